@@ -1,0 +1,25 @@
+# The units of each library: one line a unit, path without extension (the .h and the .cpp are
+# taken where they exist). Keep the lists sorted.
+
+set(ORVEX_CORE_UNITS
+    App/App.DataConfig
+    Common/Lib/Lib.Clock
+    Common/Lib/Lib.Common
+    Common/Lib/Lib.Enum
+    Common/Lib/Lib.Interfaces
+    Common/Lib/Lib.Rtl
+    Common/Lib/Lib.Translate
+    Common/Lib/Lib.Types
+    Modules/Modules.Types
+)
+
+# Libraries the core links besides Qt Core.
+set(ORVEX_CORE_LIBS
+)
+
+set(ORVEX_UI_UNITS
+    Win/Win.FormMain
+)
+
+set(ORVEX_UI_LIBS
+)
