@@ -11,6 +11,8 @@ set(ORVEX_CORE_UNITS
     Common/Lib/Lib.Translate
     Common/Lib/Lib.Types
     Modules/Modules.Types
+    Platform/Platform.IniFiles
+    Platform/Platform.TextCodec
 )
 
 # Libraries the core links besides Qt Core.

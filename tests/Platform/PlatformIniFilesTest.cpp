@@ -1,0 +1,141 @@
+// labels: core
+// The INI file keeps what it does not own, changes only what it is told, and never leaves a
+// half-written file.
+
+#include "Platform.IniFiles.h"
+#include "Platform.TextCodec.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <sys/resource.h>
+
+namespace {
+
+const char kFixture[] =
+    "; settings of the program\r\n"
+    "[Settings]\r\n"
+    "ComDevice=/dev/ttyUSB0\r\n"
+    "  Language = pl \r\n"
+    "\r\n"
+    "[Foreign]\r\n"
+    "# kept as it is\r\n"
+    "Something=\"quoted value\"\r\n"
+    "\r\n"
+    "[Preferences]\r\n"
+    "GasEcuAutoConnect=1\r\n"
+    "MapLegend=$0A\r\n";
+
+class IniFileTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(Dir.isValid());
+        Path = Dir.filePath(QStringLiteral("test.ini"));
+        WriteFile(kFixture);
+    }
+    void WriteFile(const QByteArray& Bytes) {
+        QFile f(Path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(Bytes);
+    }
+    QByteArray ReadFile() {
+        QFile f(Path);
+        EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+        return f.readAll();
+    }
+    QTemporaryDir Dir;
+    QString Path;
+};
+
+TEST_F(IniFileTest, ReadsWithoutRegardToCase) {
+    TMemIniFile ini(Path);
+    EXPECT_EQ(ini.ReadString("settings", "LANGUAGE", "en"), QStringLiteral("pl"));
+    EXPECT_EQ(ini.ReadString("Foreign", "something", ""), QStringLiteral("quoted value"));
+    EXPECT_EQ(ini.ReadInteger("Preferences", "MapLegend", 1), 10);
+    EXPECT_TRUE(ini.ReadBool("Preferences", "GasEcuAutoConnect", false));
+    EXPECT_EQ(ini.ReadInteger("Settings", "ComDevice", 7), 7);  // not a number: the default
+    EXPECT_EQ(ini.ReadString("Settings", "Missing", "dflt"), QStringLiteral("dflt"));
+    EXPECT_EQ(ini.ReadSections(), (QStringList{"Settings", "Foreign", "Preferences"}));
+    EXPECT_EQ(ini.ReadSection("Settings"), (QStringList{"ComDevice", "Language"}));
+    EXPECT_TRUE(ini.ValueExists("SETTINGS", "comdevice"));
+    EXPECT_FALSE(ini.SectionExists("Recorder"));
+}
+
+TEST_F(IniFileTest, EqualValuesLeaveTheFileByteIdentical) {
+    TMemIniFile ini(Path);
+    ini.WriteString("Settings", "language", "pl");
+    ini.WriteBool("PREFERENCES", "GasEcuAutoConnect", true);
+    EXPECT_FALSE(ini.Modified());
+    ini.UpdateFile();
+    EXPECT_EQ(ReadFile(), QByteArray(kFixture));
+}
+
+TEST_F(IniFileTest, ChangesOnlyTheLinesItWrites) {
+    TMemIniFile ini(Path);
+    ini.WriteString("settings", "LANGUAGE", "de");   // in place, key spelled as in the file
+    ini.WriteInteger("Settings", "PosTop", 12);       // new key at the end of its section
+    ini.WriteFloat("Recorder", "Zoom", 1.5);          // new section at the end
+    ini.DeleteKey("Preferences", "MapLegend");
+    ini.UpdateFile();
+    EXPECT_EQ(ReadFile(), QByteArray("; settings of the program\r\n"
+                                     "[Settings]\r\n"
+                                     "ComDevice=/dev/ttyUSB0\r\n"
+                                     "Language=de\r\n"
+                                     "PosTop=12\r\n"
+                                     "\r\n"
+                                     "[Foreign]\r\n"
+                                     "# kept as it is\r\n"
+                                     "Something=\"quoted value\"\r\n"
+                                     "\r\n"
+                                     "[Preferences]\r\n"
+                                     "GasEcuAutoConnect=1\r\n"
+                                     "[Recorder]\r\n"
+                                     "Zoom=1.5\r\n"));
+    TMemIniFile again(Path);
+    EXPECT_DOUBLE_EQ(again.ReadFloat("recorder", "zoom", 0), 1.5);
+    again.EraseSection("Foreign");
+    EXPECT_EQ(again.ReadSections(), (QStringList{"Settings", "Preferences", "Recorder"}));
+}
+
+// A write that fails half way (here: the file-size limit) leaves the old file whole.
+TEST_F(IniFileTest, FailedSaveLeavesTheOldFileWhole) {
+    TMemIniFile ini(Path);
+    ini.WriteString("Settings", "Big", QString(64 * 1024, QLatin1Char('x')));
+    struct rlimit old {};
+    getrlimit(RLIMIT_FSIZE, &old);
+    auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit small = old;
+    small.rlim_cur = 4096;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    EXPECT_THROW(ini.UpdateFile(), EIniFileException);
+    setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, oldHandler);
+    EXPECT_EQ(ReadFile(), QByteArray(kFixture));
+    EXPECT_EQ(QDir(Dir.path()).entryList(QDir::Files), QStringList{"test.ini"});
+}
+
+TEST_F(IniFileTest, EncodingFollowsTheContent) {
+    SetLegacyTextLanguage("pl");
+    WriteFile("[Car]\r\nOwner=Kowalski \xB3\xF3\x64\x9F\r\n");  // windows-1250
+    TMemIniFile legacy(Path);
+    EXPECT_EQ(legacy.ReadString("Car", "Owner", ""), QStringLiteral("Kowalski łódź"));
+    legacy.WriteString("Car", "Model", "Fiat");
+    legacy.UpdateFile();
+    EXPECT_TRUE(ReadFile().startsWith("\xEF\xBB\xBF[Car]"));  // non-ASCII: UTF-8 with a mark
+    TMemIniFile reread(Path);
+    EXPECT_EQ(reread.ReadString("Car", "Owner", ""), QStringLiteral("Kowalski łódź"));
+    EXPECT_EQ(reread.ReadSections(), QStringList{"Car"});
+
+    TMemIniFile ascii(Dir.filePath("ascii.ini"));
+    ascii.WriteString("A", "B", "C");
+    ascii.UpdateFile();
+    QFile f(Dir.filePath("ascii.ini"));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), QByteArray("[A]\r\nB=C\r\n"));
+    SetLegacyTextLanguage("en");
+}
+
+}  // namespace

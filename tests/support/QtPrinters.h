@@ -1,0 +1,13 @@
+#pragma once
+// Readable Qt values in GoogleTest failure messages. Included into every test by the build.
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <ostream>
+
+inline void PrintTo(const QString& Value, std::ostream* Out) { *Out << '"' << Value.toStdString() << '"'; }
+inline void PrintTo(const QByteArray& Value, std::ostream* Out) { *Out << '"' << Value.toStdString() << '"'; }
+inline void PrintTo(const QStringList& Value, std::ostream* Out) {
+    *Out << '[' << Value.join(QStringLiteral(", ")).toStdString() << ']';
+}
