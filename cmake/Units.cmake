@@ -3,13 +3,16 @@
 
 set(ORVEX_CORE_UNITS
     App/App.DataConfig
+    Common/Lib/Lib.BaseDevState
     Common/Lib/Lib.Clock
     Common/Lib/Lib.Common
+    Common/Lib/Lib.DataState
     Common/Lib/Lib.Enum
     Common/Lib/Lib.Interfaces
     Common/Lib/Lib.Rtl
     Common/Lib/Lib.Translate
     Common/Lib/Lib.Types
+    Common/Lib/Lib.Variables
     Modules/Modules.Types
     Platform/Platform.IniFiles
     Platform/Platform.TextCodec

@@ -68,6 +68,9 @@ class QAction;
 // Delphi's TNotifyEvent.
 using TNotifyEvent = std::function<void(QObject* Sender)>;
 using TMenuItemProcRef = std::function<void(QAction*)>;
+// Delphi's TObjectProcedure and TGetBooleanEvent: parameterless procedure and Boolean query.
+using TObjectProcedure = std::function<void()>;
+using TGetBooleanEvent = std::function<bool()>;
 
 ORVEX_ENUM(TInitErrorCode, iecUnknown, iecIntegrity, iecUnsupportedType, iecUnexpectedType, iecUnsupportedTarget,
            iecUnsupportedProduct, iecUnsupportedApplication);

@@ -1,0 +1,105 @@
+// labels: core threads
+// Two threads copy single variables between the device state and the UI state while a third
+// changes the UI state as the bindings do (inside the variables section). Nothing may deadlock,
+// race, or count a copy as the user's change.
+
+#include "Lib.DataState.h"
+#include "WaitFor.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdlib>
+#include <thread>
+
+namespace {
+
+struct TTenths {
+    void Decode(TVariable* V, std::span<std::uint8_t> Raw) { V->SetDoubleValue(Raw[0] / 10.0); }
+    void Encode(TVariable* V, std::span<std::uint8_t> Raw) {
+        Raw[0] = static_cast<std::uint8_t>(Round(V->DoubleValue() * 10));
+    }
+};
+
+TEST(UIStateThreads, SingleVariableCopiesRunBesideUserChanges) {
+    constexpr int kVariables = 8;
+    constexpr int kRounds = 20000;
+    TTenths conv;
+    TGlobalDevState dev;
+    TGlobalUIState ui;
+    TVariableList devModule, uiModule;
+    for (TVariableList* l : {&devModule, &uiModule}) {
+        for (int i = 0; i < kVariables; ++i) {
+            if (i % 2) {
+                TDoubleVariable::CreateParam(l, Format("S:Real%d", {i}), 0, "", 1)
+                    ->SetEvents(TRawValueConversion(&conv, &TTenths::Decode),
+                                TRawValueConversion(&conv, &TTenths::Encode));
+            } else {
+                TByteVariable::CreateParam(l, Format("S:Int%d", {i}), 0);
+            }
+        }
+    }
+    dev.Append(&devModule, 0, -1);
+    ui.Append(&uiModule, 0, -1);
+    ui.SyncEvents(&dev);
+
+    // Told inside the variables section, so the list needs no lock of its own.
+    std::vector<std::thread::id> modifiedBy;
+    ui.SetOnModified([&](const TUIStateChange& Change) {
+        Change.Variable->SetDirty(true);
+        modifiedBy.push_back(std::this_thread::get_id());
+    });
+    std::atomic<int> bindingUpdates{0};
+    ui.SetOnVariableChange([&](TVariable*) { ++bindingUpdates; });
+    ui.SetMonitorChanges(true);
+
+    std::atomic<int> finished{0};
+    std::thread fromDevice([&] {
+        for (int r = 0; r < kRounds; ++r) {
+            ui.CopyVariableFromDevState(ui.GetVariableByIndex(r % kVariables));
+        }
+        ++finished;
+    });
+    std::thread toDevice([&] {
+        for (int r = 0; r < kRounds; ++r) {
+            ui.CopyVariableToDevState(ui.GetVariableByIndex((r + 3) % kVariables));
+            ui.CompareRawDataFromDevState(ui.GetVariableByIndex(r % kVariables));
+        }
+        ++finished;
+    });
+    std::thread user([&] {
+        for (int r = 0; r < kRounds; ++r) {
+            TVariable::TSectionLock lock("binder");
+            TVariable* v = ui.GetVariableByIndex((r * 5) % kVariables);
+            v->SetIntValue(r % 25);
+            ui.SetRefreshAllVariables(r % 2 == 0);
+        }
+        ++finished;
+    });
+    const std::thread::id userThread = user.get_id();
+
+    const bool done = WaitFor([&] { return finished.load() == 3; }, std::chrono::seconds(60));
+    if (!done) {
+        // A deadlock: the threads cannot be joined, so end the test program here.
+        ADD_FAILURE() << "copies and user changes did not finish (deadlock)";
+        std::quick_exit(1);
+    }
+    fromDevice.join();
+    toDevice.join();
+    user.join();
+
+    ASSERT_FALSE(modifiedBy.empty());
+    EXPECT_EQ(std::count(modifiedBy.begin(), modifiedBy.end(), userThread),
+              static_cast<std::ptrdiff_t>(modifiedBy.size()));
+    EXPECT_GT(bindingUpdates.load(), static_cast<int>(modifiedBy.size()));
+    EXPECT_TRUE(ui.Modified());
+
+    // Afterwards both states agree once the UI state is written through.
+    for (int i = 0; i < kVariables; ++i) {
+        ui.CopyVariableToDevState(ui.GetVariableByIndex(i));
+        EXPECT_TRUE(ui.CompareRawDataFromDevState(ui.GetVariableByIndex(i))) << i;
+    }
+}
+
+}  // namespace
