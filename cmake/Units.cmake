@@ -5,11 +5,16 @@ set(ORVEX_CORE_UNITS
     App/App.DataConfig
     Common/Lib/Lib.Clock
     Common/Lib/Lib.Common
+    Common/Lib/Lib.CommunicationCommon
+    Common/Lib/Lib.Crc16Code
     Common/Lib/Lib.Enum
     Common/Lib/Lib.Interfaces
+    Common/Lib/Lib.Protocols
     Common/Lib/Lib.Rtl
     Common/Lib/Lib.Translate
     Common/Lib/Lib.Types
+    Components/CommunicatorBase
+    Components/CommunicatorSerial
     Modules/Modules.Types
 )
 
