@@ -6,13 +6,18 @@ set(ORVEX_CORE_UNITS
     Common/Lib/Lib.BaseDevState
     Common/Lib/Lib.Clock
     Common/Lib/Lib.Common
+    Common/Lib/Lib.CommunicationCommon
+    Common/Lib/Lib.Crc16Code
     Common/Lib/Lib.DataState
     Common/Lib/Lib.Enum
     Common/Lib/Lib.Interfaces
+    Common/Lib/Lib.Protocols
     Common/Lib/Lib.Rtl
     Common/Lib/Lib.Translate
     Common/Lib/Lib.Types
     Common/Lib/Lib.Variables
+    Components/CommunicatorBase
+    Components/CommunicatorSerial
     Modules/Modules.Types
     Platform/Platform.IniFiles
     Platform/Platform.TextCodec

@@ -1,0 +1,459 @@
+#include "CommunicatorSerial.h"
+
+#include "Lib.Clock.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/file.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <termios.h>
+#include <unistd.h>
+#include <QFile>
+#include <QFileInfo>
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstring>
+
+struct TCommunicatorSerial::TCommConfig {
+    termios Config{};
+};
+
+namespace {
+
+struct TSpeedRow {
+    std::uint32_t Rate;
+    speed_t Code;
+};
+// The rates of TCommBaudRate that termios has a code for.
+constexpr TSpeedRow KSpeeds[] = {{110, B110},     {300, B300},     {600, B600},      {1200, B1200},
+                                 {2400, B2400},   {4800, B4800},   {9600, B9600},    {19200, B19200},
+                                 {38400, B38400}, {57600, B57600}, {115200, B115200}};
+
+bool SpeedCode(std::uint32_t Rate, speed_t& Code) {
+    for (const TSpeedRow& row : KSpeeds) {
+        if (row.Rate == Rate) {
+            Code = row.Code;
+            return true;
+        }
+    }
+    return false;
+}
+
+std::uint32_t SpeedRate(speed_t Code) {
+    for (const TSpeedRow& row : KSpeeds) {
+        if (row.Code == Code) {
+            return row.Rate;
+        }
+    }
+    return 0;
+}
+
+QString SysErrorText(int Code) {
+    char buffer[256];
+    // GNU strerror_r: thread-safe, returns the text (not always in buffer).
+    return QString::fromLocal8Bit(strerror_r(Code, buffer, sizeof buffer));
+}
+
+enum TTerminalCheck { tcTerminal, tcNotTerminal, tcUnknown };
+
+// Decides from the device number, before opening, whether a character device is a terminal:
+// opening an arbitrary device can have side effects. Unix98 pseudo-terminal slaves (majors 136 to
+// 143) are not listed in sysfs; without sysfs the open descriptor is asked instead.
+TTerminalCheck CheckTerminalDevice(dev_t Device) {
+    const unsigned major = ::major(Device);
+    if (major >= 136 && major <= 143) {
+        return tcTerminal;
+    }
+    if (!QFileInfo::exists(QStringLiteral("/sys/dev/char"))) {
+        return tcUnknown;
+    }
+    const QString subsystem =
+        QFileInfo(QStringLiteral("/sys/dev/char/%1:%2/subsystem").arg(major).arg(::minor(Device)))
+            .canonicalFilePath();
+    return subsystem.endsWith(QStringLiteral("/tty")) ? tcTerminal : tcNotTerminal;
+}
+
+// Milliseconds left until Deadline, never negative.
+int MsLeft(std::uint64_t Deadline) {
+    const std::uint64_t now = TickCount64();
+    return now >= Deadline ? 0 : static_cast<int>(std::min<std::uint64_t>(Deadline - now, INT_MAX));
+}
+
+}  // namespace
+
+TCommunicatorSerial::TCommunicatorSerial(QObject* AOwner)
+    : TCommunicatorBaseImpl(AOwner), FCommConfig(std::make_unique<TCommConfig>()) {
+    SetBaudRate(commBRUnknown);
+    SetByteSize(8);
+    // No default device: a port number has no meaning here, and a device path is always chosen.
+    SetCommDevice(QString());
+    SetForceConfigure(true);
+    SetUseTimeouts(true);
+    SetParity(commNoParity);
+    SetStopBits(commOneStopBit);
+    ReadCommState();
+}
+
+TCommunicatorSerial::~TCommunicatorSerial() {
+    try {
+        Close();
+    } catch (...) {
+        // Nothing can be reported from a destructor; the descriptor is released below anyway.
+    }
+    InternalClose();
+}
+
+QString TCommunicatorSerial::FormatDeviceName(const QString& ADevice) {
+    return QFileInfo(ADevice).fileName();
+}
+
+void TCommunicatorSerial::SetDebug(bool Value) {
+    TCommunicatorBaseImpl::SetDebug(Value);
+    if (Value) {
+        FLoggerInitialized = true;
+    }
+}
+
+void TCommunicatorSerial::RaiseOpenError(const QString& Path, int Code, const QString& Text) {
+    DebugMessage(DBG_INFO, QStringLiteral(".....CommunicatorSerial --> InternalOpen [ERROR] /CommDevice:") +
+                               Path + QStringLiteral("....."));
+    throw ECommunicatorError(
+        Format(QStringLiteral("Error while opening port %s [code %d]:\r\n%s"), {Path, Code, Text}));
+}
+
+void TCommunicatorSerial::InternalOpen() {
+    if (GetOpen()) {
+        return;
+    }
+    if (GetForceConfigure() && GetBaudRate() == commBRUnknown) {
+        throw ECommunicatorError(QStringLiteral("Baud rate is not set"));
+    }
+    const QString path = GetCommDevice();
+    DebugMessage(DBG_INFO, QStringLiteral(".....CommunicatorSerial --> InternalOpen [OPEN] /CommDevice:") +
+                               path + QStringLiteral("....."));
+    const QByteArray name = QFile::encodeName(path);
+    const QString notTerminal = QStringLiteral("Not a serial port: only a terminal device can be opened");
+
+    struct stat st {};
+    if (::stat(name.constData(), &st) != 0) {
+        const int code = errno;
+        RaiseOpenError(path, code, SysErrorText(code));
+    }
+    if (!S_ISCHR(st.st_mode) || CheckTerminalDevice(st.st_rdev) == tcNotTerminal) {
+        RaiseOpenError(path, ENOTTY, notTerminal);
+    }
+    // Non-blocking: every wait is a poll() with a deadline.
+    const int fd = ::open(name.constData(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        const int code = errno;
+        RaiseOpenError(path, code, SysErrorText(code));
+    }
+    auto fail = [&](int Code, const QString& Text) {
+        ::close(fd);
+        RaiseOpenError(path, Code, Text);
+    };
+    if (!::isatty(fd)) {
+        fail(ENOTTY, notTerminal);
+    }
+    // TIOCEXCL keeps other programs from opening the line (root passes it); the advisory lock also
+    // keeps out a second communicator of this program and cooperating tools.
+    if (::ioctl(fd, TIOCEXCL) != 0) {
+        const int code = errno;
+        fail(code, SysErrorText(code));
+    }
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        const int code = errno == EWOULDBLOCK ? EBUSY : errno;
+        fail(code, SysErrorText(code));
+    }
+    FHandle.store(fd, std::memory_order_release);
+}
+
+void TCommunicatorSerial::InternalClose() {
+    const int fd = FHandle.exchange(-1, std::memory_order_acq_rel);
+    if (fd < 0) {
+        return;
+    }
+    DebugMessage(DBG_INFO, QStringLiteral(".....CommunicatorSerial --> InternalClose [CLOSE] /FCommDevice:") +
+                               GetCommDevice() + QStringLiteral("....."));
+    ::close(fd);  // not retried on EINTR: the descriptor is released either way on Linux
+}
+
+bool TCommunicatorSerial::ClearBuffer(TCommunicatorClearBuffer Option) {
+    const int fd = FHandle.load(std::memory_order_acquire);
+    if (fd < 0) {
+        return false;
+    }
+    switch (Option) {
+        case cbNone:
+            return true;
+        case cbRxOnly:
+            return ::tcflush(fd, TCIFLUSH) == 0;
+        case cbTxOnly:
+            return ::tcflush(fd, TCOFLUSH) == 0;
+        case cbBothRxTx:
+            return ::tcflush(fd, TCIOFLUSH) == 0;
+    }
+    return false;
+}
+
+bool TCommunicatorSerial::ReadCommState() {
+    FCommConfig->Config = termios{};
+    const int fd = FHandle.load(std::memory_order_acquire);
+    if (fd < 0) {
+        return false;
+    }
+    const bool ok = ::tcgetattr(fd, &FCommConfig->Config) == 0;
+    if (!ok) {
+        FCommConfig->Config = termios{};
+    }
+    const termios& t = FCommConfig->Config;
+    const TCommBaudRate rate = ok ? IntToCommBaudRate(SpeedRate(::cfgetospeed(&t))) : commBRUnknown;
+    std::uint8_t size = 0;
+    if (ok) {
+        switch (t.c_cflag & CSIZE) {
+            case CS5:
+                size = 5;
+                break;
+            case CS6:
+                size = 6;
+                break;
+            case CS7:
+                size = 7;
+                break;
+            default:
+                size = 8;
+                break;
+        }
+    }
+    TCommParity parity = commNoParity;
+    if (t.c_cflag & PARENB) {
+        const bool odd = t.c_cflag & PARODD;
+        if (t.c_cflag & CMSPAR) {
+            parity = odd ? commMarkParity : commSpaceParity;
+        } else {
+            parity = odd ? commOddParity : commEvenParity;
+        }
+    }
+    TCommStopBits stop = commOneStopBit;
+    if (t.c_cflag & CSTOPB) {
+        stop = size == 5 ? commOne5StopBits : commTwoStopBits;  // CSTOPB with 5 bits is 1.5 stop bits
+    }
+    TakeOverCommState(rate, size, parity, stop);
+    return ok;
+}
+
+bool TCommunicatorSerial::WriteCommState() {
+    const int fd = FHandle.load(std::memory_order_acquire);
+    if (fd < 0) {
+        throw ECommunicatorError(QStringLiteral("Port is not open"));
+    }
+    termios t{};
+    if (::tcgetattr(fd, &t) != 0) {
+        return false;
+    }
+    speed_t speed = B0;
+    // No code means no rate: B0 would hang the line up instead.
+    if (!SpeedCode(CommBaudRateToInt(GetBaudRate()), speed)) {
+        return false;
+    }
+    ::cfsetispeed(&t, speed);
+    ::cfsetospeed(&t, speed);
+
+    tcflag_t size = 0;
+    switch (GetByteSize()) {
+        case 5:
+            size = CS5;
+            break;
+        case 6:
+            size = CS6;
+            break;
+        case 7:
+            size = CS7;
+            break;
+        case 8:
+            size = CS8;
+            break;
+        default:
+            return false;
+    }
+    t.c_cflag &= ~(CSIZE | PARENB | PARODD | CMSPAR | CSTOPB | CRTSCTS);
+    t.c_cflag |= size | CLOCAL | CREAD;
+    switch (GetParity()) {
+        case commNoParity:
+            break;
+        case commOddParity:
+            t.c_cflag |= PARENB | PARODD;
+            break;
+        case commEvenParity:
+            t.c_cflag |= PARENB;
+            break;
+        case commMarkParity:
+            t.c_cflag |= PARENB | PARODD | CMSPAR;
+            break;
+        case commSpaceParity:
+            t.c_cflag |= PARENB | CMSPAR;
+            break;
+    }
+    if (GetStopBits() != commOneStopBit) {
+        t.c_cflag |= CSTOPB;
+    }
+    // Binary transfer: no parity checking, no flow control, no character translation or
+    // replacement, no special characters.
+    t.c_iflag &= ~(IGNBRK | BRKINT | IGNPAR | PARMRK | INPCK | ISTRIP | INLCR | IGNCR | ICRNL | IXON | IXOFF |
+                   IXANY | IMAXBEL | IUTF8);
+    t.c_oflag &= ~OPOST;
+    t.c_lflag &= ~(ECHO | ECHOE | ECHOK | ECHONL | ICANON | ISIG | IEXTEN);
+    std::fill(std::begin(t.c_cc), std::end(t.c_cc), cc_t(0));
+    // VMIN 1: a read without data gives EAGAIN, so a read of 0 bytes always means a hang-up.
+    t.c_cc[VMIN] = 1;
+    t.c_cc[VTIME] = 0;
+    if (::tcsetattr(fd, TCSANOW, &t) != 0) {
+        return false;
+    }
+    // tcsetattr succeeds when any part applied: check that the line took the settings.
+    termios check{};
+    if (::tcgetattr(fd, &check) != 0 || ::cfgetospeed(&check) != speed ||
+        (check.c_cflag & (CSIZE | PARENB | PARODD | CMSPAR | CSTOPB)) !=
+            (t.c_cflag & (CSIZE | PARENB | PARODD | CMSPAR | CSTOPB))) {
+        return false;
+    }
+    // DTR and RTS off, as the controller's cable expects; a line without modem lines (a
+    // pseudo-terminal) has nothing to switch.
+    int lines = TIOCM_DTR | TIOCM_RTS;
+    ::ioctl(fd, TIOCMBIC, &lines);
+    // The time-outs apply per read and write call (ReadChunk, InternalWrite); nothing to set here.
+    if (!ClearBuffer(cbBothRxTx)) {
+        return false;
+    }
+    return ::tcgetattr(fd, &FCommConfig->Config) == 0;
+}
+
+bool TCommunicatorSerial::ReadChunk(std::uint8_t* Data, int Length, int& Got) {
+    Got = 0;
+    const int fd = FHandle.load(std::memory_order_acquire);
+    if (fd < 0) {
+        return false;
+    }
+    if (Length <= 0) {
+        return true;
+    }
+    const TTimeoutsData t = GetTimeouts()->Data();
+    // MAXDWORD interval with no total time-out: return what is there at once.
+    const bool immediate = t.ReadIntervalTimeout == UINT32_MAX && t.ReadTotalTimeoutMultiplier == 0 &&
+                           t.ReadTotalTimeoutConstant == 0;
+    const std::uint64_t total =
+        std::uint64_t(t.ReadTotalTimeoutMultiplier) * std::uint64_t(Length) + t.ReadTotalTimeoutConstant;
+    const bool hasInterval = !immediate && t.ReadIntervalTimeout > 0;
+    const std::uint64_t totalDeadline = TickCount64() + total;
+    std::uint64_t intervalDeadline = 0;
+    bool hungUp = false;
+    for (;;) {
+        const ssize_t n = ::read(fd, Data + Got, static_cast<std::size_t>(Length - Got));
+        if (n > 0) {
+            Got += static_cast<int>(n);
+            if (Got >= Length) {
+                return true;
+            }
+            if (hasInterval) {
+                intervalDeadline = TickCount64() + t.ReadIntervalTimeout;
+            }
+            continue;
+        }
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) {
+            return false;  // EIO: the other end is gone
+        }
+        if (n == 0 && !hungUp) {
+            // 0 bytes: a hang-up, or no data on a line left with VMIN 0 (ForceConfigure off).
+            pollfd p{fd, POLLIN, 0};
+            hungUp = ::poll(&p, 1, 0) > 0 && (p.revents & (POLLHUP | POLLERR | POLLNVAL));
+        }
+        if (hungUp) {
+            return false;  // nothing more will come
+        }
+        if (immediate) {
+            return true;
+        }
+        int wait = -1;  // neither time-out set: wait for the bytes or a hang-up
+        if (total > 0) {
+            wait = MsLeft(totalDeadline);
+        }
+        if (hasInterval && Got > 0) {
+            const int gap = MsLeft(intervalDeadline);
+            wait = wait < 0 ? gap : std::min(wait, gap);
+        }
+        if (wait == 0) {
+            return true;  // time-out: a short read, not a failure of the line
+        }
+        pollfd p{fd, POLLIN, 0};
+        const int r = ::poll(&p, 1, wait);
+        if (r < 0 && errno != EINTR) {
+            return false;
+        }
+        if (r > 0 && (p.revents & (POLLHUP | POLLERR | POLLNVAL))) {
+            hungUp = true;  // read once more: bytes that came before the hang-up still count
+        }
+    }
+}
+
+bool TCommunicatorSerial::InternalRead(std::span<std::uint8_t> Data, int Offset, int Length, int& ReadNum) {
+    ReadNum = 0;
+    int remaining = Length;
+    bool ok = true;
+    while (remaining > 0) {
+        int got = 0;
+        ok = ReadChunk(Data.data() + Offset, FReadOneByte ? 1 : remaining, got) && ok;
+        if (got == 0) {
+            break;
+        }
+        remaining -= got;
+        Offset += got;
+    }
+    ReadNum = Length - remaining;
+    return ok && ReadNum >= Length;
+}
+
+// A short write is a failed write: WrittenNum tells how far it came.
+bool TCommunicatorSerial::InternalWrite(std::span<const std::uint8_t> Data, int Length, int& WrittenNum) {
+    WrittenNum = 0;
+    const int fd = FHandle.load(std::memory_order_acquire);
+    if (fd < 0) {
+        return false;
+    }
+    const TTimeoutsData t = GetTimeouts()->Data();
+    const std::uint64_t total =
+        std::uint64_t(t.WriteTotalTimeoutMultiplier) * std::uint64_t(Length) + t.WriteTotalTimeoutConstant;
+    const std::uint64_t deadline = TickCount64() + total;
+    while (WrittenNum < Length) {
+        const ssize_t n =
+            ::write(fd, Data.data() + WrittenNum, static_cast<std::size_t>(Length - WrittenNum));
+        if (n > 0) {
+            WrittenNum += static_cast<int>(n);
+            continue;
+        }
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) {
+            return false;
+        }
+        const int wait = total > 0 ? MsLeft(deadline) : -1;
+        if (wait == 0) {
+            return false;
+        }
+        pollfd p{fd, POLLOUT, 0};
+        const int r = ::poll(&p, 1, wait);
+        if (r < 0 && errno != EINTR) {
+            return false;
+        }
+        if (r > 0 && (p.revents & (POLLHUP | POLLERR | POLLNVAL))) {
+            return false;
+        }
+    }
+    return true;
+}

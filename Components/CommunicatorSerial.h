@@ -1,0 +1,56 @@
+#pragma once
+// The serial transport: a terminal device (USB-serial adapter, rfcomm port, pseudo-terminal) opened
+// through POSIX termios. The device setting is the device path; only a character device that is a
+// terminal is opened, exclusively (TIOCEXCL and an advisory flock), raw, without flow control.
+//
+// Time-outs keep the Windows serial semantics the link relies on: one read call waits at most
+// ReadMultiplier * bytes + ReadConstant ms in all and IntervalTimeout ms between two bytes; with
+// ReadOneByte every byte is its own call, so a byte that does not come ends the read after 250 ms
+// with the program's settings. A write waits at most WriteMultiplier * bytes + WriteConstant ms.
+// Deadlines come from TickCount64. A hang-up of the line fails the read or write at once.
+
+#include "CommunicatorBase.h"
+
+#include <atomic>
+#include <memory>
+
+class TCommunicatorSerial : public TCommunicatorBaseImpl {
+public:
+    explicit TCommunicatorSerial(QObject* AOwner = nullptr);
+    ~TCommunicatorSerial() override;
+
+    bool GetOpen() override { return FHandle.load(std::memory_order_acquire) >= 0; }
+    // The base name of the device path ("ttyUSB0" for "/dev/ttyUSB0").
+    QString FormatDeviceName(const QString& ADevice) override;
+    void SetDebug(bool Value) override;
+    // tcflush of the input and/or output queue; cbNone flushes nothing. False on a closed port.
+    bool ClearBuffer(TCommunicatorClearBuffer Option) override;
+    // Takes over rate, byte size, parity and stop bits from the open line (unknown rates read as
+    // commBRUnknown). False on a closed port, after clearing the stored configuration.
+    bool ReadCommState() override;
+    // Raw line with this communicator's settings, no flow control, DTR and RTS off, both queues
+    // flushed. False when the line refuses a setting (also for commBRUnknown and for the rates
+    // termios has no code for: 14400, 56000, 128000, 256000). Raises "Port is not open" when closed.
+    bool WriteCommState() override;
+
+    bool GetReadOneByte() const { return FReadOneByte; }
+    void SetReadOneByte(bool Value) { FReadOneByte = Value; }
+
+protected:
+    void InternalOpen() override;
+    void InternalClose() override;
+    bool InternalRead(std::span<std::uint8_t> Data, int Offset, int Length, int& ReadNum) override;
+    bool InternalWrite(std::span<const std::uint8_t> Data, int Length, int& WrittenNum) override;
+
+private:
+    struct TCommConfig;
+    // One read call with the time-outs above: True unless the line failed (a time-out is no
+    // failure); Got tells how many bytes arrived.
+    bool ReadChunk(std::uint8_t* Data, int Length, int& Got);
+    [[noreturn]] void RaiseOpenError(const QString& Path, int Code, const QString& Text);
+
+    std::atomic<int> FHandle{-1};
+    std::unique_ptr<TCommConfig> FCommConfig;
+    bool FReadOneByte = true;
+    bool FLoggerInitialized = false;
+};

@@ -1,0 +1,254 @@
+// labels: core threads
+// The serial transport on a pseudo-terminal: the line after Open, what it refuses to open, per-byte
+// time-outs, hang-ups and short writes.
+
+#include "CommunicatorSerial.h"
+#include "Lib.Clock.h"
+#include "Pty.h"
+#include "WaitFor.h"
+
+#include <gtest/gtest.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+namespace {
+
+// The serial member as the program configures it.
+void Configure(TCommunicatorSerial& c, const QString& Path) {
+    c.SetBaudRate(commBR38400);
+    c.SetByteSize(8);
+    c.SetParity(commNoParity);
+    c.SetStopBits(commOneStopBit);
+    c.SetCommDevice(Path);
+}
+
+QString OpenError(TCommunicatorSerial& c) {
+    try {
+        c.Open();
+    } catch (const ECommunicatorError& e) {
+        EXPECT_FALSE(c.GetOpen());
+        return e.Message();
+    }
+    return {};
+}
+
+TEST(SerialOpen, LineIsRaw8N1At38400) {
+    TPty pty;
+    // Leave the line cooked, 7E1 at 9600, with echo, so Open has everything to change.
+    termios t{};
+    ASSERT_EQ(tcgetattr(pty.SlaveFd(), &t), 0);
+    cfsetispeed(&t, B9600);
+    cfsetospeed(&t, B9600);
+    t.c_cflag = (t.c_cflag & ~CSIZE) | CS7 | PARENB | CSTOPB;
+    t.c_lflag |= ICANON | ECHO | ISIG;
+    t.c_iflag |= ICRNL | IXON;
+    t.c_oflag |= OPOST;
+    ASSERT_EQ(tcsetattr(pty.SlaveFd(), TCSANOW, &t), 0);
+
+    TCommunicatorSerial c;
+    Configure(c, pty.SlavePath());
+    c.Open();
+    ASSERT_TRUE(c.GetOpen());
+    EXPECT_EQ(c.GetDeviceName(), QFileInfo(pty.SlavePath()).fileName());
+
+    ASSERT_EQ(tcgetattr(pty.SlaveFd(), &t), 0);
+    EXPECT_EQ(cfgetispeed(&t), speed_t(B38400));
+    EXPECT_EQ(cfgetospeed(&t), speed_t(B38400));
+    EXPECT_EQ(t.c_cflag & CSIZE, tcflag_t(CS8));
+    EXPECT_EQ(t.c_cflag & (PARENB | CSTOPB | CRTSCTS), 0u);
+    EXPECT_NE(t.c_cflag & CREAD, 0u);
+    EXPECT_NE(t.c_cflag & CLOCAL, 0u);
+    EXPECT_EQ(t.c_lflag & (ICANON | ECHO | ISIG | IEXTEN), 0u);
+    EXPECT_EQ(t.c_iflag & (ICRNL | IXON | IXOFF | ISTRIP | INPCK), 0u);
+    EXPECT_EQ(t.c_oflag & OPOST, 0u);
+
+    // Reading the state back takes over what the line has.
+    ASSERT_TRUE(c.ReadCommState());
+    EXPECT_EQ(c.GetBaudRate(), commBR38400);
+    EXPECT_EQ(c.GetByteSize(), 8);
+    EXPECT_EQ(c.GetParity(), commNoParity);
+    EXPECT_EQ(c.GetStopBits(), commOneStopBit);
+
+    // Settings changed on the open port go to the line at once.
+    c.SetStopBits(commTwoStopBits);
+    c.SetBaudRate(commBR57600);
+    ASSERT_EQ(tcgetattr(pty.SlaveFd(), &t), 0);
+    EXPECT_NE(t.c_cflag & CSTOPB, 0u);
+    EXPECT_EQ(cfgetospeed(&t), speed_t(B57600));
+    // A setting the line does not take fails the configuration: a pseudo-terminal is always 8 bits
+    // without parity.
+    c.SetParity(commEvenParity);
+    EXPECT_FALSE(c.WriteCommState());
+}
+
+TEST(SerialOpen, ReadsBackARateWithoutNameAsUnknown) {
+    TPty pty;
+    termios t{};
+    ASSERT_EQ(tcgetattr(pty.SlaveFd(), &t), 0);
+    cfsetospeed(&t, B230400);
+    cfsetispeed(&t, B230400);
+    ASSERT_EQ(tcsetattr(pty.SlaveFd(), TCSANOW, &t), 0);
+    TCommunicatorSerial c;
+    c.SetForceConfigure(false);  // take the line as it is
+    c.SetCommDevice(pty.SlavePath());
+    c.Open();
+    EXPECT_EQ(c.GetBaudRate(), commBRUnknown);
+}
+
+TEST(SerialOpen, RefusesWhatItCannotOpen) {
+    TPty pty;
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString file = dir.filePath(QStringLiteral("plain"));
+    {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    const QString notTerminal = QStringLiteral("Not a serial port: only a terminal device can be opened");
+    struct Row {
+        QString Path;
+        QString Expected;
+    } rows[] = {
+        {dir.filePath(QStringLiteral("absent")), QStringLiteral("Error while opening port %1 [code %2]:\r\n")
+                                                     .arg(dir.filePath(QStringLiteral("absent")))
+                                                     .arg(ENOENT)},
+        {file, QStringLiteral("Error while opening port %1 [code %2]:\r\n%3")
+                   .arg(file)
+                   .arg(ENOTTY)
+                   .arg(notTerminal)},
+        {QStringLiteral("/dev/null"),
+         QStringLiteral("Error while opening port /dev/null [code %1]:\r\n%2").arg(ENOTTY).arg(notTerminal)},
+        {dir.path(), QStringLiteral("Error while opening port %1 [code %2]:\r\n%3")
+                         .arg(dir.path())
+                         .arg(ENOTTY)
+                         .arg(notTerminal)},
+    };
+    for (const Row& row : rows) {
+        TCommunicatorSerial c;
+        Configure(c, row.Path);
+        EXPECT_TRUE(OpenError(c).startsWith(row.Expected)) << OpenError(c).toStdString();
+    }
+
+    // A port already open elsewhere in the program is busy.
+    TCommunicatorSerial first;
+    Configure(first, pty.SlavePath());
+    first.Open();
+    TCommunicatorSerial second;
+    Configure(second, pty.SlavePath());
+    EXPECT_TRUE(OpenError(second).startsWith(
+        QStringLiteral("Error while opening port %1 [code %2]:").arg(pty.SlavePath()).arg(EBUSY)));
+    first.Close();
+    second.Open();
+    EXPECT_TRUE(second.GetOpen()) << "closing releases the port";
+
+    // Without a rate nothing is opened; a rate termios has no code for fails the configuration.
+    TCommunicatorSerial noRate;
+    noRate.SetCommDevice(pty.SlavePath());
+    EXPECT_EQ(OpenError(noRate), QStringLiteral("Baud rate is not set"));
+    TCommunicatorSerial oddRate;
+    Configure(oddRate, pty.SlavePath());
+    oddRate.SetBaudRate(commBR14400);
+    second.Close();
+    EXPECT_EQ(OpenError(oddRate),
+              QStringLiteral("Error while opening port %1 [CommState]").arg(pty.SlavePath()));
+    try {
+        oddRate.WriteCommState();
+        FAIL() << "a closed port cannot be configured";
+    } catch (const ECommunicatorError& e) {
+        EXPECT_EQ(e.Message(), QStringLiteral("Port is not open"));
+    }
+}
+
+class SerialLine : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Configure(Serial, Pty.SlavePath());
+        Serial.Open();
+    }
+    void Send(std::vector<std::uint8_t> Bytes) {
+        ASSERT_EQ(::write(Pty.MasterFd(), Bytes.data(), Bytes.size()), ssize_t(Bytes.size()));
+    }
+    // The bytes sent have reached the port's input queue.
+    bool WaitForInput(int Count) {
+        return WaitFor(
+            [&] {
+                int queued = 0;
+                return ::ioctl(Pty.SlaveFd(), FIONREAD, &queued) == 0 && queued == Count;
+            },
+            std::chrono::seconds(2));
+    }
+    TPty Pty;
+    TCommunicatorSerial Serial;
+};
+
+TEST_F(SerialLine, AMissingByteEndsTheReadAfter250ms) {
+    Send({1, 2, 3});
+    std::vector<std::uint8_t> buffer(8, 0xAA);
+    int n = -1;
+    const auto start = TickCount64();
+    EXPECT_FALSE(Serial.ReadData(buffer, 2, 5, n));
+    const auto elapsed = TickCount64() - start;
+    EXPECT_EQ(n, 3);
+    EXPECT_EQ(buffer, (std::vector<std::uint8_t>{0xAA, 0xAA, 1, 2, 3, 0xAA, 0xAA, 0xAA}));
+    EXPECT_GE(elapsed, 240u);
+    EXPECT_LT(elapsed, 900u);
+
+    EXPECT_TRUE(Serial.ReadData(buffer, 0, 0, n));
+    EXPECT_EQ(n, 0);
+}
+
+TEST_F(SerialLine, ManyBytesAtOnceWithTheTotalTimeout) {
+    Serial.SetReadOneByte(false);
+    Send({1, 2});
+    std::vector<std::uint8_t> buffer(4);
+    int n = 0;
+    const auto start = TickCount64();
+    EXPECT_FALSE(Serial.ReadData(buffer, 0, 4, n));
+    // The gap after the second byte ends the first call after 100 ms (not 4 * 50 + 200); the call
+    // for the 2 bytes still missing gets nothing in its 2 * 50 + 200 ms.
+    const auto elapsed = TickCount64() - start;
+    EXPECT_EQ(n, 2);
+    EXPECT_GE(elapsed, 390u);
+    EXPECT_LT(elapsed, 1100u);
+}
+
+TEST_F(SerialLine, ClearBufferDropsStaleBytes) {
+    Send({9, 9, 9});
+    ASSERT_TRUE(WaitForInput(3));
+    EXPECT_TRUE(Serial.ClearBuffer(cbRxOnly));
+    EXPECT_TRUE(Serial.ClearBuffer(cbNone));
+    Send({7});
+    std::vector<std::uint8_t> buffer(1);
+    int n = 0;
+    EXPECT_TRUE(Serial.ReadData(buffer, 0, 1, n));
+    EXPECT_EQ(buffer[0], 7);
+    Serial.Close();
+    EXPECT_FALSE(Serial.ClearBuffer(cbNone));
+}
+
+TEST_F(SerialLine, AHangUpFailsAtOnce) {
+    Send({5});
+    Pty.CloseMaster();
+    std::vector<std::uint8_t> buffer(2);
+    int n = 0;
+    const auto start = TickCount64();
+    EXPECT_FALSE(Serial.ReadData(buffer, 0, 2, n));
+    EXPECT_LT(TickCount64() - start, 200u) << "a hang-up is no time-out";
+    EXPECT_FALSE(Serial.WriteData(buffer, 2, n));
+}
+
+// A write the line does not take in full within its time-out is a failed write.
+TEST_F(SerialLine, AShortWriteFails) {
+    Serial.GetTimeouts()->SetWriteMultiplier(0);
+    Serial.GetTimeouts()->SetWriteConstant(100);
+    std::vector<std::uint8_t> big(1 << 20, 0x55);  // far more than the line buffers; nobody reads
+    int n = 0;
+    EXPECT_FALSE(Serial.WriteData(big, static_cast<int>(big.size()), n));
+    EXPECT_GT(n, 0);
+    EXPECT_LT(n, static_cast<int>(big.size()));
+}
+
+}  // namespace

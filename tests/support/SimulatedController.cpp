@@ -1,0 +1,400 @@
+#include "SimulatedController.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <unistd.h>
+#include <algorithm>
+#include <cerrno>
+#include <stdexcept>
+
+namespace {
+
+// Computed bit by bit, apart from the program's table, so the link tests check the program's CRC
+// against a second implementation.
+std::uint16_t SimCrc16(const std::uint8_t* Data, std::size_t Count) {
+    std::uint16_t crc = 0xFFFF;
+    for (std::size_t i = 0; i < Count; ++i) {
+        crc ^= static_cast<std::uint16_t>(Data[i] << 8);
+        for (int bit = 0; bit < 8; ++bit) {
+            crc = (crc & 0x8000) ? static_cast<std::uint16_t>((crc << 1) ^ 0x1021)
+                                 : static_cast<std::uint16_t>(crc << 1);
+        }
+    }
+    return crc;
+}
+
+void PutCrc(TSimBytes& Frame) {
+    const std::uint16_t crc = SimCrc16(Frame.data(), Frame.size() - 2);
+    Frame[Frame.size() - 2] = static_cast<std::uint8_t>(crc >> 8);
+    Frame[Frame.size() - 1] = static_cast<std::uint8_t>(crc & 0xFF);
+}
+
+}  // namespace
+
+TSimReply TSimReply::Answer(TSimBytes Data) {
+    TSimReply r;
+    r.Kind = rkAnswer;
+    r.Data = std::move(Data);
+    return r;
+}
+
+TSimReply TSimReply::ErrorFrame(std::uint8_t Info1, std::uint8_t Info2) {
+    TSimReply r;
+    r.Kind = rkErrorFrame;
+    r.Data = {Info1, Info2};
+    return r;
+}
+
+TSimReply TSimReply::Raw(TSimBytes Bytes) {
+    TSimReply r;
+    r.Kind = rkRaw;
+    r.Data = std::move(Bytes);
+    return r;
+}
+
+TSimReply TSimReply::Silence() {
+    TSimReply r;
+    r.Kind = rkSilence;
+    return r;
+}
+
+TSimReply TSimReply::HangUp() {
+    TSimReply r;
+    r.Kind = rkHangUp;
+    return r;
+}
+
+TSimReply& TSimReply::WithDelay(std::chrono::milliseconds Value) {
+    Delay = Value;
+    return *this;
+}
+TSimReply& TSimReply::WithForeign(TSimBytes Value) {
+    Foreign = std::move(Value);
+    return *this;
+}
+TSimReply& TSimReply::WithSplit(int At, std::chrono::milliseconds Pause) {
+    SplitAt = At;
+    SplitPause = Pause;
+    return *this;
+}
+TSimReply& TSimReply::WithCode(std::uint8_t Value) {
+    Code = Value;
+    return *this;
+}
+TSimReply& TSimReply::WithLength(std::uint8_t Value) {
+    Length = Value;
+    return *this;
+}
+TSimReply& TSimReply::WithCorruptCrc() {
+    CorruptCrc = true;
+    return *this;
+}
+TSimReply& TSimReply::WithDropLast(int Count) {
+    DropLast = Count;
+    return *this;
+}
+
+TSimBytes TSimulatedController::BuildFrame(std::uint8_t Preamble, std::uint8_t Code, const TSimBytes& Data) {
+    TSimBytes frame(Data.size() + 5, 0);
+    frame[0] = Preamble;
+    frame[1] = static_cast<std::uint8_t>(frame.size());
+    frame[2] = Code;
+    std::copy(Data.begin(), Data.end(), frame.begin() + 3);
+    PutCrc(frame);
+    return frame;
+}
+
+TSimulatedController::TSimulatedController() {
+    if (::pipe2(FWake, O_NONBLOCK | O_CLOEXEC) != 0) {
+        throw std::runtime_error("pipe2 failed");
+    }
+    FThread = std::thread([this] { Run(); });
+}
+
+TSimulatedController::~TSimulatedController() {
+    {
+        std::lock_guard lock(FMutex);
+        FStop = true;
+    }
+    FStopSignal.notify_all();
+    const char wake = 1;
+    [[maybe_unused]] const auto n = ::write(FWake[1], &wake, 1);
+    FThread.join();
+    ::close(FWake[0]);
+    ::close(FWake[1]);
+}
+
+void TSimulatedController::SetAnswer(std::uint8_t Code, TSimBytes Data) {
+    SetHandler(Code, [Data = std::move(Data)](const TSimRequest&) { return TSimReply::Answer(Data); });
+}
+
+void TSimulatedController::SetHandler(std::uint8_t Code, TSimHandler Handler) {
+    std::lock_guard lock(FMutex);
+    FHandlers[Code] = std::move(Handler);
+}
+
+void TSimulatedController::SetDefaultHandler(TSimHandler Handler) {
+    std::lock_guard lock(FMutex);
+    FDefaultHandler = std::move(Handler);
+}
+
+void TSimulatedController::Queue(std::uint8_t Code, TSimReply Reply) {
+    std::lock_guard lock(FMutex);
+    FQueued[Code].push_back(std::move(Reply));
+}
+
+void TSimulatedController::SetOnRequest(std::function<void(const TSimRequest&)> Hook) {
+    std::lock_guard lock(FMutex);
+    FOnRequest = std::move(Hook);
+}
+
+void TSimulatedController::SetBaudRate(std::uint32_t Value) {
+    std::lock_guard lock(FMutex);
+    FBaudRate = Value;
+}
+
+void TSimulatedController::HangUp() {
+    std::unique_lock lock(FMutex);
+    FHangUpRequested = true;
+    lock.unlock();
+    FStopSignal.notify_all();
+    const char wake = 1;
+    [[maybe_unused]] const auto n = ::write(FWake[1], &wake, 1);
+    // Returns once the line is down, so the caller can rely on it.
+    lock.lock();
+    FStopSignal.wait(lock, [this] { return FPty.MasterFd() < 0 || FStop; });
+}
+
+int TSimulatedController::RequestCount(std::uint8_t Code) const {
+    std::lock_guard lock(FMutex);
+    int count = 0;
+    for (const TSimRequest& r : FRequests) {
+        count += r.Code() == Code ? 1 : 0;
+    }
+    return count;
+}
+
+int TSimulatedController::TotalRequests() const {
+    std::lock_guard lock(FMutex);
+    return static_cast<int>(FRequests.size());
+}
+
+int TSimulatedController::BadCrcRequests() const {
+    std::lock_guard lock(FMutex);
+    return FBadCrc;
+}
+
+std::vector<TSimRequest> TSimulatedController::Requests() const {
+    std::lock_guard lock(FMutex);
+    return FRequests;
+}
+
+bool TSimulatedController::SleepUntil(TClock::time_point When) {
+    std::unique_lock lock(FMutex);
+    return !FStopSignal.wait_until(lock, When, [this] { return FStop || FHangUpRequested; });
+}
+
+bool TSimulatedController::Send(const std::uint8_t* Data, std::size_t Count) {
+    std::size_t sent = 0;
+    while (sent < Count) {
+        const ssize_t n = ::write(FPty.MasterFd(), Data + sent, Count - sent);
+        if (n > 0) {
+            sent += static_cast<std::size_t>(n);
+            continue;
+        }
+        if (n < 0 && errno != EAGAIN && errno != EINTR) {
+            return false;
+        }
+        // The transport is not reading: wait for room, but not past a stop.
+        pollfd p{FPty.MasterFd(), POLLOUT, 0};
+        ::poll(&p, 1, 50);
+        std::lock_guard lock(FMutex);
+        if (FStop || FHangUpRequested) {
+            return false;
+        }
+    }
+    return true;
+}
+
+void TSimulatedController::DoHangUp() {
+    std::lock_guard lock(FMutex);
+    FPty.CloseMaster();
+    FStopSignal.notify_all();
+}
+
+TSimReply TSimulatedController::ReplyFor(const TSimRequest& Request) {
+    TSimHandler handler;
+    {
+        std::lock_guard lock(FMutex);
+        auto queued = FQueued.find(Request.Code());
+        if (queued != FQueued.end() && !queued->second.empty()) {
+            TSimReply reply = std::move(queued->second.front());
+            queued->second.pop_front();
+            return reply;
+        }
+        auto found = FHandlers.find(Request.Code());
+        handler = found != FHandlers.end() ? found->second : FDefaultHandler;
+    }
+    return handler ? handler(Request) : TSimReply::Silence();
+}
+
+TSimBytes TSimulatedController::Render(const TSimRequest& Request, const TSimReply& Reply) const {
+    TSimBytes frame;
+    switch (Reply.Kind) {
+        case TSimReply::rkAnswer:
+            frame = BuildFrame(0x66, Reply.Code.value_or(Request.Code()), Reply.Data);
+            break;
+        case TSimReply::rkErrorFrame:
+            frame = BuildFrame(0x66, Reply.Code.value_or(0xEE), Reply.Data);
+            break;
+        case TSimReply::rkRaw: {
+            TSimBytes bytes = Reply.Foreign;
+            bytes.insert(bytes.end(), Reply.Data.begin(), Reply.Data.end());
+            return bytes;
+        }
+        case TSimReply::rkSilence:
+        case TSimReply::rkHangUp:
+            return {};
+    }
+    if (Reply.Length) {
+        frame[1] = *Reply.Length;
+        PutCrc(frame);
+    }
+    if (Reply.CorruptCrc) {
+        frame.back() ^= 0x5A;
+    }
+    frame.resize(frame.size() -
+                 std::min<std::size_t>(frame.size(), static_cast<std::size_t>(Reply.DropLast)));
+    TSimBytes bytes = Reply.Foreign;
+    bytes.insert(bytes.end(), frame.begin(), frame.end());
+    return bytes;
+}
+
+void TSimulatedController::HandleRequest(const TSimRequest& Request, TClock::time_point Arrived) {
+    std::function<void(const TSimRequest&)> hook;
+    std::uint32_t baud = 0;
+    {
+        std::lock_guard lock(FMutex);
+        FRequests.push_back(Request);
+        hook = FOnRequest;
+        baud = FBaudRate;
+    }
+    if (hook) {
+        hook(Request);
+    }
+    const TSimReply reply = ReplyFor(Request);
+    // 10 bits a byte on an 8N1 line.
+    const auto byteTime =
+        baud ? std::chrono::nanoseconds(10'000'000'000LL / baud) : std::chrono::nanoseconds(0);
+    if (baud && !SleepUntil(Arrived + byteTime * Request.Frame.size())) {
+        return;
+    }
+    if (reply.Delay.count() > 0 && !SleepUntil(TClock::now() + reply.Delay)) {
+        return;
+    }
+    if (reply.Kind == TSimReply::rkHangUp) {
+        DoHangUp();
+        return;
+    }
+    const TSimBytes bytes = Render(Request, reply);
+    const std::size_t split = reply.SplitAt > 0 && static_cast<std::size_t>(reply.SplitAt) < bytes.size()
+                                  ? reply.SplitAt
+                                  : bytes.size();
+    if (!baud) {
+        if (!Send(bytes.data(), split)) {
+            return;
+        }
+        if (split < bytes.size() && SleepUntil(TClock::now() + reply.SplitPause)) {
+            Send(bytes.data() + split, bytes.size() - split);
+        }
+        return;
+    }
+    auto next = TClock::now();
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        if (i == split) {
+            next += reply.SplitPause;
+        }
+        next += byteTime;  // the byte is in the receiver once its last bit is on the line
+        if (!SleepUntil(next) || !Send(&bytes[i], 1)) {
+            return;
+        }
+    }
+}
+
+void TSimulatedController::Run() {
+    TSimBytes buffer;
+    TClock::time_point firstByte = TClock::now();
+    for (;;) {
+        {
+            std::lock_guard lock(FMutex);
+            if (FStop) {
+                return;
+            }
+        }
+        bool hangUp = false;
+        {
+            std::lock_guard lock(FMutex);
+            hangUp = FHangUpRequested;
+        }
+        if (hangUp) {
+            DoHangUp();
+            return;
+        }
+        if (FPty.MasterFd() < 0) {
+            return;  // hung up by a reply
+        }
+        pollfd fds[2] = {{FPty.MasterFd(), POLLIN, 0}, {FWake[0], POLLIN, 0}};
+        if (::poll(fds, 2, -1) < 0) {
+            continue;  // EINTR
+        }
+        if (fds[1].revents & POLLIN) {
+            char drain[16];
+            while (::read(FWake[0], drain, sizeof drain) > 0) {
+            }
+        }
+        if (!(fds[0].revents & POLLIN)) {
+            continue;
+        }
+        std::uint8_t chunk[512];
+        const ssize_t n = ::read(FPty.MasterFd(), chunk, sizeof chunk);
+        if (n <= 0) {
+            continue;
+        }
+        if (buffer.empty()) {
+            firstByte = TClock::now();
+        }
+        buffer.insert(buffer.end(), chunk, chunk + n);
+        for (;;) {
+            std::size_t start = 0;
+            while (start < buffer.size() && buffer[start] != 0x77) {
+                ++start;
+            }
+            buffer.erase(buffer.begin(), buffer.begin() + static_cast<std::ptrdiff_t>(start));
+            if (buffer.size() < 2) {
+                break;
+            }
+            const std::size_t length = buffer[1];
+            if (length < 5) {
+                buffer.erase(buffer.begin());
+                continue;
+            }
+            if (buffer.size() < length) {
+                break;
+            }
+            TSimRequest request{
+                TSimBytes(buffer.begin(), buffer.begin() + static_cast<std::ptrdiff_t>(length))};
+            buffer.erase(buffer.begin(), buffer.begin() + static_cast<std::ptrdiff_t>(length));
+            const std::uint16_t crc = SimCrc16(request.Frame.data(), length - 2);
+            if (request.Frame[length - 2] != (crc >> 8) || request.Frame[length - 1] != (crc & 0xFF)) {
+                std::lock_guard lock(FMutex);
+                ++FBadCrc;
+                continue;
+            }
+            HandleRequest(request, firstByte);
+            firstByte = TClock::now();
+            if (FPty.MasterFd() < 0) {
+                return;
+            }
+        }
+    }
+}

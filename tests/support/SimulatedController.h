@@ -1,0 +1,135 @@
+#pragma once
+// A simulated gas controller on the master side of a pseudo-terminal. It parses request frames
+// (0x77, length, code, data, CRC), checks their CRC (a bad one is counted and left unanswered, as the
+// controller does) and answers each from, in this order: the one-shot replies queued for its code,
+// the handler registered for its code, the default handler (silence unless set).
+//
+// A reply can be an answer (framed with 0x66 and the CRC here), an error frame, raw bytes, silence or
+// a hang-up, and can be delayed, split with a pause, preceded by foreign bytes, cut short, carry a
+// wrong code, length or CRC. With a baud rate set, requests count as arrived only after their wire
+// time and answers go out byte by byte at the line's pace (10 bits a byte, 8N1).
+//
+// Teaching it a command is one SetHandler call: the handler gets the request and returns the reply,
+// so module sections can be kept in a table of bytes per code and writes can update it (OnRequest
+// sees every good request first). The controller runs its own thread; every method is thread-safe.
+
+#include "Pty.h"
+
+#include <QString>
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <thread>
+#include <vector>
+
+using TSimBytes = std::vector<std::uint8_t>;
+
+struct TSimRequest {
+    TSimBytes Frame;  // the whole request, preamble to CRC
+    std::uint8_t Code() const { return Frame[2]; }
+    // The bytes between the code and the CRC.
+    TSimBytes Data() const { return TSimBytes(Frame.begin() + 3, Frame.end() - 2); }
+};
+
+struct TSimReply {
+    enum TKind { rkAnswer, rkErrorFrame, rkRaw, rkSilence, rkHangUp };
+
+    static TSimReply Answer(TSimBytes Data);
+    static TSimReply ErrorFrame(std::uint8_t Info1, std::uint8_t Info2);
+    static TSimReply Raw(TSimBytes Bytes);  // sent as they stand
+    static TSimReply Silence();
+    static TSimReply HangUp();
+
+    TSimReply& WithDelay(std::chrono::milliseconds Value);
+    TSimReply& WithForeign(TSimBytes Value);
+    TSimReply& WithSplit(int At, std::chrono::milliseconds Pause);
+    TSimReply& WithCode(std::uint8_t Value);
+    TSimReply& WithLength(std::uint8_t Value);  // the length byte, whatever the frame's real length
+    TSimReply& WithCorruptCrc();
+    TSimReply& WithDropLast(int Count);  // leave the last Count bytes off
+
+    TKind Kind = rkAnswer;
+    TSimBytes Data;
+    std::chrono::milliseconds Delay{0};
+    TSimBytes Foreign;
+    int SplitAt = 0;
+    std::chrono::milliseconds SplitPause{0};
+    std::optional<std::uint8_t> Code;
+    std::optional<std::uint8_t> Length;
+    bool CorruptCrc = false;
+    int DropLast = 0;
+};
+
+using TSimHandler = std::function<TSimReply(const TSimRequest&)>;
+
+class TSimulatedController {
+public:
+    TSimulatedController();
+    ~TSimulatedController();
+    TSimulatedController(const TSimulatedController&) = delete;
+    TSimulatedController& operator=(const TSimulatedController&) = delete;
+
+    // The device path the transport opens.
+    QString PortPath() const { return FPty.SlavePath(); }
+    // The pair's own slave descriptor (to set or read the line's termios in tests).
+    int SlaveFd() const { return FPty.SlaveFd(); }
+
+    // A fixed answer with these data bytes for every request with Code.
+    void SetAnswer(std::uint8_t Code, TSimBytes Data);
+    void SetHandler(std::uint8_t Code, TSimHandler Handler);
+    void SetDefaultHandler(TSimHandler Handler);
+    // A reply for the next request with Code only; several queue up in order.
+    void Queue(std::uint8_t Code, TSimReply Reply);
+    // Called on the controller's thread for every request with a good CRC, before its reply.
+    void SetOnRequest(std::function<void(const TSimRequest&)> Hook);
+    // Bits per second of the simulated line; 0 sends at once.
+    void SetBaudRate(std::uint32_t Value);
+    // Hangs the line up now (the transport reads EIO); the controller answers nothing more.
+    void HangUp();
+
+    int RequestCount(std::uint8_t Code) const;
+    int TotalRequests() const;
+    int BadCrcRequests() const;
+    std::vector<TSimRequest> Requests() const;
+
+    static TSimBytes BuildFrame(std::uint8_t Preamble, std::uint8_t Code, const TSimBytes& Data);
+    static TSimBytes BuildRequest(std::uint8_t Code, const TSimBytes& Data) {
+        return BuildFrame(0x77, Code, Data);
+    }
+    static TSimBytes BuildAnswer(std::uint8_t Code, const TSimBytes& Data) {
+        return BuildFrame(0x66, Code, Data);
+    }
+
+private:
+    using TClock = std::chrono::steady_clock;
+
+    void Run();
+    void HandleRequest(const TSimRequest& Request, TClock::time_point Arrived);
+    TSimReply ReplyFor(const TSimRequest& Request);
+    TSimBytes Render(const TSimRequest& Request, const TSimReply& Reply) const;
+    // False when the controller is stopping.
+    bool SleepUntil(TClock::time_point When);
+    bool Send(const std::uint8_t* Data, std::size_t Count);
+    void DoHangUp();
+
+    TPty FPty;
+    int FWake[2] = {-1, -1};  // wakes the thread's poll() on stop and hang-up
+    mutable std::mutex FMutex;
+    std::condition_variable FStopSignal;
+    bool FStop = false;
+    bool FHangUpRequested = false;
+    std::map<std::uint8_t, TSimHandler> FHandlers;
+    std::map<std::uint8_t, std::deque<TSimReply>> FQueued;
+    TSimHandler FDefaultHandler;
+    std::function<void(const TSimRequest&)> FOnRequest;
+    std::uint32_t FBaudRate = 0;
+    std::vector<TSimRequest> FRequests;
+    int FBadCrc = 0;
+    std::thread FThread;
+};
