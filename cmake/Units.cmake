@@ -7,9 +7,12 @@ set(ORVEX_CORE_UNITS
     Common/Lib/Lib.Common
     Common/Lib/Lib.Enum
     Common/Lib/Lib.Interfaces
+    Common/Lib/Lib.OrvexTimerThread
     Common/Lib/Lib.Rtl
     Common/Lib/Lib.Translate
     Common/Lib/Lib.Types
+    Common/Lib/Lib.VclCommonCore
+    Components/VersionInfo
     Modules/Modules.Types
 )
 
@@ -18,8 +21,10 @@ set(ORVEX_CORE_LIBS
 )
 
 set(ORVEX_UI_UNITS
+    Common/Lib/Lib.VclCommon
     Win/Win.FormMain
 )
 
 set(ORVEX_UI_LIBS
+    Qt6::Multimedia
 )
