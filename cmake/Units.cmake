@@ -11,13 +11,16 @@ set(ORVEX_CORE_UNITS
     Common/Lib/Lib.DataState
     Common/Lib/Lib.Enum
     Common/Lib/Lib.Interfaces
+    Common/Lib/Lib.OrvexTimerThread
     Common/Lib/Lib.Protocols
     Common/Lib/Lib.Rtl
     Common/Lib/Lib.Translate
     Common/Lib/Lib.Types
     Common/Lib/Lib.Variables
+    Common/Lib/Lib.VclCommonCore
     Components/CommunicatorBase
     Components/CommunicatorSerial
+    Components/VersionInfo
     Modules/Modules.Types
     Platform/Platform.IniFiles
     Platform/Platform.TextCodec
@@ -28,8 +31,10 @@ set(ORVEX_CORE_LIBS
 )
 
 set(ORVEX_UI_UNITS
+    Common/Lib/Lib.VclCommon
     Win/Win.FormMain
 )
 
 set(ORVEX_UI_LIBS
+    Qt6::Multimedia
 )

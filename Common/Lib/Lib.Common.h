@@ -8,6 +8,9 @@
 
 #include <QObject>
 #include <QString>
+#include <atomic>
+
+ORVEX_ENUM(TProgramVersionFormatOption, pfoFull);
 
 class TCommon : public QObject {
     Q_OBJECT
@@ -17,7 +20,125 @@ public:
 
     // --- core, format settings, version texts
 
+    // The fixed settings of everything the program writes for itself: no thousands separator,
+    // decimal ".", dates "yyyy-mm-dd" with "-", times "hh:mm" and "hh:mm:ss.zzz" with ":".
+    static TFormatSettings GetStandardFormatSettings();
+    const TFormatSettings& FormatSettings() const { return FFormatSettings; }
+
+    // Texts of the program's version block (read at start by the common services), with NUL, CR
+    // and LF turned into blanks; empty before the common services exist.
+    QString GetVerFileVersion() const;
+    QString GetVerFileDescription() const;
+    QString GetVerInternalName() const;
+    QString GetVerProductName() const;
+    QString GetVerProductVersion() const;
+    QString GetVerComments() const;
+    QString GetVerCompanyName() const;
+    QString GetVerOriginalFilename() const;
+    QString GetVerSpecialBuild() const;
+    // The program's current version (its product version).
+    QString CurrentVersion() const;
+    QString DefaultProductName() const { return FCustomProductName; }
+    // pfoFull: product name, " - ", file version.
+    QString FormatProgramVersion(TProgramVersionFormatOption Option) const;
+
+    // Compares two version texts part by part ("5.10" > "5.9"); texts with different part counts
+    // are compared as plain text. Anything after the first blank is ignored. Never raises.
+    static TValueRelationship SoftwareVersionCompare(const QString& Ver1, const QString& Ver2);
+
+    // Milliseconds since this object was created (wraps after 49.7 days). Any thread.
+    std::uint32_t GetMsFromProgramStart() const;
+    std::uint32_t TickCountStart() const { return FTickCountStart; }
+    // Milliseconds from creation to the end of the program's initialisation, stored once.
+    std::int32_t TickCountStartup() const { return FTickCountStartup; }
+    void SetTickCountStartup(std::int32_t Value) { FTickCountStartup = Value; }
+
+    // (C2 × (100 − Percent) + C1 × Percent) / 100, halves to even.
+    static std::uint8_t GradientColorByte(std::uint8_t C1, std::uint8_t C2, double Percent);
+    // Channel by channel from CFrom (0) to CTo (100). Raises EProgrammingError outside 0 .. 100.
+    static TColor GradientColorPercent(TColor CFrom, TColor CTo, double Perc);
+    // The colour of Value on a scale with the negative end Min, the positive end Max and the
+    // neutral point Default. Raises EProgrammingError when that gives no percentage in 0 .. 100.
+    static TColor GradientColor(TColor CFrom, TColor CTo, double Min, double Max, double Value,
+                                double Default);
+
+    // True when Ref is set; the other arguments have no effect.
+    static bool IsAssigned(const void* Ref, const QString& DebugMsg = {}, bool bDebug = false,
+                           bool bRise = false);
+    // Returns the flag and clears it. Flags another thread raises are atomics.
+    static bool GetAndClear(bool& AField);
+    static bool GetAndClear(bool* boolPtr);
+    static bool GetAndClear(std::atomic<bool>& AField) { return AField.exchange(false); }
+    // Screen pixels per inch / 96; 1 when unknown.
+    double GetScreenRatio() const;
+    // Waits Milliseconds on the main thread while still handling events every Interval ms,
+    // optionally with the wait cursor.
+    void Sleep(std::uint32_t Milliseconds, std::uint32_t Interval, bool ChangeCursor);
+    // Forgets the reference without touching the object behind it.
+    template <typename T>
+    static void SafeReleaseInterface(T*& I) {
+        I = nullptr;
+    }
+
+    const QString& CustomProductName() const { return FCustomProductName; }
+    void SetCustomProductName(const QString& Value) { FCustomProductName = Value; }
+    const QString& RegInstallPath() const { return FRegInstallPath; }
+    void SetRegInstallPath(const QString& Value) { FRegInstallPath = Value; }
+    const QString& DocsDir() const { return FDocsDir; }
+    void SetDocsDir(const QString& Value) { FDocsDir = Value; }
+
     // --- parsing and formatting
+    // None of these raises on bad text and all are safe from any thread.
+
+    // Empty text: 0 and true. Decimal with optional sign, or hexadecimal after "$"; 32 bits.
+    static bool TryStringToInt(const QString& Value, std::int32_t& IntValue);
+    static std::int32_t StringToInt(const QString& Value);
+    // Empty text: 0 and true. The process-wide (interface language's) decimal separator.
+    static bool TryStringToFloat(const QString& Value, double& DoubleValue);
+    // As TryStringToFloat with separator as the only decimal separator.
+    static bool TryStringToFloatEx(const QString& Value, QChar separator, double& DoubleValue);
+    // For text typed by a user: tries ",", then ".", then the language's separator.
+    static bool TryStringToFloatWithCommonSeparators(const QString& Value, double& DoubleValue);
+    static double StringToFloat(const QString& Value);
+    // With "." as decimal separator, whatever the language.
+    static double StringAsDouble(const QString& Value);
+    // True exactly for "On".
+    static bool StringAsBool(const QString& Value);
+    // A date in DateFormat's order with "-", optionally followed by a time with ":".
+    bool TryStringToDateTime(const QString& DtString, const QString& DateFormat, const QString& TimeFormat,
+                             TDateTime& Res) const;
+    // "Dec  7 2014" -> "2014" + delimiter + "12" + delimiter + " 7"; empty for 10 characters or fewer.
+    static QString DecodeShortDate(const QString& Buffer, const QString& delimiter);
+    // "2014-12-07" -> "Dec" + delimiter + "07" + delimiter + "2014"; empty unless 10 characters.
+    static QString EncodeShortDate(const QString& Buffer, const QString& delimiter);
+    // Strings := the parts of Input split at Delimiter and at blanks and control characters; a part
+    // in double quotes is taken whole ("" inside stands for one quote).
+    static void StringSplit(QChar Delimiter, const QString& Input, QStringList& Strings);
+    // The same, but only Delimiter splits.
+    static void StringSplitEx(QChar Delimiter, const QString& Input, QStringList& Strings);
+    static bool CharInSet(QChar C, std::initializer_list<QChar> CharSet);
+
+    // Fixed notation, 2 decimals, fixed settings: 3.14159 -> "3.14".
+    QString DoubleAsString(double Value) const;
+    QString DoubleAsStringPrecision(double Value, int Precision, int Digits) const;
+    static QString BoolAsString(bool Value);
+    // Bit (Bit and 31) of Number, bit 0 the least significant.
+    static bool BitToBoolBigEndian(std::uint32_t Number, std::uint8_t Bit);
+    // The controller's 32-bit date and time to the minute: year (bits 31-20), month (19-16),
+    // day (15-11), hour (10-6), minute (5-0).
+    static std::uint32_t EncodeTimeAndDate(TDateTime time);
+    static void DecodeTimeAndDate(std::uint32_t deviceTime, std::uint16_t& Year, std::uint16_t& Month,
+                                  std::uint16_t& Day, std::uint16_t& Hour, std::uint16_t& Min);
+    // "yyyy-mm-dd hh:mm" of a device time.
+    static QString DecodeTimeAndDateStr(std::uint32_t deviceTime);
+    // "mm:ss" between two 32-bit tick counts (minutes not limited to two digits), across a wrap.
+    static QString FormatElapsedTime(std::uint32_t StartTime, std::uint32_t StopTime);
+    // Hint text "Title|Line 1|Line 2" as HTML paragraphs with a bold title; "<" and ">" escaped.
+    static QString FormatHTMLHint(const QString& S);
+    // The line through (x1, y1) and (x2, y2): y = a × x + b; a = 0 when x1 = x2.
+    static void CalculateStraightLineParameters(double& a, double& b, double x1, double x2, double y1,
+                                                double y2);
+    static double EstimateValue(double x1, double x2, double y1, double y2, double RealValue);
 
     // --- messages, questions, input boxes and task dialogs
 
@@ -33,6 +154,13 @@ public:
 
 private:
     // --- core fields
+    std::uint64_t FPerformanceTimer = 0;  // TickCount64 at creation: the stopwatch's start
+    TFormatSettings FFormatSettings;
+    QString FCustomProductName;
+    QString FRegInstallPath;
+    QString FDocsDir;
+    std::uint32_t FTickCountStart = 0;
+    std::int32_t FTickCountStartup = 0;
 
     // --- messages fields
 

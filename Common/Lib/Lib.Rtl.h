@@ -1,9 +1,11 @@
 #pragma once
 // The Delphi run-time semantics the program relies on, carried over once: the base exception,
-// Round and Trunc, Format, locale-independent number text and the TColor type.
-// Every function here is pure and safe to call from any thread; none depends on the C locale.
+// Round and Trunc, Format, locale-independent number and date text, TFormatSettings, TDateTime and
+// the TColor type. Every function here is safe to call from any thread and, apart from Now and the
+// process-wide format settings, pure; none depends on the C locale or on QLocale.
 
 #include <QString>
+#include <array>
 #include <cstdint>
 #include <exception>
 #include <initializer_list>
@@ -28,6 +30,12 @@ private:
 
 // Raised by the conversions below on text or arguments they cannot handle.
 class EConvertError : public Exception {
+public:
+    using Exception::Exception;
+};
+
+// An operation that the object's state does not allow (Delphi's EInvalidOperation).
+class EInvalidOperation : public Exception {
 public:
     using Exception::Exception;
 };
@@ -71,6 +79,12 @@ using TVarRecs = std::vector<TVarRec>;
 QString Format(const QString& Fmt, std::initializer_list<TVarRec> Args);
 QString Format(const QString& Fmt, const TVarRecs& Args);
 
+// Delphi's TValueRelationship: the result of a comparison.
+using TValueRelationship = int;
+constexpr TValueRelationship LessThanValue = -1;
+constexpr TValueRelationship EqualsValue = 0;
+constexpr TValueRelationship GreaterThanValue = 1;
+
 // Round half to even, as Delphi's Round. Raises EConvertError when the value does not fit 64 bits.
 std::int64_t Round(double Value);
 // Towards zero, as Delphi's Trunc.
@@ -87,6 +101,82 @@ QString FloatToStrFixed(double Value, int Digits);
 bool TryStrToFloat(const QString& Text, double& Value);
 bool TryStrToInt(const QString& Text, std::int64_t& Value);
 QString IntToHex(std::uint64_t Value, int Digits);
+
+// Delphi's TFormatSettings: the separators, formats and names that number and date texts use.
+// A QChar() thousand separator means none.
+struct TFormatSettings {
+    QChar ThousandSeparator = QLatin1Char(',');
+    QChar DecimalSeparator = QLatin1Char('.');
+    QChar DateSeparator = QLatin1Char('/');
+    QChar TimeSeparator = QLatin1Char(':');
+    QString ShortDateFormat = QStringLiteral("MM/dd/yyyy");
+    QString LongDateFormat = QStringLiteral("dddd, dd MMMMM yyyy");
+    QString ShortTimeFormat = QStringLiteral("hh:mm");
+    QString LongTimeFormat = QStringLiteral("hh:mm:ss");
+    QString TimeAMString = QStringLiteral("AM");
+    QString TimePMString = QStringLiteral("PM");
+    std::array<QString, 12> ShortMonthNames;
+    std::array<QString, 12> LongMonthNames;
+    std::array<QString, 7> ShortDayNames;  // Sunday first, as Delphi
+    std::array<QString, 7> LongDayNames;
+    int TwoDigitYearCenturyWindow = 50;
+
+    // Delphi's invariant settings: the values above with English names.
+    static TFormatSettings Invariant();
+};
+
+// The process-wide settings (Delphi's global FormatSettings), which follow the interface language.
+// They start as the invariant settings whatever the machine's locale; only the translation set-up
+// changes them. Reading gives a copy; both are safe from any thread.
+TFormatSettings ProcessFormatSettings();
+void SetProcessFormatSettings(const TFormatSettings& Settings);
+
+// Delphi's TextToFloat: optional blanks, sign, digits with Settings' decimal separator (and no
+// other), optional exponent. No thousand separators. False for anything else.
+bool TryStrToFloat(const QString& Text, double& Value, const TFormatSettings& Settings);
+
+enum TFloatFormat : std::uint8_t { ffGeneral, ffExponent, ffFixed, ffNumber };
+
+// Delphi's FloatToStrF. Precision: significant digits (1..15). Digits: for ffGeneral and
+// ffExponent the least exponent digits, for ffFixed and ffNumber the decimals. ffFixed and
+// ffNumber switch to the exponent form when the integer part has more digits than Precision.
+// ffNumber groups thousands with Settings' thousand separator.
+QString FloatToStrF(double Value, TFloatFormat Format, int Precision, int Digits,
+                    const TFormatSettings& Settings);
+
+// Delphi's FormatFloat: "0" and "#" digit placeholders, "." decimal point, "," thousands,
+// "E+"/"E-" exponent, quoted literals, up to three sections "positive;negative;zero".
+// Rounds half away from zero on the value's 15 significant digits.
+QString FormatFloat(const QString& Pattern, double Value, const TFormatSettings& Settings);
+
+// Delphi's TDateTime: days since 1899-12-30, the time of day as the fraction.
+using TDateTime = double;
+constexpr std::int64_t MSecsPerDay = 86400000;
+
+bool TryEncodeDate(int Year, int Month, int Day, TDateTime& Date);
+bool TryEncodeTime(int Hour, int Min, int Sec, int MSec, TDateTime& Time);
+// Raise EConvertError for fields out of range.
+TDateTime EncodeDate(int Year, int Month, int Day);
+TDateTime EncodeTime(int Hour, int Min, int Sec, int MSec);
+TDateTime EncodeDateTime(int Year, int Month, int Day, int Hour, int Min, int Sec, int MSec);
+void DecodeDate(TDateTime Date, std::uint16_t& Year, std::uint16_t& Month, std::uint16_t& Day);
+void DecodeTime(TDateTime Time, std::uint16_t& Hour, std::uint16_t& Min, std::uint16_t& Sec,
+                std::uint16_t& MSec);
+// 1 = Sunday ... 7 = Saturday, as Delphi's DayOfWeek.
+int DayOfWeek(TDateTime Date);
+// The local wall-clock date and time.
+TDateTime Now();
+
+// Delphi's FormatDateTime: d dd ddd dddd ddddd dddddd, m mm mmm mmmm (minutes right after an h),
+// yy yyyy, h hh, n nn, s ss, z zzz, t tt, c, am/pm a/p ampm, "/" and ":" as Settings' separators,
+// quoted literals; any other character stands for itself.
+QString FormatDateTime(const QString& Format, TDateTime DateTime, const TFormatSettings& Settings);
+
+// Delphi's TryStrToDateTime: a date in the order of Settings.ShortDateFormat with its date separator
+// (two-digit years in the century window, a missing year is this year), optionally followed by a time
+// h[:n[:s[.z]]] with optional AM/PM; or a time alone. Nothing may follow.
+bool TryStrToDateTime(const QString& Text, TDateTime& Value, const TFormatSettings& Settings);
+bool TryStrToTime(const QString& Text, TDateTime& Value, const TFormatSettings& Settings);
 
 // Delphi's TColor: 0x00BBGGRR; the high byte 0xFF marks a system colour (its low byte is the
 // system colour index); clNone and clDefault are sentinels. Turned into QColor only at the view.

@@ -5,8 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <clocale>
 #include <thread>
+#include <tuple>
 
 namespace {
 
@@ -121,6 +123,194 @@ TEST(Format, SameUnderAnyLocaleAndThread) {
     b.join();
     EXPECT_EQ(results[0], QStringLiteral("285.571"));
     EXPECT_EQ(results[1], QStringLiteral("285.571428571429"));
+}
+
+TFormatSettings GermanSettings() {
+    TFormatSettings s = TFormatSettings::Invariant();
+    s.DecimalSeparator = QLatin1Char(',');
+    s.ThousandSeparator = QLatin1Char('.');
+    return s;
+}
+
+TEST(FloatToStrF, FixedNumberGeneralExponent) {
+    const TFormatSettings en = TFormatSettings::Invariant();
+    const TFormatSettings de = GermanSettings();
+    struct Row {
+        double Value;
+        TFloatFormat Format;
+        int Precision;
+        int Digits;
+        const TFormatSettings* Settings;
+        const char* Expected;
+    };
+    const Row rows[] = {
+        {3.14159, ffFixed, 8, 2, &en, "3.14"},
+        {1234.5678, ffFixed, 4, 2, &en, "1235.00"},  // precision limits the digits first
+        {123456789.0, ffFixed, 8, 2, &en, "1.2345679E+008"},
+        {-0.005, ffFixed, 8, 2, &en, "-0.01"},
+        {-0.0001, ffFixed, 8, 2, &en, "0.00"},
+        {2.5, ffFixed, 8, 0, &en, "3"},
+        {2.5, ffFixed, 8, 1, &de, "2,5"},
+        {1234567.891, ffNumber, 15, 2, &en, "1,234,567.89"},
+        {1234567.891, ffNumber, 15, 2, &de, "1.234.567,89"},
+        {0.1, ffGeneral, 15, 0, &de, "0,1"},
+        {1.5, ffExponent, 4, 2, &en, "1.500E+00"},
+    };
+    for (const Row& row : rows) {
+        EXPECT_EQ(FloatToStrF(row.Value, row.Format, row.Precision, row.Digits, *row.Settings).toStdString(),
+                  row.Expected)
+            << row.Value;
+    }
+}
+
+TEST(FormatFloat, Patterns) {
+    const TFormatSettings en = TFormatSettings::Invariant();
+    const std::tuple<const char*, double, const char*> rows[] = {
+        {"0.00", 3.14159, "3.14"},
+        {"#,##0.##", 1234567.891, "1,234,567.89"},
+        {"#,##0.##", 0.5, "0.5"},
+        {"#,##0.#", 12.04, "12"},
+        {"#,##0", 999, "999"},
+        {"#,##0", -1000, "-1,000"},
+        {"0.####", 2, "2"},
+        {"0.####", -1.23456, "-1.2346"},
+        {"0.####", -0.00001, "0"},
+        {"0.###", 1.0005, "1.001"},
+        {"00", 5, "05"},
+        {"#", 0, ""},
+        {"0.00;(0.00)", -5, "(5.00)"},
+        {"0.00;(0.00);'zero'", 0, "zero"},
+        {"0.00E+00", 1234, "1.23E+03"},
+        {"0.0E-0", 0.00012, "1.2E-4"},
+        {"\"$\"0.00", 5, "$5.00"},
+        {"", 0.25, "0.25"},
+    };
+    for (const auto& [pattern, value, expected] : rows) {
+        EXPECT_EQ(FormatFloat(QString::fromLatin1(pattern), value, en).toStdString(), expected) << pattern;
+    }
+    EXPECT_EQ(FormatFloat("#,##0.000", 1234.5, GermanSettings()), QStringLiteral("1.234,500"));
+}
+
+TEST(DateTime, EncodeDecodeRoundTrip) {
+    const std::tuple<int, int, int, double> dates[] = {
+        {1899, 12, 30, 0}, {1900, 1, 1, 2}, {2014, 3, 9, 41707}, {1899, 12, 29, -1}, {9999, 12, 31, 2958465},
+    };
+    for (const auto& [y, m, d, serial] : dates) {
+        EXPECT_DOUBLE_EQ(EncodeDate(y, m, d), serial);
+        std::uint16_t yy = 0, mm = 0, dd = 0;
+        DecodeDate(serial, yy, mm, dd);
+        EXPECT_EQ(yy, y);
+        EXPECT_EQ(mm, m);
+        EXPECT_EQ(dd, d);
+    }
+    const TDateTime t = EncodeDateTime(2014, 3, 9, 23, 59, 59, 999);
+    std::uint16_t h = 0, n = 0, sec = 0, ms = 0;
+    DecodeTime(t, h, n, sec, ms);
+    EXPECT_EQ((std::vector<int>{h, n, sec, ms}), (std::vector<int>{23, 59, 59, 999}));
+    EXPECT_EQ(DayOfWeek(t), 1);  // a Sunday
+    TDateTime out = 0;
+    EXPECT_FALSE(TryEncodeDate(2014, 2, 29, out));
+    EXPECT_FALSE(TryEncodeTime(24, 0, 0, 0, out));
+    EXPECT_THROW(EncodeDate(0, 1, 1), EConvertError);
+}
+
+TFormatSettings FixedSettings() {
+    TFormatSettings s = TFormatSettings::Invariant();
+    s.ThousandSeparator = QChar();
+    s.DateSeparator = QLatin1Char('-');
+    s.ShortDateFormat = QStringLiteral("yyyy-mm-dd");
+    s.ShortTimeFormat = QStringLiteral("hh:mm");
+    s.LongTimeFormat = QStringLiteral("hh:mm:ss.zzz");
+    return s;
+}
+
+TEST(DateTime, FormatDateTime) {
+    const TFormatSettings s = FixedSettings();
+    const TDateTime t = EncodeDateTime(2014, 3, 9, 14, 5, 59, 7);
+    const std::pair<const char*, const char*> rows[] = {
+        {"yyyy-mm-dd hh:mm:ss.zzz", "2014-03-09 14:05:59.007"},
+        {"hh:mm", "14:05"},
+        {"d/m/yy", "9-3-14"},
+        {"dddd, mmmm d", "Sunday, March 9"},
+        {"ddd mmm", "Sun Mar"},
+        {"h:nn am/pm", "2:05 pm"},
+        {"h:nn A/P", "2:05 P"},
+        {"'at' hh", "at 14"},
+        {"c", "2014-03-09 14:05:59.007"},
+        {"ddddd t", "2014-03-09 14:05"},
+    };
+    for (const auto& [format, expected] : rows) {
+        EXPECT_EQ(FormatDateTime(QString::fromLatin1(format), t, s).toStdString(), expected) << format;
+    }
+    EXPECT_EQ(FormatDateTime("c", EncodeDate(2014, 3, 9), s), QStringLiteral("2014-03-09"));
+}
+
+TEST(DateTime, TryStrToDateTime) {
+    TFormatSettings ymd = FixedSettings();
+    TFormatSettings dmy = ymd;
+    dmy.ShortDateFormat = QStringLiteral("dd-mm-yy");
+    struct Row {
+        const char* Text;
+        const TFormatSettings* Settings;
+        bool Ok;
+        TDateTime Expected;
+    };
+    const Row rows[] = {
+        {"2014-03-09 14:05:59", &ymd, true, EncodeDateTime(2014, 3, 9, 14, 5, 59, 0)},
+        {"2014-03-09 14:05:59.250", &ymd, true, EncodeDateTime(2014, 3, 9, 14, 5, 59, 250)},
+        {" 2014-3-9 ", &ymd, true, EncodeDate(2014, 3, 9)},
+        {"14:05", &ymd, true, EncodeTime(14, 5, 0, 0)},
+        {"3:05 PM", &ymd, true, EncodeTime(15, 5, 0, 0)},
+        {"09-03-14", &dmy, true, EncodeDate(2014, 3, 9)},
+        {"2014-13-09", &ymd, false, 0},
+        {"2014-03-09 25:00", &ymd, false, 0},
+        {"2014-03-09 14:05 xyz", &ymd, false, 0},
+        {"13:00 PM", &ymd, false, 0},
+        {"", &ymd, false, 0},
+    };
+    for (const Row& row : rows) {
+        TDateTime value = -1;
+        EXPECT_EQ(TryStrToDateTime(QString::fromLatin1(row.Text), value, *row.Settings), row.Ok) << row.Text;
+        if (row.Ok) {
+            EXPECT_NEAR(value, row.Expected, 1e-9) << row.Text;
+        }
+    }
+}
+
+TEST(StrToFloat, WithSettingsTakesOnlyTheirSeparator) {
+    double v = 0;
+    EXPECT_TRUE(TryStrToFloat("1,5", v, GermanSettings()));
+    EXPECT_DOUBLE_EQ(v, 1.5);
+    EXPECT_FALSE(TryStrToFloat("1.5", v, GermanSettings()));
+    EXPECT_FALSE(TryStrToFloat("1.234,5", v, GermanSettings()));
+    EXPECT_TRUE(TryStrToFloat("-2.5e1", v, TFormatSettings::Invariant()));
+    EXPECT_DOUBLE_EQ(v, -25);
+    EXPECT_FALSE(TryStrToFloat("1,5", v, TFormatSettings::Invariant()));
+}
+
+// The process-wide settings start as the invariant ones whatever the machine's locale, and
+// readers on other threads see either the old or the new settings whole.
+TEST(FormatSettings, ProcessWideSettingsAreInvariantAndThreadSafe) {
+    EXPECT_EQ(ProcessFormatSettings().DecimalSeparator, QLatin1Char('.'));
+    const TFormatSettings original = ProcessFormatSettings();
+    std::atomic<bool> stop{false};
+    std::atomic<int> torn{0};
+    std::thread reader([&] {
+        while (!stop) {
+            const TFormatSettings s = ProcessFormatSettings();
+            const bool german = s.DecimalSeparator == QLatin1Char(',');
+            if (german != (s.ThousandSeparator == QLatin1Char('.'))) {
+                ++torn;
+            }
+        }
+    });
+    for (int i = 0; i < 500; ++i) {
+        SetProcessFormatSettings(i % 2 ? GermanSettings() : original);
+    }
+    stop = true;
+    reader.join();
+    SetProcessFormatSettings(original);
+    EXPECT_EQ(torn, 0);
 }
 
 }  // namespace

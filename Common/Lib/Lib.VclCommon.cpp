@@ -1,0 +1,426 @@
+#include "Lib.VclCommon.h"
+
+#include <QAbstractScrollArea>
+#include <QAction>
+#include <QAudioDevice>
+#include <QAudioFormat>
+#include <QAudioSink>
+#include <QBuffer>
+#include <QCheckBox>
+#include <QCoreApplication>
+#include <QDir>
+#include <QDragMoveEvent>
+#include <QEventLoop>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QFontMetrics>
+#include <QGuiApplication>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QMediaDevices>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSignalBlocker>
+#include <QSpinBox>
+#include <QTableWidget>
+#include <QTextEdit>
+#include <QTimer>
+#include <cmath>
+#include <mutex>
+#include <numbers>
+
+TVclCommon* VclCommon = nullptr;
+
+namespace {
+
+std::mutex gSplashLock;
+TVclCommon::TSplashScreenProc gSplashScreenProc;
+
+}  // namespace
+
+// Runs on the beep thread, which waits for the tone in a local event loop.
+void TVclCommon::PlayTone(std::uint32_t Freq, std::uint32_t Duration) {
+    if (!QCoreApplication::instance() || Duration == 0 || Freq < 37 || Freq > 32767) {
+        return;
+    }
+    const QAudioDevice device = QMediaDevices::defaultAudioOutput();
+    if (device.isNull()) {
+        return;
+    }
+    const QAudioFormat format = device.preferredFormat();
+    if (!format.isValid() || format.sampleRate() <= 0) {
+        return;
+    }
+    const int rate = format.sampleRate();
+    const int channels = format.channelCount();
+    const qint64 frames = qint64(rate) * Duration / 1000;
+    QByteArray data(frames * format.bytesPerFrame(), '\0');
+    char* out = data.data();
+    for (qint64 i = 0; i < frames; ++i) {
+        const double v = 0.4 * std::sin(2 * std::numbers::pi * Freq * double(i) / rate);
+        for (int c = 0; c < channels; ++c) {
+            switch (format.sampleFormat()) {
+                case QAudioFormat::UInt8:
+                    *reinterpret_cast<quint8*>(out) = quint8(128 + v * 127);
+                    break;
+                case QAudioFormat::Int16:
+                    *reinterpret_cast<qint16*>(out) = qint16(v * 32767);
+                    break;
+                case QAudioFormat::Int32:
+                    *reinterpret_cast<qint32*>(out) = qint32(v * 2147483647.0);
+                    break;
+                case QAudioFormat::Float:
+                    *reinterpret_cast<float*>(out) = float(v);
+                    break;
+                default:
+                    return;
+            }
+            out += format.bytesPerSample();
+        }
+    }
+    QBuffer buffer(&data);
+    buffer.open(QIODevice::ReadOnly);
+    QAudioSink sink(device, format);
+    QEventLoop loop;
+    QObject::connect(&sink, &QAudioSink::stateChanged, &loop, [&loop](QAudio::State State) {
+        if (State == QAudio::IdleState || State == QAudio::StoppedState) {
+            loop.quit();
+        }
+    });
+    // However the device behaves, the beep thread is blocked only a little longer than the tone.
+    QTimer::singleShot(int(Duration) + 500, &loop, &QEventLoop::quit);
+    sink.start(&buffer);
+    if (sink.error() == QAudio::NoError && sink.state() != QAudio::StoppedState) {
+        loop.exec();
+    }
+    sink.stop();
+}
+
+namespace {
+
+QString CaptionText(QString Text) {
+    for (QChar& c : Text) {
+        if (c == QChar(0) || c == QLatin1Char('\r') || c == QLatin1Char('\n')) {
+            c = QLatin1Char(' ');
+        }
+    }
+    return Text;
+}
+
+int GridLineWidth(const QTableWidget* Grid) {
+    return Grid->showGrid() ? 1 : 0;
+}
+
+void ApplySections(QHeaderView* Header, const std::vector<int>& Sizes, int LineWidth) {
+    Header->setMinimumSectionSize(0);
+    Header->setStretchLastSection(false);
+    for (std::size_t i = 0; i < Sizes.size(); ++i) {
+        Header->resizeSection(int(i), std::max(0, Sizes[i] + LineWidth));
+    }
+}
+
+QString FilterPattern(const QString& NameFilter) {
+    const QString filter = NameFilter.trimmed();
+    const qsizetype open = filter.lastIndexOf(QLatin1Char('('));
+    if (filter.endsWith(QLatin1Char(')')) && open >= 0) {
+        return filter.mid(open + 1, filter.size() - open - 2).trimmed();
+    }
+    return filter;
+}
+
+QString WithoutWildcardDot(QString Text) {
+    return Text.replace(QLatin1String("*."), QString());
+}
+
+}  // namespace
+
+TVclCommon::TVclCommon(QObject* AOwner) : TVclCommonCore(AOwner, &PlayTone) {
+    // The multimedia back end is set up here, on the main thread, before the beep thread asks it
+    // for the audio output.
+    if (QCoreApplication::instance()) {
+        QMediaDevices::defaultAudioOutput();
+    }
+    VclCommon = this;
+    ShowSplashScreen();
+}
+
+TVclCommon::~TVclCommon() {
+    if (VclCommon == this) {
+        VclCommon = nullptr;
+    }
+}
+
+void TVclCommon::SetSplashScreenProc(TSplashScreenProc Proc) {
+    std::lock_guard<std::mutex> guard(gSplashLock);
+    gSplashScreenProc = std::move(Proc);
+}
+
+void TVclCommon::ShowSplashScreen() {
+    TSplashScreenProc proc;
+    {
+        std::lock_guard<std::mutex> guard(gSplashLock);
+        proc = gSplashScreenProc;
+    }
+    if (proc) {
+        proc(CaptionText(VerInfo->ProductName()) + QLatin1Char(' ') + CaptionText(VerInfo->FileVersion()),
+             CaptionText(VerInfo->LegalCopyright()));
+    }
+}
+
+double TVclCommon::ScreenPixelsPerInch() const {
+    const QScreen* screen = qobject_cast<QGuiApplication*>(QCoreApplication::instance())
+                                ? QGuiApplication::primaryScreen()
+                                : nullptr;
+    return screen ? screen->logicalDotsPerInch() : 0;
+}
+
+void TVclCommon::BeginWaitCursor() {
+    if (qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
+        QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    }
+}
+
+void TVclCommon::EndWaitCursor() {
+    if (qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
+        QGuiApplication::restoreOverrideCursor();
+    }
+}
+
+// --- deferred actions
+
+void TVclCommon::DoInvokeLater(QWidget* Form, QAction* Action) {
+    if (!Action) {
+        return;
+    }
+    QPointer<QAction> action(Action);
+    TVclCommonCore::DoInvokeLater(Form, [action] { InvokeLaterHandler(action.data()); });
+}
+
+void TVclCommon::InvokeLaterHandler(QAction* Action) {
+    if (Action) {
+        Action->trigger();
+    }
+}
+
+void TVclCommon::ChangeActionListOwnership(QObject* NewOwner, QObject* ActionList) {
+    if (ActionList) {
+        ActionList->setParent(NewOwner);
+    }
+}
+
+// --- grids
+
+std::vector<int> TVclCommon::EqualSectionSizes(int ClientSize, int Count, int LineWidth) {
+    std::vector<int> sizes;
+    int start = 0;
+    for (int i = 0; i < Count; ++i) {
+        const int end = i + 1 == Count ? ClientSize : int(qint64(ClientSize) * (i + 1) / Count);
+        sizes.push_back(end - start - LineWidth);
+        start = end;
+    }
+    return sizes;
+}
+
+std::vector<int> TVclCommon::PercentSectionSizes(int ClientSize, const std::vector<double>& Fractions,
+                                                 int LineWidth) {
+    std::vector<int> sizes;
+    int start = 0;
+    double sum = 0;
+    for (std::size_t i = 0; i < Fractions.size(); ++i) {
+        sum += Fractions[i];
+        const int end = i + 1 == Fractions.size() ? ClientSize : int(std::trunc(ClientSize * sum));
+        sizes.push_back(end - start - LineWidth);
+        start = end;
+    }
+    return sizes;
+}
+
+void TVclCommon::ResizeStringGridColumnsEqual(QTableWidget* AGrid, int Columns) {
+    AGrid->setColumnCount(Columns);
+    const int line = GridLineWidth(AGrid);
+    ApplySections(AGrid->horizontalHeader(), EqualSectionSizes(AGrid->viewport()->width(), Columns, line),
+                  line);
+}
+
+void TVclCommon::ResizeStringGridColumnsPercent(QTableWidget* AGrid, const std::vector<double>& ColWidths) {
+    AGrid->setColumnCount(int(ColWidths.size()));
+    const int line = GridLineWidth(AGrid);
+    ApplySections(AGrid->horizontalHeader(), PercentSectionSizes(AGrid->viewport()->width(), ColWidths, line),
+                  line);
+}
+
+void TVclCommon::ResizeStringGridRowsEqual(QTableWidget* AGrid, int Rows) {
+    AGrid->setRowCount(Rows);
+    const int line = GridLineWidth(AGrid);
+    ApplySections(AGrid->verticalHeader(), EqualSectionSizes(AGrid->viewport()->height(), Rows, line), line);
+}
+
+void TVclCommon::ResizeStringGridRowsEqualFont(QTableWidget* AGrid, int RowHeightDelta) {
+    const int delta = RowHeightDelta == -1 ? 7 : RowHeightDelta;
+    const int height = QFontMetrics(AGrid->font()).boundingRect(QStringLiteral("Xyz")).height() + delta;
+    QHeaderView* header = AGrid->verticalHeader();
+    header->setMinimumSectionSize(0);
+    header->setDefaultSectionSize(height);
+    for (int row = 0; row < AGrid->rowCount(); ++row) {
+        header->resizeSection(row, height);
+    }
+}
+
+void TVclCommon::DrawStringGridCellText(QTableWidget* Sender, QPainter* Painter, int ACol, int ARow,
+                                        const QRect& Rect, int DrawStyle, int dX, int dY) {
+    const QTableWidgetItem* item = Sender->item(ARow, ACol);
+    Painter->save();
+    Painter->setBackgroundMode(Qt::TransparentMode);
+    Painter->setFont(Sender->font());
+    Painter->drawText(Rect.translated(dX, dY), DrawStyle | Qt::TextSingleLine | Qt::TextExpandTabs,
+                      item ? item->text() : QString());
+    Painter->restore();
+}
+
+void TVclCommon::DrawStringGridCellTextCentered(QTableWidget* Sender, QPainter* Painter, int ACol, int ARow,
+                                                const QRect& Rect) {
+    DrawStringGridCellText(Sender, Painter, ACol, ARow, Rect, Qt::AlignCenter, 0, 0);
+}
+
+// --- edits and check boxes
+
+void TVclCommon::SafeSetText(QLineEdit* Control, const QString& Text) {
+    const QSignalBlocker blocker(Control);
+    Control->setText(Text);
+}
+
+void TVclCommon::SafeSetTextEx(QWidget* Control, const QString& Text) {
+    const QSignalBlocker blocker(Control);
+    if (auto* line = qobject_cast<QLineEdit*>(Control)) {
+        line->setText(Text);
+    } else if (auto* text = qobject_cast<QTextEdit*>(Control)) {
+        text->setPlainText(Text);
+    } else if (auto* plain = qobject_cast<QPlainTextEdit*>(Control)) {
+        plain->setPlainText(Text);
+    } else if (auto* spin = qobject_cast<QAbstractSpinBox*>(Control)) {
+        if (QLineEdit* editor = spin->findChild<QLineEdit*>()) {
+            const QSignalBlocker editorBlocker(editor);
+            editor->setText(Text);
+            spin->interpretText();
+        }
+    }
+}
+
+void TVclCommon::SafeSetState(QCheckBox* Control, Qt::CheckState State) {
+    const QSignalBlocker blocker(Control);
+    Control->setTristate(State == Qt::PartiallyChecked);
+    Control->setCheckState(State);
+}
+
+// --- scrolling and child controls
+
+bool TVclCommon::ScrollControlMouseWheel(QAbstractScrollArea* AControl, int WheelDelta,
+                                         const QPoint& MousePos) {
+    QWidget* client = AControl->viewport();
+    if (!client->rect().contains(client->mapFromGlobal(MousePos))) {
+        return false;
+    }
+    AControl->verticalScrollBar()->triggerAction(WheelDelta < 1 ? QAbstractSlider::SliderSingleStepAdd
+                                                                : QAbstractSlider::SliderSingleStepSub);
+    return true;
+}
+
+void TVclCommon::FixScrollBoxContentsSize(QScrollArea* Scroll) {
+    if (QWidget* content = Scroll->widget()) {
+        content->resize(Scroll->viewport()->size());
+    }
+}
+
+namespace {
+void ForwardMouse(QWidget* Sender, QMouseEvent* Event) {
+    QWidget* parent = Sender->parentWidget();
+    if (!parent) {
+        return;
+    }
+    const QPointF shifted = Event->position() + QPointF(Sender->pos());
+    QMouseEvent forwarded(Event->type(), shifted, Event->scenePosition(), Event->globalPosition(),
+                          Event->button(), Event->buttons(), Event->modifiers());
+    QCoreApplication::sendEvent(parent, &forwarded);
+}
+}  // namespace
+
+void TVclCommon::ParentMouseDown(QWidget* Sender, QMouseEvent* Event) {
+    ForwardMouse(Sender, Event);
+}
+
+void TVclCommon::ParentMouseMove(QWidget* Sender, QMouseEvent* Event) {
+    ForwardMouse(Sender, Event);
+}
+
+void TVclCommon::ParentDragOver(QWidget* Sender, QDragMoveEvent* Event) {
+    QWidget* parent = Sender->parentWidget();
+    if (!parent) {
+        return;
+    }
+    QDragMoveEvent forwarded(Event->position().toPoint() + Sender->pos(), Event->possibleActions(),
+                             Event->mimeData(), Event->buttons(), Event->modifiers());
+    forwarded.setAccepted(false);
+    QCoreApplication::sendEvent(parent, &forwarded);
+    Event->setDropAction(forwarded.dropAction());
+    Event->setAccepted(forwarded.isAccepted());
+}
+
+void TVclCommon::PntRowsUnitPaint(QWidget* Sender, QPainter* Painter, const QString& Text) {
+    Painter->save();
+    Painter->setBrush(Qt::NoBrush);
+    Painter->setBackgroundMode(Qt::TransparentMode);
+    Painter->setFont(Sender->font());
+    Painter->translate(Sender->width() / 2.0, Sender->height() / 2.0);
+    Painter->rotate(-90);
+    const QRectF turned(-Sender->height() / 2.0, -Sender->width() / 2.0, Sender->height(), Sender->width());
+    Painter->drawText(turned, Qt::AlignCenter | Qt::TextSingleLine, Text);
+    Painter->restore();
+}
+
+// --- file dialogs
+
+QStringList TVclCommon::FileFilterToNameFilters(const QString& Filter) {
+    QStringList result;
+    const QStringList parts = Filter.split(QLatin1Char('|'));
+    for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+        const QString text = parts[i].trimmed();
+        QString pattern = parts[i + 1].trimmed();
+        pattern.replace(QLatin1Char(';'), QLatin1Char(' '));
+        const QString tail = QLatin1Char('(') + pattern + QLatin1Char(')');
+        result << (text.endsWith(tail) ? text : text + QLatin1Char(' ') + tail);
+    }
+    return result;
+}
+
+int TVclCommon::SelectDefaultFileFilter(QFileDialog* OpenDialog, const QString& FileExtension) {
+    const QString extension = WithoutWildcardDot(FileExtension);
+    const QStringList filters = OpenDialog->nameFilters();
+    int index = 0;
+    for (qsizetype i = 0; i < filters.size(); ++i) {
+        if (WithoutWildcardDot(FilterPattern(filters[i])) == extension) {
+            index = int(i) + 1;
+            OpenDialog->selectNameFilter(filters[i]);
+            break;
+        }
+    }
+    if (!extension.isEmpty()) {
+        OpenDialog->setDefaultSuffix(extension);
+    }
+    return index;
+}
+
+void TVclCommon::SetInitialDir(QFileDialog* OpenDialog, const QString& Path, const QString& AlternativePath) {
+    auto exists = [](const QString& Dir) { return !Dir.isEmpty() && QFileInfo(Dir).isDir(); };
+    if (exists(Path)) {
+        OpenDialog->setDirectory(Path);
+    } else if (exists(AlternativePath)) {
+        OpenDialog->setDirectory(AlternativePath);
+    } else {
+        OpenDialog->setDirectory(QCoreApplication::applicationDirPath());
+    }
+}

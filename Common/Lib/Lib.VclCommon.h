@@ -1,0 +1,120 @@
+#pragma once
+// TVclCommon: the program-wide services that need widgets, on top of the core part
+// (TVclCommonCore: version information, beep worker, deferred calls). It plays the beep worker's
+// tones through Qt Multimedia (silently nothing without an audio device), hands the splash screen
+// its texts, answers the core's screen and cursor questions, and holds small helpers for grids,
+// edits, check boxes, scrolling and file dialogs that many forms share. One instance, created by the
+// start-up object first among the application-wide objects; reached through the global VclCommon.
+// Every helper runs on the main thread; Beep may be called from any thread.
+
+#include "Lib.VclCommonCore.h"
+
+#include <QPoint>
+#include <QRect>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <vector>
+
+class QAbstractScrollArea;
+class QAction;
+class QCheckBox;
+class QDragMoveEvent;
+class QFileDialog;
+class QLineEdit;
+class QMouseEvent;
+class QPainter;
+class QScrollArea;
+class QTableWidget;
+class QWidget;
+
+class TVclCommon : public TVclCommonCore {
+    Q_OBJECT
+public:
+    explicit TVclCommon(QObject* AOwner = nullptr);
+    ~TVclCommon() override;
+
+    // Shows the splash screen with the product text (product name, a blank, file version) and the
+    // copyright text of the version block, through the procedure the splash-screen unit registers.
+    void ShowSplashScreen();
+    using TSplashScreenProc = std::function<void(const QString& ProductText, const QString& CopyrightText)>;
+    static void SetSplashScreenProc(TSplashScreenProc Proc);
+
+    // The beep worker's tone output: a sine tone of Freq Hz for Duration ms on the default audio
+    // output, blocking the caller meanwhile. Nothing without an application object or an audio
+    // device, or outside 37 .. 32767 Hz.
+    static void PlayTone(std::uint32_t Freq, std::uint32_t Duration);
+
+    double ScreenPixelsPerInch() const override;
+    void BeginWaitCursor() override;
+    void EndWaitCursor() override;
+
+    // --- deferred actions
+    using TVclCommonCore::DoInvokeLater;
+    // Triggers Action on the main thread after the current event has finished, in posting order.
+    // Dropped when Form or Action is destroyed first; nothing is posted without an action.
+    static void DoInvokeLater(QWidget* Form, QAction* Action);
+    // Runs a deferred action.
+    static void InvokeLaterHandler(QAction* Action);
+
+    // Moves an action list (any QObject holding actions) to a new owner.
+    static void ChangeActionListOwnership(QObject* NewOwner, QObject* ActionList);
+
+    // --- grids
+    // Sizes of Count sections sharing ClientSize: section i ends at ClientSize × (i + 1) div Count,
+    // less the grid-line width; the last one takes the remainder.
+    static std::vector<int> EqualSectionSizes(int ClientSize, int Count, int LineWidth);
+    // Section i ends at ClientSize × (sum of Fractions up to i), truncated, less the grid-line width;
+    // the last one takes the remainder.
+    static std::vector<int> PercentSectionSizes(int ClientSize, const std::vector<double>& Fractions,
+                                                int LineWidth);
+    // Set the grid's column (row) count and size them to fill its client area. Qt draws a grid line
+    // inside its section, so each section is the size above plus the line.
+    static void ResizeStringGridColumnsEqual(QTableWidget* AGrid, int Columns);
+    static void ResizeStringGridColumnsPercent(QTableWidget* AGrid, const std::vector<double>& ColWidths);
+    static void ResizeStringGridRowsEqual(QTableWidget* AGrid, int Rows);
+    // Every row: the text height of "Xyz" in the grid's font plus RowHeightDelta (7 for -1).
+    static void ResizeStringGridRowsEqualFont(QTableWidget* AGrid, int RowHeightDelta = -1);
+    // Draws the cell's text on a clear background shifted by dX and dY, single line with tabs
+    // expanded; DrawStyle holds Qt alignment flags. Called from the grid's paint code.
+    static void DrawStringGridCellText(QTableWidget* Sender, QPainter* Painter, int ACol, int ARow,
+                                       const QRect& Rect, int DrawStyle, int dX, int dY);
+    static void DrawStringGridCellTextCentered(QTableWidget* Sender, QPainter* Painter, int ACol, int ARow,
+                                               const QRect& Rect);
+
+    // --- edits and check boxes: set without firing the control's change or click handlers
+    static void SafeSetText(QLineEdit* Control, const QString& Text);
+    // Any edit: QLineEdit, QTextEdit, QPlainTextEdit, QAbstractSpinBox.
+    static void SafeSetTextEx(QWidget* Control, const QString& Text);
+    // The grayed (partially checked) state is allowed exactly when State is grayed.
+    static void SafeSetState(QCheckBox* Control, Qt::CheckState State);
+
+    // --- scrolling and child controls
+    // When MousePos (screen coordinates) lies in the control's client area, scrolls one line down
+    // (WheelDelta < 1) or up and returns true; false otherwise.
+    static bool ScrollControlMouseWheel(QAbstractScrollArea* AControl, int WheelDelta,
+                                        const QPoint& MousePos);
+    // The scroll box's content takes the box's client size.
+    static void FixScrollBoxContentsSize(QScrollArea* Scroll);
+    // Pass a child's mouse or drag event to its parent widget, shifted by the child's position; the
+    // drag event takes the parent's answer.
+    static void ParentMouseDown(QWidget* Sender, QMouseEvent* Event);
+    static void ParentMouseMove(QWidget* Sender, QMouseEvent* Event);
+    static void ParentDragOver(QWidget* Sender, QDragMoveEvent* Event);
+    // Paint-box text turned by 90 degrees (read from the bottom up), centred, on a clear brush.
+    static void PntRowsUnitPaint(QWidget* Sender, QPainter* Painter, const QString& Text);
+
+    // --- file dialogs
+    // Qt name filters ("Text files (*.txt)") from a filter of text and pattern pairs separated by
+    // "|" ("Text files|*.txt|All files|*.*"); patterns separated by ";" become blanks.
+    static QStringList FileFilterToNameFilters(const QString& Filter);
+    // Default suffix := FileExtension without "*." (when not empty); selects the first filter whose
+    // pattern without "*." equals it. Returns that filter's 1-based number, 0 when none matches.
+    static int SelectDefaultFileFilter(QFileDialog* OpenDialog, const QString& FileExtension);
+    // The dialog opens in Path when it exists, else in AlternativePath when it exists, else in the
+    // program's folder.
+    static void SetInitialDir(QFileDialog* OpenDialog, const QString& Path, const QString& AlternativePath);
+};
+
+// The one instance; set by its constructor, cleared by its destructor.
+extern TVclCommon* VclCommon;
