@@ -1,6 +1,11 @@
 #include "Lib.VclCommon.h"
 
 #include <QAbstractScrollArea>
+#include <QApplication>
+#include <QLinearGradient>
+#include <QTextCharFormat>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <QAction>
 #include <QAudioDevice>
 #include <QAudioFormat>
@@ -280,6 +285,84 @@ void TVclCommon::DrawStringGridCellText(QTableWidget* Sender, QPainter* Painter,
     Painter->drawText(Rect.translated(dX, dY), DrawStyle | Qt::TextSingleLine | Qt::TextExpandTabs,
                       item ? item->text() : QString());
     Painter->restore();
+}
+
+void TVclCommon::DrawStringGridCell(QTableWidget* Sender, QPainter* Painter, int ACol, int ARow, const QRect& Rect,
+                                    TColor Highlight) {
+    const bool highlighted = Highlight != clNone && Highlight != clDefault;
+    const QColor back = highlighted ? ColorToQColor(Highlight) : QColor(Qt::white);
+    const QColor text = highlighted ? QColor(Qt::white) : Sender->palette().color(QPalette::Text);
+    Painter->save();
+    Painter->setPen(back);
+    Painter->setBrush(back);
+    Painter->drawRect(Rect.adjusted(0, 0, -1, -1));
+    Painter->setPen(text);
+    Painter->setFont(Sender->font());
+    const QTableWidgetItem* item = Sender->item(ARow, ACol);
+    Painter->drawText(Rect.adjusted(2, 2, 0, 0), Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine,
+                      item ? item->text() : QString());
+    Painter->restore();
+}
+
+void TVclCommon::DrawStringGridCellGradient(QTableWidget* Sender, QPainter* Painter, const QRect& Rect,
+                                            TColor ColorFrom, TColor ColorTo) {
+    const QColor own = Sender->palette().color(QPalette::Base);
+    const QColor from = ColorFrom == clNone ? own : ColorToQColor(ColorFrom);
+    const QColor to = ColorTo == clNone ? own : ColorToQColor(ColorTo);
+    QLinearGradient gradient(Rect.topLeft(), Rect.bottomLeft());
+    gradient.setColorAt(0, from);
+    gradient.setColorAt(1, to);
+    Painter->fillRect(Rect, gradient);
+}
+
+void TVclCommon::AddRichTextText(QTextEdit* ReD, const QString& NewText, const TStatusTextFlags& Options) {
+    QTextCursor cursor(ReD->document());
+    cursor.movePosition(QTextCursor::End);
+    const QTextCharFormat plain;
+    QTextCharFormat format;
+    format.setFont(ReD->document()->defaultFont());
+    if (Options.Contains(stOk)) {
+        format.setForeground(ReD->palette().color(QPalette::Text));
+    } else if (Options.Contains(stError) || Options.Contains(stInfo) || Options.Contains(stWarning)) {
+        format.setFontWeight(QFont::Bold);
+        format.setForeground(Options.Contains(stError) ? QColor(Qt::red)
+                             : Options.Contains(stInfo) ? QColor(Qt::darkGreen)
+                                                        : QColor(Qt::blue));
+    }
+    const bool atStart = ReD->document()->isEmpty();
+    if (Options.Contains(stNewLine)) {
+        cursor.insertText(atStart ? QString() : QStringLiteral("\n"), plain);
+        cursor.insertText(QStringLiteral("\n"), plain);
+    } else if (!atStart) {
+        cursor.insertText(QStringLiteral("\n"), plain);
+    }
+    cursor.insertText(NewText, format);
+    if (Options.Contains(stBlankLine)) {
+        cursor.insertText(QStringLiteral("\n"), plain);
+    }
+    ReD->setTextCursor(cursor);
+    ReD->ensureCursorVisible();
+}
+
+QColor ColorToQColor(TColor Color) {
+    if (Color == clNone || Color == clDefault) {
+        return QColor();
+    }
+    if (IsSystemColor(Color)) {
+        const QPalette palette = QApplication::palette();
+        switch (Color & 0xFF) {
+            case 5: return palette.color(QPalette::Base);              // clWindow
+            case 8: return palette.color(QPalette::Text);              // clWindowText
+            case 13: return palette.color(QPalette::Highlight);        // clHighlight
+            case 14: return palette.color(QPalette::HighlightedText);  // clHighlightText
+            case 15: return palette.color(QPalette::Button);           // clBtnFace
+            case 17: return palette.color(QPalette::Disabled, QPalette::Text);  // clGrayText
+            case 18: return palette.color(QPalette::ButtonText);       // clBtnText
+            case 24: return palette.color(QPalette::ToolTipBase);      // clInfoBk
+            default: return palette.color(QPalette::Window);
+        }
+    }
+    return QColor(GetRValue(Color), GetGValue(Color), GetBValue(Color));
 }
 
 void TVclCommon::DrawStringGridCellTextCentered(QTableWidget* Sender, QPainter* Painter, int ACol, int ARow,

@@ -7,6 +7,7 @@
 // start-up object first among the application-wide objects; reached through the global VclCommon.
 // Every helper runs on the main thread; Beep may be called from any thread.
 
+#include "Lib.Types.h"
 #include "Lib.VclCommonCore.h"
 
 #include <QPoint>
@@ -26,7 +27,13 @@ class QMouseEvent;
 class QPainter;
 class QScrollArea;
 class QTableWidget;
+class QTextEdit;
 class QWidget;
+class QColor;
+
+// A TColor as Qt draws it: system colours come from the application palette; clNone and
+// clDefault give an invalid QColor (the control keeps its own colour).
+QColor ColorToQColor(TColor Color);
 
 class TVclCommon : public TVclCommonCore {
     Q_OBJECT
@@ -81,6 +88,19 @@ public:
                                        const QRect& Rect, int DrawStyle, int dX, int dY);
     static void DrawStringGridCellTextCentered(QTableWidget* Sender, QPainter* Painter, int ACol, int ARow,
                                                const QRect& Rect);
+    // Owner-draw of a cell: white with the grid's text colour, or, with a Highlight colour (clBlue or
+    // clGreen as the grids use them; clNone for none), that background with white text; the border
+    // in the background colour and the text 2 pixels in from the top left.
+    static void DrawStringGridCell(QTableWidget* Sender, QPainter* Painter, int ACol, int ARow, const QRect& Rect,
+                                   TColor Highlight = clNone);
+    // Fills the cell with a vertical gradient from ColorFrom (top) to ColorTo; clNone takes the grid's colour.
+    static void DrawStringGridCellGradient(QTableWidget* Sender, QPainter* Painter, const QRect& Rect,
+                                           TColor ColorFrom = clNone, TColor ColorTo = clNone);
+
+    // Appends NewText at the end of a rich-text log in the style Options chooses: stNewLine puts an
+    // empty line first; stOk is window text, regular; otherwise stError red bold, stInfo green bold,
+    // stWarning blue bold; stBlankLine puts an empty line after. The caret ends at the end.
+    static void AddRichTextText(QTextEdit* ReD, const QString& NewText, const TStatusTextFlags& Options);
 
     // --- edits and check boxes: set without firing the control's change or click handlers
     static void SafeSetText(QLineEdit* Control, const QString& Text);

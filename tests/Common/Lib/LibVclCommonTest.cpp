@@ -22,6 +22,8 @@
 #include <QScrollBar>
 #include <QSpinBox>
 #include <QTableWidget>
+#include <QTextBlock>
+#include <QTextEdit>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -107,6 +109,46 @@ TEST_F(VclCommonTest, CentredCellTextIsCentred) {
     ASSERT_GE(maxX, 0) << "no text drawn";
     EXPECT_NEAR((minX + maxX) / 2.0, 60, 4);
     EXPECT_NEAR((minY + maxY) / 2.0, 20, 5);
+}
+
+TEST_F(VclCommonTest, HighlightedCellIsFilledAndBordered) {
+    QTableWidget grid(1, 1);
+    grid.setItem(0, 0, new QTableWidgetItem(QStringLiteral("W")));
+    QImage image(60, 20, QImage::Format_RGB32);
+    image.fill(Qt::black);
+    {
+        QPainter painter(&image);
+        TVclCommon::DrawStringGridCell(&grid, &painter, 0, 0, QRect(0, 0, 60, 20), clGreen);
+    }
+    EXPECT_EQ(QColor(image.pixel(0, 0)), QColor(0, 0x80, 0));     // border in the background colour
+    EXPECT_EQ(QColor(image.pixel(59, 19)), QColor(0, 0x80, 0));
+    bool whiteText = false;
+    for (int y = 2; y < 20 && !whiteText; ++y)
+        for (int x = 2; x < 20 && !whiteText; ++x) whiteText = qGray(image.pixel(x, y)) > 200;
+    EXPECT_TRUE(whiteText);
+    {
+        QPainter painter(&image);
+        TVclCommon::DrawStringGridCellGradient(&grid, &painter, QRect(0, 0, 60, 20), clRed, clBlue);
+    }
+    EXPECT_GT(QColor(image.pixel(30, 0)).red(), 200);
+    EXPECT_GT(QColor(image.pixel(30, 19)).blue(), 200);
+}
+
+TEST_F(VclCommonTest, RichTextLogStylesEachLine) {
+    QTextEdit log;
+    TVclCommon::AddRichTextText(&log, QStringLiteral("ready"), {stOk});
+    TVclCommon::AddRichTextText(&log, QStringLiteral("broken"), {stError, stNewLine, stBlankLine});
+    TVclCommon::AddRichTextText(&log, QStringLiteral("note"), {stWarning});
+    EXPECT_EQ(log.toPlainText(), QStringLiteral("ready\n\nbroken\n\nnote"));
+    auto formatOf = [&](const QString& word) {
+        QTextCursor c = log.document()->find(word);
+        return c.charFormat();
+    };
+    EXPECT_NE(formatOf("ready").fontWeight(), QFont::Bold);
+    EXPECT_EQ(formatOf("broken").fontWeight(), QFont::Bold);
+    EXPECT_EQ(formatOf("broken").foreground().color(), QColor(Qt::red));
+    EXPECT_EQ(formatOf("note").foreground().color(), QColor(Qt::blue));
+    EXPECT_EQ(log.textCursor().position(), log.document()->characterCount() - 1);
 }
 
 TEST_F(VclCommonTest, EditsAndCheckBoxesChangeWithoutTheirHandlers) {
