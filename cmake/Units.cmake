@@ -6,7 +6,10 @@ set(ORVEX_CORE_UNITS
     Common/Lib/Lib.Clock
     Common/Lib/Lib.Common
     Common/Lib/Lib.Enum
+    Common/Lib/Lib.GnuGetText
     Common/Lib/Lib.Interfaces
+    Common/Lib/Lib.MessageQueue
+    Common/Lib/Lib.PlatformUtil
     Common/Lib/Lib.Rtl
     Common/Lib/Lib.Translate
     Common/Lib/Lib.Types
@@ -15,9 +18,11 @@ set(ORVEX_CORE_UNITS
 
 # Libraries the core links besides Qt Core.
 set(ORVEX_CORE_LIBS
+    Boost::locale
 )
 
 set(ORVEX_UI_UNITS
+    Common/Lib/Lib.CommonWidgets
     Win/Win.FormMain
 )
 
