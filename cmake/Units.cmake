@@ -10,8 +10,11 @@ set(ORVEX_CORE_UNITS
     Common/Lib/Lib.Crc16Code
     Common/Lib/Lib.DataState
     Common/Lib/Lib.Enum
+    Common/Lib/Lib.GnuGetText
     Common/Lib/Lib.Interfaces
+    Common/Lib/Lib.MessageQueue
     Common/Lib/Lib.OrvexTimerThread
+    Common/Lib/Lib.PlatformUtil
     Common/Lib/Lib.Protocols
     Common/Lib/Lib.Rtl
     Common/Lib/Lib.Translate
@@ -28,9 +31,11 @@ set(ORVEX_CORE_UNITS
 
 # Libraries the core links besides Qt Core.
 set(ORVEX_CORE_LIBS
+    Boost::locale
 )
 
 set(ORVEX_UI_UNITS
+    Common/Lib/Lib.CommonWidgets
     Common/Lib/Lib.VclCommon
     Win/Win.FormMain
 )

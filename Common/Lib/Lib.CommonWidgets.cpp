@@ -1,0 +1,297 @@
+#include "Lib.CommonWidgets.h"
+
+#include "Lib.Translate.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QDialog>
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMetaProperty>
+#include <QPushButton>
+#include <QRegularExpressionValidator>
+#include <QTabBar>
+#include <QToolButton>
+#include <QVariantMap>
+
+// --- input box
+
+TInputBoxDialog::TInputBoxDialog(QObject* AOwner) : QObject(AOwner) {
+    frm = new QDialog(qobject_cast<QWidget*>(AOwner));
+    frm->setObjectName(QStringLiteral("frm"));
+    shp = new QFrame(frm);
+    shp->setObjectName(QStringLiteral("shp"));
+    lbl = new QLabel(frm);
+    lbl->setObjectName(QStringLiteral("lbl"));
+    edt = new QLineEdit(frm);
+    edt->setObjectName(QStringLiteral("edt"));
+    btnOK = new QPushButton(frm);
+    btnOK->setObjectName(QStringLiteral("btnOK"));
+    btnCancel = new QPushButton(frm);
+    btnCancel->setObjectName(QStringLiteral("btnCancel"));
+}
+
+TInputBoxDialog::~TInputBoxDialog() {
+    if (Common) {
+        Common->UnTranslate(frm);
+    }
+    delete frm;
+}
+
+bool TInputBoxDialog::Execute(const TInputBoxRequest& Request, QString& Value) {
+    FTitle = Request.Title;
+    FText = Request.Text;
+    FMin = Request.Min;
+    FMax = Request.Max;
+    FOnValidate = Request.OnValidate;
+    FNumeric = Request.Numeric;
+
+    // The form's fixed layout: 512 wide, prompt and edit on a white band, OK and Cancel at the
+    // bottom right.
+    constexpr int clientWidth = 512;
+    frm->setWindowTitle(FTitle);
+    lbl->setText(FText);
+    lbl->setGeometry(8, 8, clientWidth - 16, lbl->sizeHint().height());
+    edt->setGeometry(8, lbl->geometry().bottom() + 1 + 8, clientWidth - 16, edt->sizeHint().height());
+
+    btnOK->setText(QStringLiteral("OK"));
+    btnOK->setDefault(true);
+    btnCancel->setText(QStringLiteral("Cancel"));
+    const QSize buttonSize(qMax(75, btnCancel->sizeHint().width()), qMax(25, btnCancel->sizeHint().height()));
+    const int buttonTop = edt->geometry().bottom() + 1 + 16;
+    btnCancel->setGeometry(clientWidth - buttonSize.width() - 8, buttonTop, buttonSize.width(),
+                           buttonSize.height());
+    btnOK->setGeometry(btnCancel->x() - buttonSize.width() - 4, buttonTop, buttonSize.width(),
+                       buttonSize.height());
+    frm->setFixedSize(clientWidth, btnOK->geometry().bottom() + 1 + 8);
+
+    shp->setFrameShape(QFrame::NoFrame);
+    shp->setAutoFillBackground(true);
+    QPalette palette = shp->palette();
+    palette.setColor(QPalette::Window, Qt::white);
+    shp->setPalette(palette);
+    shp->setGeometry(0, 0, clientWidth, btnOK->y() - 8);
+    shp->lower();
+
+    connect(btnOK, &QPushButton::clicked, frm, [this] { frm->done(mrOk); });
+    connect(btnCancel, &QPushButton::clicked, frm, [this] { frm->done(mrCancel); });
+
+    if (Common) {
+        Common->Translate(frm);
+    }
+
+    if (FNumeric) {
+        edt->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), edt));
+    } else if (Request.Password) {
+        edt->setEchoMode(QLineEdit::Password);
+    }
+    if (Request.MaxLength > 0) {
+        edt->setMaxLength(Request.MaxLength);
+    }
+    edt->setText(Value);
+    connect(edt, &QLineEdit::textChanged, this, &TInputBoxDialog::EditChange);
+    EditChange();
+
+    if (frm->exec() != mrOk) {
+        return false;
+    }
+    Value = edt->text();
+    return true;
+}
+
+void TInputBoxDialog::EditChange() {
+    TInputBoxRequest check;
+    check.Numeric = FNumeric;
+    check.Min = FMin;
+    check.Max = FMax;
+    check.OnValidate = FOnValidate;
+    btnOK->setEnabled(check.IsValid(edt->text()));
+}
+
+// --- widget translation
+
+namespace {
+// On each translated object: the texts it was created with, the texts last set, and the texts
+// the program took over (never translated again).
+const char* const OriginalTexts = "orvexTranslationOriginals";
+const char* const AppliedTexts = "orvexTranslationApplied";
+const char* const ReleasedTexts = "orvexTranslationReleased";
+
+const char* const TextProperties[] = {"windowTitle", "toolTip",         "statusTip",       "whatsThis",
+                                      "text",        "title",           "placeholderText", "prefix",
+                                      "suffix",      "specialValueText"};
+
+// What Qt shows for an action's tool tip when none was set.
+QString ActionDerivedToolTip(const QString& Text) {
+    QString s = Text;
+    s.remove(QStringLiteral("..."));
+    s.remove(QChar(0x2026));
+    for (qsizetype i = 0; i < s.size(); ++i) {
+        if (s.at(i) == QLatin1Char('&')) {
+            s.remove(i, 1);
+        }
+    }
+    return s.trimmed();
+}
+
+// One translatable text of an object, read and written by key.
+struct TTextAccess {
+    QString Key;
+    QString Value;
+};
+
+bool IsSubMenuAction(QObject* Object) {
+    auto* action = qobject_cast<QAction*>(Object);
+    auto* menu = action ? qobject_cast<QMenu*>(action->parent()) : nullptr;
+    return menu && menu->menuAction() == action;
+}
+
+QList<TTextAccess> ReadTexts(QObject* Object, const QStringList& IgnoredProperties) {
+    QList<TTextAccess> texts;
+    auto ignored = [&](const QString& Key) {
+        for (const QString& pair : IgnoredProperties) {
+            const QString cls = pair.section(QLatin1Char('.'), 0, 0);
+            if (pair.section(QLatin1Char('.'), 1) == Key && Object->inherits(cls.toLatin1().constData())) {
+                return true;
+            }
+        }
+        return false;
+    };
+    // A submenu's action and a tool button bound to an action show texts owned elsewhere.
+    if (IsSubMenuAction(Object)) {
+        return texts;
+    }
+    auto* toolButton = qobject_cast<QToolButton*>(Object);
+    const bool mirrorsAction = toolButton && toolButton->defaultAction();
+    const QMetaObject* meta = Object->metaObject();
+    for (const char* name : TextProperties) {
+        const QString key = QString::fromLatin1(name);
+        const int index = meta->indexOfProperty(name);
+        if (index < 0 || ignored(key)) {
+            continue;
+        }
+        const QMetaProperty property = meta->property(index);
+        if (!property.isWritable() || property.metaType().id() != QMetaType::QString) {
+            continue;
+        }
+        // Edit contents are the user's data.
+        if (key == QLatin1String("text") && (qobject_cast<QLineEdit*>(Object) || mirrorsAction)) {
+            continue;
+        }
+        if (mirrorsAction && key != QLatin1String("windowTitle")) {
+            continue;
+        }
+        const QString value = property.read(Object).toString();
+        if (key == QLatin1String("toolTip")) {
+            if (auto* action = qobject_cast<QAction*>(Object);
+                action && value == ActionDerivedToolTip(action->text())) {
+                continue;  // follows the action's text by itself
+            }
+        }
+        texts.append({key, value});
+    }
+    if (auto* combo = qobject_cast<QComboBox*>(Object); combo && !ignored(QStringLiteral("items"))) {
+        for (int i = 0; i < combo->count(); ++i) {
+            texts.append({QStringLiteral("item:%1").arg(i), combo->itemText(i)});
+        }
+    }
+    if (auto* tabs = qobject_cast<QTabBar*>(Object); tabs && !ignored(QStringLiteral("tabs"))) {
+        for (int i = 0; i < tabs->count(); ++i) {
+            texts.append({QStringLiteral("tab:%1").arg(i), tabs->tabText(i)});
+            texts.append({QStringLiteral("tabTip:%1").arg(i), tabs->tabToolTip(i)});
+        }
+    }
+    return texts;
+}
+
+void WriteText(QObject* Object, const QString& Key, const QString& Value) {
+    const QString kind = Key.section(QLatin1Char(':'), 0, 0);
+    const int index = Key.section(QLatin1Char(':'), 1).toInt();
+    if (kind == QLatin1String("item")) {
+        qobject_cast<QComboBox*>(Object)->setItemText(index, Value);
+    } else if (kind == QLatin1String("tab")) {
+        qobject_cast<QTabBar*>(Object)->setTabText(index, Value);
+    } else if (kind == QLatin1String("tabTip")) {
+        qobject_cast<QTabBar*>(Object)->setTabToolTip(index, Value);
+    } else {
+        Object->setProperty(Key.toLatin1().constData(), Value);
+    }
+}
+}  // namespace
+
+void TWidgetTranslator::TranslateComponent(QObject* AComponent) {
+    TranslateTree(AComponent);
+}
+
+void TWidgetTranslator::RetranslateComponent(QObject* AComponent) {
+    TranslateTree(AComponent);
+}
+
+void TWidgetTranslator::FixTranslations(QObject* AComponent) {
+    const auto buttons = AComponent->findChildren<QToolButton*>();
+    for (QToolButton* button : buttons) {
+        if (QAction* action = button->defaultAction()) {
+            button->setDefaultAction(action);
+        }
+    }
+}
+
+void TWidgetTranslator::TranslateTree(QObject* Root) {
+    for (const QString& cls : FEngine.IgnoredClasses()) {
+        if (Root->inherits(cls.toLatin1().constData())) {
+            return;
+        }
+    }
+    TranslateObject(Root);
+    // Children may come and go while texts change (a combo box's popup): walk a snapshot.
+    const QObjectList children = Root->children();
+    for (QObject* child : children) {
+        TranslateTree(child);
+    }
+}
+
+void TWidgetTranslator::TranslateObject(QObject* Object) {
+    QVariantMap originals = Object->property(OriginalTexts).toMap();
+    QVariantMap applied = Object->property(AppliedTexts).toMap();
+    QStringList released = Object->property(ReleasedTexts).toStringList();
+    const QList<TTextAccess> texts = ReadTexts(Object, FEngine.IgnoredProperties());
+    if (texts.isEmpty() && originals.isEmpty()) {
+        return;
+    }
+    for (const TTextAccess& text : texts) {
+        if (released.contains(text.Key)) {
+            continue;
+        }
+        if (originals.contains(text.Key) && text.Value != applied.value(text.Key).toString()) {
+            // The program set this text itself since: it is no longer ours.
+            originals.remove(text.Key);
+            applied.remove(text.Key);
+            released.append(text.Key);
+            continue;
+        }
+        if (!originals.contains(text.Key)) {
+            if (text.Value.isEmpty()) {
+                continue;
+            }
+            originals.insert(text.Key, text.Value);
+        }
+        const QString translated = ::Translate(originals.value(text.Key).toString());
+        if (translated != text.Value) {
+            WriteText(Object, text.Key, translated);
+        }
+        applied.insert(text.Key, translated);
+    }
+    Object->setProperty(OriginalTexts, originals);
+    Object->setProperty(AppliedTexts, applied);
+    Object->setProperty(ReleasedTexts, released);
+}
+
+void InstallCommonWidgets(TCommon& ACommon) {
+    ACommon.SetInputBoxExecutor([](const TInputBoxRequest& Request, QString& Value) {
+        TInputBoxDialog box(Request.Owner);
+        return box.Execute(Request, Value);
+    });
+    ACommon.SetComponentTranslator(std::make_unique<TWidgetTranslator>(ACommon.GnuGetText()));
+}

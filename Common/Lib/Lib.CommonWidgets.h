@@ -1,0 +1,69 @@
+#pragma once
+// The widget side of the common services: the modal input box and the translation of live
+// windows, menus and actions. InstallCommonWidgets hands both to the common-services object,
+// which keeps widget headers out of the core.
+
+#include "Lib.Common.h"
+
+#include <QObject>
+#include <QString>
+
+class QDialog;
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+// The text or number input box: created for one call, freed when the call returns. Main thread.
+class TInputBoxDialog : public QObject {
+    Q_OBJECT
+public:
+    // The form is owned by AOwner when that is a widget, and centred on it.
+    explicit TInputBoxDialog(QObject* AOwner);
+    ~TInputBoxDialog() override;
+
+    // Modal; true (and Value = the edit text) when closed with OK.
+    bool Execute(const TInputBoxRequest& Request, QString& Value);
+
+    QDialog* frm;
+    QLabel* lbl;
+    QLineEdit* edt;
+    QPushButton* btnOK;
+    QPushButton* btnCancel;
+    QFrame* shp;  // white band behind prompt and edit field
+
+private:
+    void EditChange();
+
+    int FMin = 0;
+    int FMax = 0;
+    QString FTitle;
+    QString FText;
+    TInputBoxValidateEvent FOnValidate;
+    bool FNumeric = false;
+};
+
+// Translates the texts of widgets and actions (window titles, captions, titles, hints, place-
+// holders, spin-box affixes, combo-box items and tab texts) through the program's translator.
+// A text is remembered the first time it is seen and every later language starts again from it;
+// a text the program has changed since it was last translated belongs to the program and is
+// left alone from then on. Edit contents are data and never translated. Main thread.
+class TWidgetTranslator : public TComponentTranslator {
+public:
+    // The engine's ignore lists name classes and "Class.property" pairs that stay untouched.
+    explicit TWidgetTranslator(const TGnuGetText& Engine) : FEngine(Engine) {}
+
+    void TranslateComponent(QObject* AComponent) override;
+    void RetranslateComponent(QObject* AComponent) override;
+    // Tool buttons take their action's texts again.
+    void FixTranslations(QObject* AComponent) override;
+
+private:
+    void TranslateTree(QObject* Root);
+    void TranslateObject(QObject* Object);
+
+    const TGnuGetText& FEngine;
+};
+
+// Installs the input box and the widget translator in ACommon.
+void InstallCommonWidgets(TCommon& ACommon);

@@ -1,0 +1,140 @@
+#include "Lib.PlatformUtil.h"
+
+#include "Lib.Types.h"
+
+#include <QMetaProperty>
+#include <QVariant>
+
+TPlatformUtil* PlatformUtil = nullptr;
+
+TPlatformUtil::TPlatformUtil(QObject* Parent) : QObject(Parent) {
+    if (!PlatformUtil) {
+        PlatformUtil = this;
+    }
+}
+
+TPlatformUtil::~TPlatformUtil() {
+    if (PlatformUtil == this) {
+        PlatformUtil = nullptr;
+    }
+}
+
+void TPlatformUtil::ReconfigureMainForm(IOrvexMainForm*, QObject*) {}
+void TPlatformUtil::PlayBeep(int) {}
+void TPlatformUtil::WarningBeep(const QString&, bool) {}
+void TPlatformUtil::Beep(int, int) {}
+QObject* TPlatformUtil::MessageBoxParent() {
+    return nullptr;
+}
+
+int TPlatformUtil::MessageBoxPos(const QString&, const QString&, TMsgDlgType, const TMsgDlgButtons&,
+                                 std::uint8_t, int, int) {
+    return mrNone;
+}
+
+int TPlatformUtil::ExecuteTaskDialog(const QString&, const QString&, const QString&, const QString&, bool&,
+                                     const TCommonButtons&, int, TTaskDialogIcon,
+                                     const TTaskDialogButtonClickEvent&) {
+    throw EProgrammingError(QStringLiteral("Missing ExecuteTaskDialog implementation"));
+}
+
+QString TPlatformUtil::GetVolumeLabel(const QString&) {
+    return QStringLiteral("0");
+}
+std::uint32_t TPlatformUtil::GetVolumeSerialNumber(const QString&) {
+    return 0;
+}
+QString TPlatformUtil::GetVolumeSerialNumberStr(const QString&) {
+    return QStringLiteral("0");
+}
+std::uint32_t TPlatformUtil::GetSystemVolumeSerialNumber() {
+    return 0;
+}
+QString TPlatformUtil::GetSystemVolumeSerialNumberStr() {
+    return QStringLiteral("0");
+}
+QString TPlatformUtil::GetLoggedUsername() {
+    return QStringLiteral(" ");
+}
+QString TPlatformUtil::GetThisPcName() {
+    return QStringLiteral(" ");
+}
+QString TPlatformUtil::GetCpuSerialNumber() {
+    return QStringLiteral(" ");
+}
+QString TPlatformUtil::GetMotherboardSerialNumber() {
+    return QStringLiteral(" ");
+}
+QString TPlatformUtil::GetHardDiscSerialNumber() {
+    return QStringLiteral(" ");
+}
+QString TPlatformUtil::GetHardwareSerialNumber(const QString&, const QString&, bool) {
+    return QStringLiteral(" ");
+}
+QString TPlatformUtil::GetNativeCpuInfo() {
+    return QStringLiteral(" ");
+}
+void TPlatformUtil::InitGnuGettextIgnores() {}
+
+void TPlatformUtil::BeforeShowMessageBox() {
+    ++FMessageCount;
+}
+void TPlatformUtil::AfterHideMessageBox() {
+    --FMessageCount;
+}
+
+bool TPlatformUtil::CanShowMessageBox(const QString&) {
+    if (FMessageCount != 0 && !FAllowNextMessageOverOthers) {
+        return false;
+    }
+    FAllowNextMessageOverOthers = false;
+    return true;
+}
+
+namespace {
+bool IsEmptyValue(const QVariant& Value) {
+    if (!Value.isValid() || Value.isNull()) {
+        return true;
+    }
+    switch (Value.metaType().id()) {
+        case QMetaType::QString:
+            return Value.toString().isEmpty();
+        case QMetaType::QStringList:
+            return Value.toStringList().isEmpty();
+        case QMetaType::QByteArray:
+            return Value.toByteArray().isEmpty();
+        default:
+            return false;
+    }
+}
+}  // namespace
+
+void CopyPublishedProperties(QObject* Source, QObject* Target, const QStringList& Exclude) {
+    if (!Source || !Target) {
+        return;
+    }
+    const QMetaObject* source = Source->metaObject();
+    const QMetaObject* target = Target->metaObject();
+    for (int i = 0; i < source->propertyCount(); ++i) {
+        const QMetaProperty property = source->property(i);
+        const QString name = QString::fromLatin1(property.name());
+        if (name == QLatin1String("objectName") || Exclude.contains(name)) {
+            continue;
+        }
+        if (!property.isReadable() || !property.isWritable() || !property.isDesignable()) {
+            continue;
+        }
+        const int targetIndex = target->indexOfProperty(property.name());
+        if (targetIndex < 0 || !target->property(targetIndex).isWritable()) {
+            continue;
+        }
+        try {
+            const QVariant value = property.read(Source);
+            if (!IsEmptyValue(value)) {
+                target->property(targetIndex).write(Target, value);
+            }
+        } catch (...) {
+            // One property that cannot be copied does not stop the others.
+        }
+    }
+}

@@ -1,0 +1,74 @@
+#pragma once
+// A platform object for core tests: records every dialog, tone and request instead of showing
+// or playing it, and answers with scripted results.
+
+#include "Lib.PlatformUtil.h"
+
+#include <QString>
+#include <functional>
+#include <utility>
+#include <vector>
+
+class TFakePlatform : public TPlatformUtil {
+public:
+    struct TMessageBoxCall {
+        QString Msg;
+        QString Caption;
+        TMsgDlgType DlgType;
+        TMsgDlgButtons Buttons;
+        int DefaultButton;
+        int Left;
+        int Top;
+        int OpenBoxes;  // the open-box count while this box was up (itself included)
+    };
+    struct TTaskDialogCall {
+        QString Text;
+        QString Caption;
+        QString CustomButtons;
+        QString CheckboxText;
+        bool VerifyIn;
+        TCommonButtons CommonButtons;
+        int DefaultButton;
+        TTaskDialogIcon Icon;
+        bool HasOnClick;
+    };
+
+    using TPlatformUtil::TPlatformUtil;
+
+    // Scripted answers.
+    int MessageBoxResult = mrOk;
+    int TaskDialogResult = mrYes;
+    bool TaskDialogVerify = false;
+    // Runs while a message box is "open", as events the user's box lets through would.
+    std::function<void()> WhileMessageBoxOpen;
+    bool ThrowInMessageBox = false;
+    std::function<void()> OnInitGnuGettextIgnores;
+
+    std::vector<TMessageBoxCall> MessageBoxes;
+    std::vector<TTaskDialogCall> TaskDialogs;
+    std::vector<int> PlayedBeeps;
+    std::vector<std::pair<QString, bool>> WarningBeeps;
+    std::vector<std::pair<int, int>> Tones;
+
+    void PlayBeep(int DialogType) override { PlayedBeeps.push_back(DialogType); }
+    void WarningBeep(const QString& Caller, bool DebugComm) override {
+        WarningBeeps.emplace_back(Caller, DebugComm);
+    }
+    void Beep(int Frequency, int Duration) override { Tones.emplace_back(Frequency, Duration); }
+    int MessageBoxPos(const QString& Msg, const QString& Caption, TMsgDlgType DlgType,
+                      const TMsgDlgButtons& Buttons, std::uint8_t DefaultButton, int Left, int Top) override;
+    int ExecuteTaskDialog(const QString& AText, const QString& ACaption, const QString& ACustomButtons,
+                          const QString& ACheckboxText, bool& VerifyResult,
+                          const TCommonButtons& ACommonButtons, int ADefaultButton, TTaskDialogIcon AIcon,
+                          const TTaskDialogButtonClickEvent& AOnClick) override;
+    void PreventScreenLocking() override {}
+    void AllowScreenLocking() override {}
+    int GetCommunicationSpeed(const QString&) override { return 0; }
+    bool CanSpeedUpCommunicationPort(const QString&) override { return false; }
+    bool CanResetDefaultCommunicationDeviceSpeed(const QString&) override { return false; }
+    bool SpeedUpCommunicationPort(const QString&) override { return false; }
+    bool ResetDefaultCommunicationSpeed(const QString&) override { return false; }
+    bool ExecuteSysCommand(const QString&, const QString&, int, int, bool) override { return false; }
+    void RestartExecutable() override {}
+    void InitGnuGettextIgnores() override;
+};
