@@ -425,8 +425,9 @@ bool TCommon::CharInSet(QChar C, std::initializer_list<QChar> CharSet) {
     return false;
 }
 
-QString TCommon::DoubleAsString(double Value) const {
-    return FloatToStrF(Value, ffFixed, 8, 2, FFormatSettings);
+QString TCommon::DoubleAsString(double Value) {
+    static const TFormatSettings standard = GetStandardFormatSettings();
+    return FloatToStrF(Value, ffFixed, 8, 2, standard);
 }
 
 QString TCommon::DoubleAsStringPrecision(double Value, int Precision, int Digits) const {

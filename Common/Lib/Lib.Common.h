@@ -178,7 +178,7 @@ public:
     static bool CharInSet(QChar C, std::initializer_list<QChar> CharSet);
 
     // Fixed notation, 2 decimals, fixed settings: 3.14159 -> "3.14".
-    QString DoubleAsString(double Value) const;
+    static QString DoubleAsString(double Value);
     QString DoubleAsStringPrecision(double Value, int Precision, int Digits) const;
     static QString BoolAsString(bool Value);
     // Bit (Bit and 31) of Number, bit 0 the least significant.

@@ -1,5 +1,5 @@
 #include "Lib.Variables.h"
-
+#include "Lib.Common.h"
 #include "Lib.Translate.h"
 
 #include <QStringList>
@@ -10,27 +10,6 @@
 #include <limits>
 
 namespace {
-
-// Number text of settings files: fixed notation, two decimals, "." whatever the locale.
-QString DoubleAsString(double Value) {
-    return std::fabs(Value) < 1e8 ? FloatToStrFixed(Value, 2) : FloatToStr(Value);
-}
-
-// "." is the decimal separator; 0 for empty or invalid text.
-double StringAsDouble(const QString& Text) {
-    double value = 0;
-    return TryStrToFloat(Text, value) ? value : 0.0;
-}
-
-// Decimal, or hexadecimal after "$"; 0 for empty, invalid or out-of-range text.
-int StringToInt(const QString& Text) {
-    std::int64_t value = 0;
-    if (!TryStrToInt(Text, value) || value < std::numeric_limits<std::int32_t>::min() ||
-        value > std::numeric_limits<std::int32_t>::max()) {
-        return 0;
-    }
-    return static_cast<int>(value);
-}
 
 int ClampToInt(std::int64_t Value) {
     return static_cast<int>(std::clamp<std::int64_t>(Value, std::numeric_limits<std::int32_t>::min(),
@@ -583,7 +562,7 @@ QString TBaseIntegerVariable::GetValueAsString() {
 }
 
 void TBaseIntegerVariable::SetValueFromString(const QString& str) {
-    SetIntValue(StringToInt(str));
+    SetIntValue(TCommon::StringToInt(str));
 }
 
 void TBaseIntegerVariable::InitIntParam(int DefaultValue) {
@@ -761,11 +740,11 @@ int TBaseRealVariable::QueryIntValue() {
 }
 
 QString TBaseRealVariable::GetValueAsString() {
-    return DoubleAsString(QueryDoubleValue());
+    return TCommon::DoubleAsString(QueryDoubleValue());
 }
 
 void TBaseRealVariable::SetValueFromString(const QString& str) {
-    SetDoubleValue(StringAsDouble(str));
+    SetDoubleValue(TCommon::StringAsDouble(str));
 }
 
 TDoubleVariable::TDoubleVariable(TVariableList* AOwner, const QString& Name, const QString& VarUnit,
@@ -859,10 +838,10 @@ QString TFileRawDataDoubleVariable::GetValueAsString() {
 
 void TFileRawDataDoubleVariable::SetValueFromString(const QString& str) {
     if (str.contains(QLatin1Char('.'))) {
-        SetDoubleValue(StringAsDouble(str));
+        SetDoubleValue(TCommon::StringAsDouble(str));
         return;
     }
-    SetRawData(TRawData{static_cast<std::uint8_t>(std::clamp(StringToInt(str), 0, 255))}, true);
+    SetRawData(TRawData{static_cast<std::uint8_t>(std::clamp(TCommon::StringToInt(str), 0, 255))}, true);
 }
 
 TSingleVariable::TSingleVariable(TVariableList* AOwner, const QString& Name, const QString& VarUnit)
