@@ -4,6 +4,7 @@
 set(ORVEX_CORE_UNITS
     App/App.DataConfig
     Common/Lib/Lib.BaseDevState
+    Common/Lib/Lib.BaseModule
     Common/Lib/Lib.Clock
     Common/Lib/Lib.Common
     Common/Lib/Lib.CommunicationCommon
@@ -11,6 +12,7 @@ set(ORVEX_CORE_UNITS
     Common/Lib/Lib.DataState
     Common/Lib/Lib.Enum
     Common/Lib/Lib.Interfaces
+    Common/Lib/Lib.ModuleCommands
     Common/Lib/Lib.Protocols
     Common/Lib/Lib.Rtl
     Common/Lib/Lib.Translate
@@ -18,7 +20,11 @@ set(ORVEX_CORE_UNITS
     Common/Lib/Lib.Variables
     Components/CommunicatorBase
     Components/CommunicatorSerial
+    Modules/DI/Modules.DI.Module
+    Modules/Emul/Modules.Emul.Module
+    Modules/Modules.Common
     Modules/Modules.Types
+    Modules/OBD/Modules.OBD.Module
     Platform/Platform.IniFiles
     Platform/Platform.TextCodec
 )
