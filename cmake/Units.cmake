@@ -4,6 +4,7 @@
 set(ORVEX_CORE_UNITS
     App/App.DataConfig
     Common/Lib/Lib.BaseDevState
+    Common/Lib/Lib.BaseModule
     Common/Lib/Lib.Clock
     Common/Lib/Lib.Common
     Common/Lib/Lib.CommunicationCommon
@@ -13,6 +14,7 @@ set(ORVEX_CORE_UNITS
     Common/Lib/Lib.GnuGetText
     Common/Lib/Lib.Interfaces
     Common/Lib/Lib.MessageQueue
+    Common/Lib/Lib.ModuleCommands
     Common/Lib/Lib.OrvexTimerThread
     Common/Lib/Lib.PlatformUtil
     Common/Lib/Lib.Protocols
@@ -24,7 +26,11 @@ set(ORVEX_CORE_UNITS
     Components/CommunicatorBase
     Components/CommunicatorSerial
     Components/VersionInfo
+    Modules/DI/Modules.DI.Module
+    Modules/Emul/Modules.Emul.Module
+    Modules/Modules.Common
     Modules/Modules.Types
+    Modules/OBD/Modules.OBD.Module
     Platform/Platform.IniFiles
     Platform/Platform.TextCodec
 )

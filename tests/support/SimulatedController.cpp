@@ -64,6 +64,15 @@ TSimReply TSimReply::HangUp() {
     return r;
 }
 
+TSimReply TSimReply::Status(std::uint8_t Value) {
+    return Answer({Value});
+}
+
+TSimReply TSimReply::Action(std::uint8_t ActionCode, TSimBytes Data) {
+    Data.insert(Data.begin(), ActionCode);
+    return Answer(std::move(Data));
+}
+
 TSimReply& TSimReply::WithDelay(std::chrono::milliseconds Value) {
     Delay = Value;
     return *this;
@@ -131,6 +140,28 @@ void TSimulatedController::SetAnswer(std::uint8_t Code, TSimBytes Data) {
 void TSimulatedController::SetHandler(std::uint8_t Code, TSimHandler Handler) {
     std::lock_guard lock(FMutex);
     FHandlers[Code] = std::move(Handler);
+}
+
+void TSimulatedController::ServeReadWrite(std::uint8_t ReadCode, std::uint8_t WriteCode, TSimBytes Initial,
+                                          std::uint8_t WriteStatus) {
+    SetSection(ReadCode, std::move(Initial));
+    SetHandler(ReadCode,
+               [this, ReadCode](const TSimRequest&) { return TSimReply::Answer(Section(ReadCode)); });
+    SetHandler(WriteCode, [this, ReadCode, WriteStatus](const TSimRequest& Request) {
+        SetSection(ReadCode, Request.Data());
+        return TSimReply::Status(WriteStatus);
+    });
+}
+
+TSimBytes TSimulatedController::Section(std::uint8_t ReadCode) const {
+    std::lock_guard lock(FMutex);
+    auto it = FSections.find(ReadCode);
+    return it == FSections.end() ? TSimBytes{} : it->second;
+}
+
+void TSimulatedController::SetSection(std::uint8_t ReadCode, TSimBytes Bytes) {
+    std::lock_guard lock(FMutex);
+    FSections[ReadCode] = std::move(Bytes);
 }
 
 void TSimulatedController::SetDefaultHandler(TSimHandler Handler) {

@@ -45,6 +45,10 @@ struct TSimReply {
     static TSimReply Raw(TSimBytes Bytes);  // sent as they stand
     static TSimReply Silence();
     static TSimReply HangUp();
+    // The answer to a write: one status byte (0xA5 accepted, 0xA6 accepted and to be read back).
+    static TSimReply Status(std::uint8_t Value);
+    // The answer to an action: the echoed action code, then Data (a result byte, for most actions).
+    static TSimReply Action(std::uint8_t ActionCode, TSimBytes Data);
 
     TSimReply& WithDelay(std::chrono::milliseconds Value);
     TSimReply& WithForeign(TSimBytes Value);
@@ -84,6 +88,13 @@ public:
     void SetAnswer(std::uint8_t Code, TSimBytes Data);
     void SetHandler(std::uint8_t Code, TSimHandler Handler);
     void SetDefaultHandler(TSimHandler Handler);
+    // A module section behind a read code and a write code: reads answer the section's bytes, a
+    // write stores its data bytes and answers WriteStatus.
+    void ServeReadWrite(std::uint8_t ReadCode, std::uint8_t WriteCode, TSimBytes Initial,
+                        std::uint8_t WriteStatus = 0xA5);
+    // The section's bytes now; for the controller changing values by itself, SetSection.
+    TSimBytes Section(std::uint8_t ReadCode) const;
+    void SetSection(std::uint8_t ReadCode, TSimBytes Bytes);
     // A reply for the next request with Code only; several queue up in order.
     void Queue(std::uint8_t Code, TSimReply Reply);
     // Called on the controller's thread for every request with a good CRC, before its reply.
@@ -130,6 +141,7 @@ private:
     std::function<void(const TSimRequest&)> FOnRequest;
     std::uint32_t FBaudRate = 0;
     std::vector<TSimRequest> FRequests;
+    std::map<std::uint8_t, TSimBytes> FSections;  // by read code, guarded by FMutex
     int FBadCrc = 0;
     std::thread FThread;
 };
