@@ -1,4 +1,5 @@
 #include "Modules.Common.h"
+#include "Lib.Common.h"
 
 #include "Lib.Translate.h"
 
@@ -1250,6 +1251,18 @@ QString TModuleCommon::FormatRecorderDesc(const QString& sDesc, const QString& s
 
 QString TModuleCommon::FormatRecorderDesc(TVariable* Variable) {
     return FormatRecorderDesc(Variable->VarDesc(), Variable->VarUnit());
+}
+
+QString TModuleCommon::FormatRecorderHint(const QString& sDesc, const QString& sUnit, const QString& sHint) {
+    const QString caption = FormatRecorderDesc(sDesc, sUnit);
+    if (sHint.isEmpty()) {
+        return QStringLiteral("<b>") + caption + QStringLiteral("</b>");
+    }
+    return TCommon::FormatHTMLHint(caption + QLatin1Char('|') + sHint);
+}
+
+QString TModuleCommon::FormatRecorderHint(TVariable* Variable) {
+    return FormatRecorderHint(Variable->VarDesc(), Variable->VarUnit(), Variable->VarHint());
 }
 
 // --- other texts and calculations

@@ -318,6 +318,9 @@ public:
     // --- recorder captions: "description  [unit]", or the description alone without a unit
     static QString FormatRecorderDesc(const QString& sDesc, const QString& sUnit);
     static QString FormatRecorderDesc(TVariable* Variable);
+    // The caption in bold, or with a hint the HTML hint of "caption|hint".
+    static QString FormatRecorderHint(const QString& sDesc, const QString& sUnit, const QString& sHint);
+    static QString FormatRecorderHint(TVariable* Variable);
 
     // --- other texts and calculations
     static QString FormatAvailableWithSystemStatesMessage(const std::vector<TSystemState>& States);
