@@ -142,11 +142,24 @@ bool TVariable::DoRawToValue() {
     if (!FOnRawToValue) {
         return false;
     }
-    FOnRawToValue(this, std::span<std::uint8_t>(FRawData));
+    // The decoder sets the value through the value setters; those must not encode it back, or a
+    // conversion that is not exactly reversible would change the bytes the controller sent.
+    const bool outer = FDecoding;
+    FDecoding = true;
+    try {
+        FOnRawToValue(this, std::span<std::uint8_t>(FRawData));
+    } catch (...) {
+        FDecoding = outer;
+        throw;
+    }
+    FDecoding = outer;
     return true;
 }
 
 bool TVariable::DoValueToRaw() {
+    if (FDecoding) {
+        return true;
+    }
     if (!FOnValueToRaw) {
         return false;
     }

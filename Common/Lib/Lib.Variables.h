@@ -327,6 +327,7 @@ private:
     bool FRefreshRawData = false;
     bool FIgnoreValueReset = false;
     bool FChangeInProgress = false;
+    bool FDecoding = false;  // the decoder runs: the raw bytes are the source, never re-encoded
     TVariableReasonEvent FOnChange;
     TVariableEvent FOnAfterChange;
     TVariableEvent FOnStringChange;

@@ -265,6 +265,22 @@ TEST(VariableKinds, ParametersStartAtTheirDefault) {
     EXPECT_EQ(d->RawData(), TRawData{25});
     EXPECT_DOUBLE_EQ(d->DoubleValue(), 2.5);
 
+    // Decoding never rewrites the bytes it decoded, even where the conversion is not exactly
+    // reversible (0.0064 ms ticks shown with two decimals: 1 tick reads 0.01, which encodes as 2).
+    struct TTicks {
+        void Decode(TVariable* V, std::span<std::uint8_t> Raw) { V->SetDoubleValue(std::round(Raw[0] * 0.64) / 100); }
+        void Encode(TVariable* V, std::span<std::uint8_t> Raw) {
+            Raw[0] = static_cast<std::uint8_t>(Round(V->DoubleValue() / 0.0064));
+        }
+    } ticks;
+    std::unique_ptr<TDoubleVariable> t(TDoubleVariable::Create(nullptr, "T", "ms", 1));
+    t->SetEvents(TRawValueConversion(&ticks, &TTicks::Decode), TRawValueConversion(&ticks, &TTicks::Encode));
+    t->SetRawData(TRawData{1}, true);
+    EXPECT_DOUBLE_EQ(t->DoubleValue(), 0.01);
+    EXPECT_EQ(t->RawData(), TRawData{1});
+    t->SetDoubleValue(0.02);  // a value the user sets is encoded as before
+    EXPECT_EQ(t->RawData(), TRawData{3});
+
     std::unique_ptr<TStringVariable> s(TStringVariable::CreateParam(nullptr, "S", "AB", "", 4));
     EXPECT_EQ(s->VariableType(), vtypeStringParam);
     s->SetStringValue("XYZ");
