@@ -35,10 +35,7 @@ TCommon::~TCommon() {
 
 // --- core, format settings, version texts
 
-namespace {
-
-// Version texts are shown in captions: NUL, CR and LF become blanks.
-QString CaptionText(QString Text) {
+QString TCommon::CaptionText(QString Text) {
     for (QChar& c : Text) {
         if (c == QChar(0) || c == QLatin1Char('\r') || c == QLatin1Char('\n')) {
             c = QLatin1Char(' ');
@@ -47,8 +44,10 @@ QString CaptionText(QString Text) {
     return Text;
 }
 
+namespace {
+
 QString VersionText(const QString& (TVersionInfo::*Field)() const) {
-    return VclCommonCore ? CaptionText((VclCommonCore->VerInfo->*Field)()) : QString();
+    return VclCommonCore ? TCommon::CaptionText((VclCommonCore->VerInfo->*Field)()) : QString();
 }
 
 }  // namespace
@@ -94,7 +93,7 @@ QString TCommon::GetVerSpecialBuild() const {
 }
 
 QString TCommon::CurrentVersion() const {
-    return VclCommonCore ? CaptionText(VclCommonCore->CurrentVersion()) : QString();
+    return VclCommonCore ? TCommon::CaptionText(VclCommonCore->CurrentVersion()) : QString();
 }
 
 QString TCommon::FormatProgramVersion(TProgramVersionFormatOption Option) const {

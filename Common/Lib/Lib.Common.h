@@ -82,6 +82,8 @@ public:
     // The fixed settings of everything the program writes for itself: no thousands separator,
     // decimal ".", dates "yyyy-mm-dd" with "-", times "hh:mm" and "hh:mm:ss.zzz" with ":".
     static TFormatSettings GetStandardFormatSettings();
+    // Version texts are shown in captions: NUL, CR and LF become blanks.
+    static QString CaptionText(QString Text);
     const TFormatSettings& FormatSettings() const { return FFormatSettings; }
 
     // Texts of the program's version block (read at start by the common services), with NUL, CR
