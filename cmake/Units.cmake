@@ -3,6 +3,7 @@
 
 set(ORVEX_CORE_UNITS
     App/App.DataConfig
+    App/App.Preferences
     Common/Lib/Lib.BaseDevState
     Common/Lib/Lib.BaseModule
     Common/Lib/Lib.Clock
@@ -41,11 +42,13 @@ set(ORVEX_CORE_LIBS
 )
 
 set(ORVEX_UI_UNITS
+    Common/Lib/Lib.CommonUi
     Common/Lib/Lib.CommonWidgets
     Common/Lib/Lib.VclCommon
     Win/Win.FormMain
 )
 
 set(ORVEX_UI_LIBS
+    Qt6::Bluetooth
     Qt6::Multimedia
 )
