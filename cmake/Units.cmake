@@ -26,6 +26,9 @@ set(ORVEX_CORE_UNITS
     Components/VersionInfo
     Modules/Modules.Types
     Platform/Platform.IniFiles
+    Platform/Platform.MachineIdentity
+    Platform/Platform.SerialPorts
+    Platform/Platform.SysCommand
     Platform/Platform.TextCodec
 )
 
@@ -37,9 +40,13 @@ set(ORVEX_CORE_LIBS
 set(ORVEX_UI_UNITS
     Common/Lib/Lib.CommonWidgets
     Common/Lib/Lib.VclCommon
+    Platform/Platform.Qt
+    Platform/Platform.ScreenSaver
     Win/Win.FormMain
 )
 
 set(ORVEX_UI_LIBS
+    Qt6::DBus
     Qt6::Multimedia
+    Qt6::SerialPort
 )
