@@ -1,10 +1,10 @@
 # Translation catalogues. Every <source>/<language>/<domain>.po becomes
 # <output>/<language>/LC_MESSAGES/<domain>.mo, the layout the program looks for beside itself.
-# "@ORVEX_CATALOGUE_VERSION@" in a .po header becomes the project's version, so the catalogues of
+# "@ORVEX_CATALOGUE_VERSION@" in a .po header becomes the program's file version, so the catalogues of
 # a build always pass the program's catalogue check.
 
 find_program(ORVEX_MSGFMT msgfmt REQUIRED)
-set(ORVEX_CATALOGUE_VERSION ${PROJECT_VERSION})
+set(ORVEX_CATALOGUE_VERSION ${ORVEX_FILE_VERSION})
 
 function(orvex_compile_catalogues target source_dir output_dir)
     file(GLOB po_files CONFIGURE_DEPENDS ${source_dir}/*/*.po)
@@ -41,5 +41,5 @@ if(TARGET orvex_test_support)
     target_compile_definitions(orvex_test_support PUBLIC
         ORVEX_LOCALE_DIR="${ORVEX_LOCALE_DIR}"
         ORVEX_TEST_LOCALE_DIR="${ORVEX_TEST_LOCALE_DIR}"
-        ORVEX_PROGRAM_VERSION="${PROJECT_VERSION}")
+        ORVEX_PROGRAM_VERSION="${ORVEX_FILE_VERSION}")
 endif()

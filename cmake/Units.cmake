@@ -3,6 +3,7 @@
 
 set(ORVEX_CORE_UNITS
     App/App.DataConfig
+    App/App.Preferences
     Common/Lib/Lib.BaseDevState
     Common/Lib/Lib.BaseModule
     Common/Lib/Lib.Clock
@@ -36,6 +37,9 @@ set(ORVEX_CORE_UNITS
     Modules/Modules.Types
     Modules/OBD/Modules.OBD.Module
     Platform/Platform.IniFiles
+    Platform/Platform.MachineIdentity
+    Platform/Platform.SerialPorts
+    Platform/Platform.SysCommand
     Platform/Platform.TextCodec
 )
 
@@ -45,11 +49,17 @@ set(ORVEX_CORE_LIBS
 )
 
 set(ORVEX_UI_UNITS
+    Common/Lib/Lib.CommonUi
     Common/Lib/Lib.CommonWidgets
     Common/Lib/Lib.VclCommon
+    Platform/Platform.Qt
+    Platform/Platform.ScreenSaver
     Win/Win.FormMain
 )
 
 set(ORVEX_UI_LIBS
+    Qt6::Bluetooth
+    Qt6::DBus
     Qt6::Multimedia
+    Qt6::SerialPort
 )

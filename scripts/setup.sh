@@ -12,6 +12,7 @@ PACKAGES=(
   gettext
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth
+  dbus-daemon
 )
 
 missing=()

@@ -4,7 +4,17 @@
 #include "Lib.Translate.h"
 #include "Lib.VclCommonCore.h"
 
+#include "Platform.IniFiles.h"
+
 #include <cxxabi.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/file.h>
+#include <unistd.h>
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFileInfo>
+#include <QStandardPaths>
 #include <QCoreApplication>
 #include <algorithm>
 #include <chrono>
@@ -35,10 +45,7 @@ TCommon::~TCommon() {
 
 // --- core, format settings, version texts
 
-namespace {
-
-// Version texts are shown in captions: NUL, CR and LF become blanks.
-QString CaptionText(QString Text) {
+QString TCommon::CaptionText(QString Text) {
     for (QChar& c : Text) {
         if (c == QChar(0) || c == QLatin1Char('\r') || c == QLatin1Char('\n')) {
             c = QLatin1Char(' ');
@@ -47,8 +54,10 @@ QString CaptionText(QString Text) {
     return Text;
 }
 
+namespace {
+
 QString VersionText(const QString& (TVersionInfo::*Field)() const) {
-    return VclCommonCore ? CaptionText((VclCommonCore->VerInfo->*Field)()) : QString();
+    return VclCommonCore ? TCommon::CaptionText((VclCommonCore->VerInfo->*Field)()) : QString();
 }
 
 }  // namespace
@@ -94,7 +103,7 @@ QString TCommon::GetVerSpecialBuild() const {
 }
 
 QString TCommon::CurrentVersion() const {
-    return VclCommonCore ? CaptionText(VclCommonCore->CurrentVersion()) : QString();
+    return VclCommonCore ? TCommon::CaptionText(VclCommonCore->CurrentVersion()) : QString();
 }
 
 QString TCommon::FormatProgramVersion(TProgramVersionFormatOption Option) const {
@@ -1214,7 +1223,407 @@ void TCommon::ValidateMoFiles() {
 
 // --- files and folders
 
+QString TCommon::ExtractBaseName(const QString& FilePath) {
+    return QFileInfo(FilePath).completeBaseName();
+}
+
+void TCommon::FindAll(const QString& Path, int Attr, QStringList& List, TFileSortOrder SortOrder) {
+    List.clear();
+    const QFileInfo mask(Path);
+    QString pattern = mask.fileName();
+    if (pattern == QLatin1String("*.*")) {
+        pattern = QStringLiteral("*");  // every name, as the mask means on Windows
+    }
+    if (pattern.isEmpty()) {
+        return;
+    }
+    QDir::Filters filters = QDir::Files | QDir::NoDotAndDotDot;
+    if (Attr & faDirectory) {
+        filters |= QDir::Dirs;
+    }
+    if (Attr & faHidden) {
+        filters |= QDir::Hidden;
+    }
+    if (Attr & faSysFile) {
+        filters |= QDir::System;
+    }
+    List = QDir(mask.path()).entryList({pattern}, filters, QDir::Unsorted);
+    auto before = [](const QString& A, const QString& B) { return A.compare(B, Qt::CaseInsensitive) < 0; };
+    if (SortOrder == soAscending) {
+        std::stable_sort(List.begin(), List.end(), before);
+    } else if (SortOrder == soDescending) {
+        std::stable_sort(List.begin(), List.end(), [&](const QString& A, const QString& B) { return before(B, A); });
+    }
+}
+
+bool TCommon::VerifySaveFileName(QString& FileName, const QString& DefaultExt) {
+    if (DefaultExt.isEmpty()) {
+        return false;
+    }
+    const QString defExt = QLatin1Char('.') + DefaultExt;
+    const qsizetype slash = FileName.lastIndexOf(QLatin1Char('/'));
+    const QString folder = FileName.left(slash + 1);  // as given, with its trailing delimiter
+    const QString oldName = FileName.mid(slash + 1);
+    const qsizetype dot = oldName.lastIndexOf(QLatin1Char('.'));
+    const QString extension = dot >= 0 ? oldName.mid(dot) : QString();
+    if (extension == defExt) {
+        return false;
+    }
+    const QString base = ExtractBaseName(oldName);
+    QString newPath = folder + (dot >= 0 ? oldName.left(dot) : oldName) + defExt;
+    for (int counter = 1; QFileInfo::exists(newPath); ++counter) {
+        newPath = Format(QStringLiteral("%s%s (%d)%s"), {folder, base, counter, defExt});
+    }
+    const QStringList lines = {
+        MsgTr("File name has been changed") + QLatin1Char('.'),
+        QString(),
+        MsgTr("Original file name") + QLatin1Char(':'),
+        QStringLiteral("   * \"") + oldName + QLatin1Char('"'),
+        QString(),
+        MsgTr("New file name") + QLatin1Char(':'),
+        QStringLiteral("   * \"") + QFileInfo(newPath).fileName() + QLatin1Char('"'),
+    };
+    WarningMessage(lines.join(CRLF));
+    FileName = newPath;
+    return true;
+}
+
+QString TCommon::DialogFilterAllFiles() {
+    return Format(QStringLiteral("%s (%1:s)|%1:s|"), {MsgTr("All files"), QStringLiteral("*.*")});
+}
+
+bool TCommon::IsPlainFileName(const QString& Name) {
+    return !Name.isEmpty() && Name != QLatin1String(".") && !Name.contains(QLatin1String("..")) &&
+           !Name.contains(QLatin1Char('/')) && !Name.contains(QLatin1Char('\\')) && !Name.contains(QChar(0));
+}
+
+void TCommon::CloseObject(QObject* Reference, bool Check) {
+    if (!Reference) {
+        throw EProgrammingError(QStringLiteral("Form not assigned"));
+    }
+    if (Check && FOnCloseForm) {
+        FOnCloseForm(Reference);
+    }
+    UnTranslate(Reference);
+    if (Reference->isWidgetType()) {
+        Reference->deleteLater();  // a form may still be inside one of its own handlers
+    } else {
+        delete Reference;
+    }
+}
+
 // --- shell and processes
+
+TComponentDestroyGuard::TComponentDestroyGuard(QObject* AOwner, TNotifyEvent ADestroyEvent)
+    : QObject(AOwner), FOwnerRef(AOwner), FOnDestroy(std::move(ADestroyEvent)) {}
+
+TComponentDestroyGuard::~TComponentDestroyGuard() {
+    if (FOnDestroy) {
+        FOnDestroy(this);
+    }
+}
+
+namespace {
+
+const QString InstanceSuffix = QStringLiteral(".lock");
+
+// An entry is live while its process holds the lock on it; a leftover of a process that ended is
+// unlocked. Our own entry counts as live too: a second open file description conflicts with it.
+bool IsInstanceEntryLive(const QString& Path) {
+    const QByteArray native = QFile::encodeName(Path);
+    const int fd = ::open(native.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0) {
+        return false;
+    }
+    const bool live = ::flock(fd, LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+    ::close(fd);
+    return live;
+}
+
+QString ProcessExecutable(qint64 Pid) {
+    QString target = QFileInfo(QStringLiteral("/proc/%1/exe").arg(Pid)).symLinkTarget();
+    const QString deleted = QStringLiteral(" (deleted)");
+    if (target.endsWith(deleted)) {
+        target.chop(deleted.size());  // a copy whose file was replaced since it started
+    }
+    return target;
+}
+
+QString CanonicalProgram(const QString& ExeFullPath) {
+    const QString canonical = QFileInfo(ExeFullPath).canonicalFilePath();
+    return canonical.isEmpty() ? QFileInfo(ExeFullPath).absoluteFilePath() : canonical;
+}
+
+// The entry's process is a copy of Program run by this user, not a process that got the
+// number of one that ended.
+bool IsOwnCopy(qint64 Pid, const QString& Program) {
+    const QFileInfo process(QStringLiteral("/proc/%1").arg(Pid));
+    return process.exists() && process.ownerId() == ::geteuid() && ProcessExecutable(Pid) == Program;
+}
+
+}  // namespace
+
+TAppInstanceLock::~TAppInstanceLock() {
+    if (FFd >= 0) {
+        ::unlink(QFile::encodeName(FPath).constData());
+        ::close(FFd);
+    }
+}
+
+bool TAppInstanceLock::Acquire(const QString& FolderPath) {
+    if (FFd >= 0) {
+        return true;
+    }
+    if (FolderPath.isEmpty() || !QDir().mkpath(FolderPath)) {
+        return false;
+    }
+    const QString base = FolderPath + QLatin1Char('/') + QString::number(::getpid());
+    const QString path = base + InstanceSuffix;
+    const QString pending = base + QStringLiteral(".new");
+    // Locked under another name first, so no one takes the entry for a leftover meanwhile.
+    const int fd = ::open(QFile::encodeName(pending).constData(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW,
+                          0600);
+    if (fd < 0) {
+        return false;
+    }
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0 ||
+        ::rename(QFile::encodeName(pending).constData(), QFile::encodeName(path).constData()) != 0) {
+        ::unlink(QFile::encodeName(pending).constData());
+        ::close(fd);
+        return false;
+    }
+    FFd = fd;
+    FPath = path;
+    return true;
+}
+
+QString TCommon::GetExeName() {
+    return TVersionInfo::ProgramFileName();
+}
+
+QString TCommon::GetExePath() {
+    return QFileInfo(GetExeName()).absolutePath() + QLatin1Char('/');
+}
+
+QString TCommon::AppRelativeResourcesDir() {
+    return GetExePath() + QStringLiteral("Resource/");
+}
+
+QString TCommon::AppRelativeResourcePath(const QString& FileName) {
+    return AppRelativeResourcesDir() + QLatin1Char('_') + FileName;
+}
+
+QString TCommon::GetResourceImagePath(const QString& FileNamePart, const QString& FileExt,
+                                      const QString& LanguageCode) {
+    return AppRelativeResourcePath(LanguageCode + QLatin1Char('_') + FileNamePart + FileExt);
+}
+
+bool TCommon::ShellOpen(const QString& Path, const QString& Dir) {
+    FLastShellError.clear();
+    const QString text = Path.trimmed();
+    QUrl url;
+    if (text.startsWith(QLatin1String("http://"), Qt::CaseInsensitive) ||
+        text.startsWith(QLatin1String("https://"), Qt::CaseInsensitive)) {
+        url = QUrl(text, QUrl::StrictMode);
+        if (!url.isValid() || url.host().isEmpty()) {
+            FLastShellError = qt_error_string(EINVAL);
+            return false;
+        }
+    } else {
+        // Only an existing local file or folder; anything else (other schemes, commands) is refused.
+        QString local = text;
+        if (!local.isEmpty() && QDir::isRelativePath(local) && QFileInfo(Dir).isDir()) {
+            local = QDir(Dir).filePath(local);
+        }
+        const QFileInfo info(local);
+        if (local.isEmpty() || !info.exists()) {
+            FLastShellError = qt_error_string(ENOENT);
+            return false;
+        }
+        url = QUrl::fromLocalFile(info.absoluteFilePath());
+    }
+    QString error;
+    if (!FShellServices || !FShellServices->OpenUrl(url, error)) {
+        FLastShellError = error.isEmpty() ? MsgTr("There is no program to open it") : error;
+        return false;
+    }
+    return true;
+}
+
+void TCommon::ShellOpenFile(const QString& Path, bool OpenExplorerOnError) {
+    if (ShellOpen(Path, Path)) {
+        return;
+    }
+    const QString error = FLastShellError;
+    const QString problem = MsgTr("Problem while opening:") + CRLF + Path + CRLF + CRLF + error;
+    if (OpenExplorerOnError && QFileInfo(Path).isFile()) {
+        OpenExplorerOnFile(Path, problem + CRLF + CRLF + MsgTr("Try to open the file manually."));
+    } else {
+        WarningMessage(problem);
+    }
+}
+
+bool TCommon::OpenExplorerOnFile(const QString& Path, const QString& Warning) {
+    if (!Warning.isEmpty()) {
+        WarningMessage(Warning);
+    }
+    // The desktop offers no portable way to select the file, so its folder opens.
+    const QFileInfo folder(QFileInfo(Path).absolutePath());
+    return folder.isDir() && ShellOpen(folder.absoluteFilePath(), QString());
+}
+
+void TCommon::ShellOpenDir(const QString& Path) {
+    ShellOpenFile(Path, true);
+}
+
+void TCommon::ShellOpenWeb(const QString& Address) {
+    if (!ShellOpen(Address, QString())) {
+        WarningMessage(MsgTr("Problem while opening:") + QLatin1Char(' ') + Address + CRLF + CRLF + FLastShellError);
+    }
+}
+
+void TCommon::OpenDocument(const QString& Name, const QStringList& Candidates) {
+    if (!IsPlainFileName(Name)) {
+        FLastShellError = qt_error_string(EINVAL);
+        WarningMessage(MsgTr("Problem while opening:") + CRLF + Name + CRLF + CRLF + FLastShellError);
+        return;
+    }
+    const QString folder = GetExePath() + FDocsDir;
+    QString path;
+    for (const QString& candidate : Candidates) {
+        path = folder + candidate + Name;
+        if (QFileInfo(path).isFile()) {
+            break;
+        }
+    }
+    ShellOpenFile(path, true);
+}
+
+void TCommon::ShellOpenSchemaFile(const QString& SchemaName) {
+    const QString lang = LanguageShortCode();
+    QStringList prefixes{QLatin1Char('_') + lang + QLatin1Char('_')};
+    if (lang.toUpper() == QLatin1String("UA")) {
+        prefixes << QStringLiteral("_ru_");
+    }
+    prefixes << QStringLiteral("_en_");
+    OpenDocument(SchemaName, prefixes);
+}
+
+void TCommon::ShellOpenReadMeFile(const QString& SchemaName) {
+    const QString lang = LanguageShortCode().toUpper();
+    QStringList prefixes{lang + QLatin1Char('_')};
+    if (lang == QLatin1String("UA")) {
+        prefixes << QStringLiteral("RU_");
+    }
+    prefixes << QStringLiteral("EN_");
+    OpenDocument(SchemaName, prefixes);
+}
+
+bool TCommon::ShellExec(const QString& Path, const QString& Dir, bool Wait, int WaitTimeout, int ShowMode) {
+    return Platform().ExecuteSysCommand(Path, Dir, ShowMode, WaitTimeout, Wait);
+}
+
+void TCommon::RestartApplication() {
+    Platform().RestartExecutable();
+}
+
+QString TCommon::InstancesFolder(const QString& ExeFullPath) {
+    // The runtime folder is the user's own (mode 0700), so no other user sees or plants entries.
+    const QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    if (runtime.isEmpty()) {
+        return QString();
+    }
+    const QByteArray key =
+        QCryptographicHash::hash(CanonicalProgram(ExeFullPath).toUtf8(), QCryptographicHash::Sha1).toHex();
+    return runtime + QStringLiteral("/orvex-instances/") + QString::fromLatin1(key.left(16));
+}
+
+bool TCommon::RegisterApplicationInstance() {
+    return FInstanceLock.Acquire(InstancesFolder(GetExeName()));
+}
+
+int TCommon::ForEachInstanceOfApp(const QString& ExeFullPath, const TAppInstanceOptions& Options) {
+    try {
+        const QString folder = InstancesFolder(ExeFullPath);
+        if (folder.isEmpty()) {
+            return 0;
+        }
+        const QString program = CanonicalProgram(ExeFullPath);
+        const qint64 self = ::getpid();
+        int count = 0;
+        const QFileInfoList entries =
+            QDir(folder).entryInfoList({QLatin1Char('*') + InstanceSuffix}, QDir::Files | QDir::NoSymLinks);
+        for (const QFileInfo& entry : entries) {
+            bool isNumber = false;
+            const qint64 pid = entry.completeBaseName().toLongLong(&isNumber);
+            if (!isNumber || pid <= 0) {
+                continue;
+            }
+            if (!IsInstanceEntryLive(entry.filePath())) {
+                QFile::remove(entry.filePath());
+                continue;
+            }
+            if (!IsOwnCopy(pid, program)) {
+                continue;
+            }
+            if (Options.Contains(aioKill) && pid != self) {
+                ::kill(static_cast<pid_t>(pid), SIGTERM);
+                const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(250);
+                while (IsInstanceEntryLive(entry.filePath()) && std::chrono::steady_clock::now() < deadline) {
+                    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                }
+            }
+            if (Options.Contains(aioCount)) {
+                ++count;
+            }
+        }
+        return count;
+    } catch (...) {
+        return 0;
+    }
+}
+
+int TCommon::CountThisApplicationInstances() {
+    RegisterApplicationInstance();
+    return ForEachInstanceOfApp(GetExeName(), {aioCount});
+}
+
+int TCommon::KillOtherInstancesOfThisApplication() {
+    RegisterApplicationInstance();
+    return ForEachInstanceOfApp(GetExeName(), {aioKill});
+}
+
+bool TCommon::IsBluetoothEnabled() {
+    return FShellServices && FShellServices->IsBluetoothEnabled();
+}
+
+void TCommon::DeleteRegistryValue(const QString& Key, const QString& Value) {
+    if (FUserSettingsFile.isEmpty() || !QFileInfo(FUserSettingsFile).isFile()) {
+        return;
+    }
+    try {
+        TMemIniFile ini(FUserSettingsFile);
+        if (ini.SectionExists(Key)) {
+            ini.DeleteKey(Key, Value);
+            ini.UpdateFile();
+        }
+    } catch (const EIniFileException&) {
+        // As with the registry: a value that cannot be deleted stays.
+    }
+}
+
+QString TCommon::GetRegInstalledVersion() const {
+    const QString version = CurrentVersion();
+    return version.isEmpty() ? QStringLiteral("NotInstalled") : version;
+}
+
+QString TCommon::GetRegInstallationPath() const {
+    return GetExePath();
+}
+
+void TCommon::SetShellServices(std::unique_ptr<TShellServices> Services) {
+    FShellServices = std::move(Services);
+}
 
 // --- OBD trouble-code texts
 

@@ -71,6 +71,72 @@ public:
     virtual void FixTranslations(QObject* AComponent) = 0;
 };
 
+// --- files, shell and processes: their types
+#include <QStringList>
+#include <QUrl>
+
+// Delphi's file attributes, as FindAll takes them. Plain files always match; a hidden file (name
+// beginning with ".") needs faHidden, a folder faDirectory, anything neither file nor folder faSysFile.
+constexpr int faReadOnly = 0x01;
+constexpr int faHidden = 0x02;
+constexpr int faSysFile = 0x04;
+constexpr int faDirectory = 0x10;
+constexpr int faArchive = 0x20;
+constexpr int faNormal = 0x80;
+constexpr int faAnyFile = 0x1FF;
+
+// OnCreateForm: the class of the form about to be created.
+using TFormClassProcedure = std::function<void(const QMetaObject* AClass)>;
+
+// Tells its creator when a component is freed: created owned by the component to watch, it is
+// freed with it, and its destructor calls OnDestroy with the guard as sender. The freed component
+// is the sender's OwnerRef; it is being destroyed then, so the handler only compares the pointer.
+class TComponentDestroyGuard : public QObject {
+    Q_OBJECT
+public:
+    explicit TComponentDestroyGuard(QObject* AOwner, TNotifyEvent ADestroyEvent = {});
+    ~TComponentDestroyGuard() override;
+    QObject* OwnerRef() const { return FOwnerRef; }
+
+private:
+    QObject* const FOwnerRef;
+    TNotifyEvent FOnDestroy;
+};
+
+ORVEX_ENUM(TAppInstanceOption, aioCount, aioKill);
+using TAppInstanceOptions = TSet<TAppInstanceOption>;
+
+// This process's entry among the running copies of the program: a file in a private per-user
+// folder, held under an exclusive lock while the process lives. The lock ends with the process,
+// whatever way it ends, so an entry without its lock is a leftover.
+class TAppInstanceLock {
+public:
+    TAppInstanceLock() = default;
+    TAppInstanceLock(const TAppInstanceLock&) = delete;
+    TAppInstanceLock& operator=(const TAppInstanceLock&) = delete;
+    // Leaves the folder: the entry is removed and the lock given up.
+    ~TAppInstanceLock();
+    // Takes this process's entry in FolderPath (made when missing); true while it is held.
+    bool Acquire(const QString& FolderPath);
+    bool Held() const { return FFd >= 0; }
+
+private:
+    int FFd = -1;
+    QString FPath;
+};
+
+// What the shell helpers ask of the desktop; the UI library installs the real one. Without one,
+// nothing opens and Bluetooth counts as off.
+class TShellServices {
+public:
+    virtual ~TShellServices() = default;
+    // Hands a local file or folder (file: address) or a web address to the desktop's default
+    // handler; on failure ErrorText says why.
+    virtual bool OpenUrl(const QUrl& Url, QString& ErrorText) = 0;
+    // The system's Bluetooth adapter exists and its radio is on.
+    virtual bool IsBluetoothEnabled() = 0;
+};
+
 class TCommon : public QObject {
     Q_OBJECT
 public:
@@ -82,6 +148,8 @@ public:
     // The fixed settings of everything the program writes for itself: no thousands separator,
     // decimal ".", dates "yyyy-mm-dd" with "-", times "hh:mm" and "hh:mm:ss.zzz" with ":".
     static TFormatSettings GetStandardFormatSettings();
+    // Version texts are shown in captions: NUL, CR and LF become blanks.
+    static QString CaptionText(QString Text);
     const TFormatSettings& FormatSettings() const { return FFormatSettings; }
 
     // Texts of the program's version block (read at start by the common services), with NUL, CR
@@ -339,7 +407,122 @@ public:
 
     // --- files and folders
 
+    // The file name without folder and without its last extension.
+    static QString ExtractBaseName(const QString& FilePath);
+    // List := the names (without folder) of the entries matching the mask Path ("dir/*.txt") with
+    // the attributes Attr, sorted without regard to case (soAscending), in the reverse of that
+    // order (soDescending) or as found (soUnsorted). "." and ".." are never listed.
+    static void FindAll(const QString& Path, int Attr, QStringList& List, TFileSortOrder SortOrder);
+    // After a save dialog was confirmed: a name whose extension is not "." + DefaultExt (case
+    // counts) gets that extension, numbered " (1)", " (2)", ... while such a file exists, and the
+    // user is warned of the change. True when FileName was changed. Nothing without a default
+    // extension.
+    bool VerifySaveFileName(QString& FileName, const QString& DefaultExt);
+    // "All files (*.*)|*.*|" with "All files" translated: the first entry of a dialog filter.
+    static QString DialogFilterAllFiles();
+    // A name that stays inside the folder it is put into: not empty, not "." or "..", no ".."
+    // part and no path separator.
+    static bool IsPlainFileName(const QString& Name);
+
+    // Forms are created and closed through these two so that the start-up's checks (which refuse
+    // views) run and the form is translated. Raise EProgrammingError "Form already assigned" for a
+    // set Reference and "Form not assigned" for an empty one; nothing is created or freed then.
+    template <class T>
+    void CreateForm(T*& Reference, bool Check = true) {
+        if (Reference) {
+            throw EProgrammingError(QStringLiteral("Form already assigned"));
+        }
+        if (Check && FOnCreateForm) {
+            FOnCreateForm(&T::staticMetaObject);
+        }
+        Reference = new T();
+        Translate(Reference);
+    }
+    // A widget is freed once its pending events are handled, any other object at once.
+    template <class T>
+    void CloseForm(T*& Reference, bool Check = true) {
+        CloseObject(Reference, Check);
+        Reference = nullptr;
+    }
+    // Frees the items from the front one by one; with FreeList also the list, and Reference
+    // becomes nullptr. The list must not own its items.
+    template <class T>
+    static void ClearList(QList<T*>*& Reference, bool FreeList) {
+        if (!Reference) {
+            return;
+        }
+        while (!Reference->isEmpty()) {
+            delete Reference->takeFirst();
+        }
+        if (FreeList) {
+            delete Reference;
+            Reference = nullptr;
+        }
+    }
+    const TFormClassProcedure& OnCreateForm() const { return FOnCreateForm; }
+    void SetOnCreateForm(TFormClassProcedure Value) { FOnCreateForm = std::move(Value); }
+    const TNotifyEvent& OnCloseForm() const { return FOnCloseForm; }
+    void SetOnCloseForm(TNotifyEvent Value) { FOnCloseForm = std::move(Value); }
+
     // --- shell and processes
+    // Main thread. Documents and folders open only through the installed shell services, and only
+    // an existing local file or folder or an http(s) address; names where a file name is expected
+    // must be plain (IsPlainFileName). Failures are shown as warnings, never raised.
+
+    // The program's file (full path) and its folder with a trailing "/".
+    static QString GetExeName();
+    static QString GetExePath();
+    // The program folder + "Resource/"; a resource file there is "_" + FileName.
+    static QString AppRelativeResourcesDir();
+    static QString AppRelativeResourcePath(const QString& FileName);
+    // The resource folder + "_" + LanguageCode + "_" + FileNamePart + FileExt.
+    static QString GetResourceImagePath(const QString& FileNamePart, const QString& FileExt,
+                                        const QString& LanguageCode);
+
+    // Opens Path (a relative one inside Dir) with the desktop's default handler; true when the
+    // handler took it. LastShellError then tells why not.
+    bool ShellOpen(const QString& Path, const QString& Dir);
+    // On failure: a file browser on the file's folder with a warning when OpenExplorerOnError and
+    // the file exists, otherwise the warning alone.
+    void ShellOpenFile(const QString& Path, bool OpenExplorerOnError);
+    // Shows Warning (when not empty), then opens the file browser on Path's folder.
+    bool OpenExplorerOnFile(const QString& Path, const QString& Warning);
+    void ShellOpenDir(const QString& Path);
+    void ShellOpenWeb(const QString& Address);
+    // The wiring-schema document "_<lang>_" + SchemaName in DocsDir, falling back to Russian for
+    // Ukrainian and then to English; read-me documents likewise with "<LANG>_".
+    void ShellOpenSchemaFile(const QString& SchemaName);
+    void ShellOpenReadMeFile(const QString& SchemaName);
+    const QString& LastShellError() const { return FLastShellError; }
+    // The platform's ExecuteSysCommand: a program started without a shell.
+    bool ShellExec(const QString& Path, const QString& Dir, bool Wait, int WaitTimeout, int ShowMode);
+    void RestartApplication();
+
+    // Running copies of the program are the entries of a private per-user folder, one per copy of
+    // a program file, each held by its process (RegisterApplicationInstance, called once at
+    // start). Only the same user's copies of the same program file are seen, never other
+    // programs; no process is found by its name.
+    bool RegisterApplicationInstance();
+    // aioCount: the number of live copies of ExeFullPath (this one included when registered);
+    // aioKill: asks every other copy to end (SIGTERM) and waits up to 250 ms for each. Never raises.
+    int ForEachInstanceOfApp(const QString& ExeFullPath, const TAppInstanceOptions& Options);
+    int CountThisApplicationInstances();
+    int KillOtherInstancesOfThisApplication();
+    // The private per-user folder of the copies of ExeFullPath.
+    static QString InstancesFolder(const QString& ExeFullPath);
+
+    bool IsBluetoothEnabled();
+    // The per-user settings stand in for the registry: Key is a section and Value a key of the
+    // file UserSettingsFile (the program's INI file, set by the configuration). Nothing when the
+    // file or the section does not exist.
+    void DeleteRegistryValue(const QString& Key, const QString& Value);
+    const QString& UserSettingsFile() const { return FUserSettingsFile; }
+    void SetUserSettingsFile(const QString& Value) { FUserSettingsFile = Value; }
+    // The installation is the program's own folder and version: "NotInstalled" without a version
+    // block.
+    QString GetRegInstalledVersion() const;
+    QString GetRegInstallationPath() const;
+    void SetShellServices(std::unique_ptr<TShellServices> Services);
 
     // --- OBD trouble-code texts
 
@@ -373,6 +556,15 @@ private:
     std::unique_ptr<TComponentTranslator> FComponentTranslator;
 
     // --- files and shell fields
+    void CloseObject(QObject* Reference, bool Check);
+    bool OpenLocalOrWeb(const QString& Path, const QString& Dir);
+    void OpenDocument(const QString& Folder, const QStringList& Candidates);
+    TFormClassProcedure FOnCreateForm;
+    TNotifyEvent FOnCloseForm;
+    std::unique_ptr<TShellServices> FShellServices;
+    QString FLastShellError;
+    QString FUserSettingsFile;
+    TAppInstanceLock FInstanceLock;
 
     // --- further fields
 };

@@ -76,6 +76,106 @@ QString TPlatformUtil::GetNativeCpuInfo() {
 }
 void TPlatformUtil::InitGnuGettextIgnores() {}
 
+namespace {
+struct TBaudRatePair {
+    TBaudRateType Type;
+    TCommBaudRate Rate;
+};
+constexpr TBaudRatePair BaudRates[] = {
+    {BR_9600, commBR9600},   {BR_19200, commBR19200},   {BR_38400, commBR38400},
+    {BR_57600, commBR57600}, {BR_115200, commBR115200},
+};
+const char* const TaskDialogTagProperty = "tag";
+}  // namespace
+
+int TaskDialogTag(const QObject* Dialog) {
+    return Dialog ? Dialog->property(TaskDialogTagProperty).toInt() : 0;
+}
+
+void SetTaskDialogTag(QObject* Dialog, int Value) {
+    if (Dialog) {
+        Dialog->setProperty(TaskDialogTagProperty, Value);
+    }
+}
+
+TBaudRateType TPlatformUtil::GetCommunicatorBaudRate(TCommunicator* Communicator) {
+    const TCommBaudRate rate = Communicator->GetBaudRate();
+    for (const TBaudRatePair& pair : BaudRates) {
+        if (pair.Rate == rate) {
+            return pair.Type;
+        }
+    }
+    return BR_UNKNOWN;
+}
+
+void TPlatformUtil::SetCommunicatorBaudRate(TCommunicator* Communicator, TBaudRateType BaudRate) {
+    for (const TBaudRatePair& pair : BaudRates) {
+        if (pair.Type == BaudRate) {
+            Communicator->SetBaudRate(pair.Rate);
+            return;
+        }
+    }
+    throw EProgrammingError(QStringLiteral("Unknown BaudRateType"));
+}
+
+bool TPlatformUtil::ComPortNameExists(TCommunicator* Communicator, const QString& PortName) {
+    if (auto* composite = dynamic_cast<TCommunicatorOrvex*>(Communicator)) {
+        for (TCommunicator* member : composite->GetCommunicatorList()) {
+            if (ComPortNameExists(member, PortName)) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+void TPlatformUtil::ListCommunicationPorts(TCommunicator* Communicator, TCommunicationPortList& CommPorts) {
+    if (auto* composite = dynamic_cast<TCommunicatorOrvex*>(Communicator)) {
+        for (TCommunicator* member : composite->GetCommunicatorList()) {
+            ListCommunicationPorts(member, CommPorts);
+        }
+    }
+}
+
+void TPlatformUtil::AddPlatformCommunicators(TCommunicatorOrvex*, bool) {}
+
+void TPlatformUtil::UpdatePortsViewComponent(QObject*, const TCommunicationPortList&,
+                                             const TCommunicationActionList&) {
+    throw EProgrammingError(
+        QStringLiteral("\"UpdatePortsViewComponent\" - not implemented for this platform"));
+}
+
+TCommunicatorOrvex* TPlatformUtil::PrepareCommunicator(bool Tester) {
+    auto* composite = new TCommunicatorOrvex(this);
+    AddPlatformCommunicators(composite, Tester);
+    for (TCommunicator* member : composite->GetCommunicatorList()) {
+        member->SetBaudRate(commBR38400);
+        member->SetByteSize(8);
+        member->SetForceConfigure(true);
+        member->SetParity(commNoParity);
+        member->SetStopBits(commOneStopBit);
+        TCommSerialTimeouts* timeouts = member->GetTimeouts();
+        timeouts->SetIntervalTimeout(100);
+        timeouts->SetReadMultiplier(50);
+        timeouts->SetReadConstant(200);
+        timeouts->SetWriteMultiplier(50);
+        timeouts->SetWriteConstant(50);
+        member->SetUseTimeouts(true);
+        member->SetThreadSafe(true);
+        TCommunicatorLockingOptions* locking = member->GetLockingOptions();
+        locking->SetManualOpenLock(false);
+        locking->SetManualOpenUnlock(false);
+        locking->SetManualCloseLock(false);
+        locking->SetManualCloseUnlock(false);
+        locking->SetManualReadLock(true);
+        locking->SetManualReadUnlock(true);
+        locking->SetManualWriteLock(false);
+        locking->SetManualWriteUnlock(true);
+        member->SetLockingStrategy(lsReadDataWithControl);
+    }
+    return composite;
+}
+
 void TPlatformUtil::BeforeShowMessageBox() {
     ++FMessageCount;
 }

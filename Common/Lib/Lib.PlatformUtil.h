@@ -1,11 +1,14 @@
 #pragma once
 // TPlatformUtil: the one object through which the program reaches the operating system (dialogs,
-// tones, keeping the display awake, serial-port speed-up, machine identity, system commands).
-// This base gives the neutral answer of each operation; the platform's descendant, created by the
-// start-up object before the other application-wide objects, gives the real one. Main thread,
-// except Beep, which only queues.
+// tones, keeping the display awake, the serial ports and their speed-up, machine identity, system
+// commands). This base gives the neutral answer of each operation and the parts that need no
+// operating system (preparing the switching communicator, baud-rate mapping, walking its members);
+// the platform's descendant, created by the start-up object before the other application-wide
+// objects, gives the rest. Main thread, except Beep, which only queues.
 
+#include "Lib.CommunicationCommon.h"
 #include "Lib.Enum.h"
+#include "Lib.Types.h"
 
 #include <QObject>
 #include <QString>
@@ -39,8 +42,13 @@ constexpr int mrYesToAll = 14;
 ORVEX_ENUM(TTaskDialogIcon, tiBlank, tiWarning, tiQuestion, tiError, tiInformation, tiNotUsed, tiShield);
 ORVEX_ENUM(TCommonButton, cbOK, cbYes, cbNo, cbCancel, cbRetry, cbClose);
 using TCommonButtons = TSet<TCommonButton>;
-// Called when any button of a task dialog is pressed; Sender is the dialog.
+// Called when any button of a task dialog is pressed; Sender is the dialog. Extra buttons are
+// numbered from 100 in the order of their lines; common buttons carry their modal result.
 using TTaskDialogButtonClickEvent = std::function<void(QObject* Sender, int ButtonID)>;
+// A task dialog closes only while its tag is 0: a click handler that sets a non-zero tag on Sender
+// keeps the dialog open (and it stays open, Esc included, until a handler sets 0 again).
+int TaskDialogTag(const QObject* Dialog);
+void SetTaskDialogTag(QObject* Dialog, int Value);
 
 class TPlatformUtil : public QObject {
     Q_OBJECT
@@ -72,7 +80,26 @@ public:
     virtual void PreventScreenLocking() = 0;
     virtual void AllowScreenLocking() = 0;
 
-    // Port speed-up; Device names the port.
+    // The program's five rates; every other communicator rate reads as BR_UNKNOWN.
+    virtual TBaudRateType GetCommunicatorBaudRate(TCommunicator* Communicator);
+    // Raises EProgrammingError "Unknown BaudRateType" for BR_UNKNOWN (the communicator is left as
+    // it was).
+    virtual void SetCommunicatorBaudRate(TCommunicator* Communicator, TBaudRateType BaudRate);
+    // Whether PortName is still a port of Communicator. The base asks the members of a switching
+    // communicator in order through this operation, stopping at the first that knows it; any other
+    // communicator: false.
+    virtual bool ComPortNameExists(TCommunicator* Communicator, const QString& PortName);
+    // Appends Communicator's ports to CommPorts. The base lists the members of a switching
+    // communicator in order through this operation; any other communicator adds nothing.
+    virtual void ListCommunicationPorts(TCommunicator* Communicator, TCommunicationPortList& CommPorts);
+    // Adds the platform's transports, owned by Composite. The base adds none.
+    virtual void AddPlatformCommunicators(TCommunicatorOrvex* Composite, bool Tester);
+    // Rebuilds the ports menu ACmp: AList and Actions are parallel (action i selects port i). The
+    // base raises EProgrammingError.
+    virtual void UpdatePortsViewComponent(QObject* ACmp, const TCommunicationPortList& AList,
+                                          const TCommunicationActionList& Actions);
+
+    // Port speed-up; Device names the port as its communicator shows it (GetDeviceName).
     virtual int GetCommunicationSpeed(const QString& Device) = 0;
     virtual bool CanSpeedUpCommunicationPort(const QString& Device) = 0;
     virtual bool CanResetDefaultCommunicationDeviceSpeed(const QString& Device) = 0;
@@ -100,6 +127,10 @@ public:
     virtual void RestartExecutable() = 0;
     // Registers with the translation set-up what the platform's own controls never translate.
     virtual void InitGnuGettextIgnores();
+
+    // The switching communicator with the platform's transports, each set to 38400 baud 8N1 with the
+    // link's time-outs and read-with-control locking; owned by this object. Called once at start.
+    TCommunicatorOrvex* PrepareCommunicator(bool Tester);
 
     // The open-box count; the message functions of the common services bracket every box.
     void BeforeShowMessageBox();

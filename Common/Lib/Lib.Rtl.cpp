@@ -21,6 +21,14 @@ void Exception::SetMessage(const QString& Msg) {
 
 namespace {
 
+// Delphi's texts for the values that have no digits.
+QString NonFiniteText(double Value) {
+    if (std::isnan(Value)) {
+        return QStringLiteral("NAN");
+    }
+    return Value > 0 ? QStringLiteral("INF") : QStringLiteral("-INF");
+}
+
 // A finite double as decimal digits: value = 0.D1D2D3... * 10^Exp (Digits without leading zeros),
 // taken to 15 significant digits, which is what Delphi shows of a double.
 struct TDecimal {
@@ -106,16 +114,9 @@ QString DecimalToFixed(const TDecimal& d, int Decimals, QChar Thousand, QChar De
     return text;
 }
 
-QString SpecialText(double Value) {
-    if (std::isnan(Value)) {
-        return QStringLiteral("NAN");
-    }
-    return Value > 0 ? QStringLiteral("INF") : QStringLiteral("-INF");
-}
-
 QString FixedText(double Value, int Decimals, bool Thousands) {
     if (!std::isfinite(Value)) {
-        return SpecialText(Value);
+        return NonFiniteText(Value);
     }
     TDecimal d = ToDecimal(Value);
     RoundDigits(d, d.Exp + Decimals);
@@ -132,11 +133,8 @@ QString ExponentText(int Exp, int MinDigits, bool AlwaysSign) {
 
 // Delphi's ffGeneral.
 QString GeneralText(double Value, int Precision, int ExpDigits) {
-    if (std::isnan(Value)) {
-        return QStringLiteral("NAN");
-    }
-    if (std::isinf(Value)) {
-        return Value > 0 ? QStringLiteral("INF") : QStringLiteral("-INF");
+    if (!std::isfinite(Value)) {
+        return NonFiniteText(Value);
     }
     if (Precision <= 0 || Precision > 15) {
         Precision = 15;
@@ -174,11 +172,8 @@ QString GeneralText(double Value, int Precision, int ExpDigits) {
 
 // Delphi's ffExponent: Precision significant digits, exponent with sign and at least ExpDigits digits.
 QString ExponentFormText(double Value, int Precision, int ExpDigits = 3) {
-    if (std::isnan(Value)) {
-        return QStringLiteral("NAN");
-    }
-    if (std::isinf(Value)) {
-        return Value > 0 ? QStringLiteral("INF") : QStringLiteral("-INF");
+    if (!std::isfinite(Value)) {
+        return NonFiniteText(Value);
     }
     if (Precision <= 0 || Precision > 15) {
         Precision = 15;
@@ -524,7 +519,7 @@ bool TryStrToFloat(const QString& Text, double& Value, const TFormatSettings& Se
 QString FloatToStrF(double Value, TFloatFormat Format, int Precision, int Digits,
                     const TFormatSettings& Settings) {
     if (!std::isfinite(Value)) {
-        return SpecialText(Value);
+        return NonFiniteText(Value);
     }
     Precision = std::clamp(Precision, 1, 15);
     const QChar decimalSep = Settings.DecimalSeparator;
@@ -742,7 +737,7 @@ QString RenderFloatPattern(const QString& Section, const TFloatPattern& p, const
 
 QString FormatFloat(const QString& Pattern, double Value, const TFormatSettings& Settings) {
     if (!std::isfinite(Value)) {
-        return SpecialText(Value);
+        return NonFiniteText(Value);
     }
     if (Pattern.isEmpty()) {
         return FloatToStrF(Value, ffGeneral, 15, 0, Settings);

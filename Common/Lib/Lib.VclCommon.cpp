@@ -1,4 +1,5 @@
 #include "Lib.VclCommon.h"
+#include "Lib.Common.h"
 
 #include <QAbstractScrollArea>
 #include <QApplication>
@@ -108,15 +109,6 @@ void TVclCommon::PlayTone(std::uint32_t Freq, std::uint32_t Duration) {
 
 namespace {
 
-QString CaptionText(QString Text) {
-    for (QChar& c : Text) {
-        if (c == QChar(0) || c == QLatin1Char('\r') || c == QLatin1Char('\n')) {
-            c = QLatin1Char(' ');
-        }
-    }
-    return Text;
-}
-
 int GridLineWidth(const QTableWidget* Grid) {
     return Grid->showGrid() ? 1 : 0;
 }
@@ -172,8 +164,8 @@ void TVclCommon::ShowSplashScreen() {
         proc = gSplashScreenProc;
     }
     if (proc) {
-        proc(CaptionText(VerInfo->ProductName()) + QLatin1Char(' ') + CaptionText(VerInfo->FileVersion()),
-             CaptionText(VerInfo->LegalCopyright()));
+        proc(TCommon::CaptionText(VerInfo->ProductName()) + QLatin1Char(' ') + TCommon::CaptionText(VerInfo->FileVersion()),
+             TCommon::CaptionText(VerInfo->LegalCopyright()));
     }
 }
 
