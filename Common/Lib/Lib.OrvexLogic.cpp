@@ -1,5 +1,6 @@
 #include "Lib.OrvexLogic.h"
 
+#include "App.Preferences.h"
 #include "Lib.MessageQueue.h"
 #include "Lib.ModuleCommands.h"
 #include "Lib.OrvexManager.h"
@@ -397,7 +398,7 @@ void TOrvexLogic::ReconfigureAfterConnect() {
 }
 
 void TOrvexLogic::InvalidateGasMap() {
-    if (!(FOnGetClearInvalidGasMap && FOnGetClearInvalidGasMap()) || !Mgr().GetPendingSettingsWrite()) {
+    if (!(Config && Config->Preferences()->ClearInvalidGasMap()) || !Mgr().GetPendingSettingsWrite()) {
         return;
     }
     if (TVariable* invalid = ModuleUIVariable(KMainModule, QStringLiteral("LocalInvalidGasMap"))) {
@@ -548,7 +549,7 @@ void TOrvexLogic::UpdateBindingsForExtraHints(bool bConfigHints) {
 // autosave marks
 
 void TOrvexLogic::MarkVariablesAutoSaveFromConfig() {
-    MarkModelVariablesAutoSave(FOnGetPermitModelAutoSave && FOnGetPermitModelAutoSave());
+    MarkModelVariablesAutoSave(Config && Config->Preferences()->PermitModelAutoSave());
     PreventAutoSaveForSections({snDebug, snDevInfo, snDIOscilloscopeOptionsInjCurr, snDIOscilloscopeOptionsInjVolt,
                                 snDIOscilloscopeOptionsDetect, snDIOscilloscopeOptionsPumpValve,
                                 snDIOscilloscopeOptionsAnalog1, snDIOscilloscopeOptionsAnalog2,
@@ -562,8 +563,8 @@ void TOrvexLogic::MarkModelVariablesAutoSave(bool Permit) {
             v->SetPreventAutoSave(!Permit);
         }
     }
-    if (FOnStorePermitModelAutoSave) {
-        FOnStorePermitModelAutoSave(Permit);
+    if (Config) {
+        Config->Preferences()->StorePermitModelAutoSave(Permit);
     }
 }
 

@@ -154,10 +154,6 @@ public:
     std::function<void(const QString& PageName)> FOnMarkAllBindingsForUpdate;
     std::function<void(const QString& PageName)> FOnForceBindingEvents;
     std::function<void(bool bConfigHints)> FOnUpdateBindingsForExtraHints;
-    // The preferences PermitModelAutoSave and ClearInvalidGasMap.
-    TGetBooleanEvent FOnGetPermitModelAutoSave;
-    std::function<void(bool Value)> FOnStorePermitModelAutoSave;
-    TGetBooleanEvent FOnGetClearInvalidGasMap;
     // The firmware updater streams a new firmware.
     TGetBooleanEvent FOnFirmwareUpdateInProgress;
     // The main module's UI variables: the Tb and Tg variables of its 15 model points, and the

@@ -1,5 +1,6 @@
 #include "Lib.OrvexManager.h"
 
+#include "App.Preferences.h"
 #include "Lib.Clock.h"
 #include "Lib.Common.h"
 #include "Lib.CommunicationCommon.h"
@@ -157,14 +158,11 @@ void TOrvexManager::SetCurrentCommunicatorByName(const QString& Value) {
 }
 
 bool TOrvexManager::ComPortChangePort(const QString& ComDev, bool AutoOpen) {
-    if (OrvexManager == this) {
-        TCommunicator* current = GetCurrentCommunicator();
-        if (FOnStoreCommunicator && current) {
-            FOnStoreCommunicator(current->objectName());
+    if (OrvexManager == this && Config) {
+        if (TCommunicator* current = GetCurrentCommunicator()) {
+            Config->Settings()->StoreCommunicator(current->objectName());
         }
-        if (FOnStoreComPortNumber) {
-            FOnStoreComPortNumber(ComDev);
-        }
+        Config->Settings()->StoreComPortNumber(ComDev);
     }
     if (FOnChangeMainPort) {
         FOnChangeMainPort();
@@ -183,45 +181,19 @@ bool TOrvexManager::ComPortChangePort(const QString& ComDev, bool AutoOpen) {
     }
 }
 
-TBaudRateType TOrvexManager::GetComPortBaudRate() {
-    switch (Comm().GetBaudRate()) {
-        case commBR9600:
-            return BR_9600;
-        case commBR19200:
-            return BR_19200;
-        case commBR38400:
-            return BR_38400;
-        case commBR57600:
-            return BR_57600;
-        case commBR115200:
-            return BR_115200;
-        default:
-            return BR_UNKNOWN;
+TPlatformUtil& TOrvexManager::Platform() {
+    if (!PlatformUtil) {
+        throw EProgrammingError(QStringLiteral("Platform services not created"));
     }
+    return *PlatformUtil;
+}
+
+TBaudRateType TOrvexManager::GetComPortBaudRate() {
+    return Platform().GetCommunicatorBaudRate(&Comm());
 }
 
 void TOrvexManager::SetComPortBaudRate(TBaudRateType Value) {
-    TCommBaudRate rate = commBRUnknown;
-    switch (Value) {
-        case BR_9600:
-            rate = commBR9600;
-            break;
-        case BR_19200:
-            rate = commBR19200;
-            break;
-        case BR_38400:
-            rate = commBR38400;
-            break;
-        case BR_57600:
-            rate = commBR57600;
-            break;
-        case BR_115200:
-            rate = commBR115200;
-            break;
-        default:
-            throw EProgrammingError(QStringLiteral("Unknown BaudRateType"));
-    }
-    Comm().SetBaudRate(rate);
+    Platform().SetCommunicatorBaudRate(&Comm(), Value);
 }
 
 QString TOrvexManager::FormatComBaudRateAsString(TBaudRateType BaudRate, bool FastSafeAsString) {

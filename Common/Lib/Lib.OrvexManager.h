@@ -37,6 +37,7 @@
 #include <vector>
 
 class TModuleDevice;
+class TPlatformUtil;
 
 // One queued controller write: the changed UI variable and the command that carries it.
 class TPendingSettingsWrite {
@@ -240,10 +241,6 @@ public:
     TGetBooleanEvent FOnCheckTimerEnabled;
     // Wired at start-up to ReconfigureGasEcu.
     TReconfigureEvent FOnReconfigure;
-    // The settings the program-wide manager stores on a port change (the settings section's
-    // StoreCommunicator and StoreComPortNumber).
-    std::function<void(const QString& Value)> FOnStoreCommunicator;
-    std::function<void(const QString& Value)> FOnStoreComPortNumber;
     // The data recorder's autostart (IsAutostartActive, StartRecording, StopRecording).
     TGetBooleanEvent FOnRecorderIsAutostartActive;
     std::function<void(bool bForceAddSet)> FOnRecorderStartRecording;
@@ -254,6 +251,8 @@ private:
     TCommunicator& Comm() const;
     // The logic, or EProgrammingError.
     ILogic& RequireLogic() const;
+    // The platform services (baud-rate mapping), or EProgrammingError.
+    static TPlatformUtil& Platform();
     bool IsMainThread() const;
     // Steps 3 to 7 of a connect (the in-progress flag is set); true when a mode was reached.
     bool RunConnect(const QString& ComDev, bool ClearValues, bool FromThread, const TFirmwareTypes& ToFirmware,

@@ -15,6 +15,12 @@ void TRigState::InitializeVariables() {
     FConfigCylindersCount = TByteVariable::Create(this, VarName(QStringLiteral("ConfigCylindersCount")));
 }
 
+void TRigUIState::InitializeVariables() {
+    TRigState::InitializeVariables();
+    VariableSection(snLocal);
+    FLocalInvalidGasMap = TBoolByteVariable::CreateLocal(this, VarName(QStringLiteral("LocalInvalidGasMap")));
+}
+
 TRigModule::TRigModule(IManager* AManager, TGlobalUIState* ParentUIState, TGlobalDevState* ParentDevState,
                        TBaseProtocol* AProtocol, const QString& AName, TDevStateDevice* DevInfo)
     : TBaseModule(AManager, ParentUIState, ParentDevState, AProtocol, AName) {

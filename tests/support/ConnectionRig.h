@@ -46,11 +46,14 @@ public:
     TByteVariable* FConfigCylindersCount = nullptr;
 };
 
+// The UI side adds a local flag the logic sets by name.
 class TRigUIState : public TRigState {
 public:
     using TRigState::TRigState;
+    void InitializeVariables() override;
     void Merge(bool DevStateOnly) override { TBaseDevState::Merge(DevStateOnly, FDevState, this); }
     TRigState* FDevState = nullptr;
+    TBoolByteVariable* FLocalInvalidGasMap = nullptr;
 };
 
 class TRigModule : public TBaseModule {

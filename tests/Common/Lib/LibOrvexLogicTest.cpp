@@ -4,6 +4,7 @@
 // decisions (authorisation, colouring, active cylinders, firmware versions), the reconfiguration
 // after a connect, the recorder categories and the request flags.
 
+#include "App.Preferences.h"
 #include "ConnectionRig.h"
 
 #include <gtest/gtest.h>
@@ -174,6 +175,31 @@ TEST(LogicDecisions, AuthorisationColouringAndCylinders) {
     EXPECT_TRUE(rig.Logic.IsActiveCylinder(4));
     rig.Device->UIState()->FHardwarePCB->SetIntValue(1);
     EXPECT_FALSE(rig.Logic.IsActiveCylinder(4));
+}
+
+TEST(LogicPreferences, ModelAutoSaveAndInvalidGasMap) {
+    TStartedRig rig;
+    TConfig config;
+    config.SetPreventSaveIniFile(true);
+    TVariable* point = rig.Tarvo->UIState->FConfigParam2;
+    rig.Logic.FOnGetModelPointVariables = [point] { return TVariables{point}; };
+    rig.Logic.MarkVariablesAutoSaveFromConfig();
+    EXPECT_TRUE(point->PreventAutoSave());
+    EXPECT_TRUE(rig.Device->UIState()->FAppType->PreventAutoSave());
+    EXPECT_FALSE(rig.Tarvo->UIState->FConfigParam->PreventAutoSave());
+    rig.Logic.MarkModelVariablesAutoSave(true);
+    EXPECT_FALSE(point->PreventAutoSave());
+    EXPECT_TRUE(config.Preferences()->PermitModelAutoSave());
+
+    // The gas map is marked invalid only with the preference on and writes pending.
+    TBoolByteVariable* invalid = rig.Tarvo->UIState->FLocalInvalidGasMap;
+    rig.Tarvo->UIState->FConfigParam->SetIntValue(1);
+    ASSERT_TRUE(rig.Manager->GetPendingSettingsWrite());
+    rig.Logic.InvalidateGasMap();
+    EXPECT_FALSE(invalid->Enabled());
+    config.Preferences()->StoreClearInvalidGasMap(true);
+    rig.Logic.InvalidateGasMap();
+    EXPECT_TRUE(invalid->Enabled());
 }
 
 TEST(LogicDecisions, FirmwareVersionsOfModuleVersions) {

@@ -6,6 +6,7 @@
 
 #include "ConnectionRig.h"
 #include "FakeModuleHost.h"
+#include "App.Preferences.h"
 #include "Lib.MessageQueue.h"
 #include "WaitFor.h"
 
@@ -451,20 +452,27 @@ TEST_F(Connecting, OffLineEndsBothModesAndRunsTheRecorderAutostart) {
 
 TEST(OrvexManager, PortChangesStoreThePortAndFailQuietly) {
     TConnectionRig rig;
+    TConfig config;
+    config.SetPreventSaveIniFile(true);
     ASSERT_EQ(OrvexManager, rig.Manager.get());
-    QStringList stored;
     int beforeChange = 0;
-    rig.Manager->FOnStoreCommunicator = [&](const QString& V) { stored << "communicator " + V; };
-    rig.Manager->FOnStoreComPortNumber = [&](const QString& V) { stored << "port " + V; };
     rig.Manager->FOnChangeMainPort = [&] { ++beforeChange; };
+    config.Settings()->StoreCommunicator(QStringLiteral("CommunicatorSerialBT"));
     EXPECT_TRUE(rig.Manager->ComPortChangePort(rig.Sim.PortPath(), true));
     EXPECT_TRUE(rig.Comm.GetOpen());
+    EXPECT_EQ(config.Settings()->Communicator(), "CommunicatorSerialCom");
+    EXPECT_EQ(config.Settings()->ComPortNumber(), rig.Sim.PortPath());
     EXPECT_FALSE(rig.Manager->ComPortChangePort(QStringLiteral("/nonexistent/tty"), false));
-    EXPECT_EQ(stored, (QStringList{"communicator CommunicatorSerialCom", "port " + rig.Sim.PortPath(),
-                                   "communicator CommunicatorSerialCom", "port /nonexistent/tty"}));
+    EXPECT_EQ(config.Settings()->ComPortNumber(), "/nonexistent/tty");
     EXPECT_EQ(beforeChange, 2);
     EXPECT_THROW(rig.Manager->SetCommunicator(nullptr, false), EProgrammingError);
     EXPECT_THROW(rig.Manager->SetGlobalDevState(&rig.DevState), EProgrammingError);
+
+    // Another manager stores nothing.
+    TOrvexManager other;
+    other.SetCommunicator(&rig.Comm, false);
+    EXPECT_TRUE(other.ComPortChangePort(rig.Sim.PortPath(), false));
+    EXPECT_EQ(config.Settings()->ComPortNumber(), "/nonexistent/tty");
 }
 
 TEST(OrvexManager, BaudRatesByApplicationType) {
