@@ -42,11 +42,14 @@ void DispatchNow() {
 using TVersionRow = std::pair<int, const char*>;
 const std::vector<TVersionRow>& FirmwareVersions(int AppType) {
     static const std::vector<TVersionRow> none;
-    static const std::vector<TVersionRow> type1 = {{1, "5.1A r1"}, {2, "5.1A r2"}, {3, "5.1A r3"}, {4, "5.1B r1"},
-                                                   {5, "5.1B r2"}, {6, "5.1C r1"}, {7, "5.1D r1"}};
-    static const std::vector<TVersionRow> type2 = {{1, "5.2A r1"}, {2, "5.2A r2"}, {3, "5.2A r3"}, {4, "5.2B r1"},
-                                                   {5, "5.2B r2"}, {6, "5.2C r1"}, {8, "5.2D r1"}};
-    static const std::vector<TVersionRow> type3 = {{4, "5.3B r1"}, {5, "5.3B r2"}, {6, "5.3C r1"}, {7, "5.3D r1"}};
+    static const std::vector<TVersionRow> type1 = {{1, "5.1A r1"}, {2, "5.1A r2"}, {3, "5.1A r3"},
+                                                   {4, "5.1B r1"}, {5, "5.1B r2"}, {6, "5.1C r1"},
+                                                   {7, "5.1D r1"}};
+    static const std::vector<TVersionRow> type2 = {{1, "5.2A r1"}, {2, "5.2A r2"}, {3, "5.2A r3"},
+                                                   {4, "5.2B r1"}, {5, "5.2B r2"}, {6, "5.2C r1"},
+                                                   {8, "5.2D r1"}};
+    static const std::vector<TVersionRow> type3 = {
+        {4, "5.3B r1"}, {5, "5.3B r2"}, {6, "5.3C r1"}, {7, "5.3D r1"}};
     static const std::vector<TVersionRow> type4 = {{6, "5.4C r1"}, {7, "5.4D r1"}};
     static const std::vector<TVersionRow> type5to7 = {{6, "5.5C r1"}, {7, "5.5D r1"}};
     static const std::vector<TVersionRow> type8 = {{6, "5.6C r1"}, {7, "5.6D r1"}};
@@ -190,11 +193,13 @@ void TOrvexLogic::CopyToDevState(TSectionName Section, const TVariableCopyOption
     UI().CopyToDevState(SectionNameToText(Section), CopyOptions);
 }
 
-void TOrvexLogic::CopySectionsFromDevState(const TSectionNames& Sections, const TVariableCopyOptions& CopyOptions) {
+void TOrvexLogic::CopySectionsFromDevState(const TSectionNames& Sections,
+                                           const TVariableCopyOptions& CopyOptions) {
     Sections.ForEach([&](TSectionName s) { CopyFromDevState(s, CopyOptions); });
 }
 
-void TOrvexLogic::CopySectionsToDevState(const TSectionNames& Sections, const TVariableCopyOptions& CopyOptions) {
+void TOrvexLogic::CopySectionsToDevState(const TSectionNames& Sections,
+                                         const TVariableCopyOptions& CopyOptions) {
     Sections.ForEach([&](TSectionName s) { CopyToDevState(s, CopyOptions); });
 }
 
@@ -237,7 +242,8 @@ void TOrvexLogic::AllWriteParameters(const TDataTransferOptions& DataOptions) {
             }
         }
         if (!command) {
-            throw EProgrammingError(QStringLiteral("Command %s not found in module %s"), {commandName, KDIModule});
+            throw EProgrammingError(QStringLiteral("Command %s not found in module %s"),
+                                    {commandName, KDIModule});
         }
         if (!command->Write()) {
             di->SetModuleCompatible(false);
@@ -280,7 +286,8 @@ void TOrvexLogic::AllAddRecorderVariables(TVariableRecList* RecList, QStringList
             }
             for (const QString& category : categories) {
                 if (AllCategories.contains(category)) {
-                    throw EProgrammingError(QStringLiteral("Category %s added in multiple modules"), {category});
+                    throw EProgrammingError(QStringLiteral("Category %s added in multiple modules"),
+                                            {category});
                 }
                 AllCategories << category;
             }
@@ -363,7 +370,8 @@ bool TOrvexLogic::CheckCanColorValue() {
     }
     TBaseModule* main = FindModule(KMainModule);
     TVariable* workType = ModuleUIVariable(KMainModule, QStringLiteral("RealWorkType"));
-    if (main && main->ModuleCompatible() && workType && workType->IntValue() == KWorkTypeGasInjsEfficiencyTest) {
+    if (main && main->ModuleCompatible() && workType &&
+        workType->IntValue() == KWorkTypeGasInjsEfficiencyTest) {
         return false;
     }
     return !(FOnFirmwareUpdateInProgress && FOnFirmwareUpdateInProgress());
@@ -434,12 +442,13 @@ void TOrvexLogic::SetPredefinedSettingsuserMod() {
     }
 }
 
-QString TOrvexLogic::FormatPredefinedSettingsInfo(int Code, const QString& sCarInfo, int Power, int Cap, int Year) {
+QString TOrvexLogic::FormatPredefinedSettingsInfo(int Code, const QString& sCarInfo, int Power, int Cap,
+                                                  int Year) {
     const QStringList parts = sCarInfo.split(QStringLiteral(" ;"));
     auto part = [&parts](int i) { return i < parts.size() ? parts[i] : QString(); };
     return Format(QStringLiteral("[%d] %s %s %d  [ %d %s ]  [ %d %s  (%.0f %s) ] [ %s ]  [ %s ] "),
-                  {Code & 0x7FFF, part(0), part(1), Year, Cap, Tr("ccm"), Power, Tr("kW"), Power * KHorsePowerPerKw,
-                   Tr("HP"), part(2), part(3)});
+                  {Code & 0x7FFF, part(0), part(1), Year, Cap, Tr("ccm"), Power, Tr("kW"),
+                   Power * KHorsePowerPerKw, Tr("HP"), part(2), part(3)});
 }
 
 QString TOrvexLogic::FormatConnectedPredefinedSettingsInfo() {
@@ -449,10 +458,9 @@ QString TOrvexLogic::FormatConnectedPredefinedSettingsInfo() {
     };
     auto* carInfo = dynamic_cast<TStringVariable*>(ModuleUIVariable(KMainModule, QStringLiteral("CarInfo")));
     const QString car = carInfo ? carInfo->StringValue() : QString();
-    return FormatPredefinedSettingsInfo(value(KDIModule, "PredefinedSettings"), car,
-                                        value(KMainModule, "ConfigEnginePower"),
-                                        value(KMainModule, "ConfigEngineCubicCapacity"),
-                                        value(KMainModule, "ConfigYearOfProduction"));
+    return FormatPredefinedSettingsInfo(
+        value(KDIModule, "PredefinedSettings"), car, value(KMainModule, "ConfigEnginePower"),
+        value(KMainModule, "ConfigEngineCubicCapacity"), value(KMainModule, "ConfigYearOfProduction"));
 }
 
 QString TOrvexLogic::FormatMinTbForIgnitionSeqMsg() {
@@ -460,11 +468,13 @@ QString TOrvexLogic::FormatMinTbForIgnitionSeqMsg() {
     const QString head = Tr("Ignition sequence") + QStringLiteral("\r\n\r\n") +
                          Tr("Ignition sequence can only be detected on petrol") + QStringLiteral(".\r\n");
     if (di) {
-        return head + Format(QStringLiteral("%s: %.2f %s."),
-                             {Tr("[DI] Raw petrol time for each cylinder must be greather than"), 0.16, Tr("ms")});
+        return head +
+               Format(QStringLiteral("%s: %.2f %s."),
+                      {Tr("[DI] Raw petrol time for each cylinder must be greather than"), 0.16, Tr("ms")});
     }
-    return head + Format(QStringLiteral("%s: %.2f %s."),
-                         {Tr("Petrol time for each cylinder must be greather than"), 0.0, QStringLiteral("ms")});
+    return head +
+           Format(QStringLiteral("%s: %.2f %s."),
+                  {Tr("Petrol time for each cylinder must be greather than"), 0.0, QStringLiteral("ms")});
 }
 
 // ------------------------------------------------------------------------------------------------
@@ -550,11 +560,11 @@ void TOrvexLogic::UpdateBindingsForExtraHints(bool bConfigHints) {
 
 void TOrvexLogic::MarkVariablesAutoSaveFromConfig() {
     MarkModelVariablesAutoSave(Config && Config->Preferences()->PermitModelAutoSave());
-    PreventAutoSaveForSections({snDebug, snDevInfo, snDIOscilloscopeOptionsInjCurr, snDIOscilloscopeOptionsInjVolt,
-                                snDIOscilloscopeOptionsDetect, snDIOscilloscopeOptionsPumpValve,
-                                snDIOscilloscopeOptionsAnalog1, snDIOscilloscopeOptionsAnalog2,
-                                snDIOscilloscopeOptionsAnalog3, snDIOscilloscopeOptionsAnalog4,
-                                snDIOscilloscopeOptionsCustom});
+    PreventAutoSaveForSections({snDebug, snDevInfo, snDIOscilloscopeOptionsInjCurr,
+                                snDIOscilloscopeOptionsInjVolt, snDIOscilloscopeOptionsDetect,
+                                snDIOscilloscopeOptionsPumpValve, snDIOscilloscopeOptionsAnalog1,
+                                snDIOscilloscopeOptionsAnalog2, snDIOscilloscopeOptionsAnalog3,
+                                snDIOscilloscopeOptionsAnalog4, snDIOscilloscopeOptionsCustom});
 }
 
 void TOrvexLogic::MarkModelVariablesAutoSave(bool Permit) {

@@ -54,8 +54,10 @@ public:
     void OnUIStateModified(const TUIStateChange& Change) override;
     void CopyFromDevState(TSectionName Section, const TVariableCopyOptions& CopyOptions) override;
     void CopyToDevState(TSectionName Section, const TVariableCopyOptions& CopyOptions) override;
-    void CopySectionsFromDevState(const TSectionNames& Sections, const TVariableCopyOptions& CopyOptions) override;
-    void CopySectionsToDevState(const TSectionNames& Sections, const TVariableCopyOptions& CopyOptions) override;
+    void CopySectionsFromDevState(const TSectionNames& Sections,
+                                  const TVariableCopyOptions& CopyOptions) override;
+    void CopySectionsToDevState(const TSectionNames& Sections,
+                                const TVariableCopyOptions& CopyOptions) override;
     void SetStandardSettings(const TSectionNames& Sections, bool RequireRefreshStandard) override;
     bool AuthorizedAction() override;
     bool AuthorizedOfflineAction() override;
@@ -70,8 +72,12 @@ public:
     void InvalidateOsaTables() override;
     void SetUIStateModified(bool Value) override;
     bool IsUIStateModified() override;
-    bool GetAndClearRefreshStandardSettingsRequired() override { return FRefreshStandardSettingsRequired.exchange(false); }
-    void SetRefreshStandardSettingsRequired(bool Value) override { FRefreshStandardSettingsRequired.store(Value); }
+    bool GetAndClearRefreshStandardSettingsRequired() override {
+        return FRefreshStandardSettingsRequired.exchange(false);
+    }
+    void SetRefreshStandardSettingsRequired(bool Value) override {
+        FRefreshStandardSettingsRequired.store(Value);
+    }
     bool GetAndClearUpdateUIRequired() override { return FUpdateUIRequired.exchange(false); }
     void SetUpdateUIRequired(bool Value) override { FUpdateUIRequired.store(Value); }
     bool GetAndClearForceRefreshUIRequired() override { return FForceRefreshUIRequired.exchange(false); }
@@ -98,7 +104,8 @@ public:
     void SetPredefinedSettingsuserMod();
     QString FormatConnectedPredefinedSettingsInfo();
     // The car-info text is parts separated by " ;"; the first four are shown.
-    static QString FormatPredefinedSettingsInfo(int Code, const QString& sCarInfo, int Power, int Cap, int Year);
+    static QString FormatPredefinedSettingsInfo(int Code, const QString& sCarInfo, int Power, int Cap,
+                                                int Year);
 
     // --- calls to every module in list order
     // Raises EProgrammingError "Category %s added in multiple modules".

@@ -47,8 +47,8 @@ QString FirstTexts(const QStringList& Texts, int Count) {
 TOrvexManager::TOrvexManager(QObject* AOwner) : QObject(AOwner), TimerThread(new TOrvexTimerThread(this)) {
     TimerThread->SetInterval(1);
     TimerThread->SetDelayType(dtNormalSleep);
-    FThreadOptions.store(TThreadOptions{optRealVarsStd, optEmulatorsState, optDIRealVars4cyl, optDIReadingsErrors,
-                                        optObdRealVarsStd, optEmulRealVarsStd});
+    FThreadOptions.store(TThreadOptions{optRealVarsStd, optEmulatorsState, optDIRealVars4cyl,
+                                        optDIReadingsErrors, optObdRealVarsStd, optEmulRealVarsStd});
     if (!OrvexManager) {
         OrvexManager = this;
     }
@@ -320,11 +320,13 @@ void TOrvexManager::ModulesCreated() {
         for (TModuleCommand* command : module->AllCommands()) {
             auto* data = dynamic_cast<TDataCommand*>(command);
             if (data && data->VariableCount() == 0) {
-                throw ECommandException(QStringLiteral("Command %s does not have variables"), {command->Name()});
+                throw ECommandException(QStringLiteral("Command %s does not have variables"),
+                                        {command->Name()});
             }
             command->FOnRegisterError = [this](const QString& Error) { RegisterSessionCommandError(Error); };
             if (FOnCheckTimerEnabled) {
-                command->FOnBeforeActualReadWrite = [this](const TCommandArray& Frame, TModuleCommand* Sender) {
+                command->FOnBeforeActualReadWrite = [this](const TCommandArray& Frame,
+                                                           TModuleCommand* Sender) {
                     OnBeforeActualReadWrite(Frame, Sender);
                 };
             }
@@ -444,22 +446,26 @@ void TOrvexManager::AddPendingSettingsWrite(TVariable* ASource) {
     // Checked inside the section: a connect ends by clearing the flag and then taking the deferred
     // edits under this section, so an edit is either deferred before that or queued normally.
     if (FInitCommunicationInProgress.load()) {
-        // The connect's own changes (standard values, reconfiguration) are never writes.
-        if (FConnectingThread.load() != std::this_thread::get_id()) {
+        // The connect's own changes (standard values, reconfiguration) are never writes, nor are
+        // changes while the flag was raised by someone else than a connect.
+        const std::thread::id connecting = FConnectingThread.load();
+        if (connecting != std::thread::id() && connecting != std::this_thread::get_id()) {
             DeferUserEdit(ASource);
         }
         return;
     }
-    auto found = std::find_if(FReadWriteCommandList.begin(), FReadWriteCommandList.end(),
-                              [ASource](TReadWriteCommand* c) { return c->WriteCommand()->HasVariable(ASource); });
+    auto found =
+        std::find_if(FReadWriteCommandList.begin(), FReadWriteCommandList.end(),
+                     [ASource](TReadWriteCommand* c) { return c->WriteCommand()->HasVariable(ASource); });
     if (found == FReadWriteCommandList.end()) {
         throw EAutoSaveError(QStringLiteral("ReadWrite Command for %s not found"), {ASource->Name()});
     }
     TReadWriteCommand* command = *found;
     if (command->WriteCommand()->CheckCanExecute(false)) {
-        const auto from = FPendingSettingsWriteList.begin() +
-                          std::min<std::ptrdiff_t>(FPendingSettingsWriteHead,
-                                                   static_cast<std::ptrdiff_t>(FPendingSettingsWriteList.size()));
+        const auto from =
+            FPendingSettingsWriteList.begin() +
+            std::min<std::ptrdiff_t>(FPendingSettingsWriteHead,
+                                     static_cast<std::ptrdiff_t>(FPendingSettingsWriteList.size()));
         const bool queued = std::any_of(from, FPendingSettingsWriteList.end(),
                                         [command](const auto& p) { return p->Command == command; });
         if (!queued) {
@@ -470,8 +476,9 @@ void TOrvexManager::AddPendingSettingsWrite(TVariable* ASource) {
 }
 
 void TOrvexManager::DeferUserEdit(TVariable* ASource) {
-    const bool carried = std::any_of(FReadWriteCommandList.begin(), FReadWriteCommandList.end(),
-                                     [ASource](TReadWriteCommand* c) { return c->WriteCommand()->HasVariable(ASource); });
+    const bool carried =
+        std::any_of(FReadWriteCommandList.begin(), FReadWriteCommandList.end(),
+                    [ASource](TReadWriteCommand* c) { return c->WriteCommand()->HasVariable(ASource); });
     if (!carried) {
         throw EAutoSaveError(QStringLiteral("ReadWrite Command for %s not found"), {ASource->Name()});
     }
@@ -530,11 +537,12 @@ void TOrvexManager::OnBeforeActualReadWrite(const TCommandArray& Command, TModul
     for (std::uint8_t b : Command) {
         bytes << Format(QStringLiteral("0x%.2x"), {b});
     }
-    const QString text = QStringLiteral("Internal error - illegal command thread\r\n") + Sender->Name() +
-                         QStringLiteral("\r\n") + Format(QStringLiteral("[%s]"), {bytes.join(QStringLiteral(", "))}) +
-                         QStringLiteral("\r\n") +
-                         Format(QStringLiteral("[tm: %d / tt: %d]"), {mainTimer ? 1 : 0, threadTimer ? 1 : 0}) +
-                         QStringLiteral("\r\n\r\nContact with technical support");
+    const QString text =
+        QStringLiteral("Internal error - illegal command thread\r\n") + Sender->Name() +
+        QStringLiteral("\r\n") + Format(QStringLiteral("[%s]"), {bytes.join(QStringLiteral(", "))}) +
+        QStringLiteral("\r\n") +
+        Format(QStringLiteral("[tm: %d / tt: %d]"), {mainTimer ? 1 : 0, threadTimer ? 1 : 0}) +
+        QStringLiteral("\r\n\r\nContact with technical support");
     if (Common) {
         Common->WarningMessage(text);
     }
@@ -567,8 +575,8 @@ bool TOrvexManager::ConnectToDeviceOnCurrentPort() {
 
 bool TOrvexManager::ConnectToAppOnCurrentPort() {
     BeforeConnectOnCurrentPort();
-    ConnectToDevice(GetComPortDevice(), true, false, FDeviceModule ? FDeviceModule->FSupportedDevices : TFirmwareTypes{},
-                    true, false);
+    ConnectToDevice(GetComPortDevice(), true, false,
+                    FDeviceModule ? FDeviceModule->FSupportedDevices : TFirmwareTypes{}, true, false);
     const bool result = IsApplicationModeActive();
     AfterConnectOnCurrentPort(result);
     return result;
@@ -584,12 +592,20 @@ bool TOrvexManager::ConnectToBootOnCurrentPort() {
 
 void TOrvexManager::ConnectToDevice(const QString& ComDev, bool ClearValues, bool FromThread,
                                     const TFirmwareTypes& ToFirmware, bool OnCurrentPort, bool Fast) {
-    bool idle = false;
-    if (!FInitCommunicationInProgress.compare_exchange_strong(idle, true)) {
+    // The connecting thread is known before the flag is raised and forgotten after it is lowered,
+    // so whoever sees the flag raised can tell the connect's own changes from others.
+    std::thread::id none;
+    if (FInitCommunicationInProgress.load() ||
+        !FConnectingThread.compare_exchange_strong(none, std::this_thread::get_id())) {
         WarningBeep(QStringLiteral("TOrvexManager --> ConnectToDevice -> InitCommunicationInProgress"));
         return;
     }
-    FConnectingThread.store(std::this_thread::get_id());
+    bool idle = false;
+    if (!FInitCommunicationInProgress.compare_exchange_strong(idle, true)) {
+        FConnectingThread.store(std::thread::id());
+        WarningBeep(QStringLiteral("TOrvexManager --> ConnectToDevice -> InitCommunicationInProgress"));
+        return;
+    }
     SetInitCommunicationInProgress(true);
     bool connected = false;
     try {
@@ -597,6 +613,7 @@ void TOrvexManager::ConnectToDevice(const QString& ComDev, bool ClearValues, boo
             TOrvexManager* M;
             ~TFinally() {
                 M->SetInitCommunicationInProgress(false);
+                M->FConnectingThread.store(std::thread::id());
                 M->FHardwareRestarted.store(false);
             }
         } final{this};
@@ -648,8 +665,8 @@ bool TOrvexManager::RunConnect(const QString& ComDev, bool ClearValues, bool Fro
         }
         FOnReconfigure(answer, ToFirmware);
         // An unknown boot target offers no update file.
-        FDeviceModule->SetUpdaterFileExtension(
-            TModuleDevice::UpdaterFileExtensionForBootTarget(FDeviceModule->DevState()->FBootTarget->IntValue()));
+        FDeviceModule->SetUpdaterFileExtension(TModuleDevice::UpdaterFileExtensionForBootTarget(
+            FDeviceModule->DevState()->FBootTarget->IntValue()));
         if (MessageQueue && IsMainThread()) {
             MessageQueue->DispatchIfMainThread();
         }
@@ -741,7 +758,8 @@ bool TOrvexManager::ValidateConnectAnswer(TAnswerArray& ConnectAnswer, const TFi
 void TOrvexManager::EnableModule(const QString& AName) {
     TBaseModule* module = FindModule(AName);
     if (!module) {
-        throw EProgrammingError(QStringLiteral("Module %s not found. Implement module or check name"), {AName});
+        throw EProgrammingError(QStringLiteral("Module %s not found. Implement module or check name"),
+                                {AName});
     }
     module->SetEnabled(true);
 }
@@ -874,14 +892,15 @@ QString TOrvexManager::InitErrorFrameText(const TInitErrorFrame& Frame) {
     const QString unsupported = QStringLiteral("  (Err: %d) (%s) %s\r\n *   (Software: %s | Firmware: %s)");
     switch (Frame.Code) {
         case iecIntegrity:
-            return Format(QStringLiteral("  (Err: %d) (%s) %s [{%d/%d}, {%d/%d}, {%d/%d}, {%d/%d}]"),
-                          {code, Frame.Port, Tr("Communication error"), Frame.FirmwareType, Frame.FirmwareTarget,
-                           Frame.FirmwareTypeRepeted, Frame.FirmwareTargetRepeted, Frame.FirmwareAppTypeInfo,
-                           Frame.FirmwareAppTargetInfo, Frame.FirmwareBootTypeInfo, Frame.FirmwareBootTargetInfo});
+            return Format(
+                QStringLiteral("  (Err: %d) (%s) %s [{%d/%d}, {%d/%d}, {%d/%d}, {%d/%d}]"),
+                {code, Frame.Port, Tr("Communication error"), Frame.FirmwareType, Frame.FirmwareTarget,
+                 Frame.FirmwareTypeRepeted, Frame.FirmwareTargetRepeted, Frame.FirmwareAppTypeInfo,
+                 Frame.FirmwareAppTargetInfo, Frame.FirmwareBootTypeInfo, Frame.FirmwareBootTargetInfo});
         case iecUnexpectedType:
             return Format(QStringLiteral("  (Err: %d) (%s) %s (Expected: %s | Actual: %s)"),
-                          {code, Frame.Port, Tr("Expected connection with different device."), Frame.SoftwareString,
-                           Frame.FirmwareString});
+                          {code, Frame.Port, Tr("Expected connection with different device."),
+                           Frame.SoftwareString, Frame.FirmwareString});
         case iecUnsupportedProduct:
             return Format(unsupported, {code, Frame.Port, Tr("Incorrect product type in device."),
                                         Frame.SoftwareString, Frame.FirmwareString});
@@ -889,7 +908,8 @@ QString TOrvexManager::InitErrorFrameText(const TInitErrorFrame& Frame) {
         case iecUnsupportedTarget:
         case iecUnsupportedApplication:
             return Format(unsupported,
-                          {code, Frame.Port, Tr("Probably newer version of PC software is required for this device type."),
+                          {code, Frame.Port,
+                           Tr("Probably newer version of PC software is required for this device type."),
                            Frame.SoftwareString, Frame.FirmwareString}) +
                    QStringLiteral("\r\n") + QStringLiteral("      * ") +
                    Tr("If the problem persists, please contact software distributor.");
@@ -930,7 +950,8 @@ int TOrvexManager::DisplaySessionCommandErrors() {
     }
     QString text = FirstTexts(saved, KShownErrors);
     if (saved.size() > KShownErrors) {
-        text = Format(QStringLiteral("%s\r\n(%d more...)"), {text, static_cast<int>(saved.size()) - KShownErrors});
+        text = Format(QStringLiteral("%s\r\n(%d more...)"),
+                      {text, static_cast<int>(saved.size()) - KShownErrors});
     }
     if (text.isEmpty()) {
         return 1;
@@ -953,7 +974,8 @@ int TOrvexManager::DisplayErrors(const QString& header, const QString& msg) {
         Format(QStringLiteral("%s: \r\n\r\n%s\r\n\r\n\r\n%s\r\n\r\n%s\r\n%s\r\n%s\r\n\r\n%s\r\n\r\n%s"),
                {header, msg, Tr("This device responds incorrectly. Do you want to update the device?"),
                 Tr("YES - show update firmware page"), Tr("NO - try to reconnect with device"),
-                Tr("CANCEL - switch to OFF-LINE mode"), Tr("..Note that all settings read from device will be lost."),
+                Tr("CANCEL - switch to OFF-LINE mode"),
+                Tr("..Note that all settings read from device will be lost."),
                 Tr("If the problem persists, please contact software distributor.")});
     if (!Common) {
         throw EProgrammingError(QStringLiteral("Common services not created"));
@@ -978,12 +1000,18 @@ void TOrvexManager::OnManagerRegisterSessionCommandError(const QString& Msg) {
 }
 
 void TOrvexManager::WireProtocol(TBaseProtocol* Protocol) {
-    Protocol->FOnManagerRegisterSessionCommandErrorFrame = [this] { OnManagerRegisterSessionCommandErrorFrame(); };
-    Protocol->FOnManagerRegisterSessionCommandWriteError = [this] { OnManagerRegisterSessionCommandWriteError(); };
+    Protocol->FOnManagerRegisterSessionCommandErrorFrame = [this] {
+        OnManagerRegisterSessionCommandErrorFrame();
+    };
+    Protocol->FOnManagerRegisterSessionCommandWriteError = [this] {
+        OnManagerRegisterSessionCommandWriteError();
+    };
     Protocol->FOnManagerRegisterSessionCommandError = [this](const QString& Msg) {
         OnManagerRegisterSessionCommandError(Msg);
     };
-    Protocol->FOnManagerRegisterSessionCommandCrcError = [this] { OnManagerRegisterSessionCommandCrcError(); };
+    Protocol->FOnManagerRegisterSessionCommandCrcError = [this] {
+        OnManagerRegisterSessionCommandCrcError();
+    };
     Protocol->FOnManagerRegisterSessionCommandRepeat = [this] { OnManagerRegisterSessionCommandRepeat(); };
     Protocol->FOnManagerRegisterSessionRepeatRead = [this] { OnManagerRegisterReadRepeat(); };
 }

@@ -42,7 +42,8 @@ class TPlatformUtil;
 // One queued controller write: the changed UI variable and the command that carries it.
 class TPendingSettingsWrite {
 public:
-    TPendingSettingsWrite(TVariable* ASource, TReadWriteCommand* ACommand) : Source(ASource), Command(ACommand) {}
+    TPendingSettingsWrite(TVariable* ASource, TReadWriteCommand* ACommand)
+        : Source(ASource), Command(ACommand) {}
     TVariable* Source;
     TReadWriteCommand* Command;
 };
@@ -78,9 +79,9 @@ public:
     IBaseModule* GetModuleByName(const QString& AName) override;
     QObject* GetModuleOwner() override { return this; }
     // Ignored for a change the connecting thread makes while a connect is under way; a change from
-    // another thread then is kept and queued after a successful connect (see DeferUserEdit). Otherwise queues the command that carries ASource
-    // unless it is queued already, and arms the autosave 500 ms from now. Raises EAutoSaveError
-    // "ReadWrite Command for %s not found" when no read-write command carries ASource.
+    // another thread then is kept and queued after a successful connect (see DeferUserEdit). Otherwise queues
+    // the command that carries ASource unless it is queued already, and arms the autosave 500 ms from now.
+    // Raises EAutoSaveError "ReadWrite Command for %s not found" when no read-write command carries ASource.
     void AddPendingSettingsWrite(TVariable* ASource) override;
     void SetGlobalDevState(TGlobalDevState* DevState) override;
     void EnterAtomicSection(const QString& Msg, bool DebugThreads) override;
@@ -92,9 +93,13 @@ public:
     bool IsBootloaderModeActive() override { return FBootloaderMode.load() && !FOffLineMode.load(); }
     bool IsApplicationModeActive() override { return FApplicationMode.load() && !FOffLineMode.load(); }
     bool IsCommunicationInitialized() override { return !FInitCommunicationInProgress.load(); }
-    bool IsApplicationConnected() override { return IsApplicationModeActive() && IsCommunicationInitialized(); }
+    bool IsApplicationConnected() override {
+        return IsApplicationModeActive() && IsCommunicationInitialized();
+    }
     bool IsDirectInjectionConnected() override { return IsApplicationConnected() && GetDirectInjection(); }
-    bool IsApplicationOrBootModeActive() override { return IsBootloaderModeActive() || IsApplicationModeActive(); }
+    bool IsApplicationOrBootModeActive() override {
+        return IsBootloaderModeActive() || IsApplicationModeActive();
+    }
     void TopModuleCompatibleLost(TBaseModule* AModule) override;
     bool TopModuleGetCompatible(TBaseModule* AModule) override;
 
@@ -102,8 +107,8 @@ public:
     bool ConnectToDeviceOnCurrentPort() override;
     bool ConnectToAppOnCurrentPort() override;
     bool ConnectToBootOnCurrentPort() override;
-    void ConnectToDevice(const QString& ComDev, bool ClearValues, bool FromThread, const TFirmwareTypes& ToFirmware,
-                         bool OnCurrentPort, bool Fast) override;
+    void ConnectToDevice(const QString& ComDev, bool ClearValues, bool FromThread,
+                         const TFirmwareTypes& ToFirmware, bool OnCurrentPort, bool Fast) override;
 
     // --- IManager: session errors and flags
     void RegisterSessionCommandError(const QString& Error) override;
@@ -126,7 +131,9 @@ public:
     void SetHardwareRestarted(bool Value) override;
     bool GetDirectInjection() override { return FSoftwareApplicationType.load() == AT_DI_M48_std; }
     TApplicationType GetSoftwareApplicationType() override { return FSoftwareApplicationType.load(); }
-    void SetSoftwareApplicationType(TApplicationType Value) override { FSoftwareApplicationType.store(Value); }
+    void SetSoftwareApplicationType(TApplicationType Value) override {
+        FSoftwareApplicationType.store(Value);
+    }
     TBaudRateType GetBaudRateSafeDefault() override { return FBaudRateSafeDefault; }
     TBaudRateType GetBaudRateFastDefault() override;
     bool GetPendingSettingsWrite() override;
@@ -162,7 +169,8 @@ public:
     // connect's reports and go OFF-LINE again when the aimed mode was not reached.
     void BeforeConnectOnCurrentPort();
     void AfterConnectOnCurrentPort(bool Result);
-    bool ValidateConnectAnswer(TAnswerArray& ConnectAnswer, const TFirmwareTypes& ToFirmware, bool CheckPnAndAt);
+    bool ValidateConnectAnswer(TAnswerArray& ConnectAnswer, const TFirmwareTypes& ToFirmware,
+                               bool CheckPnAndAt);
     // Raises EProgrammingError "Module %s not found. Implement module or check name" for a row
     // naming a module that does not exist.
     void ReconfigureGasEcu(TAnswerArray& Answer, const TFirmwareTypes& ToFirmware);
@@ -255,8 +263,8 @@ private:
     static TPlatformUtil& Platform();
     bool IsMainThread() const;
     // Steps 3 to 7 of a connect (the in-progress flag is set); true when a mode was reached.
-    bool RunConnect(const QString& ComDev, bool ClearValues, bool FromThread, const TFirmwareTypes& ToFirmware,
-                    bool OnCurrentPort, bool Fast);
+    bool RunConnect(const QString& ComDev, bool ClearValues, bool FromThread,
+                    const TFirmwareTypes& ToFirmware, bool OnCurrentPort, bool Fast);
     void EnableModule(const QString& AName);
     TBaseModule* FindModule(const QString& AName) const;
     // Edits the user made while a connect ran: kept and replayed as user changes once the connect
@@ -278,7 +286,7 @@ private:
     std::atomic<bool> FApplicationMode{false};
     std::atomic<TApplicationType> FSoftwareApplicationType{AT_PRODUCTION};
     std::atomic<bool> FInitCommunicationInProgress{false};
-    std::atomic<std::thread::id> FConnectingThread;  // valid while a connect is in progress
+    std::atomic<std::thread::id> FConnectingThread;  // the thread of the connect under way, else none
     std::atomic<int> FInitCommunicationErrorCount{0};
     std::atomic<bool> FRestoringCommunicationByThread{false};
     std::atomic<int> FSessionCommandErrorFrameCount{0};

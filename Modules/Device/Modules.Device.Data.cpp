@@ -31,8 +31,8 @@ void FormatRelease(TVariable* Variable, QString& Formatted) {
 
 // "Mar 05 2019" as "2019-03-05".
 void FormatCompilationDate(TVariable* Variable, QString& Formatted) {
-    Formatted = TCommon::DecodeShortDate(static_cast<TStringVariable*>(Variable)->StringValue(),
-                                         QStringLiteral("-"));
+    Formatted =
+        TCommon::DecodeShortDate(static_cast<TStringVariable*>(Variable)->StringValue(), QStringLiteral("-"));
 }
 
 void FormatBitOptions(TVariable* Variable, QString& Formatted) {

@@ -21,7 +21,8 @@ public:
 
     void InitializeVariables() override;
 
-    // In record order; the record offset of each is in KRecordOffsets (Modules.Device.Module).
+    // Created in record order and exactly as wide as their fields, so the record is these
+    // variables back to back (offsets 0, 1, 2, 3, 4, 5, 13, 24, 44, ... 97, 101, ... 110).
     TByteVariable* FAppType = nullptr;
     TByteVariable* FAppTarget = nullptr;
     TByteVariable* FAppMainVersion = nullptr;

@@ -61,8 +61,8 @@ private:
 
 }  // namespace
 
-TModuleDevice::TModuleDevice(IManager* AManager, TGlobalUIState* ParentUIState, TGlobalDevState* ParentDevState,
-                             TBaseProtocol* AProtocol, const QString& AName)
+TModuleDevice::TModuleDevice(IManager* AManager, TGlobalUIState* ParentUIState,
+                             TGlobalDevState* ParentDevState, TBaseProtocol* AProtocol, const QString& AName)
     : TBaseModule(AManager, ParentUIState, ParentDevState, AProtocol, AName) {
     FDevState = TBaseDevState::Create<TDevStateDevice>(this, ParentDevState, AManager, FLogic);
     FUIState = TBaseDevState::Create<TUIStateDevice>(this, ParentUIState, AManager, FLogic);
@@ -186,9 +186,10 @@ QString TModuleDevice::GetFullFirmAppVer(int verType) {
         case fitUnknown:
             return Translate(QStringLiteral("(not connected)"));
         case fitApplication:
-            return Format(QStringLiteral("%s: %s, %s, %s"),
-                          {GetAppDesignInfo(), GetAppFirmwareVersion(foFull),
-                           FUIState->FAppDateCompilation->Formatted(), FUIState->FAppTimeCompilation->Formatted()});
+            return Format(
+                QStringLiteral("%s: %s, %s, %s"),
+                {GetAppDesignInfo(), GetAppFirmwareVersion(foFull),
+                 FUIState->FAppDateCompilation->Formatted(), FUIState->FAppTimeCompilation->Formatted()});
         default:
             return QStringLiteral("???");
     }
@@ -215,7 +216,8 @@ QString TModuleDevice::GetFullFirmInfo(int infoType) {
     const QString bar = QStringLiteral(" | ");
     if (infoType == fitUnknown) {
         const QString unknown = Translate(QStringLiteral("(unknown)"));
-        return serialLabel + QStringLiteral(" ") + unknown + bar + hardwareLabel + QStringLiteral(" ") + unknown;
+        return serialLabel + QStringLiteral(" ") + unknown + bar + hardwareLabel + QStringLiteral(" ") +
+               unknown;
     }
     if (infoType != fitApplication && infoType != fitBootloader) {
         return QStringLiteral("???");
@@ -228,9 +230,10 @@ QString TModuleDevice::GetFullFirmInfo(int infoType) {
            Format(QStringLiteral(" %s%.2d%.2d%.2d"),
                   {s->FTesterSerialNumber->Formatted(), s->FTesterProductName->IntValue(), month, year}) +
            bar + hardwareLabel +
-           Format(QStringLiteral(" %s %s %s %.2d/%.2d/%.2d %d"),
-                  {s->FHardwarePCB->Formatted(), s->FTesterEmulatorType->Formatted(),
-                   s->FTesterHardwareCylinders->Formatted(), day, month, year, s->FTesterKitType->IntValue()});
+           Format(
+               QStringLiteral(" %s %s %s %.2d/%.2d/%.2d %d"),
+               {s->FHardwarePCB->Formatted(), s->FTesterEmulatorType->Formatted(),
+                s->FTesterHardwareCylinders->Formatted(), day, month, year, s->FTesterKitType->IntValue()});
 }
 
 QString TModuleDevice::GetFullFirmInfoExtd(int infoType) {
@@ -249,11 +252,13 @@ QString TModuleDevice::GetFullFirmInfoExtd(int infoType) {
                    s->FAppExt1ModuleVersion->IntValue(), s->FAppExt2ModuleVersion->IntValue(),
                    s->FAppExt3ModuleVersion->IntValue()}) +
            QStringLiteral(" | ") +
-           Format(block, {s->FAppDescription->StringValue(), s->FAppBitOptions->IntValue(),
-                          s->FAppBitOptions2->IntValue(), s->FAppType->IntValue(), s->FAppTarget->IntValue()}) +
+           Format(block,
+                  {s->FAppDescription->StringValue(), s->FAppBitOptions->IntValue(),
+                   s->FAppBitOptions2->IntValue(), s->FAppType->IntValue(), s->FAppTarget->IntValue()}) +
            QStringLiteral(" | ") +
-           Format(block, {s->FBootDescription->StringValue(), s->FBootBitOptions->IntValue(),
-                          s->FBootBitOptions2->IntValue(), s->FBootType->IntValue(), s->FBootTarget->IntValue()});
+           Format(block,
+                  {s->FBootDescription->StringValue(), s->FBootBitOptions->IntValue(),
+                   s->FBootBitOptions2->IntValue(), s->FBootType->IntValue(), s->FBootTarget->IntValue()});
 }
 
 QString TModuleDevice::GetAppDesignInfo() {
@@ -283,9 +288,9 @@ QString TModuleDevice::GetFullSN(bool useSeparators) {
     }
     const QString product =
         Format(QStringLiteral("%.2u"), {static_cast<unsigned>(s->FTesterProductName->IntValue())});
-    const QString date = Format(QStringLiteral("%.2u%.2u"),
-                                {static_cast<unsigned>(s->FTesterProductionMonth->IntValue()),
-                                 static_cast<unsigned>(s->FTesterProductionYear->IntValue())});
+    const QString date =
+        Format(QStringLiteral("%.2u%.2u"), {static_cast<unsigned>(s->FTesterProductionMonth->IntValue()),
+                                            static_cast<unsigned>(s->FTesterProductionYear->IntValue())});
     const QString separator = useSeparators ? QStringLiteral("-") : QString();
     return serial + separator + product + separator + date;
 }
@@ -343,8 +348,8 @@ bool TModuleDevice::CheckFirmwareTypeValid(QString& Supported, std::uint8_t bCon
         }
     }
     Supported = JoinNumbers(types);
-    return bConnectType == ftBoot ||
-           (bConnectType <= ftGasEcu_DIESEL && FSupportedDevices.Contains(static_cast<TFirmwareType>(bConnectType)));
+    return bConnectType == ftBoot || (bConnectType <= ftGasEcu_DIESEL &&
+                                      FSupportedDevices.Contains(static_cast<TFirmwareType>(bConnectType)));
 }
 
 bool TModuleDevice::CheckFirmwareTypeExpected(const TFirmwareTypes& Expected, QString& Supported,
@@ -370,7 +375,8 @@ bool TModuleDevice::CheckFirmwareTargetValid(QString& Supported, std::uint8_t bC
     switch (bConnectType) {
         case ftBoot:
             for (int bt = 0; bt < static_cast<int>(KBootTargetDevices.size()); ++bt) {
-                const auto type = static_cast<TFirmwareType>(KBootTargetDevices[static_cast<std::size_t>(bt)].Type);
+                const auto type =
+                    static_cast<TFirmwareType>(KBootTargetDevices[static_cast<std::size_t>(bt)].Type);
                 if (FSupportedDevices.Contains(type)) {
                     targets << bt;
                 }

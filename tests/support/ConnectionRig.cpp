@@ -79,15 +79,18 @@ TConnectionRig::TConnectionRig(std::uint32_t ReadConstantMs) {
     Manager->SetCommunicator(&Comm, true);
     Manager->SetGlobalDevState(&DevState);
     Logic.SetGlobalUIState(&UIState);
-    UIState.SetOnVariableChange([this](TVariable* Variable) { Logic.OnLogicMarkBindingsWhenVariableChanges(Variable); });
+    UIState.SetOnVariableChange(
+        [this](TVariable* Variable) { Logic.OnLogicMarkBindingsWhenVariableChanges(Variable); });
     Manager->SetLogic(&Logic);
-    for (TBaseProtocol* p : {static_cast<TBaseProtocol*>(&DeviceProtocol), static_cast<TBaseProtocol*>(&TarvoProtocol),
-                             static_cast<TBaseProtocol*>(&DIProtocol), static_cast<TBaseProtocol*>(&OBDProtocol),
-                             static_cast<TBaseProtocol*>(&EmulProtocol), static_cast<TBaseProtocol*>(&BootProtocol)}) {
+    for (TBaseProtocol* p :
+         {static_cast<TBaseProtocol*>(&DeviceProtocol), static_cast<TBaseProtocol*>(&TarvoProtocol),
+          static_cast<TBaseProtocol*>(&DIProtocol), static_cast<TBaseProtocol*>(&OBDProtocol),
+          static_cast<TBaseProtocol*>(&EmulProtocol), static_cast<TBaseProtocol*>(&BootProtocol)}) {
         Manager->WireProtocol(p);
     }
     TOrvexManager* m = Manager.get();
-    Device = TBaseModule::Create<TModuleDevice>(m, &UIState, &DevState, &DeviceProtocol, QStringLiteral("DevGasECU"));
+    Device = TBaseModule::Create<TModuleDevice>(m, &UIState, &DevState, &DeviceProtocol,
+                                                QStringLiteral("DevGasECU"));
     Device->SetUpdaterFileExtension(QStringLiteral("*.sua"));
     Device->FSupportedDevices = {ftGasEcu_DI, ftGasEcu_MPI};
     Tarvo = TBaseModule::Create<TRigModule>(m, &UIState, &DevState, &TarvoProtocol, QStringLiteral("Tarvo"),
@@ -96,8 +99,8 @@ TConnectionRig::TConnectionRig(std::uint32_t ReadConstantMs) {
     OBD = TBaseModule::Create<TRigModule>(m, &UIState, &DevState, &OBDProtocol, QStringLiteral("OBD"));
     Emul = TBaseModule::Create<TRigModule>(m, &UIState, &DevState, &EmulProtocol, QStringLiteral("EMUL"));
     Boot = TBaseModule::Create<TRigModule>(m, &UIState, &DevState, &BootProtocol, QStringLiteral("BOOT"));
-    for (TBaseModule* child : {static_cast<TBaseModule*>(DI), static_cast<TBaseModule*>(OBD),
-                               static_cast<TBaseModule*>(Emul)}) {
+    for (TBaseModule* child :
+         {static_cast<TBaseModule*>(DI), static_cast<TBaseModule*>(OBD), static_cast<TBaseModule*>(Emul)}) {
         child->SetParent(Tarvo);
     }
     TDevStateDevice* ui = Device->UIState();

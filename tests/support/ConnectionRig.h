@@ -12,15 +12,15 @@
 // "DevInfoCopy" (codes 9/10) that carries an identity variable, so that a change queued for the
 // identity section would show in the manager's queue.
 
+#include "CommunicatorSerial.h"
 #include "FakePlatform.h"
 #include "Lib.BaseDevState.h"
 #include "Lib.BaseModule.h"
 #include "Lib.Common.h"
+#include "Lib.CommunicationCommon.h"
 #include "Lib.OrvexLogic.h"
 #include "Lib.OrvexManager.h"
 #include "Lib.Protocols.h"
-#include "CommunicatorSerial.h"
-#include "Lib.CommunicationCommon.h"
 #include "Modules.DI.Module.h"
 #include "Modules.Device.Module.h"
 #include "SimulatedController.h"

@@ -44,17 +44,17 @@ TSimBytes TSimDeviceRecord::Bytes() const {
     text(AppDescription, 20);  // 24
     r.insert(r.end(), {AppBitOptions1, AppBitOptions2, BootType, BootTarget, BootMainVersion, BootRelease,
                        BootRevision});  // 44
-    text(BootTime, 8);          // 51
-    text(BootDate, 11);         // 59
-    text(BootDescription, 20);  // 70
-    r.insert(r.end(), {BootBitOptions1, BootBitOptions2, ProductName, KitType, ApplicationType, HardwareCylinders,
-                       EmulatorType});  // 90
-    for (int shift = 24; shift >= 0; shift -= 8) {  // 97
+    text(BootTime, 8);                  // 51
+    text(BootDate, 11);                 // 59
+    text(BootDescription, 20);          // 70
+    r.insert(r.end(), {BootBitOptions1, BootBitOptions2, ProductName, KitType, ApplicationType,
+                       HardwareCylinders, EmulatorType});  // 90
+    for (int shift = 24; shift >= 0; shift -= 8) {         // 97
         r.push_back(static_cast<std::uint8_t>(SerialNumber >> shift));
     }
-    r.insert(r.end(), {ProductionYear, ProductionMonth, ProductionDay, BootModuleVersion, AppMainModuleVersion,
-                       AppExt1ModuleVersion, AppExt2ModuleVersion, AppExt3ModuleVersion, HardwarePCB,
-                       ForceMasterSlave});  // 101 .. 110
+    r.insert(r.end(), {ProductionYear, ProductionMonth, ProductionDay, BootModuleVersion,
+                       AppMainModuleVersion, AppExt1ModuleVersion, AppExt2ModuleVersion, AppExt3ModuleVersion,
+                       HardwarePCB, ForceMasterSlave});  // 101 .. 110
     return r;
 }
 

@@ -11,7 +11,9 @@
 //
 // Teaching it a command is one SetHandler call: the handler gets the request and returns the reply,
 // so module sections can be kept in a table of bytes per code and writes can update it (OnRequest
-// sees every good request first). The controller runs its own thread; every method is thread-safe.
+// sees every good request first). SetIdentity teaches it the identity exchange (connect answer and
+// device-information record, with the application or the boot loader running). The controller runs
+// its own thread; every method is thread-safe.
 
 #include "Pty.h"
 
@@ -81,8 +83,8 @@ struct TSimDeviceRecord {
     std::uint8_t AppMainVersion = 0x53;  // high nibble major, low nibble minor
     std::uint8_t AppRelease = 'D';
     std::uint8_t AppRevision = 1;
-    std::string AppTime = "10:20:30";     // 8 bytes
-    std::string AppDate = "Mar 05 2019";  // 11 bytes
+    std::string AppTime = "10:20:30";        // 8 bytes
+    std::string AppDate = "Mar 05 2019";     // 11 bytes
     std::string AppDescription = "MPI STD";  // 20 bytes
     std::uint8_t AppBitOptions1 = 0;
     std::uint8_t AppBitOptions2 = 0;

@@ -29,15 +29,16 @@ TEST(LogicUserChanges, BecomePendingWritesOnlyWhenAllowed) {
         std::function<TVariable*(TStartedRig&)> Changed;
         bool Queued;
     } rows[] = {
-        {"authorised parameter", [](TStartedRig&) {}, [](TStartedRig& r) { return r.Tarvo->UIState->FConfigParam; }, true},
-        {"controller locked",
-         [](TStartedRig& r) { r.Tarvo->UIState->FRealDeviceIsLocked->SetIntValue(1); },
+        {"authorised parameter", [](TStartedRig&) {},
+         [](TStartedRig& r) { return r.Tarvo->UIState->FConfigParam; }, true},
+        {"controller locked", [](TStartedRig& r) { r.Tarvo->UIState->FRealDeviceIsLocked->SetIntValue(1); },
          [](TStartedRig& r) { return r.Tarvo->UIState->FConfigParam; }, false},
         {"OFF-LINE", [](TStartedRig& r) { r.Manager->OnOfflineModeChange(true); },
          [](TStartedRig& r) { return r.Tarvo->UIState->FConfigParam; }, false},
         {"settings file loading", [](TStartedRig& r) { r.Logic.SetSendUIStateChange(false); },
          [](TStartedRig& r) { return r.Tarvo->UIState->FConfigParam; }, false},
-        {"not persistable", [](TStartedRig&) {}, [](TStartedRig& r) { return r.Tarvo->UIState->FRealValue; }, false},
+        {"not persistable", [](TStartedRig&) {}, [](TStartedRig& r) { return r.Tarvo->UIState->FRealValue; },
+         false},
         {"device information section", [](TStartedRig&) {},
          [](TStartedRig& r) { return r.Device->UIState()->FTesterKitType; }, false},
         {"model point, model autosave not permitted",
@@ -64,7 +65,8 @@ TEST(LogicUserChanges, BecomePendingWritesOnlyWhenAllowed) {
         changed->SetIntValue(changed->IntValue() + 1);
         EXPECT_TRUE(changed->Dirty());
         const std::vector<TReadWriteCommand*> expected =
-            row.Queued ? std::vector<TReadWriteCommand*>{rig.Tarvo->Config} : std::vector<TReadWriteCommand*>{};
+            row.Queued ? std::vector<TReadWriteCommand*>{rig.Tarvo->Config}
+                       : std::vector<TReadWriteCommand*>{};
         EXPECT_EQ(rig.QueuedCommands(), expected);
         EXPECT_EQ(rig.Manager->GetPendingSettingsWrite(), row.Queued);
     }
@@ -216,7 +218,8 @@ TEST(LogicDecisions, FirmwareVersionsOfModuleVersions) {
 }
 
 TEST(LogicDecisions, PredefinedSettingsInfo) {
-    EXPECT_EQ(TOrvexLogic::FormatPredefinedSettingsInfo(0x8005, "Make ;Model ;2.0 TFSI ;Engine ;Extra", 100, 1998, 2015),
+    EXPECT_EQ(TOrvexLogic::FormatPredefinedSettingsInfo(0x8005, "Make ;Model ;2.0 TFSI ;Engine ;Extra", 100,
+                                                        1998, 2015),
               "[5] Make Model 2015  [ 1998 ccm ]  [ 100 kW  (136 HP) ] [ 2.0 TFSI ]  [ Engine ] ");
 }
 
@@ -227,7 +230,8 @@ TEST(LogicReconfigureAfterConnect, OnlyMapsOneToFiveForS24AndM32) {
         TVariableList maps;
         TVariables functions;
         for (int i = 1; i <= 12; ++i) {
-            functions.push_back(TByteVariable::CreateParam(&maps, QString("TarvoMapCorrs%1:Function").arg(i), 4));
+            functions.push_back(
+                TByteVariable::CreateParam(&maps, QString("TarvoMapCorrs%1:Function").arg(i), 4));
         }
         rig.Logic.FOnGetMapCorrsFunctionVariables = [&] { return functions; };
         TSimIdentity identity;
@@ -284,7 +288,8 @@ TEST(LogicState, WiringRefreshAndFlags) {
     EXPECT_EQ(pages, QStringList{"TarvoReadingsStd"});
 
     for (auto [set, get] : std::vector<std::pair<std::function<void()>, std::function<bool()>>>{
-             {[&] { rig.Logic.SetUpdateUIRequired(true); }, [&] { return rig.Logic.GetAndClearUpdateUIRequired(); }},
+             {[&] { rig.Logic.SetUpdateUIRequired(true); },
+              [&] { return rig.Logic.GetAndClearUpdateUIRequired(); }},
              {[&] { rig.Logic.SetForceRefreshUIRequired(true); },
               [&] { return rig.Logic.GetAndClearForceRefreshUIRequired(); }},
              {[&] { rig.Logic.SetRefreshHardwareLockRequired(true); },

@@ -4,9 +4,9 @@
 // reports, a silent controller, the session error summary, a fast connect, the refusal of a second
 // connect, user edits made while a connect runs, OFF-LINE mode and the manager's own flags.
 
+#include "App.Preferences.h"
 #include "ConnectionRig.h"
 #include "FakeModuleHost.h"
-#include "App.Preferences.h"
 #include "Lib.MessageQueue.h"
 #include "WaitFor.h"
 
@@ -35,11 +35,11 @@ struct ReconfigureRow {
     const char* Case;
     bool BootRunning;
     std::uint8_t Type, Target;
-    std::uint8_t BootTarget;       // of the identity record
-    std::uint8_t TesterAppType;    // the record's application type
-    bool TesterSupported;          // the program also drives the tester firmware
+    std::uint8_t BootTarget;     // of the identity record
+    std::uint8_t TesterAppType;  // the record's application type
+    bool TesterSupported;        // the program also drives the tester firmware
     TMode Mode;
-    TApplicationType AppType;      // AT_PRODUCTION: unchanged
+    TApplicationType AppType;  // AT_PRODUCTION: unchanged
     QStringList Enabled;
     const char* UpdateFiles;
 };
@@ -130,8 +130,8 @@ TEST(ReconfigureGasEcu, RowsWithoutAValidAnswerAndModulesThatDoNotExist) {
     TConnectionRig rig;
     // Rows the validation never lets through still set nothing.
     for (auto [type, target] : {std::pair{2, 2}, std::pair{3, 5}, std::pair{1, 7}, std::pair{5, 1}}) {
-        TAnswerArray answer = TSimulatedController::BuildAnswer(1, {std::uint8_t(type), std::uint8_t(target),
-                                                                   std::uint8_t(type), std::uint8_t(target)});
+        TAnswerArray answer = TSimulatedController::BuildAnswer(
+            1, {std::uint8_t(type), std::uint8_t(target), std::uint8_t(type), std::uint8_t(target)});
         rig.Manager->ReconfigureGasEcu(answer, {});
         EXPECT_FALSE(rig.Manager->IsApplicationOrBootModeActive()) << type << "/" << target;
         EXPECT_TRUE(rig.EnabledModules().isEmpty());
@@ -196,8 +196,9 @@ TEST_F(Connecting, AnIntegrityMismatchLeavesOneFrameAndClosesThePort) {
 }
 
 TEST_F(Connecting, ValidationFailuresAreReportedWithWhatIsSupported) {
-    const QString unsupported = "\r\n *   (Software: %1 | Firmware: %2)\r\n      * If the problem persists, please "
-                                "contact software distributor.";
+    const QString unsupported =
+        "\r\n *   (Software: %1 | Firmware: %2)\r\n      * If the problem persists, please "
+        "contact software distributor.";
     const QString newer = "Probably newer version of PC software is required for this device type.";
     struct Row {
         const char* Case;
@@ -206,15 +207,30 @@ TEST_F(Connecting, ValidationFailuresAreReportedWithWhatIsSupported) {
         TInitErrorCode Code;
         QString Text;  // after "  (Err: n) (port) "
     } rows[] = {
-        {"tester firmware", [](TSimIdentity& i) { i.Record.AppType = 4; }, {}, iecUnsupportedType,
+        {"tester firmware",
+         [](TSimIdentity& i) { i.Record.AppType = 4; },
+         {},
+         iecUnsupportedType,
          newer + unsupported.arg("1, 2, 3", "4")},
-        {"boot loader expected", [](TSimIdentity&) {}, {ftBoot}, iecUnexpectedType,
+        {"boot loader expected",
+         [](TSimIdentity&) {},
+         {ftBoot},
+         iecUnexpectedType,
          "Expected connection with different device. (Expected: 1 | Actual: 3)"},
-        {"MPI target 5", [](TSimIdentity& i) { i.Record.AppTarget = 5; }, {}, iecUnsupportedTarget,
+        {"MPI target 5",
+         [](TSimIdentity& i) { i.Record.AppTarget = 5; },
+         {},
+         iecUnsupportedTarget,
          newer + unsupported.arg("1, 2, 3, 4", "5")},
-        {"other product", [](TSimIdentity& i) { i.Record.ProductName = 1; }, {}, iecUnsupportedProduct,
+        {"other product",
+         [](TSimIdentity& i) { i.Record.ProductName = 1; },
+         {},
+         iecUnsupportedProduct,
          "Incorrect product type in device.\r\n *   (Software: 2 | Firmware: 1)"},
-        {"application type 8", [](TSimIdentity& i) { i.Record.ApplicationType = 8; }, {}, iecUnsupportedApplication,
+        {"application type 8",
+         [](TSimIdentity& i) { i.Record.ApplicationType = 8; },
+         {},
+         iecUnsupportedApplication,
          newer + unsupported.arg("1, 2, 3, 4, 5, 6, 7   ", "8")},
     };
     for (const auto& row : rows) {
@@ -354,7 +370,8 @@ TEST_F(Connecting, ASecondConnectWhileOneRunsIsRefusedWithABeep) {
         signal.wait_for(l, 2s, [&] { return release; });
         return TSimReply::Answer(identity.DeviceInfoData());
     });
-    std::thread worker([&] { rig.Manager->ConnectToDevice(rig.Sim.PortPath(), false, true, {}, false, false); });
+    std::thread worker(
+        [&] { rig.Manager->ConnectToDevice(rig.Sim.PortPath(), false, true, {}, false, false); });
     ASSERT_TRUE(WaitFor([&] { return rig.Sim.RequestCount(2) == 1; }, 2s));
     EXPECT_FALSE(rig.Manager->IsCommunicationInitialized());
     rig.Connect();
@@ -365,7 +382,8 @@ TEST_F(Connecting, ASecondConnectWhileOneRunsIsRefusedWithABeep) {
     signal.notify_all();
     worker.join();
     ASSERT_EQ(rig.Platform.WarningBeeps.size(), 1u);
-    EXPECT_EQ(rig.Platform.WarningBeeps[0].first, "TOrvexManager --> ConnectToDevice -> InitCommunicationInProgress");
+    EXPECT_EQ(rig.Platform.WarningBeeps[0].first,
+              "TOrvexManager --> ConnectToDevice -> InitCommunicationInProgress");
     EXPECT_EQ(rig.Sim.RequestCount(1), 1);
     EXPECT_TRUE(rig.Manager->IsApplicationConnected());
 }
@@ -393,7 +411,8 @@ TEST_F(Connecting, UserEditsMadeWhileAConnectRunsAreKept) {
             return TSimReply::Answer(identity.DeviceInfoData());
         });
         const int records = rig.Sim.RequestCount(2);
-        std::thread polling([&] { rig.Manager->ConnectToDevice(rig.Sim.PortPath(), false, true, {}, false, false); });
+        std::thread polling(
+            [&] { rig.Manager->ConnectToDevice(rig.Sim.PortPath(), false, true, {}, false, false); });
         ASSERT_TRUE(WaitFor([&] { return rig.Sim.RequestCount(2) == records + 1; }, 2s));
         {
             TVariable::TSectionLock section;
@@ -435,7 +454,9 @@ TEST_F(Connecting, OffLineEndsBothModesAndRunsTheRecorderAutostart) {
     QStringList recorder;
     bool autostart = true;
     rig.Manager->FOnRecorderIsAutostartActive = [&] { return autostart; };
-    rig.Manager->FOnRecorderStartRecording = [&](bool Force) { recorder << (Force ? "start forced" : "start"); };
+    rig.Manager->FOnRecorderStartRecording = [&](bool Force) {
+        recorder << (Force ? "start forced" : "start");
+    };
     rig.Manager->FOnRecorderStopRecording = [&] { recorder << "stop"; };
 
     rig.Manager->OnOfflineModeChange(true);
@@ -507,8 +528,8 @@ TEST(OrvexManager, FlagsPublishTheirMessages) {
         queue.Subscribe(QString::fromLatin1(name), false, TMessageHandler(&sink, &TSink::On));
     }
     TThreadOptions options = rig.Manager->GetThreadOptions();
-    EXPECT_EQ(options, (TThreadOptions{optRealVarsStd, optEmulatorsState, optDIRealVars4cyl, optDIReadingsErrors,
-                                       optObdRealVarsStd, optEmulRealVarsStd}));
+    EXPECT_EQ(options, (TThreadOptions{optRealVarsStd, optEmulatorsState, optDIRealVars4cyl,
+                                       optDIReadingsErrors, optObdRealVarsStd, optEmulRealVarsStd}));
     rig.Manager->SetThreadOptions(options);
     rig.Manager->SetHardwareRestarted(false);
     queue.TimerMessagesTimer();
@@ -525,7 +546,8 @@ TEST(OrvexManager, ModulesCreatedRefusesDoubleHooksAndEmptyDataCommands) {
     {
         TOrvexManager manager;
         manager.SetLogic(&logic);
-        auto* module = TBaseModule::Create<TBaseModule>(&manager, nullptr, nullptr, nullptr, QStringLiteral("Tarvo"));
+        auto* module =
+            TBaseModule::Create<TBaseModule>(&manager, nullptr, nullptr, nullptr, QStringLiteral("Tarvo"));
         TReadWriteCommand* pair = nullptr;
         module->RegisterReadWriteCommand(QStringLiteral("Empty"), 7, 8, pair);
         try {

@@ -97,12 +97,15 @@ TEST(DeviceModuleRecord, FieldsLandAtTheirOffsetsForEveryFrameLength) {
         std::size_t RecordBytes;  // frame = record bytes + 5
         bool Decoded;
         int ForceMasterSlave;
-    } rows[] = {{"116-byte frame", 111, true, 4}, {"115-byte frame", 110, true, 0xFF}, {"114-byte frame", 109, false, 0}};
+    } rows[] = {{"116-byte frame", 111, true, 4},
+                {"115-byte frame", 110, true, 0xFF},
+                {"114-byte frame", 109, false, 0}};
     for (const auto& row : rows) {
         SCOPED_TRACE(row.Case);
         TConnectionRig fresh{60};
         fresh.Comm.Open();
-        fresh.Sim.SetAnswer(2, TSimBytes(record.begin(), record.begin() + static_cast<std::ptrdiff_t>(row.RecordBytes)));
+        fresh.Sim.SetAnswer(
+            2, TSimBytes(record.begin(), record.begin() + static_cast<std::ptrdiff_t>(row.RecordBytes)));
         EXPECT_EQ(fresh.Device->GetInfo(), row.Decoded);
         TUIStateDevice* s = fresh.Device->UIState();
         if (!row.Decoded) {
@@ -207,8 +210,8 @@ TEST_F(DeviceModule, IdentityTextsOfTheWorkedExamples) {
     EXPECT_EQ(device->GetFullFirmBootVer(fitBootloader), "Bootloader: 1.2 r3, 2018-01-15, 09:08:07");
     EXPECT_EQ(device->GetFullFirmInfo(fitUnknown), "Serial number: (unknown) | Hardware: (unknown)");
     EXPECT_EQ(device->GetFullFirmInfo(fitApplication),
-              "Serial number: 123456020319 | Hardware: 2 " + TModuleCommon::GetTesterEmulatorTypeString(2, false) +
-                  " 4 07/03/19 1");
+              "Serial number: 123456020319 | Hardware: 2 " +
+                  TModuleCommon::GetTesterEmulatorTypeString(2, false) + " 4 07/03/19 1");
     EXPECT_EQ(device->GetFullFirmInfo(3), "???");
     EXPECT_EQ(device->GetFullFirmInfoExtd(fitUnknown), "Info: (unknown)");
     EXPECT_EQ(device->GetFullFirmInfoExtd(fitBootloader),
@@ -236,7 +239,8 @@ TEST_F(DeviceModule, TextsThatDependOnASecondFieldFollowIt) {
     rig.Sim.SetIdentity(identity);
     ASSERT_TRUE(device->GetInfo());
     EXPECT_EQ(ui->FAppTarget->Formatted(), TModuleCommon::GetDIAppTargetString(1, false));
-    EXPECT_EQ(ui->FTesterApplicationType->Formatted(), TModuleCommon::GetTesterApplicationTypeString(1, 1, false));
+    EXPECT_EQ(ui->FTesterApplicationType->Formatted(),
+              TModuleCommon::GetTesterApplicationTypeString(1, 1, false));
 
     // Only the type and the product name change: the target and application-type texts follow.
     identity.Record.AppType = 3;
@@ -244,7 +248,8 @@ TEST_F(DeviceModule, TextsThatDependOnASecondFieldFollowIt) {
     rig.Sim.SetIdentity(identity);
     ASSERT_TRUE(device->GetInfo());
     EXPECT_EQ(ui->FAppTarget->Formatted(), TModuleCommon::GetMPIAppTargetString(1, false));
-    EXPECT_EQ(ui->FTesterApplicationType->Formatted(), TModuleCommon::GetTesterApplicationTypeString(1, 2, false));
+    EXPECT_EQ(ui->FTesterApplicationType->Formatted(),
+              TModuleCommon::GetTesterApplicationTypeString(1, 2, false));
     identity.Record.AppType = 7;
     rig.Sim.SetIdentity(identity);
     ASSERT_TRUE(device->GetInfo());
@@ -269,7 +274,8 @@ TEST_F(DeviceModule, ConnectAnswerChecksListWhatIsAccepted) {
     EXPECT_EQ(supported, "1");
     // Boot targets whose application this program drives: 1, 2, 4, 5 and 6.
     for (int target = 0; target <= 8; ++target) {
-        const bool accepted = device->CheckFirmwareTargetValid(supported, ftBoot, static_cast<std::uint8_t>(target));
+        const bool accepted =
+            device->CheckFirmwareTargetValid(supported, ftBoot, static_cast<std::uint8_t>(target));
         EXPECT_EQ(accepted, target == 1 || target == 2 || (target >= 4 && target <= 6)) << target;
         EXPECT_EQ(supported, "1, 2, 4, 5, 6");
     }
