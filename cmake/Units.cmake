@@ -16,6 +16,8 @@ set(ORVEX_CORE_UNITS
     Common/Lib/Lib.Interfaces
     Common/Lib/Lib.MessageQueue
     Common/Lib/Lib.ModuleCommands
+    Common/Lib/Lib.OrvexLogic
+    Common/Lib/Lib.OrvexManager
     Common/Lib/Lib.OrvexTimerThread
     Common/Lib/Lib.PlatformUtil
     Common/Lib/Lib.Protocols
@@ -28,6 +30,8 @@ set(ORVEX_CORE_UNITS
     Components/CommunicatorSerial
     Components/VersionInfo
     Modules/DI/Modules.DI.Module
+    Modules/Device/Modules.Device.Data
+    Modules/Device/Modules.Device.Module
     Modules/Emul/Modules.Emul.Module
     Modules/Modules.Common
     Modules/Modules.Types

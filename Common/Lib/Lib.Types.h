@@ -97,6 +97,25 @@ ORVEX_ENUM(TWarningNotifyType, wntConstColor, wntBlink);
 ORVEX_ENUM(TWarningBlinkState, wbsColor1, wbsColor2, wbsNotify);
 ORVEX_ENUM(TMsgDefaultButton, mbDefButton1, mbDefButton2, mbDefButton3);
 
+// One problem found while identifying the controller: the connect answer's bytes 3 to 6, the
+// identity record's application and boot-loader type and target, what this program supports (as
+// text) and the offending value (as a decimal number).
+struct TInitErrorFrame {
+    QString Port;  // the communicator's device name
+    TInitErrorCode Code = iecUnknown;
+    bool IsIntegrityError = false;
+    std::uint8_t FirmwareType = 0;
+    std::uint8_t FirmwareTarget = 0;
+    std::uint8_t FirmwareTypeRepeted = 0;
+    std::uint8_t FirmwareTargetRepeted = 0;
+    std::uint8_t FirmwareAppTypeInfo = 0;
+    std::uint8_t FirmwareAppTargetInfo = 0;
+    std::uint8_t FirmwareBootTypeInfo = 0;
+    std::uint8_t FirmwareBootTargetInfo = 0;
+    QString SoftwareString;
+    QString FirmwareString;
+};
+
 using TUIFlags = std::array<bool, TEnumTraits<TUIFlag>::Count>;
 using TDataTransferOptions = TSet<TDataTransferOption>;
 using TRecorderSyncParams = TSet<TRecorderSyncParam>;

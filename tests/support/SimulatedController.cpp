@@ -31,6 +31,47 @@ void PutCrc(TSimBytes& Frame) {
 
 }  // namespace
 
+TSimBytes TSimDeviceRecord::Bytes() const {
+    TSimBytes r;
+    auto text = [&r](const std::string& Text, std::size_t Width) {
+        for (std::size_t i = 0; i < Width; ++i) {
+            r.push_back(i < Text.size() ? static_cast<std::uint8_t>(Text[i]) : 0);
+        }
+    };
+    r.insert(r.end(), {AppType, AppTarget, AppMainVersion, AppRelease, AppRevision});
+    text(AppTime, 8);          // 5
+    text(AppDate, 11);         // 13
+    text(AppDescription, 20);  // 24
+    r.insert(r.end(), {AppBitOptions1, AppBitOptions2, BootType, BootTarget, BootMainVersion, BootRelease,
+                       BootRevision});  // 44
+    text(BootTime, 8);                  // 51
+    text(BootDate, 11);                 // 59
+    text(BootDescription, 20);          // 70
+    r.insert(r.end(), {BootBitOptions1, BootBitOptions2, ProductName, KitType, ApplicationType,
+                       HardwareCylinders, EmulatorType});  // 90
+    for (int shift = 24; shift >= 0; shift -= 8) {         // 97
+        r.push_back(static_cast<std::uint8_t>(SerialNumber >> shift));
+    }
+    r.insert(r.end(), {ProductionYear, ProductionMonth, ProductionDay, BootModuleVersion,
+                       AppMainModuleVersion, AppExt1ModuleVersion, AppExt2ModuleVersion, AppExt3ModuleVersion,
+                       HardwarePCB, ForceMasterSlave});  // 101 .. 110
+    return r;
+}
+
+TSimBytes TSimIdentity::ConnectData() const {
+    const std::uint8_t type = Type.value_or(BootLoaderRunning ? Record.BootType : Record.AppType);
+    const std::uint8_t target = Target.value_or(BootLoaderRunning ? Record.BootTarget : Record.AppTarget);
+    return {type, target, TypeRepeated.value_or(type), TargetRepeated.value_or(target)};
+}
+
+TSimBytes TSimIdentity::DeviceInfoData() const {
+    TSimBytes bytes = Record.Bytes();
+    if (!WithLastField) {
+        bytes.pop_back();
+    }
+    return bytes;
+}
+
 TSimReply TSimReply::Answer(TSimBytes Data) {
     TSimReply r;
     r.Kind = rkAnswer;
@@ -135,6 +176,11 @@ TSimulatedController::~TSimulatedController() {
 
 void TSimulatedController::SetAnswer(std::uint8_t Code, TSimBytes Data) {
     SetHandler(Code, [Data = std::move(Data)](const TSimRequest&) { return TSimReply::Answer(Data); });
+}
+
+void TSimulatedController::SetIdentity(const TSimIdentity& Identity) {
+    SetAnswer(1, Identity.ConnectData());
+    SetAnswer(2, Identity.DeviceInfoData());
 }
 
 void TSimulatedController::SetHandler(std::uint8_t Code, TSimHandler Handler) {

@@ -11,7 +11,9 @@
 //
 // Teaching it a command is one SetHandler call: the handler gets the request and returns the reply,
 // so module sections can be kept in a table of bytes per code and writes can update it (OnRequest
-// sees every good request first). The controller runs its own thread; every method is thread-safe.
+// sees every good request first). SetIdentity teaches it the identity exchange (connect answer and
+// device-information record, with the application or the boot loader running). The controller runs
+// its own thread; every method is thread-safe.
 
 #include "Pty.h"
 
@@ -25,6 +27,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -72,6 +75,65 @@ struct TSimReply {
 
 using TSimHandler = std::function<TSimReply(const TSimRequest&)>;
 
+// The controller's 111-byte device-information record, field by field at the record offsets of the
+// identity protocol (texts padded with zero bytes, the serial number most significant byte first).
+struct TSimDeviceRecord {
+    std::uint8_t AppType = 3;  // a TFirmwareType ordinal
+    std::uint8_t AppTarget = 1;
+    std::uint8_t AppMainVersion = 0x53;  // high nibble major, low nibble minor
+    std::uint8_t AppRelease = 'D';
+    std::uint8_t AppRevision = 1;
+    std::string AppTime = "10:20:30";        // 8 bytes
+    std::string AppDate = "Mar 05 2019";     // 11 bytes
+    std::string AppDescription = "MPI STD";  // 20 bytes
+    std::uint8_t AppBitOptions1 = 0;
+    std::uint8_t AppBitOptions2 = 0;
+    std::uint8_t BootType = 1;
+    std::uint8_t BootTarget = 2;  // a TBootFirmwareTarget ordinal
+    std::uint8_t BootMainVersion = 1;
+    std::uint8_t BootRelease = 2;
+    std::uint8_t BootRevision = 3;
+    std::string BootTime = "09:08:07";
+    std::string BootDate = "Jan 15 2018";
+    std::string BootDescription = "BOOT";
+    std::uint8_t BootBitOptions1 = 0;
+    std::uint8_t BootBitOptions2 = 0;
+    std::uint8_t ProductName = 2;
+    std::uint8_t KitType = 1;
+    std::uint8_t ApplicationType = 2;  // a TApplicationType ordinal
+    std::uint8_t HardwareCylinders = 1;
+    std::uint8_t EmulatorType = 0;
+    std::uint32_t SerialNumber = 12345;
+    std::uint8_t ProductionYear = 19;
+    std::uint8_t ProductionMonth = 3;
+    std::uint8_t ProductionDay = 7;
+    std::uint8_t BootModuleVersion = 1;
+    std::uint8_t AppMainModuleVersion = 7;
+    std::uint8_t AppExt1ModuleVersion = 7;
+    std::uint8_t AppExt2ModuleVersion = 7;
+    std::uint8_t AppExt3ModuleVersion = 7;
+    std::uint8_t HardwarePCB = 2;
+    std::uint8_t ForceMasterSlave = 0;
+
+    // The 111 bytes.
+    TSimBytes Bytes() const;
+};
+
+// What the controller answers to the identity frames: the connect request (code 1) with the running
+// firmware's type and target twice, the device-information request (code 2) with the record.
+struct TSimIdentity {
+    TSimDeviceRecord Record;
+    // The boot loader runs (connect answer: the record's boot type and target), else the application.
+    bool BootLoaderRunning = false;
+    // Overrides of the connect answer's bytes 3 to 6, for answers that contradict themselves.
+    std::optional<std::uint8_t> Type, Target, TypeRepeated, TargetRepeated;
+    // Older firmware leaves the last field (force master/slave) off: a 115-byte frame.
+    bool WithLastField = true;
+
+    TSimBytes ConnectData() const;
+    TSimBytes DeviceInfoData() const;
+};
+
 class TSimulatedController {
 public:
     TSimulatedController();
@@ -95,6 +157,8 @@ public:
     // The section's bytes now; for the controller changing values by itself, SetSection.
     TSimBytes Section(std::uint8_t ReadCode) const;
     void SetSection(std::uint8_t ReadCode, TSimBytes Bytes);
+    // Answers the two identity requests from Identity (replacing what served codes 1 and 2).
+    void SetIdentity(const TSimIdentity& Identity);
     // A reply for the next request with Code only; several queue up in order.
     void Queue(std::uint8_t Code, TSimReply Reply);
     // Called on the controller's thread for every request with a good CRC, before its reply.

@@ -1,0 +1,1040 @@
+#include "Lib.OrvexManager.h"
+
+#include "App.Preferences.h"
+#include "Lib.Clock.h"
+#include "Lib.Common.h"
+#include "Lib.CommunicationCommon.h"
+#include "Lib.DataState.h"
+#include "Lib.MessageQueue.h"
+#include "Lib.PlatformUtil.h"
+#include "Lib.Translate.h"
+#include "Modules.Device.Module.h"
+
+#include <QThread>
+#include <algorithm>
+#include <optional>
+
+TOrvexManager* OrvexManager = nullptr;
+
+namespace {
+
+// The program's communicator debug level: no trace is ever written.
+constexpr TCommunicatorDebugLevel KCommunicatorDebugLevel = DBG_NONE;
+// The autosave writes this long after the last change.
+constexpr std::uint32_t KAutoSaveDelayMs = 500;
+// The user sees at most this many error texts at once.
+constexpr int KShownErrors = 5;
+
+QString Tr(const char* Text) {
+    return Translate(QString::fromUtf8(Text));
+}
+
+void WarningBeep(const QString& Caller) {
+    if (Common) {
+        Common->WarningBeep(Caller, false);
+    } else if (PlatformUtil) {
+        PlatformUtil->WarningBeep(Caller, false);
+    }
+}
+
+// The first Count texts joined by CR LF.
+QString FirstTexts(const QStringList& Texts, int Count) {
+    return Texts.mid(0, Count).join(QStringLiteral("\r\n"));
+}
+
+}  // namespace
+
+TOrvexManager::TOrvexManager(QObject* AOwner) : QObject(AOwner), TimerThread(new TOrvexTimerThread(this)) {
+    TimerThread->SetInterval(1);
+    TimerThread->SetDelayType(dtNormalSleep);
+    FThreadOptions.store(TThreadOptions{optRealVarsStd, optEmulatorsState, optDIRealVars4cyl,
+                                        optDIReadingsErrors, optObdRealVarsStd, optEmulRealVarsStd});
+    if (!OrvexManager) {
+        OrvexManager = this;
+    }
+}
+
+TOrvexManager::~TOrvexManager() {
+    // The worker may run a step that uses the manager: it ends before anything else goes.
+    TimerThread->WaitFor();
+    if (OrvexManager == this) {
+        OrvexManager = nullptr;
+    }
+}
+
+TCommunicator& TOrvexManager::Comm() const {
+    if (!FCommunicator) {
+        throw EProgrammingError(QStringLiteral("Communicator cannot be nil"));
+    }
+    return *FCommunicator;
+}
+
+ILogic& TOrvexManager::RequireLogic() const {
+    if (!FLogic) {
+        throw EProgrammingError(QStringLiteral("Logic not assigned in manager"));
+    }
+    return *FLogic;
+}
+
+bool TOrvexManager::IsMainThread() const {
+    return QThread::currentThread() == thread();
+}
+
+void TOrvexManager::Publish(QObject* Sender, const QString& MessageName) {
+    if (MessageQueue) {
+        MessageQueue->Publish(Sender, MessageName);
+    }
+}
+
+// ------------------------------------------------------------------------------------------------
+// communicator and port
+
+void TOrvexManager::SetCommunicator(TCommunicator* c, bool EnableDebug) {
+    if (!c) {
+        throw EProgrammingError(QStringLiteral("Communicator cannot be nil"));
+    }
+    FCommunicator = c;
+    if (EnableDebug) {
+        FCommunicator->SetDebug(KCommunicatorDebugLevel != DBG_NONE);
+    }
+}
+
+void TOrvexManager::ComPortClearRxBuffer() {
+    Comm().ClearBuffer(cbRxOnly);
+}
+
+void TOrvexManager::ComPortOpen() {
+    Comm().Open();
+}
+
+void TOrvexManager::ComPortClose() {
+    Comm().Close();
+}
+
+bool TOrvexManager::ComPortIsOpen() {
+    return Comm().GetOpen();
+}
+
+QString TOrvexManager::GetComPortDevice() {
+    return Comm().GetCommDevice();
+}
+
+void TOrvexManager::SetComPortDevice(const QString& Value) {
+    Comm().SetCommDevice(Value);
+}
+
+int TOrvexManager::GetComPortDeviceNumber() {
+    return GetComPortDevice().toInt();
+}
+
+QString TOrvexManager::GetCommunicatorDeviceName() {
+    return Comm().GetDeviceName();
+}
+
+TCommunicator* TOrvexManager::GetCurrentCommunicator() {
+    if (auto* composite = dynamic_cast<TCommunicatorOrvex*>(FCommunicator)) {
+        return composite->GetCurrentCommunicator();
+    }
+    return FCommunicator;
+}
+
+void TOrvexManager::SetCurrentCommunicator(TCommunicator* Value) {
+    if (auto* composite = dynamic_cast<TCommunicatorOrvex*>(FCommunicator)) {
+        composite->SetCommunicator(Value);
+    }
+}
+
+void TOrvexManager::SetCurrentCommunicatorByName(const QString& Value) {
+    auto* composite = dynamic_cast<TCommunicatorOrvex*>(FCommunicator);
+    if (!composite) {
+        return;
+    }
+    for (TCommunicator* member : composite->GetCommunicatorList()) {
+        if (member->objectName() == Value) {
+            composite->SetCommunicator(member);
+            return;
+        }
+    }
+}
+
+bool TOrvexManager::ComPortChangePort(const QString& ComDev, bool AutoOpen) {
+    if (OrvexManager == this && Config) {
+        if (TCommunicator* current = GetCurrentCommunicator()) {
+            Config->Settings()->StoreCommunicator(current->objectName());
+        }
+        Config->Settings()->StoreComPortNumber(ComDev);
+    }
+    if (FOnChangeMainPort) {
+        FOnChangeMainPort();
+    }
+    std::lock_guard section(FAtomicSection);
+    try {
+        TCommunicator& comm = Comm();
+        const bool open = AutoOpen || comm.GetOpen();
+        comm.SetCommDevice(ComDev);
+        if (open) {
+            comm.Open();
+        }
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+TPlatformUtil& TOrvexManager::Platform() {
+    if (!PlatformUtil) {
+        throw EProgrammingError(QStringLiteral("Platform services not created"));
+    }
+    return *PlatformUtil;
+}
+
+TBaudRateType TOrvexManager::GetComPortBaudRate() {
+    return Platform().GetCommunicatorBaudRate(&Comm());
+}
+
+void TOrvexManager::SetComPortBaudRate(TBaudRateType Value) {
+    Platform().SetCommunicatorBaudRate(&Comm(), Value);
+}
+
+QString TOrvexManager::FormatComBaudRateAsString(TBaudRateType BaudRate, bool FastSafeAsString) {
+    if (FastSafeAsString) {
+        if (BaudRate == FBaudRateSafeDefault) {
+            return Tr("STANDARD");
+        }
+        if (BaudRate == GetBaudRateFastDefault()) {
+            return Tr("FAST");
+        }
+    }
+    switch (BaudRate) {
+        case BR_9600:
+            return QStringLiteral("9600");
+        case BR_19200:
+            return QStringLiteral("19200");
+        case BR_38400:
+            return QStringLiteral("38400");
+        case BR_57600:
+            return QStringLiteral("57600");
+        case BR_115200:
+            return QStringLiteral("115200");
+        default:
+            return QStringLiteral("???");
+    }
+}
+
+TBaudRateType TOrvexManager::GetBaudRateFastDefault() {
+    switch (FSoftwareApplicationType.load()) {
+        case AT_DI_M48_std:
+        case AT_MPI_M48_std:
+        case AT_MPI_M32M32_basic:
+        case AT_MPI_M32M32_obd:
+        case AT_MPI_M32M32_expert:
+        case AT_DIESEL_M48_std:
+            return BR_115200;
+        case AT_MPI_S24_std:
+        case AT_MPI_M32_eco:
+            return BR_57600;
+        default:
+            return FBaudRateSafeDefault;
+    }
+}
+
+void TOrvexManager::OnOfflineModeChange(bool OfflineActive) {
+    if (FOnRecorderIsAutostartActive && FOnRecorderIsAutostartActive()) {
+        if (OfflineActive) {
+            if (FOnRecorderStopRecording) {
+                FOnRecorderStopRecording();
+            }
+        } else if (FOnRecorderStartRecording) {
+            FOnRecorderStartRecording(false);
+        }
+    }
+    FOffLineMode.store(OfflineActive);
+    if (OfflineActive) {
+        FBootloaderMode.store(false);
+        FApplicationMode.store(false);
+        ComPortClose();
+        FInitCommunicationErrorCount.store(0);
+    }
+    FRestoringCommunicationByThread.store(false);
+}
+
+bool TOrvexManager::GetTimerThreadEnabled() {
+    return TimerThread->Enabled();
+}
+
+void TOrvexManager::EnterAtomicSection(const QString&, bool) {
+    FAtomicSection.lock();
+}
+
+void TOrvexManager::LeaveAtomicSection(const QString&, bool) {
+    FAtomicSection.unlock();
+}
+
+// ------------------------------------------------------------------------------------------------
+// modules
+
+void TOrvexManager::AddModule(IBaseModule* AModule) {
+    // Called from the module's base constructor: the cast reaches the base, which is complete.
+    auto* module = dynamic_cast<TBaseModule*>(AModule);
+    if (!module) {
+        throw EProgrammingError(QStringLiteral("Module is not a TBaseModule"));
+    }
+    FModuleList.push_back(module);
+    module->SetLogic(FLogic);
+}
+
+TBaseModule* TOrvexManager::FindModule(const QString& AName) const {
+    for (auto it = FModuleList.rbegin(); it != FModuleList.rend(); ++it) {
+        if ((*it)->objectName() == AName) {
+            return *it;
+        }
+    }
+    return nullptr;
+}
+
+IBaseModule* TOrvexManager::GetModuleByName(const QString& AName) {
+    return FindModule(AName);
+}
+
+void TOrvexManager::InitMainModules(TModuleDevice* Device, TBaseModule* BootModule, TBaseModule* AppModule) {
+    FDeviceModule = Device;
+    FBootloaderModule = BootModule;
+    FApplicationModule = AppModule;
+}
+
+void TOrvexManager::ModulesCreated() {
+    for (TBaseModule* module : FModuleList) {
+        for (TReadWriteCommand* command : module->ReadWriteCommands()) {
+            FReadWriteCommandList.push_back(command);
+            if (command->FOnSendRead) {
+                throw EProgrammingError(QStringLiteral("OnSendRead already assigned for %s in module %s"),
+                                        {command->Name(), module->objectName()});
+            }
+            if (command->FOnSendWrite) {
+                throw EProgrammingError(QStringLiteral("OnSendWrite already assigned for %s in module %s"),
+                                        {command->Name(), module->objectName()});
+            }
+            command->FOnSendRead = [this](TReadWriteCommand* Sender) { OnReadFromDevice(Sender); };
+            command->FOnSendWrite = [this](TReadWriteCommand* Sender) { OnWriteToDevice(Sender); };
+        }
+        for (TModuleCommand* command : module->AllCommands()) {
+            auto* data = dynamic_cast<TDataCommand*>(command);
+            if (data && data->VariableCount() == 0) {
+                throw ECommandException(QStringLiteral("Command %s does not have variables"),
+                                        {command->Name()});
+            }
+            command->FOnRegisterError = [this](const QString& Error) { RegisterSessionCommandError(Error); };
+            if (FOnCheckTimerEnabled) {
+                command->FOnBeforeActualReadWrite = [this](const TCommandArray& Frame,
+                                                           TModuleCommand* Sender) {
+                    OnBeforeActualReadWrite(Frame, Sender);
+                };
+            }
+        }
+    }
+}
+
+void TOrvexManager::SetGlobalDevState(TGlobalDevState* DevState) {
+    if (FDevState) {
+        throw EProgrammingError(QStringLiteral("Dev state in OrvexManager already assigned"));
+    }
+    FDevState = DevState;
+}
+
+void TOrvexManager::MergeVariables(TGlobalUIState* UIState) {
+    if (!FDevState) {
+        throw EProgrammingError(QStringLiteral("Dev state in OrvexManager not assigned"));
+    }
+    for (bool devStateOnly : {true, false}) {
+        for (TBaseModule* module : FModuleList) {
+            for (TBaseDevState* state : module->InternalUIStates()) {
+                state->Merge(devStateOnly);
+            }
+        }
+    }
+    UIState->SyncEvents(FDevState);
+}
+
+void TOrvexManager::SetLogic(ILogic* Value) {
+    FLogic = Value;
+    if (FLogic) {
+        FLogic->SetModuleList(&FModuleList);
+    }
+}
+
+void TOrvexManager::TopModuleCompatibleLost(TBaseModule* AModule) {
+    if (!AModule || AModule->Parent()) {
+        return;
+    }
+    if (AModule == FBootloaderModule) {
+        FBootloaderMode.store(false);
+    }
+    if (AModule == FApplicationModule) {
+        FApplicationMode.store(false);
+    }
+}
+
+bool TOrvexManager::TopModuleGetCompatible(TBaseModule* AModule) {
+    if (!AModule || AModule->Parent()) {
+        return false;
+    }
+    if (AModule == FBootloaderModule) {
+        return FBootloaderMode.load();
+    }
+    if (AModule == FApplicationModule) {
+        return FApplicationMode.load();
+    }
+    return false;
+}
+
+// ------------------------------------------------------------------------------------------------
+// flags
+
+void TOrvexManager::SetInitCommunicationInProgress(bool Value) {
+    FInitCommunicationInProgress.store(Value);
+    if (MessageQueue && IsMainThread()) {
+        MessageQueue->DispatchIfMainThread();
+    }
+}
+
+void TOrvexManager::SetThreadOptions(const TThreadOptions& Value) {
+    if (FThreadOptions.load() != Value) {
+        Publish(this, QStringLiteral("THREAD_OPTIONS_CHANGED"));
+    }
+    FThreadOptions.store(Value);
+}
+
+void TOrvexManager::SetHardwareRestarted(bool Value) {
+    FHardwareRestarted.store(Value);
+    Publish(this, QStringLiteral("HARDWARE_RESTARTED"));
+}
+
+void TOrvexManager::SetWritingSettingsToDevice(bool Value) {
+    FWritingSettingsToDevice.store(Value);
+    if (MessageQueue) {
+        MessageQueue->DispatchNow();
+    }
+}
+
+bool TOrvexManager::CanUpdateWarningsAfterThread() {
+    const bool performed = FThreadLoopPerformed.exchange(false);
+    return performed || FOffLineMode.load();
+}
+
+// ------------------------------------------------------------------------------------------------
+// pending writes
+
+bool TOrvexManager::GetPendingSettingsWrite() {
+    if (FPendingSettingsWriteTime.load() == 1 || FWritingSettingsToDevice.load()) {
+        return true;
+    }
+    TVariable::TSectionLock lock("TOrvexManager.GetPendingSettingsWrite");
+    return !FPendingSettingsWriteList.empty();
+}
+
+std::vector<TReadWriteCommand*> TOrvexManager::PendingSettingsWriteCommands() const {
+    TVariable::TSectionLock lock("TOrvexManager.PendingSettingsWriteCommands");
+    std::vector<TReadWriteCommand*> commands;
+    for (const auto& entry : FPendingSettingsWriteList) {
+        commands.push_back(entry->Command);
+    }
+    return commands;
+}
+
+void TOrvexManager::AddPendingSettingsWrite(TVariable* ASource) {
+    TVariable::TSectionLock lock("TOrvexManager.AddPendingSettingsWrite");
+    // Checked inside the section: a connect ends by clearing the flag and then taking the deferred
+    // edits under this section, so an edit is either deferred before that or queued normally.
+    if (FInitCommunicationInProgress.load()) {
+        // The connect's own changes (standard values, reconfiguration) are never writes, nor are
+        // changes while the flag was raised by someone else than a connect.
+        const std::thread::id connecting = FConnectingThread.load();
+        if (connecting != std::thread::id() && connecting != std::this_thread::get_id()) {
+            DeferUserEdit(ASource);
+        }
+        return;
+    }
+    auto found =
+        std::find_if(FReadWriteCommandList.begin(), FReadWriteCommandList.end(),
+                     [ASource](TReadWriteCommand* c) { return c->WriteCommand()->HasVariable(ASource); });
+    if (found == FReadWriteCommandList.end()) {
+        throw EAutoSaveError(QStringLiteral("ReadWrite Command for %s not found"), {ASource->Name()});
+    }
+    TReadWriteCommand* command = *found;
+    if (command->WriteCommand()->CheckCanExecute(false)) {
+        const auto from =
+            FPendingSettingsWriteList.begin() +
+            std::min<std::ptrdiff_t>(FPendingSettingsWriteHead,
+                                     static_cast<std::ptrdiff_t>(FPendingSettingsWriteList.size()));
+        const bool queued = std::any_of(from, FPendingSettingsWriteList.end(),
+                                        [command](const auto& p) { return p->Command == command; });
+        if (!queued) {
+            FPendingSettingsWriteList.push_back(std::make_unique<TPendingSettingsWrite>(ASource, command));
+        }
+    }
+    FPendingSettingsWriteTime.store(TickCount() + KAutoSaveDelayMs);
+}
+
+void TOrvexManager::DeferUserEdit(TVariable* ASource) {
+    const bool carried =
+        std::any_of(FReadWriteCommandList.begin(), FReadWriteCommandList.end(),
+                    [ASource](TReadWriteCommand* c) { return c->WriteCommand()->HasVariable(ASource); });
+    if (!carried) {
+        throw EAutoSaveError(QStringLiteral("ReadWrite Command for %s not found"), {ASource->Name()});
+    }
+    auto it = std::find_if(FDeferredUserEdits.begin(), FDeferredUserEdits.end(),
+                           [ASource](const TDeferredEdit& e) { return e.Variable == ASource; });
+    if (it != FDeferredUserEdits.end()) {
+        it->RawData = ASource->RawData();
+    } else {
+        FDeferredUserEdits.push_back({ASource, ASource->RawData()});
+    }
+}
+
+void TOrvexManager::ReplayDeferredUserEdits(bool Connected) {
+    TVariable::TSectionLock lock("TOrvexManager.ReplayDeferredUserEdits");
+    std::vector<TDeferredEdit> edits;
+    edits.swap(FDeferredUserEdits);
+    if (!Connected) {
+        return;  // nothing was read: the edits are still in the UI state
+    }
+    // The parameter reads may have copied the controller's values over the edits: the user's
+    // bytes go back and the change is reported again, so the logic decides about the write.
+    for (const TDeferredEdit& edit : edits) {
+        edit.Variable->SetRawData(edit.RawData, vcRawData, false);
+        edit.Variable->NotifyChange(vcRawData);
+    }
+}
+
+void TOrvexManager::AddAfterAutoSaveHandler(TNotifyEvent Handler) {
+    FAfterAutoSaveHandlers.push_back(std::move(Handler));
+}
+
+void TOrvexManager::OnReadFromDevice(TReadWriteCommand*) {}
+
+void TOrvexManager::OnWriteToDevice(TReadWriteCommand* Sender) {
+    if (FAutoSaveInProgress.load()) {
+        return;
+    }
+    TVariable::TSectionLock lock("TOrvexManager.OnWriteToDevice");
+    auto it = std::find_if(FPendingSettingsWriteList.begin(), FPendingSettingsWriteList.end(),
+                           [Sender](const auto& p) { return p->Command == Sender; });
+    if (it != FPendingSettingsWriteList.end()) {
+        FPendingSettingsWriteList.erase(it);
+    }
+}
+
+void TOrvexManager::OnBeforeActualReadWrite(const TCommandArray& Command, TModuleCommand* Sender) {
+    if (!IsMainThread() || FInitCommunicationInProgress.load()) {
+        return;
+    }
+    const bool mainTimer = FOnCheckTimerEnabled && FOnCheckTimerEnabled();
+    const bool threadTimer = TimerThread->Enabled();
+    if (!mainTimer && !threadTimer) {
+        return;
+    }
+    QStringList bytes;
+    for (std::uint8_t b : Command) {
+        bytes << Format(QStringLiteral("0x%.2x"), {b});
+    }
+    const QString text =
+        QStringLiteral("Internal error - illegal command thread\r\n") + Sender->Name() +
+        QStringLiteral("\r\n") + Format(QStringLiteral("[%s]"), {bytes.join(QStringLiteral(", "))}) +
+        QStringLiteral("\r\n") +
+        Format(QStringLiteral("[tm: %d / tt: %d]"), {mainTimer ? 1 : 0, threadTimer ? 1 : 0}) +
+        QStringLiteral("\r\n\r\nContact with technical support");
+    if (Common) {
+        Common->WarningMessage(text);
+    }
+}
+
+// ------------------------------------------------------------------------------------------------
+// connecting
+
+void TOrvexManager::BeforeConnectOnCurrentPort() {
+    OnOfflineModeChange(false);
+}
+
+void TOrvexManager::AfterConnectOnCurrentPort(bool Result) {
+    FSessionCommunicationErrorsFound.store(false);
+    FSearchBootloaderModeWarning.store(false);
+    FRefreshCommunicationRequired.store(false);
+    ClearInitErrorFrames();
+    if (!Result) {
+        OnOfflineModeChange(true);
+    }
+}
+
+bool TOrvexManager::ConnectToDeviceOnCurrentPort() {
+    BeforeConnectOnCurrentPort();
+    ConnectToDevice(GetComPortDevice(), true, false, {}, true, false);
+    const bool result = IsBootloaderModeActive() || IsApplicationModeActive();
+    AfterConnectOnCurrentPort(result);
+    return result;
+}
+
+bool TOrvexManager::ConnectToAppOnCurrentPort() {
+    BeforeConnectOnCurrentPort();
+    ConnectToDevice(GetComPortDevice(), true, false,
+                    FDeviceModule ? FDeviceModule->FSupportedDevices : TFirmwareTypes{}, true, false);
+    const bool result = IsApplicationModeActive();
+    AfterConnectOnCurrentPort(result);
+    return result;
+}
+
+bool TOrvexManager::ConnectToBootOnCurrentPort() {
+    BeforeConnectOnCurrentPort();
+    ConnectToDevice(GetComPortDevice(), true, false, {ftBoot}, true, false);
+    const bool result = IsBootloaderModeActive();
+    AfterConnectOnCurrentPort(result);
+    return result;
+}
+
+void TOrvexManager::ConnectToDevice(const QString& ComDev, bool ClearValues, bool FromThread,
+                                    const TFirmwareTypes& ToFirmware, bool OnCurrentPort, bool Fast) {
+    // The connecting thread is known before the flag is raised and forgotten after it is lowered,
+    // so whoever sees the flag raised can tell the connect's own changes from others.
+    std::thread::id none;
+    if (FInitCommunicationInProgress.load() ||
+        !FConnectingThread.compare_exchange_strong(none, std::this_thread::get_id())) {
+        WarningBeep(QStringLiteral("TOrvexManager --> ConnectToDevice -> InitCommunicationInProgress"));
+        return;
+    }
+    bool idle = false;
+    if (!FInitCommunicationInProgress.compare_exchange_strong(idle, true)) {
+        FConnectingThread.store(std::thread::id());
+        WarningBeep(QStringLiteral("TOrvexManager --> ConnectToDevice -> InitCommunicationInProgress"));
+        return;
+    }
+    SetInitCommunicationInProgress(true);
+    bool connected = false;
+    try {
+        struct TFinally {
+            TOrvexManager* M;
+            ~TFinally() {
+                M->SetInitCommunicationInProgress(false);
+                M->FConnectingThread.store(std::thread::id());
+                M->FHardwareRestarted.store(false);
+            }
+        } final{this};
+        connected = RunConnect(ComDev, ClearValues, FromThread, ToFirmware, OnCurrentPort, Fast);
+    } catch (...) {
+        ReplayDeferredUserEdits(false);
+        throw;
+    }
+    ReplayDeferredUserEdits(connected);
+}
+
+bool TOrvexManager::RunConnect(const QString& ComDev, bool ClearValues, bool FromThread,
+                               const TFirmwareTypes& ToFirmware, bool OnCurrentPort, bool Fast) {
+    ILogic& logic = RequireLogic();
+    if (!(Fast && ComPortIsOpen()) && !ComPortChangePort(ComDev, true)) {
+        ++FInitCommunicationErrorCount;
+        ComPortClose();
+        return false;
+    }
+
+    // A connect starts from no mode, an empty write queue and no enabled module.
+    FBootloaderMode.store(false);
+    FApplicationMode.store(false);
+    {
+        TVariable::TSectionLock lock("TOrvexManager.ConnectToDevice");
+        FPendingSettingsWriteList.clear();
+        FPendingSettingsWriteTime.store(0);
+    }
+    logic.MarkUIStateVariablesClean();
+    ClearSessionErrors();
+    if (FInternalClearFastBaudRateBlockers) {
+        FInternalClearFastBaudRateBlockers();
+    }
+    if (!Fast) {
+        logic.SetRefreshAllVariables(true);
+    }
+    if (ClearValues && !FromThread) {
+        logic.ClearDataState();
+    }
+    for (TBaseModule* module : FModuleList) {
+        module->SetEnabled(false);
+        module->SetModuleCompatible(false);
+    }
+
+    TAnswerArray answer = FDeviceModule ? FDeviceModule->ConnectToDevice(Fast) : TAnswerArray{};
+    if (ValidateConnectAnswer(answer, ToFirmware, !OnCurrentPort)) {
+        if (!FOnReconfigure) {
+            throw EProgrammingError(QStringLiteral("OnReconfigure not assigned in manager"));
+        }
+        FOnReconfigure(answer, ToFirmware);
+        // An unknown boot target offers no update file.
+        FDeviceModule->SetUpdaterFileExtension(TModuleDevice::UpdaterFileExtensionForBootTarget(
+            FDeviceModule->DevState()->FBootTarget->IntValue()));
+        if (MessageQueue && IsMainThread()) {
+            MessageQueue->DispatchIfMainThread();
+        }
+        for (TBaseModule* module : FModuleList) {
+            if (!module->Enabled()) {
+                continue;
+            }
+            if (!module->Parent() || module->Parent()->GetModuleCompatible()) {
+                module->SetModuleCompatible(true);
+            }
+            if (!Fast) {
+                module->ReconfigureCommands(answer[3], answer[4]);
+                module->GetAllParameters();
+            }
+            if (FBootloaderMode.load()) {
+                // The boot loader: only the first enabled module is prepared.
+                FSearchBootloaderModeWarning.store(true);
+                break;
+            }
+        }
+    }
+
+    const bool connected = FApplicationMode.load() || FBootloaderMode.load();
+    if (connected) {
+        FInitCommunicationErrorCount.store(0);
+        ClearInitErrorFrames();
+        FRestoringCommunicationByThread.store(false);
+        if (!Fast) {
+            FRefreshCommunicationRequired.store(true);
+        }
+        logic.SetUIStateModified(false);
+        logic.ReconfigureAfterConnect();
+    } else {
+        ++FInitCommunicationErrorCount;
+        ComPortClose();
+    }
+    logic.SetRefreshAllVariables(false);
+    return connected;
+}
+
+bool TOrvexManager::ValidateConnectAnswer(TAnswerArray& ConnectAnswer, const TFirmwareTypes& ToFirmware,
+                                          bool CheckPnAndAt) {
+    if (ConnectAnswer.size() < 7 || !FDeviceModule) {
+        return false;
+    }
+    const std::uint8_t type = ConnectAnswer[3];
+    const std::uint8_t target = ConnectAnswer[4];
+    if (ConnectAnswer[5] != type || ConnectAnswer[6] != target) {
+        AddInitErrorFrame(ConnectAnswer, iecIntegrity, QString(), 0);
+        return false;
+    }
+    TDevStateDevice* record = FDeviceModule->DevState();
+    const bool boot = type == ftBoot;
+    const int recordType = boot ? record->FBootType->IntValue() : record->FAppType->IntValue();
+    const int recordTarget = boot ? record->FBootTarget->IntValue() : record->FAppTarget->IntValue();
+    if (recordType != type || recordTarget != target || type == 0 || target == 0) {
+        AddInitErrorFrame(ConnectAnswer, iecIntegrity, QString(), 0);
+        return false;
+    }
+    QString supported;
+    if (!FDeviceModule->CheckFirmwareTypeValid(supported, type)) {
+        AddInitErrorFrame(ConnectAnswer, iecUnsupportedType, supported, type);
+        return false;
+    }
+    if (!FDeviceModule->CheckFirmwareTypeExpected(ToFirmware, supported, type)) {
+        AddInitErrorFrame(ConnectAnswer, iecUnexpectedType, supported, type);
+        return false;
+    }
+    if (!FDeviceModule->CheckFirmwareTargetValid(supported, type, target)) {
+        AddInitErrorFrame(ConnectAnswer, iecUnsupportedTarget, supported, target);
+        return false;
+    }
+    if (!CheckPnAndAt || boot) {
+        return true;
+    }
+    if (!FDeviceModule->CheckProductNameValid(supported)) {
+        AddInitErrorFrame(ConnectAnswer, iecUnsupportedProduct, supported,
+                          static_cast<std::uint8_t>(record->FTesterProductName->IntValue()));
+        return false;
+    }
+    if (!FDeviceModule->CheckApplicationTypeValid(supported)) {
+        AddInitErrorFrame(ConnectAnswer, iecUnsupportedApplication, supported,
+                          static_cast<std::uint8_t>(record->FTesterApplicationType->IntValue()));
+        return false;
+    }
+    return true;
+}
+
+void TOrvexManager::EnableModule(const QString& AName) {
+    TBaseModule* module = FindModule(AName);
+    if (!module) {
+        throw EProgrammingError(QStringLiteral("Module %s not found. Implement module or check name"),
+                                {AName});
+    }
+    module->SetEnabled(true);
+}
+
+void TOrvexManager::ReconfigureGasEcu(TAnswerArray& Answer, const TFirmwareTypes&) {
+    if (Answer.size() < 5) {
+        return;
+    }
+    const std::uint8_t type = Answer[3];
+    const std::uint8_t target = Answer[4];
+    const int testerApplication =
+        FDeviceModule ? FDeviceModule->DevState()->FTesterApplicationType->IntValue() : AT_PRODUCTION;
+    auto m32m32 = [testerApplication] {
+        switch (testerApplication) {
+            case AT_MPI_M32M32_obd:
+                return AT_MPI_M32M32_obd;
+            case AT_MPI_M32M32_expert:
+                return AT_MPI_M32M32_expert;
+            default:
+                return AT_MPI_M32M32_basic;
+        }
+    };
+
+    struct TRow {
+        bool Boot;
+        TApplicationType Type;
+        QStringList Modules;
+    };
+    std::optional<TRow> row;
+    const QString tarvo = QStringLiteral("Tarvo");
+    const QString di = QStringLiteral("DI");
+    const QString obd = QStringLiteral("OBD");
+    const QString emul = QStringLiteral("EMUL");
+    if (type == ftBoot) {
+        // The boot loader numbers its targets apart from the MPI application.
+        const QStringList boot{QStringLiteral("BOOT")};
+        switch (target) {
+            case 1:
+                row = TRow{true, AT_DI_M48_std, boot};
+                break;
+            case 2:
+                row = TRow{true, AT_MPI_M48_std, boot};
+                break;
+            case 4:
+                row = TRow{true, AT_MPI_S24_std, boot};
+                break;
+            case 5:
+                row = TRow{true, AT_MPI_M32_eco, boot};
+                break;
+            case 6:
+                row = TRow{true, m32m32(), boot};
+                break;
+            default:
+                break;
+        }
+    } else if (type == ftGasEcu_DI) {
+        if (target == 1) {
+            row = TRow{false, AT_DI_M48_std, {tarvo, di, obd, emul}};
+        }
+    } else if (type == ftGasEcu_MPI) {
+        switch (target) {
+            case 1:
+                row = TRow{false, AT_MPI_M48_std, {tarvo, obd, emul}};
+                break;
+            case 2:
+                row = TRow{false, AT_MPI_S24_std, {tarvo}};
+                break;
+            case 3:
+                row = TRow{false, AT_MPI_M32_eco, {tarvo}};
+                break;
+            case 4: {
+                const TApplicationType appType = m32m32();
+                row = appType == AT_MPI_M32M32_basic ? TRow{false, appType, {tarvo, emul}}
+                                                     : TRow{false, appType, {tarvo, obd, emul}};
+                break;
+            }
+            default:
+                break;
+        }
+    }
+    if (!row) {
+        return;
+    }
+    for (const QString& name : row->Modules) {
+        EnableModule(name);
+    }
+    FSoftwareApplicationType.store(row->Type);
+    (row->Boot ? FBootloaderMode : FApplicationMode).store(true);
+}
+
+// ------------------------------------------------------------------------------------------------
+// init-error frames
+
+void TOrvexManager::AddInitErrorFrame(TAnswerArray& Answer, TInitErrorCode Code, const QString& SoftString,
+                                      std::uint8_t FirmByte) {
+    TInitErrorFrame frame;
+    frame.Port = FCommunicator ? FCommunicator->GetDeviceName() : QString();
+    frame.Code = Code;
+    frame.IsIntegrityError = Code == iecIntegrity;
+    auto byteAt = [&Answer](std::size_t i) -> std::uint8_t { return i < Answer.size() ? Answer[i] : 0; };
+    frame.FirmwareType = byteAt(3);
+    frame.FirmwareTarget = byteAt(4);
+    frame.FirmwareTypeRepeted = byteAt(5);
+    frame.FirmwareTargetRepeted = byteAt(6);
+    if (FDeviceModule) {
+        TDevStateDevice* record = FDeviceModule->DevState();
+        frame.FirmwareAppTypeInfo = static_cast<std::uint8_t>(record->FAppType->IntValue());
+        frame.FirmwareAppTargetInfo = static_cast<std::uint8_t>(record->FAppTarget->IntValue());
+        frame.FirmwareBootTypeInfo = static_cast<std::uint8_t>(record->FBootType->IntValue());
+        frame.FirmwareBootTargetInfo = static_cast<std::uint8_t>(record->FBootTarget->IntValue());
+    }
+    frame.SoftwareString = SoftString;
+    frame.FirmwareString = QString::number(FirmByte);
+    std::lock_guard lock(FReportLock);
+    FInitErrorFrames.push_back(frame);
+}
+
+void TOrvexManager::ClearInitErrorFrames() {
+    std::lock_guard lock(FReportLock);
+    FInitErrorFrames.clear();
+}
+
+std::vector<TInitErrorFrame> TOrvexManager::InitErrorFrames() const {
+    std::lock_guard lock(FReportLock);
+    return FInitErrorFrames;
+}
+
+QString TOrvexManager::InitErrorFrameText(const TInitErrorFrame& Frame) {
+    const int code = Frame.Code;
+    const QString unsupported = QStringLiteral("  (Err: %d) (%s) %s\r\n *   (Software: %s | Firmware: %s)");
+    switch (Frame.Code) {
+        case iecIntegrity:
+            return Format(
+                QStringLiteral("  (Err: %d) (%s) %s [{%d/%d}, {%d/%d}, {%d/%d}, {%d/%d}]"),
+                {code, Frame.Port, Tr("Communication error"), Frame.FirmwareType, Frame.FirmwareTarget,
+                 Frame.FirmwareTypeRepeted, Frame.FirmwareTargetRepeted, Frame.FirmwareAppTypeInfo,
+                 Frame.FirmwareAppTargetInfo, Frame.FirmwareBootTypeInfo, Frame.FirmwareBootTargetInfo});
+        case iecUnexpectedType:
+            return Format(QStringLiteral("  (Err: %d) (%s) %s (Expected: %s | Actual: %s)"),
+                          {code, Frame.Port, Tr("Expected connection with different device."),
+                           Frame.SoftwareString, Frame.FirmwareString});
+        case iecUnsupportedProduct:
+            return Format(unsupported, {code, Frame.Port, Tr("Incorrect product type in device."),
+                                        Frame.SoftwareString, Frame.FirmwareString});
+        case iecUnsupportedType:
+        case iecUnsupportedTarget:
+        case iecUnsupportedApplication:
+            return Format(unsupported,
+                          {code, Frame.Port,
+                           Tr("Probably newer version of PC software is required for this device type."),
+                           Frame.SoftwareString, Frame.FirmwareString}) +
+                   QStringLiteral("\r\n") + QStringLiteral("      * ") +
+                   Tr("If the problem persists, please contact software distributor.");
+        default:
+            return {};
+    }
+}
+
+int TOrvexManager::DisplayInitErrors() {
+    const QString header = Tr("Initialization error(s)");
+    const std::vector<TInitErrorFrame> frames = InitErrorFrames();
+    int result = 2;
+    if (frames.size() == 1 && frames[0].IsIntegrityError) {
+        result = DisplayErrors(header, InitErrorFrameText(frames[0]));
+    } else {
+        QStringList texts;
+        for (std::size_t i = 0; i < frames.size() && i < KShownErrors; ++i) {
+            texts << InitErrorFrameText(frames[i]);
+        }
+        QString text = texts.join(QStringLiteral("\r\n"));
+        if (frames.size() > KShownErrors) {
+            text = Format(QStringLiteral("%s\r\n\r\n(%d more...)"),
+                          {text, static_cast<int>(frames.size()) - KShownErrors});
+        }
+        if (!text.isEmpty() && Common) {
+            Common->ErrorMessage(Format(QStringLiteral("%s: \r\n\r\n%s"), {header, text}));
+        }
+    }
+    ClearInitErrorFrames();
+    return result;
+}
+
+int TOrvexManager::DisplaySessionCommandErrors() {
+    QStringList saved;
+    {
+        std::lock_guard lock(FReportLock);
+        saved = FSessionCommandErrors;
+    }
+    QString text = FirstTexts(saved, KShownErrors);
+    if (saved.size() > KShownErrors) {
+        text = Format(QStringLiteral("%s\r\n(%d more...)"),
+                      {text, static_cast<int>(saved.size()) - KShownErrors});
+    }
+    if (text.isEmpty()) {
+        return 1;
+    }
+    {
+        std::lock_guard lock(FReportLock);
+        // Errors registered meanwhile stay for the next time.
+        FSessionCommandErrors = FSessionCommandErrors.mid(static_cast<int>(saved.size()));
+    }
+    const int result = DisplayErrors(Tr("Communication error(s)"), text);
+    if (result == TCommon::QuestionSuppressed) {
+        std::lock_guard lock(FReportLock);
+        FSessionCommandErrors = saved + FSessionCommandErrors;
+    }
+    return result;
+}
+
+int TOrvexManager::DisplayErrors(const QString& header, const QString& msg) {
+    const QString text =
+        Format(QStringLiteral("%s: \r\n\r\n%s\r\n\r\n\r\n%s\r\n\r\n%s\r\n%s\r\n%s\r\n\r\n%s\r\n\r\n%s"),
+               {header, msg, Tr("This device responds incorrectly. Do you want to update the device?"),
+                Tr("YES - show update firmware page"), Tr("NO - try to reconnect with device"),
+                Tr("CANCEL - switch to OFF-LINE mode"),
+                Tr("..Note that all settings read from device will be lost."),
+                Tr("If the problem persists, please contact software distributor.")});
+    if (!Common) {
+        throw EProgrammingError(QStringLiteral("Common services not created"));
+    }
+    return Common->YesNoCancelQuestion(text);
+}
+
+// ------------------------------------------------------------------------------------------------
+// session errors
+
+void TOrvexManager::RegisterSessionCommandError(const QString& Error) {
+    {
+        std::lock_guard lock(FReportLock);
+        FSessionCommandErrors << Error;
+    }
+    FSessionCommunicationErrorsFound.store(true);
+}
+
+void TOrvexManager::OnManagerRegisterSessionCommandError(const QString& Msg) {
+    std::lock_guard lock(FReportLock);
+    FSessionCommandErrors << Msg;
+}
+
+void TOrvexManager::WireProtocol(TBaseProtocol* Protocol) {
+    Protocol->FOnManagerRegisterSessionCommandErrorFrame = [this] {
+        OnManagerRegisterSessionCommandErrorFrame();
+    };
+    Protocol->FOnManagerRegisterSessionCommandWriteError = [this] {
+        OnManagerRegisterSessionCommandWriteError();
+    };
+    Protocol->FOnManagerRegisterSessionCommandError = [this](const QString& Msg) {
+        OnManagerRegisterSessionCommandError(Msg);
+    };
+    Protocol->FOnManagerRegisterSessionCommandCrcError = [this] {
+        OnManagerRegisterSessionCommandCrcError();
+    };
+    Protocol->FOnManagerRegisterSessionCommandRepeat = [this] { OnManagerRegisterSessionCommandRepeat(); };
+    Protocol->FOnManagerRegisterSessionRepeatRead = [this] { OnManagerRegisterReadRepeat(); };
+}
+
+void TOrvexManager::ClearSessionErrors() {
+    {
+        std::lock_guard lock(FReportLock);
+        FSessionCommandErrors.clear();
+    }
+    FSessionCommandErrorFrameCount.store(0);
+    FSessionCommandWriteErrorCount.store(0);
+    FSessionCommandRepeatCount.store(0);
+    FSessionReadRepeatCount.store(0);
+    FSessionCommandCrcErrorCount.store(0);
+    FSessionCommunicationErrorsFound.store(false);
+}
+
+QStringList TOrvexManager::SessionCommandErrors() const {
+    std::lock_guard lock(FReportLock);
+    return FSessionCommandErrors;
+}
+
+int TOrvexManager::SessionCommandErrorsCount() const {
+    std::lock_guard lock(FReportLock);
+    return static_cast<int>(FSessionCommandErrors.size());
+}

@@ -1,0 +1,331 @@
+#pragma once
+// The device connection manager: it owns the communicator, the list of program modules, the polling
+// thread, the manager section, the pending-write queue and the per-session error counters, and it
+// decides in which mode the controller is connected (boot loader or application) and which modules
+// take part. Modules, the logic, the updater and the views reach it through IManager.
+//
+// Connecting (ConnectToDevice) opens the port, asks the identity module who the controller is,
+// validates the answer against the identity record and what this program supports, sets the mode,
+// the application type and the enabled modules by a fixed table, lets the enabled modules adapt
+// their commands and read their parameters, and records what went wrong for the user.
+//
+// Threads: connects run on the polling thread (inside the manager section), or on the main thread
+// or the port-search thread while the polling thread is stopped; the in-progress flag keeps two
+// connects apart. Mode flags, counters and the thread options are atomics read from any thread
+// without a lock. The pending-write queue and the edits deferred during a connect are guarded by the
+// variables section; the session error texts and the init-error frames by a leaf lock of their own.
+// Lock order: manager section, then variables section (never the other way).
+
+#include "App.DataConfig.h"
+#include "CommunicatorBase.h"
+#include "Lib.BaseModule.h"
+#include "Lib.Interfaces.h"
+#include "Lib.ModuleCommands.h"
+#include "Lib.OrvexTimerThread.h"
+#include "Lib.Types.h"
+#include "Modules.Types.h"
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+class TModuleDevice;
+class TPlatformUtil;
+
+// One queued controller write: the changed UI variable and the command that carries it.
+class TPendingSettingsWrite {
+public:
+    TPendingSettingsWrite(TVariable* ASource, TReadWriteCommand* ACommand)
+        : Source(ASource), Command(ACommand) {}
+    TVariable* Source;
+    TReadWriteCommand* Command;
+};
+
+// Called with the connect answer; sets the mode, the application type and the enabled modules.
+using TReconfigureEvent = std::function<void(TAnswerArray& Answer, const TFirmwareTypes& ToFirmware)>;
+
+class TOrvexManager : public QObject, public IManager {
+public:
+    // The first manager created becomes the program-wide one (OrvexManager).
+    explicit TOrvexManager(QObject* AOwner = nullptr);
+    ~TOrvexManager() override;
+
+    // --- IManager: communicator and port
+    void SetCommunicator(TCommunicator* c, bool EnableDebug) override;
+    void ComPortClearRxBuffer() override;
+    void ComPortOpen() override;
+    void ComPortClose() override;
+    bool ComPortIsOpen() override;
+    // For the program-wide manager the transport's name and ComDev are stored as settings first.
+    bool ComPortChangePort(const QString& ComDev, bool AutoOpen) override;
+    QString GetComPortDevice() override;
+    void SetComPortDevice(const QString& Value) override;
+    TBaudRateType GetComPortBaudRate() override;
+    void SetComPortBaudRate(TBaudRateType Value) override;
+    void OnOfflineModeChange(bool OfflineActive) override;
+    bool GetTimerThreadEnabled() override;
+
+    // --- IManager: modules
+    // Appends the module and gives it the logic. Called from the module's base constructor.
+    void AddModule(IBaseModule* AModule) override;
+    // The last module of that name, nullptr when none.
+    IBaseModule* GetModuleByName(const QString& AName) override;
+    QObject* GetModuleOwner() override { return this; }
+    // Ignored for a change the connecting thread makes while a connect is under way; a change from
+    // another thread then is kept and queued after a successful connect (see DeferUserEdit). Otherwise queues
+    // the command that carries ASource unless it is queued already, and arms the autosave 500 ms from now.
+    // Raises EAutoSaveError "ReadWrite Command for %s not found" when no read-write command carries ASource.
+    void AddPendingSettingsWrite(TVariable* ASource) override;
+    void SetGlobalDevState(TGlobalDevState* DevState) override;
+    void EnterAtomicSection(const QString& Msg, bool DebugThreads) override;
+    void LeaveAtomicSection(const QString& Msg, bool DebugThreads) override;
+    QString FormatComBaudRateAsString(TBaudRateType BaudRate, bool FastSafeAsString) override;
+
+    // --- IManager: modes
+    bool IsOffLineModeActive() override { return FOffLineMode.load(); }
+    bool IsBootloaderModeActive() override { return FBootloaderMode.load() && !FOffLineMode.load(); }
+    bool IsApplicationModeActive() override { return FApplicationMode.load() && !FOffLineMode.load(); }
+    bool IsCommunicationInitialized() override { return !FInitCommunicationInProgress.load(); }
+    bool IsApplicationConnected() override {
+        return IsApplicationModeActive() && IsCommunicationInitialized();
+    }
+    bool IsDirectInjectionConnected() override { return IsApplicationConnected() && GetDirectInjection(); }
+    bool IsApplicationOrBootModeActive() override {
+        return IsBootloaderModeActive() || IsApplicationModeActive();
+    }
+    void TopModuleCompatibleLost(TBaseModule* AModule) override;
+    bool TopModuleGetCompatible(TBaseModule* AModule) override;
+
+    // --- IManager: connecting
+    bool ConnectToDeviceOnCurrentPort() override;
+    bool ConnectToAppOnCurrentPort() override;
+    bool ConnectToBootOnCurrentPort() override;
+    void ConnectToDevice(const QString& ComDev, bool ClearValues, bool FromThread,
+                         const TFirmwareTypes& ToFirmware, bool OnCurrentPort, bool Fast) override;
+
+    // --- IManager: session errors and flags
+    void RegisterSessionCommandError(const QString& Error) override;
+    int GetSessionCommandErrorFrameCount() override { return FSessionCommandErrorFrameCount.load(); }
+    int GetSessionCommandWriteErrorCount() override { return FSessionCommandWriteErrorCount.load(); }
+    int GetSessionCommandRepeatCount() override { return FSessionCommandRepeatCount.load(); }
+    int GetSessionCommandCrcErrorCount() override { return FSessionCommandCrcErrorCount.load(); }
+    bool GetInitCommunicationInProgress() override { return FInitCommunicationInProgress.load(); }
+    // On the main thread the message queue delivers at once.
+    void SetInitCommunicationInProgress(bool Value) override;
+    bool GetTimerThreadShortExit() override { return FTimerThreadShortExit.load(); }
+    void SetTimerThreadShortExit(bool Value) override { FTimerThreadShortExit.store(Value); }
+    bool GetTesterSkipExecute() override { return FTesterSkipExecute.load(); }
+    void SetTesterSkipExecute(bool Value) override { FTesterSkipExecute.store(Value); }
+    bool GetIsInterfacesTester() override { return FIsInterfacesTester.load(); }
+    void SetIsInterfacesTester(bool Value) override { FIsInterfacesTester.store(Value); }
+    TThreadOptions GetThreadOptions() override { return FThreadOptions.load(); }
+    void SetThreadOptions(const TThreadOptions& Value) override;
+    bool GetHardwareRestarted() override { return FHardwareRestarted.load(); }
+    void SetHardwareRestarted(bool Value) override;
+    bool GetDirectInjection() override { return FSoftwareApplicationType.load() == AT_DI_M48_std; }
+    TApplicationType GetSoftwareApplicationType() override { return FSoftwareApplicationType.load(); }
+    void SetSoftwareApplicationType(TApplicationType Value) override {
+        FSoftwareApplicationType.store(Value);
+    }
+    TBaudRateType GetBaudRateSafeDefault() override { return FBaudRateSafeDefault; }
+    TBaudRateType GetBaudRateFastDefault() override;
+    bool GetPendingSettingsWrite() override;
+    // The commands of the queued writes, in order of arrival.
+    std::vector<TReadWriteCommand*> PendingSettingsWriteCommands() const;
+    void AddAfterAutoSaveHandler(TNotifyEvent Handler) override;
+
+    // --- modules
+    // Called once after all modules exist: hooks every read-write command's notifications and
+    // every command's error report and thread guard to the manager. Raises EProgrammingError when
+    // a notification is taken already, ECommandException for a data command without variables.
+    virtual void ModulesCreated();
+    void InitMainModules(TModuleDevice* Device, TBaseModule* BootModule, TBaseModule* AppModule);
+    // Every module's UI states into UIState (device twins first, then the UI-only variables), then
+    // UIState.SyncEvents with the device state.
+    void MergeVariables(TGlobalUIState* UIState);
+    TGlobalDevState* InternalDevState() const { return FDevState; }
+    const TBaseModuleList& ModuleList() const { return FModuleList; }
+
+    // --- port
+    QString GetCommunicatorDeviceName();
+    // The device setting as a number; 0 for a device path.
+    int GetComPortDeviceNumber();
+    // The switching communicator's current transport (the communicator itself when it is a
+    // plain transport).
+    TCommunicator* GetCurrentCommunicator();
+    void SetCurrentCommunicator(TCommunicator* Value);
+    // An unknown name changes nothing.
+    void SetCurrentCommunicatorByName(const QString& Value);
+
+    // --- connecting
+    // The three connects on the current port first leave OFF-LINE mode, and after them clear the
+    // connect's reports and go OFF-LINE again when the aimed mode was not reached.
+    void BeforeConnectOnCurrentPort();
+    void AfterConnectOnCurrentPort(bool Result);
+    bool ValidateConnectAnswer(TAnswerArray& ConnectAnswer, const TFirmwareTypes& ToFirmware,
+                               bool CheckPnAndAt);
+    // Raises EProgrammingError "Module %s not found. Implement module or check name" for a row
+    // naming a module that does not exist.
+    void ReconfigureGasEcu(TAnswerArray& Answer, const TFirmwareTypes& ToFirmware);
+    void AddInitErrorFrame(TAnswerArray& Answer, TInitErrorCode Code, const QString& SoftString,
+                           std::uint8_t FirmByte);
+    void ClearInitErrorFrames();
+    std::vector<TInitErrorFrame> InitErrorFrames() const;
+    // The user's text of one frame; empty for codes without one.
+    static QString InitErrorFrameText(const TInitErrorFrame& Frame);
+
+    // --- connection errors for the user (main thread); the question's result or 2 / 1 as below
+    // One integrity frame alone: DisplayErrors. Otherwise up to five texts as an error message, 2.
+    // The frames are cleared either way.
+    int DisplayInitErrors();
+    // 1 without errors; otherwise DisplayErrors, and the errors are kept when the question could
+    // not be shown (10).
+    int DisplaySessionCommandErrors();
+    // The Yes (update firmware) / No (reconnect) / Cancel (OFF-LINE) question.
+    int DisplayErrors(const QString& header, const QString& msg);
+
+    // --- session counters: the protocols' callbacks (any thread)
+    void OnManagerRegisterSessionCommandErrorFrame() { ++FSessionCommandErrorFrameCount; }
+    void OnManagerRegisterSessionCommandWriteError() { ++FSessionCommandWriteErrorCount; }
+    void OnManagerRegisterSessionCommandRepeat() { ++FSessionCommandRepeatCount; }
+    void OnManagerRegisterReadRepeat() { ++FSessionReadRepeatCount; }
+    void OnManagerRegisterSessionCommandCrcError() { ++FSessionCommandCrcErrorCount; }
+    void OnManagerRegisterSessionCommandError(const QString& Msg);
+    // Wires a protocol's six callbacks to the counters above.
+    void WireProtocol(TBaseProtocol* Protocol);
+    void ClearSessionErrors();
+    int GetSessionReadRepeatCount() { return FSessionReadRepeatCount.load(); }
+    QStringList SessionCommandErrors() const;
+
+    // --- command notifications wired by ModulesCreated
+    void OnReadFromDevice(TReadWriteCommand* Sender);
+    // A setting written explicitly is not written again by the autosave.
+    void OnWriteToDevice(TReadWriteCommand* Sender);
+    // Warns of a command sent from the main thread while a timer runs; the command is still sent.
+    void OnBeforeActualReadWrite(const TCommandArray& Command, TModuleCommand* Sender);
+
+    // True when a polling step ran with the application connected since the last call, or when
+    // OFF-LINE.
+    bool CanUpdateWarningsAfterThread();
+
+    // --- properties
+    ILogic* Logic() const { return FLogic; }
+    // Also hands the module list to the logic.
+    void SetLogic(ILogic* Value);
+    TCommunicator* Communicator() const { return FCommunicator; }
+    TModuleDevice* DeviceModule() const { return FDeviceModule; }
+    TBaseModule* ApplicationModule() const { return FApplicationModule; }
+    TBaseModule* BootloaderModule() const { return FBootloaderModule; }
+    int InitCommunicationErrorCount() const { return FInitCommunicationErrorCount.load(); }
+    bool RestoringCommunicationByThread() const { return FRestoringCommunicationByThread.load(); }
+    bool SearchBootloaderModeWarning() const { return FSearchBootloaderModeWarning.load(); }
+    void SetSearchBootloaderModeWarning(bool Value) { FSearchBootloaderModeWarning.store(Value); }
+    int SessionCommandErrorsCount() const;
+    bool SessionCommunicationErrorsFound() const { return FSessionCommunicationErrorsFound.load(); }
+    // Reading returns the flag and clears it.
+    bool RefreshCommunicationRequired() { return FRefreshCommunicationRequired.exchange(false); }
+    bool TimerThreadSkipExecute() { return FTimerThreadSkipExecute.exchange(false); }
+    void SetTimerThreadSkipExecute(bool Value) { FTimerThreadSkipExecute.store(Value); }
+    bool WritingSettingsToDevice() const { return FWritingSettingsToDevice.load(); }
+    // Lets the message queue deliver at once.
+    void SetWritingSettingsToDevice(bool Value);
+
+    // The polling thread (1 ms pause, disabled); its step is installed by the polling unit.
+    TOrvexTimerThread* TimerThread;
+
+    // --- events
+    // Before every port change (the controller's BeforeChangePort).
+    TObjectProcedure FOnChangeMainPort;
+    // At every connect (the controller's ClearFastBaudRateBlockers).
+    TObjectProcedure FInternalClearFastBaudRateBlockers;
+    // Whether the controller's main timer runs (the controller's IsMainTimerEnabled).
+    TGetBooleanEvent FOnCheckTimerEnabled;
+    // Wired at start-up to ReconfigureGasEcu.
+    TReconfigureEvent FOnReconfigure;
+    // The data recorder's autostart (IsAutostartActive, StartRecording, StopRecording).
+    TGetBooleanEvent FOnRecorderIsAutostartActive;
+    std::function<void(bool bForceAddSet)> FOnRecorderStartRecording;
+    TObjectProcedure FOnRecorderStopRecording;
+
+private:
+    // The communicator, or EProgrammingError "Communicator cannot be nil".
+    TCommunicator& Comm() const;
+    // The logic, or EProgrammingError.
+    ILogic& RequireLogic() const;
+    // The platform services (baud-rate mapping), or EProgrammingError.
+    static TPlatformUtil& Platform();
+    bool IsMainThread() const;
+    // Steps 3 to 7 of a connect (the in-progress flag is set); true when a mode was reached.
+    bool RunConnect(const QString& ComDev, bool ClearValues, bool FromThread,
+                    const TFirmwareTypes& ToFirmware, bool OnCurrentPort, bool Fast);
+    void EnableModule(const QString& AName);
+    TBaseModule* FindModule(const QString& AName) const;
+    // Edits the user made while a connect ran: kept and replayed as user changes once the connect
+    // has ended, so they are queued like any other change (or dropped with the failed connect).
+    void DeferUserEdit(TVariable* ASource);
+    void ReplayDeferredUserEdits(bool Connected);
+    static void Publish(QObject* Sender, const QString& MessageName);
+
+    ILogic* FLogic = nullptr;
+    std::recursive_mutex FAtomicSection;
+    std::vector<TReadWriteCommand*> FReadWriteCommandList;  // not owned
+    std::atomic<TThreadOptions> FThreadOptions;
+    TCommunicator* FCommunicator = nullptr;  // not owned
+    TBaseModuleList FModuleList;             // not owned (QObject children)
+    TBaudRateType FBaudRateSafeDefault = BR_38400;
+    TGlobalDevState* FDevState = nullptr;
+    std::atomic<bool> FBootloaderMode{false};
+    std::atomic<bool> FOffLineMode{false};
+    std::atomic<bool> FApplicationMode{false};
+    std::atomic<TApplicationType> FSoftwareApplicationType{AT_PRODUCTION};
+    std::atomic<bool> FInitCommunicationInProgress{false};
+    std::atomic<std::thread::id> FConnectingThread;  // the thread of the connect under way, else none
+    std::atomic<int> FInitCommunicationErrorCount{0};
+    std::atomic<bool> FRestoringCommunicationByThread{false};
+    std::atomic<int> FSessionCommandErrorFrameCount{0};
+    std::atomic<int> FSessionCommandWriteErrorCount{0};
+    std::atomic<int> FSessionCommandRepeatCount{0};
+    std::atomic<int> FSessionReadRepeatCount{0};
+    std::atomic<int> FSessionCommandCrcErrorCount{0};
+    std::atomic<bool> FSessionCommunicationErrorsFound{false};
+    // Guarded by the variables section.
+    std::vector<std::unique_ptr<TPendingSettingsWrite>> FPendingSettingsWriteList;
+    std::atomic<std::uint32_t> FPendingSettingsWriteTime{0};  // 0 idle, 1 writing, else the due tick
+    int FPendingSettingsWriteHead = 0;
+    std::vector<TNotifyEvent> FAfterAutoSaveHandlers;
+    std::atomic<bool> FAutoSaveInProgress{false};
+    std::atomic<bool> FWritingSettingsToDevice{false};
+    std::atomic<bool> FHardwareRestarted{false};
+    std::atomic<bool> FSearchBootloaderModeWarning{false};
+    std::atomic<bool> FRefreshCommunicationRequired{false};
+    std::atomic<bool> FTimerThreadShortExit{false};
+    std::atomic<bool> FTimerThreadSkipExecute{false};
+    std::atomic<bool> FTesterSkipExecute{false};
+    std::atomic<bool> FIsInterfacesTester{false};
+    std::atomic<bool> FThreadLoopPerformed{false};
+    TModuleDevice* FDeviceModule = nullptr;
+    TBaseModule* FApplicationModule = nullptr;
+    TBaseModule* FBootloaderModule = nullptr;
+
+    // Leaf lock: the session error texts and the init-error frames.
+    mutable std::mutex FReportLock;
+    QStringList FSessionCommandErrors;
+    std::vector<TInitErrorFrame> FInitErrorFrames;
+
+    // Guarded by the variables section: one entry per variable, with its bytes after the edit.
+    struct TDeferredEdit {
+        TVariable* Variable;
+        TRawData RawData;
+    };
+    std::vector<TDeferredEdit> FDeferredUserEdits;
+};
+
+// The program-wide manager: the first one created; cleared when that one is destroyed.
+extern TOrvexManager* OrvexManager;

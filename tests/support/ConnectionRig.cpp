@@ -1,0 +1,159 @@
+#include "ConnectionRig.h"
+
+#include "Lib.DataState.h"
+
+void TRigState::InitializeVariables() {
+    TBaseDevState::InitializeVariables();
+    VariableSection(snTarvoConfig);
+    FConfigParam = TByteVariable::CreateParam(this, VarName(QStringLiteral("ConfigParam")), 10);
+    FConfigParam2 = TByteVariable::CreateParam(this, VarName(QStringLiteral("ConfigParam2")), 20);
+    VariableSection(snTarvoReadingsStd);
+    FRealValue = TByteVariable::Create(this, VarName(QStringLiteral("RealValue")));
+    FRealDeviceIsLocked = TBoolByteVariable::Create(this, VarName(QStringLiteral("RealDeviceIsLocked")));
+    FRealSystemState = TByteVariable::Create(this, VarName(QStringLiteral("RealSystemState")));
+    FRealWorkType = TByteVariable::Create(this, VarName(QStringLiteral("RealWorkType")));
+    FConfigCylindersCount = TByteVariable::Create(this, VarName(QStringLiteral("ConfigCylindersCount")));
+}
+
+void TRigUIState::InitializeVariables() {
+    TRigState::InitializeVariables();
+    VariableSection(snLocal);
+    FLocalInvalidGasMap = TBoolByteVariable::CreateLocal(this, VarName(QStringLiteral("LocalInvalidGasMap")));
+}
+
+TRigModule::TRigModule(IManager* AManager, TGlobalUIState* ParentUIState, TGlobalDevState* ParentDevState,
+                       TBaseProtocol* AProtocol, const QString& AName, TDevStateDevice* DevInfo)
+    : TBaseModule(AManager, ParentUIState, ParentDevState, AProtocol, AName) {
+    if (!DevInfo) {
+        return;
+    }
+    DevState = TBaseDevState::Create<TRigState>(this, ParentDevState, AManager, FLogic);
+    UIState = TBaseDevState::Create<TRigUIState>(this, ParentUIState, AManager, FLogic);
+    UIState->FDevState = DevState;
+    const TGetBooleanEvent compatible = [this] { return ModuleCompatible(); };
+    DevState->SetGetModuleCompatible(compatible);
+    UIState->SetGetModuleCompatible(compatible);
+    FInternalUIStates = {UIState};
+    RegisterReadWriteCommand(QStringLiteral("Config"), 7, 8, Config);
+    Config->AddVariablesFromSection(DevState, snTarvoConfig);
+    RegisterReadWriteCommand(QStringLiteral("DevInfoCopy"), 9, 10, DevInfoCopy);
+    DevInfoCopy->AddVariable(DevInfo->FTesterKitType);
+}
+
+void TRigModule::ReconfigureCommands(std::uint8_t FirmType, std::uint8_t FirmTarget) {
+    EnableAllCommands();
+    Reconfigured.emplace_back(FirmType, FirmTarget);
+}
+
+void TRigModule::AddRecorderVariables(TVariableRecList* RecList) {
+    for (const QString& category : RecorderCategories) {
+        RecList->SetCategory(category);
+    }
+}
+
+void TRigModule::GetAllParameters() {
+    ++ParametersRead;
+    if (Config) {
+        Config->Read();
+    }
+}
+
+TConnectionRig::TConnectionRig(std::uint32_t ReadConstantMs) {
+    Serial.setObjectName(QStringLiteral("CommunicatorSerialCom"));
+    Serial.SetBaudRate(commBR38400);
+    Serial.SetThreadSafe(true);
+    Serial.SetLockingStrategy(lsReadDataWithControl);
+    TCommSerialTimeouts timeouts;
+    timeouts.SetIntervalTimeout(100);
+    timeouts.SetReadMultiplier(50);
+    timeouts.SetReadConstant(ReadConstantMs);
+    timeouts.SetWriteMultiplier(50);
+    timeouts.SetWriteConstant(50);
+    Serial.SetTimeouts(timeouts);
+    Serial.SetUseTimeouts(true);
+    Comm.AddCommunicator(&Serial);
+
+    // The start-up's order: communicator, device state, logic, protocols, modules, merge, wiring.
+    Manager = std::make_unique<TOrvexManager>();
+    Logic.SetManager(Manager.get());
+    Manager->SetCommunicator(&Comm, true);
+    Manager->SetGlobalDevState(&DevState);
+    Logic.SetGlobalUIState(&UIState);
+    UIState.SetOnVariableChange(
+        [this](TVariable* Variable) { Logic.OnLogicMarkBindingsWhenVariableChanges(Variable); });
+    Manager->SetLogic(&Logic);
+    for (TBaseProtocol* p :
+         {static_cast<TBaseProtocol*>(&DeviceProtocol), static_cast<TBaseProtocol*>(&TarvoProtocol),
+          static_cast<TBaseProtocol*>(&DIProtocol), static_cast<TBaseProtocol*>(&OBDProtocol),
+          static_cast<TBaseProtocol*>(&EmulProtocol), static_cast<TBaseProtocol*>(&BootProtocol)}) {
+        Manager->WireProtocol(p);
+    }
+    TOrvexManager* m = Manager.get();
+    Device = TBaseModule::Create<TModuleDevice>(m, &UIState, &DevState, &DeviceProtocol,
+                                                QStringLiteral("DevGasECU"));
+    Device->SetUpdaterFileExtension(QStringLiteral("*.sua"));
+    Device->FSupportedDevices = {ftGasEcu_DI, ftGasEcu_MPI};
+    Tarvo = TBaseModule::Create<TRigModule>(m, &UIState, &DevState, &TarvoProtocol, QStringLiteral("Tarvo"),
+                                            Device->DevState());
+    DI = TBaseModule::Create<TModuleDI>(m, &UIState, &DevState, &DIProtocol, QStringLiteral("DI"));
+    OBD = TBaseModule::Create<TRigModule>(m, &UIState, &DevState, &OBDProtocol, QStringLiteral("OBD"));
+    Emul = TBaseModule::Create<TRigModule>(m, &UIState, &DevState, &EmulProtocol, QStringLiteral("EMUL"));
+    Boot = TBaseModule::Create<TRigModule>(m, &UIState, &DevState, &BootProtocol, QStringLiteral("BOOT"));
+    for (TBaseModule* child :
+         {static_cast<TBaseModule*>(DI), static_cast<TBaseModule*>(OBD), static_cast<TBaseModule*>(Emul)}) {
+        child->SetParent(Tarvo);
+    }
+    TDevStateDevice* ui = Device->UIState();
+    Tarvo->SetVersionVariable(ui->FAppMainModuleVersion);
+    DI->SetVersionVariable(ui->FAppExt1ModuleVersion);
+    OBD->SetVersionVariable(ui->FAppExt2ModuleVersion);
+    Emul->SetVersionVariable(ui->FAppExt3ModuleVersion);
+    Boot->SetVersionVariable(ui->FBootModuleVersion);
+    Manager->MergeVariables(&UIState);
+    UIState.PrepareTranslatableStrings();
+    Manager->InitMainModules(Device, Boot, Tarvo);
+    Manager->ModulesCreated();
+    Manager->FOnReconfigure = [m](TAnswerArray& Answer, const TFirmwareTypes& ToFirmware) {
+        m->ReconfigureGasEcu(Answer, ToFirmware);
+    };
+    Comm.SetCommDevice(Sim.PortPath());
+}
+
+TConnectionRig::~TConnectionRig() {
+    Manager.reset();
+}
+
+void TConnectionRig::Serve(const TSimIdentity& Identity) {
+    Sim.SetIdentity(Identity);
+    if (Sim.Section(7).empty()) {
+        Sim.ServeReadWrite(7, 8, {10, 20});
+    }
+}
+
+void TConnectionRig::Connect(const TFirmwareTypes& ToFirmware) {
+    Manager->ConnectToDevice(Sim.PortPath(), false, false, ToFirmware, false, false);
+}
+
+QStringList TConnectionRig::EnabledModules() const {
+    QStringList names;
+    for (TBaseModule* module : Manager->ModuleList()) {
+        if (module->Enabled()) {
+            names << module->objectName();
+        }
+    }
+    return names;
+}
+
+QStringList TConnectionRig::CompatibleModules() const {
+    QStringList names;
+    for (TBaseModule* module : Manager->ModuleList()) {
+        if (module->ModuleCompatible()) {
+            names << module->objectName();
+        }
+    }
+    return names;
+}
+
+std::vector<TReadWriteCommand*> TConnectionRig::QueuedCommands() const {
+    return Manager->PendingSettingsWriteCommands();
+}
