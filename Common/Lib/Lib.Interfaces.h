@@ -12,6 +12,14 @@
 #include <functional>
 #include <vector>
 
+class QObject;
+
+// Declared with the variables (Lib.Variables): a handler that compares like a method pointer.
+template <typename Sig>
+class TMethod;
+// After-autosave handlers compare by object and method, so one cannot be added twice.
+using TAfterAutoSaveEvent = TMethod<void(QObject* Sender)>;
+
 // IChangeBaudRateModule, IMainAppModule: see below.
 inline constexpr const char* IID_IChangeBaudRateModule = "{964652E6-BFB9-4493-9BEE-20F60D977519}";
 inline constexpr const char* IID_IMainAppModule = "{2140DCC8-52AB-4B50-95D5-98D5953D54B7}";
@@ -275,6 +283,6 @@ public:
     // Writes are queued, or an autosave is writing them.
     virtual bool GetPendingSettingsWrite() = 0;
     // Handlers run on the polling thread after every autosave, in the order added, with the manager
-    // as Sender.
-    virtual void AddAfterAutoSaveHandler(TNotifyEvent Handler) = 0;
+    // as Sender. A handler equal to one added already raises EProgrammingError.
+    virtual void AddAfterAutoSaveHandler(const TAfterAutoSaveEvent& Handler) = 0;
 };

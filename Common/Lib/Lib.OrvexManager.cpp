@@ -12,7 +12,9 @@
 
 #include <QThread>
 #include <algorithm>
+#include <chrono>
 #include <optional>
+#include <thread>
 
 TOrvexManager* OrvexManager = nullptr;
 
@@ -22,6 +24,11 @@ namespace {
 constexpr TCommunicatorDebugLevel KCommunicatorDebugLevel = DBG_NONE;
 // The autosave writes this long after the last change.
 constexpr std::uint32_t KAutoSaveDelayMs = 500;
+// After a failed connect the polling thread pauses this long before it tries again.
+constexpr auto KReconnectPause = std::chrono::milliseconds(500);
+// WritePendingSettings gives the polling thread this long to write the queue, looking this often.
+constexpr std::uint32_t KWritePendingWaitMs = 1000;
+constexpr auto KWritePendingLook = std::chrono::milliseconds(100);
 // The user sees at most this many error texts at once.
 constexpr int KShownErrors = 5;
 
@@ -47,6 +54,7 @@ QString FirstTexts(const QStringList& Texts, int Count) {
 TOrvexManager::TOrvexManager(QObject* AOwner) : QObject(AOwner), TimerThread(new TOrvexTimerThread(this)) {
     TimerThread->SetInterval(1);
     TimerThread->SetDelayType(dtNormalSleep);
+    TimerThread->OnWorkStep = [this](QObject*) { TimerThreadWorkStep(); };
     FThreadOptions.store(TThreadOptions{optRealVarsStd, optEmulatorsState, optDIRealVars4cyl,
                                         optDIReadingsErrors, optObdRealVarsStd, optEmulRealVarsStd});
     if (!OrvexManager) {
@@ -262,6 +270,226 @@ bool TOrvexManager::GetTimerThreadEnabled() {
     return TimerThread->Enabled();
 }
 
+void TOrvexManager::SetTimerThreadEnabled(bool Value) {
+    const bool preventScreenLock = Config && Config->Preferences()->PreventScreenLock() && PlatformUtil;
+    if (Value) {
+        ILogic& logic = RequireLogic();
+        if (logic.IsUIStateModified() && GetPendingSettingsWrite()) {
+            QString text = QStringLiteral("Internal error - illegal autosave state   -enable\r\n");
+            {
+                TVariable::TSectionLock lock("TOrvexManager.SetTimerThreadEnabled");
+                text += Format(QStringLiteral("command count:   %d"),
+                               {static_cast<int>(FPendingSettingsWriteList.size())}) +
+                        QStringLiteral("\r\n");
+                for (const auto& entry : FPendingSettingsWriteList) {
+                    text += Format(QStringLiteral("code: 0x%.2x,  name: %s  source: %s "),
+                                   {entry->Command->WriteCommand()->CommandCode(),
+                                    entry->Command->WriteCommand()->Name(), entry->Source->Name()}) +
+                            QStringLiteral("\r\n");
+                }
+            }
+            text += QStringLiteral("\r\nContact with technical support");
+            if (Common) {
+                Common->ErrorMessage(text);
+            }
+        }
+        logic.SetUIStateModified(false);
+        if (preventScreenLock) {
+            PlatformUtil->PreventScreenLocking();
+        }
+    } else {
+        WritePendingSettings();
+        if (preventScreenLock) {
+            PlatformUtil->AllowScreenLocking();
+        }
+    }
+    TimerThread->SetEnabled(Value);
+}
+
+void TOrvexManager::WritePendingSettings() {
+    if (!IsMainThread()) {
+        throw EProgrammingError(QStringLiteral("Must be called from main thread"));
+    }
+    // The polling thread keeps running and writes the queue when it is due.
+    const std::uint64_t start = TickCount64();
+    while (IsApplicationModeActive() && GetPendingSettingsWrite() &&
+           TickCount64() - start < KWritePendingWaitMs) {
+        std::this_thread::sleep_for(KWritePendingLook);
+    }
+    if (IsApplicationModeActive() && GetPendingSettingsWrite() && Common) {
+        Common->ErrorMessage(QStringLiteral(
+            "Internal error - illegal autosave state   -disable\r\nContact with technical support"));
+    }
+}
+
+// ------------------------------------------------------------------------------------------------
+// polling
+
+void TOrvexManager::TimerThreadWorkStep() {
+    try {
+        {
+            std::lock_guard section(FAtomicSection);
+            if (FOffLineMode.load()) {
+                return;
+            }
+            if (!IsApplicationOrBootModeActive() || FHardwareRestarted.load()) {
+                if (!FHardwareRestarted.load()) {
+                    FRestoringCommunicationByThread.store(true);
+                }
+                // What the user changed and was not written yet goes out after the connect.
+                CarryPendingWrites(PendingSettingsWriteCommands());
+                try {
+                    ConnectToDevice(Comm().GetCommDevice(), false, true, {}, false, false);
+                } catch (...) {
+                    SetHardwareRestarted(false);
+                    throw;
+                }
+                SetHardwareRestarted(false);
+                if (IsApplicationConnected()) {
+                    ReplayCarriedWrites();
+                }
+                if (FInitCommunicationErrorCount.load() > 0) {
+                    // Still inside the manager section: nothing else talks to a port that failed.
+                    std::this_thread::sleep_for(KReconnectPause);
+                }
+            }
+            if (IsBootloaderModeActive() || !IsApplicationModeActive()) {
+                return;  // the firmware updater drives the boot loader itself
+            }
+            FRestoringCommunicationByThread.store(false);
+            for (TBaseModule* module : FModuleList) {
+                if (TimerThreadSkipExecute()) {
+                    break;
+                }
+                if (module->ModuleCompatible()) {
+                    module->TimerThreadWorkStep();
+                }
+            }
+            if (!TimerThread->ShouldFinish() && FOnRecorderIsRecording && FOnRecorderIsRecording() &&
+                FOnRecorderAddSample) {
+                FOnRecorderAddSample();
+            }
+            if (IsApplicationConnected()) {
+                FThreadLoopPerformed.store(true);
+            }
+        }
+        // Never under the manager section: the main thread queues changes under the variables
+        // section alone and must not wait for the device work.
+        TVariable::TSectionLock lock("TOrvexManager.TimerThreadWorkStep:AutoSave");
+        const std::uint32_t due = FPendingSettingsWriteTime.load();
+        if (due > 1 && static_cast<std::int32_t>(TickCount() - due) >= 0) {
+            TimerThreadAutoSave();
+        }
+    } catch (...) {
+        // The loop goes on; the next step starts from the link's state as it is.
+    }
+}
+
+void TOrvexManager::TimerThreadAutoSave() {
+    FAutoSaveInProgress.store(true);
+    struct TFinally {
+        TOrvexManager* M;
+        ~TFinally() { M->FAutoSaveInProgress.store(false); }
+    } final{this};
+
+    std::vector<std::unique_ptr<TPendingSettingsWrite>> taken;
+    taken.swap(FPendingSettingsWriteList);
+    FPendingSettingsWriteTime.store(1);
+    FWritingSettingsToDevice.store(true);
+    FPendingSettingsWriteHead = static_cast<int>(taken.size());
+    bool allWritten = true;
+    std::vector<TReadWriteCommand*> unwritten;
+    try {
+        for (std::size_t i = 0; i < taken.size(); ++i) {
+            bool written = false;
+            try {
+                written = taken[i]->Command->Write(false);
+            } catch (...) {
+                written = false;
+            }
+            if (!written) {
+                allWritten = false;
+                // No answer at all ends application mode (the protocol's verdict): the link is
+                // gone and the write waits for the reconnect. An answer that refused it is a
+                // session error of its own and is not repeated.
+                if (!IsApplicationModeActive()) {
+                    for (std::size_t k = i; k < taken.size(); ++k) {
+                        unwritten.push_back(taken[k]->Command);
+                    }
+                    break;
+                }
+            }
+        }
+    } catch (...) {
+        allWritten = false;
+    }
+    if (!unwritten.empty()) {
+        CarryPendingWrites(unwritten);
+    }
+    taken.clear();
+    FPendingSettingsWriteHead = 0;
+    FWritingSettingsToDevice.store(false);
+    FPendingSettingsWriteTime.store(0);
+    // A refused or lost write leaves the user's change marked as not saved.
+    if (allWritten && FLogic) {
+        FLogic->SetUIStateModified(false);
+    }
+    if (!FPendingSettingsWriteList.empty()) {
+        FPendingSettingsWriteTime.store(DueTick());
+    }
+    for (const TAfterAutoSaveEvent& handler : FAfterAutoSaveHandlers) {
+        handler(this);
+    }
+}
+
+std::uint32_t TOrvexManager::DueTick() {
+    // 0 and 1 mean idle and writing: a due tick that wraps onto them moves on.
+    const std::uint32_t due = TickCount() + KAutoSaveDelayMs;
+    return due > 1 ? due : 2;
+}
+
+TVariable* TOrvexManager::UIVariableOf(TVariable* Variable) const {
+    for (TBaseModule* module : FModuleList) {
+        for (TBaseDevState* state : module->InternalUIStates()) {
+            if (TVariable* v = state->GetVariableByName(Variable->Name())) {
+                return v;
+            }
+        }
+    }
+    return nullptr;
+}
+
+void TOrvexManager::CarryPendingWrites(const std::vector<TReadWriteCommand*>& Commands) {
+    TVariable::TSectionLock lock("TOrvexManager.CarryPendingWrites");
+    for (TReadWriteCommand* command : Commands) {
+        for (TVariable* variable : command->WriteCommand()->VariablesSorted()) {
+            TVariable* ui = UIVariableOf(variable);
+            if (!ui || !ui->Dirty()) {
+                continue;
+            }
+            auto it = std::find_if(FCarriedWrites.begin(), FCarriedWrites.end(),
+                                   [ui](const TDeferredEdit& e) { return e.Variable == ui; });
+            if (it != FCarriedWrites.end()) {
+                it->RawData = ui->RawData();
+            } else {
+                FCarriedWrites.push_back({ui, ui->RawData()});
+            }
+        }
+    }
+}
+
+void TOrvexManager::ReplayCarriedWrites() {
+    TVariable::TSectionLock lock("TOrvexManager.ReplayCarriedWrites");
+    std::vector<TDeferredEdit> edits;
+    edits.swap(FCarriedWrites);
+    // The connect read the controller's values over the edits: the user's bytes go back and the
+    // change is reported again, so the logic queues the write as for any user change.
+    for (const TDeferredEdit& edit : edits) {
+        edit.Variable->SetRawData(edit.RawData, vcRawData, false);
+        edit.Variable->NotifyChange(vcRawData);
+    }
+}
+
 void TOrvexManager::EnterAtomicSection(const QString&, bool) {
     FAtomicSection.lock();
 }
@@ -472,7 +700,7 @@ void TOrvexManager::AddPendingSettingsWrite(TVariable* ASource) {
             FPendingSettingsWriteList.push_back(std::make_unique<TPendingSettingsWrite>(ASource, command));
         }
     }
-    FPendingSettingsWriteTime.store(TickCount() + KAutoSaveDelayMs);
+    FPendingSettingsWriteTime.store(DueTick());
 }
 
 void TOrvexManager::DeferUserEdit(TVariable* ASource) {
@@ -506,8 +734,12 @@ void TOrvexManager::ReplayDeferredUserEdits(bool Connected) {
     }
 }
 
-void TOrvexManager::AddAfterAutoSaveHandler(TNotifyEvent Handler) {
-    FAfterAutoSaveHandlers.push_back(std::move(Handler));
+void TOrvexManager::AddAfterAutoSaveHandler(const TAfterAutoSaveEvent& Handler) {
+    if (std::find(FAfterAutoSaveHandlers.begin(), FAfterAutoSaveHandlers.end(), Handler) !=
+        FAfterAutoSaveHandlers.end()) {
+        throw EProgrammingError(QStringLiteral("AutoSave handler already added"));
+    }
+    FAfterAutoSaveHandlers.push_back(Handler);
 }
 
 void TOrvexManager::OnReadFromDevice(TReadWriteCommand*) {}
@@ -641,6 +873,9 @@ bool TOrvexManager::RunConnect(const QString& ComDev, bool ClearValues, bool Fro
         TVariable::TSectionLock lock("TOrvexManager.ConnectToDevice");
         FPendingSettingsWriteList.clear();
         FPendingSettingsWriteTime.store(0);
+        if (!FromThread) {
+            FCarriedWrites.clear();  // a new session chosen by the user starts from its values
+        }
     }
     logic.MarkUIStateVariablesClean();
     ClearSessionErrors();

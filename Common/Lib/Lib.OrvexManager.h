@@ -23,6 +23,7 @@
 #include "Lib.ModuleCommands.h"
 #include "Lib.OrvexTimerThread.h"
 #include "Lib.Types.h"
+#include "Lib.Variables.h"
 #include "Modules.Types.h"
 
 #include <QObject>
@@ -71,6 +72,15 @@ public:
     void SetComPortBaudRate(TBaudRateType Value) override;
     void OnOfflineModeChange(bool OfflineActive) override;
     bool GetTimerThreadEnabled() override;
+    // Main thread. Enabling clears the UI state's modified flag (a pending write with the flag set
+    // is reported as an internal fault) and keeps the screen awake when the preference says so.
+    // Disabling first lets the polling thread write what is pending (WritePendingSettings), then
+    // parks it (waiting up to 3000 ms for the running step).
+    void SetTimerThreadEnabled(bool Value);
+    // Main thread only (EProgrammingError otherwise). Waits up to 1000 ms, in 100 ms sleeps, for
+    // the polling thread to write the queue while application mode lasts; what is still pending
+    // then is reported as an internal fault.
+    void WritePendingSettings();
 
     // --- IManager: modules
     // Appends the module and gives it the logic. Called from the module's base constructor.
@@ -139,7 +149,18 @@ public:
     bool GetPendingSettingsWrite() override;
     // The commands of the queued writes, in order of arrival.
     std::vector<TReadWriteCommand*> PendingSettingsWriteCommands() const;
-    void AddAfterAutoSaveHandler(TNotifyEvent Handler) override;
+    void AddAfterAutoSaveHandler(const TAfterAutoSaveEvent& Handler) override;
+
+    // --- polling (the polling thread's step)
+    // One step: reconnects when no mode is active or the controller restarted (500 ms pause after a
+    // failed connect), lets every compatible module poll, adds a recorder sample, all inside the
+    // manager section; then, under the variables section only, the autosave when it is due. Every
+    // exception is dropped, so the loop goes on.
+    void TimerThreadWorkStep();
+    // Writes every queued command once, in order of arrival (variables section held by the caller).
+    // A write that fails because the link went down is carried over to the next connect by this
+    // thread; a write the controller refuses is a session error and is not repeated.
+    void TimerThreadAutoSave();
 
     // --- modules
     // Called once after all modules exist: hooks every read-write command's notifications and
@@ -249,6 +270,10 @@ public:
     TGetBooleanEvent FOnCheckTimerEnabled;
     // Wired at start-up to ReconfigureGasEcu.
     TReconfigureEvent FOnReconfigure;
+    // The data recorder: whether it records, and one sample of every recorded channel (polling
+    // thread, inside the manager section).
+    TGetBooleanEvent FOnRecorderIsRecording;
+    TObjectProcedure FOnRecorderAddSample;
     // The data recorder's autostart (IsAutostartActive, StartRecording, StopRecording).
     TGetBooleanEvent FOnRecorderIsAutostartActive;
     std::function<void(bool bForceAddSet)> FOnRecorderStartRecording;
@@ -271,6 +296,15 @@ private:
     // has ended, so they are queued like any other change (or dropped with the failed connect).
     void DeferUserEdit(TVariable* ASource);
     void ReplayDeferredUserEdits(bool Connected);
+    // Pending writes survive a reconnect by the polling thread: the bytes of every changed variable
+    // of the queued commands are kept (variables section) before the connect empties the queue, and
+    // given back as user changes after the next successful connect.
+    void CarryPendingWrites(const std::vector<TReadWriteCommand*>& Commands);
+    void ReplayCarriedWrites();
+    // The UI-state variable of the same name as a command's variable, nullptr when none.
+    TVariable* UIVariableOf(TVariable* Variable) const;
+    // The autosave's due tick: 500 ms from now.
+    static std::uint32_t DueTick();
     static void Publish(QObject* Sender, const QString& MessageName);
 
     ILogic* FLogic = nullptr;
@@ -299,7 +333,7 @@ private:
     std::vector<std::unique_ptr<TPendingSettingsWrite>> FPendingSettingsWriteList;
     std::atomic<std::uint32_t> FPendingSettingsWriteTime{0};  // 0 idle, 1 writing, else the due tick
     int FPendingSettingsWriteHead = 0;
-    std::vector<TNotifyEvent> FAfterAutoSaveHandlers;
+    std::vector<TAfterAutoSaveEvent> FAfterAutoSaveHandlers;  // added on the main thread before polling
     std::atomic<bool> FAutoSaveInProgress{false};
     std::atomic<bool> FWritingSettingsToDevice{false};
     std::atomic<bool> FHardwareRestarted{false};
@@ -325,6 +359,8 @@ private:
         TRawData RawData;
     };
     std::vector<TDeferredEdit> FDeferredUserEdits;
+    // Guarded by the variables section: writes carried across a reconnect by the polling thread.
+    std::vector<TDeferredEdit> FCarriedWrites;
 };
 
 // The program-wide manager: the first one created; cleared when that one is destroyed.

@@ -13,6 +13,7 @@ void TRigState::InitializeVariables() {
     FRealSystemState = TByteVariable::Create(this, VarName(QStringLiteral("RealSystemState")));
     FRealWorkType = TByteVariable::Create(this, VarName(QStringLiteral("RealWorkType")));
     FConfigCylindersCount = TByteVariable::Create(this, VarName(QStringLiteral("ConfigCylindersCount")));
+    FRealRestarted = TBoolByteVariable::Create(this, VarName(QStringLiteral("RealRestarted")));
 }
 
 void TRigUIState::InitializeVariables() {
@@ -38,6 +39,15 @@ TRigModule::TRigModule(IManager* AManager, TGlobalUIState* ParentUIState, TGloba
     Config->AddVariablesFromSection(DevState, snTarvoConfig);
     RegisterReadWriteCommand(QStringLiteral("DevInfoCopy"), 9, 10, DevInfoCopy);
     DevInfoCopy->AddVariable(DevInfo->FTesterKitType);
+    RegisterGetCommand(QStringLiteral("Readings"), 6, Readings);
+    Readings->AddVariablesFromSection(DevState, snTarvoReadingsStd);
+}
+
+void TRigModule::TimerThreadWorkStep() {
+    ++Steps;
+    if (Readings && Readings->Execute() && DevState->FRealRestarted->IntValue() != 0) {
+        Manager()->SetHardwareRestarted(true);
+    }
 }
 
 void TRigModule::ReconfigureCommands(std::uint8_t FirmType, std::uint8_t FirmTarget) {
@@ -128,6 +138,7 @@ void TConnectionRig::Serve(const TSimIdentity& Identity) {
     if (Sim.Section(7).empty()) {
         Sim.ServeReadWrite(7, 8, {10, 20});
     }
+    Sim.SetAnswer(6, ReadingsData());
 }
 
 void TConnectionRig::Connect(const TFirmwareTypes& ToFirmware) {
@@ -152,6 +163,10 @@ QStringList TConnectionRig::CompatibleModules() const {
         }
     }
     return names;
+}
+
+TSimBytes TConnectionRig::ReadingsData(bool Restarted) {
+    return {0, 0, 0, 0, 0, static_cast<std::uint8_t>(Restarted ? 1 : 0)};
 }
 
 std::vector<TReadWriteCommand*> TConnectionRig::QueuedCommands() const {

@@ -10,7 +10,9 @@
 // section TarvoConfig, readings (among them those the logic looks for by name: RealDeviceIsLocked,
 // RealSystemState, RealWorkType, ConfigCylindersCount), and a second read-write command
 // "DevInfoCopy" (codes 9/10) that carries an identity variable, so that a change queued for the
-// identity section would show in the manager's queue.
+// identity section would show in the manager's queue. Its polling step reads the readings (code 6,
+// "Readings") and reports a controller restart to the manager when the controller's answer has
+// RealRestarted set.
 
 #include "CommunicatorSerial.h"
 #include "FakePlatform.h"
@@ -44,6 +46,7 @@ public:
     TByteVariable* FRealSystemState = nullptr;
     TByteVariable* FRealWorkType = nullptr;
     TByteVariable* FConfigCylindersCount = nullptr;
+    TBoolByteVariable* FRealRestarted = nullptr;
 };
 
 // The UI side adds a local flag the logic sets by name.
@@ -68,11 +71,15 @@ public:
     void AddRecorderVariables(TVariableRecList* RecList) override;
     // Reads "Config" when the module has it.
     void GetAllParameters() override;
+    // Reads the readings; a restart the controller reports goes to the manager.
+    void TimerThreadWorkStep() override;
 
     TRigState* DevState = nullptr;
     TRigUIState* UIState = nullptr;
     TReadWriteCommand* Config = nullptr;
     TReadWriteCommand* DevInfoCopy = nullptr;
+    TGetCommand* Readings = nullptr;
+    std::atomic<int> Steps{0};
     std::vector<std::pair<int, int>> Reconfigured;  // (type, target) of each call
     std::atomic<int> ParametersRead{0};
     std::vector<TSectionNames> StandardSettings;
@@ -87,14 +94,16 @@ struct TConnectionRig {
     TConnectionRig(const TConnectionRig&) = delete;
     TConnectionRig& operator=(const TConnectionRig&) = delete;
 
-    // Serves Identity on the simulated controller (the record, the connect answer) and the
-    // "Config" section of the stand-in main module.
+    // Serves Identity on the simulated controller (the record, the connect answer), the "Config"
+    // section of the stand-in main module and its readings (all zero: unlocked, no restart).
     void Serve(const TSimIdentity& Identity);
     // A full connect as the port switch makes it: not on the current port, nothing expected.
     void Connect(const TFirmwareTypes& ToFirmware = {});
     // The names of the modules that are enabled, and of those that are compatible, in list order.
     QStringList EnabledModules() const;
     QStringList CompatibleModules() const;
+    // The readings' answer: RealValue .. RealRestarted, one byte each.
+    static TSimBytes ReadingsData(bool Restarted = false);
     // The commands queued for the autosave, in order.
     std::vector<TReadWriteCommand*> QueuedCommands() const;
 

@@ -138,5 +138,5 @@ public:
     TBaudRateType GetBaudRateSafeDefault() override { return BR_38400; }
     TBaudRateType GetBaudRateFastDefault() override { return BR_38400; }
     bool GetPendingSettingsWrite() override { return false; }
-    void AddAfterAutoSaveHandler(TNotifyEvent) override {}
+    void AddAfterAutoSaveHandler(const TAfterAutoSaveEvent&) override {}
 };

@@ -1,0 +1,93 @@
+// The polling thread against the simulated controller through the program's own objects (manager,
+// logic, modules, serial transport on a pseudo-terminal):
+// - paced as a 38400 baud line: readings exchanges per second of the running polling thread, also
+//   as a share of the wire-time limit for the same frames (10 bits a byte);
+// - unpaced: the CPU time the calling thread spends in one polling step (the controller's own
+//   thread is not counted), the step called directly as the polling thread calls it.
+
+#include "ConnectionRig.h"
+#include "WaitFor.h"
+
+#include <benchmark/benchmark.h>
+#include <chrono>
+#include <ctime>
+
+namespace {
+
+constexpr std::uint8_t KReadings = 6;
+// The readings request carries no data; the answer carries the six readings bytes.
+constexpr double KRequestBytes = 5;
+constexpr double KAnswerBytes = 5 + 6;
+
+double ThreadCpuSeconds() {
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) / 1e9;
+}
+
+struct TConnected {
+    TConnected() {
+        Rig.Serve(Identity);
+        Rig.Connect();
+        Rig.Logic.OnProgramStart();
+    }
+    ~TConnected() { Rig.Manager->TimerThread->WaitFor(); }
+    TConnectionRig Rig{200};
+    TSimIdentity Identity;
+};
+
+void BM_PollingPaced38400(benchmark::State& State) {
+    TConnected c;
+    if (!c.Rig.Manager->IsApplicationConnected()) {
+        State.SkipWithError("not connected");
+        return;
+    }
+    c.Rig.Sim.SetBaudRate(38400);
+    c.Rig.Manager->SetTimerThreadEnabled(true);
+    int seen = c.Rig.Sim.RequestCount(KReadings);
+    if (!WaitFor([&] { return c.Rig.Sim.RequestCount(KReadings) > seen + 2; }, std::chrono::seconds(2))) {
+        State.SkipWithError("polling did not start");
+        return;
+    }
+    seen = c.Rig.Sim.RequestCount(KReadings);
+    const auto start = std::chrono::steady_clock::now();
+    for (auto _ : State) {
+        // One iteration is one readings exchange of the polling thread.
+        if (!WaitFor([&] { return c.Rig.Sim.RequestCount(KReadings) > seen; }, std::chrono::seconds(2))) {
+            State.SkipWithError("polling stopped");
+            break;
+        }
+        seen = c.Rig.Sim.RequestCount(KReadings);
+    }
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    c.Rig.Manager->SetTimerThreadEnabled(false);
+    const double perSecond = seconds > 0 ? static_cast<double>(State.iterations()) / seconds : 0.0;
+    const double wireLimit = 38400.0 / 10.0 / (KRequestBytes + KAnswerBytes);
+    State.counters["exchanges_per_s"] = perSecond;
+    State.counters["wire_limit_per_s"] = wireLimit;
+    State.counters["share_of_wire_limit"] = perSecond / wireLimit;
+}
+
+void BM_PollingStepCpuUnpaced(benchmark::State& State) {
+    TConnected c;
+    if (!c.Rig.Manager->IsApplicationConnected()) {
+        State.SkipWithError("not connected");
+        return;
+    }
+    const int before = c.Rig.Sim.RequestCount(KReadings);
+    const double cpuStart = ThreadCpuSeconds();
+    for (auto _ : State) {
+        c.Rig.Manager->TimerThreadWorkStep();
+    }
+    const double cpu = ThreadCpuSeconds() - cpuStart;
+    if (c.Rig.Sim.RequestCount(KReadings) - before != static_cast<int>(State.iterations())) {
+        State.SkipWithError("a step did not poll");
+        return;
+    }
+    State.counters["cpu_us_per_step"] = State.iterations() ? cpu * 1e6 / static_cast<double>(State.iterations()) : 0;
+}
+
+BENCHMARK(BM_PollingPaced38400)->UseRealTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_PollingStepCpuUnpaced)->UseRealTime()->Unit(benchmark::kMicrosecond);
+
+}  // namespace
