@@ -1,5 +1,5 @@
 #pragma once
-// Readable Qt values in GoogleTest failure messages. Included into every test by the build.
+// Readable Qt values in GoogleTest failure messages. Part of every test's precompiled header.
 
 #include <QByteArray>
 #include <QString>
