@@ -2,8 +2,7 @@
 // The direct-injection module as the main module sees it: its action command on the simulated
 // controller and its table of the channels a DI board uses.
 
-#include "ControllerLink.h"
-#include "FakeModuleHost.h"
+#include "AuxModuleRig.h"
 #include "Modules.DI.Module.h"
 
 #include <gtest/gtest.h>
@@ -25,27 +24,10 @@ TEST(ModuleDI, ActiveChannelsByConfiguredCylinderCount) {
 }
 
 TEST(ModuleDI, StartsTheOscilloscopeThroughItsActionCommand) {
-    TControllerLink link;
-    TFakeLogic logic;
-    TFakeManager manager(&logic);
-    auto* tarvo =
-        TBaseModule::Create<TBaseModule>(&manager, nullptr, nullptr, nullptr, QStringLiteral("Tarvo"));
-    auto* di =
-        TBaseModule::Create<TModuleDI>(&manager, nullptr, nullptr, &link.Protocol, QStringLiteral("DI"));
-    TVariableList versions;
-    auto* version = TByteVariable::Create(&versions, QStringLiteral("DevInfo:AppExtModuleVersion"));
-    version->SetIntValue(1);
-    di->SetVersionVariable(version);
-    di->SetParent(tarvo);
-    manager.AppModule = tarvo;
-    manager.AppMode = true;
-    for (TBaseModule* m : {tarvo, static_cast<TBaseModule*>(di)}) {
-        m->SetEnabled(true);
-        m->SetModuleCompatible(true);
-    }
-    di->FDoAction->FOnRegisterError = [&manager](const QString& Msg) {
-        manager.RegisterSessionCommandError(Msg);
-    };
+    TAuxModuleRig<TModuleDI> rig(QStringLiteral("DI"));
+    auto* di = rig.Module;
+    auto& link = rig.Link;
+    auto& manager = rig.Manager;
     const std::uint8_t start = doACT_DI_StartOscilloscope;
 
     link.Sim.Queue(129, TSimReply::Action(start, {0xA5}));
