@@ -4,6 +4,7 @@
 // repeat, what each outcome reports, its timing, and that the port lock is free after every outcome.
 
 #include "CommunicatorSerial.h"
+#include "ControllerLink.h"
 #include "FakeTransport.h"
 #include "Lib.Clock.h"
 #include "Lib.CommunicationCommon.h"
@@ -41,17 +42,8 @@ struct TReports {
 
 // The chain the program builds: a serial member configured as the platform does, inside the
 // switching communicator, under a protocol with the program's frame constants.
-struct TLink {
-    TLink() {
-        Serial.setObjectName(QStringLiteral("CommunicatorSerialCom"));
-        Serial.SetBaudRate(commBR38400);
-        Serial.SetThreadSafe(true);
-        Serial.SetLockingStrategy(lsReadDataWithControl);
-        Comm.AddCommunicator(&Serial);
-        Comm.SetCommDevice(Sim.PortPath());
-        Comm.Open();
-        Reports.Wire(Protocol);
-    }
+struct TLink : TControllerLink {
+    TLink() { Reports.Wire(Protocol); }
 
     bool Exchange(TAnswerArray& Answer, std::vector<std::uint8_t> Data = {1, 2, 3}) {
         TCommandArray command = TSimulatedController::BuildRequest(KCode, Data);
@@ -59,10 +51,6 @@ struct TLink {
         return Protocol.SendAndReceive(command, Answer);
     }
 
-    TSimulatedController Sim;
-    TCommunicatorSerial Serial;
-    TCommunicatorOrvex Comm;
-    TOrvexProtocol Protocol{&Comm, 0x77, 0x66, 0xEE, 7};
     TReports Reports;
 };
 
