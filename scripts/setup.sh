@@ -13,7 +13,31 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth
   dbus-daemon
+  locales
 )
+
+# The tests check that number texts do not follow the process locale: they need a Polish and a
+# German one on the machine.
+TEST_LOCALES=(pl_PL.UTF-8 de_DE.UTF-8)
+
+ensure_locales() {
+  local want=()
+  for l in "${TEST_LOCALES[@]}"; do
+    if ! locale -a 2>/dev/null | grep -qix "$(echo "$l" | sed 's/UTF-8/utf8/')"; then
+      want+=("$l")
+    fi
+  done
+  [ ${#want[@]} -eq 0 ] && return 0
+  if [ "$(id -u)" -ne 0 ]; then
+    echo "Missing locales ${want[*]}: as root, enable them in /etc/locale.gen and run locale-gen"
+    return 1
+  fi
+  for l in "${want[@]}"; do
+    sed -i "s/^# *\($l UTF-8\)/\1/" /etc/locale.gen
+    grep -q "^$l UTF-8" /etc/locale.gen || echo "$l UTF-8" >> /etc/locale.gen
+  done
+  locale-gen >/dev/null
+}
 
 missing=()
 for p in "${PACKAGES[@]}"; do
@@ -23,6 +47,7 @@ for p in "${PACKAGES[@]}"; do
 done
 
 if [ ${#missing[@]} -eq 0 ]; then
+  ensure_locales
   exit 0
 fi
 
@@ -35,3 +60,4 @@ fi
 export DEBIAN_FRONTEND=noninteractive
 apt-get update -q
 apt-get install -y -q --no-install-recommends "${missing[@]}"
+ensure_locales

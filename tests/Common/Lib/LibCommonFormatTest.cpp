@@ -106,7 +106,7 @@ TEST_F(CommonFormat, SameUnderPolishOrGermanLocaleAndFromTwoThreads) {
     const QString expected = run(1234);
     EXPECT_EQ(expected, QStringLiteral("1234.25|154.25|-1234"));
     for (const char* name : {"pl_PL.UTF-8", "de_DE.UTF-8"}) {
-        std::setlocale(LC_ALL, name);  // where the machine has the locale
+        ASSERT_NE(std::setlocale(LC_ALL, name), nullptr) << name << " (scripts/setup.sh installs it)";
         QLocale::setDefault(QLocale(QString::fromLatin1(name).left(5)));
         EXPECT_EQ(run(1234), expected) << name;
     }

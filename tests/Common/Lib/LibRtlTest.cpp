@@ -107,7 +107,7 @@ TEST(Format, SameUnderAnyLocaleAndThread) {
     const QString before = Format("%.2f %g %e", {1234.5, 0.5, 2.0}) + FloatToStr(-3.75);
     double parsed = 0;
     for (const char* name : {"pl_PL.UTF-8", "de_DE.UTF-8", "C.UTF-8"}) {
-        std::setlocale(LC_ALL, name);
+        ASSERT_NE(std::setlocale(LC_ALL, name), nullptr) << name << " (scripts/setup.sh installs it)";
         EXPECT_EQ(Format("%.2f %g %e", {1234.5, 0.5, 2.0}) + FloatToStr(-3.75), before);
         EXPECT_TRUE(TryStrToFloat("0.5", parsed));
     }
