@@ -2,6 +2,7 @@
 
 #include "CommunicatorSerial.h"
 #include "Lib.Common.h"
+#include "Lib.CommonUi.h"
 #include "Lib.Interfaces.h"
 #include "Lib.Translate.h"
 #include "Lib.VclCommon.h"
@@ -35,37 +36,31 @@ constexpr int mrClose = 8;
 constexpr int NoModalResult = -1;
 
 const char* const PortsSubMenuProperty = "orvexPortsSubMenu";
-// The mark of a double separator's first line, as the menu helpers give it.
-constexpr int DoubleSeparatorTag = 6969;
-
-QString Tr(const char* Text) {
-    return ::Translate(QString::fromUtf8(Text));
-}
 
 // The caption of a dialog button by its modal result; an empty text for results the program
 // does not translate.
 QString TranslatedButtonCaption(int ModalResult) {
     switch (ModalResult) {
         case mrOk:
-            return Tr("OK");
+            return ::Translate("OK");
         case mrCancel:
-            return Tr("Cancel");
+            return ::Translate("Cancel");
         case mrAbort:
-            return Tr("&Abort");
+            return ::Translate("&Abort");
         case mrRetry:
-            return Tr("&Retry");
+            return ::Translate("&Retry");
         case mrIgnore:
-            return Tr("&Ignore");
+            return ::Translate("&Ignore");
         case mrYes:
-            return Tr("&Yes");
+            return ::Translate("&Yes");
         case mrNo:
-            return Tr("&No");
+            return ::Translate("&No");
         case mrAll:
-            return Tr("&All");
+            return ::Translate("&All");
         case mrNoToAll:
-            return Tr("N&o to All");
+            return ::Translate("N&o to All");
         case mrYesToAll:
-            return Tr("Yes to &All");
+            return ::Translate("Yes to &All");
         default:
             return {};
     }
@@ -469,7 +464,8 @@ void TPlatformQt::PreventScreenLocking() {
     if (!FScreenSaver) {
         FScreenSaver = new TScreenSaverInhibitor(FScreenSaverBusAddress, this);
     }
-    FScreenSaver->Inhibit(QCoreApplication::applicationName(), Tr("Communication with the gas controller"));
+    FScreenSaver->Inhibit(QCoreApplication::applicationName(),
+                          ::Translate("Communication with the gas controller"));
 }
 
 void TPlatformQt::AllowScreenLocking() {
@@ -562,7 +558,7 @@ void TPlatformQt::UpdatePortsViewComponent(QObject* ACmp, const TCommunicationPo
     menu->setSeparatorsCollapsible(false);
     if (AList.empty()) {
         menu->addSeparator();
-        menu->addAction(Tr("No COM ports found"));
+        menu->addAction(::Translate("No COM ports found"));
         return;
     }
     QMenu* target = menu;
@@ -576,12 +572,12 @@ void TPlatformQt::UpdatePortsViewComponent(QObject* ACmp, const TCommunicationPo
             bool unknownBluetooth = false;
             if (auto* serial = dynamic_cast<TCommunicatorSerial*>(port.Communicator())) {
                 if (serial->objectName() == CommunicatorSerialBTName) {
-                    caption = Tr("Bluetooth COM ports");
+                    caption = ::Translate("Bluetooth COM ports");
                 } else if (serial->objectName() == CommunicatorSerialBTUnknownName) {
-                    caption = Tr("Unknown Bluetooth ports");
+                    caption = ::Translate("Unknown Bluetooth ports");
                     unknownBluetooth = true;
                 } else {
-                    caption = Tr("COM ports");
+                    caption = ::Translate("COM ports");
                 }
             } else {
                 caption = QStringLiteral("???");
@@ -652,8 +648,9 @@ bool TPlatformQt::WriteLatencyTimer(const QString& Device, int Value) {
             FOnLatencyTimerReadOnly(Device, Value, rule);
         } else if (Common) {
             Common->InformationMessage(
-                Tr("Only the system administrator can change the latency timer of this port. This line in a "
-                   "file in /etc/udev/rules.d sets it whenever the adapter is plugged in:") +
+                ::Translate(
+                    "Only the system administrator can change the latency timer of this port. This line in a "
+                    "file in /etc/udev/rules.d sets it whenever the adapter is plugged in:") +
                 QStringLiteral("\n\n") + rule);
         }
     }

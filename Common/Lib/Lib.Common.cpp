@@ -518,10 +518,6 @@ double TCommon::EstimateValue(double x1, double x2, double y1, double y2, double
 namespace {
 const QString CRLF = QStringLiteral("\r\n");
 
-QString MsgTr(const char* Text) {
-    return ::Translate(QString::fromUtf8(Text));
-}
-
 // The application's title, where a dialog needs one and no product name is set.
 QString ApplicationTitle() {
     if (auto* app = QCoreApplication::instance()) {
@@ -666,12 +662,13 @@ int TCommon::YesNoCancelCheckboxQuestion(const QString& AText, const QString& AC
 
 bool TCommon::YesNoDoNotAskAgainQuestion(const QString& AText, bool& bDoNotAsk, const QString& ACaption,
                                          bool DefaultYes) {
-    return YesNoCheckboxQuestion(AText, MsgTr("Do not ask again"), bDoNotAsk, ACaption, DefaultYes);
+    return YesNoCheckboxQuestion(AText, ::Translate("Do not ask again"), bDoNotAsk, ACaption, DefaultYes);
 }
 
 int TCommon::YesNoCancelDoNotAskAgainQuestion(const QString& AText, bool& bDoNotAsk, const QString& ACaption,
                                               bool DefaultYes) {
-    return YesNoCancelCheckboxQuestion(AText, MsgTr("Do not ask again"), bDoNotAsk, ACaption, DefaultYes);
+    return YesNoCancelCheckboxQuestion(AText, ::Translate("Do not ask again"), bDoNotAsk, ACaption,
+                                       DefaultYes);
 }
 
 bool TCommon::OkCheckboxMessage(const QString& AText, const QString& ACheckboxText, const QString& ACaption,
@@ -683,7 +680,7 @@ bool TCommon::OkCheckboxMessage(const QString& AText, const QString& ACheckboxTe
 }
 
 bool TCommon::OkDoNotShowAgainMessage(const QString& AText, const QString& ACaption, bool bWarning) {
-    return OkCheckboxMessage(AText, MsgTr("Do not show again"), ACaption, bWarning);
+    return OkCheckboxMessage(AText, ::Translate("Do not show again"), ACaption, bWarning);
 }
 
 void TCommon::OkCustomMessage(const QString& AText, const QString& ACustomButtons,
@@ -759,93 +756,93 @@ bool TCommon::NumInputBox(QObject* AOwner, const QString& ATitle, const QString&
 }
 
 QString TCommon::CheckInOut1WiresConnectionsString() {
-    return QStringLiteral("!!! ") + MsgTr("Please check high pressure sensor wires connection.");
+    return QStringLiteral("!!! ") + ::Translate("Please check high pressure sensor wires connection.");
 }
 
 QString TCommon::CheckEzpWiresConnectionsString() {
-    return QStringLiteral("!!! ") + MsgTr("Please check pump valve emulator (EZP) wires connection.");
+    return QStringLiteral("!!! ") + ::Translate("Please check pump valve emulator (EZP) wires connection.");
 }
 
 QString TCommon::CheckPetrolInjWiresConnectionsString() {
-    return QStringLiteral("!!! ") + MsgTr("Please check petrol injectors wires connection.");
+    return QStringLiteral("!!! ") + ::Translate("Please check petrol injectors wires connection.");
 }
 
 QString TCommon::CheckPetrolInjWiresConnectionsAndDetectString() {
     return QStringLiteral("!!! ") +
-           MsgTr("Please check petrol injectors wires connection and detect ignition sequence again.");
+           ::Translate("Please check petrol injectors wires connection and detect ignition sequence again.");
 }
 
 QString TCommon::Check12VignWiresConnectionsString() {
-    return QStringLiteral("!!! ") + MsgTr("Please check 12V ignition wire connection.");
+    return QStringLiteral("!!! ") + ::Translate("Please check 12V ignition wire connection.");
 }
 
 QString TCommon::CheckInOutEmulParametersString(bool AddExclamation) {
-    const QString text = MsgTr("Please check input/output emulation parameters.");
+    const QString text = ::Translate("Please check input/output emulation parameters.");
     return AddExclamation ? QStringLiteral("!!! ") + text : text;
 }
 
 QString TCommon::RequireVer(const QString& sVer) {
-    return Format(QStringLiteral("%s: >= %s"), {MsgTr("This option requires gas ECU version"), sVer});
+    return Format(QStringLiteral("%s: >= %s"), {::Translate("This option requires gas ECU version"), sVer});
 }
 
 QString TCommon::RequireSingleVer(const QString& sVer) {
-    return Format(QStringLiteral("%s: %s"), {MsgTr("This option requires gas ECU version"), sVer});
+    return Format(QStringLiteral("%s: %s"), {::Translate("This option requires gas ECU version"), sVer});
 }
 
 QString TCommon::TestSolutionString() {
-    return QStringLiteral("     ****** ") + MsgTr("TEST SOLUTION") + QStringLiteral(" ******");
+    return QStringLiteral("     ****** ") + ::Translate("TEST SOLUTION") + QStringLiteral(" ******");
 }
 
 QString TCommon::YouActivateOnYourOwnResp() {
-    return QStringLiteral("!!! ") + MsgTr("YOU ACTIVATE THIS MECHANISM ON YOUR OWN RESPONSIBILITY") +
+    return QStringLiteral("!!! ") + ::Translate("YOU ACTIVATE THIS MECHANISM ON YOUR OWN RESPONSIBILITY") +
            QStringLiteral(" !!!");
 }
 
 QString TCommon::ForVeryAdvancedUsers() {
-    return QStringLiteral("!!! ") + MsgTr("THIS MECHANISM IS DEDICATED ONLY FOR ADVANCED USERS") +
+    return QStringLiteral("!!! ") + ::Translate("THIS MECHANISM IS DEDICATED ONLY FOR ADVANCED USERS") +
            QStringLiteral(" !!!");
 }
 
 QString TCommon::IgnoringCausesProblems() {
     return QStringLiteral("!!! ") +
-           MsgTr("IGNORING THIS PROBLEMS MAY CAUSE INCORRECT BEHAVIOR OF THE GAS ECU") +
+           ::Translate("IGNORING THIS PROBLEMS MAY CAUSE INCORRECT BEHAVIOR OF THE GAS ECU") +
            QStringLiteral(" !!!");
 }
 
 QString TCommon::CheckSettingAfterRepair() {
-    return MsgTr(
+    return ::Translate(
                "After modifications, you will need to check settings manually and make appropriate "
                "corrections") +
            QStringLiteral(".");
 }
 
 QString TCommon::DoYouWantToRepair() {
-    return MsgTr("Should the program perform an automatic repair?");
+    return ::Translate("Should the program perform an automatic repair?");
 }
 
 QString TCommon::ProgramForcedRepair() {
-    return MsgTr("Program performed automatic repair of corrupted settings") + QStringLiteral(".");
+    return ::Translate("Program performed automatic repair of corrupted settings") + QStringLiteral(".");
 }
 
 QString TCommon::UnexpectedError() {
-    return QStringLiteral("!!! ") + MsgTr("UNEXPECTED ERROR") + QStringLiteral(" !!!");
+    return QStringLiteral("!!! ") + ::Translate("UNEXPECTED ERROR") + QStringLiteral(" !!!");
 }
 
 QString TCommon::EnableBluetoothWarning() {
-    return MsgTr(".You must enable Bluetooth first");
+    return ::Translate(".You must enable Bluetooth first");
 }
 QString TCommon::RequiredDefaultValues() {
-    return MsgTr("REQUIRED RESTORATION OF DEFAULT VALUES");
+    return ::Translate("REQUIRED RESTORATION OF DEFAULT VALUES");
 }
 QString TCommon::ForcedChangingParams() {
-    return MsgTr("FORCED CHANGING PARAMETERS TO") + QStringLiteral(": ");
+    return ::Translate("FORCED CHANGING PARAMETERS TO") + QStringLiteral(": ");
 }
 QString TCommon::OptionUnavailableInSlaveEcu() {
-    return MsgTr("Option unavailable in SLAVE gas ECU");
+    return ::Translate("Option unavailable in SLAVE gas ECU");
 }
 
 QString TCommon::UnavailableInObdMasterSlaveString() {
-    return MsgTr("Unavailable with OBD MASTER-SLAVE") + QStringLiteral(".");
+    return ::Translate("Unavailable with OBD MASTER-SLAVE") + QStringLiteral(".");
 }
 
 QString TCommon::UnavailableInObdSlaveListenModeString() {
@@ -854,16 +851,16 @@ QString TCommon::UnavailableInObdSlaveListenModeString() {
 
 QString TCommon::ClearAndReadObdOnlyInMasterGasEcuString() {
     return QStringLiteral("!!! ") +
-           MsgTr("READING AND CLEARING OBD TROUBLE CODES IS ONLY AVAILABLE IN MASTER GAS ECU") +
+           ::Translate("READING AND CLEARING OBD TROUBLE CODES IS ONLY AVAILABLE IN MASTER GAS ECU") +
            QStringLiteral(" !!!");
 }
 
 QString TCommon::OperationAborted() {
-    return MsgTr("Operation aborted");
+    return ::Translate("Operation aborted");
 }
 
 QString TCommon::MasterSlaveSynchronisationEnabled() {
-    return MsgTr("MASTER-SLAVE synchronization mechanism is enabled");
+    return ::Translate("MASTER-SLAVE synchronization mechanism is enabled");
 }
 
 QString TCommon::MasterSlaveSyncOperationAborted() {
@@ -874,9 +871,9 @@ QString TCommon::MasterSlaveSyncOperationAborted() {
 namespace {
 // The three sentences that open the emulation-parameter warnings, with their breaks.
 QString EmulationIntro(const char* First, const char* Third) {
-    return MsgTr(First) + QStringLiteral(".") + CRLF + CRLF +
-           MsgTr("It was probably set using different software version") + QStringLiteral(".") + CRLF +
-           MsgTr(Third) + QStringLiteral(".") + CRLF + CRLF;
+    return ::Translate(First) + QStringLiteral(".") + CRLF + CRLF +
+           ::Translate("It was probably set using different software version") + QStringLiteral(".") + CRLF +
+           ::Translate(Third) + QStringLiteral(".") + CRLF + CRLF;
 }
 }  // namespace
 
@@ -886,7 +883,7 @@ QString TCommon::EmulationParametersDiffString() {
                "If you have the MOST RECENT software version it is HIGHLY RECOMMENDED to update those "
                "parameters") +
            CheckSettingAfterRepair() + CRLF + IgnoringCausesProblems() + CRLF + CRLF +
-           MsgTr("Do you want to update parameters?");
+           ::Translate("Do you want to update parameters?");
 }
 
 QString TCommon::EmulationParametersDiffStringOldFirmware(const QString& sActual, const QString& sRequired) {
@@ -895,12 +892,12 @@ QString TCommon::EmulationParametersDiffStringOldFirmware(const QString& sActual
                "If you have the MOST RECENT software version it is HIGHLY RECOMMENDED to update those "
                "parameters") +
            QStringLiteral("!!!!! ") +
-           MsgTr("THIS PROGRAM WILL NOT BE ABLE TO CORRECT ALL REQUIRED PARAMETERS") +
+           ::Translate("THIS PROGRAM WILL NOT BE ABLE TO CORRECT ALL REQUIRED PARAMETERS") +
            QStringLiteral(" !!!!!") + CRLF + QStringLiteral("!!!!! ") +
-           MsgTr("IT IS REQUIRED TO UPDATE GAS ECU FIRMWARE VERSION FIRST") + QStringLiteral(" !!!!!") +
+           ::Translate("IT IS REQUIRED TO UPDATE GAS ECU FIRMWARE VERSION FIRST") + QStringLiteral(" !!!!!") +
            CRLF + RequireVer(sRequired) + CRLF +
-           Format(QStringLiteral("%s: %s"), {MsgTr("Connected gas ECU has version"), sActual}) + CRLF + CRLF +
-           IgnoringCausesProblems() + CRLF + CRLF + MsgTr("Show update firmware page?");
+           Format(QStringLiteral("%s: %s"), {::Translate("Connected gas ECU has version"), sActual}) + CRLF +
+           CRLF + IgnoringCausesProblems() + CRLF + CRLF + ::Translate("Show update firmware page?");
 }
 
 QString TCommon::EmulationParametersNotSupportedAnymore() {
@@ -909,24 +906,25 @@ QString TCommon::EmulationParametersNotSupportedAnymore() {
                "If you have the MOST RECENT software version it is HIGHLY RECOMMENDED to disable this "
                "emulation") +
            CheckSettingAfterRepair() + CRLF + IgnoringCausesProblems() + CRLF + CRLF +
-           MsgTr("Do you want to disable emulation?");
+           ::Translate("Do you want to disable emulation?");
 }
 
 QString TCommon::OptionCutoutUnexpectedInjsString(bool bAfterConnect) {
     QString text =
-        MsgTr("This option changes the strategy of handling another injections in the cycle") +
-        QStringLiteral(".") + CRLF + CRLF + MsgTr("Enabling this option is required for some engines eg.") +
-        CRLF + QStringLiteral(" *   VAG 2.0TSI 140kW(190HP) [DKZA] 2018 DUAL (DI+MPI) [DIGITAL]") + CRLF +
-        MsgTr(
+        ::Translate("This option changes the strategy of handling another injections in the cycle") +
+        QStringLiteral(".") + CRLF + CRLF +
+        ::Translate("Enabling this option is required for some engines eg.") + CRLF +
+        QStringLiteral(" *   VAG 2.0TSI 140kW(190HP) [DKZA] 2018 DUAL (DI+MPI) [DIGITAL]") + CRLF +
+        ::Translate(
             "Without this option, cars with this engine will have troubles with random and hard to "
             "diagnose cylinder misfires") +
         QStringLiteral(".") + CRLF + CRLF;
     if (bAfterConnect) {
-        text += MsgTr("It is HIGHLY RECOMMENDED to enable this option") + QStringLiteral(".") + CRLF +
+        text += ::Translate("It is HIGHLY RECOMMENDED to enable this option") + QStringLiteral(".") + CRLF +
                 IgnoringCausesProblems();
     } else {
         text +=
-            MsgTr(
+            ::Translate(
                 "Enabling this option in another engines may lead to troubles with their work, especially in "
                 "cars that often change number of injections in the cycle") +
             QStringLiteral(".");
@@ -936,12 +934,13 @@ QString TCommon::OptionCutoutUnexpectedInjsString(bool bAfterConnect) {
 
 QString TCommon::OptionHybridHint(bool bControlHint) {
     QString text =
-        MsgTr("Smart gas valve") + QStringLiteral(" - ") + MsgTr("HYBRID") + CRLF +
-        MsgTr(
+        ::Translate("Smart gas valve") + QStringLiteral(" - ") + ::Translate("HYBRID") + CRLF +
+        ::Translate(
             "When this option is enabled gas valve will not be closed after RPM has disappeared when the "
             "car is moving (vehicle speed read from OBD >0)") +
         QStringLiteral(".") + CRLF + CRLF +
-        MsgTr("This option requires active OBD connection and \"Vehicle speed\" parameter available in OBD") +
+        ::Translate(
+            "This option requires active OBD connection and \"Vehicle speed\" parameter available in OBD") +
         QStringLiteral(".");
     if (bControlHint) {
         text.replace(CRLF, QStringLiteral("|"));
@@ -1206,18 +1205,20 @@ void TCommon::ValidateMoFiles() {
     if (app && hints) {
         return;
     }
-    QString text = Format(QStringLiteral("%s [%s]:"),
-                          {MsgTr("The following translations are for different software version"), softVer}) +
-                   CRLF;
+    QString text =
+        Format(QStringLiteral("%s [%s]:"),
+               {::Translate("The following translations are for different software version"), softVer}) +
+        CRLF;
     if (!app) {
-        text += Format(QStringLiteral("   * %s: %s"), {MsgTr("Language translation files"), appVer}) + CRLF;
+        text +=
+            Format(QStringLiteral("   * %s: %s"), {::Translate("Language translation files"), appVer}) + CRLF;
     }
     if (!hints) {
         text += Format(QStringLiteral("   * %s: %s"),
-                       {MsgTr("Long descriptions of options translation files"), hintsVer}) +
+                       {::Translate("Long descriptions of options translation files"), hintsVer}) +
                 CRLF;
     }
-    text += CRLF + MsgTr("It is suggested to reinstall application.");
+    text += CRLF + ::Translate("It is suggested to reinstall application.");
     WarningMessage(text, ProductName());
 }
 
@@ -1275,12 +1276,12 @@ bool TCommon::VerifySaveFileName(QString& FileName, const QString& DefaultExt) {
         newPath = Format(QStringLiteral("%s%s (%d)%s"), {folder, base, counter, defExt});
     }
     const QStringList lines = {
-        MsgTr("File name has been changed") + QLatin1Char('.'),
+        ::Translate("File name has been changed") + QLatin1Char('.'),
         QString(),
-        MsgTr("Original file name") + QLatin1Char(':'),
+        ::Translate("Original file name") + QLatin1Char(':'),
         QStringLiteral("   * \"") + oldName + QLatin1Char('"'),
         QString(),
-        MsgTr("New file name") + QLatin1Char(':'),
+        ::Translate("New file name") + QLatin1Char(':'),
         QStringLiteral("   * \"") + QFileInfo(newPath).fileName() + QLatin1Char('"'),
     };
     WarningMessage(lines.join(CRLF));
@@ -1289,7 +1290,7 @@ bool TCommon::VerifySaveFileName(QString& FileName, const QString& DefaultExt) {
 }
 
 QString TCommon::DialogFilterAllFiles() {
-    return Format(QStringLiteral("%s (%1:s)|%1:s|"), {MsgTr("All files"), QStringLiteral("*.*")});
+    return Format(QStringLiteral("%s (%1:s)|%1:s|"), {::Translate("All files"), QStringLiteral("*.*")});
 }
 
 bool TCommon::IsPlainFileName(const QString& Name) {
@@ -1444,7 +1445,7 @@ bool TCommon::ShellOpen(const QString& Path, const QString& Dir) {
     }
     QString error;
     if (!FShellServices || !FShellServices->OpenUrl(url, error)) {
-        FLastShellError = error.isEmpty() ? MsgTr("There is no program to open it") : error;
+        FLastShellError = error.isEmpty() ? ::Translate("There is no program to open it") : error;
         return false;
     }
     return true;
@@ -1455,9 +1456,9 @@ void TCommon::ShellOpenFile(const QString& Path, bool OpenExplorerOnError) {
         return;
     }
     const QString error = FLastShellError;
-    const QString problem = MsgTr("Problem while opening:") + CRLF + Path + CRLF + CRLF + error;
+    const QString problem = ::Translate("Problem while opening:") + CRLF + Path + CRLF + CRLF + error;
     if (OpenExplorerOnError && QFileInfo(Path).isFile()) {
-        OpenExplorerOnFile(Path, problem + CRLF + CRLF + MsgTr("Try to open the file manually."));
+        OpenExplorerOnFile(Path, problem + CRLF + CRLF + ::Translate("Try to open the file manually."));
     } else {
         WarningMessage(problem);
     }
@@ -1478,14 +1479,15 @@ void TCommon::ShellOpenDir(const QString& Path) {
 
 void TCommon::ShellOpenWeb(const QString& Address) {
     if (!ShellOpen(Address, QString())) {
-        WarningMessage(MsgTr("Problem while opening:") + QLatin1Char(' ') + Address + CRLF + CRLF + FLastShellError);
+        WarningMessage(::Translate("Problem while opening:") + QLatin1Char(' ') + Address + CRLF + CRLF +
+                       FLastShellError);
     }
 }
 
 void TCommon::OpenDocument(const QString& Name, const QStringList& Candidates) {
     if (!IsPlainFileName(Name)) {
         FLastShellError = qt_error_string(EINVAL);
-        WarningMessage(MsgTr("Problem while opening:") + CRLF + Name + CRLF + CRLF + FLastShellError);
+        WarningMessage(::Translate("Problem while opening:") + CRLF + Name + CRLF + CRLF + FLastShellError);
         return;
     }
     const QString folder = GetExePath() + FDocsDir;

@@ -28,10 +28,6 @@ constexpr int KPredefinedUserMod = 0x8000;
 // kW to metric horsepower.
 constexpr double KHorsePowerPerKw = 1.35962;
 
-QString Tr(const char* Text) {
-    return Translate(QString::fromUtf8(Text));
-}
-
 void DispatchNow() {
     if (MessageQueue) {
         MessageQueue->DispatchNow();
@@ -387,7 +383,7 @@ QString TOrvexLogic::ModVerToFirmwareVer(int AVer, TApplicationType AppType) {
             return QString::fromLatin1(row.second);
         }
     }
-    return Tr("Unknown");
+    return ::Translate("Unknown");
 }
 
 void TOrvexLogic::ReconfigureAfterConnect() {
@@ -447,8 +443,8 @@ QString TOrvexLogic::FormatPredefinedSettingsInfo(int Code, const QString& sCarI
     const QStringList parts = sCarInfo.split(QStringLiteral(" ;"));
     auto part = [&parts](int i) { return i < parts.size() ? parts[i] : QString(); };
     return Format(QStringLiteral("[%d] %s %s %d  [ %d %s ]  [ %d %s  (%.0f %s) ] [ %s ]  [ %s ] "),
-                  {Code & 0x7FFF, part(0), part(1), Year, Cap, Tr("ccm"), Power, Tr("kW"),
-                   Power * KHorsePowerPerKw, Tr("HP"), part(2), part(3)});
+                  {Code & 0x7FFF, part(0), part(1), Year, Cap, ::Translate("ccm"), Power, ::Translate("kW"),
+                   Power * KHorsePowerPerKw, ::Translate("HP"), part(2), part(3)});
 }
 
 QString TOrvexLogic::FormatConnectedPredefinedSettingsInfo() {
@@ -465,16 +461,17 @@ QString TOrvexLogic::FormatConnectedPredefinedSettingsInfo() {
 
 QString TOrvexLogic::FormatMinTbForIgnitionSeqMsg() {
     const bool di = Mgr().GetDirectInjection();
-    const QString head = Tr("Ignition sequence") + QStringLiteral("\r\n\r\n") +
-                         Tr("Ignition sequence can only be detected on petrol") + QStringLiteral(".\r\n");
+    const QString head = ::Translate("Ignition sequence") + QStringLiteral("\r\n\r\n") +
+                         ::Translate("Ignition sequence can only be detected on petrol") +
+                         QStringLiteral(".\r\n");
     if (di) {
-        return head +
-               Format(QStringLiteral("%s: %.2f %s."),
-                      {Tr("[DI] Raw petrol time for each cylinder must be greather than"), 0.16, Tr("ms")});
+        return head + Format(QStringLiteral("%s: %.2f %s."),
+                             {::Translate("[DI] Raw petrol time for each cylinder must be greather than"),
+                              0.16, ::Translate("ms")});
     }
-    return head +
-           Format(QStringLiteral("%s: %.2f %s."),
-                  {Tr("Petrol time for each cylinder must be greather than"), 0.0, QStringLiteral("ms")});
+    return head + Format(QStringLiteral("%s: %.2f %s."),
+                         {::Translate("Petrol time for each cylinder must be greather than"), 0.0,
+                          QStringLiteral("ms")});
 }
 
 // ------------------------------------------------------------------------------------------------

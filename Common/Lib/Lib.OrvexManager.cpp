@@ -32,10 +32,6 @@ constexpr auto KWritePendingLook = std::chrono::milliseconds(100);
 // The user sees at most this many error texts at once.
 constexpr int KShownErrors = 5;
 
-QString Tr(const char* Text) {
-    return Translate(QString::fromUtf8(Text));
-}
-
 void WarningBeep(const QString& Caller) {
     if (Common) {
         Common->WarningBeep(Caller, false);
@@ -207,10 +203,10 @@ void TOrvexManager::SetComPortBaudRate(TBaudRateType Value) {
 QString TOrvexManager::FormatComBaudRateAsString(TBaudRateType BaudRate, bool FastSafeAsString) {
     if (FastSafeAsString) {
         if (BaudRate == FBaudRateSafeDefault) {
-            return Tr("STANDARD");
+            return ::Translate("STANDARD");
         }
         if (BaudRate == GetBaudRateFastDefault()) {
-            return Tr("FAST");
+            return ::Translate("FAST");
         }
     }
     switch (BaudRate) {
@@ -1127,34 +1123,35 @@ QString TOrvexManager::InitErrorFrameText(const TInitErrorFrame& Frame) {
     const QString unsupported = QStringLiteral("  (Err: %d) (%s) %s\r\n *   (Software: %s | Firmware: %s)");
     switch (Frame.Code) {
         case iecIntegrity:
-            return Format(
-                QStringLiteral("  (Err: %d) (%s) %s [{%d/%d}, {%d/%d}, {%d/%d}, {%d/%d}]"),
-                {code, Frame.Port, Tr("Communication error"), Frame.FirmwareType, Frame.FirmwareTarget,
-                 Frame.FirmwareTypeRepeted, Frame.FirmwareTargetRepeted, Frame.FirmwareAppTypeInfo,
-                 Frame.FirmwareAppTargetInfo, Frame.FirmwareBootTypeInfo, Frame.FirmwareBootTargetInfo});
+            return Format(QStringLiteral("  (Err: %d) (%s) %s [{%d/%d}, {%d/%d}, {%d/%d}, {%d/%d}]"),
+                          {code, Frame.Port, ::Translate("Communication error"), Frame.FirmwareType,
+                           Frame.FirmwareTarget, Frame.FirmwareTypeRepeted, Frame.FirmwareTargetRepeted,
+                           Frame.FirmwareAppTypeInfo, Frame.FirmwareAppTargetInfo, Frame.FirmwareBootTypeInfo,
+                           Frame.FirmwareBootTargetInfo});
         case iecUnexpectedType:
             return Format(QStringLiteral("  (Err: %d) (%s) %s (Expected: %s | Actual: %s)"),
-                          {code, Frame.Port, Tr("Expected connection with different device."),
+                          {code, Frame.Port, ::Translate("Expected connection with different device."),
                            Frame.SoftwareString, Frame.FirmwareString});
         case iecUnsupportedProduct:
-            return Format(unsupported, {code, Frame.Port, Tr("Incorrect product type in device."),
+            return Format(unsupported, {code, Frame.Port, ::Translate("Incorrect product type in device."),
                                         Frame.SoftwareString, Frame.FirmwareString});
         case iecUnsupportedType:
         case iecUnsupportedTarget:
         case iecUnsupportedApplication:
             return Format(unsupported,
                           {code, Frame.Port,
-                           Tr("Probably newer version of PC software is required for this device type."),
+                           ::Translate(
+                               "Probably newer version of PC software is required for this device type."),
                            Frame.SoftwareString, Frame.FirmwareString}) +
                    QStringLiteral("\r\n") + QStringLiteral("      * ") +
-                   Tr("If the problem persists, please contact software distributor.");
+                   ::Translate("If the problem persists, please contact software distributor.");
         default:
             return {};
     }
 }
 
 int TOrvexManager::DisplayInitErrors() {
-    const QString header = Tr("Initialization error(s)");
+    const QString header = ::Translate("Initialization error(s)");
     const std::vector<TInitErrorFrame> frames = InitErrorFrames();
     int result = 2;
     if (frames.size() == 1 && frames[0].IsIntegrityError) {
@@ -1196,7 +1193,7 @@ int TOrvexManager::DisplaySessionCommandErrors() {
         // Errors registered meanwhile stay for the next time.
         FSessionCommandErrors = FSessionCommandErrors.mid(static_cast<int>(saved.size()));
     }
-    const int result = DisplayErrors(Tr("Communication error(s)"), text);
+    const int result = DisplayErrors(::Translate("Communication error(s)"), text);
     if (result == TCommon::QuestionSuppressed) {
         std::lock_guard lock(FReportLock);
         FSessionCommandErrors = saved + FSessionCommandErrors;
@@ -1205,13 +1202,13 @@ int TOrvexManager::DisplaySessionCommandErrors() {
 }
 
 int TOrvexManager::DisplayErrors(const QString& header, const QString& msg) {
-    const QString text =
-        Format(QStringLiteral("%s: \r\n\r\n%s\r\n\r\n\r\n%s\r\n\r\n%s\r\n%s\r\n%s\r\n\r\n%s\r\n\r\n%s"),
-               {header, msg, Tr("This device responds incorrectly. Do you want to update the device?"),
-                Tr("YES - show update firmware page"), Tr("NO - try to reconnect with device"),
-                Tr("CANCEL - switch to OFF-LINE mode"),
-                Tr("..Note that all settings read from device will be lost."),
-                Tr("If the problem persists, please contact software distributor.")});
+    const QString text = Format(
+        QStringLiteral("%s: \r\n\r\n%s\r\n\r\n\r\n%s\r\n\r\n%s\r\n%s\r\n%s\r\n\r\n%s\r\n\r\n%s"),
+        {header, msg, ::Translate("This device responds incorrectly. Do you want to update the device?"),
+         ::Translate("YES - show update firmware page"), ::Translate("NO - try to reconnect with device"),
+         ::Translate("CANCEL - switch to OFF-LINE mode"),
+         ::Translate("..Note that all settings read from device will be lost."),
+         ::Translate("If the problem persists, please contact software distributor.")});
     if (!Common) {
         throw EProgrammingError(QStringLiteral("Common services not created"));
     }

@@ -7,6 +7,10 @@
 
 // The interface catalogue's translation of MsgId.
 QString Translate(const QString& MsgId);
+// The same for a UTF-8 literal.
+inline QString Translate(const char* MsgId) {
+    return Translate(QString::fromUtf8(MsgId));
+}
 // The translation of MsgId in the catalogue Domain.
 QString TranslateDomain(const QString& Domain, const QString& MsgId);
 
