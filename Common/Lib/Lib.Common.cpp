@@ -1,6 +1,7 @@
 #include "Lib.Common.h"
 
 #include "Lib.Clock.h"
+#include "Lib.Logging.h"
 #include "Lib.Translate.h"
 #include "Lib.VclCommonCore.h"
 
@@ -1670,6 +1671,8 @@ void TCommon::LoadOBDErrorCodes(const QString& Folder) {
             return false;
         }
         if (!file.open(QIODevice::ReadOnly)) {
+            qCWarning(lcUi, "trouble-code list %s unreadable: %s", qUtf8Printable(Path),
+                      qUtf8Printable(file.errorString()));
             return true;
         }
         QByteArray bytes = file.readAll();
