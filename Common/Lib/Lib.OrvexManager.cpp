@@ -11,6 +11,8 @@
 #include "Lib.Translate.h"
 #include "Modules.Device.Module.h"
 
+#include <QMetaObject>
+#include <QPointer>
 #include <QThread>
 #include <algorithm>
 #include <chrono>
@@ -206,10 +208,24 @@ void TOrvexManager::SetCurrentCommunicatorByName(const QString& Value) {
 
 bool TOrvexManager::ComPortChangePort(const QString& ComDev, bool AutoOpen) {
     if (OrvexManager == this && Config) {
-        if (TCommunicator* current = GetCurrentCommunicator()) {
-            Config->Settings()->StoreCommunicator(current->objectName());
+        TCommunicator* current = GetCurrentCommunicator();
+        const QString communicator = current ? current->objectName() : QString();
+        // The INI file belongs to the main thread: a reconnect of the polling thread hands the
+        // store over (dropped when the configuration is gone by then).
+        auto store = [settings = QPointer<TConfigSectionSettings>(Config->Settings()), communicator, ComDev] {
+            if (!settings) {
+                return;
+            }
+            if (!communicator.isEmpty()) {
+                settings->StoreCommunicator(communicator);
+            }
+            settings->StoreComPortNumber(ComDev);
+        };
+        if (IsMainThread()) {
+            store();
+        } else {
+            QMetaObject::invokeMethod(Config->Settings(), store, Qt::QueuedConnection);
         }
-        Config->Settings()->StoreComPortNumber(ComDev);
     }
     if (FOnChangeMainPort) {
         FOnChangeMainPort();
@@ -491,7 +507,12 @@ void TOrvexManager::TimerThreadAutoSave() {
     if (!FPendingSettingsWriteList.empty()) {
         FPendingSettingsWriteTime.store(DueTick());
     }
-    for (const TAfterAutoSaveEvent& handler : FAfterAutoSaveHandlers) {
+    std::vector<TAfterAutoSaveEvent> handlers;
+    {
+        std::lock_guard lock(FAfterAutoSaveLock);
+        handlers = FAfterAutoSaveHandlers;
+    }
+    for (const TAfterAutoSaveEvent& handler : handlers) {
         handler(this);
     }
 }
@@ -784,6 +805,7 @@ void TOrvexManager::ReplayDeferredUserEdits(bool Connected) {
 }
 
 void TOrvexManager::AddAfterAutoSaveHandler(const TAfterAutoSaveEvent& Handler) {
+    std::lock_guard lock(FAfterAutoSaveLock);
     if (std::find(FAfterAutoSaveHandlers.begin(), FAfterAutoSaveHandlers.end(), Handler) !=
         FAfterAutoSaveHandlers.end()) {
         throw EProgrammingError(QStringLiteral("AutoSave handler already added"));

@@ -91,7 +91,8 @@ public:
     void ComPortOpen() override;
     void ComPortClose() override;
     bool ComPortIsOpen() override;
-    // For the program-wide manager the transport's name and ComDev are stored as settings first.
+    // For the program-wide manager the transport's name and ComDev are stored as settings first
+    // (on the main thread; from another thread the store is queued to it).
     bool ComPortChangePort(const QString& ComDev, bool AutoOpen) override;
     QString GetComPortDevice() override;
     void SetComPortDevice(const QString& Value) override;
@@ -365,7 +366,9 @@ private:
     std::vector<std::unique_ptr<TPendingSettingsWrite>> FPendingSettingsWriteList;
     std::atomic<std::uint32_t> FPendingSettingsWriteTime{0};  // 0 idle, 1 writing, else the due tick
     int FPendingSettingsWriteHead = 0;
-    std::vector<TAfterAutoSaveEvent> FAfterAutoSaveHandlers;  // added on the main thread before polling
+    // Leaf lock: added on the main thread, called (from a copy) by the autosave on the polling thread.
+    std::mutex FAfterAutoSaveLock;
+    std::vector<TAfterAutoSaveEvent> FAfterAutoSaveHandlers;
     std::atomic<bool> FAutoSaveInProgress{false};
     std::atomic<bool> FWritingSettingsToDevice{false};
     std::atomic<bool> FHardwareRestarted{false};

@@ -207,6 +207,22 @@ TEST_F(Polling, AReadBackFollowsAtOnceAndARefusedWriteIsASessionError) {
     EXPECT_EQ(writes.Count(), 1u);
 }
 
+// Views add their after-autosave handlers while the polling thread saves (run under
+// ThreadSanitizer); a handler added before the save is called by it.
+TEST_F(Polling, HandlersAddedWhileTheThreadSavesAreSafe) {
+    std::vector<std::unique_ptr<TAutoSaveWatcher>> views;
+    Edit(param(), 90);
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            views.push_back(std::make_unique<TAutoSaveWatcher>());
+            rig.Manager->AddAfterAutoSaveHandler(
+                TAfterAutoSaveEvent(views.back().get(), &TAutoSaveWatcher::OnAfterAutoSave));
+            return watcher.Calls.load() > 0;
+        },
+        3s));
+    ASSERT_TRUE(WaitFor([&] { return views.front()->Calls.load() == 1; }, 2s));
+}
+
 // Both attempts of a write go unanswered: the link is restored and the change is written once
 // more, exactly once; the UI shows the user's value all along and the change counts as saved.
 TEST_F(Polling, AWriteLostWithTheLinkIsWrittenOnceAfterTheReconnect) {
