@@ -82,8 +82,8 @@ struct TDevStateTarvo::TRow {
     TKind Kind;
     const char* Name;  // with Count > 1 a format of the number
     TFieldSlot Field = nullptr;
-    int Slot = 0;    // the array index of the (first) variable
-    int Count = 1;   // a run of Count variables numbered First, First + 1, ...
+    int Slot = 0;   // the array index of the (first) variable
+    int Count = 1;  // a run of Count variables numbered First, First + 1, ...
     int First = 1;
     std::uint8_t From = 0;  // the module version from this row on; 0 keeps the current one
     double Default = kReading;
@@ -107,6 +107,8 @@ using TRow = TDevStateTarvo::TRow;
 
 namespace {
 
+// The tables keep one row a line where it fits.
+// clang-format off
 // ------------------------------------------------------------------------------------------------
 // Debug readings and configuration, session
 
@@ -409,6 +411,8 @@ const TBitFamily kBitFamilies[] = {
     {"RealIsCarAccelTbInjsCyl%d", 1, &TDevStateTarvo::FRealIsCarAccelTbInjsCyl},
 };
 
+// clang-format on
+
 void RawCellByte(TVariable* Variable, std::span<std::uint8_t> RawData) {
     Variable->SetDoubleValue(RawData[0]);
 }
@@ -560,7 +564,8 @@ void TDevStateTarvo::AddRow(const TRow& Row) {
                 bits << Text(Row.Bits[static_cast<std::size_t>(bit)]);
             }
         }
-        if (Row.BitsFormat || std::any_of(bits.begin(), bits.end(), [](const QString& s) { return !s.isEmpty(); })) {
+        if (Row.BitsFormat ||
+            std::any_of(bits.begin(), bits.end(), [](const QString& s) { return !s.isEmpty(); })) {
             FieldKind<TBoolVariable>(v)->CreateMaskedVariables(this, bits);
         }
         if (Row.Const >= 0) {
@@ -584,7 +589,8 @@ void TDevStateTarvo::DeclareBitFields(TBitFieldTable& Fields) {
         for (std::size_t b = 0; b < 8; ++b) {
             const int group = static_cast<int>(g) + 1;
             const int bit = static_cast<int>(b);
-            Fields.Add(Format(QStringLiteral("FRealDebug8bBits%d_b%d"), {group, bit}), FRealDebug8bBitsViews[g][b]);
+            Fields.Add(Format(QStringLiteral("FRealDebug8bBits%d_b%d"), {group, bit}),
+                       FRealDebug8bBitsViews[g][b]);
             Fields.Add(Format(QStringLiteral("FDebug8bBits%d_b%d"), {group, bit}), FDebug8bBitsViews[g][b]);
         }
     }
@@ -606,7 +612,8 @@ void TDevStateTarvo::ReportMissingBitField(TBoolVariable* BitVariable, TBoolVari
     const QString& byte = ByteVariable->Name();
     const bool exempt = bit.contains(QLatin1String("OptionBank2Injector")) ||
                         bit.contains(QLatin1String("TimeOfLastOccurOverflow")) ||
-                        bit.contains(QLatin1String("OccursCount")) || byte.contains(QLatin1String("CorrsBitOptions")) ||
+                        bit.contains(QLatin1String("OccursCount")) ||
+                        byte.contains(QLatin1String("CorrsBitOptions")) ||
                         ByteVariable->Section() == SectionNameToText(snTarvoEmulatorsState) ||
                         byte.contains(QLatin1String("AddPetrolOnGasActiveCylMask")) ||
                         byte.contains(QLatin1String("AddPetrolOnGasRestartedMask"));
@@ -621,8 +628,9 @@ void TDevStateTarvo::TranslateVariables() {
     for (int n = 1; n <= 8; ++n) {
         TDoubleVariable* petrol = FRealTimePetrol[static_cast<std::size_t>(n - 1)];
         petrol->PutVarDesc(Format(QStringLiteral("%s%d"), {Translate("P"), n}));
-        petrol->PutVarHint(Format(QStringLiteral("%s - %s %d"),
-                                  {Translate(direct ? "Petrol dose" : "Petrol injection time"), cylinder, n}));
+        petrol->PutVarHint(
+            Format(QStringLiteral("%s - %s %d"),
+                   {Translate(direct ? "Petrol dose" : "Petrol injection time"), cylinder, n}));
         TDoubleVariable* gas = FRealTimeGas[static_cast<std::size_t>(n - 1)];
         gas->PutVarDesc(Format(QStringLiteral("%s%d"), {Translate("G"), n}));
         gas->PutVarHint(Format(QStringLiteral("%s - %s %d"), {Translate("Gas injection time"), cylinder, n}));
@@ -634,9 +642,11 @@ void TDevStateTarvo::TranslateVariables() {
     FRealActualCorrUniver2Val->PutVarDesc(Translate("Universal corr.") + QStringLiteral(" 2"));
 
     const QString rpmBelow = Translate("RPM <");
-    FLowRPMModeInProgress->PutVarDesc(Format(QStringLiteral("%s: (%s)"), {Translate("Auto-return"), rpmBelow}));
-    FLowRPMModeInProgress->PutVarHint(Format(
-        QStringLiteral("%s: (%s)"), {Translate("Switching to PETROL with automatic return to GAS"), rpmBelow}));
+    FLowRPMModeInProgress->PutVarDesc(
+        Format(QStringLiteral("%s: (%s)"), {Translate("Auto-return"), rpmBelow}));
+    FLowRPMModeInProgress->PutVarHint(
+        Format(QStringLiteral("%s: (%s)"),
+               {Translate("Switching to PETROL with automatic return to GAS"), rpmBelow}));
 
     const std::pair<TFileRawDataDoubleVariable*, const char*> addingPetrol[] = {
         {FRealActualMapCorrs5Val, " 1"},
@@ -647,7 +657,8 @@ void TDevStateTarvo::TranslateVariables() {
         variable->PutVarDesc(QStringLiteral("*") + Translate("Add. petrol") + Text(suffix));
         variable->PutVarHint(QStringLiteral("[ECU] ") + Translate("Adding petrol") + Text(suffix));
     }
-    FRealActualMapCorrs8Val->PutVarDesc(QStringLiteral("*") + Translate(".Ang. offset") + QStringLiteral(" [DI]"));
+    FRealActualMapCorrs8Val->PutVarDesc(QStringLiteral("*") + Translate(".Ang. offset") +
+                                        QStringLiteral(" [DI]"));
     FRealActualMapCorrs8Val->PutVarHint(QStringLiteral("[ECU] ") + Translate("Gas angle offset"));
     FRealActualMapCorrs11Val->PutVarDesc(QStringLiteral("*Analog map 1"));
     FRealActualMapCorrs11Val->PutVarHint(QStringLiteral("[ECU] Analog map 1"));
@@ -727,7 +738,8 @@ void TDevStateTarvo::AnalogInputToString(TVariable* Variable, QString& Formatted
     TVariable* inputType =
         GetVariableByName(QStringLiteral("ConfigPressureSensorInputType") + VariableSuffix());
     const int type = inputType ? inputType->IntValue() : kNoSensorInput;
-    Formatted = type == kNoSensorInput ? QStringLiteral("-----") : TModuleCommon::RealAnalogInputString(type, Variable);
+    Formatted = type == kNoSensorInput ? QStringLiteral("-----")
+                                       : TModuleCommon::RealAnalogInputString(type, Variable);
 }
 
 // ------------------------------------------------------------------------------------------------

@@ -23,7 +23,8 @@
 #include <cstdint>
 #include <span>
 
-// Bit views that have a field of their own, one line each: X(Name) gives the field FName.
+// Bit views that have a field of their own: X(Name) gives the field FName.
+// clang-format off
 #define ORVEX_TARVO_BIT_FIELDS(X)                                                                              \
     /* standard readings */                                                                                    \
     X(RealPanelLedLevel4) X(RealPanelLedLevel0) X(RealPanelLedLevel1) X(RealPanelLedLevel2)                    \
@@ -58,6 +59,7 @@
     X(RealConfigurationChanged) X(RealMapAdaptationChanged)                                                    \
     X(RealSessionParamsChanged) X(RealChangesListChanged) X(RealHardwareResetDetected)                         \
     X(RealMapCorrsRangeError) X(RealLinearCorrsRangeError) X(RealHybridActive)
+// clang-format on
 
 using TInjectionTimeArray = std::array<TDoubleVariable*, 8>;
 using TDebugCountersArray = std::array<TDoubleVariable*, 8>;

@@ -24,7 +24,10 @@ const std::vector<TSimTarvoSection>& SimTarvoSections() {
         {.Name = "TarvoDebugReadings", .ReadCode = 6, .WriteCode = 0, .Params = {}, .Size = Same(116)},
         {.Name = "TarvoDebugConfig", .ReadCode = 7, .WriteCode = 8, .Params = {}, .Size = Same(52)},
         {.Name = "TarvoSession", .ReadCode = 3, .WriteCode = 0, .Params = {}, .Size = Same(17)},
-        {.Name = "TarvoReadingsStd", .ReadCode = 9, .WriteCode = 0, .Params = {},
+        {.Name = "TarvoReadingsStd",
+         .ReadCode = 9,
+         .WriteCode = 0,
+         .Params = {},
          .Size = {94, 94, 96, 97, 101, 101, 108}},
         {.Name = "TarvoReadings8cyl", .ReadCode = 10, .WriteCode = 0, .Params = {}, .Size = Same(16)},
         {.Name = "TarvoReadingsMaps", .ReadCode = 11, .WriteCode = 0, .Params = {}, .Size = Same(12)},
@@ -36,8 +39,9 @@ const std::vector<TSimTarvoSection>& SimTarvoSections() {
 
 const TSimTarvoSection& SimTarvoSection(const QString& Name) {
     const auto& sections = SimTarvoSections();
-    const auto it = std::find_if(sections.begin(), sections.end(),
-                                 [&Name](const TSimTarvoSection& s) { return Name == QLatin1String(s.Name); });
+    const auto it = std::find_if(sections.begin(), sections.end(), [&Name](const TSimTarvoSection& s) {
+        return Name == QLatin1String(s.Name);
+    });
     EXPECT_NE(it, sections.end()) << Name.toStdString();
     return it == sections.end() ? sections.front() : *it;
 }
@@ -85,7 +89,8 @@ TSimReply TSimTarvo::Serve(const TSimRequest& Request) {
         if (data.size() != section.Params.size() + size) {
             return TSimReply::Status(0x00);
         }
-        std::copy(data.begin() + static_cast<std::ptrdiff_t>(section.Params.size()), data.end(), bytes.begin());
+        std::copy(data.begin() + static_cast<std::ptrdiff_t>(section.Params.size()), data.end(),
+                  bytes.begin());
         ++FWrites[name];
         return TSimReply::Status(0xA5);
     }
@@ -119,11 +124,13 @@ int TSimTarvo::Writes(const QString& Name) const {
 TTarvoRig::TTarvoRig(std::uint8_t Version)
     : Common(std::make_unique<TModuleCommon>()), Global(std::make_unique<TGlobalDevState>()) {
     Manager.AppMode = true;
-    Module = TBaseModule::Create<TBaseModule>(&Manager, nullptr, nullptr, &Link.Protocol, QStringLiteral("Tarvo"));
+    Module =
+        TBaseModule::Create<TBaseModule>(&Manager, nullptr, nullptr, &Link.Protocol, QStringLiteral("Tarvo"));
     Manager.AppModule = Module;
     Module->SetEnabled(true);
     Module->SetModuleCompatible(true);
-    auto* version = TByteVariable::Create(&Versions, SectionVarName(snDevInfo, QStringLiteral("AppMainModuleVersion")));
+    auto* version =
+        TByteVariable::Create(&Versions, SectionVarName(snDevInfo, QStringLiteral("AppMainModuleVersion")));
     version->SetIntValue(Version);
     Module->SetVersionVariable(version);
     State = TBaseDevState::Create<TDevStateTarvo>(nullptr, Global.get(), &Manager, &Logic);

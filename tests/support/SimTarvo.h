@@ -36,9 +36,9 @@ class TByteVariable;
 struct TSimTarvoSection {
     const char* Name;  // the section text
     std::uint8_t ReadCode;
-    std::uint8_t WriteCode;     // 0 for a section that is only read
-    TSimBytes Params;           // constant parameters after the code, echoed by the answer
-    std::array<int, 7> Size;    // payload bytes with module version 1 .. 7
+    std::uint8_t WriteCode;   // 0 for a section that is only read
+    TSimBytes Params;         // constant parameters after the code, echoed by the answer
+    std::array<int, 7> Size;  // payload bytes with module version 1 .. 7
 };
 
 // Every section the simulated main module knows.

@@ -36,9 +36,11 @@ TEST(TarvoSections, PayloadSizesPerModuleVersionAgreeWithTheController) {
         for (int version = 1; version <= 7; ++version) {
             const int expected = section.Size[static_cast<std::size_t>(version - 1)];
             const auto v = static_cast<std::uint8_t>(version);
-            EXPECT_EQ(read->GetMinimumAnswerLength(v) - 5 - params, expected) << section.Name << " v" << version;
+            EXPECT_EQ(read->GetMinimumAnswerLength(v) - 5 - params, expected)
+                << section.Name << " v" << version;
             if (write) {
-                EXPECT_EQ(write->GetCommandLength(v) - 5 - params, expected) << section.Name << " v" << version;
+                EXPECT_EQ(write->GetCommandLength(v) - 5 - params, expected)
+                    << section.Name << " v" << version;
             }
         }
     }
@@ -58,24 +60,24 @@ const TSimBytes KReadingsStdV7{
     0x33, 0x28, 0x13, 0x88,                          // RealSupply12VwG 13.096 V, RealSupply5Von 5 V
     0x0F,                                            // RealEmulatorsOnOffMask: emulators 1..4
     0x05, 0x01,                                      // RealSystemState (gas), RealWorkType
-    0x00, 0x00, 0x00,                                // RealProcPort_D_J, RealProcPort_H_M, RealWasPetrolInLastTimes
-    0x81,                                            // RealCylinderIsCarAccelTbInjs: cylinders 1 and 8
-    0xFE, 0x03, 0x00, 0x00, 0x00, 0x00, 0x00,        // actual corrections Psys -2, Tgas 3, Rpm .. PsysInt
-    0x00, 0x00, 0xF6, 0x00, 0x00,                    // Univer1, Univer2, MOSA -10, OSA B1, OSA B2
-    0x01, 0x02, 0x03, 0x04, 0x05, 0x06, 0x07,        // RealActualMapCorrs1Val .. 7Val
-    0xFF, 0x33,                                      // RealTankLevel 5 V, RealTankLevelATD 1 V
-    0x10, 0x11,                                      // RealLightLevelSensor, RealLightLevelATD
-    0x12,                                            // RealPanelOutputs: LED levels 0 and 3
-    0x01, 0x00, 0x80, 0x02,                          // RGB helpers, switch notify (violet), its colour
-    0x24,                                            // RealSystemStateHelper1: switch on, engine started
-    0x00, 0x01, 0x90, 0x00, 0x00, 0x40,              // RealSystemStateFlags1..6
-    0x40, 0x04, 0x00,                                // RealBitsInfoToSoft (configuration), 2 (reset), 3
-    0x00, 0x64,                                      // RealPred 1 bar
-    0x0D, 0xAC,                                      // from version 3: RealPressureSensorInputValue 3.5 V
-    0x01,                                            // from version 4: RealSystemStateFlags7 (hybrid)
-    0xFF, 0x3D, 0xFF, 0xF6,                          // from version 5: RealDeltaAvgTb -1 ms, RealDeltaPcol -0.1
-    0x08, 0x09, 0x0A, 0x0B, 0x0C,                    // from version 7: RealActualMapCorrs8Val .. 12Val
-    0x00, 0x50,                                      // RealCaledPcolForMaps 0.8 bar
+    0x00, 0x00, 0x00,                          // RealProcPort_D_J, RealProcPort_H_M, RealWasPetrolInLastTimes
+    0x81,                                      // RealCylinderIsCarAccelTbInjs: cylinders 1 and 8
+    0xFE, 0x03, 0x00, 0x00, 0x00, 0x00, 0x00,  // actual corrections Psys -2, Tgas 3, Rpm .. PsysInt
+    0x00, 0x00, 0xF6, 0x00, 0x00,              // Univer1, Univer2, MOSA -10, OSA B1, OSA B2
+    0x01, 0x02, 0x03, 0x04, 0x05, 0x06, 0x07,  // RealActualMapCorrs1Val .. 7Val
+    0xFF, 0x33,                                // RealTankLevel 5 V, RealTankLevelATD 1 V
+    0x10, 0x11,                                // RealLightLevelSensor, RealLightLevelATD
+    0x12,                                      // RealPanelOutputs: LED levels 0 and 3
+    0x01, 0x00, 0x80, 0x02,                    // RGB helpers, switch notify (violet), its colour
+    0x24,                                      // RealSystemStateHelper1: switch on, engine started
+    0x00, 0x01, 0x90, 0x00, 0x00, 0x40,        // RealSystemStateFlags1..6
+    0x40, 0x04, 0x00,                          // RealBitsInfoToSoft (configuration), 2 (reset), 3
+    0x00, 0x64,                                // RealPred 1 bar
+    0x0D, 0xAC,                                // from version 3: RealPressureSensorInputValue 3.5 V
+    0x01,                                      // from version 4: RealSystemStateFlags7 (hybrid)
+    0xFF, 0x3D, 0xFF, 0xF6,                    // from version 5: RealDeltaAvgTb -1 ms, RealDeltaPcol -0.1
+    0x08, 0x09, 0x0A, 0x0B, 0x0C,              // from version 7: RealActualMapCorrs8Val .. 12Val
+    0x00, 0x50,                                // RealCaledPcolForMaps 0.8 bar
 };
 
 TEST(TarvoReadingsStd, GoldenAnswerOfTheNewestModuleDecodesIntoValuesAndBitViews) {
@@ -86,20 +88,34 @@ TEST(TarvoReadingsStd, GoldenAnswerOfTheNewestModuleDecodesIntoValuesAndBitViews
     const TDevStateTarvo& s = *rig.State;
 
     const std::pair<TVariable*, double> values[] = {
-        {s.FRealTimePetrol[0], 1.0},        {s.FRealTimePetrol[3], 4.0},
-        {s.FRealTimeGas[0], 2.5},           {s.FRealAvgTb, 1.0},
-        {s.FRealAvgTg, 2.0},                {s.FRealRPM, 800},
-        {s.FRealRpmInt, 20.0},              {s.FRealPcol, 0.65},
-        {s.FRealPsys, 1.8},                 {s.FRealTred, 45.0},
-        {s.FRealTgas, -2.0},                {s.FRealGasInjPwmDuty, 128},
-        {s.FRealTempCurrSrc5867, 32.0},     {s.FRealEngineLoad, 27},
-        {s.FRealSupply12VwG, 13.096},       {s.FRealSupply5Von, 5.0},
-        {s.FRealSystemState, 5},            {s.FRealActualPsysCorrVal, -2},
-        {s.FRealActualTgasCorrVal, 3},      {s.FRealActualMapAdaptCorrVal, -10},
-        {s.FRealTankLevel, 5.0},            {s.FRealTankLevelATD, 1.0},
-        {s.FRealLightLevelATD, 0x11},       {s.FRealPanelRgbLedSwitchNotifyColor, 2},
-        {s.FRealPred, 1.0},                 {s.FRealPressureSensorInputValue, 3.5},
-        {s.FRealDeltaAvgTb, -1.0},          {s.FRealDeltaPcol, -0.1},
+        {s.FRealTimePetrol[0], 1.0},
+        {s.FRealTimePetrol[3], 4.0},
+        {s.FRealTimeGas[0], 2.5},
+        {s.FRealAvgTb, 1.0},
+        {s.FRealAvgTg, 2.0},
+        {s.FRealRPM, 800},
+        {s.FRealRpmInt, 20.0},
+        {s.FRealPcol, 0.65},
+        {s.FRealPsys, 1.8},
+        {s.FRealTred, 45.0},
+        {s.FRealTgas, -2.0},
+        {s.FRealGasInjPwmDuty, 128},
+        {s.FRealTempCurrSrc5867, 32.0},
+        {s.FRealEngineLoad, 27},
+        {s.FRealSupply12VwG, 13.096},
+        {s.FRealSupply5Von, 5.0},
+        {s.FRealSystemState, 5},
+        {s.FRealActualPsysCorrVal, -2},
+        {s.FRealActualTgasCorrVal, 3},
+        {s.FRealActualMapAdaptCorrVal, -10},
+        {s.FRealTankLevel, 5.0},
+        {s.FRealTankLevelATD, 1.0},
+        {s.FRealLightLevelATD, 0x11},
+        {s.FRealPanelRgbLedSwitchNotifyColor, 2},
+        {s.FRealPred, 1.0},
+        {s.FRealPressureSensorInputValue, 3.5},
+        {s.FRealDeltaAvgTb, -1.0},
+        {s.FRealDeltaPcol, -0.1},
         {s.FRealCaledPcolForMaps, 0.8},
     };
     for (const auto& [variable, expected] : values) {
@@ -111,17 +127,28 @@ TEST(TarvoReadingsStd, GoldenAnswerOfTheNewestModuleDecodesIntoValuesAndBitViews
     EXPECT_EQ(s.FRealActualMapCorrs12Val->RawData(), TRawData{0x0C});
 
     const std::pair<TBoolByteVariable*, bool> bits[] = {
-        {s.FRealEmulatorMask[3], true},           {s.FRealEmulatorMask[4], false},
-        {s.FRealIsCarAccelTbInjsCyl[0], true},    {s.FRealIsCarAccelTbInjsCyl[7], true},
-        {s.FRealIsCarAccelTbInjsCyl[1], false},   {s.FRealPanelLedLevel4, false},
-        {s.FRealPanelLedLevel0, true},            {s.FRealPanelLedLevel3, true},
-        {s.FRealPanelRgbWrongTypeOptionUsed, true}, {s.FRealPanelRgbLedSwitchNotify8violet, true},
-        {s.FRealDriveGasInjFromRpm, false},       {s.FRealSwitchOn, true},
-        {s.FRealEngineStarted, true},             {s.FLowRPMModeInProgress, true},
-        {s.FRealMalfunction, true},               {s.FRealSleepModeActive, true},
-        {s.FRealDeviceIsLocked, false},           {s.FLowRpmTimeOnlyInProg, true},
-        {s.FRealConfigurationChanged, true},      {s.FRealHardwareResetDetected, true},
-        {s.FRealSessionParamsChanged, false},     {s.FRealHybridActive, true},
+        {s.FRealEmulatorMask[3], true},
+        {s.FRealEmulatorMask[4], false},
+        {s.FRealIsCarAccelTbInjsCyl[0], true},
+        {s.FRealIsCarAccelTbInjsCyl[7], true},
+        {s.FRealIsCarAccelTbInjsCyl[1], false},
+        {s.FRealPanelLedLevel4, false},
+        {s.FRealPanelLedLevel0, true},
+        {s.FRealPanelLedLevel3, true},
+        {s.FRealPanelRgbWrongTypeOptionUsed, true},
+        {s.FRealPanelRgbLedSwitchNotify8violet, true},
+        {s.FRealDriveGasInjFromRpm, false},
+        {s.FRealSwitchOn, true},
+        {s.FRealEngineStarted, true},
+        {s.FLowRPMModeInProgress, true},
+        {s.FRealMalfunction, true},
+        {s.FRealSleepModeActive, true},
+        {s.FRealDeviceIsLocked, false},
+        {s.FLowRpmTimeOnlyInProg, true},
+        {s.FRealConfigurationChanged, true},
+        {s.FRealHardwareResetDetected, true},
+        {s.FRealSessionParamsChanged, false},
+        {s.FRealHybridActive, true},
     };
     for (const auto& [view, expected] : bits) {
         EXPECT_EQ(view->Enabled(), expected) << view->Name().toStdString();
@@ -249,31 +276,32 @@ protected:
 
 TEST_F(TarvoTexts, DurationsComputerCodesFuelTypesAndMissingValues) {
     auto* number = TIntVariable::Create(&Locals, Q("Number"));
-    const auto text = [&](void (TDevStateTarvo::*Handler)(TVariable*, QString&), int Value) {
-        number->SetIntValue(Value);
-        QString formatted;
-        (State->*Handler)(number, formatted);
-        return formatted;
-    };
+    const TValueToStringConversion duration(State, &TDevStateTarvo::SecondsToDurationString);
+    const TValueToStringConversion code(State, &TDevStateTarvo::ComputerCodeToString);
+    const TValueToStringConversion fuel(State, &TDevStateTarvo::FuelTypeToString);
+    const TValueToStringConversion seconds(State, &TDevStateTarvo::MillisToSecondsString);
     struct TCase {
-        void (TDevStateTarvo::*Handler)(TVariable*, QString&);
+        const TValueToStringConversion& Handler;
         int Value;
         const char* Expected;
     };
     const TCase cases[] = {
-        {&TDevStateTarvo::SecondsToDurationString, 90061, "1:01:01:01"},
-        {&TDevStateTarvo::SecondsToDurationString, 0, "0:00:00:00"},
-        {&TDevStateTarvo::SecondsToDurationString, 86399, "0:23:59:59"},
-        {&TDevStateTarvo::ComputerCodeToString, 0x12AB34CD, "12AB-34CD"},
-        {&TDevStateTarvo::ComputerCodeToString, -1, "FFFF-FFFF"},
-        {&TDevStateTarvo::ComputerCodeToString, 0x000A000B, "000A-000B"},
-        {&TDevStateTarvo::FuelTypeToString, 1, "LPG"},
-        {&TDevStateTarvo::FuelTypeToString, 2, "CNG"},
-        {&TDevStateTarvo::FuelTypeToString, 7, "? [7]"},
-        {&TDevStateTarvo::MillisToSecondsString, 1500, "1.5"},
+        {duration, 90061, "1:01:01:01"},
+        {duration, 0, "0:00:00:00"},
+        {duration, 86399, "0:23:59:59"},
+        {code, 0x12AB34CD, "12AB-34CD"},
+        {code, -1, "FFFF-FFFF"},
+        {code, 0x000A000B, "000A-000B"},
+        {fuel, 1, "LPG"},
+        {fuel, 2, "CNG"},
+        {fuel, 7, "? [7]"},
+        {seconds, 1500, "1.5"},
     };
     for (const TCase& c : cases) {
-        EXPECT_EQ(text(c.Handler, c.Value), Q(c.Expected)) << c.Expected;
+        number->SetIntValue(c.Value);
+        QString formatted;
+        c.Handler(number, formatted);
+        EXPECT_EQ(formatted, Q(c.Expected)) << c.Expected;
     }
 
     State->FSessionCalcSwitchTemp->SetDoubleValue(45.5);
@@ -313,7 +341,8 @@ TEST_F(TarvoTexts, ReadingsAreColouredOnlyWhileTheLogicAllows) {
     };
     for (const TCase& c : cases) {
         c.Variable->SetDoubleValue(c.Value);
-        EXPECT_EQ(c.Variable->GetColor(none), c.Expected) << c.Variable->Name().toStdString() << " " << c.Value;
+        EXPECT_EQ(c.Variable->GetColor(none), c.Expected)
+            << c.Variable->Name().toStdString() << " " << c.Value;
     }
     Logic.CanColor = false;
     for (const TCase& c : cases) {
