@@ -50,6 +50,15 @@ TSimObd::TSimObd(TSimulatedController& ASim, std::uint8_t ModuleVersion) : Sim(A
     Sim.ServeReadWrite(172, 173, TSimBytes(10, 0));
 }
 
+TSimObd::~TSimObd() {
+    for (int code = 160; code <= 173; ++code) {
+        Sim.SetHandler(static_cast<std::uint8_t>(code),
+                       [](const TSimRequest&) { return TSimReply::Silence(); });
+    }
+    // Whatever the controller's thread last did here happened before the sections go.
+    std::lock_guard lock(FMutex);
+}
+
 void TSimObd::SetReading(int Offset, std::uint8_t Value) {
     std::lock_guard lock(FMutex);
     FReadings.at(static_cast<std::size_t>(Offset)) = Value;

@@ -51,6 +51,10 @@ constexpr int AutoClrErrsFlags2 = 69;
 class TSimObd {
 public:
     TSimObd(TSimulatedController& Sim, std::uint8_t ModuleVersion);
+    // The controller answers nothing on the OBD codes afterwards.
+    ~TSimObd();
+    TSimObd(const TSimObd&) = delete;
+    TSimObd& operator=(const TSimObd&) = delete;
 
     // Data bytes of each section for this module version.
     static int ReadingsStdLength(std::uint8_t ModuleVersion) { return ModuleVersion >= 3 ? 70 : 68; }
