@@ -38,6 +38,7 @@ set(ORVEX_CORE_UNITS
     Modules/Modules.Types
     Modules/OBD/Modules.OBD.Data
     Modules/OBD/Modules.OBD.Module
+    Modules/Tarvo/Modules.Tarvo.Data
     Platform/Platform.IniFiles
     Platform/Platform.MachineIdentity
     Platform/Platform.SerialPorts
