@@ -36,6 +36,7 @@ set(ORVEX_CORE_UNITS
     Modules/Modules.Common
     Modules/Modules.Types
     Modules/OBD/Modules.OBD.Module
+    Modules/Tarvo/Modules.Tarvo.Maps
     Platform/Platform.IniFiles
     Platform/Platform.MachineIdentity
     Platform/Platform.SerialPorts
