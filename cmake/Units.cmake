@@ -13,6 +13,7 @@ set(ORVEX_CORE_UNITS
     Common/Lib/Lib.DataState
     Common/Lib/Lib.Enum
     Common/Lib/Lib.GnuGetText
+    Common/Lib/Lib.Logging
     Common/Lib/Lib.Interfaces
     Common/Lib/Lib.MessageQueue
     Common/Lib/Lib.ModuleCommands
@@ -36,6 +37,7 @@ set(ORVEX_CORE_UNITS
     Modules/Modules.Common
     Modules/Modules.Types
     Modules/OBD/Modules.OBD.Module
+    Modules/Tarvo/Modules.Tarvo.Data
     Modules/Tarvo/Modules.Tarvo.Maps
     Platform/Platform.IniFiles
     Platform/Platform.MachineIdentity
