@@ -17,18 +17,7 @@ constexpr double KMaxModelTg = 60;
 constexpr double KCellTolerance = 0.001;
 constexpr double KNoIncrement = std::numeric_limits<double>::quiet_NaN();
 
-// Rounded half to even and held inside Lo..Hi, so a value beyond the byte never wraps round.
-int SaturatedRound(double Value, int Lo, int Hi) {
-    if (Value <= Lo) {
-        return Lo;
-    }
-    if (Value >= Hi) {
-        return Hi;
-    }
-    return static_cast<int>(Round(Value));
-}
-
-std::uint8_t ToByte(int Value) {
+std::uint8_t ToByte(std::int64_t Value) {
     return static_cast<std::uint8_t>(Value & 0xFF);
 }
 
@@ -85,7 +74,7 @@ double CellRawToValue(const TCellType& Row, std::uint8_t Raw) {
 
 std::uint8_t CellValueToRaw(const TCellType& Row, double Value) {
     const double scaled = Value * Row.Div / Row.Mul;
-    return ToByte(Row.Signed ? SaturatedRound(scaled, -128, 127) : SaturatedRound(scaled, 0, 255));
+    return ToByte(NearestRaw(scaled, Row.Signed ? KRawShortInt : KRawByte));
 }
 
 // Every type reads each byte as a different value, so each byte must come back unchanged.
@@ -200,7 +189,7 @@ int BreakPointRaw(const TMapCorrsRange& Range, double Value) {
         return 0;
     }
     const double steps = Value / Range.RangeStep;
-    return Range.Signed ? SaturatedRound(steps, -128, 127) : SaturatedRound(steps, 0, 255);
+    return static_cast<int>(NearestRaw(steps, Range.Signed ? KRawShortInt : KRawByte));
 }
 
 // Each default table, stored and read back, lies within half a step of itself, inside the type's
@@ -602,9 +591,9 @@ double TCorrectionPoint::AxisRawToValue(std::uint8_t Raw, double Mult, bool Sign
 std::uint8_t TCorrectionPoint::AxisValueToRaw(double Value, double Mult, bool Signed) {
     // The marker only from its own value; every other value stays clear of it.
     if (Signed) {
-        return Value == -128.0 ? 0x80 : ToByte(SaturatedRound(Value / Mult, -127, 127));
+        return Value == -128.0 ? 0x80 : ToByte(NearestRaw(Value / Mult, KRawShortIntAboveMarker));
     }
-    return Value == 255.0 ? 0xFF : ToByte(SaturatedRound(Value / Mult, 0, 254));
+    return Value == 255.0 ? 0xFF : ToByte(NearestRaw(Value / Mult, KRawByteBelowMarker));
 }
 
 TDoubleVariable* TCorrectionPoint::PointVariableClass(TVariableList* AOwner, const QString& AName,
