@@ -36,6 +36,7 @@ set(ORVEX_CORE_UNITS
     Modules/Emul/Modules.Emul.Module
     Modules/Modules.Common
     Modules/Modules.Types
+    Modules/OBD/Modules.OBD.Data
     Modules/OBD/Modules.OBD.Module
     Modules/Tarvo/Modules.Tarvo.Data
     Modules/Tarvo/Modules.Tarvo.Maps
