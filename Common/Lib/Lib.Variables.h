@@ -107,9 +107,11 @@ using TValueToStringConversion = TMethod<void(TVariable* Variable, QString& Form
 using TValueToColorConversion = TMethod<void(TVariable* Variable, TColor& Color)>;
 using TVariableEvent = std::function<void(TVariable* Variable)>;
 using TVariableReasonEvent = std::function<void(TVariable* Variable, TVariableReasonChange Change)>;
-// Kept for the variable's users; the variable never calls it.
-using TValueVersionValidation = std::function<bool(TVariable* Variable, const QString& OldValue,
-                                                   const QString& NewValue, const QString& AvailableFrom)>;
+// Kept for the variable's users; the variable never calls it. A validator that corrects a value the
+// connected firmware cannot hold returns true with the texts of the old and new value and of the
+// firmware that brings the old one.
+using TValueVersionValidation =
+    std::function<bool(TVariable* Variable, QString& OldValue, QString& NewValue, QString& AvailableFrom)>;
 
 // The untranslated texts of one variable, kept so the texts can be translated again.
 struct TVariableTranslation {

@@ -5,6 +5,8 @@
 #include "Lib.Translate.h"
 #include "Modules.Common.h"
 
+#include <typeinfo>
+
 namespace {
 
 TModuleCommon& Conversions() {
@@ -154,6 +156,7 @@ void TDevStateOBD::InitializeVariables() {
     CreateDebug();
     CreateErrors();
     CreateAdaptation();
+    SetReadingTexts();
 }
 
 void TDevStateOBD::CreateSession() {
@@ -525,6 +528,9 @@ void TDevStateOBD::CreateErrors() {
     frame->FMAP->SetOnRawToValue(Conv(&TModuleCommon::OBDMAPRawToValue));
     frame->FRPM->SetOnRawToValue(Conv(&TModuleCommon::OBDRPMRawToValue));
     frame->FSpeed->SetOnRawToValue(Conv(&TModuleCommon::OBDSpeedRawToValue));
+    const TValueToStringConversion fuelStatus(this, &TDevStateOBD::FuelSystemStatusToString);
+    frame->FFuelSysStatB1->SetOnValueToString(fuelStatus);
+    frame->FFuelSysStatB2->SetOnValueToString(fuelStatus);
 }
 
 void TDevStateOBD::CreateAdaptation() {
@@ -920,6 +926,42 @@ void TUIStateOBD::AfterVariablesCreated() {
     for (const auto& d : descriptions) {
         d.View->PutVarDesc(QString::fromLatin1(d.Desc));
     }
+    SetAutoClearFlagTexts();
+
+    FLocalOBDRtFtB1->SetOnValueToString(TValueToStringConversion(this, &TUIStateOBD::RtFtB1ToString));
+    FLocalOBDRtFtB2->SetOnValueToString(TValueToStringConversion(this, &TUIStateOBD::RtFtB2ToString));
+    FOBDactionMain->AddDependentVariables({FLocalOBDRtFtB1, FLocalOBDRtFtB2});
+    const TValueToStringConversion mainStatus(this, &TUIStateOBD::ActionMainStatusToString);
+    FLocalOBDActionMainStatus->SetOnValueToString(mainStatus);
+    FLocalOBDActionMainStatus->SetOnValueToColor(
+        TValueToColorConversion(this, &TUIStateOBD::ActionMainStatusToColor));
+    // Shown as the main status line too (the global merge gives the twins of the live frame the
+    // device state's texts again).
+    for (TVariable* v : std::initializer_list<TVariable*>{FOBDactionDetect, FOBDactionConnecting,
+                                                          FOBDactualProtocol, FOBDdelayConnectCounter}) {
+        v->SetOnValueToString(mainStatus);
+    }
+    FLocalOBDConnectionStatusCaption->SetOnValueToString(
+        TValueToStringConversion(this, &TUIStateOBD::ConnectionStatusCaptionToString));
+    FLocalOBDConnectionStatusText->SetOnValueToString(
+        TValueToStringConversion(this, &TUIStateOBD::ConnectionStatusTextToString));
+    FLocalOBDConnectionStatusColor->SetOnValueToColor(
+        TValueToColorConversion(this, &TUIStateOBD::ConnectionStatusToColor));
+    FLocalOBDConnectionStatusColorTo->SetOnValueToColor(
+        TValueToColorConversion(this, &TUIStateOBD::ConnectionStatusToColorTo));
+    const TValueToColorConversion fuelColor(this, &TUIStateOBD::LocalFuelSystemStatusToColor);
+    FLocalOBDFuelSystemStatusB1Color->SetOnValueToColor(fuelColor);
+    FLocalOBDFuelSystemStatusB2Color->SetOnValueToColor(fuelColor);
+    const TValueToStringConversion aceInfo(this, &TUIStateOBD::ACEinfoToString);
+    for (TVariable* v : {FOBDACEinfoNotice, FOBDACEinfoNote, FOBDACEinfoWarning, FOBDACEinfoError}) {
+        v->SetOnValueToString(aceInfo);
+    }
+    // A lit indicator's text follows the flags (and the protocol code) while it stays lit.
+    for (TVariable* source : std::initializer_list<TVariable*>{FLocalOBDAceFlagsByte1, FLocalOBDAceFlagsByte2,
+                                                               FOBDerrorProtocolCode}) {
+        source->AddDependentVariables(
+            {FOBDACEinfoNotice, FOBDACEinfoNote, FOBDACEinfoWarning, FOBDACEinfoError});
+    }
 }
 
 void TUIStateOBD::TranslateVariables() {
@@ -928,4 +970,744 @@ void TUIStateOBD::TranslateVariables() {
 
 void TUIStateOBD::Merge(bool DevStateOnly) {
     TBaseDevState::Merge(DevStateOnly, FDevState, this);
+}
+
+// ------------------------------------------------------------------------------------------------
+// texts and colours
+
+namespace {
+
+const QString KNoValue = QStringLiteral("-----");
+
+constexpr TColor KColorUnknown = RGBToColor(192, 192, 192);
+constexpr TColor KColorIdle = RGBToColor(240, 240, 240);
+constexpr TColor KColorConnecting = RGBToColor(170, 170, 0);
+constexpr TColor KColorConnected = RGBToColor(242, 242, 0);
+constexpr TColor KColorDetecting = RGBToColor(0, 191, 0);
+constexpr TColor KColorNotSupported = RGBToColor(255, 110, 110);
+constexpr TColor KColorOpenLoop = RGBToColor(0, 170, 170);
+constexpr TColor KColorClosedLoop = RGBToColor(68, 255, 68);
+
+QString Tr(const char* Text) {
+    return Translate(Text);
+}
+
+// The variable's display format applied to its value.
+QString FormatWithDisplayFormat(TVariable* Variable, double Value) {
+    return Format(Variable->DisplayFormat(), {Value});
+}
+
+[[noreturn]] void RaiseUnsupportedReading(TVariable* Variable, const char* Kind) {
+    throw EVariableError(QStringLiteral("Usupported OBDVariable type %s [%s]"),
+                         {QString::fromLatin1(typeid(*Variable).name()), QString::fromLatin1(Kind)});
+}
+
+}  // namespace
+
+void TDevStateOBD::SetReadingTexts() {
+    const struct {
+        TVariable* Variable;
+        const char* Desc;
+        const char* Hint;
+        const char* DisplayFormat;
+        const char* PairHint;
+        const char* PairDesc;
+    } texts[] = {
+        {FOBDStFtB1, " STFT B1", "Short term fuel trim (STFT) - Bank 1", "%.1f",
+         "<p>Short term fuel trim (STFT) - Bank 1 / Bank 2<br></p>GREEN - Closed loop<br>TEAL - Open "
+         "loop<br>RED - "
+         "Error",
+         " STFT"},
+        {FOBDLtFtB1, " LTFT B1", "Long term fuel trim (LTFT) - Bank 1", "%.1f",
+         "<p>Long term fuel trim (LTFT) - Bank 1 / Bank 2<br></p>GREEN - Closed loop<br>TEAL - Open "
+         "loop<br>RED - "
+         "Error",
+         " LTFT"},
+        {FOBDStFtB2, " STFT B2", "Short term fuel trim (STFT) - Bank 2", "%.1f",
+         "Short term fuel trim (STFT) - Bank 1 / Bank 2", " STFT B1/B2"},
+        {FOBDLtFtB2, " LTFT B2", "Long term fuel trim (LTFT) - Bank 2", "%.1f",
+         "Long term fuel trim (LTFT) - Bank 1 / Bank 2", " LTFT B1/B2"},
+        {FOBDRPM, " RPM", "Engine revolutions per minute", "", "", ""},
+        {FOBDSpeed, "Speed", "Vehicle speed", "%.0f", "", ""},
+        {FOBDLoad, "Load", "Calculated engine load value", "", "", ""},
+        {FOBDCoolantTemp, "Coolant Temperature", "Engine coolant temperature", "%.0f", "", ""},
+        {FOBDMAP, " MAP", "Absolute intake manifold pressure (MAP)", "", "", ""},
+        {FOBDTimingAdvance, "Timing Advance", "Relative ignition timing advance for #1 cylinder", "", "", ""},
+        {FOBDIntakeAirTemp, "Intake Air Temperature (IAT)", "Intake Air Temperature (IAT)", "", "", ""},
+        {FOBDMAF, "Mass Air Flow (MAF)", "Mass Air Flow (MAF)", "", "", ""},
+        {FOBDAbslThrottlePos, "Throttle Position Sensor (TPS)", "Throttle Position Sensor (TPS)", "", "", ""},
+        {FOBDLambda1B1, " Lambda1 B1", "Oxygen sensor voltage (Lambda1) - Bank 1", "", "", " Lam1"},
+        {FOBDLambda2B1, " Lambda2 B1", "Oxygen sensor voltage (Lambda2) - Bank 1", "", "", " Lam2"},
+        {FOBDLambda1B2, " Lambda1 B2", "Oxygen sensor voltage (Lambda1) - Bank 2", "",
+         "Oxygen sensor voltage (Lambda1) - Bank 1 / Bank 2", " Lambda1 B1/B2"},
+        {FOBDLambda2B2, " Lambda2 B2", "Oxygen sensor voltage (Lambda2) - Bank 2", "",
+         "Oxygen sensor voltage (Lambda2) - Bank 1 / Bank 2", " Lambda2 B1/B2"},
+        {FOBDLambdaUEGOCurrent1Ratio, " UEGO (lambda) B1",
+         "Wide band oxygen sensor (current: lambda) - Bank 1", "",
+         "Wide band oxygen sensor (current: lambda) - Bank 1 / Bank 2", " UEGO"},
+        {FOBDLambdaUEGOCurrent1, " UEGO (current) B1", "Wide band oxygen sensor (current) - Bank 1", "",
+         "Wide band oxygen sensor (current) - Bank 1 / Bank 2", " UEGO-I B1/B2"},
+        {FOBDLambdaUEGOCurrent5Ratio, " UEGO (lambda) B2",
+         "Wide band oxygen sensor (current: lambda) - Bank 2", "",
+         "Wide band oxygen sensor (current: lambda) - Bank 1 / Bank 2", " UEGO B1/B2"},
+        {FOBDLambdaUEGOCurrent5, " UEGO (current) B2", "Wide band oxygen sensor (current) - Bank 2", "",
+         "Wide band oxygen sensor (current) - Bank 1 / Bank 2", " UEGO-I B1/B2"},
+        {FOBDLambdaUEGOVoltage1Ratio, " UEGO (lambda) B1",
+         "Wide band oxygen sensor (voltage: lambda) - Bank 1", "",
+         "Wide band oxygen sensor (voltage: lambda) - Bank 1 / Bank 2", " UEGO"},
+        {FOBDLambdaUEGOVoltage1, " UEGO (voltage) B1", "Wide band oxygen sensor (voltage) - Bank 1", "",
+         "Wide band oxygen sensor (voltage) - Bank 1 / Bank 2", " UEGO-V B1/B2"},
+        {FOBDLambdaUEGOVoltage5Ratio, " UEGO (lambda) B2",
+         "Wide band oxygen sensor (voltage: lambda) - Bank 2", "",
+         "Wide band oxygen sensor (voltage: lambda) - Bank 1 / Bank 2", " UEGO B1/B2"},
+        {FOBDLambdaUEGOVoltage5, " UEGO (voltage) B2", "Wide band oxygen sensor (voltage) - Bank 2", "",
+         "Wide band oxygen sensor (voltage) - Bank 1 / Bank 2", " UEGO-V B1/B2"},
+        {FOBDFuelPressure, "Fuel press.", "Fuel pressure (low)", "", "", ""},
+        {FOBDFuelRailPressureDiesel, "Rail press.", "Fuel rail pressure (high)", "", "", ""},
+        {FOBDFuelSystemStatusB1, "Fuel status B1", "Fuel System Status - Bank 1", "", "", ""},
+        {FOBDFuelSystemStatusB2, "Fuel status B2", "Fuel System Status - Bank 2", "", "", ""},
+        {FOBDEthanolFuelPerc, "Ethanol", "Ethanol fuel percentage", "", "", ""},
+        {FOBDFuelLevelInput, "Fuel level", "Fuel level input", "", "", ""},
+    };
+    for (const auto& t : texts) {
+        const auto set = [](const char* Text, auto&& Setter) {
+            if (*Text) {
+                Setter(QString::fromUtf8(Text));
+            }
+        };
+        set(t.Desc, [&](const QString& v) { t.Variable->PutVarDesc(v); });
+        set(t.Hint, [&](const QString& v) { t.Variable->PutVarHint(v); });
+        set(t.DisplayFormat, [&](const QString& v) { t.Variable->PutDisplayFormat(v); });
+        set(t.PairHint, [&](const QString& v) { t.Variable->PutDblHint(v); });
+        set(t.PairDesc, [&](const QString& v) { t.Variable->PutDblDesc(v); });
+    }
+
+    // Every OBD reading of the live frame shows "-----" while it cannot be had.
+    for (TVariable* v : GetVariablesFromSection(SectionNameToText(snObdReadingsStd))) {
+        if (dynamic_cast<TDoubleOBDVariable*>(v)) {
+            v->SetOnValueToString(TValueToStringConversion(this, &TDevStateOBD::OBDDoubleValueToString));
+        } else if (dynamic_cast<TWordOBDVariable*>(v)) {
+            v->SetOnValueToString(TValueToStringConversion(this, &TDevStateOBD::OBDWordValueToString));
+        }
+    }
+    const TValueToStringConversion protocol(this, &TDevStateOBD::ProtocolToString);
+    FOBDactualProtocol->SetOnValueToString(protocol);
+    FOBDProtocol_EE->SetOnValueToString(protocol);
+    FOBDstateClearErrors->SetOnValueToString(
+        TValueToStringConversion(this, &TDevStateOBD::ClearErrorsStateToString));
+    const TValueToStringConversion readState(this, &TDevStateOBD::ReadErrorsStateToString);
+    for (TVariable* v :
+         {FOBDstateReadTroubleCodes, FOBDstateReadPendingTroubleCodes, FOBDstateReadFreezeFrame}) {
+        v->SetOnValueToString(readState);
+    }
+    const TValueToStringConversion fuelStatus(this, &TDevStateOBD::FuelSystemStatusToString);
+    const TValueToColorConversion fuelColor(this, &TDevStateOBD::FuelSystemStatusToColor);
+    for (TVariable* v : {FOBDFuelSystemStatusB1, FOBDFuelSystemStatusB2}) {
+        v->SetOnValueToString(fuelStatus);
+        v->SetOnValueToColor(fuelColor);
+    }
+    FOBDAutoClearErrorsState->SetOnValueToString(
+        TValueToStringConversion(this, &TDevStateOBD::AutoClearStateToString));
+
+    // Their texts depend on the connection: a reading that keeps its value is shown again when the
+    // link comes up or goes down, not only when the value changes.
+    TVariables connectionTexts;
+    for (TVariable* v : GetVariablesFromSection(SectionNameToText(snObdReadingsStd))) {
+        if (dynamic_cast<TDoubleOBDVariable*>(v) || dynamic_cast<TWordOBDVariable*>(v)) {
+            connectionTexts.push_back(v);
+        }
+    }
+    for (TVariable* v :
+         {static_cast<TVariable*>(FOBDFuelSystemStatusB1), static_cast<TVariable*>(FOBDFuelSystemStatusB2),
+          static_cast<TVariable*>(FOBDstateClearErrors), static_cast<TVariable*>(FOBDstateReadTroubleCodes),
+          static_cast<TVariable*>(FOBDstateReadPendingTroubleCodes),
+          static_cast<TVariable*>(FOBDstateReadFreezeFrame),
+          static_cast<TVariable*>(FOBDAutoClearErrorsState)}) {
+        connectionTexts.push_back(v);
+    }
+    FOBDactionMain->AddDependentVariables(connectionTexts);
+}
+
+bool TDevStateOBD::FuelStatusAvailable() const {
+    TBoolByteVariable* allowed = FOBDAllowVariable[obdpid_getFuelSystemStatus];
+    return allowed && allowed->Enabled() && IsOBDPidActive(obdpid_getFuelSystemStatus);
+}
+
+void TDevStateOBD::OBDDoubleValueToString(TVariable* Variable, QString& Formatted) {
+    auto* reading = dynamic_cast<TDoubleOBDVariable*>(Variable);
+    if (!reading) {
+        RaiseUnsupportedReading(Variable, "TDoubleOBDVariable");
+    }
+    Formatted = OBDSystemConnected(false) && reading->IsParamAvailable()
+                    ? FormatWithDisplayFormat(Variable, Variable->DoubleValue())
+                    : KNoValue;
+}
+
+void TDevStateOBD::OBDWordValueToString(TVariable* Variable, QString& Formatted) {
+    auto* reading = dynamic_cast<TWordOBDVariable*>(Variable);
+    if (!reading) {
+        RaiseUnsupportedReading(Variable, "TWordOBDVariable");
+    }
+    Formatted = OBDSystemConnected(false) && reading->IsParamAvailable()
+                    ? Format(Variable->DisplayFormat(), {Variable->IntValue()})
+                    : KNoValue;
+}
+
+void TDevStateOBD::RtFtToString(TVariable* StFt, TVariable* LtFt, TVariable* Variable, QString& Formatted) {
+    auto* st = dynamic_cast<TDoubleOBDVariable*>(StFt);
+    auto* lt = dynamic_cast<TDoubleOBDVariable*>(LtFt);
+    Formatted = OBDSystemConnected(false) && st && lt && st->IsParamAvailable() && lt->IsParamAvailable()
+                    ? FormatWithDisplayFormat(Variable, Variable->DoubleValue())
+                    : KNoValue;
+}
+
+void TDevStateOBD::RtFtB1ToString(TVariable* Variable, QString& Formatted) {
+    RtFtToString(FOBDStFtB1, FOBDLtFtB1, Variable, Formatted);
+}
+
+void TDevStateOBD::RtFtB2ToString(TVariable* Variable, QString& Formatted) {
+    RtFtToString(FOBDStFtB2, FOBDLtFtB2, Variable, Formatted);
+}
+
+QString TDevStateOBD::ProtocolText(int Protocol) {
+    static const char* const names[] = {"ISO9141",     "KWP2000slow", "KWP2000fast", "CAN_11_500k",
+                                        "CAN_29_500k", "CAN_11_250k", "CAN_29_250k"};
+    if (Protocol == 0) {
+        return Tr("Unknown");
+    }
+    if (Protocol >= 1 && Protocol <= 7) {
+        return QString::fromLatin1(names[Protocol - 1]);
+    }
+    return Format(QStringLiteral("%s [%d]"), {Tr("OBD protocol"), Protocol});
+}
+
+void TDevStateOBD::ProtocolToString(TVariable* Variable, QString& Formatted) {
+    Formatted = ProtocolText(Variable->IntValue());
+}
+
+void TDevStateOBD::ClearErrorsStateToString(TVariable* Variable, QString& Formatted) {
+    const TDevStateOBD* flags = FTroubleCodeFlagsState;
+    Formatted = KNoValue;
+    if (!OBDSystemConnected(true) ||
+        !(flags->FInternalClearErrorsStarted.load() || flags->FInternalClearErrorsFinished.load())) {
+        return;
+    }
+    switch (Variable->IntValue()) {
+        case 2:
+            Formatted = Tr("Clearing...");
+            break;
+        case 3:
+        case 4:
+        case 7:
+            Formatted = Tr("OK");
+            break;
+        case 5:
+            Formatted = Tr("Error");
+            break;
+        case 6:
+            Formatted = Tr("Warning: Ignition only!");
+            break;
+        default:
+            break;
+    }
+}
+
+void TDevStateOBD::ReadErrorsStateToString(TVariable* Variable, QString& Formatted) {
+    const TDevStateOBD* flags = FTroubleCodeFlagsState;
+    Formatted = KNoValue;
+    if (!OBDSystemConnected(true) ||
+        !(flags->FInternalReadErrorsStarted.load() || flags->FInternalReadErrorsFinished.load())) {
+        return;
+    }
+    switch (Variable->IntValue()) {
+        case 2:
+            Formatted = Tr("Reading...");
+            break;
+        case 3:
+        case 4:
+            Formatted = Tr("OK");
+            break;
+        case 5:
+        case 6:
+            Formatted = Tr("Error");
+            break;
+        default:
+            break;
+    }
+}
+
+void TDevStateOBD::FuelSystemStatusToString(TVariable* Variable, QString& Formatted) {
+    Formatted = KNoValue;
+    if (!OBDSystemConnected(false) || !FuelStatusAvailable()) {
+        return;
+    }
+    switch (Variable->IntValue()) {
+        case 0:
+            break;
+        case 1:
+            Formatted = Tr("Open loop");
+            break;
+        case 2:
+            Formatted = Tr("Closed loop");
+            break;
+        case 4:
+            Formatted = Tr("Open loop due to driving conditions");
+            break;
+        case 8:
+            Formatted = Tr("Open loop due to detected system fault");
+            break;
+        case 16:
+            Formatted = Tr("Closed loop but fault with at least one oxygen sensor");
+            break;
+        case 18:
+            Formatted = Tr("Closed loop") + QStringLiteral(" / ") +
+                        Tr("Closed loop but fault with at least one oxygen sensor");
+            break;
+        default:
+            Formatted = Tr("Unknown state");
+            break;
+    }
+}
+
+void TDevStateOBD::FuelSystemStatusToColor(TVariable* Variable, TColor& Color) {
+    if (!OBDSystemConnected(false)) {
+        return;
+    }
+    if (!IsOBDPidActive(obdpid_getFuelSystemStatus)) {
+        Color = KColorNotSupported;
+        return;
+    }
+    if (!FuelStatusAvailable()) {
+        return;
+    }
+    switch (Variable->IntValue()) {
+        case 1:
+        case 4:
+        case 8:
+            Color = KColorOpenLoop;
+            break;
+        case 2:
+        case 16:
+        case 18:
+            Color = KColorClosedLoop;
+            break;
+        default:
+            break;
+    }
+}
+
+void TDevStateOBD::AutoClearStateToString(TVariable* Variable, QString& Formatted) {
+    static const char* const states[] = {"UNKNOWN",  "IDLE",      "WAITING",  "READING",
+                                         "READING",  "CHECKING",  "CHECKING", "CLEARING",
+                                         "CLEARING", "VERIFYING", "FINISHED"};
+    const int state = Variable->IntValue();
+    Formatted = OBDSystemConnected(true) && state >= 0 && state <= 10 ? Tr(states[state]) : KNoValue;
+}
+
+// ------------------------------------------------------------------------------------------------
+// TUIStateOBD: texts
+
+QString TUIStateOBD::DelayCounterText() {
+    return FormatWithDisplayFormat(FOBDdelayConnectCounter, FOBDdelayConnectCounter->DoubleValue());
+}
+
+QString TUIStateOBD::OBDActionDetectChanged() {
+    if (!IsModuleCompatible()) {
+        return Tr("Unknown state");
+    }
+    const int detect = StateByte(FOBDactionDetect);
+    const QString protocol = ProtocolText(StateByte(FOBDactualProtocol));
+    if (detect >= 2 && detect <= 7) {
+        FOBDProtocolDetectionStarted.store(true);
+    }
+    switch (detect) {
+        case 0:
+            return Tr("Unknown state");
+        case 1:
+            return Tr("Idle");
+        case 2:
+            return QStringLiteral("* ") + Tr("Detecting...");
+        case 3:
+        case 4:
+        case 5:
+        case 6:
+        case 7:
+            return Format(QStringLiteral("%s (%s)..."), {Tr("Detecting"), protocol});
+        case 8:
+            if (FOBDProtocolDetectionStarted.exchange(false)) {
+                // The detected protocol becomes the setting, written like any change of the user's:
+                // on the main thread, never inside the copy of a reading that produced this text.
+                const int detected = StateByte(FOBDactualProtocol);
+                QMetaObject::invokeMethod(
+                    this,
+                    [this, detected] {
+                        FOBDProtocol_EE->SetIntValue(detected);
+                        if (FOnOBDConnectInvokeLater) {
+                            FOnOBDConnectInvokeLater(this);
+                        }
+                    },
+                    Qt::QueuedConnection);
+            }
+            return Format(QStringLiteral("%s (%s)"), {Tr("Detected"), protocol});
+        case 9:
+            return Tr("Not detected");
+        case 10:
+            return Tr("Cancelled");
+        case 11:
+            return Tr("Error");
+        default:
+            return QStringLiteral("UNHANDLED");
+    }
+}
+
+QString TUIStateOBD::OBDActionConnectingChanged() {
+    if (!IsModuleCompatible()) {
+        return Tr("Unknown state");
+    }
+    const int connecting = StateByte(FOBDactionConnecting);
+    switch (connecting) {
+        case 0:
+            return Tr("Unknown state");
+        case 1:
+            return Tr("Idle");
+        case 2:
+            return QStringLiteral("* ") + Tr("Connecting...");
+        case 3:
+        case 4:
+        case 5:
+        case 6:
+        case 7:
+            return Format(QStringLiteral("%s (%s)..."),
+                          {Tr("Connecting"), ProtocolText(StateByte(FOBDactualProtocol))});
+        case 8:
+            return Tr("Error");
+        default:
+            return QStringLiteral("UNHANDLED");
+    }
+}
+
+void TUIStateOBD::OBDActionMainChange(bool WantText, QString& Text, TColor& Color) {
+    if (!IsModuleCompatible()) {
+        Text = Tr("Unknown state");
+        Color = KColorUnknown;
+        return;
+    }
+    const int main = StateByte(FLocalOBDActionMainStatus);
+    if (main > 25) {
+        Color = KColorUnknown;
+        if (WantText) {
+            Text = QStringLiteral("UNHANDLED");
+        }
+        return;
+    }
+    switch (main) {
+        case 0:
+            Color = KColorUnknown;
+            if (WantText) {
+                Text = Tr("Unknown state");
+            }
+            break;
+        case 1:
+            Color = KColorIdle;
+            if (WantText) {
+                Text = OBDActionDetectChanged();
+            }
+            break;
+        case 2:
+        case 3:
+            Color = KColorConnecting;
+            if (WantText) {
+                Text = OBDActionConnectingChanged() + (main == 3 ? QStringLiteral(" *") : QString());
+            }
+            break;
+        case 4:
+        case 5:
+            Color = KColorConnected;
+            if (WantText) {
+                Text = Format(QStringLiteral("%s (%s)"),
+                              {Tr("Connected"), ProtocolText(StateByte(FOBDactualProtocol))});
+            }
+            break;
+        case 15:
+            Color = KColorIdle;
+            if (WantText) {
+                Text = Tr("Disconnected");
+                if (FOBDReconnect.exchange(false) && FOnOBDConnectInvokeLater) {
+                    FOBDConnectSilent.store(true);
+                    FOnOBDConnectInvokeLater(this);
+                }
+            }
+            break;
+        case 23:
+            Color = KColorIdle;
+            if (WantText) {
+                Text = Tr("Unable to connect to OBD");
+            }
+            break;
+        case 24:
+            Color = KColorDetecting;
+            if (WantText) {
+                Text = OBDActionDetectChanged();
+            }
+            break;
+        case 25:
+            Color = KColorConnecting;
+            if (WantText) {
+                Text = Format(QStringLiteral("%s (%s)..."), {Tr("Delay connect"), DelayCounterText()});
+            }
+            break;
+        default:
+            Color = KColorIdle;
+            if (WantText) {
+                Text = main <= 14 ? Tr("Disconnecting...")
+                                  : Format(QStringLiteral("%s [%d]..."), {Tr("Disconnected"), main});
+            }
+            break;
+    }
+}
+
+void TUIStateOBD::ActionMainStatusToString(TVariable*, QString& Formatted) {
+    TColor color = clNone;
+    OBDActionMainChange(true, Formatted, color);
+}
+
+void TUIStateOBD::ActionMainStatusToColor(TVariable*, TColor& Color) {
+    QString text;
+    OBDActionMainChange(false, text, Color);
+}
+
+void TUIStateOBD::OBDConnectionStatusChanged(QString& Caption, QString& Text, TColor& ColorTo,
+                                             TColor& Color) {
+    Caption = Tr("OBD Status");
+    bool progress = true;
+    bool visible = true;
+    bool warning = false;
+    const QString protocol = ProtocolText(StateByte(FOBDactualProtocol));
+    switch (StateByte(FOBDConnectionStatus)) {
+        case obdconn_DISCONNECTING:
+            Text = Tr("Disconnecting from OBD...");
+            Color = KColorIdle;
+            ColorTo = RGBToColor(250, 250, 250);
+            break;
+        case obdconn_DELAY_CONNECT:
+            Text = Format(QStringLiteral("%s (%s)..."), {Tr("Delay connect"), DelayCounterText()});
+            Color = ColorTo = RGBToColor(240, 240, 64);
+            break;
+        case obdconn_DETECTING_WAIT:
+            Text = Tr("Detecting OBD protocol...");
+            Color = ColorTo = RGBToColor(64, 240, 64);
+            break;
+        case obdconn_DETECTING:
+            Text = Format(QStringLiteral("%s (%s)..."), {Tr("Detecting OBD protocol"), protocol});
+            Color = ColorTo = RGBToColor(64, 240, 64);
+            break;
+        case obdconn_CONNECTING_WAIT:
+        case obdconn_CONNECTING:
+            Text = Format(QStringLiteral("%s (%s)..."), {Tr("Connecting to OBD"), protocol});
+            Color = ColorTo = RGBToColor(240, 240, 0);
+            break;
+        case obdconn_CONNECTING_ERRORS:
+            Caption = Tr("Error!");
+            Text = Format(
+                QStringLiteral("%s  [%d/%d/%d]"),
+                {Tr("Unable to connect to OBD. Change the OBD protocol and/or check the wires to the OBD "
+                    "connector."),
+                 int(StateByte(FOBDnrOfInitErrors)), int(StateByte(FOBDnrOfSendControlFrameErrors)),
+                 int(StateByte(FOBDnrOfRecvControlFrameErrors))});
+            Color = RGBToColor(255, 191, 191);
+            ColorTo = RGBToColor(240, 170, 170);
+            progress = false;
+            warning = true;
+            break;
+        case obdconn_CLEARING_ERRORS:
+            Text = Tr("Clearing OBD errors...");
+            Color = ColorTo = RGBToColor(255, 0, 255);
+            break;
+        case obdconn_READING_TROUBLE_CODES:
+        case obdconn_READING_PENDING_TROUBLE_CODES:
+        case obdconn_READING_FREEZE_FRAME:
+            Text = Tr("Reading OBD trouble codes and freeze frame...");
+            Color = ColorTo = RGBToColor(0, 255, 255);
+            // An automatic reading goes on quietly.
+            visible = !(FManager && FManager->GetThreadOptions().Contains(optOBDAutoReadErrors));
+            break;
+        case obdconn_DISCONNECTED:
+            Text = Tr("No connection with OBD");
+            Color = KColorIdle;
+            ColorTo = RGBToColor(250, 250, 250);
+            progress = false;
+            warning = true;
+            break;
+        case obdconn_SYNCING_WITH_MASTER:
+            Text = Format(QStringLiteral("%s (%s)..."),
+                          {Tr("Waiting for synchronization with MASTER gas ECU"), protocol});
+            Color = ColorTo = RGBToColor(240, 240, 0);
+            break;
+        default:
+            Text = Tr("OBD Connection");
+            Color = ColorTo = KColorUnknown;
+            progress = false;
+            visible = false;
+            break;
+    }
+    FLocalOBDConnectionStatusWarnImg->SetEnabled(warning);
+    FLocalOBDConnectionStatusProgress->SetEnabled(progress);
+    FLocalOBDConnectionStatusVisible->SetEnabled(visible);
+}
+
+void TUIStateOBD::ConnectionStatusCaptionToString(TVariable*, QString& Formatted) {
+    QString text;
+    TColor colorTo = clNone;
+    TColor color = clNone;
+    OBDConnectionStatusChanged(Formatted, text, colorTo, color);
+}
+
+void TUIStateOBD::ConnectionStatusTextToString(TVariable*, QString& Formatted) {
+    QString caption;
+    TColor colorTo = clNone;
+    TColor color = clNone;
+    OBDConnectionStatusChanged(caption, Formatted, colorTo, color);
+}
+
+void TUIStateOBD::ConnectionStatusToColor(TVariable*, TColor& Color) {
+    QString caption;
+    QString text;
+    TColor colorTo = clNone;
+    OBDConnectionStatusChanged(caption, text, colorTo, Color);
+}
+
+void TUIStateOBD::ConnectionStatusToColorTo(TVariable*, TColor& Color) {
+    QString caption;
+    QString text;
+    TColor color = clNone;
+    OBDConnectionStatusChanged(caption, text, Color, color);
+}
+
+void TUIStateOBD::LocalFuelSystemStatusToColor(TVariable* Variable, TColor& Color) {
+    Color = clNone;
+    if (!OBDSystemConnected(false)) {
+        return;
+    }
+    if (!IsOBDPidActive(obdpid_getFuelSystemStatus)) {
+        Color = KColorNotSupported;
+        return;
+    }
+    TBoolByteVariable* allowed = FOBDAllowVariable[obdpid_getFuelSystemStatus];
+    if (!allowed->Enabled()) {
+        return;
+    }
+    switch (Variable->IntValue()) {
+        case 1:
+        case 4:
+        case 8:
+            Color = KColorOpenLoop;
+            break;
+        case 2:
+        case 16:
+        case 18:
+            Color = KColorClosedLoop;
+            break;
+        default:
+            break;
+    }
+}
+
+QString TUIStateOBD::ACEinfoNoticeText() {
+    QString text = KNoValue;
+    if (!FOBDACEinfoNotice->Enabled()) {
+        return text;
+    }
+    // The last of the four that is set decides.
+    if (FOBDErrFlag_isOBDautoClrErrsNoTables->Enabled()) {
+        text = Tr("Detected presence of OBD trouble codes which are not selected for automatic clearing.");
+    }
+    if (FOBDErrFlag_isOBDautoClrErrsLimited->Enabled()) {
+        text = Tr("Prevent frequent clearing of pending OBD errors") + QStringLiteral(".");
+    }
+    if (FOBDErrFlag_isOBDautoClrErrsSaveCodesLimit->Enabled()) {
+        text = Tr("Number of new trouble codes exceeds maximum limit of codes possible to remember.");
+    }
+    if (FOBDErrFlag_isOBDautoClrErrsSaveCodesCntLimit->Enabled()) {
+        text = Tr("Reached limit of maximum clears of the additional trouble code.");
+    }
+    return text;
+}
+
+QString TUIStateOBD::ACEinfoNoteText() {
+    return FOBDACEinfoNote->Enabled() && FOBDErrFlag_isOBDautoClrErrsIgnNoCodesClear->Enabled()
+               ? Tr("Sent clear trouble codes command on ignition.")
+               : KNoValue;
+}
+
+QString TUIStateOBD::ACEinfoWarningText() {
+    return FOBDACEinfoWarning->Enabled() && FOBDErrFlag_isOBDautoClrErrsIgnition->Enabled()
+               ? FormatErrorProtocolCode() +
+                     Tr("Unable to automatically clear OBD trouble codes. Turn off the engine, turn on only "
+                        "the "
+                        "ignition and wait min. 5-10 seconds before restarting the engine.")
+               : KNoValue;
+}
+
+QString TUIStateOBD::ACEinfoErrorText() {
+    QString text = KNoValue;
+    if (!FOBDACEinfoError->Enabled()) {
+        return text;
+    }
+    if (FOBDErrFlag_isOBDautoClrErrsReadErr->Enabled()) {
+        text = FormatErrorProtocolCode() + Tr("Error while reading OBD trouble codes!");
+    }
+    if (FOBDErrFlag_isOBDautoClrErrsClearErr->Enabled()) {
+        text = FormatErrorProtocolCode() + Tr("Error while clearing OBD trouble codes!");
+    }
+    return text;
+}
+
+void TUIStateOBD::ACEinfoToString(TVariable* Variable, QString& Formatted) {
+    if (Variable == FOBDACEinfoNotice) {
+        Formatted = ACEinfoNoticeText();
+    } else if (Variable == FOBDACEinfoNote) {
+        Formatted = ACEinfoNoteText();
+    } else if (Variable == FOBDACEinfoWarning) {
+        Formatted = ACEinfoWarningText();
+    } else if (Variable == FOBDACEinfoError) {
+        Formatted = ACEinfoErrorText();
+    }
+}
+
+void TUIStateOBD::SetAutoClearFlagTexts() {
+    const struct {
+        TBoolByteVariable* View;
+        const char* Desc;
+        const char* Hint;
+    } flags[] = {
+        {FOBDErrFlag_isOBDautoClrErrsInProgress, "*AClr. InProg", ""},
+        {FOBDErrFlag_isOBDautoClrErrsNoCodes, "*AClr. NoCodes", ""},
+        {FOBDErrFlag_isOBDautoClrErrsNoTables, "AClr. Unkn. code",
+         "Detected presence of OBD trouble codes which are not selected for automatic clearing."},
+        {FOBDErrFlag_isOBDautoClrErrsIgnition, "AClr. Ignition",
+         "Unable to automatically clear OBD trouble codes. Turn off the engine, turn on only the ignition "
+         "and wait "
+         "min. 5-10 seconds before restarting the engine."},
+        {FOBDErrFlag_isOBDautoClrErrsReadErr, "*AClr. ReadErr", "Error while reading OBD trouble codes!"},
+        {FOBDErrFlag_isOBDautoClrErrsClearErr, "*AClr. ClearErr", "Error while clearing OBD trouble codes!"},
+        {FOBDErrFlag_isOBDautoClrErrsOK, "AClr. Cleared", "OBD trouble codes has been cleared"},
+        {FOBDErrFlag_isOBDautoClrErrsLimited, "AClr. Limited",
+         "Prevent frequent clearing of pending OBD errors"},
+        {FOBDErrFlag_isOBDautoClrErrsFoundCodes, "AClr. Detected",
+         "Detected recorded or pending OBD trouble codes"},
+        {FOBDErrFlag_isOBDautoClrErrsIgnNoCodesClear, "*AClr. IgnClr",
+         "Sent clear trouble codes command on ignition."},
+        {FOBDErrFlag_isOBDautoClrErrsSaveCodesLimit, "*AClr. AdvLimit",
+         "Number of new trouble codes exceeds maximum limit of codes possible to remember."},
+        {FOBDErrFlag_isOBDautoClrErrsSaveCodesCntLimit, "AClr. Adv. max.",
+         "Reached limit of maximum clears of the additional trouble code."},
+        {FOBDErrFlag_isOBDautoClrErrsNumOfCodesChanged, "AClr. Changed",
+         "Number of recorded or pending trouble codes has changed"},
+    };
+    for (const auto& f : flags) {
+        f.View->PutVarDesc(QString::fromLatin1(f.Desc));
+        if (*f.Hint) {
+            f.View->PutVarHint(QString::fromLatin1(f.Hint));
+        }
+    }
 }

@@ -15,6 +15,7 @@
 
 #include "Lib.BaseDevState.h"
 #include "Lib.ModuleCommands.h"
+#include "Lib.Rtl.h"
 #include "Lib.Variables.h"
 #include "Modules.Types.h"
 
@@ -140,6 +141,25 @@ public:
     // The fuel-trim rule: (raw - 128) * 100 / 128, scaled by OBDCorrectionsType, inverted by the
     // option bit.
     void FuelTrimRawToValue(TVariable* Variable, std::span<std::uint8_t> RawData);
+
+    // --- texts and colours of the variables ("-----": no value)
+    // An OBD reading: "-----" unless OBD is connected and the reading available. EVariableError
+    // for a variable of another kind.
+    void OBDDoubleValueToString(TVariable* Variable, QString& Formatted);
+    void OBDWordValueToString(TVariable* Variable, QString& Formatted);
+    // STFT + LTFT of a bank: "-----" unless connected and both trims available.
+    void RtFtB1ToString(TVariable* Variable, QString& Formatted);
+    void RtFtB2ToString(TVariable* Variable, QString& Formatted);
+    void ProtocolToString(TVariable* Variable, QString& Formatted);
+    void ClearErrorsStateToString(TVariable* Variable, QString& Formatted);
+    void ReadErrorsStateToString(TVariable* Variable, QString& Formatted);
+    void FuelSystemStatusToString(TVariable* Variable, QString& Formatted);
+    void FuelSystemStatusToColor(TVariable* Variable, TColor& Color);
+    void AutoClearStateToString(TVariable* Variable, QString& Formatted);
+    // The name of a protocol value: "Unknown", "ISO9141" .. "CAN_29_250k", "OBD protocol [n]".
+    static QString ProtocolText(int Protocol);
+    // The state whose trouble-code flags the texts follow (the UI state; this state by default).
+    void SetTroubleCodeFlagsState(TDevStateOBD* Value) { FTroubleCodeFlagsState = Value; }
 
     // --- plain state of the trouble-code reading (set on the UI state)
     std::atomic<bool> FMemOBDClearRequired{false};
@@ -335,6 +355,13 @@ private:
     void CreateAdaptation();
     // A trim with the fuel-trim rule, re-decoded whenever the corrections settings change.
     void SetupFuelTrimVariable(TVariable* Trim);
+    void SetReadingTexts();
+    void RtFtToString(TVariable* StFt, TVariable* LtFt, TVariable* Variable, QString& Formatted);
+    // PID 03 (fuel system status) both supported and allowed.
+    bool FuelStatusAvailable() const;
+    TDevStateOBD* FTroubleCodeFlagsState = this;
+
+protected:
     std::uint8_t StateByte(TByteVariable* Variable) const;
 };
 
@@ -350,6 +377,20 @@ public:
 
     TDevStateOBD* DevState() const { return FDevState; }
     void SetDevState(TDevStateOBD* Value) { FDevState = Value; }
+
+    // --- the main action status line and the connection status panel
+    // By LocalOBDActionMainStatus; Text is produced only when wanted (with its side effects: a
+    // detected protocol is taken over on the main thread, a finished disconnect may reconnect).
+    void OBDActionMainChange(bool WantText, QString& Text, TColor& Color);
+    QString OBDActionDetectChanged();
+    QString OBDActionConnectingChanged();
+    // By OBDConnectionStatus; also sets the panel's warning image, progress and visibility.
+    void OBDConnectionStatusChanged(QString& Caption, QString& Text, TColor& ColorTo, TColor& Color);
+    // The auto-clear indicator texts.
+    QString ACEinfoNoticeText();
+    QString ACEinfoNoteText();
+    QString ACEinfoWarningText();
+    QString ACEinfoErrorText();
 
     std::atomic<bool> FOBDProtocolDetectionStarted{false};
     std::atomic<bool> FOBDReconnect{false};
@@ -408,5 +449,16 @@ protected:
     void DeclareBitFields(TBitFieldTable& Fields) override;
 
 private:
+    void ActionMainStatusToString(TVariable* Variable, QString& Formatted);
+    void ActionMainStatusToColor(TVariable* Variable, TColor& Color);
+    void ConnectionStatusCaptionToString(TVariable* Variable, QString& Formatted);
+    void ConnectionStatusTextToString(TVariable* Variable, QString& Formatted);
+    void ConnectionStatusToColor(TVariable* Variable, TColor& Color);
+    void ConnectionStatusToColorTo(TVariable* Variable, TColor& Color);
+    void LocalFuelSystemStatusToColor(TVariable* Variable, TColor& Color);
+    void ACEinfoToString(TVariable* Variable, QString& Formatted);
+    void SetAutoClearFlagTexts();
+    QString DelayCounterText();
+
     TDevStateOBD* FDevState = nullptr;
 };

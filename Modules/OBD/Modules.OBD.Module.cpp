@@ -2,7 +2,13 @@
 
 #include "Lib.Clock.h"
 #include "Lib.Common.h"
+#include "Lib.Logging.h"
+#include "Lib.Translate.h"
+#include "Modules.Common.h"
 
+#include <QDateTime>
+#include <algorithm>
+#include <bit>
 #include <chrono>
 #include <thread>
 
@@ -25,13 +31,56 @@ constexpr std::uint8_t KOsaRangesWriteCode = 173;
 
 constexpr std::uint64_t KAutoReadErrorsSpacingMs = 3000;
 
-// The main module's pause helper when the program's services exist, else a plain wait.
-void SleepMs(std::uint32_t Milliseconds) {
+constexpr std::uint32_t KACEIndicatorHoldMs = 2000;
+constexpr std::uint32_t KBusyRetryDelayMs = 600;
+constexpr std::uint8_t KControllerBusy = 2;
+
+// The program's pause that keeps the interface alive when its services exist, else a plain wait.
+void SleepMs(std::uint32_t Milliseconds, std::uint32_t Interval) {
     if (Common) {
-        Common->Sleep(Milliseconds, Milliseconds, false);
+        Common->Sleep(Milliseconds, Interval, false);
     } else {
         std::this_thread::sleep_for(std::chrono::milliseconds(Milliseconds));
     }
+}
+
+QString Tr(const char* Text) {
+    return Translate(Text);
+}
+
+const QString KNoValue = QStringLiteral("-----");
+
+// The protocols by how they address a controller.
+enum TProtocolGroup { pgNone, pgIsoKwp, pgCan11, pgCan29 };
+
+TProtocolGroup ProtocolGroup(int Protocol) {
+    switch (Protocol) {
+        case prt_OBD_ISO9141:
+        case prt_OBD_KWP2000slow:
+        case prt_OBD_KWP2000fast:
+            return pgIsoKwp;
+        case prt_OBD_CAN_11bitID_500kbps:
+        case prt_OBD_CAN_11bitID_250kbps:
+            return pgCan11;
+        case prt_OBD_CAN_29bitID_500kbps:
+        case prt_OBD_CAN_29bitID_250kbps:
+            return pgCan29;
+        default:
+            return pgNone;
+    }
+}
+
+int CanId(TVariable* Variable) {
+    return static_cast<int>(TModuleCommon::CalculateCANid(Variable));
+}
+
+int Can29Address(TVariable* Variable) {
+    return static_cast<int>(TModuleCommon::CAN29addrToCANid(Variable));
+}
+
+QString ExplainCode(TVariable* Code) {
+    const QString text = TCommon::DecodeOBDTroubleCodes(Code->IntValue());
+    return Common ? Common->ExplainOBDErrorCode(text, true) : text;
 }
 
 }  // namespace
@@ -47,8 +96,21 @@ TModuleOBD::TModuleOBD(IManager* AManager, TGlobalUIState* ParentUIState, TGloba
     FUIState->SetGetModuleCompatible(compatible);
     FInternalUIStates = {FUIState};
 
+    FDevState->SetTroubleCodeFlagsState(FUIState);
+
     InstallVariableHooks();
     RegisterCommands();
+
+    FUIState->FLocalOBDSelectedAddrString->SetOnValueToString(
+        TValueToStringConversion(this, &TModuleOBD::SelectedAddrToString));
+    FUIState->FOBDAutoClearErrorsType->SetOnValidateValue(
+        [this](TVariable* Variable, QString& OldValue, QString& NewValue, QString& AvailableFrom) {
+            return ValidateOBDAutoClearType(Variable, OldValue, NewValue, AvailableFrom);
+        });
+    FUIState->FOBDIgnitionWithoutCodesAutoClear->SetOnValidateValue(
+        [this](TVariable* Variable, QString& OldValue, QString& NewValue, QString& AvailableFrom) {
+            return ValidateOBDAutoClearIgnition(Variable, OldValue, NewValue, AvailableFrom);
+        });
 
     FManager->AddAfterAutoSaveHandler(
         TAfterAutoSaveEvent(this, &TModuleOBD::ClearInvalidOsaTablesAfterAutoSave));
@@ -307,7 +369,7 @@ void TModuleOBD::SetStandardSettings(const TSectionNames& Sections) {
 
 void TModuleOBD::SetNeutralModuleState() {
     if (FDoAction->Execute(doACT_OBD_DISCONNECT)) {
-        SleepMs(50);
+        SleepMs(50, 50);
     }
 }
 
@@ -530,20 +592,555 @@ void TModuleOBD::UpdateReportLists() {
 // ------------------------------------------------------------------------------------------------
 // filled by the OBD features that build on this module
 
-void TModuleOBD::UpdateLocalPidsCounts() {}
-
-void TModuleOBD::RefreshLocalUegoVariables() {}
-
-void TModuleOBD::UpdateACEIndicatorTimersAndFlags() {}
-
-void TModuleOBD::DisplayOBDTroubleCodesTable(QStringList&) {}
-
-void TModuleOBD::DisplayOBDFreezeFrameTable(QStringList&) {}
-
-void TModuleOBD::DisplayOBDClearErrorsInfo(QStringList&, QStringList&) {}
-
 void TModuleOBD::SetStandardOsaRanges() {}
 
 void TModuleOBD::ClearInvalidOsaTablesAfterAutoSave(QObject*) {}
 
 void TModuleOBD::ValidateOsaTablesMaxCorr(QObject*) {}
+
+// ------------------------------------------------------------------------------------------------
+// trouble codes and freeze frame
+
+bool TModuleOBD::StartReadingOrClearingErrors(TObdDoAction Action) {
+    if (Action < doACT_OBD_CLEAR_ERRORS || Action > doACT_OBD_READ_ALL_ERRORS) {
+        throw EProgrammingError(QStringLiteral("StartReadingOrClearingErrors - unsupported param: [%d]"),
+                                {int(Action)});
+    }
+    TAnswerArray answer;
+    if (FDoAction->ExecuteWithAnswer(Action, answer)) {
+        return true;
+    }
+    // Only an answer that says "busy" is worth a second try; an answer too short to carry its
+    // result (none at all, for instance) has no status to read.
+    if (answer.size() >= 7 && answer[4] == KControllerBusy) {
+        SleepMs(KBusyRetryDelayMs, 25);
+        return FDoAction->Execute(Action);
+    }
+    return false;
+}
+
+void TModuleOBD::DisplayCurrentDate(QStringList& Lines) {
+    Lines << QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+}
+
+void TModuleOBD::DisplayOBDTroubleCodesTable(QStringList& Lines) {
+    TUIStateOBD* ui = FUIState;
+    ui->FLastErrorCodesAction.store(obdUI_ACTION_READ_TROUBLE_CODES);
+    Lines.clear();
+    DisplayCurrentDate(Lines);
+    const auto table = [&](TByteVariable* State, const std::array<TWordVariable*, 7>& Codes, const char* None,
+                           const char* Header, const char* Error) {
+        switch (State->IntValue()) {
+            case 3:
+                Lines << QString() << Tr(None);
+                break;
+            case 4: {
+                int number = 0;
+                for (TWordVariable* code : Codes) {
+                    if (code->IntValue() == 0) {
+                        continue;
+                    }
+                    if (number++ == 0) {
+                        Lines << QString() << Tr(Header);
+                    }
+                    Lines << Format(QStringLiteral("   ") + Tr("Error") + QStringLiteral(" %d: %s"),
+                                    {number, ExplainCode(code)});
+                }
+                break;
+            }
+            case 5:
+                Lines << QString() << QStringLiteral("*** ") + Tr(None) + QStringLiteral(" / ") + Tr(Error);
+                break;
+            case 6:
+                Lines << QString()
+                      << ui->FormatErrorProtocolCode() + Tr(None) + QStringLiteral(" / ") + Tr(Error);
+                break;
+            default:
+                break;
+        }
+    };
+    table(ui->FOBDstateReadTroubleCodes, ui->FOBDRecordedErrors, "No recorded trouble codes found",
+          "Recorded trouble codes:", "Error while reading recorded trouble codes!");
+    table(ui->FOBDstateReadPendingTroubleCodes, ui->FOBDPendingErrors, "No pending trouble codes found",
+          "Pending trouble codes:", "Error while reading pending trouble codes!");
+}
+
+void TModuleOBD::DisplayOBDFreezeFrameTable(QStringList& Lines) {
+    TUIStateOBD* ui = FUIState;
+    ui->FLastErrorCodesAction.store(obdUI_ACTION_READ_TROUBLE_CODES);
+    Lines.clear();
+    DisplayCurrentDate(Lines);
+    const QString none = Tr("No freeze frame found");
+    const QString error = Tr("Error while reading freeze frame!");
+    switch (ui->FOBDstateReadFreezeFrame->IntValue()) {
+        case 3:
+            Lines << QString() << none;
+            break;
+        case 5:
+            Lines << QString() << QStringLiteral("*** ") + none + QStringLiteral(" / ") + error;
+            break;
+        case 6:
+            Lines << QString() << ui->FormatErrorProtocolCode() + none + QStringLiteral(" / ") + error;
+            break;
+        case 4: {
+            TOBDFreezeFrame* frame = ui->FOBDFreezeFrameTable[0];
+            if (frame->FErrorCode->IntValue() == 0) {
+                break;
+            }
+            Lines << QString() << Format(Tr("Freeze Frame") + QStringLiteral(" %d:"), {1});
+            Lines << Format(QStringLiteral("   ") + Tr("Code") + QStringLiteral(": %s"),
+                            {ExplainCode(frame->FErrorCode)});
+            const struct {
+                const char* Label;
+                TOBDPID Pid;
+                TVariable* Value;
+                QString Unit;
+            } rows[] = {
+                {"Fuel System Status B1", obdpid_getFuelSystemStatus, frame->FFuelSysStatB1, QString()},
+                {"Fuel System Status B2", obdpid_getFuelSystemStatus, frame->FFuelSysStatB2, QString()},
+                {"Load", obdpid_readCalculatedEngineLoad, frame->FLoad, QStringLiteral("[%%]")},
+                {"Coolant Temperature", obdpid_readEngineCoolantTemperature, frame->FCoolantTemp,
+                 Tr("[C.deg]")},
+                {"ShortTermFuelTrim B1", obdpid_readShortTermFuelTrimBank1, frame->FStFtB1,
+                 QStringLiteral("[%%]")},
+                {"LongTermFuelTrim B1", obdpid_readLongTermFuelTrimBank1, frame->FLtFtB1,
+                 QStringLiteral("[%%]")},
+                {"ShortTermFuelTrim B2", obdpid_readShortTermFuelTrimBank2, frame->FStFtB2,
+                 QStringLiteral("[%%]")},
+                {"LongTermFuelTrim B2", obdpid_readLongTermFuelTrimBank2, frame->FLtFtB2,
+                 QStringLiteral("[%%]")},
+                {"MAP", obdpid_readIntakeManifoldPressure, frame->FMAP, Tr("[bar]")},
+                {"Rpm", obdpid_readEngineRPM, frame->FRPM, Tr("[r/min]")},
+                {"Speed", obdpid_readVehicleSpeed, frame->FSpeed, Tr("[km/h]")},
+            };
+            for (const auto& row : rows) {
+                if (!ui->IsOBDPidActive(row.Pid)) {
+                    continue;
+                }
+                const QString format = QStringLiteral("   ") + Tr(row.Label) + QStringLiteral(": %s") +
+                                       (row.Unit.isEmpty() ? QString() : QStringLiteral(" ") + row.Unit);
+                Lines << Format(format, {row.Value->Formatted()});
+            }
+            break;
+        }
+        default:
+            break;
+    }
+}
+
+void TModuleOBD::DisplayOBDClearErrorsInfo(QStringList& TroubleCodesLines, QStringList& FreezeFrameLines) {
+    TUIStateOBD* ui = FUIState;
+    ui->FLastErrorCodesAction.store(obdUI_ACTION_CLEAR_TROUBLE_CODES);
+    QString text;
+    switch (ui->FOBDstateClearErrors->IntValue()) {
+        case 4:
+            text = Tr("All errors have been cleared");
+            break;
+        case 5:
+            text = QStringLiteral("*** ") + Tr("Error while clearing errors!");
+            break;
+        case 6:
+            text =
+                ui->FormatErrorProtocolCode() + Tr("Error, turn off the engine, turn on ignition and retry!");
+            break;
+        case 7:
+            text = ui->FormatErrorProtocolCode() + Tr("All errors have been cleared");
+            break;
+        default:
+            break;
+    }
+    for (QStringList* lines : {&TroubleCodesLines, &FreezeFrameLines}) {
+        lines->clear();
+        DisplayCurrentDate(*lines);
+        if (!text.isEmpty()) {
+            *lines << QString() << text;
+        }
+    }
+}
+
+// ------------------------------------------------------------------------------------------------
+// the car's controllers and PIDs
+
+int TModuleOBD::CalculateNumberOfPIDsOrAllows(std::span<const std::uint8_t> Bytes) {
+    int count = 0;
+    for (std::uint8_t b : Bytes) {
+        count += std::popcount(static_cast<unsigned>(b));
+    }
+    return count;
+}
+
+void TModuleOBD::UpdateLocalPidsCounts() {
+    TUIStateOBD* ui = FUIState;
+    std::array<std::uint8_t, 16> bytes{};
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        bytes[i] = ui->FOBDPIDs[i]->GetRawByte(0);
+    }
+    ui->FLocalOBDPidsCount01_20->SetIntValue(CalculateNumberOfPIDsOrAllows(std::span(bytes).first(4)));
+    ui->FLocalOBDPidsCount21_80->SetIntValue(CalculateNumberOfPIDsOrAllows(std::span(bytes).subspan(4)));
+}
+
+int TModuleOBD::ConvertNumberToCANid(int Number) {
+    return Number >= 0 && Number <= 7 ? 0x7E0 + Number : 0;
+}
+
+int TModuleOBD::ConvertCANidToNumber(int Identifier) {
+    if (Identifier < 0x7E8 || Identifier > 0x7EF) {
+        throw EProgrammingError(QStringLiteral("Unhandled CAN 11 id [%d]"), {Identifier});
+    }
+    return Identifier - 0x7E8;
+}
+
+QString TModuleOBD::GetConnectedOBDAddres() {
+    TUIStateOBD* ui = FUIState;
+    switch (ProtocolGroup(ui->FOBDactualProtocol->IntValue())) {
+        case pgIsoKwp:
+            return ui->FOBDaddressOfController_ISO_KWP->Formatted();
+        case pgCan11: {
+            const int id = CanId(ui->FOBDidOfController_CAN);
+            return Format(QStringLiteral("%xh (%xh)"), {id + 8, id});
+        }
+        case pgCan29:
+            return Format(QStringLiteral("%.2xh (%xh)"),
+                          {ui->FOBDaddressID29bit_CAN->IntValue(), CanId(ui->FOBDidOfController_CAN)});
+        default:
+            return Tr("Unknown");
+    }
+}
+
+QString TModuleOBD::GetTempOBDAddres(int I) {
+    TUIStateOBD* ui = FUIState;
+    // Only three detected controllers are kept, whatever number the controller reports.
+    if (I < 0 || I >= 3 || I >= ui->FOBDnumberOfControllers->IntValue()) {
+        return KNoValue;
+    }
+    const auto c = static_cast<std::size_t>(I);
+    switch (ProtocolGroup(ui->FOBDactualProtocol->IntValue())) {
+        case pgIsoKwp:
+            return ui->FOBDTEMPaddressOfControllers_ISO_KWP[c]->Formatted();
+        case pgCan11: {
+            const int id = CanId(ui->FOBDTEMPidOfControllers_CAN[c]);
+            return Format(QStringLiteral("%xh (%xh)"), {id, id - 8});
+        }
+        case pgCan29:
+            return Format(QStringLiteral("%.2xh (%xh)"), {Can29Address(ui->FOBDTEMPidOfControllers_CAN[c]),
+                                                          CanId(ui->FOBDTEMPidOfControllers_CAN[c])});
+        default:
+            return Tr("Unknown");
+    }
+}
+
+QString TModuleOBD::GetTempPidsCount(int I) {
+    TUIStateOBD* ui = FUIState;
+    if (I < 0 || I >= 3 || I >= ui->FOBDnumberOfControllers->IntValue()) {
+        return KNoValue;
+    }
+    std::array<std::uint8_t, 4> bytes{};
+    for (std::size_t b = 0; b < bytes.size(); ++b) {
+        bytes[b] = ui->FOBDTEMPavailablePIDs_00[static_cast<std::size_t>(I)][b]->GetRawByte(0);
+    }
+    return Format(QStringLiteral("%d"), {CalculateNumberOfPIDsOrAllows(bytes)});
+}
+
+QString TModuleOBD::FormatOBDType() {
+    const int value = FUIState->FOBDDesignRequirements->IntValue();
+    QString name;
+    switch (value) {
+        case 0:
+            name = Tr("Unknown");
+            break;
+        case 1:
+            name = QStringLiteral("OBD II (California ARB)");
+            break;
+        case 2:
+            name = QStringLiteral("OBD (Federal ARB)");
+            break;
+        case 3:
+            name = QStringLiteral("OBD & OBD II");
+            break;
+        case 4:
+            name = QStringLiteral("OBD I");
+            break;
+        case 5:
+            name = Tr("Incompatible with OBD");
+            break;
+        case 6:
+            name = QStringLiteral("EOBD (Europe OBD)");
+            break;
+        case 7:
+            name = QStringLiteral("EOBD & OBD II");
+            break;
+        default:
+            name = Tr("Unsupported");
+            break;
+    }
+    return Format(QStringLiteral("[%d] %s"), {value, name});
+}
+
+QString TModuleOBD::FormatOBDAddressing() {
+    const int value = FUIState->FOBDaddressing->IntValue();
+    static const char* const names[] = {"Unknown", "Functional", "Physical"};
+    const QString name =
+        value >= 0 && value <= 2 ? QString::fromLatin1(names[value]) : QStringLiteral("Unsupported");
+    return Format(QStringLiteral("[%d] %s"), {value, name});
+}
+
+int TModuleOBD::GetConnectedControllerIdx() {
+    TUIStateOBD* ui = FUIState;
+    int key = 0;
+    std::array<int, 3> candidates{};
+    switch (ProtocolGroup(ui->FOBDactualProtocol->IntValue())) {
+        case pgIsoKwp:
+            key = ui->FOBDaddressOfController_ISO_KWP->IntValue();
+            for (std::size_t c = 0; c < 3; ++c) {
+                candidates[c] = ui->FOBDTEMPaddressOfControllers_ISO_KWP[c]->IntValue();
+            }
+            break;
+        case pgCan11:
+            key = CanId(ui->FOBDidOfController_CAN) + 8;
+            for (std::size_t c = 0; c < 3; ++c) {
+                candidates[c] = CanId(ui->FOBDTEMPidOfControllers_CAN[c]);
+            }
+            break;
+        case pgCan29:
+            key = ui->FOBDaddressID29bit_CAN->IntValue();
+            for (std::size_t c = 0; c < 3; ++c) {
+                candidates[c] = Can29Address(ui->FOBDTEMPidOfControllers_CAN[c]);
+            }
+            break;
+        default:
+            return -1;
+    }
+    for (int c = 0; c < 3; ++c) {
+        if (candidates[static_cast<std::size_t>(c)] == key) {
+            return c;
+        }
+    }
+    return -1;
+}
+
+int TModuleOBD::GetCanIdOrAddrForConfig(int Idx, TByteVariable*& Setting) {
+    TUIStateOBD* ui = FUIState;
+    Setting = nullptr;
+    if (Idx < 0 || Idx >= 3) {
+        return 255;
+    }
+    const auto c = static_cast<std::size_t>(Idx);
+    switch (ProtocolGroup(ui->FOBDactualProtocol->IntValue())) {
+        case pgIsoKwp:
+            Setting = ui->FOBDAddrOfContrKWP;
+            return ui->FOBDTEMPaddressOfControllers_ISO_KWP[c]->IntValue();
+        case pgCan11:
+            Setting = ui->FOBDIdOfContrCAN11;
+            return ConvertCANidToNumber(CanId(ui->FOBDTEMPidOfControllers_CAN[c]));
+        case pgCan29:
+            Setting = ui->FOBDAddrIdOfContrCAN29;
+            return Can29Address(ui->FOBDTEMPidOfControllers_CAN[c]);
+        default:
+            return 255;
+    }
+}
+
+void TModuleOBD::SetConnectOnlyToSelected(int Idx) {
+    TUIStateOBD* ui = FUIState;
+    if (Idx < 0 || Idx >= 3 || Idx >= ui->FOBDnumberOfControllers->IntValue()) {
+        return;
+    }
+    TByteVariable* setting = nullptr;
+    int value = 0;
+    try {
+        value = GetCanIdOrAddrForConfig(Idx, setting);
+    } catch (const EProgrammingError& e) {
+        // A detected controller whose identifier the protocol cannot address: keep the settings.
+        qCWarning(lcModules, "%s", qUtf8Printable(QString::fromUtf8(e.what())));
+        if (Common) {
+            Common->WarningMessage(Tr("This OBD controller cannot be selected with the current protocol."));
+        }
+        return;
+    }
+    if (setting) {
+        setting->SetIntValue(value & 0xFF);
+        ui->FOBDConnectToSelectedEcu->SetEnabled(true);
+    }
+}
+
+QString TModuleOBD::GetConnectOnlyToSelectedAddressString() {
+    TUIStateOBD* ui = FUIState;
+    switch (ProtocolGroup(ui->FOBDProtocol_EE->IntValue())) {
+        case pgIsoKwp:
+            return Format(QStringLiteral("%xh"), {ui->FOBDAddrOfContrKWP->IntValue()});
+        case pgCan11:
+            return Format(QStringLiteral("%xh"),
+                          {ConvertNumberToCANid(ui->FOBDIdOfContrCAN11->IntValue()) + 8});
+        case pgCan29:
+            return Format(QStringLiteral("%xh"), {ui->FOBDAddrIdOfContrCAN29->IntValue()});
+        default:
+            return Tr("Unknown");
+    }
+}
+
+void TModuleOBD::SelectedAddrToString(TVariable*, QString& Formatted) {
+    Formatted = GetConnectOnlyToSelectedAddressString();
+}
+
+bool TModuleOBD::CheckPids0108ForTrims(std::uint8_t Byte) {
+    return (Byte & 0x04) != 0 && (Byte & 0x02) != 0;
+}
+
+bool TModuleOBD::IsTrimsAvailable() {
+    return CheckPids0108ForTrims(FUIState->FOBDPIDs[0]->GetRawByte(0));
+}
+
+bool TModuleOBD::GetTempIsTrimsAvailable(int I) {
+    if (I < 0 || I >= 3) {
+        return false;
+    }
+    return CheckPids0108ForTrims(
+        FUIState->FOBDTEMPavailablePIDs_00[static_cast<std::size_t>(I)][0]->GetRawByte(0));
+}
+
+bool TModuleOBD::TwoBanksPresent() {
+    return FUIState->IsOBDPidActive(obdpid_readShortTermFuelTrimBank2) &&
+           FUIState->IsOBDPidActive(obdpid_readLongTermFuelTrimBank2);
+}
+
+bool TModuleOBD::ObdConnectedAndTwoBanksPresent() {
+    return FUIState->OBDSystemConnected(false) && TwoBanksPresent();
+}
+
+void TModuleOBD::RefreshLocalUegoVariables() {
+    TUIStateOBD* ui = FUIState;
+    if (ui->FOBDUegoType->IntValue() == 0) {
+        CopyUegoVariable(ui->FOBDLambdaUEGOCurrent1Ratio, ui->FLocalOBDUegoRatio1,
+                         obdpid_readOxygenSensorUEGOCurrent1);
+        CopyUegoVariable(ui->FOBDLambdaUEGOCurrent5Ratio, ui->FLocalOBDUegoRatio5,
+                         obdpid_readOxygenSensorUEGOCurrent5);
+    } else {
+        CopyUegoVariable(ui->FOBDLambdaUEGOVoltage1Ratio, ui->FLocalOBDUegoRatio1,
+                         obdpid_readOxygenSensorUEGOVoltage1);
+        CopyUegoVariable(ui->FOBDLambdaUEGOVoltage5Ratio, ui->FLocalOBDUegoRatio5,
+                         obdpid_readOxygenSensorUEGOVoltage5);
+    }
+}
+
+void TModuleOBD::CopyUegoVariable(TDoubleOBDVariable* Source, TDoubleOBDVariable* Target, TOBDPID Pid) {
+    Target->SetEvents(Source->OnRawToValue(), Source->OnValueToRaw(), Source->OnValueToString(),
+                      Source->OnValueToColor());
+    Target->SetOnAfterChange(nullptr);
+    Target->PutVarDesc(Source->VarDesc());
+    Target->PutVarHint(Source->VarHint());
+    Target->PutDblDesc(Source->DblDesc());
+    Target->PutDblHint(Source->DblHint());
+    Target->PutDisplayFormat(Source->DisplayFormat());
+    // Both decode the same bytes the same way, so this gives the target the source's value.
+    Target->SetRawData(Source->RawData(), true);
+    Target->Init(Source->FAllowsVar, Source->FPIDsVar, Pid);
+    // Shown again under its new PID.
+    Target->Refresh(true);
+}
+
+bool TModuleOBD::CanUseRpmToDetermineDivider(bool bRequireOnline) {
+    TUIStateOBD* ui = FUIState;
+    TWordOBDVariable* rpm = ui->FOBDRPM;
+    return ui->OBDSystemConnected(bRequireOnline) && rpm->FPIDsBit->Enabled() && rpm->FAllowsBit->Enabled() &&
+           TCommon::StringToInt(rpm->Formatted()) > 0;
+}
+
+// ------------------------------------------------------------------------------------------------
+// auto-clear
+
+QString TModuleOBD::AutoConnectTypeName(int Value) {
+    static const char* const names[] = {"Unknown", "Auto-Connect - disabled", "Auto-Connect - always",
+                                        "Auto-Connect - on GAS"};
+    return Value >= 0 && Value <= 3 ? QString::fromLatin1(names[Value]) : QString();
+}
+
+QString TModuleOBD::AutoClearTypeName(int Value) {
+    static const char* const names[] = {"Auto-Clear - disabled", "Auto-Clear - basic mode",
+                                        "Auto-Clear - advanced mode"};
+    return Value >= 0 && Value <= 2 ? QString::fromLatin1(names[Value]) : QString();
+}
+
+bool TModuleOBD::ModuleVersionBelow(double Version) {
+    return FVersionVariable && FVersionVariable->LessThan(Version, 0.001);
+}
+
+bool TModuleOBD::ValidateOBDAutoClearType(TVariable* Variable, QString& OldValue, QString& NewValue,
+                                          QString& AvailableFrom) {
+    if (!ModuleVersionBelow(5) || Variable->IntValue() != type_OBD_AUTO_CLR_ERS_TABLE) {
+        return false;
+    }
+    Variable->SetIntValue(type_OBD_AUTO_CLR_ERS_ONLY_TABLE);
+    OldValue = Translate(AutoClearTypeName(type_OBD_AUTO_CLR_ERS_TABLE));
+    NewValue = Translate(AutoClearTypeName(type_OBD_AUTO_CLR_ERS_ONLY_TABLE));
+    AvailableFrom = FLogic ? FLogic->ModVerToFirmwareVer(5) : QString();
+    return true;
+}
+
+bool TModuleOBD::ValidateOBDAutoClearIgnition(TVariable* Variable, QString& OldValue, QString& NewValue,
+                                              QString& AvailableFrom) {
+    auto* option = dynamic_cast<TBoolVariable*>(Variable);
+    if (!ModuleVersionBelow(5) || !option || !option->Enabled()) {
+        return false;
+    }
+    option->SetEnabled(false);
+    OldValue = Tr("Enabled");
+    NewValue = Tr("Disabled");
+    AvailableFrom = FLogic ? FLogic->ModVerToFirmwareVer(5) : QString();
+    return true;
+}
+
+int TModuleOBD::GetACECodesCount() {
+    int count = 0;
+    for (int i = 1; i <= 20; ++i) {
+        count += FUIState->FOBDACEUserTable[static_cast<std::size_t>(i)]->IntValue() != 0;
+    }
+    return count;
+}
+
+bool TModuleOBD::ACEClearedAnySelectedCode() {
+    for (std::size_t i = 1; i <= 20; ++i) {
+        if (FUIState->FOBDACEUserTable[i]->IntValue() != 0 &&
+            FUIState->FOBDACEcntUserTable[i]->IntValue() != 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool TModuleOBD::ACEClearedAnySavedCode() {
+    for (std::size_t i = 1; i <= 10; ++i) {
+        if (FUIState->FOBDACESaveTable[i]->IntValue() != 0 &&
+            FUIState->FOBDACEcntSaveTable[i]->IntValue() != 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void TModuleOBD::UpdateACEIndicatorTimersAndFlags() {
+    TUIStateOBD* ui = FUIState;
+    // 0 means never set, so a condition seen at tick 0 is kept as tick 1.
+    const std::uint32_t now = std::max<std::uint32_t>(TickCount(), 1);
+    const auto update = [now](bool Condition, std::uint32_t& Timer, TBoolByteVariable* Indicator) {
+        if (Condition) {
+            Timer = now;
+            Indicator->SetEnabled(true);
+        } else if (Timer == 0 || static_cast<std::uint32_t>(now - Timer) > KACEIndicatorHoldMs) {
+            // Elapsed time in unsigned arithmetic holds across the 32-bit tick wrap.
+            Indicator->SetEnabled(false);
+        }
+    };
+    update(ui->FOBDErrFlag_isOBDautoClrErrsInProgress->Enabled(), FACEtimerInProgress,
+           ui->FOBDACEinfoInProgress);
+    update(ui->FOBDErrFlag_isOBDautoClrErrsIgnNoCodesClear->Enabled(), FACEtimerNote, ui->FOBDACEinfoNote);
+    update(ui->FOBDErrFlag_isOBDautoClrErrsNoTables->Enabled() ||
+               ui->FOBDErrFlag_isOBDautoClrErrsLimited->Enabled() ||
+               ui->FOBDErrFlag_isOBDautoClrErrsSaveCodesLimit->Enabled() ||
+               ui->FOBDErrFlag_isOBDautoClrErrsSaveCodesCntLimit->Enabled(),
+           FACEtimerNotice, ui->FOBDACEinfoNotice);
+    update(ui->FOBDErrFlag_isOBDautoClrErrsIgnition->Enabled(), FACEtimerWarning, ui->FOBDACEinfoWarning);
+    update(ui->FOBDErrFlag_isOBDautoClrErrsReadErr->Enabled() ||
+               ui->FOBDErrFlag_isOBDautoClrErrsClearErr->Enabled(),
+           FACEtimerError, ui->FOBDACEinfoError);
+    update(ui->FOBDErrFlag_isOBDautoClrErrsOK->Enabled(), FACEtimerCleared, ui->FOBDACEinfoCleared);
+}

@@ -25,6 +25,7 @@
 #include <cstdint>
 #include <functional>
 #include <mutex>
+#include <span>
 
 class TModuleOBD : public TBaseModule {
 public:
@@ -54,9 +55,58 @@ public:
     // Asked by the controller's main timer; consumes the request raised after reading everything.
     bool ShouldPerformSoftAutoConnect();
 
-    // --- the car's wide-band sensors (current type: PID 34 or 38; voltage type: PID 24 or 28)
+    // --- trouble codes and freeze frame
+    // Starts one of the actions doACT_OBD_CLEAR_ERRORS .. doACT_OBD_READ_ALL_ERRORS (any other is
+    // an EProgrammingError); a busy controller gets one more try after 600 ms. Main thread.
+    bool StartReadingOrClearingErrors(TObdDoAction Action);
+    // The reports: a date line, then what the state bytes and tables of the UI state tell.
+    static void DisplayCurrentDate(QStringList& Lines);
+    void DisplayOBDTroubleCodesTable(QStringList& Lines);
+    void DisplayOBDFreezeFrameTable(QStringList& Lines);
+    void DisplayOBDClearErrorsInfo(QStringList& TroubleCodesLines, QStringList& FreezeFrameLines);
+
+    // --- the car's controllers and PIDs (UI state)
+    static int CalculateNumberOfPIDsOrAllows(std::span<const std::uint8_t> Bytes);
+    // 0x7E0 + Number for 0..7, else 0.
+    static int ConvertNumberToCANid(int Number);
+    // 0..7 for the reply identifiers 0x7E8..0x7EF; EProgrammingError "Unhandled CAN 11 id [%d]".
+    static int ConvertCANidToNumber(int Identifier);
+    QString GetConnectedOBDAddres();
+    QString GetTempOBDAddres(int I);
+    QString GetTempPidsCount(int I);
+    QString FormatOBDType();
+    QString FormatOBDAddressing();
+    // Which detected controller is the connected one; -1 for none.
+    int GetConnectedControllerIdx();
+    // The setting that chooses a controller under the actual protocol, and detected controller
+    // Idx's value for it; nullptr and 255 without a protocol group.
+    int GetCanIdOrAddrForConfig(int Idx, TByteVariable*& Setting);
+    // Makes the controller connect only to detected controller Idx; the write is the caller's.
+    void SetConnectOnlyToSelected(int Idx);
+    QString GetConnectOnlyToSelectedAddressString();
+    static bool CheckPids0108ForTrims(std::uint8_t Byte);
+    bool IsTrimsAvailable();
+    bool GetTempIsTrimsAvailable(int I);
+    bool TwoBanksPresent();
+    bool ObdConnectedAndTwoBanksPresent();
+    // The car's wide-band sensors (current type: PID 34 or 38; voltage type: PID 24 or 28).
     bool CheckPidsForUegoCurrent() const;
     bool CheckPidsForUegoVoltage() const;
+    // The two local wide-band readings follow the sensor type in OBDUegoType.
+    void RefreshLocalUegoVariables();
+    bool CanUseRpmToDetermineDivider(bool bRequireOnline);
+
+    // --- auto-clear
+    bool ValidateOBDAutoClearType(TVariable* Variable, QString& OldValue, QString& NewValue,
+                                  QString& AvailableFrom);
+    bool ValidateOBDAutoClearIgnition(TVariable* Variable, QString& OldValue, QString& NewValue,
+                                      QString& AvailableFrom);
+    int GetACECodesCount();
+    bool ACEClearedAnySelectedCode();
+    bool ACEClearedAnySavedCode();
+    // Names of OBDAutoConnectType and OBDAutoClearErrorsType values (untranslated; empty outside).
+    static QString AutoConnectTypeName(int Value);
+    static QString AutoClearTypeName(int Value);
 
     // --- the reports as single texts, refreshed at the end of every polling step
     QString OBDTroubleCodesText() const;
@@ -99,13 +149,13 @@ private:
     void ResetACEIndicators();
     void UpdateReportLists();
 
-    // --- filled by the OBD features that build on this module
     void UpdateLocalPidsCounts();
-    void RefreshLocalUegoVariables();
+    void CopyUegoVariable(TDoubleOBDVariable* Source, TDoubleOBDVariable* Target, TOBDPID Pid);
+    void SelectedAddrToString(TVariable* Variable, QString& Formatted);
     void UpdateACEIndicatorTimersAndFlags();
-    void DisplayOBDTroubleCodesTable(QStringList& Lines);
-    void DisplayOBDFreezeFrameTable(QStringList& Lines);
-    void DisplayOBDClearErrorsInfo(QStringList& TroubleCodesLines, QStringList& FreezeFrameLines);
+    bool ModuleVersionBelow(double Version);
+
+    // --- filled by the OBD features that build on this module
     void SetStandardOsaRanges();
     void ClearInvalidOsaTablesAfterAutoSave(QObject* Sender);
     void ValidateOsaTablesMaxCorr(QObject* Sender);
