@@ -134,6 +134,10 @@ void TAdvPreviewMenu::ShowSubItems(int Index) {
         delete b;
     }
     FRightButtons.clear();
+    for (QFrame* line : FRightLines) {
+        delete line;
+    }
+    FRightLines.clear();
     while (QLayoutItem* stretch = FRightLayout->takeAt(1)) {
         delete stretch;
     }
@@ -146,11 +150,11 @@ void TAdvPreviewMenu::ShowSubItems(int Index) {
         FRightCaption->setText(item.SubMenuCaption);
         for (QAction* sub : item.SubItems) {
             if (!sub) {
-                auto* line = new TAdvGlowButton(FRight);
-                line->setEnabled(false);
-                line->setFixedHeight(3);
-                line->SetAppearance({});
-                add(line);
+                auto* line = new QFrame(FRight);
+                line->setFrameShape(QFrame::HLine);
+                line->setFrameShadow(QFrame::Sunken);
+                FRightLayout->addWidget(line);
+                FRightLines.push_back(line);
                 continue;
             }
             TAdvGlowButton* b = MakeButton(FRight, sub->text(), sub->icon());

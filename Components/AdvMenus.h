@@ -97,5 +97,6 @@ private:
     QLabel* FRightCaption = nullptr;
     std::vector<TAdvGlowButton*> FLeftButtons;
     std::vector<TAdvGlowButton*> FRightButtons;
+    std::vector<QFrame*> FRightLines;
     int FShownSubItems = -1;
 };

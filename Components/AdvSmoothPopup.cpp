@@ -12,9 +12,6 @@ constexpr int Margin = 6;
 
 TAdvSmoothPopup::TAdvSmoothPopup(QWidget* AParent) : QFrame(AParent, Qt::Popup | Qt::FramelessWindowHint), FHeader(new QLabel(this)) {
     setAttribute(Qt::WA_TranslucentBackground);
-    QFont bold = FHeader->font();
-    bold.setBold(true);
-    FHeader->setFont(bold);
     FHeader->hide();
 }
 
@@ -53,6 +50,9 @@ void TAdvSmoothPopup::UpdateLayout() {
     int top = Margin + (FArrowSide == asTop ? arrow : 0);
     int contentWidth = 0;
     if (!FHeader->text().isEmpty()) {
+        QFont bold = font();  // follows the pop-up's font, so scaling it scales the header
+        bold.setBold(true);
+        FHeader->setFont(bold);
         FHeader->adjustSize();
         FHeader->move(left, top);
         top += FHeader->height() + 2;

@@ -150,6 +150,10 @@ void TAdvToolBarPager::SetApplicationButton(QWidget* Value) {
     LayoutChildren();
 }
 
+int TAdvToolBarPager::EffectiveTabOffset() const {
+    return FApplicationButton ? std::max(FTabOffset, FApplicationButton->sizeHint().width() + 4) : FTabOffset;
+}
+
 int TAdvToolBarPager::TabHeight() const {
     return fontMetrics().height() + 8;
 }
@@ -160,7 +164,7 @@ QRect TAdvToolBarPager::TabRect(int Index) const {
         return {};
     }
     const QFontMetrics fm = fontMetrics();
-    int x = FTabOffset + 4;
+    int x = EffectiveTabOffset() + 4;
     for (int i = 0; i < PageCount(); ++i) {
         const TAdvPage* p = FPages[std::size_t(i)];
         if (!p->TabVisible()) {
@@ -212,6 +216,7 @@ TAdvToolBar* TAdvToolBarPager::ToolBarOf(const QWidget* Control) {
 }
 
 void TAdvToolBarPager::ArrangePages() {
+    LayoutChildren();
     for (TAdvPage* page : FPages) {
         for (TAdvToolBar* bar : page->ToolBars()) {
             bar->UpdateSize();
@@ -227,7 +232,7 @@ void TAdvToolBarPager::LayoutChildren() {
         page->setGeometry(0, top, width(), std::max(0, height() - top));
     }
     if (FApplicationButton) {
-        FApplicationButton->setGeometry(2, 1, std::max(0, FTabOffset - 2), top - 1);
+        FApplicationButton->setGeometry(2, 1, std::max(0, EffectiveTabOffset() - 2), top - 1);
         FApplicationButton->raise();
     }
 }

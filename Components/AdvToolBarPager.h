@@ -47,8 +47,9 @@ public:
     TAdvToolBarOfficeStyler* ToolBarStyler() const;
     void SetToolBarStyler(TAdvToolBarOfficeStyler* Value);
 
-    // Room left of the first tab for the menu button, in pixels at the current font.
+    // Room left of the first tab for the menu button; at least the button's own width.
     int TabOffset() const { return FTabOffset; }
+    int EffectiveTabOffset() const;
     void SetTabOffset(int Value);
     // The button at the left end of the tab strip; placed by the pager, not owned.
     void SetApplicationButton(QWidget* Value);

@@ -13,6 +13,7 @@
 #include <QTextDocument>
 #include <QTimer>
 #include <QWidget>
+#include <functional>
 
 // The window that shows one hint: the text laid out by a QTextDocument at the owner's width limit.
 class THTMLHintWindow : public QWidget {
@@ -27,6 +28,11 @@ public:
         FDocument.setDefaultFont(QApplication::font("QToolTip"));
         FDocument.setDocumentMargin(0);
         FDocument.setHtml(Html);
+        // A body background replaces the hint's gradient (Qt draws none for the body itself).
+        static const QRegularExpression body(QStringLiteral("<body\\b[^>]*background-color:\\s*([#\\w]+)"),
+                                             QRegularExpression::CaseInsensitiveOption);
+        const QRegularExpressionMatch m = body.match(Html);
+        FBodyColor = m.hasMatch() ? QColor(m.captured(1)) : QColor();
         FDocument.setTextWidth(-1);
         const int limit = std::max(40, FOwner->MaxWidth - 2 * FOwner->HintMarginX - 2);
         if (FDocument.idealWidth() > limit) {
@@ -46,7 +52,11 @@ protected:
         QLinearGradient g(0, 0, 0, height());
         g.setColorAt(0, StyleColor(FOwner->Color));
         g.setColorAt(1, StyleColor(FOwner->ColorTo == clNone ? FOwner->Color : FOwner->ColorTo));
-        p.fillRect(rect(), g);
+        if (FBodyColor.isValid()) {
+            p.fillRect(rect(), FBodyColor);
+        } else {
+            p.fillRect(rect(), g);
+        }
         p.setPen(StyleColor(FOwner->ShadowColor));
         p.drawRect(rect().adjusted(0, 0, -1, -1));
         p.translate(FOwner->HintMarginX + 1, FOwner->HintMarginY + 1);
@@ -57,6 +67,7 @@ private:
     THTMLHint* FOwner;
     QTextDocument FDocument;
     QString FHtml;
+    QColor FBodyColor;
 };
 
 THTMLHint::THTMLHint(QObject* AOwner)
@@ -94,6 +105,58 @@ QString THTMLHint::VclColorNameToHtml(const QString& Name) {
     return it == names.cend() ? QString() : StyleColor(*it).name();
 }
 
+namespace {
+
+// Replaces every match of Re in Text by what Replace makes of it.
+QString ReplaceEach(const QString& Text, const QRegularExpression& Re,
+                    const std::function<QString(const QRegularExpressionMatch&)>& Replace) {
+    QString out;
+    qsizetype last = 0;
+    for (auto it = Re.globalMatch(Text); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        out += Text.mid(last, m.capturedStart() - last);
+        out += Replace(m);
+        last = m.capturedEnd();
+    }
+    return out + Text.mid(last);
+}
+
+// A <p>, <font> or <body> tag with the attributes Qt does not know turned into one style
+// attribute: font sizes in points, paragraph indents in pixels, paragraph and body backgrounds.
+QString RewriteTag(const QRegularExpressionMatch& Tag) {
+    static const QRegularExpression attribute(QStringLiteral("([A-Za-z-]+)\\s*=\\s*(\"[^\"]*\"|[^\\s>]+)"));
+    const QString name = Tag.captured(1);
+    const QString kind = name.toLower();
+    QStringList kept;
+    QStringList style;
+    for (auto it = attribute.globalMatch(Tag.captured(2)); it.hasNext();) {
+        const QRegularExpressionMatch a = it.next();
+        const QString key = a.captured(1).toLower();
+        QString value = a.captured(2);
+        if (value.startsWith(QLatin1Char('"'))) {
+            value = value.mid(1, value.size() - 2);
+        }
+        if (kind == QStringLiteral("font") && key == QStringLiteral("size")) {
+            style << QStringLiteral("font-size:%1pt").arg(value);
+        } else if (kind == QStringLiteral("p") && key == QStringLiteral("indent")) {
+            style << QStringLiteral("margin-left:%1px").arg(value);
+        } else if (kind != QStringLiteral("font") && key == QStringLiteral("bgcolor")) {
+            style << QStringLiteral("background-color:%1").arg(value);
+        } else if (key == QStringLiteral("style")) {
+            style << value;
+        } else {
+            kept << QStringLiteral("%1=\"%2\"").arg(a.captured(1), value);
+        }
+    }
+    if (!style.isEmpty()) {
+        kept << QStringLiteral("style=\"%1\"").arg(style.join(QStringLiteral("; ")));
+    }
+    return QLatin1Char('<') + name + (kept.isEmpty() ? QString() : QLatin1Char(' ') + kept.join(QLatin1Char(' '))) +
+           QLatin1Char('>');
+}
+
+}  // namespace
+
 QString THTMLHint::HintToHtml(const QString& Hint) {
     static const QRegularExpression tagLike(QStringLiteral("<\\s*/?\\s*[A-Za-z][^>]*>"));
     if (!tagLike.match(Hint).hasMatch()) {
@@ -101,28 +164,29 @@ QString THTMLHint::HintToHtml(const QString& Hint) {
         plain.replace(QStringLiteral("\r\n"), QStringLiteral("<br>")).replace(QLatin1Char('\n'), QStringLiteral("<br>"));
         return plain;
     }
-    QString html = Hint;
     // Colour attributes that name a VCL colour.
     static const QRegularExpression colorAttr(QStringLiteral("((?:bg)?color\\s*=\\s*)\"?(cl[A-Za-z]+)\"?"),
                                               QRegularExpression::CaseInsensitiveOption);
-    QString out;
-    qsizetype last = 0;
-    for (auto it = colorAttr.globalMatch(html); it.hasNext();) {
-        const QRegularExpressionMatch m = it.next();
-        const QString color = VclColorNameToHtml(m.captured(2));
-        out += html.mid(last, m.capturedStart() - last);
-        out += color.isEmpty() ? m.captured(0) : m.captured(1) + QLatin1Char('"') + color + QLatin1Char('"');
-        last = m.capturedEnd();
-    }
-    out += html.mid(last);
-    html = out;
-    // Font sizes are points; paragraph indents are pixels.
-    static const QRegularExpression fontSize(QStringLiteral("(<font\\b[^>]*?)\\bsize\\s*=\\s*\"?(\\d+)\"?"),
-                                             QRegularExpression::CaseInsensitiveOption);
-    html.replace(fontSize, QStringLiteral("\\1style=\"font-size:\\2pt\""));
-    static const QRegularExpression indent(QStringLiteral("(<p\\b[^>]*?)\\bindent\\s*=\\s*\"?(\\d+)\"?"),
-                                           QRegularExpression::CaseInsensitiveOption);
-    html.replace(indent, QStringLiteral("\\1style=\"margin-left:\\2px\""));
+    QString html = ReplaceEach(Hint, colorAttr, [](const QRegularExpressionMatch& M) {
+        const QString color = VclColorNameToHtml(M.captured(2));
+        return color.isEmpty() ? M.captured(0) : M.captured(1) + QLatin1Char('"') + color + QLatin1Char('"');
+    });
+    static const QRegularExpression styledTag(QStringLiteral("<(p|font|body)\\b([^>]*)>"),
+                                              QRegularExpression::CaseInsensitiveOption);
+    html = ReplaceEach(html, styledTag, RewriteTag);
+    // Line breaks beside paragraphs, rules and the body only space the source text; a break that
+    // ends a paragraph adds nothing either. Every other line break is one.
+    static const QRegularExpression beforeBlock(
+        QStringLiteral("(?:\\r?\\n)+\\s*(?=<\\s*/?\\s*(?:p|hr|body|div|ul|ol|li|table|tr)\\b)"),
+        QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression afterBlock(
+        QStringLiteral("(<\\s*(?:/p|hr|/?body|/div|/ul|/ol|/li|/table|/tr)\\b[^>]*>)\\s*(?:\\r?\\n\\s*)+"),
+        QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression breakEndingParagraph(QStringLiteral("<br\\s*/?>\\s*(?=</p>)"),
+                                                         QRegularExpression::CaseInsensitiveOption);
+    html.replace(beforeBlock, QString());
+    html.replace(afterBlock, QStringLiteral("\\1"));
+    html.replace(breakEndingParagraph, QString());
     html.replace(QStringLiteral("\r\n"), QStringLiteral("<br>")).replace(QLatin1Char('\n'), QStringLiteral("<br>"));
     return html;
 }

@@ -185,8 +185,8 @@ TEST_F(PagerTest, ApplicationMenu) {
     QTest::mouseClick(menu.LeftButtons()[2], Qt::LeftButton);
     EXPECT_EQ(menu.ShownSubItems(), 2);
     EXPECT_TRUE(menu.IsMenuVisible());
-    ASSERT_EQ(menu.RightButtons().size(), 3u);
-    QTest::mouseClick(menu.RightButtons()[2], Qt::LeftButton);
+    ASSERT_EQ(menu.RightButtons().size(), 2u) << "the separator is no button";
+    QTest::mouseClick(menu.RightButtons()[1], Qt::LeftButton);
     EXPECT_EQ(chosen.count(), 1);
     EXPECT_FALSE(menu.IsMenuVisible());
 }

@@ -54,9 +54,12 @@ TEST_F(HTMLHintTest, MiniHtmlBecomesQtRichText) {
          "<BODY bgcolor=\"clSilver\"><FONT size=\"11\"><B>The meaning of colors:</B></FONT>\r\n\r\n"
          "<HR COLOR=\"clBlack\">\r\n<P indent=\"5\" bgcolor=\"#0000ff\"><FONT size=\"10\" color=\"#ffffff\">"
          "<B>Cut-off</B></FONT><BR></P>\r\n</BODY>",
-         "<BODY bgcolor=\"#c0c0c0\"><FONT style=\"font-size:11pt\"><B>The meaning of colors:</B></FONT><br><br>"
-         "<HR COLOR=\"#000000\"><br><P style=\"margin-left:5px\" bgcolor=\"#0000ff\"><FONT style=\"font-size:10pt\" "
-         "color=\"#ffffff\"><B>Cut-off</B></FONT><BR></P><br></BODY>"},
+         "<BODY style=\"background-color:#c0c0c0\"><FONT style=\"font-size:11pt\"><B>The meaning of colors:</B>"
+         "</FONT><HR COLOR=\"#000000\"><P style=\"margin-left:5px; background-color:#0000ff\"><FONT "
+         "color=\"#ffffff\" style=\"font-size:10pt\"><B>Cut-off</B></FONT></P></BODY>"},
+        {"line breaks inside text stay",
+         "<b>Title</b>\r\nfirst line\r\n\r\nsecond<p>para<BR>graph<BR></p>",
+         "<b>Title</b><br>first line<br><br>second<p>para<BR>graph</p>"},
         {"unknown injectors",
          "<p><b>Gas:</b></p><b><FONT color=\"clRed\">Unknown injectors type</FONT></b>",
          "<p><b>Gas:</b></p><b><FONT color=\"#ff0000\">Unknown injectors type</FONT></b>"},
