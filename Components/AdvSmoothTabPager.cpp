@@ -90,7 +90,26 @@ void TAdvSmoothTabPager::resizeEvent(QResizeEvent* /*Event*/) {
     LayoutPages();
 }
 
+QRect TAdvSmoothTabPager::StatusRect(int Index) const {
+    if (Index < 0 || Index >= PageCount() || !FTabs[std::size_t(Index)].Status.Visible) {
+        return {};
+    }
+    const TTabStatus& status = FTabs[std::size_t(Index)].Status;
+    const QFontMetrics fm(status.Font);
+    const QRect tab = TabRect(Index);
+    const int side = std::max(fm.height(), fm.horizontalAdvance(status.Caption) + 4);
+    return {tab.right() + 1 - side + status.OffsetLeft, tab.top() + status.OffsetTop, side, fm.height()};
+}
+
 void TAdvSmoothTabPager::mousePressEvent(QMouseEvent* Event) {
+    if (OnStatusClick && Event->button() == Qt::LeftButton) {
+        for (int i = 0; i < PageCount(); ++i) {
+            if (StatusRect(i).contains(Event->position().toPoint())) {
+                OnStatusClick(this, i);
+                return;
+            }
+        }
+    }
     const int tab = TabAt(Event->position().toPoint());
     if (tab >= 0 && Event->button() == Qt::LeftButton) {
         SetActivePageIndex(tab);
@@ -126,10 +145,7 @@ void TAdvSmoothTabPager::paintEvent(QPaintEvent* /*Event*/) {
                           FTabHeight - r.top()),
                    Qt::AlignCenter, t.Caption);
         if (t.Status.Visible) {
-            const QFontMetrics fm(t.Status.Font);
-            const int side = std::max(fm.height(), fm.horizontalAdvance(t.Status.Caption) + 4);
-            const QRectF badge(r.right() - side + t.Status.OffsetLeft, r.top() - 2 + t.Status.OffsetTop, side,
-                               fm.height());
+            const QRectF badge = StatusRect(i);
             p.setPen(Qt::NoPen);
             p.setBrush(StyleColor(t.Status.Color));
             p.drawRoundedRect(badge, badge.height() / 2, badge.height() / 2);

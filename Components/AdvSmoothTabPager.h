@@ -2,7 +2,8 @@
 // TAdvSmoothTabPager: a tab control with rounded tabs along its top, each tab with its own font
 // and an optional status mark (a small coloured badge with a caption at the tab's top right, moved
 // by its offsets). Tab height, margins and spacing are properties, so a page can scale them to its
-// font (TVclCommon::ScaleSmoothTabPager). Clicking a tab activates it. Main thread only.
+// font (TVclCommon::ScaleSmoothTabPager). Clicking a tab activates it; a click on a status mark goes
+// to OnStatusClick instead when that is set. Main thread only.
 
 #include "Lib.Rtl.h"
 
@@ -43,6 +44,8 @@ public:
     int ActivePageIndex() const { return FActivePageIndex; }
     void SetActivePageIndex(int Value);
     std::function<void(TAdvSmoothTabPager* Sender)> OnChange;
+    // A click on a tab's visible status mark (instead of the tab's activation).
+    std::function<void(TAdvSmoothTabPager* Sender, int TabIndex)> OnStatusClick;
 
     int TabHeight() const { return FTabHeight; }
     void SetTabHeight(int Value);
@@ -54,6 +57,8 @@ public:
 
     QRect TabRect(int Index) const;
     int TabAt(const QPoint& Pos) const;
+    // Tab Index's status mark; empty while it is hidden.
+    QRect StatusRect(int Index) const;
 
 protected:
     void paintEvent(QPaintEvent* Event) override;

@@ -579,3 +579,7 @@ void TVclCommon::ScaleSmoothTabPager(TAdvSmoothTabPager* Pager, QWidget* PnlPage
     }
     Pager->TabsChanged();
 }
+
+void TVclCommon::AdvSmTbPgStatusClick(TAdvSmoothTabPager* Sender, int TabIndex) {
+    Sender->SetActivePageIndex(TabIndex);
+}

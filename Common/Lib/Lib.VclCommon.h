@@ -156,6 +156,8 @@ public:
     // and start margins and spacing the point size div 2; every tab's font and status-mark font in
     // that size; status-mark offsets (size - 7) div 2 - 1 left and (size - 7) div 2 + 1 down.
     static void ScaleSmoothTabPager(TAdvSmoothTabPager* Pager, QWidget* PnlPage);
+    // A pager's status-mark click handler: activates the clicked tab.
+    static void AdvSmTbPgStatusClick(TAdvSmoothTabPager* Sender, int TabIndex);
 };
 
 // The one instance; set by its constructor, cleared by its destructor.

@@ -3,13 +3,17 @@
 // disabled controls, the width limit and hiding.
 
 #include "HTMLHint.h"
+#include "WaitFor.h"
 
 #include <gtest/gtest.h>
 #include <QApplication>
 #include <QHelpEvent>
+#include <QTest>
 #include <QWidget>
 
 namespace {
+
+using namespace std::chrono_literals;
 
 class HTMLHintTest : public ::testing::Test {
 protected:
@@ -92,6 +96,11 @@ TEST_F(HTMLHintTest, ShowsOverDisabledControls) {
     QEvent leave(QEvent::Leave);
     QApplication::sendEvent(control, &leave);
     EXPECT_FALSE(hint.IsHintVisible());
+
+    // Resting the mouse on the disabled control brings the hint up through Qt's own tool-tip timer.
+    QTest::mouseMove(control, QPoint(10, 10));
+    EXPECT_TRUE(WaitFor([&] { return hint.IsHintVisible(); }, 5000ms));
+    EXPECT_EQ(hint.HintControl(), control);
 }
 
 // Long hints wrap at the width limit; the limit can change between two hints (the colour legend

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 #include <QApplication>
+#include <QTest>
 
 namespace {
 
@@ -179,6 +180,27 @@ TEST_F(VclCommonControlsTest, ScaleSmoothTabPager) {
             EXPECT_EQ(pager.Tab(i).Status.OffsetTop, c.OffsetTop);
         }
     }
+}
+
+// With the status-click handler installed, a click on a tab's status mark activates that tab.
+TEST_F(VclCommonControlsTest, StatusMarkClickActivatesItsTab) {
+    TAdvSmoothTabPager pager;
+    pager.resize(300, 120);
+    pager.AddPage(QStringLiteral("Stored"));
+    pager.AddPage(QStringLiteral("Pending"));
+    pager.Tab(1).Status.Caption = QStringLiteral("3");
+    pager.Tab(1).Status.Visible = true;
+    pager.Tab(1).Status.OffsetLeft = 12;  // the mark sticks out beyond its tab
+    pager.TabsChanged();
+    pager.show();
+    const QPoint outside(pager.StatusRect(1).right() - 1, pager.StatusRect(1).center().y());
+    ASSERT_EQ(pager.TabAt(outside), -1);
+    QTest::mouseClick(&pager, Qt::LeftButton, {}, outside);
+    EXPECT_EQ(pager.ActivePageIndex(), 0) << "without the handler the mark is no tab";
+    pager.OnStatusClick = TVclCommon::AdvSmTbPgStatusClick;
+    QTest::mouseClick(&pager, Qt::LeftButton, {}, outside);
+    EXPECT_EQ(pager.ActivePageIndex(), 1);
+    EXPECT_TRUE(pager.StatusRect(0).isEmpty());
 }
 
 }  // namespace
