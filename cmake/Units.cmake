@@ -21,6 +21,7 @@ set(ORVEX_CORE_UNITS
     Common/Lib/Lib.OrvexManager
     Common/Lib/Lib.OrvexTimerThread
     Common/Lib/Lib.PlatformUtil
+    Common/Lib/Lib.PortFinder
     Common/Lib/Lib.Protocols
     Common/Lib/Lib.Rtl
     Common/Lib/Lib.Translate
