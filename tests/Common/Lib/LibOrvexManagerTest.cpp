@@ -72,6 +72,7 @@ TEST_P(Reconfigure, SetsModeApplicationTypeAndModules) {
     rig.Connect();
 
     EXPECT_EQ(rig.Manager->IsBootloaderModeActive(), row.Mode == mdBoot);
+    EXPECT_EQ(rig.Manager->IsBootloaderConnected(), row.Mode == mdBoot);
     EXPECT_EQ(rig.Manager->IsApplicationModeActive(), row.Mode == mdApp);
     EXPECT_EQ(rig.Manager->GetSoftwareApplicationType(), row.AppType);
     EXPECT_EQ(rig.EnabledModules(), row.Enabled);
