@@ -13,6 +13,7 @@ set(ORVEX_CORE_UNITS
     Common/Lib/Lib.DataState
     Common/Lib/Lib.Enum
     Common/Lib/Lib.GnuGetText
+    Common/Lib/Lib.Logging
     Common/Lib/Lib.Interfaces
     Common/Lib/Lib.MessageQueue
     Common/Lib/Lib.ModuleCommands

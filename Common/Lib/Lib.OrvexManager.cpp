@@ -5,6 +5,7 @@
 #include "Lib.Common.h"
 #include "Lib.CommunicationCommon.h"
 #include "Lib.DataState.h"
+#include "Lib.Logging.h"
 #include "Lib.MessageQueue.h"
 #include "Lib.PlatformUtil.h"
 #include "Lib.Translate.h"
@@ -181,6 +182,7 @@ bool TOrvexManager::ComPortChangePort(const QString& ComDev, bool AutoOpen) {
         }
         return true;
     } catch (...) {
+        LogDroppedException(lcLink(), "Changing the port");
         return false;
     }
 }
@@ -378,6 +380,7 @@ void TOrvexManager::TimerThreadWorkStep() {
         }
     } catch (...) {
         // The loop goes on; the next step starts from the link's state as it is.
+        LogDroppedException(lcPolling(), "Polling step");
     }
 }
 
@@ -401,6 +404,7 @@ void TOrvexManager::TimerThreadAutoSave() {
             try {
                 written = taken[i]->Command->Write(false);
             } catch (...) {
+                LogDroppedException(lcPolling(), "Autosave write");
                 written = false;
             }
             if (!written) {
@@ -417,6 +421,7 @@ void TOrvexManager::TimerThreadAutoSave() {
             }
         }
     } catch (...) {
+        LogDroppedException(lcPolling(), "Autosave");
         allWritten = false;
     }
     if (!unwritten.empty()) {
