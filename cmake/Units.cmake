@@ -58,7 +58,9 @@ set(ORVEX_UI_UNITS
     Common/Lib/Lib.VclCommon
     Platform/Platform.Qt
     Platform/Platform.ScreenSaver
+    Win/Win.DlgWait
     Win/Win.FormMain
+    Win/Win.PageUpdate
 )
 
 set(ORVEX_UI_LIBS
