@@ -3,6 +3,7 @@
 #include "App.Preferences.h"
 #include "Lib.Clock.h"
 #include "Lib.Common.h"
+#include "Lib.Logging.h"
 #include "Lib.MessageQueue.h"
 #include "Lib.Translate.h"
 #include "Lib.VclCommonCore.h"
@@ -668,6 +669,7 @@ void TUpdater::PerformUpdateFirmware(bool DoFastUpdate, TSetBaudRateUsage Usage)
     }
 
     // 15: stream; the polling thread stays stopped until the reconnect.
+    qCInfo(lcUpdate, "Streaming %d chunks of %s", FUpdateMax.load(), qUtf8Printable(file.FileName));
     StartUpdateThread();
     FController->RestoreTimerMain(mainTimer, QStringLiteral("PerformUpdateFirmware"));
     EndWaitCursor();
@@ -788,6 +790,7 @@ void TUpdater::TimerThreadUpdateWorkStep(QObject*) {
         // A port that disappeared: the stream ends with the reason instead of failing every step.
         SetUpdateError(Tr("Error while sending new program to ECU") + QStringLiteral("\r\n") +
                        QString::fromUtf8(e.what()));
+        qCWarning(lcUpdate, "Chunk %d: %s", FUpdateStep.load(), e.what());
     } catch (...) {
         SetUpdateError(Tr("Error while sending new program to ECU"));
     }
@@ -890,6 +893,8 @@ void TUpdater::TimerUpdateTimer() {
     QString msg = UpdateError();
     bool success = false;
     if (!msg.isEmpty()) {
+        qCWarning(lcUpdate, "Update ended at chunk %d of %d: %s", FUpdateStep.load(), FUpdateMax.load(),
+                  qUtf8Printable(msg));
         if (FTaskBar->GetProgressState() == tbpsNormal) {
             FTaskBar->SetProgressState(tbpsError);
         }
