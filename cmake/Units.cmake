@@ -40,6 +40,7 @@ set(ORVEX_CORE_UNITS
     Modules/Modules.Common
     Modules/Modules.Types
     Modules/OBD/Modules.OBD.Module
+    Modules/Tarvo/Modules.Tarvo.Data
     Platform/Platform.IniFiles
     Platform/Platform.MachineIdentity
     Platform/Platform.SerialPorts
