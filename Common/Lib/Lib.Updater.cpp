@@ -214,6 +214,13 @@ void TUpdater::SetUpdateError(const QString& Value) {
     FUpdateError = Value;
 }
 
+void TUpdater::SetStreamError(const QString& Value) {
+    // A cancel stops the stream first; its reason is the one to show.
+    if (FUpdateInProgress.load()) {
+        SetUpdateError(Value);
+    }
+}
+
 void TUpdater::SetUpdateInProgress(bool Value) {
     FUpdateInProgress.store(Value);
     if (MessageQueue) {
@@ -750,7 +757,7 @@ bool TUpdater::SendChunk() {
         static_cast<std::size_t>(count));
     TAnswerArray answer;
     if (!FUpdBoot->ProgramS19(chunk, answer, count)) {
-        SetUpdateError(Tr("Error while sending new program to ECU"));
+        SetStreamError(Tr("Error while sending new program to ECU"));
         return false;
     }
     if (answer[4] != 0) {
@@ -760,7 +767,7 @@ bool TUpdater::SendChunk() {
         }
         ++FUpdatePrevErrRepeatCnt;
         if (++FUpdateActErrRepeatCnt > KMaxChunkRepeats) {
-            SetUpdateError(Format(QStringLiteral("%s\r\n(A4:%d, A5:%d, B4cnt:%d) [a:%d/p:%d/s:%d]"),
+            SetStreamError(Format(QStringLiteral("%s\r\n(A4:%d, A5:%d, B4cnt:%d) [a:%d/p:%d/s:%d]"),
                                   {Tr("Error while sending new program to ECU"), answer[4], answer[5],
                                    FUpdateBootStat4Cnt.load(), FUpdateActErrRepeatCnt.load(),
                                    FUpdatePrevErrRepeatCnt.load(), FUpdateSumErrRepeatCnt.load()}));
@@ -779,6 +786,8 @@ bool TUpdater::SendChunk() {
 }
 
 void TUpdater::TimerThreadUpdateWorkStep(QObject*) {
+    FWorkerInStep.store(true);
+    auto leave = qScopeGuard([this] { FWorkerInStep.store(false); });
     if (!FUpdateInProgress.load()) {
         return;
     }
@@ -788,11 +797,11 @@ void TUpdater::TimerThreadUpdateWorkStep(QObject*) {
         ok = SendChunk();
     } catch (const std::exception& e) {
         // A port that disappeared: the stream ends with the reason instead of failing every step.
-        SetUpdateError(Tr("Error while sending new program to ECU") + QStringLiteral("\r\n") +
+        SetStreamError(Tr("Error while sending new program to ECU") + QStringLiteral("\r\n") +
                        QString::fromUtf8(e.what()));
         qCWarning(lcUpdate, "Chunk %d: %s", FUpdateStep.load(), e.what());
     } catch (...) {
-        SetUpdateError(Tr("Error while sending new program to ECU"));
+        SetStreamError(Tr("Error while sending new program to ECU"));
     }
     if (!ok) {
         StopUpdateThread();
@@ -884,6 +893,9 @@ void TUpdater::TimerUpdateTimer() {
     QCoreApplication::processEvents();
     if (FWaitDialogOpen) {
         FWaitDialogShouldClose.store(true);
+        return;
+    }
+    if (FWorkerInStep.load()) {
         return;
     }
     BeginWaitCursor();

@@ -215,6 +215,8 @@ private:
     bool SendChunk();
     void TimerThreadUpdateWorkStep(QObject* Sender);
     void SetUpdateError(const QString& Value);
+    // The worker's reason, unless the stream was stopped meanwhile.
+    void SetStreamError(const QString& Value);
     void SetUpdateInProgress(bool Value);
     void SetPrepareBootloaderInProgress(bool Value);
     void SetPrepareApplicationInProgress(bool Value);
@@ -266,6 +268,9 @@ private:
     bool FQuestionBlocker = false;
     bool FTimerUpdateSemaphore = false;
     std::atomic<bool> FWaitDialogShouldClose{false};
+    // The worker is inside a step: a cancel may have returned before a slow chunk's answer came,
+    // and the end of the update uses the port only after it.
+    std::atomic<bool> FWorkerInStep{false};
     bool FWaitDialogOpen = false;
     bool FAllowUpdateOnGas = false;
 };
