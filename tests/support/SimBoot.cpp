@@ -11,106 +11,124 @@ constexpr std::uint8_t KAppGoToBoot = 2;
 
 }  // namespace
 
-TSimBoot::TSimBoot(TSimulatedController& Sim, const TSimIdentity& Identity) : FSim(Sim), FIdentity(Identity) {
-    FBootRunning = Identity.BootLoaderRunning;
-    FAreas = {{1, TSimBytes(5, 0)}, {2, TSimBytes(7, 0)}, {3, TSimBytes(1, 0)}};
-    FSim.SetHandler(1, [this](const TSimRequest&) {
-        std::lock_guard lock(FLock);
-        TSimIdentity identity = FIdentity;
-        identity.BootLoaderRunning = FBootRunning;
+struct TSimBoot::TState {
+    mutable std::mutex FLock;
+    TSimIdentity FIdentity;
+    bool FBootRunning = false;
+    std::map<int, TChunkFault> FFaults;
+    std::uint8_t FEraseStatus = 0;
+    std::uint8_t FSessionBits = 0;
+    std::uint8_t FChunkState = 0;
+    TSimBytes FImage;
+    int FChunkFrames = 0;
+    int FBadChunkFrames = 0;
+    int FEraseCount = 0;
+    std::vector<std::uint8_t> FBootActions;
+    std::vector<std::uint8_t> FBaudRateRequests;
+    std::map<int, TSimBytes> FAreas;
+};
+
+TSimBoot::TSimBoot(TSimulatedController& Sim, const TSimIdentity& Identity)
+    : FState(std::make_shared<TState>()) {
+    const std::shared_ptr<TState> state = FState;
+    state->FIdentity = Identity;
+    state->FBootRunning = Identity.BootLoaderRunning;
+    state->FAreas = {{1, TSimBytes(5, 0)}, {2, TSimBytes(7, 0)}, {3, TSimBytes(1, 0)}};
+    Sim.SetHandler(1, [state](const TSimRequest&) {
+        std::lock_guard lock(state->FLock);
+        TSimIdentity identity = state->FIdentity;
+        identity.BootLoaderRunning = state->FBootRunning;
         return TSimReply::Answer(identity.ConnectData());
     });
-    FSim.SetHandler(2, [this](const TSimRequest&) {
-        std::lock_guard lock(FLock);
-        return TSimReply::Answer(FIdentity.DeviceInfoData());
+    Sim.SetHandler(2, [state](const TSimRequest&) {
+        std::lock_guard lock(state->FLock);
+        return TSimReply::Answer(state->FIdentity.DeviceInfoData());
     });
-    FSim.SetHandler(3, [this](const TSimRequest&) {
-        std::lock_guard lock(FLock);
-        return FBootRunning ? TSimReply::Answer({FSessionBits}) : TSimReply::Silence();
+    Sim.SetHandler(3, [state](const TSimRequest&) {
+        std::lock_guard lock(state->FLock);
+        return state->FBootRunning ? TSimReply::Answer({state->FSessionBits}) : TSimReply::Silence();
     });
-    FSim.SetHandler(4, [this](const TSimRequest& Request) { return Action(Request); });
-    FSim.SetHandler(5, [this](const TSimRequest& Request) { return Chunk(Request); });
-    FSim.SetHandler(6, [this](const TSimRequest&) {
-        std::lock_guard lock(FLock);
-        if (!FBootRunning) {
+    Sim.SetHandler(4, [state](const TSimRequest& Request) { return Action(*state, Request); });
+    Sim.SetHandler(5, [state](const TSimRequest& Request) { return Chunk(*state, Request); });
+    Sim.SetHandler(6, [state](const TSimRequest&) {
+        std::lock_guard lock(state->FLock);
+        if (!state->FBootRunning) {
             return TSimReply::Silence();
         }
-        FImage.clear();
-        FChunkFrames = 0;
-        ++FEraseCount;
-        return TSimReply::Answer({FEraseStatus});
+        state->FImage.clear();
+        state->FChunkFrames = 0;
+        ++state->FEraseCount;
+        return TSimReply::Answer({state->FEraseStatus});
     });
-    const auto status = [this](const TSimRequest&) {
-        std::lock_guard lock(FLock);
-        return FBootRunning ? TSimReply::Answer({0}) : TSimReply::Silence();
+    const auto status = [state](const TSimRequest&) {
+        std::lock_guard lock(state->FLock);
+        return state->FBootRunning ? TSimReply::Answer({0}) : TSimReply::Silence();
     };
-    FSim.SetHandler(12, status);
-    FSim.SetHandler(13, status);
-    FSim.SetHandler(15, status);
+    Sim.SetHandler(12, status);
+    Sim.SetHandler(13, status);
+    Sim.SetHandler(15, status);
     for (int area = 1; area <= 3; ++area) {
         const auto read = static_cast<std::uint8_t>(14 + 2 * area);
-        FSim.SetHandler(read, [this, area](const TSimRequest&) {
-            std::lock_guard lock(FLock);
-            return FBootRunning ? TSimReply::Answer(FAreas[area]) : TSimReply::Silence();
+        Sim.SetHandler(read, [state, area](const TSimRequest&) {
+            std::lock_guard lock(state->FLock);
+            return state->FBootRunning ? TSimReply::Answer(state->FAreas[area]) : TSimReply::Silence();
         });
-        FSim.SetHandler(static_cast<std::uint8_t>(read + 1), [this, area](const TSimRequest& Request) {
-            std::lock_guard lock(FLock);
-            if (!FBootRunning) {
+        Sim.SetHandler(static_cast<std::uint8_t>(read + 1), [state, area](const TSimRequest& Request) {
+            std::lock_guard lock(state->FLock);
+            if (!state->FBootRunning) {
                 return TSimReply::Silence();
             }
-            FAreas[area] = Request.Data();
+            state->FAreas[area] = Request.Data();
             return TSimReply::Answer({0});
         });
     }
 }
 
-TSimReply TSimBoot::Action(const TSimRequest& Request) {
-    std::lock_guard lock(FLock);
+TSimReply TSimBoot::Action(TState& S, const TSimRequest& Request) {
+    std::lock_guard lock(S.FLock);
     const TSimBytes data = Request.Data();
     if (data.empty()) {
         return TSimReply::Silence();
     }
     const std::uint8_t action = data[0];
-    if (!FBootRunning) {
+    if (!S.FBootRunning) {
         if (action != KAppGoToBoot) {
             return TSimReply::Silence();
         }
-        FBootRunning = true;
+        S.FBootRunning = true;
         return TSimReply::Action(action, {KAccepted});
     }
-    FBootActions.push_back(action);
+    S.FBootActions.push_back(action);
     if (action == KResetECU || action == KGoToApp) {
-        FBootRunning = false;
+        S.FBootRunning = false;
     } else if (action == KChangeBaudRate && data.size() > 1) {
-        FBaudRateRequests.push_back(data[1]);
+        S.FBaudRateRequests.push_back(data[1]);
     }
     return TSimReply::Action(action, {KAccepted});
 }
 
-TSimReply TSimBoot::Chunk(const TSimRequest& Request) {
-    std::lock_guard lock(FLock);
-    if (!FBootRunning) {
+TSimReply TSimBoot::Chunk(TState& S, const TSimRequest& Request) {
+    std::lock_guard lock(S.FLock);
+    if (!S.FBootRunning) {
         return TSimReply::Silence();
     }
     if (Request.Frame.size() != 41 || Request.Frame[1] != 41) {
-        ++FBadChunkFrames;
+        ++S.FBadChunkFrames;
         return TSimReply::Answer({1, 1, 0});
     }
-    const int frame = FChunkFrames++;
-    const auto fault = FFaults.find(frame);
-    if (fault == FFaults.end()) {
-        const TSimBytes data = Request.Data();
-        FImage.insert(FImage.end(), data.begin(), data.end());
-        return TSimReply::Answer({0, 0, FChunkState});
+    const int frame = S.FChunkFrames++;
+    const auto fault = S.FFaults.find(frame);
+    const TSimBytes data = Request.Data();
+    if (fault == S.FFaults.end()) {
+        S.FImage.insert(S.FImage.end(), data.begin(), data.end());
+        return TSimReply::Answer({0, 0, S.FChunkState});
     }
     switch (fault->second) {
         case cfRefuse:
             return TSimReply::Answer({0, 1, 0});
-        case cfLoseAnswer: {
-            const TSimBytes data = Request.Data();
-            FImage.insert(FImage.end(), data.begin(), data.end());
+        case cfLoseAnswer:
+            S.FImage.insert(S.FImage.end(), data.begin(), data.end());
             return TSimReply::Silence();
-        }
         case cfStall:
             return TSimReply::Silence();
         case cfHangUp:
@@ -120,74 +138,74 @@ TSimReply TSimBoot::Chunk(const TSimRequest& Request) {
 }
 
 void TSimBoot::SetBootLoaderRunning(bool Value) {
-    std::lock_guard lock(FLock);
-    FBootRunning = Value;
+    std::lock_guard lock(FState->FLock);
+    FState->FBootRunning = Value;
 }
 
 bool TSimBoot::BootLoaderRunning() const {
-    std::lock_guard lock(FLock);
-    return FBootRunning;
+    std::lock_guard lock(FState->FLock);
+    return FState->FBootRunning;
 }
 
 void TSimBoot::SetChunkFault(int Frame, TChunkFault Fault, int Count) {
-    std::lock_guard lock(FLock);
+    std::lock_guard lock(FState->FLock);
     for (int i = 0; i < Count; ++i) {
-        FFaults[Frame + i] = Fault;
+        FState->FFaults[Frame + i] = Fault;
     }
 }
 
 void TSimBoot::SetEraseStatus(std::uint8_t Value) {
-    std::lock_guard lock(FLock);
-    FEraseStatus = Value;
+    std::lock_guard lock(FState->FLock);
+    FState->FEraseStatus = Value;
 }
 
 void TSimBoot::SetSessionBits(std::uint8_t Value) {
-    std::lock_guard lock(FLock);
-    FSessionBits = Value;
+    std::lock_guard lock(FState->FLock);
+    FState->FSessionBits = Value;
 }
 
 void TSimBoot::SetChunkState(std::uint8_t Value) {
-    std::lock_guard lock(FLock);
-    FChunkState = Value;
+    std::lock_guard lock(FState->FLock);
+    FState->FChunkState = Value;
 }
 
 TSimBytes TSimBoot::Image() const {
-    std::lock_guard lock(FLock);
-    return FImage;
+    std::lock_guard lock(FState->FLock);
+    return FState->FImage;
 }
 
 int TSimBoot::ChunkFrames() const {
-    std::lock_guard lock(FLock);
-    return FChunkFrames;
+    std::lock_guard lock(FState->FLock);
+    return FState->FChunkFrames;
 }
 
 int TSimBoot::BadChunkFrames() const {
-    std::lock_guard lock(FLock);
-    return FBadChunkFrames;
+    std::lock_guard lock(FState->FLock);
+    return FState->FBadChunkFrames;
 }
 
 int TSimBoot::EraseCount() const {
-    std::lock_guard lock(FLock);
-    return FEraseCount;
+    std::lock_guard lock(FState->FLock);
+    return FState->FEraseCount;
 }
 
 std::vector<std::uint8_t> TSimBoot::BootActions() const {
-    std::lock_guard lock(FLock);
-    return FBootActions;
+    std::lock_guard lock(FState->FLock);
+    return FState->FBootActions;
 }
 
 std::vector<std::uint8_t> TSimBoot::BaudRateRequests() const {
-    std::lock_guard lock(FLock);
-    return FBaudRateRequests;
+    std::lock_guard lock(FState->FLock);
+    return FState->FBaudRateRequests;
 }
 
 TSimBytes TSimBoot::Area(int Number) const {
-    std::lock_guard lock(FLock);
-    auto found = FAreas.find(Number);
-    return found != FAreas.end() ? found->second : TSimBytes();
+    std::lock_guard lock(FState->FLock);
+    auto found = FState->FAreas.find(Number);
+    return found != FState->FAreas.end() ? found->second : TSimBytes();
 }
 
 void TSimBoot::SetArea(int Number, TSimBytes Bytes) {
-    std::lock_guard lock(FLock);
-    FAreas[Number] = std::move(Bytes);
+    std::lock_guard lock(FState->FLock);
+    FState->FAreas[Number] = std::move(Bytes);
 }

@@ -8,11 +8,13 @@
 //
 // Faults strike at a chunk frame by its number since the last erase (0 is the first, repeats count):
 // a rejection (answer byte 4 = 1, not stored), an answer lost after the chunk was stored, silence
-// (not stored), or a hang-up of the line. Thread-safe; handlers run on the controller's thread.
+// (not stored), or a hang-up of the line. Thread-safe; handlers run on the controller's thread and
+// share the boot loader's state, so they stay valid whichever of the two objects goes first.
 
 #include "SimulatedController.h"
 
 #include <map>
+#include <memory>
 #include <mutex>
 #include <vector>
 
@@ -48,22 +50,9 @@ public:
     void SetArea(int Number, TSimBytes Bytes);
 
 private:
-    TSimReply Chunk(const TSimRequest& Request);
-    TSimReply Action(const TSimRequest& Request);
+    struct TState;
+    static TSimReply Chunk(TState& S, const TSimRequest& Request);
+    static TSimReply Action(TState& S, const TSimRequest& Request);
 
-    TSimulatedController& FSim;
-    mutable std::mutex FLock;
-    TSimIdentity FIdentity;
-    bool FBootRunning = false;
-    std::map<int, TChunkFault> FFaults;
-    std::uint8_t FEraseStatus = 0;
-    std::uint8_t FSessionBits = 0;
-    std::uint8_t FChunkState = 0;
-    TSimBytes FImage;
-    int FChunkFrames = 0;
-    int FBadChunkFrames = 0;
-    int FEraseCount = 0;
-    std::vector<std::uint8_t> FBootActions;
-    std::vector<std::uint8_t> FBaudRateRequests;
-    std::map<int, TSimBytes> FAreas;
+    std::shared_ptr<TState> FState;
 };
