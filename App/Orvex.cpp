@@ -26,12 +26,17 @@ int main(int argc, char* argv[]) {
     TCommonUi::InstallShellServices(common);
     common.RegisterApplicationInstance();
     common.InitGnuGetText(QStringLiteral("Darudedo"), QStringLiteral("en"), nullptr);
+    // The program's scrambler for its own files, before any of them is read.
+    SetCryptStreamHandlers([&common](QByteArray& Stream) { common.CryptStream(Stream); },
+                           [&common](QByteArray& Stream) { common.CryptStream(Stream); });
 
     TConfig config;
     const QString product = vclCommon.VerInfo->FileDescription().trimmed();
     config.Init(product.isEmpty() ? QStringLiteral("Orvex") : product);
     config.LoadIniFile();
+    common.SetCryptKey(config.Settings()->ScrambleKey());
     common.SwitchLanguage(config.Settings()->Language());
+    common.LoadOBDErrorCodes();
     platform.SetTempDir(config.TempFilesDir());
     platform.SetPreventScreenLockPreference([&config] { return config.Preferences()->PreventScreenLock(); });
 
@@ -44,5 +49,6 @@ int main(int argc, char* argv[]) {
     QTimer::singleShot(0, &common, [&common] { common.ValidateMoFiles(); });
     const int result = app.exec();
     config.SaveIniFile();
+    SetCryptStreamHandlers({}, {});
     return result;
 }

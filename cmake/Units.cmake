@@ -21,6 +21,7 @@ set(ORVEX_CORE_UNITS
     Common/Lib/Lib.OrvexManager
     Common/Lib/Lib.OrvexTimerThread
     Common/Lib/Lib.PlatformUtil
+    Common/Lib/Lib.PortFinder
     Common/Lib/Lib.Protocols
     Common/Lib/Lib.Rtl
     Common/Lib/Lib.Translate
@@ -39,8 +40,10 @@ set(ORVEX_CORE_UNITS
     Modules/Emul/Modules.Emul.Module
     Modules/Modules.Common
     Modules/Modules.Types
+    Modules/OBD/Modules.OBD.Data
     Modules/OBD/Modules.OBD.Module
     Modules/Tarvo/Modules.Tarvo.Data
+    Modules/Tarvo/Modules.Tarvo.Maps
     Platform/Platform.IniFiles
     Platform/Platform.MachineIdentity
     Platform/Platform.SerialPorts
