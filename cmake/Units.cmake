@@ -26,11 +26,14 @@ set(ORVEX_CORE_UNITS
     Common/Lib/Lib.Rtl
     Common/Lib/Lib.Translate
     Common/Lib/Lib.Types
+    Common/Lib/Lib.Updater
     Common/Lib/Lib.Variables
     Common/Lib/Lib.VclCommonCore
     Components/CommunicatorBase
     Components/CommunicatorSerial
     Components/VersionInfo
+    Modules/Boot/Modules.Boot.Data
+    Modules/Boot/Modules.Boot.Module
     Modules/DI/Modules.DI.Module
     Modules/Device/Modules.Device.Data
     Modules/Device/Modules.Device.Module
@@ -71,7 +74,9 @@ set(ORVEX_UI_UNITS
     Components/HTMLHint
     Platform/Platform.Qt
     Platform/Platform.ScreenSaver
+    Win/Win.DlgWait
     Win/Win.FormMain
+    Win/Win.PageUpdate
 )
 
 set(ORVEX_UI_LIBS
