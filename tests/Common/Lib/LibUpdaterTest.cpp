@@ -14,6 +14,7 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QTemporaryDir>
+#include <functional>
 #include <string>
 
 using namespace std::chrono_literals;
@@ -458,6 +459,60 @@ INSTANTIATE_TEST_SUITE_P(
                           "Error while sending new program to ECU\r\n(A4:1, A5:0, B4cnt:0) [a:5/p:5/s:5] "
                           "\r\n\r\n Program will automatically connect to device again"}),
     [](const auto& Info) { return std::string(Info.param.Case); });
+
+struct EarlyEndRow {
+    const char* Case;
+    std::function<void(Updater&)> Arrange;
+    TMsgDlgType Type;
+    const char* Message;
+    int Erased;
+};
+
+void PrintTo(const EarlyEndRow& Row, std::ostream* Os) {
+    *Os << Row.Case;
+}
+
+class FlowEndsEarly : public Updater, public ::testing::WithParamInterface<EarlyEndRow> {};
+
+TEST_P(FlowEndsEarly, WithItsMessageAndNothingProgrammed) {
+    const EarlyEndRow& row = GetParam();
+    ConnectApplication();
+    Select(Write(QStringLiteral("fw.sub"), UpdateFile(Body(720), {})));
+    row.Arrange(*this);
+    updater.PerformUpdateFirmware(false, useStandardRate);
+    EXPECT_FALSE(updater.UpdateInProgress());
+    EXPECT_FALSE(updater.TimerUpdateActive());
+    EXPECT_EQ(boot->EraseCount(), row.Erased);
+    EXPECT_EQ(boot->ChunkFrames(), 0);
+    const auto message = FinalMessage();
+    EXPECT_EQ(message.DlgType, row.Type);
+    EXPECT_EQ(message.Msg, QString::fromUtf8(row.Message));
+    // Still in the application, or in the boot loader (no reconnect then): never asked to reconnect.
+    EXPECT_EQ(controller.ConnectLater, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Update, FlowEndsEarly,
+    ::testing::Values(EarlyEndRow{"UserSaysNo", [](Updater& t) { t.rig.Platform.MessageBoxResult = mrNo; },
+                                  mtError, "Update cancelled", 0},
+                      EarlyEndRow{
+                          "EngineRunsOnGas",
+                          [](Updater& t) { t.rig.Tarvo->UIState->FRealSystemState->SetIntValue(SS_RUN_GAS); },
+                          mtWarning, "Available with: IGNITION, PETROL", 0},
+                      EarlyEndRow{"EraseRefused", [](Updater& t) { t.boot->SetEraseStatus(3); }, mtError,
+                                  "Unexpected update error [flash mass erase] [eeStatus = 0x03]", 1}),
+    [](const auto& Info) { return std::string(Info.param.Case); });
+
+TEST_F(Updater, FastUpdateStreamsAtTheFastRateAndEndsAtTheSafeOne) {
+    ConnectApplication();
+    const QByteArray body = Body(360);
+    Select(Write(QStringLiteral("fw.sub"), UpdateFile(body, {})));
+    updater.PerformUpdateFirmware(true, useStandardRate);
+    ASSERT_TRUE(WaitFor([this] { return !updater.TimerUpdateActive() && !updater.UpdateInProgress(); }, 30s));
+    EXPECT_EQ(boot->BaudRateRequests(), (std::vector<std::uint8_t>{BR_115200, BR_38400}));
+    EXPECT_EQ(boot->Image(), TSimBytes(body.begin(), body.end()));
+    EXPECT_EQ(FinalMessage().DlgType, mtInformation);
+}
 
 TEST_F(Updater, LostChunkAnswerEndsTheUpdateWithAnErrorAndNeverRepeatsTheChunk) {
     ConnectApplication();
