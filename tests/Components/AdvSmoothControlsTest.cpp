@@ -2,6 +2,7 @@
 // Smooth panels, styled panels, smooth labels, status and multi-status indicators and the
 // circular progress, checked on what they paint.
 
+#include "AdvGlowButton.h"
 #include "AdvSmoothPanel.h"
 #include "AdvSmoothStatusIndicator.h"
 #include "WaitFor.h"
@@ -9,6 +10,7 @@
 #include <gtest/gtest.h>
 #include <QApplication>
 #include <QImage>
+#include <QMenu>
 #include <QTest>
 
 namespace {
@@ -217,6 +219,41 @@ TEST_F(SmoothControlsTest, CircularProgressTurnsWhileVisible) {
     const int stopped = progress.Position();
     QTest::qWait(50);
     EXPECT_EQ(progress.Position(), stopped);
+}
+
+// Bindings reach the controls' values by the names the forms use, through Qt's property system.
+TEST_F(SmoothControlsTest, NamedPropertiesReachTheControls) {
+    TAdvGlowButton button;
+    TAdvSmoothStatusIndicator indicator;
+    TAdvSmoothMultiStatusIndicator multi;
+    TAdvSmoothPanel panel;
+    TAdvSmoothLabel label;
+    QMenu menu;
+    button.SetGroupIndex(1);
+    struct Case {
+        QObject* Control;
+        const char* Name;
+        QVariant Value;
+        std::function<bool()> Took;
+    };
+    const Case cases[] = {
+        {&button, "Caption", QStringLiteral("Options"), [&] { return button.text() == QStringLiteral("Options"); }},
+        {&button, "Down", true, [&] { return button.Down(); }},
+        {&button, "FontColor", int(clRed), [&] { return button.CaptionColor() == QColor(255, 0, 0); }},
+        {&button, "DropDownMenu", QVariant::fromValue(&menu), [&] { return button.DropDownMenu() == &menu; }},
+        {&indicator, "Caption", QStringLiteral("1"), [&] { return indicator.Caption() == QStringLiteral("1"); }},
+        {&indicator, "FillColor", int(clRed), [&] { return indicator.FillColor() == clRed; }},
+        {&indicator, "FontColor", int(clWhite), [&] { return indicator.FontColor() == clWhite; }},
+        {&multi, "Status", 1, [&] { return multi.FillColor() == clGreen; }},
+        {&panel, "BorderOpacity", 40, [&] { return panel.Fill().BorderOpacity == 40; }},
+        {&panel, "Caption", QStringLiteral("Connected to:"), [&] { return panel.Caption() == QStringLiteral("Connected to:"); }},
+        {&label, "Caption", QStringLiteral("MAP [bar]"), [&] { return label.Caption() == QStringLiteral("MAP [bar]"); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        EXPECT_TRUE(c.Control->setProperty(c.Name, c.Value));
+        EXPECT_TRUE(c.Took());
+    }
 }
 
 }  // namespace
