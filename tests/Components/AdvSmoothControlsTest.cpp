@@ -3,6 +3,7 @@
 // circular progress, checked on what they paint.
 
 #include "AdvGlowButton.h"
+#include "AdvGroupBox.h"
 #include "AdvSmoothPanel.h"
 #include "AdvSmoothStatusIndicator.h"
 #include "WaitFor.h"
@@ -221,6 +222,37 @@ TEST_F(SmoothControlsTest, CircularProgressTurnsWhileVisible) {
     EXPECT_EQ(progress.Position(), stopped);
 }
 
+// A group box's frame: none, a single line or a double line in its border colour; the caption
+// stays readable on the top line.
+TEST_F(SmoothControlsTest, GroupBoxBorders) {
+    TAdvGroupBox box;
+    box.resize(120, 80);
+    box.setTitle(QStringLiteral("Adding petrol"));
+    box.SetBorderColor(clBlue);
+    const int y = 50;  // half-way down the left side, below the caption
+    struct Case {
+        TAdvGroupBox::TBorderStyle Style;
+        QColor Outer;  // the frame's line
+        QColor Inner;  // two pixels inside it
+    };
+    const Case cases[] = {
+        {TAdvGroupBox::bsNone, Qt::white, Qt::white},
+        {TAdvGroupBox::bsSingle, QColor(0, 0, 255), Qt::white},
+        {TAdvGroupBox::bsDouble, QColor(0, 0, 255), QColor(0, 0, 255)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int(c.Style));
+        box.SetBorderStyle(c.Style);
+        const QImage image = Render(box);
+        ExpectColor(image, QPoint(0, y), c.Outer);
+        ExpectColor(image, QPoint(2, y), c.Inner);
+        ExpectColor(image, QPoint(60, y), Qt::white);
+    }
+    box.SetBorderColor(33023);  // orange, as a range warning
+    box.SetBorderStyle(TAdvGroupBox::bsDouble);
+    ExpectColor(Render(box), QPoint(2, y), QColor(255, 128, 0));
+}
+
 // Bindings reach the controls' values by the names the forms use, through Qt's property system.
 TEST_F(SmoothControlsTest, NamedPropertiesReachTheControls) {
     TAdvGlowButton button;
@@ -228,6 +260,7 @@ TEST_F(SmoothControlsTest, NamedPropertiesReachTheControls) {
     TAdvSmoothMultiStatusIndicator multi;
     TAdvSmoothPanel panel;
     TAdvSmoothLabel label;
+    TAdvGroupBox box;
     QMenu menu;
     button.SetGroupIndex(1);
     struct Case {
@@ -248,6 +281,8 @@ TEST_F(SmoothControlsTest, NamedPropertiesReachTheControls) {
         {&panel, "BorderOpacity", 40, [&] { return panel.Fill().BorderOpacity == 40; }},
         {&panel, "Caption", QStringLiteral("Connected to:"), [&] { return panel.Caption() == QStringLiteral("Connected to:"); }},
         {&label, "Caption", QStringLiteral("MAP [bar]"), [&] { return label.Caption() == QStringLiteral("MAP [bar]"); }},
+        {&box, "BorderColor", 8421504, [&] { return box.BorderColor() == 0x808080; }},
+        {&box, "Caption", QStringLiteral("MASTER"), [&] { return box.title() == QStringLiteral("MASTER"); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
