@@ -61,6 +61,17 @@ set(ORVEX_UI_UNITS
     Common/Lib/Lib.CommonUi
     Common/Lib/Lib.CommonWidgets
     Common/Lib/Lib.VclCommon
+    Components/AdvGlowButton
+    Components/AdvKeys
+    Components/AdvMenus
+    Components/AdvSmoothPanel
+    Components/AdvSmoothPopup
+    Components/AdvSmoothStatusIndicator
+    Components/AdvSmoothTabPager
+    Components/AdvStringGrid
+    Components/AdvStyler
+    Components/AdvToolBarPager
+    Components/HTMLHint
     Platform/Platform.Qt
     Platform/Platform.ScreenSaver
     Win/Win.DlgWait
