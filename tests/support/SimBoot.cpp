@@ -19,6 +19,7 @@ struct TSimBoot::TState {
     std::uint8_t FEraseStatus = 0;
     std::uint8_t FSessionBits = 0;
     std::uint8_t FChunkState = 0;
+    std::uint8_t FResetResult = KAccepted;
     TSimBytes FImage;
     int FChunkFrames = 0;
     int FBadChunkFrames = 0;
@@ -99,6 +100,9 @@ TSimReply TSimBoot::Action(TState& S, const TSimRequest& Request) {
         return TSimReply::Action(action, {KAccepted});
     }
     S.FBootActions.push_back(action);
+    if (action == KResetECU && S.FResetResult != KAccepted) {
+        return TSimReply::Action(action, {S.FResetResult});
+    }
     if (action == KResetECU || action == KGoToApp) {
         S.FBootRunning = false;
     } else if (action == KChangeBaudRate && data.size() > 1) {
@@ -162,6 +166,11 @@ void TSimBoot::SetEraseStatus(std::uint8_t Value) {
 void TSimBoot::SetSessionBits(std::uint8_t Value) {
     std::lock_guard lock(FState->FLock);
     FState->FSessionBits = Value;
+}
+
+void TSimBoot::SetResetResult(std::uint8_t Value) {
+    std::lock_guard lock(FState->FLock);
+    FState->FResetResult = Value;
 }
 
 void TSimBoot::SetChunkState(std::uint8_t Value) {

@@ -31,6 +31,9 @@ public:
     void SetChunkFault(int Frame, TChunkFault Fault, int Count = 1);
     void SetEraseStatus(std::uint8_t Value);
     void SetSessionBits(std::uint8_t Value);
+    // The result byte of the reset into the application (0xA5 accepted, anything else refused; a
+    // refused reset leaves the boot loader running).
+    void SetResetResult(std::uint8_t Value);
     // Answer byte 5 of every accepted chunk.
     void SetChunkState(std::uint8_t Value);
 

@@ -514,6 +514,20 @@ TEST_F(Updater, FastUpdateStreamsAtTheFastRateAndEndsAtTheSafeOne) {
     EXPECT_EQ(FinalMessage().DlgType, mtInformation);
 }
 
+TEST_F(Updater, RefusedResetAfterTheStreamIsShownAsAnError) {
+    ConnectApplication();
+    Select(Write(QStringLiteral("fw.sub"), UpdateFile(Body(360), {})));
+    boot->SetResetResult(0x13);
+    RunUpdate();
+    const auto message = FinalMessage();
+    EXPECT_EQ(message.DlgType, mtError);
+    EXPECT_EQ(message.Caption, QStringLiteral("Update error"));
+    EXPECT_EQ(message.Msg, QStringLiteral("Unexpected bootloader error [0x13] \r\n\r\n "
+                                          "Program will automatically connect to device again"));
+    EXPECT_FALSE(AnyMessageContains(QStringLiteral("Update finished successfully.")));
+    EXPECT_EQ(controller.ConnectLater, 1);
+}
+
 TEST_F(Updater, LostChunkAnswerEndsTheUpdateWithAnErrorAndNeverRepeatsTheChunk) {
     ConnectApplication();
     Select(Write(QStringLiteral("fw.sub"), UpdateFile(Body(720), {})));
