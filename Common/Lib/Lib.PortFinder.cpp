@@ -9,7 +9,10 @@
 #include "Lib.Translate.h"
 #include "Lib.Types.h"
 
+#include <QCoreApplication>
+#include <QPointer>
 #include <QScopeGuard>
+#include <QThread>
 #include <algorithm>
 #include <chrono>
 #include <thread>
@@ -219,10 +222,7 @@ void TPortFinder::SearchPortThreadWorkStep() {
             }
             if (start) {
                 if (FManager == OrvexManager && Config) {
-                    Config->Settings()->StoreComPortNumber(start->PortName());
-                    if (start->Communicator()) {
-                        Config->Settings()->StoreCommunicator(start->Communicator()->objectName());
-                    }
+                    StoreStartingPort(*start);
                 }
                 if (start->Communicator()) {
                     FManager->SetCurrentCommunicator(start->Communicator());
@@ -233,6 +233,27 @@ void TPortFinder::SearchPortThreadWorkStep() {
         SearchPortThread->SetEnabled(false);
     } catch (...) {
         LogDroppedException(lcLink(), "port search step");
+    }
+}
+
+void TPortFinder::StoreStartingPort(const TCommunicationPort& Start) {
+    // The INI file belongs to the main thread. The connects of the search hand their stores over
+    // the same way, so this one, queued after them, is the one that stays.
+    auto store = [settings = QPointer<TConfigSectionSettings>(Config->Settings()), port = Start.PortName(),
+                  communicator = Start.Communicator() ? Start.Communicator()->objectName() : QString()] {
+        if (!settings) {
+            return;
+        }
+        settings->StoreComPortNumber(port);
+        if (!communicator.isEmpty()) {
+            settings->StoreCommunicator(communicator);
+        }
+    };
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app || QThread::currentThread() == app->thread()) {
+        store();
+    } else {
+        QMetaObject::invokeMethod(Config->Settings(), store, Qt::QueuedConnection);
     }
 }
 

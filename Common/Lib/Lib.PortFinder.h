@@ -102,6 +102,8 @@ private:
     void RunSearch(const TSearchDialogExecutor& SearchDialog);
     // Waits, handling events, until no connect is in progress or TimeoutMs passed; true when none is.
     bool WaitForConnectEnd(std::uint32_t TimeoutMs);
+    // Stores the starting port and its transport in the settings, on the main thread.
+    void StoreStartingPort(const TCommunicationPort& Start);
 
     TOrvexManager* FManager;
     std::atomic<int> FSearchPortMax{0};

@@ -161,7 +161,9 @@ TEST(PortFinder, PortInUseFirstAndAControllerEndsTheSearch) {
     EXPECT_FALSE(f.Finder->SearchPortInProgress());
     EXPECT_EQ(f.Rig.Manager->GetCurrentCommunicator(), &f.Rig.Serial);
     EXPECT_EQ(f.Rig.Manager->GetComPortDevice(), f.Rig.Sim.PortPath());
-    EXPECT_EQ(f.Config.Settings()->ComPortNumber(), f.Rig.Sim.PortPath());
+    // The search thread's stores reach the settings on the main thread.
+    EXPECT_TRUE(WaitFor([&] { return f.Config.Settings()->ComPortNumber() == f.Rig.Sim.PortPath(); }, 2s))
+        << f.Config.Settings()->ComPortNumber().toStdString();
     EXPECT_TRUE(f.Rig.Platform.MessageBoxes.empty());
 }
 
@@ -211,6 +213,7 @@ TEST(PortFinder, WirelessPortsAndTheStartingPortRestoredWhenNothingAnswers) {
         EXPECT_FALSE(f.Finder->SearchPortInProgress());
         EXPECT_EQ(f.Rig.Manager->GetCurrentCommunicator(), &f.Rig.Serial);
         EXPECT_EQ(f.Rig.Manager->GetComPortDevice(), f.Rig.Sim.PortPath());
+        QCoreApplication::processEvents();  // the stores queued by the search thread, in order
         EXPECT_EQ(f.Config.Settings()->ComPortNumber(), f.Rig.Sim.PortPath());
         EXPECT_EQ(f.Config.Settings()->Communicator(), "CommunicatorSerialCom");
     }
@@ -237,6 +240,7 @@ TEST(PortFinder, TriesArePacedAndEndOnTheStartingPort) {
     }
     EXPECT_FALSE(f.Rig.Manager->IsApplicationOrBootModeActive());
     EXPECT_EQ(f.Rig.Manager->GetComPortDevice(), f.Extra[0].PortPath());
+    QCoreApplication::processEvents();
     EXPECT_EQ(f.Config.Settings()->ComPortNumber(), f.Extra[0].PortPath());
 }
 
