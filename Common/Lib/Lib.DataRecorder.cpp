@@ -1387,9 +1387,6 @@ bool TDataRecorder::ReadBufferUnguarded(const QString& Path, TOrderArray& Order,
             if (begin == end || StartsWith(begin, end, KDateTimeHeader) || Equals(begin, end, KRecBlock)) {
                 break;
             }
-            const int position = FPosition.load();
-            FPosition.store(block->RecordValues(position, list, false));
-            TRecDataArray sample = block->Sample(position - block->StartIndex());
             const char* p = begin;
             auto field = [&](const char*& FieldEnd) {
                 FieldEnd = std::find(p, end, ';');
@@ -1398,9 +1395,13 @@ bool TDataRecorder::ReadBufferUnguarded(const QString& Path, TOrderArray& Order,
             const char* fieldEnd = nullptr;
             const char* fieldBegin = field(fieldEnd);
             TDateTime when = 0;
+            // Checked before the sample is appended: a failed load keeps no half-read sample.
             if (!ParseTimeStamp(fieldBegin, fieldEnd, when)) {
                 throw EConvertError(QStringLiteral("'%1' is not a valid date and time").arg(decode(fieldBegin, fieldEnd)));
             }
+            const int position = FPosition.load();
+            FPosition.store(block->RecordValues(position, list, false));
+            TRecDataArray sample = block->Sample(position - block->StartIndex());
             sample.SetWhen(when);
             p = fieldEnd < end ? fieldEnd + 1 : end;
             bool more = fieldEnd < end;
