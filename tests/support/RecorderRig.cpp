@@ -38,9 +38,20 @@ TVariable* MakeVariable(TVariableList* Owner, const TChannelDef& Def) {
 
 }  // namespace
 
-TRecorderCatalogueModule::TRecorderCatalogueModule(IManager* AManager, TGlobalDevState* Dev, TGlobalUIState* UI)
-    : TBaseModule(AManager, UI, Dev, nullptr, QStringLiteral("Rec")), DevState(Dev), UIState(UI) {
+TRecorderCatalogueModule::TRecorderCatalogueModule(IManager* AManager, TGlobalDevState* Dev, TGlobalUIState* UI,
+                                                   int AExtraChannels)
+    : TBaseModule(AManager, UI, Dev, nullptr, QStringLiteral("Rec")),
+      DevState(Dev),
+      UIState(UI),
+      ExtraChannels(AExtraChannels) {
     for (const TChannelDef& def : KChannels) {
+        MakeVariable(DevState, def);
+        MakeVariable(UIState, def);
+    }
+    for (int i = 1; i <= ExtraChannels; ++i) {
+        const QByteArray name = "RealExtra" + QByteArray::number(i);
+        const TChannelDef def{.Name = name.constData(), .Unit = "", .Min = 0, .Max = 100, .Permanent = false,
+                              .Visible = true, .Param = false};
         MakeVariable(DevState, def);
         MakeVariable(UIState, def);
     }
@@ -52,11 +63,15 @@ void TRecorderCatalogueModule::AddRecorderVariables(TVariableRecList* RecList) {
         RecList->Add(DevState->GetVariableByName(QString::fromLatin1(def.Name)), def.Min, def.Max, QString(),
                      true, def.Visible, def.Permanent);
     }
+    for (int i = 1; i <= ExtraChannels; ++i) {
+        RecList->Add(DevState->GetVariableByName(QStringLiteral("RealExtra%1").arg(i)), 0, 100, QString(), true, true,
+                     false);
+    }
 }
 
-TRecorderRig::TRecorderRig() {
+TRecorderRig::TRecorderRig(int ExtraChannels) {
     Logic.SetGlobalUIState(&UIState);
-    Modules.push_back(TBaseModule::Create<TRecorderCatalogueModule>(&Manager, &DevState, &UIState));
+    Modules.push_back(TBaseModule::Create<TRecorderCatalogueModule>(&Manager, &DevState, &UIState, ExtraChannels));
     Logic.SetModuleList(&Modules);
     Recorder = std::make_unique<TDataRecorder>(nullptr, &Logic, &Manager);
     Recorder->FOnWarning = [this](const QString& Text) { Warnings << Text; };

@@ -6,7 +6,8 @@
 //   0 RealSystemState, 1 ConfigGasTemp, 2 RealAutoReturnModeActive, 3 RealRPM, 4 RealPcol,
 //   5 RealTred, 6 DebugHidden.
 // Each channel has a device-state variable (the descriptor's source) and a same-named UI-state
-// variable. Warnings are collected, and any left unclaimed fails the test at teardown.
+// variable. ExtraChannels more recorded channels "RealExtra1" .. follow (for benchmarks). Warnings
+// are collected, and any left unclaimed fails the test at teardown.
 
 #include "FakeModuleHost.h"
 #include "Lib.BaseModule.h"
@@ -20,15 +21,16 @@
 
 class TRecorderCatalogueModule : public TBaseModule {
 public:
-    TRecorderCatalogueModule(IManager* AManager, TGlobalDevState* Dev, TGlobalUIState* UI);
+    TRecorderCatalogueModule(IManager* AManager, TGlobalDevState* Dev, TGlobalUIState* UI, int AExtraChannels);
     void AddRecorderVariables(TVariableRecList* RecList) override;
 
     TGlobalDevState* DevState;
     TGlobalUIState* UIState;
+    int ExtraChannels;
 };
 
 struct TRecorderRig {
-    TRecorderRig();
+    explicit TRecorderRig(int ExtraChannels = 0);
     ~TRecorderRig();
     TRecorderRig(const TRecorderRig&) = delete;
     TRecorderRig& operator=(const TRecorderRig&) = delete;
