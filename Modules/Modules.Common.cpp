@@ -3,9 +3,35 @@
 
 #include "Lib.Translate.h"
 
+#include <algorithm>
 #include <array>
 
 TModuleCommon* ModuleCommon = nullptr;
+
+std::int64_t SaturateRaw(std::int64_t Value, TRawRange Range) {
+    return std::clamp(Value, Range.Min, Range.Max);
+}
+
+std::int64_t NearestRaw(double Value, TRawRange Range) {
+    // Bounds first, so a huge value saturates instead of failing the 64-bit rounding.
+    if (Value >= static_cast<double>(Range.Max)) {
+        return Range.Max;
+    }
+    if (Value <= static_cast<double>(Range.Min)) {
+        return Range.Min;
+    }
+    return SaturateRaw(Round(Value), Range);
+}
+
+std::int64_t TruncRaw(double Value, TRawRange Range) {
+    if (Value >= static_cast<double>(Range.Max)) {
+        return Range.Max;
+    }
+    if (Value <= static_cast<double>(Range.Min)) {
+        return Range.Min;
+    }
+    return SaturateRaw(Trunc(Value), Range);
+}
 
 namespace {
 
@@ -46,28 +72,34 @@ std::int32_t RawLong(TVariable* Variable, std::span<std::uint8_t> RawData) {
     return static_cast<std::int32_t>(value);
 }
 
-// The low 8, 16 or 32 bits of Value, most significant byte first.
-void PutByte(TVariable* Variable, std::span<std::uint8_t> RawData, std::int64_t Value) {
+// Value saturated to Range, most significant byte first: a number beyond the raw range is sent as
+// the nearest end of it, never wrapped into another (or a marker) value.
+void PutByte(TVariable* Variable, std::span<std::uint8_t> RawData, std::int64_t Value,
+             TRawRange Range = KRawByte) {
     RequireBytes(Variable, RawData, 1);
-    RawData[0] = static_cast<std::uint8_t>(Value & 0xFF);
+    RawData[0] = static_cast<std::uint8_t>(SaturateRaw(Value, Range) & 0xFF);
 }
 
-void PutWord(TVariable* Variable, std::span<std::uint8_t> RawData, std::int64_t Value) {
+void PutWord(TVariable* Variable, std::span<std::uint8_t> RawData, std::int64_t Value,
+             TRawRange Range = KRawWord) {
     RequireBytes(Variable, RawData, 2);
-    RawData[0] = static_cast<std::uint8_t>((Value >> 8) & 0xFF);
-    RawData[1] = static_cast<std::uint8_t>(Value & 0xFF);
+    const std::int64_t v = SaturateRaw(Value, Range);
+    RawData[0] = static_cast<std::uint8_t>((v >> 8) & 0xFF);
+    RawData[1] = static_cast<std::uint8_t>(v & 0xFF);
 }
 
 void PutLong(TVariable* Variable, std::span<std::uint8_t> RawData, std::int64_t Value) {
     RequireBytes(Variable, RawData, 4);
+    const std::int64_t v = SaturateRaw(Value, KRawLong);
     for (int i = 0; i < 4; ++i) {
-        RawData[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>((Value >> (24 - 8 * i)) & 0xFF);
+        RawData[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>((v >> (24 - 8 * i)) & 0xFF);
     }
 }
 
-// Half to even, as the processor rounds by default.
+// Half to even, as the processor rounds by default; a value too large for 64 bits gives the
+// nearest representable end (saturated afterwards by the Put functions), NaN raises EConvertError.
 std::int64_t Nearest(double Value) {
-    return Round(Value);
+    return NearestRaw(Value, KRawAny);
 }
 
 double TicksToMillis(int Ticks) {
@@ -81,11 +113,12 @@ double ByteOrDisabled(int Raw, double Value) {
 double WordOrDisabled(int Raw, double Value) {
     return Raw == 0xFFFF ? 65535.0 : Value;
 }
-std::int64_t DisabledByteOr(double Value, double Scale) {
-    return Value == 255.0 ? 0xFF : Nearest(Value * Scale);
+// Only exactly 255 (65535) writes the marker; every other value stays below it.
+void PutByteOrDisabled(TVariable* V, std::span<std::uint8_t> R, double Value, std::int64_t Raw) {
+    PutByte(V, R, Value == 255.0 ? 0xFF : Raw, Value == 255.0 ? KRawByte : KRawByteBelowMarker);
 }
-std::int64_t DisabledWordOr(double Value, double Scale) {
-    return Value == 65535.0 ? 0xFFFF : Nearest(Value * Scale);
+void PutWordOrDisabled(TVariable* V, std::span<std::uint8_t> R, double Value, std::int64_t Raw) {
+    PutWord(V, R, Value == 65535.0 ? 0xFFFF : Raw, Value == 65535.0 ? KRawWord : KRawWordBelowMarker);
 }
 
 // The OBD data bytes A and AB.
@@ -215,7 +248,7 @@ CONVERSION(RawSmallTicksToDoubleTimeMillis) {
     V->SetDoubleValue(TicksToMillis(RawSmallInt(V, R)));
 }
 CONVERSION(ValueDoubleTimeMillisToSmallTicks) {
-    PutWord(V, R, Nearest(V->DoubleValue() * KTicksPerMs));
+    PutWord(V, R, Nearest(V->DoubleValue() * KTicksPerMs), KRawSmallInt);
 }
 CONVERSION(RawWordTicksToDoubleTimeMicros) {
     V->SetDoubleValue(Nearest(RawWord(V, R) / 0.195 * 100) / 100.0);
@@ -228,6 +261,7 @@ CONVERSION(RawWordTicksToDoubleTimeMillisDisabled) {
     V->SetDoubleValue(WordOrDisabled(r, TicksToMillis(r)));
 }
 CONVERSION(ValueDoubleTimeMillisToWordTicksDisabled) {
+    // This pair's own rule: a tick count the word cannot hold (or a negative one) switches off.
     const std::int64_t r = Nearest(V->DoubleValue() * KTicksPerMs);
     PutWord(V, R, r >= 0xFFFF || r < 0 ? 0xFFFF : r);
 }
@@ -249,7 +283,7 @@ CONVERSION(RawByteFuelPressAtdToDoubleValueDisabled) {
 }
 CONVERSION(ValueDoubleFuelPressAtdToRawByteDisabled) {
     const double v = V->DoubleValue();
-    PutByte(V, R, v == 255.0 ? 0xFF : Nearest(v * 256 / 5));
+    PutByteOrDisabled(V, R, v, Nearest(v * 256 / 5));
 }
 CONVERSION(RawByteInput5ToDoubleValue) {
     V->SetDoubleValue(RawByte(V, R) * 20 / 256.0);
@@ -261,13 +295,13 @@ CONVERSION(RawSignedByteToDoubleValue) {
     V->SetDoubleValue(RawShortInt(V, R));
 }
 CONVERSION(ValueDoubleToRawSignedByte) {
-    PutByte(V, R, Nearest(V->DoubleValue()));
+    PutByte(V, R, Nearest(V->DoubleValue()), KRawShortInt);
 }
 CONVERSION(RawSignedByteDiv100ToDoubleValue) {
     V->SetDoubleValue(RawShortInt(V, R) / 100.0);
 }
 CONVERSION(ValueDoubleMul100ToRawSignedByte) {
-    PutByte(V, R, Nearest(V->DoubleValue() * 100));
+    PutByte(V, R, Nearest(V->DoubleValue() * 100), KRawShortInt);
 }
 CONVERSION(RawByteDiv100ToDoubleValue) {
     V->SetDoubleValue(RawByte(V, R) / 100.0);
@@ -280,7 +314,8 @@ CONVERSION(RawByteDiv100ToDoubleValueDisabled) {
     V->SetDoubleValue(ByteOrDisabled(r, r / 100.0));
 }
 CONVERSION(ValueDoubleMul100ToRawByteDisabled) {
-    PutByte(V, R, DisabledByteOr(V->DoubleValue(), 100));
+    const double v = V->DoubleValue();
+    PutByteOrDisabled(V, R, v, Nearest(v * 100));
 }
 CONVERSION(RawByteDiv10ToDoubleValue) {
     V->SetDoubleValue(RawByte(V, R) / 10.0);
@@ -293,13 +328,14 @@ CONVERSION(RawByteDiv10ToDoubleValueDisabled) {
     V->SetDoubleValue(ByteOrDisabled(r, r / 10.0));
 }
 CONVERSION(ValueDoubleMul10ToRawByteDisabled) {
-    PutByte(V, R, DisabledByteOr(V->DoubleValue(), 10));
+    const double v = V->DoubleValue();
+    PutByteOrDisabled(V, R, v, Nearest(v * 10));
 }
 CONVERSION(RawByteDiv2ToDoubleValueSigned) {
     V->SetDoubleValue(RawShortInt(V, R) / 2.0);
 }
 CONVERSION(ValueDoubleMul2ToRawByteSigned) {
-    PutByte(V, R, Trunc(V->DoubleValue() * 2));
+    PutByte(V, R, TruncRaw(V->DoubleValue() * 2, KRawShortInt), KRawShortInt);
 }
 CONVERSION(RawByteDiv50ToDoubleValue) {
     V->SetDoubleValue(RawByte(V, R) / 50.0);
@@ -331,7 +367,7 @@ CONVERSION(RawByteMul100ToDoubleValueDisabled) {
 }
 CONVERSION(ValueDoubleDiv100ToRawByteDisabled) {
     const double v = V->DoubleValue();
-    PutByte(V, R, v == 255.0 ? 0xFF : Nearest(v / 100));
+    PutByteOrDisabled(V, R, v, Nearest(v / 100));
 }
 CONVERSION(RawByteMul50ToDoubleValueDisabled) {
     const int r = RawByte(V, R);
@@ -339,7 +375,7 @@ CONVERSION(RawByteMul50ToDoubleValueDisabled) {
 }
 CONVERSION(ValueDoubleDiv50ToRawByteDisabled) {
     const double v = V->DoubleValue();
-    PutByte(V, R, v == 255.0 ? 0xFF : Nearest(v / 50));
+    PutByteOrDisabled(V, R, v, Nearest(v / 50));
 }
 CONVERSION(RawByteMul10ToDoubleValueDisabled) {
     const int r = RawByte(V, R);
@@ -347,7 +383,7 @@ CONVERSION(RawByteMul10ToDoubleValueDisabled) {
 }
 CONVERSION(ValueDoubleDiv10ToRawByteDisabled) {
     const double v = V->DoubleValue();
-    PutByte(V, R, v == 255.0 ? 0xFF : Nearest(v / 10));
+    PutByteOrDisabled(V, R, v, Nearest(v / 10));
 }
 CONVERSION(RawByteMul10ToDoubleValue) {
     V->SetIntValue(RawByte(V, R) * 10);
@@ -373,7 +409,7 @@ CONVERSION(RawByteMult25ToByteValueDisabled) {
 }
 CONVERSION(ValueByteDiv25ToRawByteDisabled) {
     const int i = V->IntValue();
-    PutByte(V, R, i == 255 ? 0xFF : i / 25);
+    PutByteOrDisabled(V, R, i, i / 25);
 }
 CONVERSION(RawByteMult100ToByteValue) {
     V->SetIntValue(RawByte(V, R) * 100);
@@ -415,21 +451,29 @@ CONVERSION(RawWordDiv100ToDoubleValueSigned) {
     V->SetDoubleValue(RawSmallInt(V, R) / 100.0);
 }
 CONVERSION(ValueDoubleMul100ToRawWordSigned) {
-    PutWord(V, R, Nearest(V->DoubleValue() * 100));
+    PutWord(V, R, Nearest(V->DoubleValue() * 100), KRawSmallInt);
 }
 CONVERSION(RawWordDiv100ToDoubleValueDisabled) {
     const int r = RawWord(V, R);
     V->SetDoubleValue(WordOrDisabled(r, r / 100.0));
 }
 CONVERSION(ValueDoubleMul100ToRawWordDisabled) {
-    PutWord(V, R, DisabledWordOr(V->DoubleValue(), 100));
+    const double v = V->DoubleValue();
+    PutWordOrDisabled(V, R, v, Nearest(v * 100));
 }
 CONVERSION(RawWordDiv100ToDoubleValueSignedDisabled) {
     const int r = RawWord(V, R);
     V->SetDoubleValue(WordOrDisabled(r, static_cast<std::int16_t>(r) / 100.0));
 }
 CONVERSION(ValueDoubleMul100ToRawWordSignedDisabled) {
-    PutWord(V, R, DisabledWordOr(V->DoubleValue(), 100));
+    const double v = V->DoubleValue();
+    if (v == 65535.0) {
+        PutWord(V, R, 0xFFFF);
+        return;
+    }
+    // Signed, the marker 0xFFFF is -1: -0.01 is sent as 0.00 rather than as "switched off".
+    const std::int64_t r = SaturateRaw(Nearest(v * 100), KRawSmallInt);
+    PutWord(V, R, r == -1 ? 0 : r, KRawSmallInt);
 }
 CONVERSION(RawWordDiv10ToDoubleValue) {
     V->SetDoubleValue(RawWord(V, R) / 10.0);
@@ -454,7 +498,8 @@ CONVERSION(RawWordDiv2ToDoubleValueDisabled) {
     V->SetDoubleValue(WordOrDisabled(r, r / 2.0));
 }
 CONVERSION(ValueDoubleMul2ToRawWordDisabled) {
-    PutWord(V, R, DisabledWordOr(V->DoubleValue(), 2));
+    const double v = V->DoubleValue();
+    PutWordOrDisabled(V, R, v, Nearest(v * 2));
 }
 CONVERSION(RawWordMultToWordValue) {
     V->SetIntValue(static_cast<int>(Nearest((RawWord(V, R) / KWordFactorOne - 1) * 100)));
@@ -478,7 +523,7 @@ CONVERSION(RealAnalogInOutRawToValueSigned) {
     V->SetDoubleValue(RawSmallInt(V, R) / 1000.0);
 }
 CONVERSION(RealAnalogInOutValueToRawSigned) {
-    RealAnalogInOutValueToRaw(V, R);
+    PutWord(V, R, Nearest(V->DoubleValue() * 1000), KRawSmallInt);
 }
 CONVERSION(RealAnalogInOutRawToValueCustom) {
     V->SetDoubleValue(RawSmallInt(V, R) * 0.00728 - 2.1745);
@@ -517,7 +562,7 @@ CONVERSION(OBDAdaptBaseRawToValue) {
     V->SetDoubleValue(RawShortInt(V, R));
 }
 CONVERSION(OBDAdaptBaseValueToRaw) {
-    PutByte(V, R, Nearest(V->DoubleValue()));
+    PutByte(V, R, Nearest(V->DoubleValue()), KRawShortInt);
 }
 CONVERSION(OBDAdaptRangeRawToValue) {
     V->SetDoubleValue(ObdA(V, R));

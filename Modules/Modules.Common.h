@@ -6,9 +6,10 @@
 // raw bytes (multi-byte values most significant byte first, unsigned unless the name says signed),
 // and a variable turns them into the number the user sees and back through a pair of handlers made
 // from the methods below (Handler). A value-to-raw handler takes the scaled value to the nearest
-// integer, halves to the even neighbour, and stores its low 8 or 16 bits. In the variants whose
-// name ends in Disabled, all ones (0xFF, 0xFFFF) means "switched off": it reads as 255 or 65535,
-// and exactly that value writes all ones.
+// integer, halves to the even neighbour, and stores it saturated to the raw range: a value beyond
+// the range is sent as the nearest end of it, never wrapped. In the variants whose name ends in
+// Disabled, all ones (0xFF, 0xFFFF) means "switched off": it reads as 255 or 65535, exactly that
+// value writes all ones, and every other value stays below the marker.
 //
 // Further: factories of the common kinds of variables, the identity texts of the controller's
 // codes, the system-state colours, CAN identifiers, recorder captions and a few small calculations.
@@ -53,6 +54,30 @@ struct TWarningValueTimeInfo {
     // "[ state | RPM: n | MAP: x.xx | ... ]" with translated labels.
     QString FormatOccuranceParameters() const;
 };
+
+// The integer range a raw value is sent in. A value beyond it saturates at the nearest end; a
+// range of a field with a marker ("switched off" all ones, "no value" 0x80) leaves the marker out,
+// so that a number never turns into it.
+struct TRawRange {
+    std::int64_t Min;
+    std::int64_t Max;
+};
+inline constexpr TRawRange KRawByte{0, 0xFF};
+inline constexpr TRawRange KRawByteBelowMarker{0, 0xFE};
+inline constexpr TRawRange KRawShortInt{-128, 127};
+inline constexpr TRawRange KRawShortIntAboveMarker{-127, 127};
+inline constexpr TRawRange KRawWord{0, 0xFFFF};
+inline constexpr TRawRange KRawWordBelowMarker{0, 0xFFFE};
+inline constexpr TRawRange KRawSmallInt{-32768, 32767};
+inline constexpr TRawRange KRawLong{-2147483648LL, 2147483647LL};
+// Every value a 64-bit integer holds with margin.
+inline constexpr TRawRange KRawAny{-(1LL << 62), 1LL << 62};
+
+std::int64_t SaturateRaw(std::int64_t Value, TRawRange Range);
+// The nearest integer (half to even) within Range; EConvertError for NaN.
+std::int64_t NearestRaw(double Value, TRawRange Range);
+// Toward zero within Range; EConvertError for NaN.
+std::int64_t TruncRaw(double Value, TRawRange Range);
 
 // Declares one conversion handler method.
 #define ORVEX_CONVERSION(Name) void Name(TVariable* Variable, std::span<std::uint8_t> RawData)

@@ -14,6 +14,7 @@ set(ORVEX_CORE_UNITS
     Common/Lib/Lib.DataState
     Common/Lib/Lib.Enum
     Common/Lib/Lib.GnuGetText
+    Common/Lib/Lib.Logging
     Common/Lib/Lib.Interfaces
     Common/Lib/Lib.MessageQueue
     Common/Lib/Lib.ModuleCommands
@@ -37,6 +38,7 @@ set(ORVEX_CORE_UNITS
     Modules/Modules.Common
     Modules/Modules.Types
     Modules/OBD/Modules.OBD.Module
+    Modules/Tarvo/Modules.Tarvo.Data
     Platform/Platform.IniFiles
     Platform/Platform.MachineIdentity
     Platform/Platform.SerialPorts

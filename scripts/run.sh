@@ -1,8 +1,13 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds the program and starts it.
+# Installs what is missing, builds the program optimised with debug information in its own build
+# folder (build-run, reused by later runs; configured only the first time, later changes to the
+# build files are picked up by the build itself) and starts it.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Debug >/dev/null
-cmake --build build -j "$(nproc)" --target orvex
-exec ./build/orvex "$@"
+if [ ! -f build-run/build.ninja ]; then
+  cmake -S . -B build-run -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORVEX_BUILD_TESTS=OFF \
+      -DORVEX_BUILD_BENCHMARKS=OFF >/dev/null
+fi
+cmake --build build-run -j "$(nproc)" --target orvex
+exec ./build-run/orvex "$@"

@@ -216,7 +216,7 @@ void TGlobalUIState::CopyToDevState(const QString& Category, const TVariableCopy
 void TGlobalUIState::CopyVariableFromDevState(TVariable* Variable) {
     RequireDevState("Unknown copy source, DevState is not set");
     TSectionLock lock("TGlobalUIState.CopyVariableFromDevState");
-    if (PreventCopyFromDevState()) {
+    if (PreventCopyFromDevState() || Variable->HeldForWrite()) {
         return;
     }
     // A real variable's decoder reports vcValue while it takes the copied bytes: the mark keeps

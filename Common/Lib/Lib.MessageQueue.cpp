@@ -3,6 +3,7 @@
 #include "Lib.Types.h"
 
 #include <QThread>
+#include <algorithm>
 #include <QTimer>
 
 TMessageQueue* MessageQueue = nullptr;
@@ -35,7 +36,7 @@ TMessageQueue::~TMessageQueue() {
 void TMessageQueue::Subscribe(const QString& MessageName, bool AutoPublish, const TMessageHandler& AHandler) {
     {
         std::lock_guard<std::mutex> lock(FCriticalSection);
-        FHandlers[MessageName].push_back(AHandler);
+        FHandlers[MessageName].push_back({FNextRegistration++, AHandler});
     }
     if (AutoPublish && !FAutoPublished.contains(MessageName)) {
         FAutoPublished.append(MessageName);
@@ -50,7 +51,7 @@ void TMessageQueue::UnSubscribe(const QString& MessageName, const TMessageHandle
     }
     auto& list = it.value();
     for (auto h = list.begin(); h != list.end(); ++h) {
-        if (*h == AHandler) {
+        if (h->Handler == AHandler) {
             list.erase(h);
             return;
         }
@@ -99,16 +100,55 @@ void TMessageQueue::DeliverImmediate(QObject* Sender, const QString& MessageName
 }
 
 void TMessageQueue::Deliver(const TMessageParams& Params) {
-    // Index walk over the live list, one handler copied at a time: a handler may unsubscribe
-    // itself or another (no call after removal) or subscribe (the list may reallocate).
-    for (std::size_t i = 0;; ++i) {
-        auto it = FHandlers.constFind(Params.MessageName());
-        if (it == FHandlers.constEnd() || i >= it.value().size()) {
-            return;
+    const QString& name = Params.MessageName();
+    auto it = FHandlers.constFind(name);
+    if (it == FHandlers.constEnd()) {
+        return;
+    }
+    // The registrations as delivery starts: a handler may unsubscribe itself or another (never
+    // called after that) or subscribe one (called from the next delivery on).
+    std::vector<std::uint64_t> ids;
+    ids.reserve(it.value().size());
+    for (const TRegistration& r : it.value()) {
+        ids.push_back(r.Id);
+    }
+    for (std::uint64_t id : ids) {
+        const TRegistration* registration = FindRegistration(name, id);
+        if (!registration) {
+            continue;
         }
-        const TMessageHandler handler = it.value()[i];
+        if (registration->Handler.ReceiverGone()) {
+            RemoveRegistration(name, id);
+            continue;
+        }
+        const TMessageHandler handler = registration->Handler;  // the list may change during the call
         handler(Params);
     }
+}
+
+const TMessageQueue::TRegistration* TMessageQueue::FindRegistration(const QString& MessageName,
+                                                                    std::uint64_t Id) const {
+    auto it = FHandlers.constFind(MessageName);
+    if (it == FHandlers.constEnd()) {
+        return nullptr;
+    }
+    for (const TRegistration& r : it.value()) {
+        if (r.Id == Id) {
+            return &r;
+        }
+    }
+    return nullptr;
+}
+
+void TMessageQueue::RemoveRegistration(const QString& MessageName, std::uint64_t Id) {
+    std::lock_guard<std::mutex> lock(FCriticalSection);
+    auto it = FHandlers.find(MessageName);
+    if (it == FHandlers.end()) {
+        return;
+    }
+    auto& list = it.value();
+    list.erase(std::remove_if(list.begin(), list.end(), [Id](const TRegistration& r) { return r.Id == Id; }),
+               list.end());
 }
 
 void TMessageQueue::EnterFastMode() {

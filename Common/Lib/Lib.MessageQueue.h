@@ -6,11 +6,14 @@
 #include <QByteArray>
 #include <QHash>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <type_traits>
 #include <typeinfo>
 #include <vector>
 
@@ -30,7 +33,9 @@ private:
 };
 
 // A method of an object, as Delphi's `procedure (Params) of object`: the object and the code
-// together identify the handler, so UnSubscribe can find the registration again.
+// together identify the handler, so UnSubscribe can find the registration again. The method of a
+// QObject is watched: once the object is destroyed the handler is never called (its registration
+// is dropped at the next delivery of its name).
 class TMessageHandler {
 public:
     using TFunction = std::function<void(const TMessageParams& Params)>;
@@ -39,7 +44,12 @@ public:
     TMessageHandler(T* Object, void (T::*Method)(const TMessageParams&))
         : FObject(Object),
           FCode(MethodCode(Method)),
-          FCall([Object, Method](const TMessageParams& Params) { (Object->*Method)(Params); }) {}
+          FCall([Object, Method](const TMessageParams& Params) { (Object->*Method)(Params); }) {
+        if constexpr (std::is_base_of_v<QObject, T>) {
+            FReceiver = Object;
+            FWatched = true;
+        }
+    }
     // Anything else callable: Object and Code are the identity UnSubscribe compares.
     TMessageHandler(const void* Object, const void* Code, TFunction Call);
 
@@ -47,6 +57,8 @@ public:
         return FObject == Other.FObject && FCode == Other.FCode;
     }
     void operator()(const TMessageParams& Params) const { FCall(Params); }
+    // The watched receiver was destroyed.
+    bool ReceiverGone() const { return FWatched && FReceiver.isNull(); }
 
 private:
     template <typename M>
@@ -59,6 +71,8 @@ private:
     const void* FObject;
     QByteArray FCode;
     TFunction FCall;
+    QPointer<QObject> FReceiver;
+    bool FWatched = false;
 };
 
 class TMessageQueue : public QObject {
@@ -96,12 +110,22 @@ public:
     void TimerMessagesTimer();
 
 private:
-    using THandlerList = std::vector<TMessageHandler>;
+    // Each registration has its own number, so a delivery can tell whether the one it is about to
+    // call is still registered.
+    struct TRegistration {
+        std::uint64_t Id;
+        TMessageHandler Handler;
+    };
+    using THandlerList = std::vector<TRegistration>;
 
     // Publish's search and append; FCriticalSection must be held.
     void QueueLocked(QObject* Sender, const QString& MessageName);
-    // Every handler of the message's name, in list order (main thread).
+    // Every handler registered for the message's name when delivery starts, in list order (main
+    // thread); one unsubscribed meanwhile is skipped, one whose receiver is gone is dropped.
     void Deliver(const TMessageParams& Params);
+    // The registration still in the name's list, or nullptr (main thread).
+    const TRegistration* FindRegistration(const QString& MessageName, std::uint64_t Id) const;
+    void RemoveRegistration(const QString& MessageName, std::uint64_t Id);
 
     int FSavedStandardInterval = -1;
     // Guards FMessageQueue, and the key set of FHandlers against the workers' Publish. The main
@@ -110,6 +134,7 @@ private:
     QHash<QString, THandlerList> FHandlers;
     std::vector<std::unique_ptr<TMessageParams>> FMessageQueue;
     QStringList FAutoPublished;  // main thread only
+    std::uint64_t FNextRegistration = 1;  // main thread only
 };
 
 // The program-wide queue: the first one created; cleared when that one is destroyed.

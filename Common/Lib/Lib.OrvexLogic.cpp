@@ -309,8 +309,11 @@ void TOrvexLogic::OnUIStateModified(const TUIStateChange& Change) {
     }
     IManager& manager = Mgr();
     // A connect under way has no mode yet: the manager keeps the change until it knows (and the
-    // change comes back here then), or ignores it when the connect itself made it.
-    if (!AuthorizedAction() && !manager.GetInitCommunicationInProgress()) {
+    // change comes back here then), or ignores it when the connect itself made it. So it does
+    // while the polling thread is restoring a lost link.
+    const bool linkDown = manager.GetTimerThreadEnabled() && !manager.IsOffLineModeActive() &&
+                          !manager.IsApplicationOrBootModeActive();
+    if (!AuthorizedAction() && !manager.GetInitCommunicationInProgress() && !linkDown) {
         return;
     }
     manager.AddPendingSettingsWrite(variable);

@@ -5,11 +5,14 @@
 #include "Lib.Common.h"
 #include "Lib.CommunicationCommon.h"
 #include "Lib.DataState.h"
+#include "Lib.Logging.h"
 #include "Lib.MessageQueue.h"
 #include "Lib.PlatformUtil.h"
 #include "Lib.Translate.h"
 #include "Modules.Device.Module.h"
 
+#include <QMetaObject>
+#include <QPointer>
 #include <QThread>
 #include <algorithm>
 #include <chrono>
@@ -46,6 +49,48 @@ QString FirstTexts(const QStringList& Texts, int Count) {
 }
 
 }  // namespace
+
+// ------------------------------------------------------------------------------------------------
+// TKeptEdits
+
+void TKeptEdits::Keep(TVariable* Variable, const TRawData& Bytes) {
+    Variable->SetHeldForWrite(true);
+    auto it = std::find_if(FEdits.begin(), FEdits.end(),
+                           [Variable](const TKeptEdit& e) { return e.Variable == Variable; });
+    if (it != FEdits.end()) {
+        it->RawData = Bytes;
+    } else {
+        FEdits.push_back({Variable, Bytes});
+    }
+}
+
+void TKeptEdits::TakeFrom(TKeptEdits& Other) {
+    std::vector<TKeptEdit> edits;
+    edits.swap(Other.FEdits);
+    for (const TKeptEdit& edit : edits) {
+        Keep(edit.Variable, edit.RawData);
+    }
+}
+
+void TKeptEdits::Replay() {
+    std::vector<TKeptEdit> edits;
+    edits.swap(FEdits);
+    for (const TKeptEdit& edit : edits) {
+        edit.Variable->SetHeldForWrite(false);
+        edit.Variable->SetRawData(edit.RawData, vcRawData, false);
+        edit.Variable->NotifyChange(vcRawData);
+    }
+}
+
+void TKeptEdits::Forget() {
+    for (const TKeptEdit& edit : FEdits) {
+        edit.Variable->SetHeldForWrite(false);
+    }
+    FEdits.clear();
+}
+
+// ------------------------------------------------------------------------------------------------
+// TOrvexManager
 
 TOrvexManager::TOrvexManager(QObject* AOwner) : QObject(AOwner), TimerThread(new TOrvexTimerThread(this)) {
     TimerThread->SetInterval(1);
@@ -163,10 +208,24 @@ void TOrvexManager::SetCurrentCommunicatorByName(const QString& Value) {
 
 bool TOrvexManager::ComPortChangePort(const QString& ComDev, bool AutoOpen) {
     if (OrvexManager == this && Config) {
-        if (TCommunicator* current = GetCurrentCommunicator()) {
-            Config->Settings()->StoreCommunicator(current->objectName());
+        TCommunicator* current = GetCurrentCommunicator();
+        const QString communicator = current ? current->objectName() : QString();
+        // The INI file belongs to the main thread: a reconnect of the polling thread hands the
+        // store over (dropped when the configuration is gone by then).
+        auto store = [settings = QPointer<TConfigSectionSettings>(Config->Settings()), communicator, ComDev] {
+            if (!settings) {
+                return;
+            }
+            if (!communicator.isEmpty()) {
+                settings->StoreCommunicator(communicator);
+            }
+            settings->StoreComPortNumber(ComDev);
+        };
+        if (IsMainThread()) {
+            store();
+        } else {
+            QMetaObject::invokeMethod(Config->Settings(), store, Qt::QueuedConnection);
         }
-        Config->Settings()->StoreComPortNumber(ComDev);
     }
     if (FOnChangeMainPort) {
         FOnChangeMainPort();
@@ -181,6 +240,7 @@ bool TOrvexManager::ComPortChangePort(const QString& ComDev, bool AutoOpen) {
         }
         return true;
     } catch (...) {
+        LogDroppedException(lcLink(), "Changing the port");
         return false;
     }
 }
@@ -378,6 +438,7 @@ void TOrvexManager::TimerThreadWorkStep() {
         }
     } catch (...) {
         // The loop goes on; the next step starts from the link's state as it is.
+        LogDroppedException(lcPolling(), "Polling step");
     }
 }
 
@@ -394,33 +455,46 @@ void TOrvexManager::TimerThreadAutoSave() {
     FWritingSettingsToDevice.store(true);
     FPendingSettingsWriteHead = static_cast<int>(taken.size());
     bool allWritten = true;
-    std::vector<TReadWriteCommand*> unwritten;
+    // The user's bytes each write carries, taken before the first write copies the UI state to the
+    // device state (which clears the changed marks of whole sections): a change stays pending until
+    // the controller has accepted it.
+    std::vector<std::vector<TKeptEdit>> changes;
+    changes.reserve(taken.size());
+    for (const auto& entry : taken) {
+        changes.push_back(ChangedUIVariablesOf(entry->Command));
+    }
     try {
         for (std::size_t i = 0; i < taken.size(); ++i) {
             bool written = false;
             try {
                 written = taken[i]->Command->Write(false);
             } catch (...) {
+                LogDroppedException(lcPolling(), "Autosave write");
                 written = false;
             }
-            if (!written) {
-                allWritten = false;
+            if (written) {
+                continue;
+            }
+            allWritten = false;
+            if (!IsApplicationModeActive()) {
                 // No answer at all ends application mode (the protocol's verdict): the link is
-                // gone and the write waits for the reconnect. An answer that refused it is a
-                // session error of its own and is not repeated.
-                if (!IsApplicationModeActive()) {
-                    for (std::size_t k = i; k < taken.size(); ++k) {
-                        unwritten.push_back(taken[k]->Command);
+                // gone, and this write and those after it wait for the reconnect.
+                for (std::size_t k = i; k < taken.size(); ++k) {
+                    for (const TKeptEdit& edit : changes[k]) {
+                        FCarriedWrites.Keep(edit.Variable, edit.RawData);
                     }
-                    break;
                 }
+                break;
+            }
+            // A refusal is a session error of its own and is not repeated; the change stays
+            // marked, so reads do not replace the user's value.
+            for (const TKeptEdit& edit : changes[i]) {
+                edit.Variable->SetDirty(true);
             }
         }
     } catch (...) {
+        LogDroppedException(lcPolling(), "Autosave");
         allWritten = false;
-    }
-    if (!unwritten.empty()) {
-        CarryPendingWrites(unwritten);
     }
     taken.clear();
     FPendingSettingsWriteHead = 0;
@@ -433,7 +507,12 @@ void TOrvexManager::TimerThreadAutoSave() {
     if (!FPendingSettingsWriteList.empty()) {
         FPendingSettingsWriteTime.store(DueTick());
     }
-    for (const TAfterAutoSaveEvent& handler : FAfterAutoSaveHandlers) {
+    std::vector<TAfterAutoSaveEvent> handlers;
+    {
+        std::lock_guard lock(FAfterAutoSaveLock);
+        handlers = FAfterAutoSaveHandlers;
+    }
+    for (const TAfterAutoSaveEvent& handler : handlers) {
         handler(this);
     }
 }
@@ -455,35 +534,31 @@ TVariable* TOrvexManager::UIVariableOf(TVariable* Variable) const {
     return nullptr;
 }
 
+std::vector<TKeptEdit> TOrvexManager::ChangedUIVariablesOf(TReadWriteCommand* Command) const {
+    std::vector<TKeptEdit> changed;
+    for (TVariable* variable : Command->WriteCommand()->VariablesSorted()) {
+        TVariable* ui = UIVariableOf(variable);
+        if (ui && (ui->Dirty() || ui->HeldForWrite())) {
+            changed.push_back({ui, ui->RawData()});
+        }
+    }
+    return changed;
+}
+
 void TOrvexManager::CarryPendingWrites(const std::vector<TReadWriteCommand*>& Commands) {
     TVariable::TSectionLock lock("TOrvexManager.CarryPendingWrites");
     for (TReadWriteCommand* command : Commands) {
-        for (TVariable* variable : command->WriteCommand()->VariablesSorted()) {
-            TVariable* ui = UIVariableOf(variable);
-            if (!ui || !ui->Dirty()) {
-                continue;
-            }
-            auto it = std::find_if(FCarriedWrites.begin(), FCarriedWrites.end(),
-                                   [ui](const TDeferredEdit& e) { return e.Variable == ui; });
-            if (it != FCarriedWrites.end()) {
-                it->RawData = ui->RawData();
-            } else {
-                FCarriedWrites.push_back({ui, ui->RawData()});
-            }
+        for (const TKeptEdit& edit : ChangedUIVariablesOf(command)) {
+            FCarriedWrites.Keep(edit.Variable, edit.RawData);
         }
     }
 }
 
 void TOrvexManager::ReplayCarriedWrites() {
     TVariable::TSectionLock lock("TOrvexManager.ReplayCarriedWrites");
-    std::vector<TDeferredEdit> edits;
-    edits.swap(FCarriedWrites);
-    // The connect read the controller's values over the edits: the user's bytes go back and the
-    // change is reported again, so the logic queues the write as for any user change.
-    for (const TDeferredEdit& edit : edits) {
-        edit.Variable->SetRawData(edit.RawData, vcRawData, false);
-        edit.Variable->NotifyChange(vcRawData);
-    }
+    // The connect read the controller's values into the device state: the user's bytes are
+    // reported again, so the logic queues the write as for any user change.
+    FCarriedWrites.Replay();
 }
 
 void TOrvexManager::EnterAtomicSection(const QString&, bool) {
@@ -678,6 +753,12 @@ void TOrvexManager::AddPendingSettingsWrite(TVariable* ASource) {
         }
         return;
     }
+    if (!IsApplicationModeActive() && !FOffLineMode.load() && TimerThread->Enabled()) {
+        // Between two connect attempts of the polling thread: written once the link is back.
+        DeferUserEdit(ASource);
+        FCarriedWrites.TakeFrom(FDeferredUserEdits);
+        return;
+    }
     auto found =
         std::find_if(FReadWriteCommandList.begin(), FReadWriteCommandList.end(),
                      [ASource](TReadWriteCommand* c) { return c->WriteCommand()->HasVariable(ASource); });
@@ -706,31 +787,25 @@ void TOrvexManager::DeferUserEdit(TVariable* ASource) {
     if (!carried) {
         throw EAutoSaveError(QStringLiteral("ReadWrite Command for %s not found"), {ASource->Name()});
     }
-    auto it = std::find_if(FDeferredUserEdits.begin(), FDeferredUserEdits.end(),
-                           [ASource](const TDeferredEdit& e) { return e.Variable == ASource; });
-    if (it != FDeferredUserEdits.end()) {
-        it->RawData = ASource->RawData();
-    } else {
-        FDeferredUserEdits.push_back({ASource, ASource->RawData()});
-    }
+    FDeferredUserEdits.Keep(ASource);
 }
 
 void TOrvexManager::ReplayDeferredUserEdits(bool Connected) {
     TVariable::TSectionLock lock("TOrvexManager.ReplayDeferredUserEdits");
-    std::vector<TDeferredEdit> edits;
-    edits.swap(FDeferredUserEdits);
-    if (!Connected) {
-        return;  // nothing was read: the edits are still in the UI state
-    }
-    // The parameter reads may have copied the controller's values over the edits: the user's
-    // bytes go back and the change is reported again, so the logic decides about the write.
-    for (const TDeferredEdit& edit : edits) {
-        edit.Variable->SetRawData(edit.RawData, vcRawData, false);
-        edit.Variable->NotifyChange(vcRawData);
+    if (Connected) {
+        // The parameter reads left the edited variables alone: the change is reported again, so
+        // the logic decides about the write.
+        FDeferredUserEdits.Replay();
+    } else if (TimerThread->Enabled() && !FOffLineMode.load()) {
+        // The link is still down and the polling thread tries again: the edits wait for it.
+        FCarriedWrites.TakeFrom(FDeferredUserEdits);
+    } else {
+        FDeferredUserEdits.Forget();
     }
 }
 
 void TOrvexManager::AddAfterAutoSaveHandler(const TAfterAutoSaveEvent& Handler) {
+    std::lock_guard lock(FAfterAutoSaveLock);
     if (std::find(FAfterAutoSaveHandlers.begin(), FAfterAutoSaveHandlers.end(), Handler) !=
         FAfterAutoSaveHandlers.end()) {
         throw EProgrammingError(QStringLiteral("AutoSave handler already added"));
@@ -870,7 +945,7 @@ bool TOrvexManager::RunConnect(const QString& ComDev, bool ClearValues, bool Fro
         FPendingSettingsWriteList.clear();
         FPendingSettingsWriteTime.store(0);
         if (!FromThread) {
-            FCarriedWrites.clear();  // a new session chosen by the user starts from its values
+            FCarriedWrites.Forget();  // a new session chosen by the user starts from its values
         }
     }
     logic.MarkUIStateVariablesClean();

@@ -49,6 +49,33 @@ public:
     TReadWriteCommand* Command;
 };
 
+// A UI variable and its bytes after the user's change.
+struct TKeptEdit {
+    TVariable* Variable;
+    TRawData RawData;
+};
+
+// User changes kept across a connect, one entry per UI variable (a later change of the same
+// variable replaces the bytes). While kept, copies from the device state leave the variable alone,
+// so the UI keeps showing the user's value; Replay gives the bytes back and reports the change
+// again, so the logic queues its write as for any change. Guarded by the variables section.
+class TKeptEdits {
+public:
+    // With the variable's current bytes.
+    void Keep(TVariable* Variable) { Keep(Variable, Variable->RawData()); }
+    void Keep(TVariable* Variable, const TRawData& Bytes);
+    // Moves Other's edits here (a later one replaces an earlier one of the same variable).
+    void TakeFrom(TKeptEdits& Other);
+    // Gives every kept change back to its variable as a new user change, and forgets them.
+    void Replay();
+    // Forgets the changes; the variables follow the controller again.
+    void Forget();
+    bool Empty() const { return FEdits.empty(); }
+
+private:
+    std::vector<TKeptEdit> FEdits;
+};
+
 // Called with the connect answer; sets the mode, the application type and the enabled modules.
 using TReconfigureEvent = std::function<void(TAnswerArray& Answer, const TFirmwareTypes& ToFirmware)>;
 
@@ -64,7 +91,8 @@ public:
     void ComPortOpen() override;
     void ComPortClose() override;
     bool ComPortIsOpen() override;
-    // For the program-wide manager the transport's name and ComDev are stored as settings first.
+    // For the program-wide manager the transport's name and ComDev are stored as settings first
+    // (on the main thread; from another thread the store is queued to it).
     bool ComPortChangePort(const QString& ComDev, bool AutoOpen) override;
     QString GetComPortDevice() override;
     void SetComPortDevice(const QString& Value) override;
@@ -89,7 +117,9 @@ public:
     IBaseModule* GetModuleByName(const QString& AName) override;
     QObject* GetModuleOwner() override { return this; }
     // Ignored for a change the connecting thread makes while a connect is under way; a change from
-    // another thread then is kept and queued after a successful connect (see DeferUserEdit). Otherwise queues
+    // another thread then is kept and queued after a successful connect (see DeferUserEdit). While
+    // the polling thread is restoring a lost link the change is kept and queued once the link is
+    // back (the UI keeps showing it meanwhile). Otherwise queues
     // the command that carries ASource unless it is queued already, and arms the autosave 500 ms from now.
     // Raises EAutoSaveError "ReadWrite Command for %s not found" when no read-write command carries ASource.
     void AddPendingSettingsWrite(TVariable* ASource) override;
@@ -106,6 +136,7 @@ public:
     bool IsApplicationConnected() override {
         return IsApplicationModeActive() && IsCommunicationInitialized();
     }
+    bool IsBootloaderConnected() { return IsBootloaderModeActive() && IsCommunicationInitialized(); }
     bool IsDirectInjectionConnected() override { return IsApplicationConnected() && GetDirectInjection(); }
     bool IsApplicationOrBootModeActive() override {
         return IsBootloaderModeActive() || IsApplicationModeActive();
@@ -301,6 +332,8 @@ private:
     // given back as user changes after the next successful connect.
     void CarryPendingWrites(const std::vector<TReadWriteCommand*>& Commands);
     void ReplayCarriedWrites();
+    // The changed UI variables a command carries, with their bytes (variables section).
+    std::vector<TKeptEdit> ChangedUIVariablesOf(TReadWriteCommand* Command) const;
     // The UI-state variable of the same name as a command's variable, nullptr when none.
     TVariable* UIVariableOf(TVariable* Variable) const;
     // The autosave's due tick: 500 ms from now.
@@ -333,7 +366,9 @@ private:
     std::vector<std::unique_ptr<TPendingSettingsWrite>> FPendingSettingsWriteList;
     std::atomic<std::uint32_t> FPendingSettingsWriteTime{0};  // 0 idle, 1 writing, else the due tick
     int FPendingSettingsWriteHead = 0;
-    std::vector<TAfterAutoSaveEvent> FAfterAutoSaveHandlers;  // added on the main thread before polling
+    // Leaf lock: added on the main thread, called (from a copy) by the autosave on the polling thread.
+    std::mutex FAfterAutoSaveLock;
+    std::vector<TAfterAutoSaveEvent> FAfterAutoSaveHandlers;
     std::atomic<bool> FAutoSaveInProgress{false};
     std::atomic<bool> FWritingSettingsToDevice{false};
     std::atomic<bool> FHardwareRestarted{false};
@@ -353,14 +388,11 @@ private:
     QStringList FSessionCommandErrors;
     std::vector<TInitErrorFrame> FInitErrorFrames;
 
-    // Guarded by the variables section: one entry per variable, with its bytes after the edit.
-    struct TDeferredEdit {
-        TVariable* Variable;
-        TRawData RawData;
-    };
-    std::vector<TDeferredEdit> FDeferredUserEdits;
-    // Guarded by the variables section: writes carried across a reconnect by the polling thread.
-    std::vector<TDeferredEdit> FCarriedWrites;
+    // Guarded by the variables section: edits from another thread during a connect.
+    TKeptEdits FDeferredUserEdits;
+    // Guarded by the variables section: writes carried across a reconnect by the polling thread,
+    // and edits made while the link is down.
+    TKeptEdits FCarriedWrites;
 };
 
 // The program-wide manager: the first one created; cleared when that one is destroyed.

@@ -1290,6 +1290,9 @@ void TVariableList::CopyFrom(TVariableList* Other, const QString& Category,
         if (CopyOptions.Contains(vcopyToDevState)) {
             source->SetDirty(false);
         }
+        if (CopyOptions.Contains(vcopyFromDevState) && target->HeldForWrite()) {
+            continue;  // the user's change waits for its write across a reconnect
+        }
         if (CopyOptions.Contains(vcopyFromDevState) && target->Dirty()) {
             if (!refresh) {
                 // The user's value, not yet written, is not overwritten by the controller's.

@@ -195,6 +195,10 @@ public:
     void SetLocalVariable(bool Value) { FLocalVariable = Value; }
     bool Dirty() const { return FDirty.load(); }
     void SetDirty(bool Value) { FDirty.store(Value); }
+    // A user's change kept across a reconnect until its write: copies from the device state leave
+    // the variable alone, so the UI keeps showing the user's value.
+    bool HeldForWrite() const { return FHeldForWrite.load(); }
+    void SetHeldForWrite(bool Value) { FHeldForWrite.store(Value); }
     std::uint8_t MinimumVersion() const { return FMinimumVersion; }
     void SetMinimumVersion(std::uint8_t Value) { FMinimumVersion = Value; }
     bool PreventAutoSave() const { return FPreventAutoSave.load(); }
@@ -323,6 +327,7 @@ private:
     QString FDblUnit, FDblDesc, FDblHint, FDblExtra;
     bool FLocalVariable = false;
     std::atomic<bool> FDirty{false};
+    std::atomic<bool> FHeldForWrite{false};
     std::uint8_t FMinimumVersion = 1;
     bool FRefreshRawData = false;
     bool FIgnoreValueReset = false;

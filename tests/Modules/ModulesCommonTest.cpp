@@ -74,7 +74,7 @@ const TConversionCase KConversions[] = {
     {"word / 100", &TM::RawWordDiv100ToDoubleValue, &TM::ValueDoubleMul100ToRawWord, dBoth, {0x01, 0xF4}, 5.0},
     {"temperature", &TM::RawWordDiv100ToDoubleValueSigned, &TM::ValueDoubleMul100ToRawWordSigned, dBoth, {0xFF, 0x38}, -2.0},
     {"word / 100 disabled", &TM::RawWordDiv100ToDoubleValueDisabled, &TM::ValueDoubleMul100ToRawWordDisabled, dBoth, {0xFF, 0xFF}, 65535},
-    {"word / 100 disabled keeps the low 16 bits", nullptr, &TM::ValueDoubleMul100ToRawWordDisabled, dWrite, {0xFF, 0x38}, 65534},
+    {"word / 100 disabled, 65534 stays below the marker", nullptr, &TM::ValueDoubleMul100ToRawWordDisabled, dWrite, {0xFF, 0xFE}, 65534},
     {"signed word / 100 disabled", &TM::RawWordDiv100ToDoubleValueSignedDisabled, &TM::ValueDoubleMul100ToRawWordSignedDisabled, dBoth, {0xFF, 0xFF}, 65535},
     {"signed word / 100 disabled, value", &TM::RawWordDiv100ToDoubleValueSignedDisabled, &TM::ValueDoubleMul100ToRawWordSignedDisabled, dBoth, {0xFF, 0x38}, -2.0},
     {"word / 10", &TM::RawWordDiv10ToDoubleValue, &TM::ValueDoubleMul10ToRawWord, dBoth, {0x00, 0x19}, 2.5},
@@ -130,6 +130,71 @@ TEST_F(ModuleCommonTest, ConversionVectorsBothWays) {
             p->SetDoubleValue(c.Value);
             EXPECT_EQ(p->RawData(), c.Raw);
         }
+    }
+}
+
+struct TSaturationCase {
+    const char* Name;
+    TM::TConversionMethod ValueToRaw;
+    double Value;
+    TRawData Raw;
+};
+
+// At and beyond both ends of each raw range: the nearest end, never the low bits, never a marker
+// the user did not choose.
+// clang-format off
+const TSaturationCase KSaturations[] = {
+    {"3.0 bar in a byte / 100", &TM::ValueDoubleMul100ToRawByte, 3.0, {0xFF}},
+    {"2.55 bar, the top", &TM::ValueDoubleMul100ToRawByte, 2.55, {0xFF}},
+    {"below zero", &TM::ValueDoubleMul100ToRawByte, -0.5, {0x00}},
+    {"far beyond 64 bits", &TM::ValueDoubleMul100ToRawByte, 1e300, {0xFF}},
+    {"400 ms in ticks", &TM::ValueDoubleTimeMillisToWordTicks, 400.0, {0xFF, 0xFF}},
+    {"336.07 ms, just inside", &TM::ValueDoubleTimeMillisToWordTicks, 336.07, {0xFF, 0xFE}},
+    {"negative ms", &TM::ValueDoubleTimeMillisToWordTicks, -1.0, {0x00, 0x00}},
+    {"signed ticks above", &TM::ValueDoubleTimeMillisToSmallTicks, 200.0, {0x7F, 0xFF}},
+    {"signed ticks below", &TM::ValueDoubleTimeMillisToSmallTicks, -200.0, {0x80, 0x00}},
+    {"200 % in a signed byte", &TM::ValueDoubleToRawSignedByte, 200, {0x7F}},
+    {"-200 % in a signed byte", &TM::ValueDoubleToRawSignedByte, -200, {0x80}},
+    {"signed byte / 100 above", &TM::ValueDoubleMul100ToRawSignedByte, 1.28, {0x7F}},
+    {"signed byte / 100 below", &TM::ValueDoubleMul100ToRawSignedByte, -1.29, {0x80}},
+    {"truncated signed byte above", &TM::ValueDoubleMul2ToRawByteSigned, 64.0, {0x7F}},
+    {"truncated signed byte below", &TM::ValueDoubleMul2ToRawByteSigned, -100.0, {0x80}},
+    {"integer div 10 above", &TM::ValueDoubleDiv10ToRawByte, 2560, {0xFF}},
+    {"integer div 10 below", &TM::ValueDoubleDiv10ToRawByte, -15, {0x00}},
+    {"coolant above", &TM::OBDCoolantTempValueToRaw, 250, {0xFF}},
+    {"coolant below", &TM::OBDCoolantTempValueToRaw, -50, {0x00}},
+    {"byte / 100 disabled: 2.55 is not 'off'", &TM::ValueDoubleMul100ToRawByteDisabled, 2.55, {0xFE}},
+    {"byte / 100 disabled above", &TM::ValueDoubleMul100ToRawByteDisabled, 3.0, {0xFE}},
+    {"byte / 100 disabled below", &TM::ValueDoubleMul100ToRawByteDisabled, -1.0, {0x00}},
+    {"byte / 100 disabled, 255 chosen", &TM::ValueDoubleMul100ToRawByteDisabled, 255, {0xFF}},
+    {"fuel pressure disabled above", &TM::ValueDoubleFuelPressAtdToRawByteDisabled, 5.0, {0xFE}},
+    {"byte * 100 disabled above", &TM::ValueDoubleDiv100ToRawByteDisabled, 25500, {0xFE}},
+    {"byte * 25 disabled above", &TM::ValueByteDiv25ToRawByteDisabled, 6375, {0xFE}},
+    {"word / 100 above", &TM::ValueDoubleMul100ToRawWord, 700.0, {0xFF, 0xFF}},
+    {"word / 100 disabled: 655.35 is not 'off'", &TM::ValueDoubleMul100ToRawWordDisabled, 655.35, {0xFF, 0xFE}},
+    {"word / 2 disabled above", &TM::ValueDoubleMul2ToRawWordDisabled, 40000, {0xFF, 0xFE}},
+    {"temperature above", &TM::ValueDoubleMul100ToRawWordSigned, 400.0, {0x7F, 0xFF}},
+    {"temperature below", &TM::ValueDoubleMul100ToRawWordSigned, -400.0, {0x80, 0x00}},
+    {"signed disabled: -0.01 is not 'off'", &TM::ValueDoubleMul100ToRawWordSignedDisabled, -0.01, {0x00, 0x00}},
+    {"signed disabled above", &TM::ValueDoubleMul100ToRawWordSignedDisabled, 400.0, {0x7F, 0xFF}},
+    {"signed disabled below", &TM::ValueDoubleMul100ToRawWordSignedDisabled, -400.0, {0x80, 0x00}},
+    {"factor above", &TM::ValueWordMultToRawWord, 10000, {0xFF, 0xFF}},
+    {"factor below", &TM::ValueWordMultToRawWord, -200, {0x00, 0x00}},
+    {"millivolts below", &TM::RealAnalogInOutValueToRaw, -1.0, {0x00, 0x00}},
+    {"signed millivolts below", &TM::RealAnalogInOutValueToRawSigned, -40.0, {0x80, 0x00}},
+    {"long above", &TM::ValueDoubleMul256ToRawInt, 1e10, {0x7F, 0xFF, 0xFF, 0xFF}},
+    {"long below", &TM::ValueDoubleMul256ToRawInt, -1e10, {0x80, 0x00, 0x00, 0x00}},
+};
+// clang-format on
+
+TEST_F(ModuleCommonTest, ValuesBeyondTheRawRangeSaturate) {
+    for (const TSaturationCase& c : KSaturations) {
+        SCOPED_TRACE(c.Name);
+        auto* p = TDoubleVariable::CreateParam(&Vars, SectionVarName(snTarvoConfig, QStringLiteral("Sat")), 1,
+                                               QString(), static_cast<int>(c.Raw.size()));
+        p->SetOnValueToRaw(Common.Handler(c.ValueToRaw));
+        p->SetDoubleValue(c.Value);
+        EXPECT_EQ(p->RawData(), c.Raw);
     }
 }
 

@@ -33,6 +33,8 @@ void PutCrc(TSimBytes& Frame) {
 
 TSimBytes TSimDeviceRecord::Bytes() const {
     TSimBytes r;
+    // One allocation for the whole record (it also keeps GCC's -O3 overflow check from a false alarm).
+    r.reserve(128);
     auto text = [&r](const std::string& Text, std::size_t Width) {
         for (std::size_t i = 0; i < Width; ++i) {
             r.push_back(i < Text.size() ? static_cast<std::uint8_t>(Text[i]) : 0);

@@ -203,6 +203,51 @@ TEST_F(MessageQueueTest, HandlersMayPublishAndUnsubscribeWhileDelivering) {
     EXPECT_EQ(echoes, 2);
 }
 
+// One that leaves while the message is delivered does not take the next handler's turn.
+TEST_F(MessageQueueTest, AHandlerUnsubscribingItselfLeavesTheNextOneItsDelivery) {
+    int tag = 0;
+    int leaverCalls = 0;
+    const TMessageHandler leaver(&tag, &leaverCalls, [&](const TMessageParams& Params) {
+        ++leaverCalls;
+        Queue.UnSubscribe(Params.MessageName(), TMessageHandler(&tag, &leaverCalls, {}));
+    });
+    Queue.Subscribe(QStringLiteral("STATE"), false, leaver);
+    Queue.Subscribe(QStringLiteral("STATE"), false, Handler);
+    Queue.Publish(nullptr, QStringLiteral("STATE"));
+    Queue.TimerMessagesTimer();
+    EXPECT_EQ(leaverCalls, 1);
+    EXPECT_EQ(Listener.Received.size(), 1u);
+    Queue.Publish(nullptr, QStringLiteral("STATE"));
+    Queue.TimerMessagesTimer();
+    EXPECT_EQ(leaverCalls, 1);
+    EXPECT_EQ(Listener.Received.size(), 2u);
+}
+
+// A view destroyed without unsubscribing: its handler is never called again (under AddressSanitizer
+// a call would be a use after free), and the others still are.
+class TViewListener : public QObject {
+public:
+    void OnMessage(const TMessageParams&) { ++*Calls; }
+    int* Calls = nullptr;
+};
+
+TEST_F(MessageQueueTest, AHandlerOfADestroyedReceiverIsDropped) {
+    int calls = 0;
+    auto* view = new TViewListener;
+    view->Calls = &calls;
+    Queue.Subscribe(QStringLiteral("STATE"), false, TMessageHandler(view, &TViewListener::OnMessage));
+    Queue.Subscribe(QStringLiteral("STATE"), false, Handler);
+    Queue.Publish(nullptr, QStringLiteral("STATE"));
+    Queue.TimerMessagesTimer();
+    EXPECT_EQ(calls, 1);
+    delete view;
+    Queue.Publish(nullptr, QStringLiteral("STATE"));
+    Queue.TimerMessagesTimer();
+    Queue.DeliverImmediate(nullptr, QStringLiteral("STATE"));
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(Listener.Received.size(), 3u);
+}
+
 // Run under ThreadSanitizer: the handler table changes on the main thread while workers publish.
 TEST_F(MessageQueueTest, SubscribingWhileWorkersPublishIsRaceFree) {
     std::atomic<bool> stop{false};

@@ -496,6 +496,28 @@ TEST(OrvexManager, PortChangesStoreThePortAndFailQuietly) {
     EXPECT_EQ(config.Settings()->ComPortNumber(), "/nonexistent/tty");
 }
 
+// A reconnect of the polling thread stores its port: the store reaches the INI settings through
+// the main thread, which keeps using them meanwhile (run under ThreadSanitizer).
+TEST(OrvexManager, APortStoredFromAnotherThreadGoesThroughTheMainThread) {
+    App();
+    TConnectionRig rig;
+    TConfig config;
+    config.SetPreventSaveIniFile(true);
+    std::atomic<bool> done{false};
+    std::thread polling([&] {
+        EXPECT_TRUE(rig.Manager->ComPortChangePort(rig.Sim.PortPath(), true));
+        done.store(true);
+    });
+    int views = 0;
+    while (!done.load()) {
+        config.Settings()->StoreViewMode(++views % 3);
+        EXPECT_NE(config.Settings()->ComPortNumber(), "/never");
+    }
+    polling.join();
+    EXPECT_TRUE(WaitFor([&] { return config.Settings()->ComPortNumber() == rig.Sim.PortPath(); }, 2s));
+    EXPECT_EQ(config.Settings()->Communicator(), "CommunicatorSerialCom");
+}
+
 TEST(OrvexManager, BaudRatesByApplicationType) {
     TConnectionRig rig;
     TOrvexManager& m = *rig.Manager;

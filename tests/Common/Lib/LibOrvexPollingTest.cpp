@@ -2,8 +2,9 @@
 // The polling thread end to end: the program's manager, logic, modules and serial transport with
 // the polling thread running against the simulated controller on a pseudo-terminal. Batched
 // autosave (one frame per command, 500 ms after the last edit), the read-back the controller asks
-// for, a refused write, a controller restart, a line hang-up with the peer coming back (no user
-// change lost), and disabling the thread with a write pending.
+// for, a refused write, a controller restart, a line hang-up with the peer coming back, writes lost
+// with the link and edits made while it is down (no user change lost), and disabling the thread
+// with a write pending.
 
 #include "ConnectionRig.h"
 #include "WaitFor.h"
@@ -91,6 +92,29 @@ struct Polling : ::testing::Test {
             }
         }
         return found;
+    }
+
+    // Waits for Condition while watching that the UI keeps showing Shown all along.
+    bool WaitShowing(TByteVariable* Variable, int Shown, const std::function<bool()>& Condition,
+                     std::chrono::milliseconds Timeout) {
+        return WaitFor(
+            [&] {
+                {
+                    TVariable::TSectionLock section;
+                    EXPECT_EQ(Variable->IntValue(), Shown);
+                    if (Variable->IntValue() != Shown) {
+                        return true;  // end the wait at the first wrong value
+                    }
+                }
+                return Condition();
+            },
+            Timeout);
+    }
+    // The controller that answers on the line again after a hang-up.
+    void ServeBack(TSimulatedController& Back) {
+        Back.SetIdentity(identity);
+        Back.ServeReadWrite(KConfigRead, KConfigWrite, {10, 20});
+        Back.SetAnswer(6, TConnectionRig::ReadingsData());
     }
 
     TConnectionRig rig{60};
@@ -183,6 +207,38 @@ TEST_F(Polling, AReadBackFollowsAtOnceAndARefusedWriteIsASessionError) {
     EXPECT_EQ(writes.Count(), 1u);
 }
 
+// Views add their after-autosave handlers while the polling thread saves (run under
+// ThreadSanitizer); a handler added before the save is called by it.
+TEST_F(Polling, HandlersAddedWhileTheThreadSavesAreSafe) {
+    std::vector<std::unique_ptr<TAutoSaveWatcher>> views;
+    Edit(param(), 90);
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            views.push_back(std::make_unique<TAutoSaveWatcher>());
+            rig.Manager->AddAfterAutoSaveHandler(
+                TAfterAutoSaveEvent(views.back().get(), &TAutoSaveWatcher::OnAfterAutoSave));
+            return watcher.Calls.load() > 0;
+        },
+        3s));
+    ASSERT_TRUE(WaitFor([&] { return views.front()->Calls.load() == 1; }, 2s));
+}
+
+// Both attempts of a write go unanswered: the link is restored and the change is written once
+// more, exactly once; the UI shows the user's value all along and the change counts as saved.
+TEST_F(Polling, AWriteLostWithTheLinkIsWrittenOnceAfterTheReconnect) {
+    const int connects = rig.Sim.RequestCount(KConnect);
+    rig.Sim.Queue(KConfigWrite, TSimReply::Silence());
+    rig.Sim.Queue(KConfigWrite, TSimReply::Silence());
+    Edit(param(), 55);
+    ASSERT_TRUE(WaitShowing(param(), 55, [&] { return rig.Sim.Section(KConfigRead) == TSimBytes{55, 20}; }, 8s));
+    EXPECT_EQ(rig.Sim.RequestCount(KConnect), connects + 1);
+    EXPECT_EQ(rig.Sim.RequestCount(KConfigWrite), 3);  // the two unanswered ones and the one after
+    ASSERT_TRUE(WaitFor([&] { return !rig.Logic.IsUIStateModified(); }, 3s));
+    const int steps = StepsNow();
+    ASSERT_TRUE(WaitShowing(param(), 55, [&] { return StepsPassed(steps, 20); }, 3s));
+    EXPECT_EQ(rig.Sim.RequestCount(KConfigWrite), 3);
+}
+
 // The controller reports a restart in its readings: the next step reconnects although application
 // mode is still on, and polling goes on.
 TEST_F(Polling, AControllerRestartMakesTheNextStepReconnect) {
@@ -260,9 +316,7 @@ TEST_F(PollingOverALink, AHangUpIsRetriedWithAPauseAndNoPendingWriteIsLost) {
     EXPECT_TRUE(rig.Manager->RestoringCommunicationByThread());
 
     TSimulatedController back;
-    back.SetIdentity(identity);
-    back.ServeReadWrite(KConfigRead, KConfigWrite, {10, 20});
-    back.SetAnswer(6, TConnectionRig::ReadingsData());
+    ServeBack(back);
     ASSERT_TRUE(QFile::remove(link));
     ASSERT_TRUE(QFile::link(back.PortPath(), link));
 
@@ -272,6 +326,42 @@ TEST_F(PollingOverALink, AHangUpIsRetriedWithAPauseAndNoPendingWriteIsLost) {
     EXPECT_EQ(RequestsWithCode(back, KConfigWrite).size(), 1u);
     TVariable::TSectionLock section;
     EXPECT_EQ(param()->IntValue(), 88);
+}
+
+// The line hangs up while the write is on it: once the controller is back the change reaches it
+// exactly once, and the UI shows the user's value all along.
+TEST_F(PollingOverALink, AWriteMetByAHangUpReachesTheControllerOnceItIsBack) {
+    rig.Sim.Queue(KConfigWrite, TSimReply::HangUp());
+    Edit(param(), 66);
+    ASSERT_TRUE(WaitShowing(param(), 66, [&] { return !rig.Manager->IsApplicationModeActive(); }, 3s));
+    ASSERT_TRUE(WaitShowing(param(), 66, [&] { return rig.Manager->InitCommunicationErrorCount() > 0; }, 3s));
+
+    TSimulatedController back;
+    ServeBack(back);
+    ASSERT_TRUE(QFile::remove(link));
+    ASSERT_TRUE(QFile::link(back.PortPath(), link));
+    ASSERT_TRUE(WaitShowing(param(), 66, [&] { return back.Section(KConfigRead) == TSimBytes{66, 20}; }, 5s));
+    const int steps = StepsNow();
+    ASSERT_TRUE(WaitShowing(param(), 66, [&] { return StepsPassed(steps, 20); }, 3s));
+    EXPECT_EQ(RequestsWithCode(back, KConfigWrite).size(), 1u);
+}
+
+// An edit made while the link is down, between two connect attempts, is not dropped: the control
+// keeps it and the controller gets it once it is back.
+TEST_F(PollingOverALink, AnEditWhileTheLinkIsDownIsWrittenWhenItIsBack) {
+    rig.Sim.HangUp();
+    ASSERT_TRUE(WaitFor([&] { return rig.Manager->InitCommunicationErrorCount() > 0; }, 3s));
+    Edit(param(), 77);
+
+    TSimulatedController back;
+    ServeBack(back);
+    ASSERT_TRUE(QFile::remove(link));
+    ASSERT_TRUE(QFile::link(back.PortPath(), link));
+    ASSERT_TRUE(WaitShowing(param(), 77, [&] { return back.Section(KConfigRead) == TSimBytes{77, 20}; }, 5s));
+    EXPECT_TRUE(rig.Manager->IsApplicationConnected());
+    const int steps = StepsNow();
+    ASSERT_TRUE(WaitShowing(param(), 77, [&] { return StepsPassed(steps, 20); }, 3s));
+    EXPECT_EQ(RequestsWithCode(back, KConfigWrite).size(), 1u);
 }
 
 }  // namespace

@@ -1,0 +1,23 @@
+#pragma once
+// The program's diagnostics: one Qt logging category per area. Warnings and above are on by
+// default; debug lines (the communication trace) are off until QT_LOGGING_RULES turns them on,
+// e.g. QT_LOGGING_RULES="orvex.link.debug=true".
+//
+// A trace line whose text costs something to build is formatted only inside
+//     if (lcLink().isDebugEnabled()) { ... }
+// (qCDebug does that test itself, but its arguments must stay cheap).
+
+#include <QLoggingCategory>
+
+// The serial link: transports, frames, the communication trace ("orvex.link").
+Q_DECLARE_LOGGING_CATEGORY(lcLink)
+// The polling thread, reconnects and the autosave ("orvex.polling").
+Q_DECLARE_LOGGING_CATEGORY(lcPolling)
+// Controller modules, variables and commands ("orvex.modules").
+Q_DECLARE_LOGGING_CATEGORY(lcModules)
+// Forms, dialogs, settings and the program's start ("orvex.ui").
+Q_DECLARE_LOGGING_CATEGORY(lcUi)
+
+// Inside a catch block only: a warning for the exception being dropped on purpose, with what was
+// going on (Where) and the exception's text.
+void LogDroppedException(const QLoggingCategory& Category, const char* Where);

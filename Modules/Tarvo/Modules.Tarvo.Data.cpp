@@ -1,0 +1,819 @@
+#include "Modules.Tarvo.Data.h"
+
+#include "Lib.Common.h"
+#include "Lib.Translate.h"
+#include "Modules.Common.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <type_traits>
+
+namespace {
+
+constexpr TColor kRed = 0x6E6EFF;
+constexpr TColor kYellow = 0x00C4C4;
+constexpr double kEpsilon = 0.001;
+// The default of a row that is a reading.
+constexpr double kReading = std::numeric_limits<double>::quiet_NaN();
+// ConfigPressureSensorInputType: no input configured.
+constexpr int kNoSensorInput = 255;
+
+// What a row creates: plain integers and flags, a text, a real with a pair of conversions, or one
+// of the shared factories.
+enum TKind : std::uint8_t {
+    kU8,
+    kS8,
+    kU16,
+    kS32,
+    kFlags,
+    kText,
+    kReal,
+    kMapCorrsValue,
+    kInjTimeMs,
+    kInjTimeMsParam,
+    kInjTimeMsParamDisabled,
+    kPressureVar,
+    kPressureParam,
+    kPressureParamDisabled,
+    kPressureByteParamDisabled,
+    kTemperatureVar,
+    kTemperatureParam,
+    kTemperatureParamDisabled,
+    kDoubleBytePercentParam,
+    kRgbParam,
+};
+
+using TFieldSlot = void (*)(TDevStateTarvo* State, int Index, TVariable* Variable);
+using TTextMethod = void (TDevStateTarvo::*)(TVariable*, QString&);
+using TColorMethod = void (TDevStateTarvo::*)(TVariable*, TColor&);
+using TConversion = TModuleCommon::TConversionMethod;
+
+template <typename T>
+T* FieldKind(TVariable* Variable) {
+    auto* typed = dynamic_cast<T*>(Variable);
+    if (!typed) {
+        throw EProgrammingError(QStringLiteral("Variable %s does not fit its field"), {Variable->Name()});
+    }
+    return typed;
+}
+
+// Stores a new variable into its field: a pointer, or entry Index of an array of pointers.
+template <auto Member>
+void Put(TDevStateTarvo* State, int Index, TVariable* Variable) {
+    auto& field = State->*Member;
+    using TField = std::remove_reference_t<decltype(field)>;
+    if constexpr (std::is_pointer_v<TField>) {
+        field = FieldKind<std::remove_pointer_t<TField>>(Variable);
+    } else {
+        field.at(static_cast<std::size_t>(Index)) =
+            FieldKind<std::remove_pointer_t<typename TField::value_type>>(Variable);
+    }
+}
+
+}  // namespace
+
+#define FIELD(Name) &Put<&TDevStateTarvo::Name>
+// A row whose field is "F" + its name.
+#define ROW(Kind_, Name_) .Kind = Kind_, .Name = #Name_, .Field = FIELD(F##Name_)
+
+struct TDevStateTarvo::TRow {
+    TKind Kind;
+    const char* Name;  // with Count > 1 a format of the number
+    TFieldSlot Field = nullptr;
+    int Slot = 0;   // the array index of the (first) variable
+    int Count = 1;  // a run of Count variables numbered First, First + 1, ...
+    int First = 1;
+    std::uint8_t From = 0;  // the module version from this row on; 0 keeps the current one
+    double Default = kReading;
+    double DefaultStep = 0;  // added per variable of a run
+    int Length = 0;          // kReal and kText
+    TConversion RawToValue = nullptr;
+    TConversion ValueToRaw = nullptr;
+    const char* Unit = "";
+    const char* Label = nullptr;  // with Count > 1 may be a format of the number
+    const char* Hint = nullptr;
+    const char* Display = nullptr;
+    TTextMethod Text = nullptr;
+    TColorMethod Color = nullptr;
+    std::array<const char*, 8> Bits{};  // bit views by bit
+    const char* BitsFormat = nullptr;   // or eight views named from this format
+    int BitsFirst = 0;
+    int Const = -1;  // an integer constant with this default, set after the bit views exist
+};
+
+using TRow = TDevStateTarvo::TRow;
+
+namespace {
+
+// The tables keep one row a line where it fits.
+// clang-format off
+// ------------------------------------------------------------------------------------------------
+// Debug readings and configuration, session
+
+const TRow kDebugReadings[] = {
+    {.Kind = kReal, .Name = "RealDebugCounter1_%d", .Field = FIELD(FRealDebugCounters1), .Count = 8, .Length = 1,
+     .RawToValue = &TModuleCommon::RawDebugCnt1ToValue, .Label = "dbgCnt1_%d", .Display = "%.0f"},
+    {.Kind = kReal, .Name = "RealDebugCounter2_%d", .Field = FIELD(FRealDebugCounters2), .Count = 8, .Length = 1,
+     .RawToValue = &TModuleCommon::RawDebugCnt2ToValue, .Label = "dbgCnt2_%d", .Display = "%.0f"},
+    {.Kind = kReal, .Name = "RealDebugCounter3_%d", .Field = FIELD(FRealDebugCounters3), .Count = 8, .Length = 1,
+     .RawToValue = &TModuleCommon::RawDebugCnt3ToValue, .Label = "dbgCnt3_%d", .Display = "%.0f"},
+    {.Kind = kReal, .Name = "RealDebugCounter4_%d", .Field = FIELD(FRealDebugCounters4), .Count = 8, .Length = 1,
+     .RawToValue = &TModuleCommon::RawDebugCnt4ToValue, .Label = "dbgCnt4_%d", .Display = "%.0f"},
+    {.Kind = kReal, .Name = "RealDebugCounter5_%d", .Field = FIELD(FRealDebugCounters5), .Count = 8, .Length = 2,
+     .RawToValue = &TModuleCommon::RawDebugCnt5ToValue, .Label = "dbgCnt5_%d", .Display = "%.0f"},
+    {.Kind = kReal, .Name = "RealDebugCounter6_%d", .Field = FIELD(FRealDebugCounters6), .Count = 8, .Length = 2,
+     .RawToValue = &TModuleCommon::RawDebugCnt6ToValue, .Label = "dbgCnt6_%d", .Display = "%.0f"},
+    {.Kind = kReal, .Name = "RealDebugTime1_%d", .Field = FIELD(FRealDebugTime1), .Count = 8, .Length = 2,
+     .RawToValue = &TModuleCommon::RawDebugTime1ToValue, .Label = "dbgTime1_%d"},
+    {.Kind = kReal, .Name = "RealDebugTime2_%d", .Field = FIELD(FRealDebugTime2), .Count = 8, .Length = 2,
+     .RawToValue = &TModuleCommon::RawDebugTime2ToValue, .Label = "dbgTime2_%d"},
+    {.Kind = kReal, .Name = "RealDebugTime3_%d", .Field = FIELD(FRealDebugTime3), .Count = 8, .Length = 2,
+     .RawToValue = &TModuleCommon::RawDebugTime3ToValue, .Label = "dbgTime3_%d"},
+    {ROW(kFlags, RealDebug8bBits1), .Label = "dbg8bBits1", .BitsFormat = "RealDebug8bBits1_b%d"},
+    {ROW(kFlags, RealDebug8bBits2), .Label = "dbg8bBits2", .BitsFormat = "RealDebug8bBits2_b%d"},
+    {ROW(kFlags, RealDebug8bBits3), .Label = "dbg8bBits3", .BitsFormat = "RealDebug8bBits3_b%d"},
+    {ROW(kFlags, RealDebug8bBits4), .Label = "dbg8bBits4", .BitsFormat = "RealDebug8bBits4_b%d"},
+};
+
+const TRow kDebugConfig[] = {
+    {ROW(kFlags, Debug8bBits1), .Default = 0, .BitsFormat = "Debug8bBits1_b%d"},
+    {.Kind = kU8, .Name = "Debug8bValuesTab1_%d", .Field = FIELD(FDebug8bValuesTab1), .Count = 8, .Default = 0},
+    {.Kind = kU16, .Name = "Debug16bValuesTab1_%d", .Field = FIELD(FDebug16bValuesTab1), .Count = 8, .Default = 0},
+    {ROW(kFlags, Debug8bBits2), .Default = 0, .BitsFormat = "Debug8bBits2_b%d"},
+    {.Kind = kU8, .Name = "Debug8bValuesTab2_%d", .Field = FIELD(FDebug8bValuesTab2), .Count = 8, .Default = 0},
+    {.Kind = kU16, .Name = "Debug16bValuesTab2_%d", .Field = FIELD(FDebug16bValuesTab2), .Count = 8, .Default = 0},
+    {ROW(kFlags, Debug8bBits3), .Default = 0, .BitsFormat = "Debug8bBits3_b%d"},
+    {ROW(kFlags, Debug8bBits4), .Default = 0, .BitsFormat = "Debug8bBits4_b%d"},
+};
+
+const TRow kSession[] = {
+    {ROW(kFlags, SessionBits)},
+    {ROW(kU8, SessionInjectorsCountHW)},
+    {ROW(kReal, SessionMinInterestingPcol), .Length = 1, .RawToValue = &TModuleCommon::RawByteDiv100ToDoubleValue,
+     .Unit = "bar"},
+    {ROW(kReal, SessionMaxInterestingPcol), .Length = 1, .RawToValue = &TModuleCommon::RawByteDiv100ToDoubleValue,
+     .Unit = "bar"},
+    {ROW(kReal, SessionPcolClassStep), .Length = 1, .RawToValue = &TModuleCommon::RawByteDiv100ToDoubleValue},
+    {ROW(kU8, SessionPcolClassCount)},
+    {ROW(kU16, SessionMinInterestingRpm), .Unit = "r/min"},
+    {ROW(kU16, SessionMaxInterestingRpm), .Unit = "r/min"},
+    {ROW(kU8, SessionRpmClassStep)},
+    {ROW(kU8, SessionRpmClassCount)},
+    {ROW(kU8, SessionAutoSetupMaxStep)},
+    {ROW(kU16, SessionCalibrationMaxStep)},
+    {ROW(kTemperatureVar, SessionCalcSwitchTemp), .Label = "Switch temp.", .Display = "%.1f",
+     .Text = &TDevStateTarvo::DoubleValueToString},
+};
+
+// ------------------------------------------------------------------------------------------------
+// Standard readings
+
+const TRow kReadingsStd[] = {
+    {.Kind = kInjTimeMs, .Name = "RealTimePetrol_%d", .Field = FIELD(FRealTimePetrol), .Count = 4},
+    {.Kind = kInjTimeMs, .Name = "RealTimeGas_%d", .Field = FIELD(FRealTimeGas), .Count = 4},
+    {ROW(kInjTimeMs, RealAvgTb)},
+    {ROW(kInjTimeMs, RealAvgTg), .Label = "Avg. G", .Hint = "Average gas injection time"},
+    {ROW(kU16, RealRPM), .Unit = "r/min", .Label = " RPM", .Hint = "Engine revolutions per minute",
+     .Color = &TDevStateTarvo::RpmToColor},
+    {ROW(kReal, RealRpmInt), .Length = 2, .RawToValue = &TModuleCommon::RawWordTicksToDoubleTimeMillis, .Unit = "ms",
+     .Label = "RPM period", .Hint = "RPM period"},
+    {ROW(kPressureVar, RealPcol), .Label = " MAP", .Hint = "Intake manifold pressure",
+     .Color = &TDevStateTarvo::PcolToColor},
+    {ROW(kPressureVar, RealPsys), .Label = " Psys", .Hint = "Gas pressure", .Color = &TDevStateTarvo::PsysToColor},
+    {ROW(kTemperatureVar, RealTred), .Label = " Tred", .Hint = "Vaporizer temperature", .Display = "%.1f",
+     .Color = &TDevStateTarvo::TredToColor},
+    {ROW(kTemperatureVar, RealTgas), .Label = " Tgas", .Hint = "Gas temperature", .Display = "%.1f",
+     .Color = &TDevStateTarvo::TgasToColor},
+    {ROW(kU8, RealGasInjPwmDutyCoeffVal), .Unit = "%", .Label = "Pwm deviation",
+     .Hint = "Actual gas injector pwm duty deviation"},
+    {ROW(kU8, RealGasInjPwmDuty), .Label = "*Raw pwm duty", .Hint = "Actual gas injector raw pwm duty"},
+    {ROW(kTemperatureVar, RealTempPCB), .Label = " PCB temp.", .Hint = "PCB temperature", .Display = "%.1f",
+     .Color = &TDevStateTarvo::TempPCBToColor},
+    {ROW(kTemperatureVar, RealTempCurrSrc1423), .Label = " Temp. 1", .Hint = "Temperature 1 (current sources)",
+     .Display = "%.1f"},
+    {ROW(kTemperatureVar, RealTempCurrSrc5867), .Label = " Temp. 2", .Hint = "Temperature 2 (current sources)",
+     .Display = "%.1f"},
+    {ROW(kU8, RealLoadTb), .Unit = "%", .Label = " Load P", .Hint = "Load of petrol injectors"},
+    {ROW(kU8, RealLoadTg), .Unit = "%", .Label = " Load G", .Hint = "Load of gas injectors"},
+    {ROW(kU8, RealEngineLoad), .Unit = "%", .Label = " Eng. load", .Hint = "Calculated engine load"},
+    {ROW(kReal, RealSupply12VwG), .Length = 2, .RawToValue = &TModuleCommon::RawWordDiv1000ToDoubleValue,
+     .Unit = "V", .Label = " Supp. volt.", .Hint = "Supply voltage", .Display = "%.1f",
+     .Color = &TDevStateTarvo::SupplyVoltageToColor},
+    {ROW(kReal, RealSupply5Von), .Length = 2, .RawToValue = &TModuleCommon::RawWordDiv1000ToDoubleValue,
+     .Unit = "V", .Label = " Sens. volt.", .Hint = "Sensors voltage (5V)", .Display = "%.1f",
+     .Color = &TDevStateTarvo::SupplyVoltageToColor},
+    // Every emulator counts as on until the first answer.
+    {ROW(kFlags, RealEmulatorsOnOffMask), .BitsFormat = "RealEmulatorMask%d", .BitsFirst = 1, .Const = 255},
+    {ROW(kU8, RealSystemState), .Hint = "System state"},
+    {ROW(kU8, RealWorkType)},
+    {ROW(kFlags, RealProcPort_D_J)},
+    {ROW(kFlags, RealProcPort_H_M)},
+    {ROW(kFlags, RealWasPetrolInLastTimes), .Label = "*wasPetrol"},
+    {ROW(kFlags, RealCylinderIsCarAccelTbInjs), .Label = "*accelTbInjs", .BitsFormat = "RealIsCarAccelTbInjsCyl%d",
+     .BitsFirst = 1},
+    {ROW(kS8, RealActualPsysCorrVal), .Unit = "%", .Label = "Psys corr."},
+    {ROW(kS8, RealActualTgasCorrVal), .Unit = "%", .Label = "Tgas corr."},
+    {ROW(kS8, RealActualRpmCorrVal), .Unit = "%", .Label = "Rpm corr."},
+    {ROW(kS8, RealActualPcolCorrVal), .Unit = "%", .Label = "MAP corr."},
+    {ROW(kS8, RealActualTredCorrVal), .Unit = "%", .Label = "Tred corr."},
+    {ROW(kS8, RealActualTengCorrVal), .Unit = "%", .Label = "Teng corr."},
+    {ROW(kS8, RealActualPsysIntCorrVal), .Unit = "%", .Label = "Psys corr. (inter.)"},
+    {ROW(kS8, RealActualCorrUniver1Val)},
+    {ROW(kS8, RealActualCorrUniver2Val)},
+    {ROW(kS8, RealActualMapAdaptCorrVal), .Unit = "%", .Label = "MOSA corr."},
+    {ROW(kS8, RealActualOBDAdaptCorrValB1), .Unit = "%", .Label = "OSA B1 corr."},
+    {ROW(kS8, RealActualOBDAdaptCorrValB2), .Unit = "%", .Label = "OSA B2 corr."},
+    {ROW(kMapCorrsValue, RealActualMapCorrs1Val), .Unit = "%", .Label = "Map 1 corr."},
+    {ROW(kMapCorrsValue, RealActualMapCorrs2Val), .Unit = "%", .Label = "Map 2 corr."},
+    {ROW(kMapCorrsValue, RealActualMapCorrs3Val), .Unit = "%", .Label = "Map 3 corr."},
+    {ROW(kMapCorrsValue, RealActualMapCorrs4Val), .Unit = "%", .Label = "Map 4 corr."},
+    {ROW(kMapCorrsValue, RealActualMapCorrs5Val)},
+    {ROW(kMapCorrsValue, RealActualMapCorrs6Val)},
+    {ROW(kMapCorrsValue, RealActualMapCorrs7Val)},
+    {ROW(kReal, RealTankLevel), .Length = 1, .RawToValue = &TModuleCommon::RawByteMul5Div255ToDoubleValue,
+     .Unit = "V", .Label = "Tank level AVG", .Hint = "Tank level AVG", .Display = "%.2f"},
+    {ROW(kReal, RealTankLevelATD), .Length = 1, .RawToValue = &TModuleCommon::RawByteMul5Div255ToDoubleValue,
+     .Unit = "V", .Label = "Tank level", .Display = "%.2f"},
+    {ROW(kU8, RealLightLevelSensor), .Label = "Light level AVG"},
+    {ROW(kU8, RealLightLevelATD), .Label = "Light level"},
+    {ROW(kFlags, RealPanelOutputs),
+     .Bits = {"RealPanelLedLevel4", "RealPanelLedLevel0", "RealPanelLedLevel1", "RealPanelLedLevel2",
+              "RealPanelLedLevel3", "RealPanelLedStateColor", "RealPanelLedState", "RealPanelBuzzer"}},
+    {.Kind = kFlags, .Name = "RealPanelRGBhelper1", .Field = FIELD(FRealPanelRgbHelper1), .Display = "0x%.2x",
+     .Bits = {"RealPanelRgbWrongTypeOptionUsed", "RealPanelRgbTheSameLevelLeds", "RealPanelRgbDiodesTestBright",
+              "RealPanelRgbDiodesTestDark", "RealPanelRgbMalfunColorScheme", "RealPanelRgbLedSwitchActive"}},
+    {.Kind = kFlags, .Name = "RealPanelRGBhelper2", .Field = FIELD(FRealPanelRgbHelper2), .Display = "0x%.2x",
+     .Bits = {"RealPanelRgbLedRuseG1color", "RealPanelRgbLevelUseRcolor", "RealPanelRgbLevelUseG1color",
+              "RealPanelRgbLevelUseG2color", "RealPanelRgbLevelUseG3color", "RealPanelRgbLevelUseG4color"}},
+    {ROW(kFlags, RealPanelRgbLedSwitchNotify), .Display = "0x%.2x",
+     .Bits = {"RealPanelRgbLedSwitchNotify1red", "RealPanelRgbLedSwitchNotify2lime",
+              "RealPanelRgbLedSwitchNotify3blue", "RealPanelRgbLedSwitchNotify4orange",
+              "RealPanelRgbLedSwitchNotify5white", "RealPanelRgbLedSwitchNotify6pink",
+              "RealPanelRgbLedSwitchNotify7yellow", "RealPanelRgbLedSwitchNotify8violet"}},
+    {ROW(kU8, RealPanelRgbLedSwitchNotifyColor)},
+    {ROW(kFlags, RealSystemStateHelper1),
+     .Bits = {"RealDriveGasInjFromRpm", nullptr, "RealSwitchOn", "RealHotEngStartOnGasCalled", "RealRpmPresent",
+              "RealEngineStarted", "RealEmergencyStart", "RealAutoReturnModeActive"}},
+    {ROW(kFlags, RealSystemStateFlags1),
+     .Bits = {"RealCarIsAccelerating", "RealAddingPetrolOnGasActiveMPI", "RealCutOffState", "CutOffModeInProgress",
+              "IgnitionTypeCorrInProgress", "IsInjectorsHeatingProcessInProgress",
+              "PreinjectionsDuringCutOffForLowRpmActive", "GasInjectorsEfficiencyTestingInProgress"}},
+    {ROW(kFlags, RealSystemStateFlags2),
+     .Bits = {"LowRPMModeInProgress", "HighRPMModeInProgress", "HighLoadPetrolModeInProgress",
+              "LowPcolModeInProgress", "LowTgasAndHighLoadPetrolModeInProgress",
+              "LowTredAndHighLoadPetrolModeInProgress", "PetrolMergeModeInProgress", "GasMergeModeInProgress"}},
+    {ROW(kFlags, RealSystemStateFlags3),
+     .Bits = {"RealDeviceIsLocked", "RealHighEngineLoadModeInProgress", "RealAutoRetTbMaxModeInProgress",
+              "RealPreinjectionProcessDuringCutOffStarted", "RealMalfunction", "RealPulsesPerRoundModeActiv",
+              "RealStartStopActive", "RealSleepModeActive"}},
+    {ROW(kFlags, RealSystemStateFlags4),
+     .Bits = {"PetrolMapWasRotating", "GasMapWasRotating", "PetrolMapWasPcolLimit", "GasMapWasPcolLimit",
+              "HasCalcedLoadForMaps", "HasValidCalcedLoadForMaps"}},
+    {ROW(kFlags, RealSystemStateFlags5),
+     .Bits = {"RealWasMinGasTime", "RealWasMaxGasTime", "RealWasColdVagLimit", "RealWasColdVagMaxTime",
+              "RealWasGasInjMinTime", "RealWasGasMergeSuspicion", "RealWasIgnoredMicroInjMPI",
+              "RealDetectedMicroInjMPI"}},
+    {ROW(kFlags, RealSystemStateFlags6),
+     .Bits = {"RealHighCurrSrcTempModeInProg", "RealActualErrorsOccur", "RealEepromErrorsOccur",
+              "RealProblemsWithOBD", "ColdEngineModeInProg", "ACDelcoModeInProg", "LowRpmTimeOnlyInProg"}},
+    {ROW(kFlags, RealBitsInfoToSoft),
+     .Bits = {"RealGasMapWasAutoCleared", "RealPetrolMapWasAutoCleared", "RealModelWasAutoChanged",
+              "RealPsysCorrsWasAutoChanged", "RealAutoVerifyChanged", "RealErrorsStateChanged",
+              "RealConfigurationChanged", "RealMapAdaptationChanged"}},
+    {ROW(kFlags, RealBitsInfoToSoft2),
+     .Bits = {"RealSessionParamsChanged", "RealChangesListChanged", "RealHardwareResetDetected",
+              "RealMapCorrsRangeError", "RealLinearCorrsRangeError"}},
+    {ROW(kFlags, RealBitsInfoToSoft3)},
+    {ROW(kPressureVar, RealPred), .Label = " Pred", .Hint = "Vaporizer pressure"},
+    {ROW(kReal, RealPressureSensorInputValue), .From = 3, .Length = 2,
+     .RawToValue = &TModuleCommon::RealAnalogInOutRawToValue, .Unit = "V", .Label = "Sensor input",
+     .Hint = "Digital pressure sensor CCT6-D - additional analog input", .Text = &TDevStateTarvo::AnalogInputToString,
+     .Color = &TDevStateTarvo::AnalogInputToColor},
+    {ROW(kFlags, RealSystemStateFlags7), .From = 4, .Bits = {"RealHybridActive"}},
+    {ROW(kReal, RealDeltaAvgTb), .From = 5, .Length = 2, .RawToValue = &TModuleCommon::RawSmallTicksToDoubleTimeMillis,
+     .Unit = "ms", .Label = ".Avg. P Delta"},
+    {ROW(kReal, RealDeltaPcol), .Length = 2, .RawToValue = &TModuleCommon::RawWordDiv100ToDoubleValueSigned,
+     .Unit = "bar", .Label = ".MAP delta"},
+    {ROW(kMapCorrsValue, RealActualMapCorrs8Val), .From = 7},
+    {ROW(kMapCorrsValue, RealActualMapCorrs9Val)},
+    {ROW(kMapCorrsValue, RealActualMapCorrs10Val), .Unit = "%", .Label = "Map 5 corr."},
+    {ROW(kMapCorrsValue, RealActualMapCorrs11Val)},
+    {ROW(kMapCorrsValue, RealActualMapCorrs12Val)},
+    {ROW(kPressureVar, RealCaledPcolForMaps), .Label = ".CalcPcol", .Hint = ".Calculated Pcol load"},
+};
+
+// ------------------------------------------------------------------------------------------------
+// Further readings
+
+const TRow kReadings8cyl[] = {
+    {.Kind = kInjTimeMs, .Name = "RealTimePetrol_%d", .Field = FIELD(FRealTimePetrol), .Slot = 4, .Count = 4,
+     .First = 5},
+    {.Kind = kInjTimeMs, .Name = "RealTimeGas_%d", .Field = FIELD(FRealTimeGas), .Slot = 4, .Count = 4, .First = 5},
+};
+
+const TRow kReadingsMaps[] = {
+    {ROW(kU8, RealLastPetrolMapPointIdx)},
+    {.Kind = kU8, .Name = "RealPetrolMapPointsCount2000", .Field = FIELD(FRealPetrolRpmMapPointsCount), .Slot = 0},
+    {.Kind = kU8, .Name = "RealPetrolMapPointsCount3000", .Field = FIELD(FRealPetrolRpmMapPointsCount), .Slot = 1},
+    {.Kind = kU8, .Name = "RealPetrolMapPointsCount4000", .Field = FIELD(FRealPetrolRpmMapPointsCount), .Slot = 2},
+    {.Kind = kU8, .Name = "RealPetrolMapPointsCount5000", .Field = FIELD(FRealPetrolRpmMapPointsCount), .Slot = 3},
+    {.Kind = kU8, .Name = "RealPetrolMapPointsCount6000", .Field = FIELD(FRealPetrolRpmMapPointsCount), .Slot = 4},
+    {ROW(kU8, RealLastGasMapPointIdx)},
+    {.Kind = kU8, .Name = "RealGasMapPointsCount2000", .Field = FIELD(FRealGasRpmMapPointsCount), .Slot = 0},
+    {.Kind = kU8, .Name = "RealGasMapPointsCount3000", .Field = FIELD(FRealGasRpmMapPointsCount), .Slot = 1},
+    {.Kind = kU8, .Name = "RealGasMapPointsCount4000", .Field = FIELD(FRealGasRpmMapPointsCount), .Slot = 2},
+    {.Kind = kU8, .Name = "RealGasMapPointsCount5000", .Field = FIELD(FRealGasRpmMapPointsCount), .Slot = 3},
+    {.Kind = kU8, .Name = "RealGasMapPointsCount6000", .Field = FIELD(FRealGasRpmMapPointsCount), .Slot = 4},
+};
+
+const TRow kReadingsAsAcAv[] = {
+    {ROW(kU8, RealCalibrationState)},   {ROW(kU8, RealCalibrationStatus)}, {ROW(kU16, RealCalibrationStep)},
+    {ROW(kU8, RealAutoSetupState)},     {ROW(kU8, RealAutoSetupStatus)},   {ROW(kU8, RealAutoSetupStep)},
+    {ROW(kU8, RealAutoVerificationState), .Unit = "%"},
+};
+
+const TRow kReadingsExtd[] = {
+    {ROW(kU8, RealNumOfResets)},
+    {ROW(kU8, RealNumOfEmergencyStarts)},
+    {ROW(kTemperatureVar, RealHighestTempPCB), .Display = "%.1f"},
+    {ROW(kTemperatureVar, RealHighestTempCurrSrc1423), .Display = "%.1f"},
+    {ROW(kTemperatureVar, RealHighestTempCurrSrc5867), .Display = "%.1f"},
+    {ROW(kS32, RealWorkTimeOnPetrol), .Text = &TDevStateTarvo::SecondsToDurationString},
+    {ROW(kS32, RealWorkTimeOnGas), .Text = &TDevStateTarvo::SecondsToDurationString},
+    {ROW(kU16, RealLeftInspectionDistance)},
+};
+
+// ------------------------------------------------------------------------------------------------
+// Texts of bit views set once all variables exist
+
+struct TBitText {
+    TBoolByteVariable* TDevStateTarvo::*Field;
+    const char* Label;
+    const char* Hint;
+};
+
+const TBitText kBitTexts[] = {
+    {&TDevStateTarvo::FRealHardwareResetDetected, "Device reset", "Device restarted (or power turned on)"},
+    {&TDevStateTarvo::FRealCutOffState, "Cut-off", "Cut-off"},
+    {&TDevStateTarvo::FRealWasMinGasTime, "Gas min. inj. time", "Minimum configured gas injection time occurred"},
+    {&TDevStateTarvo::FRealWasMaxGasTime, "Gas max. inj. time", "Maximum configured gas injection time occurred"},
+    {&TDevStateTarvo::FRealWasGasMergeSuspicion, "Gas merge suspicion", "Suspicion merge gas injection times occurred"},
+    {&TDevStateTarvo::FRealWasIgnoredMicroInjMPI, "Ignored microinj.", "Petrol microinjection was ignored"},
+    {&TDevStateTarvo::FRealDetectedMicroInjMPI, "Microinj. suspicion",
+     "Petrol microinjection suspicion (big difference between consecutive injection times)"},
+    {&TDevStateTarvo::FRealPreinjectionProcessDuringCutOffStarted, "Pressure letting off",
+     "Pressure letting off mechanism occurred"},
+    {&TDevStateTarvo::FRealDriveGasInjFromRpm, "Petrol inj. merge mode", "Petrol injection merge mode occurred"},
+    {&TDevStateTarvo::FRealHighCurrSrcTempModeInProg, "High temp. 1/2",
+     "To high temperature 1 or 2 (current sources) - working on petrol"},
+    {&TDevStateTarvo::FPetrolMergeModeInProgress, "Petrol merge", "Petrol merge mode occurred"},
+    {&TDevStateTarvo::FGasMergeModeInProgress, "Gas merge", "Gas merge mode occurred"},
+    {&TDevStateTarvo::FRealWasGasInjMinTime, "Short open gas inj.", "Short gas injector open time occurred"},
+    {&TDevStateTarvo::FRealEmergencyStart, "Emergency start", "Emergency start on gas occurred"},
+    {&TDevStateTarvo::FRealAutoReturnModeActive, "Auto-return", "Auto-return mode occurred"},
+    {&TDevStateTarvo::FRealHotEngStartOnGasCalled, "Hot start", "Hot start on gas occurred"},
+    {&TDevStateTarvo::FRealStartStopActive, "Start&&Stop", "Start&&Stop mode occurred"},
+    {&TDevStateTarvo::FRealMalfunction, "*Malfunction", nullptr},
+    {&TDevStateTarvo::FRealRpmPresent, "*RPM present", nullptr},
+    {&TDevStateTarvo::FRealEngineStarted, "*Engine running", nullptr},
+    {&TDevStateTarvo::FIsInjectorsHeatingProcessInProgress, "*Gas inj. heating", nullptr},
+    {&TDevStateTarvo::FPreinjectionsDuringCutOffForLowRpmActive, "*Inj. enrichment", nullptr},
+    {&TDevStateTarvo::FHighRPMModeInProgress, "*AutoRetRpmMax", nullptr},
+    {&TDevStateTarvo::FRealAutoRetTbMaxModeInProgress, "*AutoRetTbMax", nullptr},
+    {&TDevStateTarvo::FHighLoadPetrolModeInProgress, "*AutoRetLoadTbMax", nullptr},
+    {&TDevStateTarvo::FRealHighEngineLoadModeInProgress, "*AutoRetLoadEngMax", nullptr},
+    {&TDevStateTarvo::FLowPcolModeInProgress, "*AutoRetPcolMin", nullptr},
+    {&TDevStateTarvo::FLowTgasAndHighLoadPetrolModeInProgress, "*AutoRetTgasMin", nullptr},
+    {&TDevStateTarvo::FLowTredAndHighLoadPetrolModeInProgress, "*AutoRetTredMin", nullptr},
+    {&TDevStateTarvo::FCutOffModeInProgress, "*AutoRetLongCutOff", nullptr},
+    {&TDevStateTarvo::FRealCarIsAccelerating, "*Car acceler.", nullptr},
+    {&TDevStateTarvo::FRealAddingPetrolOnGasActiveMPI, "*Add. petrol MPI", nullptr},
+    {&TDevStateTarvo::FIgnitionTypeCorrInProgress, "*Mazda corr.", nullptr},
+    {&TDevStateTarvo::FRealWasColdVagMaxTime, "*ColdVAG. max. time", nullptr},
+    {&TDevStateTarvo::FRealWasColdVagLimit, "*ColdVAG limit. time", nullptr},
+    {&TDevStateTarvo::FRealMapCorrsRangeError, "*MapCorrs range err.", nullptr},
+    {&TDevStateTarvo::FRealLinearCorrsRangeError, "*LinearCorrs range err.", nullptr},
+    {&TDevStateTarvo::FRealProblemsWithOBD, "*OBD problems", nullptr},
+    {&TDevStateTarvo::FHasValidCalcedLoadForMaps, "*ValidCalcPcol", nullptr},
+};
+
+// Numbered runs of bit views kept in array fields.
+struct TBitFamily {
+    const char* Format;
+    int First;
+    TBitViewArray TDevStateTarvo::*Field;
+};
+
+const TBitFamily kBitFamilies[] = {
+    {"RealEmulatorMask%d", 1, &TDevStateTarvo::FRealEmulatorMask},
+    {"RealIsCarAccelTbInjsCyl%d", 1, &TDevStateTarvo::FRealIsCarAccelTbInjsCyl},
+};
+
+// clang-format on
+
+void RawCellByte(TVariable* Variable, std::span<std::uint8_t> RawData) {
+    Variable->SetDoubleValue(RawData[0]);
+}
+
+QString Text(const char* Value) {
+    return QString::fromUtf8(Value);
+}
+
+TModuleCommon& Common() {
+    if (!ModuleCommon) {
+        throw EProgrammingError(QStringLiteral("The module state needs the common module"));
+    }
+    return *ModuleCommon;
+}
+
+TVariable* CreateVariable(TVariableList* Owner, const TRow& Row, const QString& Name, double Default) {
+    const bool param = !std::isnan(Default);
+    const QString unit = Text(Row.Unit);
+    const int intDefault = param ? static_cast<int>(Default) : 0;
+    TModuleCommon& common = Common();
+    switch (Row.Kind) {
+        case kU8:
+            return param ? TByteVariable::CreateParam(Owner, Name, intDefault, unit)
+                         : TByteVariable::Create(Owner, Name, unit);
+        case kS8:
+            return param ? TShortIntVariable::CreateParam(Owner, Name, intDefault, unit)
+                         : TShortIntVariable::Create(Owner, Name, unit);
+        case kU16:
+            return param ? TWordVariable::CreateParam(Owner, Name, intDefault, unit)
+                         : TWordVariable::Create(Owner, Name, unit);
+        case kS32:
+            return param ? TIntVariable::CreateParam(Owner, Name, intDefault, unit)
+                         : TIntVariable::Create(Owner, Name, unit);
+        case kFlags:
+            return param ? TBoolByteVariable::CreateParam(Owner, Name, intDefault, unit)
+                         : TBoolByteVariable::Create(Owner, Name, unit);
+        case kText:
+            return param ? TStringVariable::CreateParam(Owner, Name, QString(), unit, Row.Length)
+                         : TStringVariable::Create(Owner, Name, unit, Row.Length);
+        case kReal: {
+            if (!param) {
+                TDoubleVariable* v = TDoubleVariable::Create(Owner, Name, unit, Row.Length);
+                v->SetOnRawToValue(common.Handler(Row.RawToValue));
+                return v;
+            }
+            TDoubleVariable* v = TDoubleVariable::CreateParam(Owner, Name, Default, unit, Row.Length);
+            v->SetEvents(common.Handler(Row.RawToValue), common.Handler(Row.ValueToRaw));
+            return v;
+        }
+        case kMapCorrsValue: {
+            // The value of a correction map's cell: the raw byte as it stands until its correction map
+            // gives it the conversions of the map's value type.
+            TFileRawDataDoubleVariable* v = TFileRawDataDoubleVariable::Create(Owner, Name, unit, 1);
+            v->SetOnRawToValue(&RawCellByte);
+            return v;
+        }
+        case kInjTimeMs:
+            return common.InjTimeMs(Owner, Name);
+        case kInjTimeMsParam:
+            return common.InjTimeMsParam(Owner, Name, Default);
+        case kInjTimeMsParamDisabled:
+            return common.InjTimeMsParamDisabled(Owner, Name, Default);
+        case kPressureVar:
+            return common.PressureVar(Owner, Name);
+        case kPressureParam:
+            return common.PressureParam(Owner, Name, Default);
+        case kPressureParamDisabled:
+            return common.PressureParamDisabled(Owner, Name, Default);
+        case kPressureByteParamDisabled:
+            return common.PressureByteParamDisabled(Owner, Name, Default);
+        case kTemperatureVar:
+            return common.TemperatureVar(Owner, Name);
+        case kTemperatureParam:
+            return common.TemperatureParam(Owner, Name, Default);
+        case kTemperatureParamDisabled:
+            return common.TemperatureParamDisabled(Owner, Name, Default);
+        case kDoubleBytePercentParam:
+            return common.DoubleBytePercentParam(Owner, Name, Default);
+        case kRgbParam:
+            return common.RgbParam(Owner, Name, intDefault);
+    }
+    throw EProgrammingError(QStringLiteral("Unknown kind of variable %s"), {Name});
+}
+
+// A text of a run's variable: formatted with its number where the text has a place for it.
+QString RunText(const char* Value, const TRow& Row, int Number) {
+    return Row.Count > 1 && std::strchr(Value, '%') ? Format(Text(Value), {Number}) : Text(Value);
+}
+
+}  // namespace
+
+// ------------------------------------------------------------------------------------------------
+// Building
+
+void TDevStateTarvo::InitializeVariables() {
+    TBaseDevState::InitializeVariables();
+    BuildSection(snTarvoDebugReadings, kDebugReadings);
+    BuildSection(snTarvoDebugConfig, kDebugConfig);
+    BuildSection(snTarvoSession, kSession);
+    BuildSection(snTarvoReadingsStd, kReadingsStd);
+    // The gas-pressure colour follows the system state.
+    FRealSystemState->AddDependentVariables({FRealPsys});
+    BuildSection(snTarvoReadings8cyl, kReadings8cyl);
+    BuildSection(snTarvoReadingsMaps, kReadingsMaps);
+    BuildSection(snTarvoReadingsAsAcAv, kReadingsAsAcAv);
+    BuildSection(snTarvoReadingsExtd, kReadingsExtd);
+}
+
+void TDevStateTarvo::BuildSection(TSectionName Section, std::span<const TRow> Rows) {
+    ModuleVersion(1);
+    VariableSection(Section);
+    for (const TRow& row : Rows) {
+        AddRow(row);
+    }
+}
+
+void TDevStateTarvo::AddRow(const TRow& Row) {
+    if (Row.From) {
+        ModuleVersion(Row.From);
+    }
+    for (int k = 0; k < Row.Count; ++k) {
+        const int number = Row.First + k;
+        const QString name = Row.Count > 1 ? Format(Text(Row.Name), {number}) : Text(Row.Name);
+        const double defaultValue = std::isnan(Row.Default) ? Row.Default : Row.Default + k * Row.DefaultStep;
+        TVariable* v = CreateVariable(this, Row, VarName(name), defaultValue);
+        if (Row.Label) {
+            v->PutVarDesc(RunText(Row.Label, Row, number));
+        }
+        if (Row.Hint) {
+            v->PutVarHint(RunText(Row.Hint, Row, number));
+        }
+        if (Row.Display) {
+            v->PutDisplayFormat(Text(Row.Display));
+        }
+        if (Row.Text) {
+            v->SetOnValueToString(TValueToStringConversion(this, Row.Text));
+        }
+        if (Row.Color) {
+            v->SetOnValueToColor(TValueToColorConversion(this, Row.Color));
+        }
+        if (Row.Field) {
+            Row.Field(this, Row.Slot + k, v);
+        }
+        QStringList bits;
+        for (int bit = 0; bit < 8; ++bit) {
+            if (Row.BitsFormat) {
+                bits << Format(Text(Row.BitsFormat), {Row.BitsFirst + bit});
+            } else {
+                bits << Text(Row.Bits[static_cast<std::size_t>(bit)]);
+            }
+        }
+        if (Row.BitsFormat ||
+            std::any_of(bits.begin(), bits.end(), [](const QString& s) { return !s.isEmpty(); })) {
+            FieldKind<TBoolVariable>(v)->CreateMaskedVariables(this, bits);
+        }
+        if (Row.Const >= 0) {
+            v->SetConstDefaultIntValue(Row.Const, true);
+        }
+    }
+}
+
+void TDevStateTarvo::DeclareBitFields(TBitFieldTable& Fields) {
+    TBaseDevState::DeclareBitFields(Fields);
+#define ORVEX_TARVO_LIST_BIT(Name) ORVEX_BIT_FIELD(Fields, F##Name);
+    ORVEX_TARVO_BIT_FIELDS(ORVEX_TARVO_LIST_BIT)
+#undef ORVEX_TARVO_LIST_BIT
+    for (const TBitFamily& family : kBitFamilies) {
+        for (int i = 0; i < 8; ++i) {
+            Fields.Add(QStringLiteral("F") + Format(Text(family.Format), {family.First + i}),
+                       (this->*family.Field)[static_cast<std::size_t>(i)]);
+        }
+    }
+    for (std::size_t g = 0; g < 4; ++g) {
+        for (std::size_t b = 0; b < 8; ++b) {
+            const int group = static_cast<int>(g) + 1;
+            const int bit = static_cast<int>(b);
+            Fields.Add(Format(QStringLiteral("FRealDebug8bBits%d_b%d"), {group, bit}),
+                       FRealDebug8bBitsViews[g][b]);
+            Fields.Add(Format(QStringLiteral("FDebug8bBits%d_b%d"), {group, bit}), FDebug8bBitsViews[g][b]);
+        }
+    }
+}
+
+void TDevStateTarvo::AfterVariablesCreated() {
+    TBaseDevState::AfterVariablesCreated();
+    for (const TBitText& text : kBitTexts) {
+        TBoolByteVariable* view = this->*text.Field;
+        view->PutVarDesc(Text(text.Label));
+        if (text.Hint) {
+            view->PutVarHint(Text(text.Hint));
+        }
+    }
+}
+
+void TDevStateTarvo::ReportMissingBitField(TBoolVariable* BitVariable, TBoolVariable* ByteVariable) {
+    const QString& bit = BitVariable->Name();
+    const QString& byte = ByteVariable->Name();
+    const bool exempt = bit.contains(QLatin1String("OptionBank2Injector")) ||
+                        bit.contains(QLatin1String("TimeOfLastOccurOverflow")) ||
+                        bit.contains(QLatin1String("OccursCount")) ||
+                        byte.contains(QLatin1String("CorrsBitOptions")) ||
+                        ByteVariable->Section() == SectionNameToText(snTarvoEmulatorsState) ||
+                        byte.contains(QLatin1String("AddPetrolOnGasActiveCylMask")) ||
+                        byte.contains(QLatin1String("AddPetrolOnGasRestartedMask"));
+    if (!exempt) {
+        TBaseDevState::ReportMissingBitField(BitVariable, ByteVariable);
+    }
+}
+
+void TDevStateTarvo::TranslateVariables() {
+    const bool direct = FManager && FManager->GetDirectInjection();
+    const QString cylinder = Translate("cylinder");
+    for (int n = 1; n <= 8; ++n) {
+        TDoubleVariable* petrol = FRealTimePetrol[static_cast<std::size_t>(n - 1)];
+        petrol->PutVarDesc(Format(QStringLiteral("%s%d"), {Translate("P"), n}));
+        petrol->PutVarHint(
+            Format(QStringLiteral("%s - %s %d"),
+                   {Translate(direct ? "Petrol dose" : "Petrol injection time"), cylinder, n}));
+        TDoubleVariable* gas = FRealTimeGas[static_cast<std::size_t>(n - 1)];
+        gas->PutVarDesc(Format(QStringLiteral("%s%d"), {Translate("G"), n}));
+        gas->PutVarHint(Format(QStringLiteral("%s - %s %d"), {Translate("Gas injection time"), cylinder, n}));
+    }
+    FRealAvgTb->PutVarDesc(Translate("Avg. P"));
+    FRealAvgTb->PutVarHint(Translate(direct ? "Average petrol dose" : "Average petrol injection time"));
+
+    FRealActualCorrUniver1Val->PutVarDesc(Translate("Universal corr.") + QStringLiteral(" 1"));
+    FRealActualCorrUniver2Val->PutVarDesc(Translate("Universal corr.") + QStringLiteral(" 2"));
+
+    const QString rpmBelow = Translate("RPM <");
+    FLowRPMModeInProgress->PutVarDesc(
+        Format(QStringLiteral("%s: (%s)"), {Translate("Auto-return"), rpmBelow}));
+    FLowRPMModeInProgress->PutVarHint(
+        Format(QStringLiteral("%s: (%s)"),
+               {Translate("Switching to PETROL with automatic return to GAS"), rpmBelow}));
+
+    const std::pair<TFileRawDataDoubleVariable*, const char*> addingPetrol[] = {
+        {FRealActualMapCorrs5Val, " 1"},
+        {FRealActualMapCorrs6Val, " 2"},
+        {FRealActualMapCorrs7Val, " 3"},
+        {FRealActualMapCorrs9Val, " 4"}};
+    for (const auto& [variable, suffix] : addingPetrol) {
+        variable->PutVarDesc(QStringLiteral("*") + Translate("Add. petrol") + Text(suffix));
+        variable->PutVarHint(QStringLiteral("[ECU] ") + Translate("Adding petrol") + Text(suffix));
+    }
+    FRealActualMapCorrs8Val->PutVarDesc(QStringLiteral("*") + Translate(".Ang. offset") +
+                                        QStringLiteral(" [DI]"));
+    FRealActualMapCorrs8Val->PutVarHint(QStringLiteral("[ECU] ") + Translate("Gas angle offset"));
+    FRealActualMapCorrs11Val->PutVarDesc(QStringLiteral("*Analog map 1"));
+    FRealActualMapCorrs11Val->PutVarHint(QStringLiteral("[ECU] Analog map 1"));
+    FRealActualMapCorrs12Val->PutVarDesc(QStringLiteral("*Analog map 2"));
+    FRealActualMapCorrs12Val->PutVarHint(QStringLiteral("[ECU] Analog map 2"));
+}
+
+// ------------------------------------------------------------------------------------------------
+// Predicates
+
+bool TDevStateTarvo::IsAutoVerifyActiveModel() {
+    // The calibration section holds the idle point and the verification switch.
+    TVariable* ready = GetVariableByName(QStringLiteral("IdlePointIsReady") + VariableSuffix());
+    TVariable* enabled = GetVariableByName(QStringLiteral("OptionAutoVerifyEnabled") + VariableSuffix());
+    return IsModuleCompatible() && ready && ready->IntValue() > 0 && enabled && enabled->IntValue() != 0;
+}
+
+bool TDevStateTarvo::IsAutoVerifyActiveForStatusAndColor() {
+    return IsAutoVerifyActiveModel() && FRealSystemState->IntValue() == SS_RUN_PETROL &&
+           (FRealPanelOutputs->IntValue() & 0x1E) != 0 && !FRealMalfunction->Enabled();
+}
+
+bool TDevStateTarvo::IsAutoVerifyActiveForMap() {
+    return IsAutoVerifyActiveForStatusAndColor() ||
+           (IsAutoVerifyActiveModel() && FRealSystemState->IntValue() == SS_RUN_GAS);
+}
+
+// ------------------------------------------------------------------------------------------------
+// Texts
+
+void TDevStateTarvo::IntValueToString(TVariable* Variable, QString& Formatted) {
+    Formatted = Format(Variable->DisplayFormat(), {Variable->IntValue()});
+}
+
+void TDevStateTarvo::AtdToVoltsString(TVariable* Variable, QString& Formatted) {
+    Formatted = Format(Variable->DisplayFormat(), {Variable->DoubleValue() * 5 / 255});
+}
+
+void TDevStateTarvo::FuelTypeToString(TVariable* Variable, QString& Formatted) {
+    switch (const int value = Variable->IntValue()) {
+        case 1:
+            Formatted = Translate("LPG");
+            break;
+        case 2:
+            Formatted = Translate("CNG");
+            break;
+        default:
+            Formatted = Format(QStringLiteral("? [%d]"), {value});
+            break;
+    }
+}
+
+void TDevStateTarvo::SecondsToDurationString(TVariable* Variable, QString& Formatted) {
+    const int seconds = Variable->IntValue();
+    Formatted = Format(QStringLiteral("%d:%.2d:%.2d:%.2d"),
+                       {seconds / 86400, seconds / 3600 % 24, seconds / 60 % 60, seconds % 60});
+}
+
+void TDevStateTarvo::MillisToSecondsString(TVariable* Variable, QString& Formatted) {
+    Formatted = Format(QStringLiteral("%.1f"), {Variable->DoubleValue() / 1000});
+}
+
+void TDevStateTarvo::ComputerCodeToString(TVariable* Variable, QString& Formatted) {
+    const auto code = static_cast<std::uint32_t>(Variable->IntValue());
+    Formatted = Format(QStringLiteral("%.4X-%.4X"), {code >> 16, code & 0xFFFFu});
+}
+
+void TDevStateTarvo::DeviceTimeToString(TVariable* Variable, QString& Formatted) {
+    Formatted = TCommon::DecodeTimeAndDateStr(static_cast<std::uint32_t>(Variable->IntValue()));
+}
+
+void TDevStateTarvo::DoubleValueToString(TVariable* Variable, QString& Formatted) {
+    Formatted = Format(Variable->DisplayFormat(), {Variable->DoubleValue()});
+}
+
+void TDevStateTarvo::AnalogInputToString(TVariable* Variable, QString& Formatted) {
+    TVariable* inputType =
+        GetVariableByName(QStringLiteral("ConfigPressureSensorInputType") + VariableSuffix());
+    const int type = inputType ? inputType->IntValue() : kNoSensorInput;
+    Formatted = type == kNoSensorInput ? QStringLiteral("-----")
+                                       : TModuleCommon::RealAnalogInputString(type, Variable);
+}
+
+// ------------------------------------------------------------------------------------------------
+// Colours
+
+bool TDevStateTarvo::CanColor() const {
+    return FLogic && FLogic->CheckCanColorValue();
+}
+
+void TDevStateTarvo::RpmToColor(TVariable* Variable, TColor& Color) {
+    if (CanColor() && Variable->IntValue() == 0) {
+        Color = kRed;
+    }
+}
+
+void TDevStateTarvo::TredToColor(TVariable* Variable, TColor& Color) {
+    if (!CanColor()) {
+        return;
+    }
+    if (Variable->LessThan(FSessionCalcSwitchTemp->DoubleValue(), kEpsilon)) {
+        Color = kRed;
+    } else if (Variable->LessThan(50, kEpsilon)) {
+        Color = kYellow;
+    }
+}
+
+void TDevStateTarvo::TgasToColor(TVariable* Variable, TColor& Color) {
+    if (CanColor() && (Variable->LessThan(5, kEpsilon) || Variable->GreatherThan(90, kEpsilon))) {
+        Color = kRed;
+    }
+}
+
+void TDevStateTarvo::TempPCBToColor(TVariable* Variable, TColor& Color) {
+    if (CanColor() && Variable->GreatherThan(100, kEpsilon)) {
+        Color = kRed;
+    }
+}
+
+void TDevStateTarvo::SupplyVoltageToColor(TVariable* Variable, TColor& Color) {
+    if (CanColor() && Variable->LessThan(11, kEpsilon)) {
+        Color = kRed;
+    }
+}
+
+void TDevStateTarvo::PsysToColor(TVariable* Variable, TColor& Color) {
+    if (!CanColor() || IsAutoVerifyActiveForStatusAndColor()) {
+        return;
+    }
+    TVariable* minimal = GetVariableByName(QStringLiteral("ConfigMinimalPressure") + VariableSuffix());
+    const bool fine = FRealSystemState->IntValue() > SS_RUN_WAIT && minimal &&
+                      Variable->GreatherOrEqual(minimal->DoubleValue(), kEpsilon);
+    if (!fine) {
+        Color = kRed;
+    }
+}
+
+void TDevStateTarvo::PcolToColor(TVariable* Variable, TColor& Color) {
+    if (!CanColor()) {
+        return;
+    }
+    if (Variable->LessThan(0.15, kEpsilon)) {
+        Color = kRed;
+    } else if (Variable->GreatherThan(1.1, kEpsilon)) {
+        Color = kYellow;
+    }
+}
+
+void TDevStateTarvo::AnalogInputToColor(TVariable* Variable, TColor& Color) {
+    if (!CanColor()) {
+        return;
+    }
+    TVariable* inputType =
+        GetVariableByName(QStringLiteral("ConfigPressureSensorInputType") + VariableSuffix());
+    if (inputType) {
+        TModuleCommon::RealAnalogInputLambdaColor(inputType->IntValue(), Variable, Color);
+    }
+}

@@ -1,0 +1,280 @@
+#pragma once
+// The main controller module's device state: every value the main module's commands read or write,
+// one typed variable each, grouped into the controller's sections. The variables of a section, in
+// creation order and without the rows newer than the connected module version, are the payload of
+// the commands that carry the section, so the row tables in the .cpp are the wire format: a row out
+// of place shifts every later byte.
+//
+// TUIStateTarvo derives from this class and so creates the same variables in the same order. The
+// fields ("F" + the variable's name, or an array for a numbered run) are filled while the state is
+// built and stay valid as long as the state; bit views are bound to their fields by name, and the
+// state refuses to build when a view has no field (except the views the controller keeps no field
+// for) or a field no view.
+//
+// Threads: the handlers below run on the thread that formats or colours a variable, under the
+// variables section like every access to the variables.
+
+#include "Lib.BaseDevState.h"
+#include "Lib.Variables.h"
+#include "Modules.Types.h"
+
+#include <QString>
+#include <array>
+#include <cstdint>
+#include <span>
+
+// Bit views that have a field of their own: X(Name) gives the field FName.
+// clang-format off
+#define ORVEX_TARVO_BIT_FIELDS(X)                                                                              \
+    /* standard readings */                                                                                    \
+    X(RealPanelLedLevel4) X(RealPanelLedLevel0) X(RealPanelLedLevel1) X(RealPanelLedLevel2)                    \
+    X(RealPanelLedLevel3) X(RealPanelLedStateColor) X(RealPanelLedState) X(RealPanelBuzzer)                    \
+    X(RealPanelRgbWrongTypeOptionUsed) X(RealPanelRgbTheSameLevelLeds) X(RealPanelRgbDiodesTestBright)         \
+    X(RealPanelRgbDiodesTestDark) X(RealPanelRgbMalfunColorScheme) X(RealPanelRgbLedSwitchActive)              \
+    X(RealPanelRgbLedRuseG1color) X(RealPanelRgbLevelUseRcolor) X(RealPanelRgbLevelUseG1color)                 \
+    X(RealPanelRgbLevelUseG2color) X(RealPanelRgbLevelUseG3color) X(RealPanelRgbLevelUseG4color)               \
+    X(RealPanelRgbLedSwitchNotify1red) X(RealPanelRgbLedSwitchNotify2lime)                                     \
+    X(RealPanelRgbLedSwitchNotify3blue) X(RealPanelRgbLedSwitchNotify4orange)                                  \
+    X(RealPanelRgbLedSwitchNotify5white) X(RealPanelRgbLedSwitchNotify6pink)                                   \
+    X(RealPanelRgbLedSwitchNotify7yellow) X(RealPanelRgbLedSwitchNotify8violet)                                \
+    X(RealDriveGasInjFromRpm) X(RealSwitchOn) X(RealHotEngStartOnGasCalled) X(RealRpmPresent)                  \
+    X(RealEngineStarted) X(RealEmergencyStart) X(RealAutoReturnModeActive)                                     \
+    X(RealCarIsAccelerating) X(RealAddingPetrolOnGasActiveMPI) X(RealCutOffState) X(CutOffModeInProgress)      \
+    X(IgnitionTypeCorrInProgress) X(IsInjectorsHeatingProcessInProgress)                                       \
+    X(PreinjectionsDuringCutOffForLowRpmActive) X(GasInjectorsEfficiencyTestingInProgress)                     \
+    X(LowRPMModeInProgress) X(HighRPMModeInProgress) X(HighLoadPetrolModeInProgress) X(LowPcolModeInProgress)  \
+    X(LowTgasAndHighLoadPetrolModeInProgress) X(LowTredAndHighLoadPetrolModeInProgress)                        \
+    X(PetrolMergeModeInProgress) X(GasMergeModeInProgress)                                                     \
+    X(RealDeviceIsLocked) X(RealHighEngineLoadModeInProgress) X(RealAutoRetTbMaxModeInProgress)                \
+    X(RealPreinjectionProcessDuringCutOffStarted) X(RealMalfunction) X(RealPulsesPerRoundModeActiv)            \
+    X(RealStartStopActive) X(RealSleepModeActive)                                                              \
+    X(PetrolMapWasRotating) X(GasMapWasRotating) X(PetrolMapWasPcolLimit) X(GasMapWasPcolLimit)                \
+    X(HasCalcedLoadForMaps) X(HasValidCalcedLoadForMaps)                                                       \
+    X(RealWasMinGasTime) X(RealWasMaxGasTime) X(RealWasColdVagLimit) X(RealWasColdVagMaxTime)                  \
+    X(RealWasGasInjMinTime) X(RealWasGasMergeSuspicion) X(RealWasIgnoredMicroInjMPI) X(RealDetectedMicroInjMPI) \
+    X(RealHighCurrSrcTempModeInProg) X(RealActualErrorsOccur) X(RealEepromErrorsOccur) X(RealProblemsWithOBD)  \
+    X(ColdEngineModeInProg) X(ACDelcoModeInProg) X(LowRpmTimeOnlyInProg)                                       \
+    X(RealGasMapWasAutoCleared) X(RealPetrolMapWasAutoCleared) X(RealModelWasAutoChanged)                      \
+    X(RealPsysCorrsWasAutoChanged) X(RealAutoVerifyChanged) X(RealErrorsStateChanged)                          \
+    X(RealConfigurationChanged) X(RealMapAdaptationChanged)                                                    \
+    X(RealSessionParamsChanged) X(RealChangesListChanged) X(RealHardwareResetDetected)                         \
+    X(RealMapCorrsRangeError) X(RealLinearCorrsRangeError) X(RealHybridActive)
+// clang-format on
+
+using TInjectionTimeArray = std::array<TDoubleVariable*, 8>;
+using TDebugCountersArray = std::array<TDoubleVariable*, 8>;
+using TDebugTimesArray = std::array<TDoubleVariable*, 8>;
+using TDebugValues8bArray = std::array<TByteVariable*, 8>;
+using TDebugValues16bArray = std::array<TWordVariable*, 8>;
+using TInjectorFlagArray = std::array<TBoolByteVariable*, 8>;
+// Eight bit views of one flag byte, bit n at index n (or a numbered run of views).
+using TBitViewArray = std::array<TBoolByteVariable*, 8>;
+using TRpmMapPointCountArray = std::array<TByteVariable*, 5>;
+
+class TDevStateTarvo : public TBaseDevState {
+public:
+    // Create through TBaseDevState::Create<TDevStateTarvo>. The logic decides whether readings are
+    // coloured at all; the manager tells a direct-injection engine (texts of the petrol readings).
+    TDevStateTarvo(QObject* AOwner, TGlobalDevState* AParent, IManager* AManager, ILogic* ALogic)
+        : TBaseDevState(AOwner, AParent, AManager, ALogic) {}
+
+    void InitializeVariables() override;
+    void AfterVariablesCreated() override;
+    void ReportMissingBitField(TBoolVariable* BitVariable, TBoolVariable* ByteVariable) override;
+    // The labels and hints that are composed or depend on the engine kind.
+    void TranslateVariables() override;
+
+    // The model's automatic verification runs: the module is compatible, the idle point is ready
+    // and verification is switched on.
+    bool IsAutoVerifyActiveModel();
+    // ... and the car runs on petrol with a level LED lit and no malfunction.
+    bool IsAutoVerifyActiveForStatusAndColor();
+    // ... or the model verification runs while the car runs on gas.
+    bool IsAutoVerifyActiveForMap();
+
+    // --- texts (OnValueToString)
+    void IntValueToString(TVariable* Variable, QString& Formatted);
+    // Converter counts (0..255 over 5 V) as volts.
+    void AtdToVoltsString(TVariable* Variable, QString& Formatted);
+    void FuelTypeToString(TVariable* Variable, QString& Formatted);
+    // Seconds as days:hh:mm:ss.
+    void SecondsToDurationString(TVariable* Variable, QString& Formatted);
+    void MillisToSecondsString(TVariable* Variable, QString& Formatted);
+    // The 32-bit computer code as two groups of four hexadecimal digits.
+    void ComputerCodeToString(TVariable* Variable, QString& Formatted);
+    void DeviceTimeToString(TVariable* Variable, QString& Formatted);
+    void DoubleValueToString(TVariable* Variable, QString& Formatted);
+    // "-----" while no input type is configured.
+    void AnalogInputToString(TVariable* Variable, QString& Formatted);
+
+    // --- colours (OnValueToColor): each leaves Color alone unless the logic allows colouring
+    void RpmToColor(TVariable* Variable, TColor& Color);
+    void TredToColor(TVariable* Variable, TColor& Color);
+    void TgasToColor(TVariable* Variable, TColor& Color);
+    void TempPCBToColor(TVariable* Variable, TColor& Color);
+    void SupplyVoltageToColor(TVariable* Variable, TColor& Color);
+    void PsysToColor(TVariable* Variable, TColor& Color);
+    void PcolToColor(TVariable* Variable, TColor& Color);
+    void AnalogInputToColor(TVariable* Variable, TColor& Color);
+
+    // --- debug readings
+    TDebugCountersArray FRealDebugCounters1{}, FRealDebugCounters2{}, FRealDebugCounters3{};
+    TDebugCountersArray FRealDebugCounters4{}, FRealDebugCounters5{}, FRealDebugCounters6{};
+    TDebugTimesArray FRealDebugTime1{}, FRealDebugTime2{}, FRealDebugTime3{};
+    TBoolByteVariable* FRealDebug8bBits1 = nullptr;
+    TBoolByteVariable* FRealDebug8bBits2 = nullptr;
+    TBoolByteVariable* FRealDebug8bBits3 = nullptr;
+    TBoolByteVariable* FRealDebug8bBits4 = nullptr;
+    // The views "RealDebug8bBits<g>_b<n>": entry [g - 1][n].
+    std::array<TBitViewArray, 4> FRealDebug8bBitsViews{};
+
+    // --- debug configuration
+    TBoolByteVariable* FDebug8bBits1 = nullptr;
+    TDebugValues8bArray FDebug8bValuesTab1{};
+    TDebugValues16bArray FDebug16bValuesTab1{};
+    TBoolByteVariable* FDebug8bBits2 = nullptr;
+    TDebugValues8bArray FDebug8bValuesTab2{};
+    TDebugValues16bArray FDebug16bValuesTab2{};
+    TBoolByteVariable* FDebug8bBits3 = nullptr;
+    TBoolByteVariable* FDebug8bBits4 = nullptr;
+    // The views "Debug8bBits<g>_b<n>": entry [g - 1][n].
+    std::array<TBitViewArray, 4> FDebug8bBitsViews{};
+
+    // --- session
+    TBoolByteVariable* FSessionBits = nullptr;
+    TByteVariable* FSessionInjectorsCountHW = nullptr;
+    TDoubleVariable* FSessionMinInterestingPcol = nullptr;
+    TDoubleVariable* FSessionMaxInterestingPcol = nullptr;
+    TDoubleVariable* FSessionPcolClassStep = nullptr;
+    TByteVariable* FSessionPcolClassCount = nullptr;
+    TWordVariable* FSessionMinInterestingRpm = nullptr;
+    TWordVariable* FSessionMaxInterestingRpm = nullptr;
+    TByteVariable* FSessionRpmClassStep = nullptr;
+    TByteVariable* FSessionRpmClassCount = nullptr;
+    TByteVariable* FSessionAutoSetupMaxStep = nullptr;
+    TWordVariable* FSessionCalibrationMaxStep = nullptr;
+    TDoubleVariable* FSessionCalcSwitchTemp = nullptr;
+
+    // --- standard readings (cylinders 5 to 8 come with their own section)
+    TInjectionTimeArray FRealTimePetrol{};
+    TInjectionTimeArray FRealTimeGas{};
+    TDoubleVariable* FRealAvgTb = nullptr;
+    TDoubleVariable* FRealAvgTg = nullptr;
+    TWordVariable* FRealRPM = nullptr;
+    TDoubleVariable* FRealRpmInt = nullptr;
+    TDoubleVariable* FRealPcol = nullptr;
+    TDoubleVariable* FRealPsys = nullptr;
+    TDoubleVariable* FRealTred = nullptr;
+    TDoubleVariable* FRealTgas = nullptr;
+    TByteVariable* FRealGasInjPwmDutyCoeffVal = nullptr;
+    TByteVariable* FRealGasInjPwmDuty = nullptr;
+    TDoubleVariable* FRealTempPCB = nullptr;
+    TDoubleVariable* FRealTempCurrSrc1423 = nullptr;
+    TDoubleVariable* FRealTempCurrSrc5867 = nullptr;
+    TByteVariable* FRealLoadTb = nullptr;
+    TByteVariable* FRealLoadTg = nullptr;
+    TByteVariable* FRealEngineLoad = nullptr;
+    TDoubleVariable* FRealSupply12VwG = nullptr;
+    TDoubleVariable* FRealSupply5Von = nullptr;
+    TBoolByteVariable* FRealEmulatorsOnOffMask = nullptr;
+    TBitViewArray FRealEmulatorMask{};  // RealEmulatorMask1 .. 8
+    TByteVariable* FRealSystemState = nullptr;
+    TByteVariable* FRealWorkType = nullptr;
+    TBoolByteVariable* FRealProcPort_D_J = nullptr;
+    TBoolByteVariable* FRealProcPort_H_M = nullptr;
+    TBoolByteVariable* FRealWasPetrolInLastTimes = nullptr;
+    TBoolByteVariable* FRealCylinderIsCarAccelTbInjs = nullptr;
+    TBitViewArray FRealIsCarAccelTbInjsCyl{};  // RealIsCarAccelTbInjsCyl1 .. 8
+    TShortIntVariable* FRealActualPsysCorrVal = nullptr;
+    TShortIntVariable* FRealActualTgasCorrVal = nullptr;
+    TShortIntVariable* FRealActualRpmCorrVal = nullptr;
+    TShortIntVariable* FRealActualPcolCorrVal = nullptr;
+    TShortIntVariable* FRealActualTredCorrVal = nullptr;
+    TShortIntVariable* FRealActualTengCorrVal = nullptr;
+    TShortIntVariable* FRealActualPsysIntCorrVal = nullptr;
+    TShortIntVariable* FRealActualCorrUniver1Val = nullptr;
+    TShortIntVariable* FRealActualCorrUniver2Val = nullptr;
+    TShortIntVariable* FRealActualMapAdaptCorrVal = nullptr;
+    TShortIntVariable* FRealActualOBDAdaptCorrValB1 = nullptr;
+    TShortIntVariable* FRealActualOBDAdaptCorrValB2 = nullptr;
+    // The correction maps' applied cell values, one byte each; their map gives them their meaning.
+    TFileRawDataDoubleVariable* FRealActualMapCorrs1Val = nullptr;
+    TFileRawDataDoubleVariable* FRealActualMapCorrs2Val = nullptr;
+    TFileRawDataDoubleVariable* FRealActualMapCorrs3Val = nullptr;
+    TFileRawDataDoubleVariable* FRealActualMapCorrs4Val = nullptr;
+    TFileRawDataDoubleVariable* FRealActualMapCorrs5Val = nullptr;
+    TFileRawDataDoubleVariable* FRealActualMapCorrs6Val = nullptr;
+    TFileRawDataDoubleVariable* FRealActualMapCorrs7Val = nullptr;
+    TDoubleVariable* FRealTankLevel = nullptr;
+    TDoubleVariable* FRealTankLevelATD = nullptr;
+    TByteVariable* FRealLightLevelSensor = nullptr;
+    TByteVariable* FRealLightLevelATD = nullptr;
+    TBoolByteVariable* FRealPanelOutputs = nullptr;
+    TBoolByteVariable* FRealPanelRgbHelper1 = nullptr;
+    TBoolByteVariable* FRealPanelRgbHelper2 = nullptr;
+    TBoolByteVariable* FRealPanelRgbLedSwitchNotify = nullptr;
+    TByteVariable* FRealPanelRgbLedSwitchNotifyColor = nullptr;
+    TBoolByteVariable* FRealSystemStateHelper1 = nullptr;
+    TBoolByteVariable* FRealSystemStateFlags1 = nullptr;
+    TBoolByteVariable* FRealSystemStateFlags2 = nullptr;
+    TBoolByteVariable* FRealSystemStateFlags3 = nullptr;
+    TBoolByteVariable* FRealSystemStateFlags4 = nullptr;
+    TBoolByteVariable* FRealSystemStateFlags5 = nullptr;
+    TBoolByteVariable* FRealSystemStateFlags6 = nullptr;
+    TBoolByteVariable* FRealBitsInfoToSoft = nullptr;
+    TBoolByteVariable* FRealBitsInfoToSoft2 = nullptr;
+    TBoolByteVariable* FRealBitsInfoToSoft3 = nullptr;
+    TDoubleVariable* FRealPred = nullptr;
+    TDoubleVariable* FRealPressureSensorInputValue = nullptr;
+    TBoolByteVariable* FRealSystemStateFlags7 = nullptr;
+    TDoubleVariable* FRealDeltaAvgTb = nullptr;
+    TDoubleVariable* FRealDeltaPcol = nullptr;
+    TFileRawDataDoubleVariable* FRealActualMapCorrs8Val = nullptr;
+    TFileRawDataDoubleVariable* FRealActualMapCorrs9Val = nullptr;
+    TFileRawDataDoubleVariable* FRealActualMapCorrs10Val = nullptr;
+    TFileRawDataDoubleVariable* FRealActualMapCorrs11Val = nullptr;
+    TFileRawDataDoubleVariable* FRealActualMapCorrs12Val = nullptr;
+    TDoubleVariable* FRealCaledPcolForMaps = nullptr;
+
+    // --- map readings: the point counts of the RPM maps 2000 .. 6000 at indices 0 .. 4
+    TByteVariable* FRealLastPetrolMapPointIdx = nullptr;
+    TRpmMapPointCountArray FRealPetrolRpmMapPointsCount{};
+    TByteVariable* FRealLastGasMapPointIdx = nullptr;
+    TRpmMapPointCountArray FRealGasRpmMapPointsCount{};
+
+    // --- automatic setup, calibration and verification
+    TByteVariable* FRealCalibrationState = nullptr;
+    TByteVariable* FRealCalibrationStatus = nullptr;
+    TWordVariable* FRealCalibrationStep = nullptr;
+    TByteVariable* FRealAutoSetupState = nullptr;
+    TByteVariable* FRealAutoSetupStatus = nullptr;
+    TByteVariable* FRealAutoSetupStep = nullptr;
+    TByteVariable* FRealAutoVerificationState = nullptr;
+
+    // --- extended readings
+    TByteVariable* FRealNumOfResets = nullptr;
+    TByteVariable* FRealNumOfEmergencyStarts = nullptr;
+    TDoubleVariable* FRealHighestTempPCB = nullptr;
+    TDoubleVariable* FRealHighestTempCurrSrc1423 = nullptr;
+    TDoubleVariable* FRealHighestTempCurrSrc5867 = nullptr;
+    TIntVariable* FRealWorkTimeOnPetrol = nullptr;
+    TIntVariable* FRealWorkTimeOnGas = nullptr;
+    TWordVariable* FRealLeftInspectionDistance = nullptr;
+
+#define ORVEX_TARVO_DECLARE_BIT(Name) TBoolByteVariable* F##Name = nullptr;
+    ORVEX_TARVO_BIT_FIELDS(ORVEX_TARVO_DECLARE_BIT)
+#undef ORVEX_TARVO_DECLARE_BIT
+
+    // One row of a section table; defined with the tables.
+    struct TRow;
+
+protected:
+    void DeclareBitFields(TBitFieldTable& Fields) override;
+
+private:
+    // Sets version 1 and the section, then creates the rows in order.
+    void BuildSection(TSectionName Section, std::span<const TRow> Rows);
+    void AddRow(const TRow& Row);
+    // True when the logic lets readings be coloured now.
+    bool CanColor() const;
+};

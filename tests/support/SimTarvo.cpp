@@ -1,0 +1,174 @@
+#include "SimTarvo.h"
+
+#include "Lib.BaseModule.h"
+#include "Lib.DataState.h"
+#include "Lib.ModuleCommands.h"
+#include "Modules.Common.h"
+#include "Modules.Tarvo.Data.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <set>
+
+namespace {
+
+constexpr std::array<int, 7> Same(int Size) {
+    return {Size, Size, Size, Size, Size, Size, Size};
+}
+
+}  // namespace
+
+const std::vector<TSimTarvoSection>& SimTarvoSections() {
+    static const std::vector<TSimTarvoSection> sections{
+        {.Name = "TarvoDebugReadings", .ReadCode = 6, .WriteCode = 0, .Params = {}, .Size = Same(116)},
+        {.Name = "TarvoDebugConfig", .ReadCode = 7, .WriteCode = 8, .Params = {}, .Size = Same(52)},
+        {.Name = "TarvoSession", .ReadCode = 3, .WriteCode = 0, .Params = {}, .Size = Same(17)},
+        {.Name = "TarvoReadingsStd",
+         .ReadCode = 9,
+         .WriteCode = 0,
+         .Params = {},
+         .Size = {94, 94, 96, 97, 101, 101, 108}},
+        {.Name = "TarvoReadings8cyl", .ReadCode = 10, .WriteCode = 0, .Params = {}, .Size = Same(16)},
+        {.Name = "TarvoReadingsMaps", .ReadCode = 11, .WriteCode = 0, .Params = {}, .Size = Same(12)},
+        {.Name = "TarvoReadingsAsAcAv", .ReadCode = 12, .WriteCode = 0, .Params = {}, .Size = Same(8)},
+        {.Name = "TarvoReadingsExtd", .ReadCode = 13, .WriteCode = 0, .Params = {}, .Size = Same(18)},
+    };
+    return sections;
+}
+
+const TSimTarvoSection& SimTarvoSection(const QString& Name) {
+    const auto& sections = SimTarvoSections();
+    const auto it = std::find_if(sections.begin(), sections.end(), [&Name](const TSimTarvoSection& s) {
+        return Name == QLatin1String(s.Name);
+    });
+    EXPECT_NE(it, sections.end()) << Name.toStdString();
+    return it == sections.end() ? sections.front() : *it;
+}
+
+// ------------------------------------------------------------------------------------------------
+// TSimTarvo
+
+TSimTarvo::TSimTarvo(TSimulatedController& Sim, std::uint8_t ModuleVersion) : FVersion(ModuleVersion) {
+    std::set<std::uint8_t> codes;
+    for (const TSimTarvoSection& section : SimTarvoSections()) {
+        FBytes[QString::fromLatin1(section.Name)] = TSimBytes(static_cast<std::size_t>(section.Size[6]), 0);
+        codes.insert(section.ReadCode);
+        if (section.WriteCode) {
+            codes.insert(section.WriteCode);
+        }
+    }
+    for (std::uint8_t code : codes) {
+        Sim.SetHandler(code, [this](const TSimRequest& Request) { return Serve(Request); });
+    }
+}
+
+int TSimTarvo::Size(const TSimTarvoSection& Section) const {
+    return Section.Size[static_cast<std::size_t>(std::clamp<int>(FVersion, 1, 7) - 1)];
+}
+
+TSimReply TSimTarvo::Serve(const TSimRequest& Request) {
+    const TSimBytes data = Request.Data();
+    for (const TSimTarvoSection& section : SimTarvoSections()) {
+        const bool read = Request.Code() == section.ReadCode;
+        const bool write = section.WriteCode && Request.Code() == section.WriteCode;
+        // Request data put before the constant parameters (session, readings) is not looked at.
+        if ((!read && !write) || data.size() < section.Params.size() ||
+            !std::equal(section.Params.begin(), section.Params.end(), data.begin())) {
+            continue;
+        }
+        const QString name = QString::fromLatin1(section.Name);
+        const auto size = static_cast<std::size_t>(Size(section));
+        std::lock_guard lock(FMutex);
+        TSimBytes& bytes = FBytes[name];
+        if (read) {
+            TSimBytes answer = section.Params;
+            answer.insert(answer.end(), bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(size));
+            return TSimReply::Answer(answer);
+        }
+        if (data.size() != section.Params.size() + size) {
+            return TSimReply::Status(0x00);
+        }
+        std::copy(data.begin() + static_cast<std::ptrdiff_t>(section.Params.size()), data.end(),
+                  bytes.begin());
+        ++FWrites[name];
+        return TSimReply::Status(0xA5);
+    }
+    return TSimReply::Silence();
+}
+
+TSimBytes TSimTarvo::Bytes(const QString& Name) const {
+    const auto size = static_cast<std::size_t>(Size(SimTarvoSection(Name)));
+    std::lock_guard lock(FMutex);
+    const TSimBytes& bytes = FBytes.at(Name);
+    return TSimBytes(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(size));
+}
+
+void TSimTarvo::SetBytes(const QString& Name, const TSimBytes& Payload) {
+    const auto size = static_cast<std::size_t>(Size(SimTarvoSection(Name)));
+    EXPECT_EQ(Payload.size(), size) << Name.toStdString();
+    std::lock_guard lock(FMutex);
+    TSimBytes& bytes = FBytes.at(Name);
+    std::copy_n(Payload.begin(), std::min(size, Payload.size()), bytes.begin());
+}
+
+int TSimTarvo::Writes(const QString& Name) const {
+    std::lock_guard lock(FMutex);
+    const auto it = FWrites.find(Name);
+    return it == FWrites.end() ? 0 : it->second;
+}
+
+// ------------------------------------------------------------------------------------------------
+// TTarvoRig
+
+TTarvoRig::TTarvoRig(std::uint8_t Version)
+    : Common(std::make_unique<TModuleCommon>()), Global(std::make_unique<TGlobalDevState>()) {
+    Manager.AppMode = true;
+    Module =
+        TBaseModule::Create<TBaseModule>(&Manager, nullptr, nullptr, &Link.Protocol, QStringLiteral("Tarvo"));
+    Manager.AppModule = Module;
+    Module->SetEnabled(true);
+    Module->SetModuleCompatible(true);
+    auto* version =
+        TByteVariable::Create(&Versions, SectionVarName(snDevInfo, QStringLiteral("AppMainModuleVersion")));
+    version->SetIntValue(Version);
+    Module->SetVersionVariable(version);
+    State = TBaseDevState::Create<TDevStateTarvo>(nullptr, Global.get(), &Manager, &Logic);
+    State->SetGetModuleCompatible([this] { return Module->ModuleCompatible(); });
+    Sim = std::make_unique<TSimTarvo>(Link.Sim, Version);
+}
+
+TTarvoRig::~TTarvoRig() {
+    delete State;
+}
+
+namespace {
+
+const TSimTarvoSection& SectionOf(TSectionName Section) {
+    return SimTarvoSection(SectionNameToText(Section));
+}
+
+}  // namespace
+
+TGetCommand* TTarvoRig::Get(TSectionName Section) {
+    const TSimTarvoSection& sim = SectionOf(Section);
+    TGetCommand* command = nullptr;
+    Module->RegisterGetCommand(SectionNameToText(Section), sim.ReadCode, command);
+    command->SetConstPrepareParameters(sim.Params);
+    command->AddVariablesFromSection(State, Section);
+    command->FOnRegisterError = [this](const QString& Msg) { Errors << Msg; };
+    return command;
+}
+
+TReadWriteCommand* TTarvoRig::ReadWrite(TSectionName Section) {
+    const TSimTarvoSection& sim = SectionOf(Section);
+    TReadWriteCommand* command = nullptr;
+    Module->RegisterReadWriteCommand(SectionNameToText(Section), sim.ReadCode, sim.WriteCode, command);
+    command->SetConstPrepareParameters(sim.Params);
+    command->AddVariablesFromSection(State, Section);
+    for (TModuleCommand* c : {static_cast<TModuleCommand*>(command->ReadCommand()),
+                              static_cast<TModuleCommand*>(command->WriteCommand())}) {
+        c->FOnRegisterError = [this](const QString& Msg) { Errors << Msg; };
+    }
+    return command;
+}

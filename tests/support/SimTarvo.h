@@ -1,0 +1,92 @@
+#pragma once
+// The main controller module's sections as the simulated controller keeps them: one byte table per
+// section, as long as the section is with the newest module version. A read answers the constant
+// parameters and the first bytes the simulated module version carries; a write of exactly that
+// many bytes replaces them and is accepted (0xA5), a write of any other length is refused (0x00).
+//
+// The table of sections (codes, constant parameters, payload bytes per module version) is the
+// controller's side of the wire format, written from the controller's documentation; the program's
+// device state must agree with it byte for byte.
+//
+// TTarvoRig puts a main module at a given module version on the simulated controller, with the
+// device state and commands built over its sections.
+
+#include "App.DataConfig.h"
+#include "ControllerLink.h"
+#include "FakeModuleHost.h"
+#include "SimulatedController.h"
+
+#include <QString>
+#include <QStringList>
+#include <array>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+class TBaseModule;
+class TDevStateTarvo;
+class TGetCommand;
+class TGlobalDevState;
+class TModuleCommon;
+class TReadWriteCommand;
+class TByteVariable;
+
+struct TSimTarvoSection {
+    const char* Name;  // the section text
+    std::uint8_t ReadCode;
+    std::uint8_t WriteCode;   // 0 for a section that is only read
+    TSimBytes Params;         // constant parameters after the code, echoed by the answer
+    std::array<int, 7> Size;  // payload bytes with module version 1 .. 7
+};
+
+// Every section the simulated main module knows.
+const std::vector<TSimTarvoSection>& SimTarvoSections();
+// EXPECTs that the name is known.
+const TSimTarvoSection& SimTarvoSection(const QString& Name);
+
+class TSimTarvo {
+public:
+    // Serves every known section on Sim; each starts as zero bytes.
+    TSimTarvo(TSimulatedController& Sim, std::uint8_t ModuleVersion);
+
+    std::uint8_t ModuleVersion() const { return FVersion; }
+    // The payload a read answers now.
+    TSimBytes Bytes(const QString& Name) const;
+    // Replaces the payload the simulated version carries; Payload must be that long.
+    void SetBytes(const QString& Name, const TSimBytes& Payload);
+    // Accepted writes of the section so far.
+    int Writes(const QString& Name) const;
+
+private:
+    TSimReply Serve(const TSimRequest& Request);
+    int Size(const TSimTarvoSection& Section) const;
+
+    std::uint8_t FVersion;
+    mutable std::mutex FMutex;
+    std::map<QString, TSimBytes> FBytes;  // each as long as the newest version's payload
+    std::map<QString, int> FWrites;
+};
+
+// A main module "Tarvo" at module version Version, enabled and compatible, over the simulated
+// controller, with its device state. Commands made with Get and ReadWrite carry one section each,
+// with the section's codes and constant parameters.
+struct TTarvoRig {
+    explicit TTarvoRig(std::uint8_t Version);
+    ~TTarvoRig();
+
+    TGetCommand* Get(TSectionName Section);
+    TReadWriteCommand* ReadWrite(TSectionName Section);
+
+    TControllerLink Link;
+    std::unique_ptr<TModuleCommon> Common;
+    TFakeLogic Logic;
+    TFakeManager Manager{&Logic};
+    TVariableList Versions;
+    std::unique_ptr<TGlobalDevState> Global;
+    TBaseModule* Module = nullptr;  // owned by the manager
+    TDevStateTarvo* State = nullptr;
+    std::unique_ptr<TSimTarvo> Sim;
+    QStringList Errors;  // the commands' session errors
+};
