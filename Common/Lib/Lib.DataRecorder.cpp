@@ -3,6 +3,7 @@
 #include "Lib.Common.h"
 #include "Lib.DataState.h"
 #include "Lib.Interfaces.h"
+#include "Lib.Logging.h"
 #include "Lib.MessageQueue.h"
 #include "Lib.OrvexLogic.h"
 #include "Lib.OrvexManager.h"
@@ -452,8 +453,9 @@ void TDataRecorder::AddSample() {
             position = block->StartIndex() + block->DataCount();
         }
         FPosition.store(block->RecordValues(position, CurrentVariables(), true));
-    } catch (const ERecorderBufferFull&) {
+    } catch (const ERecorderBufferFull& e) {
         // The main thread finishes the stop and tells the user (UpdateTrackerData).
+        qCWarning(lcRecorder) << "recording stopped:" << e.Message() << "after" << FPosition.load() << "samples";
         FRecording.store(false);
         FStoppedFull.store(true);
     }
@@ -1260,6 +1262,7 @@ bool TDataRecorder::ReadBuffer(const QString& Path, TOrderArray& Order, bool Ord
     } catch (const std::exception& e) {
         const auto* own = dynamic_cast<const Exception*>(&e);
         FLastReadError = own ? own->Message() : QString::fromUtf8(e.what());
+        qCWarning(lcRecorder) << "recorder file" << Path << "not loaded:" << FLastReadError;
         Warning(Translate("Invalid recorder file") + QStringLiteral(": ") + KCrLf + Path + KCrLf + KCrLf +
                 FLastReadError);
     }
