@@ -88,38 +88,16 @@ struct TRecorderBlock::TChunk {
     std::int64_t Bytes = 0;
 };
 
-namespace {
-
-// Chunk k holds min(KFirstChunkSamples << k, Cap) samples; Cap is a power of two.
-struct TChunkLayout {
-    int Cap;
-    int Doubling;       // chunks before the first of Cap samples
-    int DoublingTotal;  // samples in those chunks
-
-    explicit TChunkLayout(int Width) {
-        const std::int64_t bytesPerSample = std::max<std::int64_t>(1, Width) * std::int64_t(sizeof(double));
-        const std::int64_t wanted = std::max<std::int64_t>(KFirstChunkSamples, KChunkBytes / bytesPerSample);
-        Cap = static_cast<int>(std::bit_floor(static_cast<std::uint64_t>(wanted)));
-        Doubling = std::countr_zero(static_cast<unsigned>(Cap / KFirstChunkSamples));
-        DoublingTotal = KFirstChunkSamples * ((1 << Doubling) - 1);
-    }
-    void Locate(int Index, int& Chunk, int& Offset) const {
-        if (Index < DoublingTotal) {
-            Chunk = std::bit_width(static_cast<unsigned>(Index / KFirstChunkSamples + 1)) - 1;
-            Offset = Index - KFirstChunkSamples * ((1 << Chunk) - 1);
-        } else {
-            const int j = Index - DoublingTotal;
-            Chunk = Doubling + j / Cap;
-            Offset = j % Cap;
-        }
-    }
-    int ChunkSamples(int Chunk) const { return Chunk < Doubling ? KFirstChunkSamples << Chunk : Cap; }
-};
-
-}  // namespace
-
 TRecorderBlock::TRecorderBlock(TRecorderSet* AOwner, int AStartIndex)
-    : FOwner(AOwner), FStartIndex(AStartIndex), FWidth(AOwner && AOwner->RecList() ? AOwner->RecList()->Count() : 0) {}
+    : FOwner(AOwner), FStartIndex(AStartIndex), FWidth(AOwner && AOwner->RecList() ? AOwner->RecList()->Count() : 0) {
+    // Chunk k holds min(KFirstChunkSamples << k, FChunkCap) samples; FChunkCap is a power of two
+    // near KChunkBytes of values.
+    const std::int64_t bytesPerSample = std::max<std::int64_t>(1, FWidth) * std::int64_t(sizeof(double));
+    const std::int64_t wanted = std::max<std::int64_t>(KFirstChunkSamples, KChunkBytes / bytesPerSample);
+    FChunkCap = static_cast<int>(std::bit_floor(static_cast<std::uint64_t>(wanted)));
+    FDoublingChunks = std::countr_zero(static_cast<unsigned>(FChunkCap / KFirstChunkSamples));
+    FDoublingSamples = KFirstChunkSamples * ((1 << FDoublingChunks) - 1);
+}
 
 TRecorderBlock::~TRecorderBlock() {
     TRecorderBuffer* buffer = FOwner ? FOwner->Buffer() : nullptr;
@@ -130,10 +108,21 @@ TRecorderBlock::~TRecorderBlock() {
     }
 }
 
+void TRecorderBlock::Locate(int Index, int& Chunk, int& Offset) const {
+    if (Index < FDoublingSamples) {
+        Chunk = std::bit_width(static_cast<unsigned>(Index / KFirstChunkSamples + 1)) - 1;
+        Offset = Index - KFirstChunkSamples * ((1 << Chunk) - 1);
+    } else {
+        const int j = Index - FDoublingSamples;
+        Chunk = FDoublingChunks + j / FChunkCap;
+        Offset = j % FChunkCap;
+    }
+}
+
 TRecDataArray TRecorderBlock::SampleAt(TChunk* const* Directory, int Index) const {
     int chunk = 0;
     int offset = 0;
-    TChunkLayout(FWidth).Locate(Index, chunk, offset);
+    Locate(Index, chunk, offset);
     TChunk* c = Directory[chunk];
     TRecDataArray sample;
     sample.FValues = c->Values.get() + static_cast<std::ptrdiff_t>(offset) * FWidth;
@@ -151,14 +140,13 @@ TRecDataArray TRecorderBlock::Sample(int Index) const {
 }
 
 void TRecorderBlock::EnsureChunk(int Index) {
-    const TChunkLayout layout(FWidth);
     int chunk = 0;
     int offset = 0;
-    layout.Locate(Index, chunk, offset);
+    Locate(Index, chunk, offset);
     if (chunk < FChunkCount) {
         return;
     }
-    const int samples = layout.ChunkSamples(chunk);
+    const int samples = chunk < FDoublingChunks ? KFirstChunkSamples << chunk : FChunkCap;
     const std::int64_t bytes =
         static_cast<std::int64_t>(samples) * (std::int64_t(FWidth) * 8 + std::int64_t(sizeof(TDateTime)) + 1);
     TRecorderBuffer* buffer = FOwner ? FOwner->Buffer() : nullptr;
@@ -380,6 +368,13 @@ TDataRecorder::~TDataRecorder() {
         ::MessageQueue->UnSubscribe(KMarkingsAdd, TMessageHandler(this, &TDataRecorder::OnMarkingsAdd));
         ::MessageQueue->UnSubscribe(KMarkingsClear, TMessageHandler(this, &TDataRecorder::OnMarkingsClear));
     }
+    if (FHookedManager) {
+        FHookedManager->FOnRecorderIsRecording = nullptr;
+        FHookedManager->FOnRecorderAddSample = nullptr;
+        FHookedManager->FOnRecorderIsAutostartActive = nullptr;
+        FHookedManager->FOnRecorderStartRecording = nullptr;
+        FHookedManager->FOnRecorderStopRecording = nullptr;
+    }
     {
         std::lock_guard lock(FBufferLock);
         FBuffer.reset();
@@ -390,6 +385,7 @@ TDataRecorder::~TDataRecorder() {
 }
 
 void TDataRecorder::HookManager(TOrvexManager* AManager) {
+    FHookedManager = AManager;
     AManager->FOnRecorderIsRecording = [this] { return Recording(); };
     AManager->FOnRecorderAddSample = [this] { AddSample(); };
     AManager->FOnRecorderIsAutostartActive = [this] { return IsAutostartActive(); };
@@ -945,14 +941,11 @@ public:
 };
 
 // Numbers as FormatFloat lays them out ("0.####" with TrimZeros, "0.000" without): the value taken
-// to 15 significant digits, rounded half away from zero at Decimals decimals. Allocation-free: the
-// writer formats tens of millions of values.
-void AppendFixed(QByteArray& Out, double Value, int Decimals, bool TrimZeros, const QByteArray& Separator) {
-    if (!std::isfinite(Value)) {
-        Out += FormatFloat(QStringLiteral("0"), Value, TFormatSettings::Invariant()).toLatin1();
-        return;
-    }
-    char digits[32];
+// to 15 significant digits, rounded half away from zero at Decimals decimals. The writer formats
+// tens of millions of values, so the common case (below 1e5, not within 1e-5 of a tie) is done in
+// integers, where taking the value to 15 digits first cannot change the result.
+void AppendFixedDigits(std::string& Out, double Value, int Decimals, bool TrimZeros, const std::string& Separator) {
+    char digits[40];
     int count = 0;
     int exp = 0;  // the value is 0.d1d2d3... x 10^exp
     if (Value != 0.0) {
@@ -970,8 +963,7 @@ void AppendFixed(QByteArray& Out, double Value, int Decimals, bool TrimZeros, co
             --count;
         }
     }
-    // Round at Decimals decimals: keep exp + Decimals leading digits.
-    const int keep = exp + Decimals;
+    const int keep = exp + Decimals;  // leading digits kept
     if (keep < count) {
         if (keep < 0) {
             count = 0;
@@ -1020,34 +1012,95 @@ void AppendFixed(QByteArray& Out, double Value, int Decimals, bool TrimZeros, co
     }
 }
 
-void AppendDigits(QByteArray& Out, int Value, int Width) {
+void AppendFixed(std::string& Out, double Value, int Decimals, bool TrimZeros, const std::string& Separator) {
+    if (!std::isfinite(Value)) {
+        Out += FormatFloat(QStringLiteral("0"), Value, TFormatSettings::Invariant()).toStdString();
+        return;
+    }
+    const double magnitude = std::fabs(Value);
+    if (magnitude >= 1e5 || (Decimals != 3 && Decimals != 4)) {
+        AppendFixedDigits(Out, Value, Decimals, TrimZeros, Separator);
+        return;
+    }
+    const std::uint64_t unit = Decimals == 4 ? 10000 : 1000;
+    const double scaled = magnitude * static_cast<double>(unit);
+    const double whole = std::floor(scaled);
+    const double fraction = scaled - whole;
+    if (std::fabs(fraction - 0.5) <= 1e-5) {
+        AppendFixedDigits(Out, Value, Decimals, TrimZeros, Separator);  // near a tie: the exact way
+        return;
+    }
+    const std::uint64_t n = static_cast<std::uint64_t>(whole) + (fraction > 0.5 ? 1 : 0);
+    if (n > 0 && Value < 0) {
+        Out += '-';
+    }
+    char buf[24];
+    const auto res = std::to_chars(buf, buf + sizeof buf, n / unit);
+    Out.append(buf, res.ptr);
+    std::uint64_t frac = n % unit;
+    int decimals = Decimals;
+    if (TrimZeros) {
+        while (decimals > 0 && frac % 10 == 0) {
+            frac /= 10;
+            --decimals;
+        }
+    }
+    if (decimals > 0) {
+        Out += Separator;
+        char f[8];
+        for (int i = decimals - 1; i >= 0; --i) {
+            f[i] = static_cast<char>('0' + frac % 10);
+            frac /= 10;
+        }
+        Out.append(f, static_cast<std::size_t>(decimals));
+    }
+}
+
+void AppendDigits(std::string& Out, int Value, int Width) {
     char buf[12];
     for (int i = Width - 1; i >= 0; --i) {
         buf[i] = static_cast<char>('0' + Value % 10);
         Value /= 10;
     }
-    Out.append(buf, Width);
+    Out.append(buf, static_cast<std::size_t>(Width));
 }
 
-// "yyyy-mm-dd hh:mm:ss.zzz"
-void AppendTimeStamp(QByteArray& Out, TDateTime When) {
-    std::uint16_t year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0, msec = 0;
-    DecodeDate(When, year, month, day);
-    DecodeTime(When, hour, minute, second, msec);
-    AppendDigits(Out, year, 4);
-    Out += '-';
-    AppendDigits(Out, month, 2);
-    Out += '-';
-    AppendDigits(Out, day, 2);
-    Out += ' ';
-    AppendDigits(Out, hour, 2);
-    Out += ':';
-    AppendDigits(Out, minute, 2);
-    Out += ':';
-    AppendDigits(Out, second, 2);
-    Out += '.';
-    AppendDigits(Out, msec, 3);
-}
+// "yyyy-mm-dd hh:mm:ss.zzz"; the date part is kept while the day stays the same.
+class TTimeStampWriter {
+public:
+    void Append(std::string& Out, TDateTime When) {
+        std::int64_t total = 0;
+        if (std::isfinite(When) && std::fabs(When) <= 3.0e6) {
+            total = Round(When * double(MSecsPerDay));
+        }
+        const std::int64_t days = total / MSecsPerDay;
+        if (days != FDays || FDate.empty() || When < 0) {
+            std::uint16_t year = 0, month = 0, day = 0;
+            DecodeDate(When, year, month, day);
+            FDate.clear();
+            AppendDigits(FDate, year, 4);
+            FDate += '-';
+            AppendDigits(FDate, month, 2);
+            FDate += '-';
+            AppendDigits(FDate, day, 2);
+            FDays = days;
+        }
+        const std::int64_t msec = std::abs(total) % MSecsPerDay;
+        Out += FDate;
+        Out += ' ';
+        AppendDigits(Out, static_cast<int>(msec / 3600000), 2);
+        Out += ':';
+        AppendDigits(Out, static_cast<int>(msec / 60000 % 60), 2);
+        Out += ':';
+        AppendDigits(Out, static_cast<int>(msec / 1000 % 60), 2);
+        Out += '.';
+        AppendDigits(Out, static_cast<int>(msec % 1000), 3);
+    }
+
+private:
+    std::int64_t FDays = 0;
+    std::string FDate;
+};
 
 bool IsAscii(const QString& Text) {
     return std::all_of(Text.begin(), Text.end(), [](QChar c) { return c.unicode() < 0x80; });
@@ -1099,27 +1152,42 @@ int TwoDigits(const char* p) {
     return (p[0] >= '0' && p[0] <= '9' && p[1] >= '0' && p[1] <= '9') ? (p[0] - '0') * 10 + (p[1] - '0') : -1;
 }
 
-// "yyyy-mm-dd hh:mm:ss.zzz" directly; anything else as the standard settings read it.
-bool ParseTimeStamp(const char* Begin, const char* End, TDateTime& When) {
-    if (End - Begin == 23 && Begin[4] == '-' && Begin[7] == '-' && Begin[10] == ' ' && Begin[13] == ':' &&
-        Begin[16] == ':' && Begin[19] == '.') {
-        const int yh = TwoDigits(Begin), yl = TwoDigits(Begin + 2), mo = TwoDigits(Begin + 5),
-                  d = TwoDigits(Begin + 8), h = TwoDigits(Begin + 11), mi = TwoDigits(Begin + 14),
-                  s = TwoDigits(Begin + 17), ms1 = TwoDigits(Begin + 20);
-        const char ms2 = Begin[22];
-        TDateTime date = 0;
-        TDateTime time = 0;
-        if (yh >= 0 && yl >= 0 && mo >= 0 && d >= 0 && h >= 0 && mi >= 0 && s >= 0 && ms1 >= 0 && ms2 >= '0' &&
-            ms2 <= '9' && TryEncodeDate(yh * 100 + yl, mo, d, date) &&
-            TryEncodeTime(h, mi, s, ms1 * 10 + (ms2 - '0'), time)) {
-            When = date < 0 ? date - time : date + time;
+// "yyyy-mm-dd hh:mm:ss.zzz" directly (the date kept while it repeats); anything else as the
+// standard settings read it.
+class TTimeStampReader {
+public:
+    bool Parse(const char* Begin, const char* End, TDateTime& When) {
+        if (End - Begin == 23 && Begin[4] == '-' && Begin[7] == '-' && Begin[10] == ' ' && Begin[13] == ':' &&
+            Begin[16] == ':' && Begin[19] == '.') {
+            const int h = TwoDigits(Begin + 11), mi = TwoDigits(Begin + 14), s = TwoDigits(Begin + 17),
+                      ms1 = TwoDigits(Begin + 20);
+            const char ms2 = Begin[22];
+            TDateTime time = 0;
+            if (h >= 0 && mi >= 0 && s >= 0 && ms1 >= 0 && ms2 >= '0' && ms2 <= '9' && Date(Begin) &&
+                TryEncodeTime(h, mi, s, ms1 * 10 + (ms2 - '0'), time)) {
+                When = FDate < 0 ? FDate - time : FDate + time;
+                return true;
+            }
+        }
+        TFormatSettings settings = TCommon::GetStandardFormatSettings();
+        settings.DecimalSeparator = QLatin1Char('.');
+        return TryStrToDateTime(QString::fromUtf8(Begin, static_cast<qsizetype>(End - Begin)), When, settings);
+    }
+
+private:
+    bool Date(const char* Text) {
+        if (FValid && std::memcmp(Text, FText, 10) == 0) {
             return true;
         }
+        const int yh = TwoDigits(Text), yl = TwoDigits(Text + 2), mo = TwoDigits(Text + 5), d = TwoDigits(Text + 8);
+        FValid = yh >= 0 && yl >= 0 && mo >= 0 && d >= 0 && TryEncodeDate(yh * 100 + yl, mo, d, FDate);
+        std::memcpy(FText, Text, 10);
+        return FValid;
     }
-    TFormatSettings settings = TCommon::GetStandardFormatSettings();
-    settings.DecimalSeparator = QLatin1Char('.');
-    return TryStrToDateTime(QString::fromUtf8(Begin, static_cast<qsizetype>(End - Begin)), When, settings);
-}
+    char FText[10] = {};
+    bool FValid = false;
+    TDateTime FDate = 0;
+};
 
 // The lines of the file's text, without their line breaks (CR LF, LF or CR).
 class TLineReader {
@@ -1196,8 +1264,11 @@ void TDataRecorder::SaveBuffer(const QString& Path, const TOrderArray& Order) {
         ascii = ascii && IsAscii(header);
         headers << header;
     }
-    auto encode = [ascii](const QString& Text) { return ascii ? Text.toLatin1() : Text.toUtf8(); };
-    const QByteArray sep = encode(QString(separator));
+    auto encode = [ascii](const QString& Text) {
+        const QByteArray bytes = ascii ? Text.toLatin1() : Text.toUtf8();
+        return std::string(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+    };
+    const std::string sep = encode(QString(separator));
 
     QSaveFile file(Path);
     if (!file.open(QIODevice::WriteOnly)) {
@@ -1207,35 +1278,37 @@ void TDataRecorder::SaveBuffer(const QString& Path, const TOrderArray& Order) {
             throw Exception(QStringLiteral("Cannot create file \"%1\". %2").arg(Path, file.errorString()));
         }
     }
-    auto write = [&](QByteArray& Text) {
-        if (file.write(Text) != Text.size()) {
+    auto write = [&](std::string& Text) {
+        if (file.write(Text.data(), static_cast<qint64>(Text.size())) != static_cast<qint64>(Text.size())) {
             throw Exception(QStringLiteral("Cannot write file \"%1\". %2").arg(Path, file.errorString()));
         }
         Text.clear();
     };
 
-    QByteArray text;
-    text.reserve(1 << 20);
+    std::string text;
+    text.reserve(std::size_t(4) << 20);
     if (!ascii) {
         text += "\xEF\xBB\xBF";
     }
-    text += KRecData + "\r\nDecimalSeparator;\"" + sep + "\"\r\n";
+    text += "RECDATA\r\nDecimalSeparator;\"" + sep + "\"\r\n";
+    TTimeStampWriter stamps;
     int lines = 0;
     for (int s = 0; s < FBuffer->SetsCount(); ++s) {
         const TRecorderSet* set = FBuffer->GetRecorderSet(s);
         text += encode(headers[s]) + "\r\n";
         for (int b = 0; b < set->BlocksCount(); ++b) {
             const TRecorderBlock* block = set->GetBlock(b);
-            text += KRecBlock + "\r\n";
+            text += "RECBLOCK\r\n";
             const int count = block->DataCount();
             for (int i = 0; i < count; ++i) {
                 const TRecDataArray sample = block->Sample(i);
-                AppendTimeStamp(text, sample.When());
+                stamps.Append(text, sample.When());
                 text += ';';
                 AppendFixed(text, (sample.When() - t0) * 86400.0, 3, false, sep);
+                const double* values = sample.Values();
                 for (int v = 0; v < sample.Count(); ++v) {
                     text += ';';
-                    AppendFixed(text, sample.Value(v), 4, true, sep);
+                    AppendFixed(text, values[v], 4, true, sep);
                 }
                 if (sample.MarkingHere()) {
                     text += ";M";
@@ -1320,6 +1393,7 @@ bool TDataRecorder::ReadBufferUnguarded(const QString& Path, TOrderArray& Order,
     QStringList unrecognised;
     TRecorderSet* set = nullptr;
     std::vector<int> columns;  // the set's index of each column, -1 for none
+    TTimeStampReader stamps;
     bool hasSeconds = false;
     bool pending = lines.Next(begin, end);
     while (pending) {
@@ -1399,7 +1473,7 @@ bool TDataRecorder::ReadBufferUnguarded(const QString& Path, TOrderArray& Order,
             const char* fieldBegin = field(fieldEnd);
             TDateTime when = 0;
             // Checked before the sample is appended: a failed load keeps no half-read sample.
-            if (!ParseTimeStamp(fieldBegin, fieldEnd, when)) {
+            if (!stamps.Parse(fieldBegin, fieldEnd, when)) {
                 throw EConvertError(QStringLiteral("'%1' is not a valid date and time").arg(decode(fieldBegin, fieldEnd)));
             }
             const int position = FPosition.load();

@@ -148,6 +148,7 @@ public:
 
 private:
     struct TChunk;
+    void Locate(int Index, int& Chunk, int& Offset) const;
     // Makes room for sample Index (Index == the count), publishing a new chunk when needed.
     void EnsureChunk(int Index);
     TRecDataArray SampleAt(TChunk* const* Directory, int Index) const;
@@ -155,6 +156,10 @@ private:
     TRecorderSet* FOwner;
     int FStartIndex;
     int FWidth;
+    // Chunk k holds min(first << k, FChunkCap) samples (see the .cpp).
+    int FChunkCap;
+    int FDoublingChunks;
+    int FDoublingSamples;
     std::atomic<int> FCount{0};
     // The chunk directory readers use; replaced by a larger copy when full. Older directories stay
     // alive with the block, so a reader holding one never reads freed memory.
@@ -318,7 +323,8 @@ public:
     explicit TDataRecorder(QObject* AOwner = nullptr, TOrvexLogic* ALogic = nullptr, IManager* AManager = nullptr);
     ~TDataRecorder() override;
 
-    // Installs this recorder's AddSample, Recording and autostart into the manager's hooks.
+    // Installs this recorder's AddSample, Recording and autostart into the manager's hooks; the
+    // recorder removes them again when it is destroyed first.
     void HookManager(TOrvexManager* AManager);
 
     // --- recording
@@ -431,6 +437,7 @@ private:
 
     TOrvexLogic* FLogic;
     IManager* FManager;
+    QPointer<TOrvexManager> FHookedManager;
     std::unique_ptr<TVariableRecList> FAllVariables;
     QStringList FAllCategories;
     std::unique_ptr<TRecorderBuffer> FBuffer;

@@ -319,6 +319,41 @@ TEST_F(RecorderFile, OrderOnlyReadsTheHeadersBeforeTheFirstBlock) {
     EXPECT_EQ(r.FindSample(1).Value(3), 2);
 }
 
+// Values as "0.####" lays them out: 15 significant digits, then half away from zero at four decimals.
+TEST_F(RecorderFile, ValuesAreWrittenWithAtMostFourDecimals) {
+    struct TCase {
+        double Value;
+        const char* Text;
+    };
+    const TCase cases[] = {
+        {.Value = 0, .Text = "0"},
+        {.Value = 42, .Text = "42"},
+        {.Value = -7.5, .Text = "-7.5"},
+        {.Value = 0.12344999, .Text = "0.1234"},
+        {.Value = 0.00005, .Text = "0.0001"},
+        {.Value = -0.00004, .Text = "0"},
+        {.Value = 1.00005, .Text = "1.0001"},
+        {.Value = -1234.56785, .Text = "-1234.5679"},
+        {.Value = 99999.99996, .Text = "100000"},
+        {.Value = 123456.78905, .Text = "123456.7891"},
+        {.Value = 1e20, .Text = "100000000000000000000"},
+        {.Value = 0.1 + 0.2, .Text = "0.3"},
+    };
+    TRecorderRig rig;
+    rig.Recorder->StartRecording(false);
+    for (const TCase& c : cases) {
+        rig.Record(c.Value);
+    }
+    rig.Recorder->StopRecording();
+    const QString path = Dir.filePath("values.srf");
+    rig.Recorder->SaveBuffer(path, TOrderArray());
+    const QList<QByteArray> lines = Read(path).split('\n');
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        const QList<QByteArray> fields = lines.value(static_cast<qsizetype>(4 + i)).split(';');
+        EXPECT_EQ(fields.value(5), cases[i].Text) << cases[i].Value;
+    }
+}
+
 TEST_F(RecorderFile, AnEmptyBufferWritesNoFile) {
     TRecorderRig rig;
     const QString path = Dir.filePath("none.srf");
