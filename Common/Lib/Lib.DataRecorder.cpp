@@ -95,6 +95,7 @@ TRecorderBlock::TRecorderBlock(TRecorderSet* AOwner, int AStartIndex)
     const std::int64_t bytesPerSample = std::max<std::int64_t>(1, FWidth) * std::int64_t(sizeof(double));
     const std::int64_t wanted = std::max<std::int64_t>(KFirstChunkSamples, KChunkBytes / bytesPerSample);
     FChunkCap = static_cast<int>(std::bit_floor(static_cast<std::uint64_t>(wanted)));
+    FChunkShift = std::countr_zero(static_cast<unsigned>(FChunkCap));
     FDoublingChunks = std::countr_zero(static_cast<unsigned>(FChunkCap / KFirstChunkSamples));
     FDoublingSamples = KFirstChunkSamples * ((1 << FDoublingChunks) - 1);
 }
@@ -114,8 +115,8 @@ void TRecorderBlock::Locate(int Index, int& Chunk, int& Offset) const {
         Offset = Index - KFirstChunkSamples * ((1 << Chunk) - 1);
     } else {
         const int j = Index - FDoublingSamples;
-        Chunk = FDoublingChunks + j / FChunkCap;
-        Offset = j % FChunkCap;
+        Chunk = FDoublingChunks + (j >> FChunkShift);
+        Offset = j & (FChunkCap - 1);
     }
 }
 
@@ -155,8 +156,10 @@ void TRecorderBlock::EnsureChunk(int Index) {
     }
     try {
         auto c = std::make_unique<TChunk>();
-        c->Values = std::make_unique<double[]>(static_cast<std::size_t>(samples) * static_cast<std::size_t>(FWidth));
-        c->When = std::make_unique<TDateTime[]>(static_cast<std::size_t>(samples));
+        // Not zeroed here: a sample is cleared when it is appended, while its memory is hot.
+        c->Values = std::make_unique_for_overwrite<double[]>(static_cast<std::size_t>(samples) *
+                                                             static_cast<std::size_t>(FWidth));
+        c->When = std::make_unique_for_overwrite<TDateTime[]>(static_cast<std::size_t>(samples));
         c->Marks = std::make_unique<std::atomic<std::uint8_t>[]>(static_cast<std::size_t>(samples));
         c->Bytes = bytes;
         TChunk** directory = FDirectory.load(std::memory_order_relaxed);
@@ -190,6 +193,8 @@ int TRecorderBlock::RecordValues(int Position, const TVariableRecList* RecList, 
     if (append) {
         EnsureChunk(count);
         sample = SampleAt(FDirectory.load(std::memory_order_relaxed), count);
+        std::fill_n(sample.Values(), FWidth, 0.0);
+        sample.SetWhen(0);
     } else {
         sample = SampleAt(FDirectory.load(std::memory_order_relaxed), Position - FStartIndex);
     }
@@ -1106,46 +1111,48 @@ bool IsAscii(const QString& Text) {
     return std::all_of(Text.begin(), Text.end(), [](QChar c) { return c.unicode() < 0x80; });
 }
 
-// Delphi's StringToFloat with the file's separator: empty or invalid text gives 0. The fast path
-// takes plain decimals of up to 15 digits, which division by an exact power of ten converts
-// correctly rounded; anything else goes through the shared parser.
-double ParseValue(const char* Begin, const char* End, char Separator, QChar SeparatorChar) {
+// Delphi's StringToFloat with the file's separator on the field that starts at Begin and ends at
+// the next ";" (or LineEnd): empty or invalid text gives 0. The fast path takes plain decimals of up
+// to 15 digits, which division by an exact power of ten converts correctly rounded; anything else
+// goes through the shared parser. The end of the field.
+const char* ParseField(const char* Begin, const char* LineEnd, char Separator, QChar SeparatorChar, double& Value) {
     const char* p = Begin;
     bool negative = false;
-    if (p < End && (*p == '-' || *p == '+')) {
+    if (p < LineEnd && (*p == '-' || *p == '+')) {
         negative = *p == '-';
         ++p;
     }
     std::uint64_t mantissa = 0;
     int digitCount = 0;
-    int fraction = 0;
-    bool seenSeparator = false;
-    bool any = false;
-    for (; p < End; ++p) {
+    int fraction = -1;  // digits after the separator; -1 before it
+    for (; p < LineEnd; ++p) {
         const char c = *p;
         if (c >= '0' && c <= '9') {
             mantissa = mantissa * 10 + static_cast<std::uint64_t>(c - '0');
             ++digitCount;
-            fraction += seenSeparator ? 1 : 0;
-            any = true;
-        } else if (c == Separator && Separator != 0 && !seenSeparator) {
-            seenSeparator = true;
+            fraction += fraction >= 0 ? 1 : 0;
+        } else if (c == Separator && fraction < 0 && Separator != 0) {
+            fraction = 0;
         } else {
             break;
         }
     }
-    if (p == End && any && digitCount <= 15) {
+    if ((p == LineEnd || *p == ';') && digitCount > 0 && digitCount <= 15) {
         static constexpr double KPowers[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
                                              1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
-        const double value = static_cast<double>(mantissa) / KPowers[fraction];
-        return negative ? -value : value;
+        const double value = static_cast<double>(mantissa) / KPowers[std::max(fraction, 0)];
+        Value = negative ? -value : value;
+        return p;
     }
-    if (Begin == End) {
-        return 0;
+    const char* end = std::find(p, LineEnd, ';');
+    Value = 0;
+    if (Begin != end) {
+        const QString text = QString::fromUtf8(Begin, static_cast<qsizetype>(end - Begin));
+        if (!TCommon::TryStringToFloatEx(text, SeparatorChar, Value)) {
+            Value = 0;
+        }
     }
-    double value = 0;
-    const QString text = QString::fromUtf8(Begin, static_cast<qsizetype>(End - Begin));
-    return TCommon::TryStringToFloatEx(text, SeparatorChar, value) ? value : 0;
+    return end;
 }
 
 int TwoDigits(const char* p) {
@@ -1192,30 +1199,71 @@ private:
 // The lines of the file's text, without their line breaks (CR LF, LF or CR).
 class TLineReader {
 public:
-    explicit TLineReader(const QByteArray& Text) : FBegin(Text.constData()), FEnd(Text.constData() + Text.size()) {}
+    // The lines of Initial followed by the rest of Device, read in pieces (Device may be null).
+    TLineReader(QIODevice* Device, QByteArray Initial) : FDevice(Device), FBuffer(std::move(Initial)) {}
+
+    // Begin and End stay valid until the next call.
     bool Next(const char*& Begin, const char*& End) {
-        if (FBegin >= FEnd) {
-            return false;
+        for (;;) {
+            const char* base = FBuffer.constData();
+            const char* p = base + FPos;
+            const char* e = base + FBuffer.size();
+            // memchr is vectorised: the line feed first (remembered, so lines broken by CR alone do
+            // not search the same stretch again), then a carriage return before it.
+            if (FLf < FPos) {
+                const void* lf = p < e ? std::memchr(p, '\n', static_cast<std::size_t>(e - p)) : nullptr;
+                FLf = lf ? static_cast<const char*>(lf) - base : FBuffer.size();
+            }
+            const char* limit = base + FLf;
+            const char* cr = p < limit ? static_cast<const char*>(std::memchr(p, '\r', static_cast<std::size_t>(limit - p))) : nullptr;
+            const char* q = cr ? cr : limit;
+            // A line is whole when its break is in the buffer (for a CR, with the byte after it).
+            if ((q < e - 1) || (q < e && *q == '\n') || FEof) {
+                if (p >= e) {
+                    return false;
+                }
+                Begin = p;
+                End = q;
+                if (q < e && *q == '\r') {
+                    ++q;
+                    if (q < e && *q == '\n') {
+                        ++q;
+                    }
+                } else if (q < e) {
+                    ++q;
+                }
+                FPos = q - base;
+                return true;
+            }
+            Refill();
         }
-        const char* p = FBegin;
-        while (p < FEnd && *p != '\n' && *p != '\r') {
-            ++p;
-        }
-        Begin = FBegin;
-        End = p;
-        if (p < FEnd && *p == '\r') {
-            ++p;
-        }
-        if (p < FEnd && *p == '\n' && (p == End || p[-1] == '\r' || *End == '\n')) {
-            ++p;
-        }
-        FBegin = p;
-        return true;
     }
 
 private:
-    const char* FBegin;
-    const char* FEnd;
+    void Refill() {
+        if (!FDevice) {
+            FEof = true;
+            return;
+        }
+        const qsizetype rest = FBuffer.size() - FPos;
+        if (FPos > 0) {
+            std::memmove(FBuffer.data(), FBuffer.constData() + FPos, static_cast<std::size_t>(rest));
+        }
+        FPos = 0;
+        FLf = -1;
+        const qsizetype piece = std::max<qsizetype>(KPiece, rest);
+        FBuffer.resize(rest + piece);
+        const qint64 got = FDevice->read(FBuffer.data() + rest, piece);
+        FBuffer.resize(rest + static_cast<qsizetype>(std::max<qint64>(got, 0)));
+        FEof = got <= 0;
+    }
+
+    static constexpr qsizetype KPiece = 1 << 20;
+    QIODevice* FDevice;
+    QByteArray FBuffer;
+    qsizetype FPos = 0;
+    qsizetype FLf = -1;  // offset of the next line feed, FBuffer.size() for none; -1 unknown
+    bool FEof = false;
 };
 
 bool StartsWith(const char* Begin, const char* End, const QByteArray& Prefix) {
@@ -1352,17 +1400,19 @@ bool TDataRecorder::ReadBufferUnguarded(const QString& Path, TOrderArray& Order,
         ClearBuffer(false);  // a failed load leaves an empty buffer
     }
     QFile file(Path);
-    if (!file.open(QIODevice::ReadOnly)) {
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
         throw Exception(QStringLiteral("Cannot open file \"%1\". %2").arg(Path, file.errorString()));
     }
-    QByteArray text = file.readAll();
-    file.close();
+    // Read in pieces of a megabyte; a UTF-16 file (rare) is decoded whole.
+    QByteArray initial = file.read(1 << 20);
+    QIODevice* device = &file;
     bool utf8 = false;
-    if (text.startsWith("\xEF\xBB\xBF")) {
-        text.remove(0, 3);
+    if (initial.startsWith("\xEF\xBB\xBF")) {
+        initial.remove(0, 3);
         utf8 = true;
-    } else if (text.startsWith("\xFF\xFE") || text.startsWith("\xFE\xFF")) {
-        text = DecodeText8(text).toUtf8();
+    } else if (initial.startsWith("\xFF\xFE") || initial.startsWith("\xFE\xFF")) {
+        initial = DecodeText8(initial + file.readAll()).toUtf8();
+        device = nullptr;
         utf8 = true;
     }
     auto decode = [utf8](const char* Begin, const char* End) {
@@ -1370,7 +1420,7 @@ bool TDataRecorder::ReadBufferUnguarded(const QString& Path, TOrderArray& Order,
         return utf8 ? QString::fromUtf8(bytes) : DecodeText8(bytes);
     };
 
-    TLineReader lines(text);
+    TLineReader lines(device, std::move(initial));
     const char* begin = nullptr;
     const char* end = nullptr;
     if (!lines.Next(begin, end) || !Equals(begin, end, KRecData)) {
@@ -1488,22 +1538,25 @@ bool TDataRecorder::ReadBufferUnguarded(const QString& Path, TOrderArray& Order,
                 p = more ? fieldEnd + 1 : end;
             }
             double* values = sample.Values();
+            const int width = sample.Count();
             for (const int index : columns) {
                 if (!more) {
                     break;  // missing fields read as 0
                 }
-                fieldBegin = field(fieldEnd);
-                more = fieldEnd < end;
-                if (!more && fieldBegin < fieldEnd && *fieldBegin == 'M') {
+                if (p < end && *p == 'M' && std::find(p, end, ';') == end) {
                     // A marking after too few values is the marking, not a value.
                     sample.SetMarkingHere(true);
                     p = end;
+                    more = false;
                     break;
                 }
-                p = more ? fieldEnd + 1 : end;
-                if (index >= 0 && index < sample.Count()) {
-                    values[index] = ParseValue(fieldBegin, fieldEnd, separator, separatorChar);
+                double value = 0;
+                fieldEnd = index >= 0 ? ParseField(p, end, separator, separatorChar, value) : std::find(p, end, ';');
+                if (index >= 0 && index < width) {
+                    values[index] = value;
                 }
+                more = fieldEnd < end;
+                p = more ? fieldEnd + 1 : end;
             }
             if (more && p < end && *p == 'M') {
                 sample.SetMarkingHere(true);

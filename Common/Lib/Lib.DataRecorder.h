@@ -158,6 +158,7 @@ private:
     int FWidth;
     // Chunk k holds min(first << k, FChunkCap) samples (see the .cpp).
     int FChunkCap;
+    int FChunkShift;
     int FDoublingChunks;
     int FDoublingSamples;
     std::atomic<int> FCount{0};

@@ -354,6 +354,42 @@ TEST_F(RecorderFile, ValuesAreWrittenWithAtMostFourDecimals) {
     }
 }
 
+// Files are read in pieces of a megabyte: lines and CR LF pairs across the seams stay whole.
+TEST_F(RecorderFile, ALargeFileReadsWholeLinesAcrossPieces) {
+    constexpr int KLines = 60000;  // about 2.5 MB
+    QByteArray bytes = "RECDATA\r\nDecimalSeparator;\".\"\r\n" + QByteArray(KHeader) + "RECBLOCK\r\n";
+    for (int i = 0; i < KLines; ++i) {
+        bytes += "2024-03-05 14:07:09.120;0.000;" + QByteArray::number(i) + ";" + QByteArray::number(i) + ".5;;" +
+                 QByteArray(static_cast<qsizetype>(i % 7), '0') + "7" + (i % 1000 == 0 ? ";;;;M" : "") + "\r\n";
+    }
+    TRecorderRig rig;
+    TOrderArray order;
+    ASSERT_TRUE(rig.Recorder->ReadBuffer(Write(bytes), order, false));
+    ASSERT_EQ(rig.Recorder->DataCount(), KLines);
+    for (int i = 0; i < KLines; ++i) {
+        const TRecDataArray s = rig.Recorder->FindSample(i);
+        ASSERT_EQ(s.Value(0), i) << i;
+        ASSERT_EQ(s.Value(1), i + 0.5) << i;
+        ASSERT_EQ(s.Value(3), 7) << i;
+        ASSERT_EQ(s.MarkingHere(), i % 1000 == 0) << i;
+    }
+}
+
+TEST_F(RecorderFile, LineBreaksOfEveryKind) {
+    for (const QByteArray& brk : {QByteArray("\r\n"), QByteArray("\n"), QByteArray("\r")}) {
+        QByteArray bytes = "RECDATA" + brk + "DecimalSeparator;\".\"" + brk + QByteArray(KHeader).chopped(2) + brk +
+                           "RECBLOCK" + brk;
+        for (int i = 1; i <= 3; ++i) {
+            bytes += "2024-03-05 14:07:09.120;0.000;" + QByteArray::number(i) + brk;
+        }
+        TRecorderRig rig;
+        TOrderArray order;
+        ASSERT_TRUE(rig.Recorder->ReadBuffer(Write(bytes), order, false)) << rig.Recorder->LastReadError().toStdString();
+        ASSERT_EQ(rig.Recorder->DataCount(), 3) << brk.toHex().toStdString();
+        EXPECT_EQ(rig.Recorder->FindSample(2).Value(0), 3);
+    }
+}
+
 TEST_F(RecorderFile, AnEmptyBufferWritesNoFile) {
     TRecorderRig rig;
     const QString path = Dir.filePath("none.srf");
