@@ -45,16 +45,18 @@ TRecorderCatalogueModule::TRecorderCatalogueModule(IManager* AManager, TGlobalDe
       UIState(UI),
       ExtraChannels(AExtraChannels) {
     for (const TChannelDef& def : KChannels) {
-        MakeVariable(DevState, def);
-        MakeVariable(UIState, def);
+        MakeVariable(&DevVariables, def);
+        MakeVariable(&UIVariables, def);
     }
     for (int i = 1; i <= ExtraChannels; ++i) {
         const QByteArray name = "RealExtra" + QByteArray::number(i);
         const TChannelDef def{.Name = name.constData(), .Unit = "", .Min = 0, .Max = 100, .Permanent = false,
                               .Visible = true, .Param = false};
-        MakeVariable(DevState, def);
-        MakeVariable(UIState, def);
+        MakeVariable(&DevVariables, def);
+        MakeVariable(&UIVariables, def);
     }
+    DevState->Append(&DevVariables, 0, -1);
+    UIState->Append(&UIVariables, 0, -1);
 }
 
 void TRecorderCatalogueModule::AddRecorderVariables(TVariableRecList* RecList) {

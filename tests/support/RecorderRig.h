@@ -27,6 +27,9 @@ public:
     TGlobalDevState* DevState;
     TGlobalUIState* UIState;
     int ExtraChannels;
+    // The variables' owners; the global states only list them.
+    TVariableList DevVariables{this};
+    TVariableList UIVariables{this};
 };
 
 struct TRecorderRig {

@@ -37,6 +37,7 @@ void BM_PollingStepCpu(benchmark::State& State) {
     const bool recording = State.range(0) != 0;
     TConnectionRig rig{200};
     TVariableList extra;
+    TVariableList uiExtra;  // owns the UI twins; the UI state only lists them
     std::vector<TVariable*> sources;
     sources.push_back(TByteVariable::Create(&extra, QStringLiteral("RealAutoReturnModeActive")));
     for (int i = 3; i < KChannels; ++i) {
@@ -45,8 +46,9 @@ void BM_PollingStepCpu(benchmark::State& State) {
         v->UseStandardConversion();
         v->SetDoubleValue(i * 1.25);
         sources.push_back(v);
-        TDoubleVariable::Create(&rig.UIState, name, QString(), 8)->UseStandardConversion();
+        TDoubleVariable::Create(&uiExtra, name, QString(), 8)->UseStandardConversion();
     }
+    rig.UIState.Append(&uiExtra, 0, -1);
     rig.Tarvo->OnAddRecorderVariables = [&](TVariableRecList* List) {
         List->Add(rig.Tarvo->DevState->FRealSystemState, 0, 5, {}, true, true, true);
         List->Add(rig.Tarvo->DevState->FRealValue, 0, 255, {}, true, true, false);
