@@ -147,6 +147,8 @@ void TConfigSectionSettings::Load(TMemIniFile& Ini) {
     FViewMode = ReadInt32(Ini, s, QStringLiteral("ViewMode"), 1);
     FShowExtraHints = Ini.ReadBool(s, QStringLiteral("ShowExtraHints"), true);
     FSwitchToDiagnosticCodesAfterConnect = Ini.ReadBool(s, QStringLiteral("DiagnCodesAfterConnect"), true);
+    const std::int64_t key = Ini.ReadInteger(s, QStringLiteral("ScrambleKey"), 0x5E);
+    FScrambleKey = static_cast<std::uint8_t>(key >= 0 && key <= 0xFF ? key : 0x5E);
 }
 
 void TConfigSectionSettings::Save(TMemIniFile& Ini) {

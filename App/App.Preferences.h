@@ -80,6 +80,9 @@ public:
     bool CheckVersionUpdate() const { return FCheckVersionUpdate; }
     bool ShowExtraHints() const { return FShowExtraHints; }
     bool SwitchToDiagnosticCodesAfterConnect() const { return FSwitchToDiagnosticCodesAfterConnect; }
+    // The key of the scrambled files (key "ScrambleKey", 0 to 255, default 0x5E). Only read: the
+    // program never writes it, so it stays out of the file unless someone set it there.
+    std::uint8_t ScrambleKey() const { return FScrambleKey; }
 
     // Each stores a changed value and saves the section at once; an equal value changes nothing.
     void StoreComPortNumber(const QString& Value);
@@ -114,6 +117,7 @@ private:
     bool FCheckVersionUpdate = true;
     bool FShowExtraHints = true;
     bool FSwitchToDiagnosticCodesAfterConnect = true;
+    std::uint8_t FScrambleKey = 0x5E;
 };
 
 // Section "Preferences": 24 switches and six layout choices, each read and written under its key in

@@ -6,6 +6,7 @@
 #include "Lib.CommonUi.h"
 #include "Lib.CommonWidgets.h"
 #include "Lib.MessageQueue.h"
+#include "Lib.Updater.h"
 #include "Lib.VclCommon.h"
 #include "Platform.Qt.h"
 #include "Win.FormMain.h"
@@ -25,16 +26,22 @@ int main(int argc, char* argv[]) {
     TCommonUi::InstallShellServices(common);
     common.RegisterApplicationInstance();
     common.InitGnuGetText(QStringLiteral("Darudedo"), QStringLiteral("en"), nullptr);
+    // The program's scrambler for its own files, before any of them is read.
+    SetCryptStreamHandlers([&common](QByteArray& Stream) { common.CryptStream(Stream); },
+                           [&common](QByteArray& Stream) { common.CryptStream(Stream); });
 
     TConfig config;
     const QString product = vclCommon.VerInfo->FileDescription().trimmed();
     config.Init(product.isEmpty() ? QStringLiteral("Orvex") : product);
     config.LoadIniFile();
+    common.SetCryptKey(config.Settings()->ScrambleKey());
     common.SwitchLanguage(config.Settings()->Language());
+    common.LoadOBDErrorCodes();
     platform.SetTempDir(config.TempFilesDir());
     platform.SetPreventScreenLockPreference([&config] { return config.Preferences()->PreventScreenLock(); });
 
     TMessageQueue messageQueue;
+    TUpdater updater;
     TFormMainOrvex mainForm;
     common.Translate(&mainForm);
     mainForm.show();
@@ -42,5 +49,6 @@ int main(int argc, char* argv[]) {
     QTimer::singleShot(0, &common, [&common] { common.ValidateMoFiles(); });
     const int result = app.exec();
     config.SaveIniFile();
+    SetCryptStreamHandlers({}, {});
     return result;
 }

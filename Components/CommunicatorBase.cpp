@@ -1,5 +1,6 @@
 #include "CommunicatorBase.h"
 
+#include "Lib.Logging.h"
 #include "Lib.Types.h"
 
 #include <array>
@@ -225,8 +226,10 @@ void TCommunicatorBaseImpl::TimeoutsChanged() {
 }
 
 void TCommunicatorBaseImpl::SetCommDevice(const QString& Value) {
-    DebugMessage(DBG_COMM, QStringLiteral(".....CommunicatorSerial --> SetCommDevice /Value:") + Value +
-                               QStringLiteral(" /CommDevice:") + FCommDevice + QStringLiteral("....."));
+    if (Tracing()) {
+        DebugMessage(DBG_COMM, QStringLiteral(".....CommunicatorSerial --> SetCommDevice /Value:") + Value +
+                                   QStringLiteral(" /CommDevice:") + FCommDevice + QStringLiteral("....."));
+    }
     if (Value == FCommDevice) {
         return;
     }
@@ -234,8 +237,10 @@ void TCommunicatorBaseImpl::SetCommDevice(const QString& Value) {
         Close();
     }
     FCommDevice = Value;
-    DebugMessage(DBG_COMM, QStringLiteral(".....CommunicatorSerial --> SetCommDevice /CommDevice:") + Value +
-                               QStringLiteral("....."));
+    if (Tracing()) {
+        DebugMessage(DBG_COMM, QStringLiteral(".....CommunicatorSerial --> SetCommDevice /CommDevice:") +
+                                   Value + QStringLiteral("....."));
+    }
 }
 
 void TCommunicatorBaseImpl::AcquireLock() {
@@ -314,6 +319,9 @@ bool TCommunicatorBaseImpl::ReadData(std::span<std::uint8_t> Data, int Offset, i
     ReadNum = 0;
     return Locked(FLockingOptions.FManualReadLock, FLockingOptions.FManualReadUnlock, [&] {
         const bool result = InternalRead(Data, Offset, Length, ReadNum);
+        if (!Tracing()) {
+            return result;
+        }
         if (Length <= 1) {
             if (FDebugLevel < DBG_COMM) {
                 DebugMessage(DBG_INFO,
@@ -340,6 +348,9 @@ bool TCommunicatorBaseImpl::WriteData(std::span<const std::uint8_t> Data, int Le
     WrittenNum = 0;
     return Locked(FLockingOptions.FManualWriteLock, FLockingOptions.FManualWriteUnlock, [&] {
         const bool result = InternalWrite(Data, Length, WrittenNum);
+        if (!Tracing()) {
+            return result;
+        }
         if (FDebugLevel < DBG_COMM) {
             DebugMessage(DBG_INFO, Format(QStringLiteral("  WriteData (Req:%d Wrote:%d) << $%.02X"),
                                           {Length, WrittenNum, ByteAt(Data, 1)}));
@@ -351,4 +362,10 @@ bool TCommunicatorBaseImpl::WriteData(std::span<const std::uint8_t> Data, int Le
     });
 }
 
-void TCommunicatorBaseImpl::DebugMessage(TCommunicatorDebugLevel, const QString&) {}
+void TCommunicatorBaseImpl::DebugMessage(TCommunicatorDebugLevel, const QString& Text) {
+    qCDebug(lcLink).noquote() << Text;
+}
+
+bool TCommunicatorBaseImpl::Tracing() {
+    return lcLink().isDebugEnabled();
+}

@@ -36,10 +36,19 @@ std::uint32_t CommBaudRateToInt(TCommBaudRate Value);
 // Exactly the fifteen known rates map back; every other number gives commBRUnknown.
 TCommBaudRate IntToCommBaudRate(std::uint32_t Value);
 
-// Raised by the transports for port errors.
+// Raised by the transports for port errors. A port that did not open also tells the system's
+// error code and, where there is one, the one-line remedy for the user.
 class ECommunicatorError : public Exception {
 public:
     using Exception::Exception;
+    ECommunicatorError(const QString& Msg, int SysCode, const QString& Remedy)
+        : Exception(Msg), FSysCode(SysCode), FRemedy(Remedy) {}
+    int SysCode() const { return FSysCode; }
+    const QString& Remedy() const { return FRemedy; }
+
+private:
+    int FSysCode = 0;
+    QString FRemedy;
 };
 
 using TCommChangeEvent = std::function<void()>;
@@ -214,8 +223,10 @@ public:
     void SetDebugLevel(TCommunicatorDebugLevel Value) { FDebugLevel = Value; }
 
 protected:
-    // The sink of the trace lines; empty here and in the transports, so the lines are discarded.
+    // The sink of the trace lines: the link category at debug level ("orvex.link").
     virtual void DebugMessage(TCommunicatorDebugLevel Level, const QString& Text);
+    // The trace is on: lines are formatted only then.
+    static bool Tracing();
     virtual void InternalOpen() = 0;
     virtual void InternalClose() = 0;
     // Reads Length bytes into Data from index Offset; Offset + Length lies within Data.

@@ -1,8 +1,11 @@
 #include "CommunicatorSerial.h"
 
 #include "Lib.Clock.h"
+#include "Lib.Logging.h"
+#include "Lib.Translate.h"
 
 #include <fcntl.h>
+#include <grp.h>
 #include <poll.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
@@ -76,6 +79,41 @@ TTerminalCheck CheckTerminalDevice(dev_t Device) {
     return subsystem.endsWith(QStringLiteral("/tty")) ? tcTerminal : tcNotTerminal;
 }
 
+// The group that owns the device, or "dialout" where it cannot be told.
+QString DeviceGroup(const QByteArray& Name) {
+    struct stat st {};
+    if (::stat(Name.constData(), &st) == 0) {
+        group entry{};
+        group* found = nullptr;
+        char buffer[1024];
+        if (::getgrgid_r(st.st_gid, &entry, buffer, sizeof buffer, &found) == 0 && found) {
+            return QString::fromLocal8Bit(found->gr_name);
+        }
+    }
+    return QStringLiteral("dialout");
+}
+
+// What the user can do about a port that did not open; empty when there is nothing to tell.
+QString OpenRemedy(int Code, const QByteArray& Name) {
+    switch (Code) {
+        case EACCES:
+        case EPERM: {
+            const QString group = DeviceGroup(Name);
+            return Format(Translate("Your user may not use this port: join the group \"%s\" (as administrator: "
+                                    "usermod -aG %s <user>), then log in again."),
+                          {group, group});
+        }
+        case EBUSY:
+            return Translate("Another program is using this port: close it, then connect again.");
+        case ENOENT:
+        case ENODEV:
+        case ENXIO:
+            return Translate("The port is not there: check the cable, then choose the port again.");
+        default:
+            return {};
+    }
+}
+
 // Milliseconds left until Deadline, never negative.
 int MsLeft(std::uint64_t Deadline) {
     const std::uint64_t now = TickCount64();
@@ -118,10 +156,14 @@ void TCommunicatorSerial::SetDebug(bool Value) {
 }
 
 void TCommunicatorSerial::RaiseOpenError(const QString& Path, int Code, const QString& Text) {
-    DebugMessage(DBG_INFO, QStringLiteral(".....CommunicatorSerial --> InternalOpen [ERROR] /CommDevice:") +
-                               Path + QStringLiteral("....."));
+    if (Tracing()) {
+        DebugMessage(DBG_INFO, QStringLiteral(".....CommunicatorSerial --> InternalOpen [ERROR] /CommDevice:") +
+                                   Path + QStringLiteral("....."));
+    }
+    qCWarning(lcLink, "Port %s did not open: %s", qUtf8Printable(Path), qUtf8Printable(Text));
     throw ECommunicatorError(
-        Format(QStringLiteral("Error while opening port %s [code %d]:\r\n%s"), {Path, Code, Text}));
+        Format(QStringLiteral("Error while opening port %s [code %d]:\r\n%s"), {Path, Code, Text}), Code,
+        OpenRemedy(Code, QFile::encodeName(Path)));
 }
 
 void TCommunicatorSerial::InternalOpen() {
@@ -132,8 +174,10 @@ void TCommunicatorSerial::InternalOpen() {
         throw ECommunicatorError(QStringLiteral("Baud rate is not set"));
     }
     const QString path = GetCommDevice();
-    DebugMessage(DBG_INFO, QStringLiteral(".....CommunicatorSerial --> InternalOpen [OPEN] /CommDevice:") +
-                               path + QStringLiteral("....."));
+    if (Tracing()) {
+        DebugMessage(DBG_INFO, QStringLiteral(".....CommunicatorSerial --> InternalOpen [OPEN] /CommDevice:") +
+                                   path + QStringLiteral("....."));
+    }
     const QByteArray name = QFile::encodeName(path);
     const QString notTerminal = QStringLiteral("Not a serial port: only a terminal device can be opened");
 
@@ -151,23 +195,33 @@ void TCommunicatorSerial::InternalOpen() {
         const int code = errno;
         RaiseOpenError(path, code, SysErrorText(code));
     }
+    bool exclusive = false;
     auto fail = [&](int Code, const QString& Text) {
+        if (exclusive) {
+            ::ioctl(fd, TIOCNXCL);
+        }
         ::close(fd);
         RaiseOpenError(path, Code, Text);
     };
     if (!::isatty(fd)) {
         fail(ENOTTY, notTerminal);
     }
-    // TIOCEXCL keeps other programs from opening the line (root passes it); the advisory lock also
-    // keeps out a second communicator of this program and cooperating tools.
-    if (::ioctl(fd, TIOCEXCL) != 0) {
-        const int code = errno;
-        fail(code, SysErrorText(code));
-    }
+    // The advisory lock keeps out a second communicator of this program and cooperating tools; it
+    // comes first, so a port refused as busy never touches the exclusive flag of its holder.
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
         const int code = errno == EWOULDBLOCK ? EBUSY : errno;
         fail(code, SysErrorText(code));
     }
+    // TIOCEXCL keeps other programs from opening the line (root passes it). The flag belongs to the
+    // line, not to this descriptor: every close releases it (TIOCNXCL), or no user but root could
+    // open the line again.
+    if (::ioctl(fd, TIOCEXCL) != 0) {
+        const int code = errno;
+        fail(code, SysErrorText(code));
+    }
+    exclusive = true;
+    FLineTimeouts = TTimeoutsData{};  // none until the line is configured
+    FLastReadFailure.store(0);
     FHandle.store(fd, std::memory_order_release);
 }
 
@@ -176,8 +230,11 @@ void TCommunicatorSerial::InternalClose() {
     if (fd < 0) {
         return;
     }
-    DebugMessage(DBG_INFO, QStringLiteral(".....CommunicatorSerial --> InternalClose [CLOSE] /FCommDevice:") +
-                               GetCommDevice() + QStringLiteral("....."));
+    if (Tracing()) {
+        DebugMessage(DBG_INFO, QStringLiteral(".....CommunicatorSerial --> InternalClose [CLOSE] /FCommDevice:") +
+                                   GetCommDevice() + QStringLiteral("....."));
+    }
+    ::ioctl(fd, TIOCNXCL);  // fails harmlessly on a line that hung up
     ::close(fd);  // not retried on EINTR: the descriptor is released either way on Linux
 }
 
@@ -324,7 +381,11 @@ bool TCommunicatorSerial::WriteCommState() {
     // pseudo-terminal) has nothing to switch.
     int lines = TIOCM_DTR | TIOCM_RTS;
     ::ioctl(fd, TIOCMBIC, &lines);
-    // The time-outs apply per read and write call (ReadChunk, InternalWrite); nothing to set here.
+    // The time-outs apply per read and write call (ReadChunk, InternalWrite); with UseTimeouts off
+    // the line keeps the ones it had.
+    if (GetUseTimeouts()) {
+        FLineTimeouts = GetTimeouts()->Data();
+    }
     if (!ClearBuffer(cbBothRxTx)) {
         return false;
     }
@@ -340,7 +401,7 @@ bool TCommunicatorSerial::ReadChunk(std::uint8_t* Data, int Length, int& Got) {
     if (Length <= 0) {
         return true;
     }
-    const TTimeoutsData t = GetTimeouts()->Data();
+    const TTimeoutsData t = FLineTimeouts;
     // MAXDWORD interval with no total time-out: return what is there at once.
     const bool immediate = t.ReadIntervalTimeout == UINT32_MAX && t.ReadTotalTimeoutMultiplier == 0 &&
                            t.ReadTotalTimeoutConstant == 0;
@@ -366,7 +427,8 @@ bool TCommunicatorSerial::ReadChunk(std::uint8_t* Data, int Length, int& Got) {
             continue;
         }
         if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) {
-            return false;  // EIO: the other end is gone
+            ReadFailed(errno);  // EIO: the other end is gone
+            return false;
         }
         if (n == 0 && !hungUp) {
             // 0 bytes: a hang-up, or no data on a line left with VMIN 0 (ForceConfigure off).
@@ -374,7 +436,8 @@ bool TCommunicatorSerial::ReadChunk(std::uint8_t* Data, int Length, int& Got) {
             hungUp = ::poll(&p, 1, 0) > 0 && (p.revents & (POLLHUP | POLLERR | POLLNVAL));
         }
         if (hungUp) {
-            return false;  // nothing more will come
+            ReadFailed(EPIPE);  // nothing more will come
+            return false;
         }
         if (immediate) {
             return true;
@@ -393,11 +456,20 @@ bool TCommunicatorSerial::ReadChunk(std::uint8_t* Data, int Length, int& Got) {
         pollfd p{fd, POLLIN, 0};
         const int r = ::poll(&p, 1, wait);
         if (r < 0 && errno != EINTR) {
+            ReadFailed(errno);
             return false;
         }
         if (r > 0 && (p.revents & (POLLHUP | POLLERR | POLLNVAL))) {
             hungUp = true;  // read once more: bytes that came before the hang-up still count
         }
+    }
+}
+
+void TCommunicatorSerial::ReadFailed(int Code) {
+    // Once per cause: a line that hung up fails every read from then on.
+    if (FLastReadFailure.exchange(Code) != Code) {
+        qCWarning(lcLink, "Reading port %s failed: %s", qUtf8Printable(GetCommDevice()),
+                  Code == EPIPE ? "the line hung up" : qUtf8Printable(SysErrorText(Code)));
     }
 }
 
@@ -425,7 +497,7 @@ bool TCommunicatorSerial::InternalWrite(std::span<const std::uint8_t> Data, int 
     if (fd < 0) {
         return false;
     }
-    const TTimeoutsData t = GetTimeouts()->Data();
+    const TTimeoutsData t = FLineTimeouts;
     const std::uint64_t total =
         std::uint64_t(t.WriteTotalTimeoutMultiplier) * std::uint64_t(Length) + t.WriteTotalTimeoutConstant;
     const std::uint64_t deadline = TickCount64() + total;

@@ -2,8 +2,11 @@
 // The serial transport: a terminal device (USB-serial adapter, rfcomm port, pseudo-terminal) opened
 // through POSIX termios. The device setting is the device path; only a character device that is a
 // terminal is opened, exclusively (TIOCEXCL and an advisory flock), raw, without flow control.
+// Every close releases the exclusive flag (TIOCNXCL), which belongs to the line, not the descriptor.
+// A port that does not open raises ECommunicatorError with the errno and the user's remedy.
 //
-// Time-outs keep the Windows serial semantics the link relies on: one read call waits at most
+// Time-outs keep the Windows serial semantics the link relies on (those of Timeouts, as configured
+// with UseTimeouts on by WriteCommState; Open configures): one read call waits at most
 // ReadMultiplier * bytes + ReadConstant ms in all and IntervalTimeout ms between two bytes; with
 // ReadOneByte every byte is its own call, so a byte that does not come ends the read after 250 ms
 // with the program's settings. A write waits at most WriteMultiplier * bytes + WriteConstant ms.
@@ -47,9 +50,16 @@ private:
     // One read call with the time-outs above: True unless the line failed (a time-out is no
     // failure); Got tells how many bytes arrived.
     bool ReadChunk(std::uint8_t* Data, int Length, int& Got);
+    // Raises ECommunicatorError with the errno text and the user's remedy.
     [[noreturn]] void RaiseOpenError(const QString& Path, int Code, const QString& Text);
+    // Logs the cause of a failed read once (EPIPE stands for a hang-up).
+    void ReadFailed(int Code);
 
     std::atomic<int> FHandle{-1};
+    // The time-outs the open line works with: those of Timeouts as the last configuration with
+    // UseTimeouts on applied them; none (wait for the bytes or a hang-up) before.
+    TTimeoutsData FLineTimeouts;
+    std::atomic<int> FLastReadFailure{0};
     std::unique_ptr<TCommConfig> FCommConfig;
     bool FReadOneByte = true;
     bool FLoggerInitialized = false;

@@ -59,6 +59,7 @@ public:
 
 protected:
     void WriteBytesAtomically(const QByteArray& Bytes);
+    void SetModified(bool Value) { FModified = Value; }
 
 private:
     int FindSection(const QString& Section) const;         // header line, or -1

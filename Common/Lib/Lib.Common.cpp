@@ -1,10 +1,12 @@
 #include "Lib.Common.h"
 
 #include "Lib.Clock.h"
+#include "Lib.Logging.h"
 #include "Lib.Translate.h"
 #include "Lib.VclCommonCore.h"
 
 #include "Platform.IniFiles.h"
+#include "Platform.TextCodec.h"
 
 #include <cxxabi.h>
 #include <fcntl.h>
@@ -13,6 +15,7 @@
 #include <unistd.h>
 #include <QCryptographicHash>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
 #include <QCoreApplication>
@@ -1102,6 +1105,9 @@ QLocale TCommon::GetLangSpecyficFormatSettings(const QString& Lang) {
 
 void TCommon::ApplyLanguage(const QString& Lang) {
     FSpecyficFormatSettings = GetLangSpecyficFormatSettings(Lang);
+    // 8-bit files without a byte-order mark (settings files, code lists) are in the language's
+    // Windows code page.
+    SetLegacyTextLanguage(Lang.left(2).toLower());
     TLangDetails details;
     if (FindLangDetails(Lang, details)) {
         // The process-wide conventions follow the language; the program's own fixed settings
@@ -1629,4 +1635,176 @@ void TCommon::SetShellServices(std::unique_ptr<TShellServices> Services) {
 
 // --- OBD trouble-code texts
 
+namespace {
+
+bool IsUpperHexDigit(QChar C) {
+    return (C >= QLatin1Char('0') && C <= QLatin1Char('9')) || (C >= QLatin1Char('A') && C <= QLatin1Char('F'));
+}
+
+bool IsSecondCodeChar(QChar C) {
+    return C >= QLatin1Char('0') && C <= QLatin1Char('3');
+}
+
+}  // namespace
+
+void TCommon::LoadOBDErrorCodes() {
+    LoadOBDErrorCodes(AppRelativeResourcesDir());
+}
+
+void TCommon::LoadOBDErrorCodes(const QString& Folder) {
+    const QString base = Folder + QStringLiteral("OBD-Codes-");
+    QString path = base + LanguageShortCode() + QStringLiteral(".lng");
+    const QString language = CurrentLanguage();
+    if (!language.contains(QLatin1Char('_'))) {
+        QStringList found;
+        FindAll(base + language + QStringLiteral("*.lng"), faAnyFile, found, soAscending);
+        if (!found.isEmpty()) {
+            path = Folder + found.first();
+        }
+    }
+    // Loads Path into the list; false when there is no such file. A list that exists but cannot
+    // be read leaves no texts: explaining then gives the bare codes.
+    auto load = [this](const QString& Path) {
+        FOBDErrorCodes.clear();
+        QFile file(Path);
+        if (!QFileInfo(Path).isFile()) {
+            return false;
+        }
+        if (!file.open(QIODevice::ReadOnly)) {
+            qCWarning(lcUi, "trouble-code list %s unreadable: %s", qUtf8Printable(Path),
+                      qUtf8Printable(file.errorString()));
+            return true;
+        }
+        QByteArray bytes = file.readAll();
+        CryptStream(bytes);
+        QString text = DecodeText8(bytes);
+        text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+        text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+        FOBDErrorCodes = text.split(QLatin1Char('\n'));
+        if (!FOBDErrorCodes.isEmpty() && FOBDErrorCodes.last().isEmpty()) {
+            FOBDErrorCodes.removeLast();
+        }
+        return true;
+    };
+    if (!load(path)) {
+        load(base + QStringLiteral("en.lng"));
+    }
+}
+
+QString TCommon::DecodeOBDTroubleCodes(std::int32_t code) {
+    return DecodeOBDTroubleCodes(static_cast<std::uint8_t>((code >> 8) & 0xFF), static_cast<std::uint8_t>(code & 0xFF));
+}
+
+QString TCommon::DecodeOBDTroubleCodes(std::uint8_t code0, std::uint8_t code1) {
+    static const char Letters[] = "PCBU";
+    static const char Digits[] = "0123456789ABCDEF";
+    const char text[5] = {Letters[code0 >> 6], Digits[(code0 >> 4) & 3], Digits[code0 & 15], Digits[code1 >> 4],
+                          Digits[code1 & 15]};
+    return QString::fromLatin1(text, 5);
+}
+
+std::uint16_t TCommon::EncodeOBDTroubleCodes(const QString& Code) {
+    static const QString Letters = QStringLiteral("PCBU");
+    if (Code.size() != 5 || !Letters.contains(Code[0]) || !IsSecondCodeChar(Code[1]) || !IsUpperHexDigit(Code[2]) ||
+        !IsUpperHexDigit(Code[3]) || !IsUpperHexDigit(Code[4])) {
+        return 0;
+    }
+    auto digit = [&Code](int i) { return QStringView(Code).mid(i, 1).toUInt(nullptr, 16); };
+    const unsigned letter = static_cast<unsigned>(Letters.indexOf(Code[0]));
+    return static_cast<std::uint16_t>(((letter * 64 + digit(1) * 16 + digit(2)) << 8) + digit(3) * 16 + digit(4));
+}
+
+QString TCommon::ExplainOBDErrorCode(const QString& Code, bool Formatted) const {
+    if (Code.size() != 5 || !IsSecondCodeChar(Code[1])) {
+        return Code;
+    }
+    const QString code = Code.toUpper();
+    for (const QString& line : FOBDErrorCodes) {
+        if (line.left(5).toUpper() == code) {
+            const QString description = line.mid(6);
+            return Formatted ? code + QStringLiteral(" (") + description + QLatin1Char(')')
+                             : code + QLatin1Char(' ') + description;
+        }
+    }
+    return code;
+}
+
 // --- stream scrambler
+
+namespace {
+
+// The scrambler's block length and the period of the position mask within a block.
+constexpr qsizetype CryptBlockSize = 4859;
+constexpr std::uint32_t CryptPeriod = 633;
+
+TStreamHandler gDecryptHandler;
+TStreamHandler gEncryptHandler;
+
+}  // namespace
+
+void TCommon::CryptStream(QByteArray& Stream) const {
+    CryptStream(Stream, FCryptKey.load());
+}
+
+void TCommon::CryptStream(QByteArray& Stream, std::uint8_t Key) {
+    const qsizetype size = Stream.size();
+    if (size == 0) {
+        return;
+    }
+    char* data = Stream.data();
+    for (qsizetype i = 0; i < size; ++i) {
+        const auto position = static_cast<std::uint32_t>(i % CryptBlockSize) + 1;  // 1 .. 4859 in its block
+        data[i] = static_cast<char>(static_cast<std::uint8_t>(data[i]) ^ Key ^ static_cast<std::uint8_t>(position % CryptPeriod));
+    }
+}
+
+void TCommon::CryptLangFiles(const QStringList&, QStringList&) {}
+
+void TCommon::EncryptLangFiles() {}
+
+void SetCryptStreamHandlers(TStreamHandler Decrypt, TStreamHandler Encrypt) {
+    gDecryptHandler = std::move(Decrypt);
+    gEncryptHandler = std::move(Encrypt);
+}
+
+const TStreamHandler& DecryptStreamHandler() {
+    return gDecryptHandler;
+}
+
+const TStreamHandler& EncryptStreamHandler() {
+    return gEncryptHandler;
+}
+
+TCryptableIniFile::TCryptableIniFile(const QString& AFileName, bool DecryptWhenLoading)
+    : TMemIniFile(DecryptWhenLoading && QFileInfo::exists(AFileName) ? QString() : AFileName) {
+    if (FileName() == AFileName) {
+        return;  // plain, or a file that does not exist yet
+    }
+    Rename(AFileName, false);
+    QFile file(AFileName);
+    if (!file.open(QIODevice::ReadOnly)) {
+        throw EIniFileException(QStringLiteral("Unable to read %1").arg(AFileName));
+    }
+    QByteArray bytes = file.readAll();
+    if (!DecryptStreamHandler()) {
+        throw EProgrammingError(QStringLiteral("Uncertain how to decrypt file: [%s]"), {AFileName});
+    }
+    DecryptStreamHandler()(bytes);
+    LoadFromBytes(bytes);
+}
+
+void TCryptableIniFile::UpdateFile(bool Encrypt) {
+    QByteArray bytes = ToBytes();
+    if (Encrypt) {
+        if (!EncryptStreamHandler()) {
+            throw EProgrammingError(QStringLiteral("Uncertain how to encrypt file: [%s]"), {FileName()});
+        }
+        EncryptStreamHandler()(bytes);
+    }
+    WriteBytesAtomically(bytes);
+    SetModified(false);
+}
+
+void TCryptableIniFile::UpdateFile() {
+    throw EProgrammingError(QStringLiteral("Use TCryptableIniFile.UpdateFile(Encrypt: Boolean)"));
+}

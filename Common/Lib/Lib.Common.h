@@ -72,6 +72,8 @@ public:
 };
 
 // --- files, shell and processes: their types
+#include "Platform.IniFiles.h"
+
 #include <QStringList>
 #include <QUrl>
 
@@ -525,8 +527,40 @@ public:
     void SetShellServices(std::unique_ptr<TShellServices> Services);
 
     // --- OBD trouble-code texts
+    // Trouble codes are two bytes: code0 bits 7-6 the system letter (P, C, B, U), bits 5-4 the
+    // first digit, bits 3-0 the second; code1 the third and fourth digit. Decoding and encoding
+    // keep no state and are safe from any thread; the code list is main thread only.
+
+    // The code list of the interface language from the resource folder ("OBD-Codes-<lang>.lng",
+    // scrambled), else the English one; a list that is missing or cannot be read leaves no texts.
+    void LoadOBDErrorCodes();
+    // The same from Folder (with its trailing "/").
+    void LoadOBDErrorCodes(const QString& Folder);
+    const QStringList& OBDErrorCodes() const { return FOBDErrorCodes; }
+    // "P0301" of the value in the low two bytes of code (code0 = bits 15-8, code1 = bits 7-0).
+    static QString DecodeOBDTroubleCodes(std::int32_t code);
+    static QString DecodeOBDTroubleCodes(std::uint8_t code0, std::uint8_t code1);
+    // The value of a valid text (five characters, P/C/B/U, 0-3, then three upper-case hexadecimal
+    // digits); 0 for anything else.
+    static std::uint16_t EncodeOBDTroubleCodes(const QString& Code);
+    // The code (upper case) with the first description of the list that starts with it:
+    // "P0301 (text)" when Formatted, "P0301 text" otherwise; Code unchanged when it is not five
+    // characters with 0-3 second, or the list has no line for it.
+    QString ExplainOBDErrorCode(const QString& Code, bool Formatted) const;
 
     // --- stream scrambler
+    // The program's own symmetric scrambling of settings files and code lists: byte i is XORed
+    // with the key and with the low byte of ((i mod 4859) + 1) mod 633. Applying it twice gives
+    // the bytes back. The key is a setting (default 0x5E); files scrambled with another key read
+    // as nonsense. Keeps no state beyond the key; safe from any thread.
+    static constexpr std::uint8_t DefaultCryptKey = 0x5E;
+    void CryptStream(QByteArray& Stream) const;
+    static void CryptStream(QByteArray& Stream, std::uint8_t Key);
+    std::uint8_t CryptKey() const { return FCryptKey.load(); }
+    void SetCryptKey(std::uint8_t Value) { FCryptKey.store(Value); }
+    // Kept for callers of the language-file tools: they do nothing.
+    static void CryptLangFiles(const QStringList& FileList, QStringList& OutputList);
+    static void EncryptLangFiles();
 
 private:
     // --- core fields
@@ -566,8 +600,37 @@ private:
     QString FUserSettingsFile;
     TAppInstanceLock FInstanceLock;
 
-    // --- further fields
+    // --- OBD and scrambler fields
+    QStringList FOBDErrorCodes;
+    std::atomic<std::uint8_t> FCryptKey{DefaultCryptKey};
 };
 
 // The one instance; set by its constructor, cleared by its destructor.
 extern TCommon* Common;
+
+// --- scrambled INI files
+
+// Scrambles or unscrambles a whole file's bytes in place.
+using TStreamHandler = std::function<void(QByteArray& Stream)>;
+// The handlers TCryptableIniFile loads and saves with; the start-up installs the common services'
+// CryptStream in both before any scrambled file is read. Main thread.
+void SetCryptStreamHandlers(TStreamHandler Decrypt, TStreamHandler Encrypt);
+const TStreamHandler& DecryptStreamHandler();
+const TStreamHandler& EncryptStreamHandler();
+
+// An INI file held in memory that is read from and written to a scrambled file. Whether a file is
+// scrambled is the caller's choice (by its extension); a plain file read as scrambled, or the other
+// way round, gives nonsense text with no sections. Lives for one load or save; main thread.
+class TCryptableIniFile : public TMemIniFile {
+public:
+    // With DecryptWhenLoading and an existing file: its bytes unscrambled by the decrypt handler
+    // (EProgrammingError "Uncertain how to decrypt file: [%s]" without one); otherwise the plain
+    // file, or empty when it does not exist. File errors raise EIniFileException.
+    TCryptableIniFile(const QString& AFileName, bool DecryptWhenLoading);
+    // Writes the whole content (always, changed or not), scrambled by the encrypt handler when
+    // Encrypt (EProgrammingError "Uncertain how to encrypt file: [%s]" without one, the file left
+    // alone). The file is replaced atomically; EIniFileException when it cannot be written.
+    void UpdateFile(bool Encrypt);
+    // Refused: EProgrammingError "Use TCryptableIniFile.UpdateFile(Encrypt: Boolean)".
+    void UpdateFile() override;
+};

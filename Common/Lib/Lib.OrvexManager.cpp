@@ -238,11 +238,28 @@ bool TOrvexManager::ComPortChangePort(const QString& ComDev, bool AutoOpen) {
         if (open) {
             comm.Open();
         }
+        SetLastPortError(QString());
         return true;
-    } catch (...) {
+    } catch (const ECommunicatorError& e) {
+        // The answer stays false; the reason and its remedy wait for the user's error report.
+        SetLastPortError(e.Remedy().isEmpty() ? e.Message() : e.Message() + QStringLiteral("\r\n\r\n") + e.Remedy());
+        LogDroppedException(lcLink(), "Changing the port");
+        return false;
+    } catch (const std::exception& e) {
+        SetLastPortError(QString::fromUtf8(e.what()));
         LogDroppedException(lcLink(), "Changing the port");
         return false;
     }
+}
+
+void TOrvexManager::SetLastPortError(const QString& Text) {
+    std::lock_guard lock(FReportLock);
+    FLastPortError = Text;
+}
+
+QString TOrvexManager::LastPortError() const {
+    std::lock_guard lock(FReportLock);
+    return FLastPortError;
 }
 
 TPlatformUtil& TOrvexManager::Platform() {
@@ -1235,6 +1252,11 @@ int TOrvexManager::DisplayInitErrors() {
         QStringList texts;
         for (std::size_t i = 0; i < frames.size() && i < KShownErrors; ++i) {
             texts << InitErrorFrameText(frames[i]);
+        }
+        // A port that did not open leaves no frame: the user still learns why, and what to do.
+        const QString portError = LastPortError();
+        if (frames.empty() && !portError.isEmpty()) {
+            texts << portError;
         }
         QString text = texts.join(QStringLiteral("\r\n"));
         if (frames.size() > KShownErrors) {

@@ -92,8 +92,11 @@ public:
     void ComPortClose() override;
     bool ComPortIsOpen() override;
     // For the program-wide manager the transport's name and ComDev are stored as settings first
-    // (on the main thread; from another thread the store is queued to it).
+    // (on the main thread; from another thread the store is queued to it). False when the port did
+    // not open: the reason with its remedy is kept (LastPortError) for the user's error report.
     bool ComPortChangePort(const QString& ComDev, bool AutoOpen) override;
+    // Why the last port change failed, with what the user can do about it; empty after a success.
+    QString LastPortError() const;
     QString GetComPortDevice() override;
     void SetComPortDevice(const QString& Value) override;
     TBaudRateType GetComPortBaudRate() override;
@@ -334,6 +337,7 @@ private:
     void ReplayCarriedWrites();
     // The changed UI variables a command carries, with their bytes (variables section).
     std::vector<TKeptEdit> ChangedUIVariablesOf(TReadWriteCommand* Command) const;
+    void SetLastPortError(const QString& Text);
     // The UI-state variable of the same name as a command's variable, nullptr when none.
     TVariable* UIVariableOf(TVariable* Variable) const;
     // The autosave's due tick: 500 ms from now.
@@ -387,6 +391,7 @@ private:
     mutable std::mutex FReportLock;
     QStringList FSessionCommandErrors;
     std::vector<TInitErrorFrame> FInitErrorFrames;
+    QString FLastPortError;
 
     // Guarded by the variables section: edits from another thread during a connect.
     TKeptEdits FDeferredUserEdits;

@@ -8,11 +8,47 @@ constexpr std::uint8_t KDoActionCode = 129;
 
 }  // namespace
 
+// ------------------------------------------------------------------------------------------------
+// states
+
+void TDevStateDI::InitializeVariables() {
+    TBaseDevState::InitializeVariables();
+    ModuleVersion(1);
+    VariableSection(snDIPredefined);
+    FPredefinedSettings = TWordVariable::CreateParam(this, VarName(QStringLiteral("PredefinedSettings")), 0);
+}
+
+void TUIStateDI::Merge(bool DevStateOnly) {
+    TBaseDevState::Merge(DevStateOnly, FDevState, this);
+}
+
+// ------------------------------------------------------------------------------------------------
+// module
+
 TModuleDI::TModuleDI(IManager* AManager, TGlobalUIState* ParentUIState, TGlobalDevState* ParentDevState,
                      TBaseProtocol* AProtocol, const QString& AName)
     : TBaseModule(AManager, ParentUIState, ParentDevState, AProtocol, AName) {
+    FDevState = TBaseDevState::Create<TDevStateDI>(this, ParentDevState, AManager, FLogic);
+    FUIState = TBaseDevState::Create<TUIStateDI>(this, ParentUIState, AManager, FLogic);
+    FUIState->SetDevState(FDevState);
+    const TGetBooleanEvent compatible = [this] { return ModuleCompatible(); };
+    FDevState->SetGetModuleCompatible(compatible);
+    FUIState->SetGetModuleCompatible(compatible);
+    FInternalUIStates = {FUIState};
+
     RegisterActionCommand<TDIDoAction>(QStringLiteral("DoAction"), KDoActionCode)
         ->AddSimpleResultAction(doACT_DI_StartOscilloscope, KWriteAccepted);
+
+    TReadWriteCommand* predefined =
+        RegisterReadWriteCommand(QStringLiteral("DoAction_PredefinedSettingsId"), KDoActionCode, KDoActionCode);
+    predefined->AddVariablesFromSection(FDevState, snDIPredefined);
+    predefined->ReadCommand()->SetConstPrepareParameters({doACT_DI_readPredefinedSettingsId});
+    predefined->WriteCommand()->SetConstPrepareParameters({doACT_DI_writePredefinedSettingsId});
+    // A write's answer is not checked for constant bytes: the repeated action comes before the status.
+    predefined->WriteCommand()->FOnBeforeDecode = [](TAnswerArray&, int, int& J) {
+        ++J;
+        return true;
+    };
 }
 
 void TModuleDI::ReconfigureCommands(std::uint8_t, std::uint8_t) {

@@ -346,6 +346,187 @@ const TRow kReadingsExtd[] = {
 };
 
 // ------------------------------------------------------------------------------------------------
+// Configuration
+
+using C = TModuleCommon;
+
+const TRow kConfig[] = {
+    {ROW(kU8, ConfigFuelType), .Default = 1, .Text = &TDevStateTarvo::FuelTypeToString},
+    {ROW(kU8, ConfigGasInjectors), .Default = 0},
+    {ROW(kInjTimeMsParam, ConfigGasInjFullOpenTime), .Default = 0},
+    {ROW(kU8, ConfigGasInjPwmFrequency), .Default = 0},
+    {ROW(kU8, ConfigGasInjPwmDuty), .Default = 0},
+    {ROW(kU8, ConfigCylindersCount), .Default = 4},
+    {ROW(kU8, ConfigInjectionSystem), .Default = 1},
+    {ROW(kS8, ConfigInjectionSystemCorr), .Default = 0, .Unit = "%"},
+    {ROW(kU8, ConfigRpmSource), .Default = 0},
+    {ROW(kU8, ConfigIgnitionSystem), .Default = 1},
+    {.Kind = kPressureParam, .Name = "ConfigWorkingPressure", .Field = FIELD(FWorkingPressure), .Default = 1},
+    {ROW(kTemperatureParam, ConfigSwitchingTemp), .Default = 35},
+    {ROW(kU16, ConfigSwitchingRpm), .Default = 400, .Unit = "r/min"},
+    {ROW(kU16, ConfigSwitchingDelay), .Default = 20, .Unit = "sec"},
+    {ROW(kU16, ConfigValveOpenTime), .Default = 2000, .Unit = "ms"},
+    {ROW(kU16, ConfigCylinderSwitchTime), .Default = 500, .Unit = "ms"},
+    {ROW(kU8, ConfigFuelOverlapCycles), .Default = 255, .Unit = "cycles"},
+    {ROW(kInjTimeMsParam, ConfigFuelOverlapTime), .Default = 3},
+    {ROW(kTemperatureParamDisabled, ConfigInjectorsHeatingTemp), .Default = 5},
+    {ROW(kPressureParam, ConfigMinimalPressure), .Default = 0.5},
+    {ROW(kReal, ConfigMinimalPressureDelay), .Default = 400, .Length = 1, .RawToValue = &C::RawByteMul100ToDoubleValue, .ValueToRaw = &C::ValueDoubleDiv100ToRawByte, .Unit = "ms"},
+    {ROW(kU16, ConfigPetrolSeqReturnTime), .Default = 0xFFFF, .Unit = "ms"},
+    {ROW(kReal, ConfigMicroInjectionTime), .Default = 1.1, .Length = 2, .RawToValue = &C::RawWordTicksToDoubleTimeMillisDisabled, .ValueToRaw = &C::ValueDoubleTimeMillisToWordTicksDisabled, .Unit = "ms"},
+    {ROW(kU8, ConfigReducerTempSensor), .Default = 1, .Label = "Reducer temperature sensor"},
+    {ROW(kU8, ConfigPressureSensor), .Default = 0, .Label = "Pressure sensor"},
+    {ROW(kDoubleBytePercentParam, ConfigAccelerationCorrect), .Default = 0},
+    {ROW(kInjTimeMsParam, ConfigGasInjDeadTime), .Default = 0},
+    {ROW(kInjTimeMsParam, ConfigPetrolInjDeadTime), .Default = 0},
+    {ROW(kInjTimeMsParam, ConfigCutOffPressLettingOffTg), .Default = 4},
+    {ROW(kReal, ConfigCutOffPressLettingOffSpace), .Default = 40, .Length = 1, .RawToValue = &C::RawByteMul2ToDoubleValue, .ValueToRaw = &C::ValueDoubleDiv2ToRawByte, .Unit = "ms"},
+    {ROW(kReal, ConfigCutOffPressEnrichSpace), .Default = 80, .Length = 1, .RawToValue = &C::RawByteMul2ToDoubleValue, .ValueToRaw = &C::ValueDoubleDiv2ToRawByte, .Unit = "ms"},
+    {ROW(kPressureParamDisabled, ConfigCutOffPressLettingOff), .Default = 2.5},
+    {ROW(kInjTimeMsParamDisabled, ConfigCutOffEnrichTg), .Default = 0xFFFF},
+    {ROW(kU16, ConfigCutOffEnrichRpm), .Default = 1000, .Unit = "r/min"},
+    {ROW(kInjTimeMsParamDisabled, ConfigMinInjectionTime), .Default = 0xFFFF},
+    {ROW(kInjTimeMsParamDisabled, ConfigMaxInjectionTime), .Default = 35},
+    {ROW(kU16, ConfigAutoRetRpmMin), .Default = 0xFFFF, .Unit = "r/min"},
+    {ROW(kU16, ConfigAutoRetRpmMax), .Default = 0xFFFF, .Unit = "r/min"},
+    {ROW(kInjTimeMsParamDisabled, ConfigAutoRetTbMax), .Default = 0xFFFF},
+    {ROW(kU8, ConfigAutoRetLoadTbMax), .Default = 255, .Unit = "%"},
+    {ROW(kU8, ConfigAutoRetLoadEngineMax), .Default = 255, .Unit = "%"},
+    {ROW(kReal, ConfigAutoRetPcolMin), .Default = 255, .Length = 1, .RawToValue = &C::RawByteDiv100ToDoubleValueDisabled, .ValueToRaw = &C::ValueDoubleMul100ToRawByteDisabled, .Unit = "bar"},
+    {ROW(kTemperatureParamDisabled, ConfigAutoRetTgasMin), .Default = 5},
+    {ROW(kU8, ConfigAutoRetTgasLoadType), .Default = 1},
+    {ROW(kU8, ConfigAutoRetTgasLoadValue), .Default = 60, .Unit = "%"},
+    {ROW(kTemperatureParamDisabled, ConfigAutoRetTredMin), .Default = 20},
+    {ROW(kU8, ConfigAutoRetTredLoadType), .Default = 1},
+    {ROW(kU8, ConfigAutoRetTredLoadValue), .Default = 60, .Unit = "%"},
+    {ROW(kU16, ConfigAutoRetLongCutOffTime), .Default = 0xFFFF, .Unit = "ms"},
+    {ROW(kU16, ConfigAutoRetLongCutOffCylTime), .Default = 500, .Unit = "ms"},
+    {ROW(kFlags, ConfigBasicBitOptions), .Default = 0,
+     .Bits = {nullptr, "OptionPetrolInjPlusControl", nullptr, "OptionEngineTurbo", "OptionEngineValvetronic", "OptionEngineHemi", "OptionEngineHybrid", "OptionEngineStartStop"}},
+    {ROW(kFlags, ConfigStrategiesBitOptions), .Default = 1,
+     .Bits = {"OptionStrategiesActive", "OptionSemiSeqGasControl", "OptionAdvInjSysChangesSensing", nullptr, nullptr, "OptionColdVagAutoCalcGasTime"}},
+    {ROW(kU8, ConfigAccelerationAggressiveness), .Default = 5},
+    {ROW(kU8, ConfigPetrolAddCoefficient), .Default = 100},
+    {ROW(kU8, ConfigNumberOfShiftedIgnitions), .Default = 255},
+    {.Kind = kU8, .Name = "ConfigIgnitionSequence_%d_", .Field = FIELD(FConfigIgnitionSequence), .Count = 8, .Default = 0},
+    {.Kind = kU8, .Name = "CamshaftRpmDivider", .Field = FIELD(FConfigCamshaftRpmDivider), .Default = 1},
+    {ROW(kFlags, ConfigParamsExtended), .Default = 0,
+     .Bits = {"OptionDriveGasInjFromRpmEnabled", "OptionDriveGasInjFromRpmLastTime", "OptionAccelTbRpmCorrectEnabled", nullptr, nullptr, nullptr, nullptr, "OptionAutoConfigDriveGasInjFromRpm"}},
+    {ROW(kU8, GasInjFromRpmInterval), .Default = 10, .Unit = "%"},
+    {ROW(kU8, GasInjFromRpmHysteresis), .Default = 10, .Unit = "%"},
+    {ROW(kU8, GasInjFromRpmMaxTime), .Default = 18, .Unit = "ms"},
+    {ROW(kU8, AccelTbInjsAggressiv), .Default = 12, .Unit = "%"},
+    {ROW(kU8, AccelTbInjsCount1), .Default = 1},
+    {ROW(kU8, AccelTbInjsCount2), .Default = 1},
+    {ROW(kU8, AccelTbInjsCount3), .Default = 0},
+    {ROW(kDoubleBytePercentParam, AccelTbInjsPercent1), .Default = 70},
+    {ROW(kDoubleBytePercentParam, AccelTbInjsPercent2), .Default = 30},
+    {ROW(kDoubleBytePercentParam, AccelTbInjsPercent3), .Default = 0},
+    {ROW(kU8, AccelTbInjsCountCutOff), .Default = 3},
+    {ROW(kDoubleBytePercentParam, AccelTbInjsPercentCutOff), .Default = 40},
+    {ROW(kFlags, ConfigParamsExtended2), .Default = 0,
+     .Bits = {"OptionAccelTbInjsCorrectEnabled", "OptionAccelTbInjsAllCyls", "OptionAccelTbInjsAccelPedal", "OptionAccelTbInjsCutOff", "OptionAccelTbInjsOffset", "OptionAccelTbInjsPercX10", "OptionAccelTbInjsAllCylsCutOff"}},
+    {ROW(kFlags, ConfigParamsExtended3), .Default = 0,
+     .Bits = {"OptionGasInjPwmDutyCoeffActive", "OptionGasInjPwmDutyCoeffUsePred", "OptionGasInjControlManual"}},
+    {ROW(kFlags, ConfigBasicBitOptions2), .Default = 0,
+     .Bits = {"OptionSwitchingTempAuto", "OptionCloseGasValveOnAutoRet", "OptionCloseGasValveOnCutoff", "OptionMasterSyncTred", "OptionMasterSyncTgas"}},
+    {ROW(kFlags, ConfigStrategiesBitOptions2), .Default = 0},
+    {ROW(kTemperatureParamDisabled, ConfigColdVagMaxTred), .Default = 0xFFFF, .Display = "%.0f"},
+    {ROW(kU16, ConfigColdVagMaxRpm), .Default = 4000, .Unit = "r/min"},
+    {ROW(kInjTimeMsParamDisabled, ConfigColdVagMaxGasTime), .Default = 20, .Display = "%.0f"},
+    {ROW(kInjTimeMsParamDisabled, ConfigColdVagGasTimeOffset), .Default = 5, .Display = "%.0f"},
+    {ROW(kU8, ConfigRpmAvgSamplesCount), .Default = 1},
+    {ROW(kFlags, ConfigAlwaysOnPetrolEmulMask), .Default = 255, .BitsFormat = "OptionAlwaysOnPetrolCyl%d", .BitsFirst = 1},
+    {ROW(kTemperatureParamDisabled, ConfigHotStartTemp), .Default = 0xFFFF},
+    {ROW(kInjTimeMsParam, ConfigGasInjMinTime), .Default = 0},
+    {.Kind = kReal, .Name = "GasInjPwmDutyCoeffPress_%d", .Field = FIELD(FGasInjPwmDutyCoeffPress), .Count = 4, .Default = 2, .DefaultStep = 0.5, .Length = 1, .RawToValue = &C::RawByteDiv50ToDoubleValue, .ValueToRaw = &C::ValueDoubleMul50ToRawByte, .Unit = "bar"},
+    {.Kind = kU8, .Name = "GasInjPwmDutyCoeffValue_%d", .Field = FIELD(FGasInjPwmDutyCoeffValue), .Count = 4, .Default = 20, .DefaultStep = 10, .Unit = "%"},
+    {ROW(kU8, ConfigPressureSensorInputType), .From = 3, .Default = 255},
+    {ROW(kPressureByteParamDisabled, ConfigSwitchingUnloadPcol), .From = 4, .Default = 255},
+    {ROW(kU16, ConfigAutoRetColdEngRpm), .Default = 0xFFFF, .Unit = "r/min"},
+    {ROW(kS8, ConfigAutoRetColdEngTemper), .Default = 80, .Unit = "C.deg"},
+    {ROW(kU8, ConfigMasterModeType), .From = 5, .Default = 0},
+    {ROW(kU8, ConfigAvgTbAndTgFilter), .Default = 4},
+    {ROW(kU8, ConfigGasTempSensor), .Default = 0},
+    {ROW(kU16, ConfigAutoRetRpmMinTimeOnlyRpm), .From = 7, .Default = 0xFFFF, .Unit = "r/min"},
+    {ROW(kReal, ConfigAutoRetRpmMinTimeOnlyDelay), .Default = 3, .Length = 1, .RawToValue = &C::RawByteDiv10ToDoubleValueDisabled, .ValueToRaw = &C::ValueDoubleMul10ToRawByteDisabled, .Unit = "s"},
+    {ROW(kU16, ConfigAutoRetRpmMinTimeOnlyHysteresis), .Default = 100, .Unit = "r/min"},
+    {ROW(kU16, ConfigHotEngSwitchDelay), .Default = 2000, .Unit = "ms", .Hint = "Switching delay for hot start and Start&&Stop mechanisms"},
+    {ROW(kU8, ConfigCalcedPcolType), .Default = 1},
+};
+
+// ------------------------------------------------------------------------------------------------
+// Driver panel, injector banks, calibration
+
+const TRow kPanel[] = {
+    {ROW(kU8, ConfigGasLevelSensor), .Default = 2},
+    {ROW(kU8, PanelLedThreshold0), .Default = 190, .Unit = "ATD", .Display = "%.2f V", .Text = &TDevStateTarvo::AtdToVoltsString},
+    {ROW(kU8, PanelLedThreshold1), .Default = 143, .Unit = "ATD", .Display = "%.2f V", .Text = &TDevStateTarvo::AtdToVoltsString},
+    {ROW(kU8, PanelLedThreshold2), .Default = 92, .Unit = "ATD", .Display = "%.2f V", .Text = &TDevStateTarvo::AtdToVoltsString},
+    {ROW(kU8, PanelLedThreshold3), .Default = 40, .Unit = "ATD", .Display = "%.2f V", .Text = &TDevStateTarvo::AtdToVoltsString},
+    {ROW(kU8, DriverPanelType), .Default = 0},
+    {ROW(kU8, PanelDarkAtdValue), .Default = 210, .Unit = "ATD"},
+    {ROW(kU8, PanelBuzzerVolume), .Default = 20},
+    {ROW(kU8, PanelLowGasLevelIndicMethod), .Default = 1},
+    {ROW(kFlags, PanelLinBitOptions), .Default = 85,
+     .Bits = {"OptionPanelBlinkingErrorCodes", "OptionPanelLedStateColor", "OptionPanelBlinkingTempToGasSwitching", "OptionPanelGasReserveSoundAtStart", "OptionPanelBuzzerEnabled", "OptionPanelHideSwitchingToPetrol", "OptionPanelSignalizingDrivingOnPetrol", "OptionPanelLedStateColorDisabled"}},
+    {ROW(kFlags, PanelLinBitOptions2), .Default = 1,
+     .Bits = {"OptionPanelAutoSwitchToSilenMalf", "OptionPanelSignalingSwitchingToGas", nullptr, nullptr, nullptr, nullptr, nullptr, "OptionDisableCntTankLvlDelay"}},
+    {ROW(kFlags, PanelLinBitOptions3), .Default = 0},
+    {ROW(kU16, ConfigDelayTankLevel), .Default = 2000},
+    {ROW(kU8, ConfigDelayLightLevel), .Default = 3},
+    {ROW(kU8, PanelRgbColorSchema), .Default = 6},
+    {ROW(kU8, PanelRgbMalfunctionColorSchema), .Default = 1},
+    {ROW(kU8, PanelRgbLevelDisplaySchema), .Default = 1},
+    {ROW(kU8, PanelRgbDarkScale), .Default = 50, .Unit = "%"},
+    {ROW(kU8, PanelRgbBuzzerPwm), .Default = 30},
+    {ROW(kReal, PanelRgbBuzzerFreq), .Default = 2800, .Length = 1, .RawToValue = &C::RawByteMult25ToByteValue, .ValueToRaw = &C::ValueByteDiv25ToRawByte, .Unit = "Hz"},
+    {ROW(kFlags, PanelRgbBitOptions), .Default = 30,
+     .Bits = {"OptionPanelRgbButtonScheme", "OptionPanelRgbLedRalwaysOn", "OptionPanelRgbLedRuseG1color", "OptionPanelRgbLedSwitchOnPetrol", "OptionPanelRgbLedSwitchOnGas"}},
+    {ROW(kFlags, PanelRgbLedSwitchNotify), .Default = 0,
+     .Bits = {"OptionPanelRgbLedSwitchNotify1red", "OptionPanelRgbLedSwitchNotify2lime", "OptionPanelRgbLedSwitchNotify3blue", "OptionPanelRgbLedSwitchNotify4orange", "OptionPanelRgbLedSwitchNotify5white", "OptionPanelRgbLedSwitchNotify6pink", "OptionPanelRgbLedSwitchNotify7yellow", "OptionPanelRgbLedSwitchNotify8violet"}},
+    {ROW(kRgbParam, PanelRgbLedState), .Default = 0xFF0000},
+    {ROW(kRgbParam, PanelRgbLedLevelR), .Default = 0x0000FF},
+    {ROW(kRgbParam, PanelRgbLedLevelG1), .Default = 0x00FF00},
+    {ROW(kRgbParam, PanelRgbLedLevelG2), .Default = 0x00FF00},
+    {ROW(kRgbParam, PanelRgbLedLevelG3), .Default = 0x00FF00},
+    {ROW(kRgbParam, PanelRgbLedLevelG4), .Default = 0x00FF00},
+    {ROW(kRgbParam, PanelRgbLedSwitch), .Default = 0xFFFFFF},
+    {ROW(kU8, PanelRgbBrightScale), .Default = 0, .Unit = "%"},
+};
+
+// The bank-2 views of BankInjectorBits come after these rows.
+const TRow kBanks[] = {
+    {ROW(kFlags, BankInjectorBits), .Default = 0},
+    {.Kind = kReal, .Name = "ConfigInjectorCorrectionMult%d", .Field = FIELD(FConfigInjectorCorrectionMult), .Count = 8, .Default = 0, .Length = 1, .RawToValue = &C::RawByteDiv2ToDoubleValueSigned, .ValueToRaw = &C::ValueDoubleMul2ToRawByteSigned, .Unit = "%", .Display = "%.1f"},
+    {.Kind = kReal, .Name = "ConfigInjectorCorrectionOffset%d", .Field = FIELD(FConfigInjectorCorrectionOffset), .Count = 8, .Default = 0, .Length = 1, .RawToValue = &C::RawSignedByteDiv100ToDoubleValue, .ValueToRaw = &C::ValueDoubleMul100ToRawSignedByte, .Unit = "ms", .Display = "%.2f"},
+    {ROW(kReal, ConfigBank2CorrMult), .Default = 0, .Length = 1, .RawToValue = &C::RawByteDiv2ToDoubleValueSigned, .ValueToRaw = &C::ValueDoubleMul2ToRawByteSigned, .Unit = "%", .Display = "%.1f"},
+    {ROW(kReal, ConfigBank2CorrOffset), .Default = 0, .Length = 1, .RawToValue = &C::RawSignedByteDiv100ToDoubleValue, .ValueToRaw = &C::ValueDoubleMul100ToRawSignedByte, .Unit = "ms", .Display = "%.2f"},
+};
+
+const TRow kCalibration[] = {
+    {ROW(kU16, MinRpmForMap), .Default = 1000},
+    {ROW(kU16, MaxRpmForMap), .Default = 3500},
+    {ROW(kU8, MapCollectingPointsDelay), .Default = 15},
+    {ROW(kFlags, ModelBitOptions), .Default = 0, .Bits = {nullptr, "OptionAutoVerifyEnabled"}},
+    {ROW(kFlags, MapBitOptions), .Default = 16,
+     .Bits = {"OptionRpmCorrActive", "OptionPcolCorrActive", "OptionMapAdaptationEnabled", "OptionMapAdaptationLocked", "OptionRotatingBaseMaps", "OptionBlockPetrolBaseMap", "OptionLimitPcolPoints", "OptionMapsOnlyInClosedLoop"}},
+    {ROW(kFlags, CorrsMapBitOptions), .Default = 18,
+     .Bits = {"OptionPsysCorrActive", "OptionTgasCorrActive", nullptr, "OptionTredCorrActive", "OptionPsysIntCorrActive", "OptionTengCorrActive", "OptionUniver1CorrActive", "OptionUniver2CorrActive"}},
+    {ROW(kReal, IdlePointTb), .Default = 0, .Length = 2, .RawToValue = &C::RawWordTicksToDoubleTimeMillis, .ValueToRaw = &C::ValueDoubleTimeMillisToWordTicks, .Unit = "ms"},
+    {ROW(kU16, IdlePointRpm), .Default = 0, .Unit = "r/min"},
+    {ROW(kReal, IdlePointPcol), .Default = 0, .Length = 1, .RawToValue = &C::RawByteDiv100ToDoubleValueDisabled, .ValueToRaw = &C::ValueDoubleMul100ToRawByteDisabled, .Unit = "bar"},
+    {ROW(kU8, IdlePointIsReady), .Default = 0},
+    {ROW(kS8, MapAdaptMaxCorr), .Default = 10},
+    {ROW(kU8, Univer1CorrFunc), .Default = 0, .Label = "Functionality of universal correction 1"},
+    {ROW(kU8, Univer1RangeType), .Default = 0, .Label = "Range of universal correction 1"},
+    {ROW(kU8, Univer1ValueType), .Default = 0, .Label = "Values of universal correction 1"},
+    {ROW(kU8, Univer2CorrFunc), .Default = 0, .Label = "Functionality of universal correction 2"},
+    {ROW(kU8, Univer2RangeType), .Default = 0, .Label = "Range of universal correction 2"},
+    {ROW(kU8, Univer2ValueType), .Default = 0, .Label = "Values of universal correction 2"},
+};
+
+// ------------------------------------------------------------------------------------------------
 // Texts of bit views set once all variables exist
 
 struct TBitText {
@@ -355,6 +536,17 @@ struct TBitText {
 };
 
 const TBitText kBitTexts[] = {
+    {&TDevStateTarvo::FOptionEngineTurbo, "TURBO", nullptr},
+    {&TDevStateTarvo::FOptionEngineValvetronic, "Valvetronic", nullptr},
+    {&TDevStateTarvo::FOptionPsysIntCorrActive, "PSEi*", "Gas pressure correction - internal"},
+    {&TDevStateTarvo::FOptionPsysCorrActive, "PSE*", "Gas pressure correction"},
+    {&TDevStateTarvo::FOptionPcolCorrActive, "VAC*", "Vacuum correction"},
+    {&TDevStateTarvo::FOptionTgasCorrActive, "TGS*", "Gas temperature correction"},
+    {&TDevStateTarvo::FOptionTredCorrActive, "TRD*", "Reducer temperature correction"},
+    {&TDevStateTarvo::FOptionRpmCorrActive, "RPM*", "RPM correction"},
+    {&TDevStateTarvo::FOptionTengCorrActive, "TEN*", "Engine temperature correction"},
+    {&TDevStateTarvo::FOptionStrategiesActive, "STR*", "Switch to petrol with autoreturn strategies"},
+    {&TDevStateTarvo::FOptionMapAdaptationEnabled, "MOSA*", "MOSA - Map On-board System Adaptation"},
     {&TDevStateTarvo::FRealHardwareResetDetected, "Device reset", "Device restarted (or power turned on)"},
     {&TDevStateTarvo::FRealCutOffState, "Cut-off", "Cut-off"},
     {&TDevStateTarvo::FRealWasMinGasTime, "Gas min. inj. time", "Minimum configured gas injection time occurred"},
@@ -409,6 +601,7 @@ struct TBitFamily {
 const TBitFamily kBitFamilies[] = {
     {"RealEmulatorMask%d", 1, &TDevStateTarvo::FRealEmulatorMask},
     {"RealIsCarAccelTbInjsCyl%d", 1, &TDevStateTarvo::FRealIsCarAccelTbInjsCyl},
+    {"OptionAlwaysOnPetrolCyl%d", 1, &TDevStateTarvo::FOptionAlwaysOnPetrolCyl},
 };
 
 // clang-format on
@@ -519,6 +712,24 @@ void TDevStateTarvo::InitializeVariables() {
     BuildSection(snTarvoReadingsMaps, kReadingsMaps);
     BuildSection(snTarvoReadingsAsAcAv, kReadingsAsAcAv);
     BuildSection(snTarvoReadingsExtd, kReadingsExtd);
+    BuildSection(snTarvoConfig, kConfig);
+    BuildSection(snTarvoPanel, kPanel);
+    BuildSection(snTarvoBanks, kBanks);
+    // Bit i - 1 puts cylinder i on bank 2; the views have no fields of their own but this array.
+    QStringList banks;
+    for (int i = 1; i <= 8; ++i) {
+        banks << Format(QStringLiteral("OptionBank2Injector_%d"), {i});
+    }
+    FBankInjectorBits->CreateMaskedVariables(this, banks);
+    for (std::size_t i = 0; i < FOptionBank2Injector.size(); ++i) {
+        FOptionBank2Injector[i] = FieldKind<TBoolByteVariable>(FBankInjectorBits->MaskedVariables().at(i));
+    }
+    BuildSection(snTarvoCalibration, kCalibration);
+
+    FConfigCylindersCount->AddDependentVariables({FConfigAlwaysOnPetrolEmulMask, FRealEmulatorsOnOffMask});
+    FConfigAlwaysOnPetrolEmulMask->AddDependentVariables({FRealEmulatorsOnOffMask});
+    FConfigGasInjPwmFrequency->AddDependentVariables({FRealGasInjPwmDuty});
+    FConfigPressureSensorInputType->AddDependentVariables({FRealPressureSensorInputValue});
 }
 
 void TDevStateTarvo::BuildSection(TSectionName Section, std::span<const TRow> Rows) {
@@ -544,11 +755,12 @@ void TDevStateTarvo::AddRow(const TRow& Row) {
         if (Row.Hint) {
             v->PutVarHint(RunText(Row.Hint, Row, number));
         }
-        if (Row.Display) {
-            v->PutDisplayFormat(Text(Row.Display));
-        }
         if (Row.Text) {
-            v->SetOnValueToString(TValueToStringConversion(this, Row.Text));
+            // Together: the handler may need the format, the kind's own text may not take it.
+            v->SetCustomFormatting(Row.Display ? Text(Row.Display) : v->DisplayFormat(),
+                                   TValueToStringConversion(this, Row.Text));
+        } else if (Row.Display) {
+            v->PutDisplayFormat(Text(Row.Display));
         }
         if (Row.Color) {
             v->SetOnValueToColor(TValueToColorConversion(this, Row.Color));
@@ -640,6 +852,10 @@ void TDevStateTarvo::TranslateVariables() {
 
     FRealActualCorrUniver1Val->PutVarDesc(Translate("Universal corr.") + QStringLiteral(" 1"));
     FRealActualCorrUniver2Val->PutVarDesc(Translate("Universal corr.") + QStringLiteral(" 2"));
+    FOptionUniver1CorrActive->PutVarDesc(Translate("UNI*") + QStringLiteral("1"));
+    FOptionUniver1CorrActive->PutVarHint(Translate("Universal correction") + QStringLiteral(" 1"));
+    FOptionUniver2CorrActive->PutVarDesc(Translate("UNI*") + QStringLiteral("2"));
+    FOptionUniver2CorrActive->PutVarHint(Translate("Universal correction") + QStringLiteral(" 2"));
 
     const QString rpmBelow = Translate("RPM <");
     FLowRPMModeInProgress->PutVarDesc(
@@ -670,10 +886,7 @@ void TDevStateTarvo::TranslateVariables() {
 // Predicates
 
 bool TDevStateTarvo::IsAutoVerifyActiveModel() {
-    // The calibration section holds the idle point and the verification switch.
-    TVariable* ready = GetVariableByName(QStringLiteral("IdlePointIsReady") + VariableSuffix());
-    TVariable* enabled = GetVariableByName(QStringLiteral("OptionAutoVerifyEnabled") + VariableSuffix());
-    return IsModuleCompatible() && ready && ready->IntValue() > 0 && enabled && enabled->IntValue() != 0;
+    return IsModuleCompatible() && FIdlePointIsReady->IntValue() > 0 && FOptionAutoVerifyEnabled->Enabled();
 }
 
 bool TDevStateTarvo::IsAutoVerifyActiveForStatusAndColor() {
@@ -735,9 +948,9 @@ void TDevStateTarvo::DoubleValueToString(TVariable* Variable, QString& Formatted
 }
 
 void TDevStateTarvo::AnalogInputToString(TVariable* Variable, QString& Formatted) {
-    TVariable* inputType =
-        GetVariableByName(QStringLiteral("ConfigPressureSensorInputType") + VariableSuffix());
-    const int type = inputType ? inputType->IntValue() : kNoSensorInput;
+    // The reading is formatted once before the configuration exists.
+    const int type =
+        FConfigPressureSensorInputType ? FConfigPressureSensorInputType->IntValue() : kNoSensorInput;
     Formatted = type == kNoSensorInput ? QStringLiteral("-----")
                                        : TModuleCommon::RealAnalogInputString(type, Variable);
 }
@@ -788,9 +1001,8 @@ void TDevStateTarvo::PsysToColor(TVariable* Variable, TColor& Color) {
     if (!CanColor() || IsAutoVerifyActiveForStatusAndColor()) {
         return;
     }
-    TVariable* minimal = GetVariableByName(QStringLiteral("ConfigMinimalPressure") + VariableSuffix());
-    const bool fine = FRealSystemState->IntValue() > SS_RUN_WAIT && minimal &&
-                      Variable->GreatherOrEqual(minimal->DoubleValue(), kEpsilon);
+    const bool fine = FRealSystemState->IntValue() > SS_RUN_WAIT &&
+                      Variable->GreatherOrEqual(FConfigMinimalPressure->DoubleValue(), kEpsilon);
     if (!fine) {
         Color = kRed;
     }
@@ -811,9 +1023,5 @@ void TDevStateTarvo::AnalogInputToColor(TVariable* Variable, TColor& Color) {
     if (!CanColor()) {
         return;
     }
-    TVariable* inputType =
-        GetVariableByName(QStringLiteral("ConfigPressureSensorInputType") + VariableSuffix());
-    if (inputType) {
-        TModuleCommon::RealAnalogInputLambdaColor(inputType->IntValue(), Variable, Color);
-    }
+    TModuleCommon::RealAnalogInputLambdaColor(FConfigPressureSensorInputType->IntValue(), Variable, Color);
 }

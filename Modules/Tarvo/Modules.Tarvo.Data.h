@@ -58,7 +58,37 @@
     X(RealPsysCorrsWasAutoChanged) X(RealAutoVerifyChanged) X(RealErrorsStateChanged)                          \
     X(RealConfigurationChanged) X(RealMapAdaptationChanged)                                                    \
     X(RealSessionParamsChanged) X(RealChangesListChanged) X(RealHardwareResetDetected)                         \
-    X(RealMapCorrsRangeError) X(RealLinearCorrsRangeError) X(RealHybridActive)
+    X(RealMapCorrsRangeError) X(RealLinearCorrsRangeError) X(RealHybridActive)                                 \
+    /* configuration */                                                                                        \
+    X(OptionPetrolInjPlusControl) X(OptionEngineTurbo) X(OptionEngineValvetronic) X(OptionEngineHemi)          \
+    X(OptionEngineHybrid) X(OptionEngineStartStop)                                                             \
+    X(OptionStrategiesActive) X(OptionSemiSeqGasControl) X(OptionAdvInjSysChangesSensing)                      \
+    X(OptionColdVagAutoCalcGasTime)                                                                            \
+    X(OptionDriveGasInjFromRpmEnabled) X(OptionDriveGasInjFromRpmLastTime) X(OptionAccelTbRpmCorrectEnabled)   \
+    X(OptionAutoConfigDriveGasInjFromRpm)                                                                      \
+    X(OptionAccelTbInjsCorrectEnabled) X(OptionAccelTbInjsAllCyls) X(OptionAccelTbInjsAccelPedal)              \
+    X(OptionAccelTbInjsCutOff) X(OptionAccelTbInjsOffset) X(OptionAccelTbInjsPercX10)                          \
+    X(OptionAccelTbInjsAllCylsCutOff)                                                                          \
+    X(OptionGasInjPwmDutyCoeffActive) X(OptionGasInjPwmDutyCoeffUsePred) X(OptionGasInjControlManual)          \
+    X(OptionSwitchingTempAuto) X(OptionCloseGasValveOnAutoRet) X(OptionCloseGasValveOnCutoff)                  \
+    X(OptionMasterSyncTred) X(OptionMasterSyncTgas)                                                            \
+    /* driver panel */                                                                                         \
+    X(OptionPanelBlinkingErrorCodes) X(OptionPanelLedStateColor) X(OptionPanelBlinkingTempToGasSwitching)      \
+    X(OptionPanelGasReserveSoundAtStart) X(OptionPanelBuzzerEnabled) X(OptionPanelHideSwitchingToPetrol)       \
+    X(OptionPanelSignalizingDrivingOnPetrol) X(OptionPanelLedStateColorDisabled)                               \
+    X(OptionPanelAutoSwitchToSilenMalf) X(OptionPanelSignalingSwitchingToGas) X(OptionDisableCntTankLvlDelay)  \
+    X(OptionPanelRgbButtonScheme) X(OptionPanelRgbLedRalwaysOn) X(OptionPanelRgbLedRuseG1color)                \
+    X(OptionPanelRgbLedSwitchOnPetrol) X(OptionPanelRgbLedSwitchOnGas)                                         \
+    X(OptionPanelRgbLedSwitchNotify1red) X(OptionPanelRgbLedSwitchNotify2lime)                                 \
+    X(OptionPanelRgbLedSwitchNotify3blue) X(OptionPanelRgbLedSwitchNotify4orange)                              \
+    X(OptionPanelRgbLedSwitchNotify5white) X(OptionPanelRgbLedSwitchNotify6pink)                               \
+    X(OptionPanelRgbLedSwitchNotify7yellow) X(OptionPanelRgbLedSwitchNotify8violet)                            \
+    /* calibration */                                                                                          \
+    X(OptionAutoVerifyEnabled)                                                                                 \
+    X(OptionRpmCorrActive) X(OptionPcolCorrActive) X(OptionMapAdaptationEnabled) X(OptionMapAdaptationLocked)  \
+    X(OptionRotatingBaseMaps) X(OptionBlockPetrolBaseMap) X(OptionLimitPcolPoints) X(OptionMapsOnlyInClosedLoop) \
+    X(OptionPsysCorrActive) X(OptionTgasCorrActive) X(OptionTredCorrActive) X(OptionPsysIntCorrActive)         \
+    X(OptionTengCorrActive) X(OptionUniver1CorrActive) X(OptionUniver2CorrActive)
 // clang-format on
 
 using TInjectionTimeArray = std::array<TDoubleVariable*, 8>;
@@ -67,6 +97,11 @@ using TDebugTimesArray = std::array<TDoubleVariable*, 8>;
 using TDebugValues8bArray = std::array<TByteVariable*, 8>;
 using TDebugValues16bArray = std::array<TWordVariable*, 8>;
 using TInjectorFlagArray = std::array<TBoolByteVariable*, 8>;
+using TInjectorByteArray = std::array<TByteVariable*, 8>;
+using TInjectionCorectionMultArray = std::array<TDoubleVariable*, 8>;
+using TInjectionCorectionOffsetArray = std::array<TDoubleVariable*, 8>;
+using TGasInjPwmDutyDoubleTab = std::array<TDoubleVariable*, 4>;
+using TGasInjPwmDutyByteTab = std::array<TByteVariable*, 4>;
 // Eight bit views of one flag byte, bit n at index n (or a numbered run of views).
 using TBitViewArray = std::array<TBoolByteVariable*, 8>;
 using TRpmMapPointCountArray = std::array<TByteVariable*, 5>;
@@ -260,6 +295,164 @@ public:
     TIntVariable* FRealWorkTimeOnPetrol = nullptr;
     TIntVariable* FRealWorkTimeOnGas = nullptr;
     TWordVariable* FRealLeftInspectionDistance = nullptr;
+
+    // --- configuration
+    TByteVariable* FConfigFuelType = nullptr;
+    TByteVariable* FConfigGasInjectors = nullptr;
+    TDoubleVariable* FConfigGasInjFullOpenTime = nullptr;
+    TByteVariable* FConfigGasInjPwmFrequency = nullptr;
+    TByteVariable* FConfigGasInjPwmDuty = nullptr;
+    TByteVariable* FConfigCylindersCount = nullptr;
+    TByteVariable* FConfigInjectionSystem = nullptr;
+    TShortIntVariable* FConfigInjectionSystemCorr = nullptr;
+    TByteVariable* FConfigRpmSource = nullptr;
+    TByteVariable* FConfigIgnitionSystem = nullptr;
+    TDoubleVariable* FWorkingPressure = nullptr;  // ConfigWorkingPressure
+    TDoubleVariable* FConfigSwitchingTemp = nullptr;
+    TWordVariable* FConfigSwitchingRpm = nullptr;
+    TWordVariable* FConfigSwitchingDelay = nullptr;
+    TWordVariable* FConfigValveOpenTime = nullptr;
+    TWordVariable* FConfigCylinderSwitchTime = nullptr;
+    TByteVariable* FConfigFuelOverlapCycles = nullptr;
+    TDoubleVariable* FConfigFuelOverlapTime = nullptr;
+    TDoubleVariable* FConfigInjectorsHeatingTemp = nullptr;
+    TDoubleVariable* FConfigMinimalPressure = nullptr;
+    TDoubleVariable* FConfigMinimalPressureDelay = nullptr;
+    TWordVariable* FConfigPetrolSeqReturnTime = nullptr;
+    TDoubleVariable* FConfigMicroInjectionTime = nullptr;
+    TByteVariable* FConfigReducerTempSensor = nullptr;
+    TByteVariable* FConfigPressureSensor = nullptr;
+    TDoubleVariable* FConfigAccelerationCorrect = nullptr;
+    TDoubleVariable* FConfigGasInjDeadTime = nullptr;
+    TDoubleVariable* FConfigPetrolInjDeadTime = nullptr;
+    TDoubleVariable* FConfigCutOffPressLettingOffTg = nullptr;
+    TDoubleVariable* FConfigCutOffPressLettingOffSpace = nullptr;
+    TDoubleVariable* FConfigCutOffPressEnrichSpace = nullptr;
+    TDoubleVariable* FConfigCutOffPressLettingOff = nullptr;
+    TDoubleVariable* FConfigCutOffEnrichTg = nullptr;
+    TWordVariable* FConfigCutOffEnrichRpm = nullptr;
+    TDoubleVariable* FConfigMinInjectionTime = nullptr;
+    TDoubleVariable* FConfigMaxInjectionTime = nullptr;
+    TWordVariable* FConfigAutoRetRpmMin = nullptr;
+    TWordVariable* FConfigAutoRetRpmMax = nullptr;
+    TDoubleVariable* FConfigAutoRetTbMax = nullptr;
+    TByteVariable* FConfigAutoRetLoadTbMax = nullptr;
+    TByteVariable* FConfigAutoRetLoadEngineMax = nullptr;
+    TDoubleVariable* FConfigAutoRetPcolMin = nullptr;
+    TDoubleVariable* FConfigAutoRetTgasMin = nullptr;
+    TByteVariable* FConfigAutoRetTgasLoadType = nullptr;
+    TByteVariable* FConfigAutoRetTgasLoadValue = nullptr;
+    TDoubleVariable* FConfigAutoRetTredMin = nullptr;
+    TByteVariable* FConfigAutoRetTredLoadType = nullptr;
+    TByteVariable* FConfigAutoRetTredLoadValue = nullptr;
+    TWordVariable* FConfigAutoRetLongCutOffTime = nullptr;
+    TWordVariable* FConfigAutoRetLongCutOffCylTime = nullptr;
+    TBoolByteVariable* FConfigBasicBitOptions = nullptr;
+    TBoolByteVariable* FConfigStrategiesBitOptions = nullptr;
+    TByteVariable* FConfigAccelerationAggressiveness = nullptr;
+    TByteVariable* FConfigPetrolAddCoefficient = nullptr;
+    TByteVariable* FConfigNumberOfShiftedIgnitions = nullptr;
+    TInjectorByteArray FConfigIgnitionSequence{};        // ConfigIgnitionSequence_1_ .. _8_
+    TByteVariable* FConfigCamshaftRpmDivider = nullptr;  // CamshaftRpmDivider
+    TBoolByteVariable* FConfigParamsExtended = nullptr;
+    TByteVariable* FGasInjFromRpmInterval = nullptr;
+    TByteVariable* FGasInjFromRpmHysteresis = nullptr;
+    TByteVariable* FGasInjFromRpmMaxTime = nullptr;
+    TByteVariable* FAccelTbInjsAggressiv = nullptr;
+    TByteVariable* FAccelTbInjsCount1 = nullptr;
+    TByteVariable* FAccelTbInjsCount2 = nullptr;
+    TByteVariable* FAccelTbInjsCount3 = nullptr;
+    TDoubleVariable* FAccelTbInjsPercent1 = nullptr;
+    TDoubleVariable* FAccelTbInjsPercent2 = nullptr;
+    TDoubleVariable* FAccelTbInjsPercent3 = nullptr;
+    TByteVariable* FAccelTbInjsCountCutOff = nullptr;
+    TDoubleVariable* FAccelTbInjsPercentCutOff = nullptr;
+    TBoolByteVariable* FConfigParamsExtended2 = nullptr;
+    TBoolByteVariable* FConfigParamsExtended3 = nullptr;
+    TBoolByteVariable* FConfigBasicBitOptions2 = nullptr;
+    TBoolByteVariable* FConfigStrategiesBitOptions2 = nullptr;
+    TDoubleVariable* FConfigColdVagMaxTred = nullptr;
+    TWordVariable* FConfigColdVagMaxRpm = nullptr;
+    TDoubleVariable* FConfigColdVagMaxGasTime = nullptr;
+    TDoubleVariable* FConfigColdVagGasTimeOffset = nullptr;
+    TByteVariable* FConfigRpmAvgSamplesCount = nullptr;
+    TBoolByteVariable* FConfigAlwaysOnPetrolEmulMask = nullptr;
+    TBitViewArray FOptionAlwaysOnPetrolCyl{};  // OptionAlwaysOnPetrolCyl1 .. 8
+    TDoubleVariable* FConfigHotStartTemp = nullptr;
+    TDoubleVariable* FConfigGasInjMinTime = nullptr;
+    TGasInjPwmDutyDoubleTab FGasInjPwmDutyCoeffPress{};  // GasInjPwmDutyCoeffPress_1 .. _4
+    TGasInjPwmDutyByteTab FGasInjPwmDutyCoeffValue{};    // GasInjPwmDutyCoeffValue_1 .. _4
+    TByteVariable* FConfigPressureSensorInputType = nullptr;
+    TDoubleVariable* FConfigSwitchingUnloadPcol = nullptr;
+    TWordVariable* FConfigAutoRetColdEngRpm = nullptr;
+    TShortIntVariable* FConfigAutoRetColdEngTemper = nullptr;
+    TByteVariable* FConfigMasterModeType = nullptr;
+    TByteVariable* FConfigAvgTbAndTgFilter = nullptr;
+    TByteVariable* FConfigGasTempSensor = nullptr;
+    TWordVariable* FConfigAutoRetRpmMinTimeOnlyRpm = nullptr;
+    TDoubleVariable* FConfigAutoRetRpmMinTimeOnlyDelay = nullptr;
+    TWordVariable* FConfigAutoRetRpmMinTimeOnlyHysteresis = nullptr;
+    TWordVariable* FConfigHotEngSwitchDelay = nullptr;
+    TByteVariable* FConfigCalcedPcolType = nullptr;
+
+    // --- driver panel
+    TByteVariable* FConfigGasLevelSensor = nullptr;
+    TByteVariable* FPanelLedThreshold0 = nullptr;
+    TByteVariable* FPanelLedThreshold1 = nullptr;
+    TByteVariable* FPanelLedThreshold2 = nullptr;
+    TByteVariable* FPanelLedThreshold3 = nullptr;
+    TByteVariable* FDriverPanelType = nullptr;
+    TByteVariable* FPanelDarkAtdValue = nullptr;
+    TByteVariable* FPanelBuzzerVolume = nullptr;
+    TByteVariable* FPanelLowGasLevelIndicMethod = nullptr;
+    TBoolByteVariable* FPanelLinBitOptions = nullptr;
+    TBoolByteVariable* FPanelLinBitOptions2 = nullptr;
+    TBoolByteVariable* FPanelLinBitOptions3 = nullptr;
+    TWordVariable* FConfigDelayTankLevel = nullptr;
+    TByteVariable* FConfigDelayLightLevel = nullptr;
+    TByteVariable* FPanelRgbColorSchema = nullptr;
+    TByteVariable* FPanelRgbMalfunctionColorSchema = nullptr;
+    TByteVariable* FPanelRgbLevelDisplaySchema = nullptr;
+    TByteVariable* FPanelRgbDarkScale = nullptr;
+    TByteVariable* FPanelRgbBuzzerPwm = nullptr;
+    TDoubleVariable* FPanelRgbBuzzerFreq = nullptr;
+    TBoolByteVariable* FPanelRgbBitOptions = nullptr;
+    TBoolByteVariable* FPanelRgbLedSwitchNotify = nullptr;
+    TMediumIntVariable* FPanelRgbLedState = nullptr;
+    TMediumIntVariable* FPanelRgbLedLevelR = nullptr;
+    TMediumIntVariable* FPanelRgbLedLevelG1 = nullptr;
+    TMediumIntVariable* FPanelRgbLedLevelG2 = nullptr;
+    TMediumIntVariable* FPanelRgbLedLevelG3 = nullptr;
+    TMediumIntVariable* FPanelRgbLedLevelG4 = nullptr;
+    TMediumIntVariable* FPanelRgbLedSwitch = nullptr;
+    TByteVariable* FPanelRgbBrightScale = nullptr;
+
+    // --- injector banks: bit i - 1 of BankInjectorBits set puts cylinder i on bank 2
+    TBoolByteVariable* FBankInjectorBits = nullptr;
+    TInjectionCorectionMultArray FConfigInjectorCorrectionMult{};
+    TInjectionCorectionOffsetArray FConfigInjectorCorrectionOffset{};
+    TDoubleVariable* FConfigBank2CorrMult = nullptr;
+    TDoubleVariable* FConfigBank2CorrOffset = nullptr;
+    TInjectorFlagArray FOptionBank2Injector{};  // OptionBank2Injector_1 .. _8
+
+    // --- calibration
+    TWordVariable* FMinRpmForMap = nullptr;
+    TWordVariable* FMaxRpmForMap = nullptr;
+    TByteVariable* FMapCollectingPointsDelay = nullptr;
+    TBoolByteVariable* FModelBitOptions = nullptr;
+    TBoolByteVariable* FMapBitOptions = nullptr;
+    TBoolByteVariable* FCorrsMapBitOptions = nullptr;
+    TDoubleVariable* FIdlePointTb = nullptr;
+    TWordVariable* FIdlePointRpm = nullptr;
+    TDoubleVariable* FIdlePointPcol = nullptr;
+    TByteVariable* FIdlePointIsReady = nullptr;
+    TShortIntVariable* FMapAdaptMaxCorr = nullptr;
+    TByteVariable* FUniver1CorrFunc = nullptr;
+    TByteVariable* FUniver1RangeType = nullptr;
+    TByteVariable* FUniver1ValueType = nullptr;
+    TByteVariable* FUniver2CorrFunc = nullptr;
+    TByteVariable* FUniver2RangeType = nullptr;
+    TByteVariable* FUniver2ValueType = nullptr;
 
 #define ORVEX_TARVO_DECLARE_BIT(Name) TBoolByteVariable* F##Name = nullptr;
     ORVEX_TARVO_BIT_FIELDS(ORVEX_TARVO_DECLARE_BIT)

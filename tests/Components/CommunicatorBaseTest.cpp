@@ -8,6 +8,8 @@
 #include "PortLockProbe.h"
 
 #include <gtest/gtest.h>
+#include <QLoggingCategory>
+#include <QScopeGuard>
 
 namespace {
 
@@ -260,7 +262,11 @@ TEST(PortLock, ReadWithControlLeavesTheLockAndGroupReadReleasesIt) {
     }
 }
 
+// The trace goes to the link category at debug level: with that level on, the lines follow length
+// and level; with it off (the default) no line is even formatted.
 TEST(Traces, LinesFollowLengthAndLevel) {
+    QLoggingCategory::setFilterRules(QStringLiteral("orvex.link.debug=true"));
+    const auto restore = qScopeGuard([] { QLoggingCategory::setFilterRules(QString()); });
     struct Row {
         TCommunicatorDebugLevel Level;
         bool Write;
@@ -291,6 +297,16 @@ TEST(Traces, LinesFollowLengthAndLevel) {
         ASSERT_EQ(c.Traces.size(), 1);
         EXPECT_EQ(c.Traces.first(), QString::fromLatin1(row.Expected));
     }
+
+    QLoggingCategory::setFilterRules(QString());
+    TFakeTransport quiet;
+    quiet.SetCommDevice(QStringLiteral("x"));
+    quiet.Open();
+    quiet.SetDebugLevel(DBG_COMM);
+    quiet.Traces.clear();
+    int n = 0;
+    quiet.WriteData(std::vector<std::uint8_t>{0x77, 0x05, 0x0A}, 3, n);
+    EXPECT_TRUE(quiet.Traces.isEmpty());
 }
 
 TEST(CommunicatorData, ABufferTooSmallIsAProgrammingError) {

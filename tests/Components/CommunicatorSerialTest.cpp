@@ -13,6 +13,7 @@
 #include <unistd.h>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <functional>
 
 namespace {
 
@@ -162,6 +163,94 @@ TEST(SerialOpen, RefusesWhatItCannotOpen) {
     }
 }
 
+// The exclusive flag of the line (TIOCEXCL), which belongs to the line, not to a descriptor.
+bool LineExclusive(const TPty& Pty) {
+    int exclusive = 0;
+    EXPECT_EQ(::ioctl(Pty.SlaveFd(), TIOCGEXCL, &exclusive), 0);
+    return exclusive != 0;
+}
+
+// However the port is closed, the line's exclusive flag is clear afterwards: otherwise nobody but
+// root could open it again (EBUSY on every reopen after a failed connect).
+TEST(SerialClose, EveryWayOfClosingReleasesTheLine) {
+    struct Row {
+        const char* Name;
+        std::function<void(TPty&)> Run;
+    } rows[] = {
+        {"Close", [](TPty& Pty) {
+             TCommunicatorSerial c;
+             Configure(c, Pty.SlavePath());
+             c.Open();
+             EXPECT_TRUE(LineExclusive(Pty));
+             c.Close();
+         }},
+        {"a configuration the line refuses", [](TPty& Pty) {
+             TCommunicatorSerial c;
+             Configure(c, Pty.SlavePath());
+             c.SetBaudRate(commBR14400);
+             EXPECT_FALSE(OpenError(c).isEmpty());
+         }},
+        {"destruction while open", [](TPty& Pty) {
+             TCommunicatorSerial c;
+             Configure(c, Pty.SlavePath());
+             c.Open();
+         }},
+        {"another port chosen", [](TPty& Pty) {
+             TCommunicatorSerial c;
+             Configure(c, Pty.SlavePath());
+             c.Open();
+             c.SetCommDevice(QStringLiteral("/dev/null"));
+         }},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.Name);
+        TPty pty;
+        row.Run(pty);
+        EXPECT_FALSE(LineExclusive(pty));
+    }
+
+    // A port refused as busy leaves its holder's flag alone.
+    TPty pty;
+    TCommunicatorSerial first;
+    Configure(first, pty.SlavePath());
+    first.Open();
+    TCommunicatorSerial second;
+    Configure(second, pty.SlavePath());
+    EXPECT_FALSE(OpenError(second).isEmpty());
+    EXPECT_TRUE(LineExclusive(pty));
+    first.Close();
+    EXPECT_FALSE(LineExclusive(pty));
+}
+
+// A port that does not open tells why and what the user can do about it.
+TEST(SerialOpen, TheReasonComesWithItsRemedy) {
+    TPty pty;
+    TCommunicatorSerial first;
+    Configure(first, pty.SlavePath());
+    first.Open();
+    struct Row {
+        QString Path;
+        int Code;
+        QString Remedy;
+    } rows[] = {
+        {pty.SlavePath(), EBUSY, QStringLiteral("Another program is using this port: close it, then connect again.")},
+        {QStringLiteral("/dev/orvex-absent"), ENOENT,
+         QStringLiteral("The port is not there: check the cable, then choose the port again.")},
+        {QStringLiteral("/dev/null"), ENOTTY, QString()},
+    };
+    for (const Row& row : rows) {
+        TCommunicatorSerial c;
+        Configure(c, row.Path);
+        try {
+            c.Open();
+            ADD_FAILURE() << row.Path.toStdString() << " opened";
+        } catch (const ECommunicatorError& e) {
+            EXPECT_EQ(e.SysCode(), row.Code) << row.Path.toStdString();
+            EXPECT_EQ(e.Remedy(), row.Remedy) << row.Path.toStdString();
+        }
+    }
+}
+
 class SerialLine : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -238,6 +327,37 @@ TEST_F(SerialLine, AHangUpFailsAtOnce) {
     EXPECT_FALSE(Serial.ReadData(buffer, 0, 2, n));
     EXPECT_LT(TickCount64() - start, 200u) << "a hang-up is no time-out";
     EXPECT_FALSE(Serial.WriteData(buffer, 2, n));
+}
+
+// The line works with the time-outs configured while UseTimeouts is on; switched off, a change of
+// Timeouts no longer reaches the line.
+TEST_F(SerialLine, UseTimeoutsDecidesWhetherTimeoutsReachTheLine) {
+    Serial.SetReadOneByte(false);
+    Serial.GetTimeouts()->SetReadMultiplier(0);
+    Serial.GetTimeouts()->SetReadConstant(100);  // on and open: applied at once
+    std::vector<std::uint8_t> buffer(1);
+    int n = 0;
+    auto elapsedRead = [&] {
+        const auto start = TickCount64();
+        EXPECT_FALSE(Serial.ReadData(buffer, 0, 1, n));
+        return TickCount64() - start;
+    };
+    const auto applied = elapsedRead();
+    EXPECT_GE(applied, 95u);
+    EXPECT_LT(applied, 600u);
+
+    Serial.SetUseTimeouts(false);
+    Serial.GetTimeouts()->SetReadConstant(1500);
+    Serial.SetBaudRate(commBR57600);  // the line is configured again, its time-outs stay
+    const auto kept = elapsedRead();
+    EXPECT_GE(kept, 95u);
+    EXPECT_LT(kept, 1000u);
+
+    Serial.SetUseTimeouts(true);  // configures the line with Timeouts as they are now
+    Serial.GetTimeouts()->SetReadConstant(300);
+    const auto again = elapsedRead();
+    EXPECT_GE(again, 295u);
+    EXPECT_LT(again, 1200u);
 }
 
 // A write the line does not take in full within its time-out is a failed write.

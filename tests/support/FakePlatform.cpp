@@ -33,3 +33,24 @@ void TFakePlatform::InitGnuGettextIgnores() {
         OnInitGnuGettextIgnores();
     }
 }
+
+void TFakePlatform::ListCommunicationPorts(TCommunicator* Communicator, TCommunicationPortList& CommPorts) {
+    if (dynamic_cast<TCommunicatorOrvex*>(Communicator)) {
+        TPlatformUtil::ListCommunicationPorts(Communicator, CommPorts);
+    } else if (OnListCommunicationPorts) {
+        OnListCommunicationPorts(Communicator, CommPorts);
+    }
+}
+
+void TFakePlatform::UpdatePortsViewComponent(QObject* ACmp, const TCommunicationPortList& AList,
+                                             const TCommunicationActionList& Actions) {
+    TPortsViewCall call{ACmp, {}, {}, {}};
+    for (const auto& port : AList) {
+        call.Ports << port->DisplayName();
+    }
+    for (const auto& action : Actions) {
+        call.Captions << action->Caption;
+        call.Checked.push_back(action->Checked);
+    }
+    PortsViewCalls.push_back(std::move(call));
+}

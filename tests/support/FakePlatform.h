@@ -5,6 +5,7 @@
 #include "Lib.PlatformUtil.h"
 
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <utility>
 #include <vector>
@@ -33,7 +34,20 @@ public:
         bool HasOnClick;
     };
 
+    // One ports-menu update: the view and the captions and check marks of its actions.
+    struct TPortsViewCall {
+        QObject* View;
+        QStringList Ports;  // display names of the listed ports
+        QStringList Captions;
+        std::vector<bool> Checked;
+    };
+
     using TPlatformUtil::TPlatformUtil;
+
+    // The ports each transport lists (the platform's listing of one member of the switching
+    // communicator); none set: no ports.
+    std::function<void(TCommunicator* Member, TCommunicationPortList& CommPorts)> OnListCommunicationPorts;
+    std::vector<TPortsViewCall> PortsViewCalls;
 
     // Scripted answers.
     int MessageBoxResult = mrOk;
@@ -71,4 +85,7 @@ public:
     bool ExecuteSysCommand(const QString&, const QString&, int, int, bool) override { return false; }
     void RestartExecutable() override {}
     void InitGnuGettextIgnores() override;
+    void ListCommunicationPorts(TCommunicator* Communicator, TCommunicationPortList& CommPorts) override;
+    void UpdatePortsViewComponent(QObject* ACmp, const TCommunicationPortList& AList,
+                                  const TCommunicationActionList& Actions) override;
 };

@@ -33,6 +33,14 @@ const std::vector<TSimTarvoSection>& SimTarvoSections() {
         {.Name = "TarvoReadingsMaps", .ReadCode = 11, .WriteCode = 0, .Params = {}, .Size = Same(12)},
         {.Name = "TarvoReadingsAsAcAv", .ReadCode = 12, .WriteCode = 0, .Params = {}, .Size = Same(8)},
         {.Name = "TarvoReadingsExtd", .ReadCode = 13, .WriteCode = 0, .Params = {}, .Size = Same(18)},
+        {.Name = "TarvoConfig",
+         .ReadCode = 15,
+         .WriteCode = 16,
+         .Params = {},
+         .Size = {130, 130, 131, 135, 138, 138, 146}},
+        {.Name = "TarvoPanel", .ReadCode = 17, .WriteCode = 18, .Params = {}, .Size = Same(45)},
+        {.Name = "TarvoBanks", .ReadCode = 19, .WriteCode = 20, .Params = {}, .Size = Same(19)},
+        {.Name = "TarvoCalibration", .ReadCode = 21, .WriteCode = 22, .Params = {}, .Size = Same(21)},
     };
     return sections;
 }

@@ -72,6 +72,7 @@ TEST_P(Reconfigure, SetsModeApplicationTypeAndModules) {
     rig.Connect();
 
     EXPECT_EQ(rig.Manager->IsBootloaderModeActive(), row.Mode == mdBoot);
+    EXPECT_EQ(rig.Manager->IsBootloaderConnected(), row.Mode == mdBoot);
     EXPECT_EQ(rig.Manager->IsApplicationModeActive(), row.Mode == mdApp);
     EXPECT_EQ(rig.Manager->GetSoftwareApplicationType(), row.AppType);
     EXPECT_EQ(rig.EnabledModules(), row.Enabled);
@@ -483,8 +484,21 @@ TEST(OrvexManager, PortChangesStoreThePortAndFailQuietly) {
     EXPECT_TRUE(rig.Comm.GetOpen());
     EXPECT_EQ(config.Settings()->Communicator(), "CommunicatorSerialCom");
     EXPECT_EQ(config.Settings()->ComPortNumber(), rig.Sim.PortPath());
+    EXPECT_TRUE(rig.Manager->LastPortError().isEmpty());
     EXPECT_FALSE(rig.Manager->ComPortChangePort(QStringLiteral("/nonexistent/tty"), false));
     EXPECT_EQ(config.Settings()->ComPortNumber(), "/nonexistent/tty");
+    // The reason and its remedy are kept for the user's error report.
+    const QString reason = rig.Manager->LastPortError();
+    EXPECT_TRUE(reason.startsWith(QStringLiteral("Error while opening port /nonexistent/tty [code %1]:\r\n").arg(ENOENT)))
+        << reason.toStdString();
+    EXPECT_TRUE(reason.endsWith(
+        QStringLiteral("\r\n\r\nThe port is not there: check the cable, then choose the port again.")))
+        << reason.toStdString();
+    EXPECT_EQ(rig.Manager->DisplayInitErrors(), 2);
+    ASSERT_EQ(rig.Platform.MessageBoxes.size(), 1u);
+    EXPECT_EQ(rig.Platform.MessageBoxes[0].DlgType, mtError);
+    EXPECT_EQ(rig.Platform.MessageBoxes[0].Msg, "Initialization error(s): \r\n\r\n" + reason);
+    rig.Platform.MessageBoxes.clear();
     EXPECT_EQ(beforeChange, 2);
     EXPECT_THROW(rig.Manager->SetCommunicator(nullptr, false), EProgrammingError);
     EXPECT_THROW(rig.Manager->SetGlobalDevState(&rig.DevState), EProgrammingError);

@@ -221,6 +221,7 @@ TEST_F(Polling, HandlersAddedWhileTheThreadSavesAreSafe) {
         },
         3s));
     ASSERT_TRUE(WaitFor([&] { return views.front()->Calls.load() == 1; }, 2s));
+    rig.Manager->TimerThread->WaitFor();  // the views go before the manager
 }
 
 // Both attempts of a write go unanswered: the link is restored and the change is written once

@@ -124,7 +124,7 @@ TEST(PlatformUtil, CompositeAsksItsMembersInOrder) {
     TCommunicationPortList none;
     neutral.ListCommunicationPorts(&other, none);
     EXPECT_TRUE(none.empty());
-    EXPECT_EQ(RaisedText([&] { neutral.UpdatePortsViewComponent(nullptr, none, {}); }),
+    EXPECT_EQ(RaisedText([&] { neutral.TPlatformUtil::UpdatePortsViewComponent(nullptr, none, {}); }),
               QStringLiteral("$$$$  \"UpdatePortsViewComponent\" - not implemented for this platform"));
 }
 
