@@ -1034,7 +1034,8 @@ void TDevStateTarvo::BuildModelAndMaps() {
         for (int k = 0; k < 5; ++k) {
             VariableSection(Nth(maps.First, k));
             const QString pattern =
-                Format(QStringLiteral("Map%sPoint%d_"), {Text(maps.Fuel), 2000 + 1000 * k}) + QStringLiteral("%d_");
+                Format(QStringLiteral("Map%sPoint%d_"), {Text(maps.Fuel), 2000 + 1000 * k}) +
+                QStringLiteral("%d_");
             TRpmMapPointArray& map = this->*maps.Maps[static_cast<std::size_t>(k)];
             for (std::size_t i = 0; i < map.size(); ++i) {
                 map[i] = TRpmMapPoint::Create(this, VarNameF(pattern, {int(i)}));
@@ -1045,9 +1046,10 @@ void TDevStateTarvo::BuildModelAndMaps() {
 }
 
 void TDevStateTarvo::BuildCorrections() {
-    TVariable* const actual[] = {FRealActualPsysCorrVal,   FRealActualTgasCorrVal,    FRealActualRpmCorrVal,
-                                 FRealActualPcolCorrVal,   FRealActualTredCorrVal,    FRealActualTengCorrVal,
-                                 FRealActualPsysIntCorrVal, FRealActualCorrUniver1Val, FRealActualCorrUniver2Val};
+    TVariable* const actual[] = {
+        FRealActualPsysCorrVal,    FRealActualTgasCorrVal,    FRealActualRpmCorrVal,
+        FRealActualPcolCorrVal,    FRealActualTredCorrVal,    FRealActualTengCorrVal,
+        FRealActualPsysIntCorrVal, FRealActualCorrUniver1Val, FRealActualCorrUniver2Val};
     TByteVariable* const universal[2][3] = {{FUniver1CorrFunc, FUniver1RangeType, FUniver1ValueType},
                                             {FUniver2CorrFunc, FUniver2RangeType, FUniver2ValueType}};
     for (int c = 0; c < EnumCount<TCorrType>(); ++c) {
@@ -1065,7 +1067,8 @@ void TDevStateTarvo::BuildCorrections() {
             };
             FLocalCorrFunc[index] = curve->FCorrFunc = constant(fixed.Func, LinearCorr_FUNC_GasCorr);
             FLocalRangeType[index] = curve->FRangeType = constant(fixed.Range, fixed.RangeType);
-            FLocalValueType[index] = curve->FValueType = constant(fixed.Value, LinearCorr_Value_PercentSigned);
+            FLocalValueType[index] = curve->FValueType =
+                constant(fixed.Value, LinearCorr_Value_PercentSigned);
         } else {
             const auto* selectors = universal[index - std::size(kFixedCurves)];
             curve->FCorrFunc = selectors[0];
@@ -1081,14 +1084,16 @@ void TDevStateTarvo::BuildCorrections() {
 
     BuildSection(snTarvoMapCorrsIdx, kMapCorrsIdx);
     TMapCorrsValueVariable* const values[] = {
-        FRealActualMapCorrs1Val, FRealActualMapCorrs2Val,  FRealActualMapCorrs3Val,  FRealActualMapCorrs4Val,
-        FRealActualMapCorrs5Val, FRealActualMapCorrs6Val,  FRealActualMapCorrs7Val,  FRealActualMapCorrs8Val,
-        FRealActualMapCorrs9Val, FRealActualMapCorrs10Val, FRealActualMapCorrs11Val, FRealActualMapCorrs12Val};
+        FRealActualMapCorrs1Val,  FRealActualMapCorrs2Val,  FRealActualMapCorrs3Val,
+        FRealActualMapCorrs4Val,  FRealActualMapCorrs5Val,  FRealActualMapCorrs6Val,
+        FRealActualMapCorrs7Val,  FRealActualMapCorrs8Val,  FRealActualMapCorrs9Val,
+        FRealActualMapCorrs10Val, FRealActualMapCorrs11Val, FRealActualMapCorrs12Val};
     ModuleVersion(1);
     for (int j = 0; j < 12; ++j) {
         const auto index = static_cast<std::size_t>(j);
-        FMapCorrs[index] = new TMapCorrs(this, static_cast<TMapCorrsNumber>(j), Nth(snTarvoMapCorrs1, j),
-                                         Nth(snTarvoMapCorrsVal1, j), values[index], FRealActualMapCorrsRange[index]);
+        FMapCorrs[index] =
+            new TMapCorrs(this, static_cast<TMapCorrsNumber>(j), Nth(snTarvoMapCorrs1, j),
+                          Nth(snTarvoMapCorrsVal1, j), values[index], FRealActualMapCorrsRange[index]);
     }
 
     BuildSection(snTarvoAdaptMosa, kAdaptMosa);
@@ -1111,11 +1116,12 @@ void TDevStateTarvo::BuildErrorsAndFreezeFrames() {
 TEepromError::TEepromError(TVariableList* AOwner, const QString& VarName) : QObject(AOwner) {
     FAction = TByteVariable::CreateParam(AOwner, VarName + QStringLiteral("Action"), 0);
     FErrorByte1 = TBoolByteVariable::Create(AOwner, VarName + QStringLiteral("ErrorByte1"));
-    FOccursCount =
-        TBoolByteVariable::CreateMasked(AOwner, VarName + QStringLiteral("OccursCount"), QString(), FErrorByte1, 0x7F);
+    FOccursCount = TBoolByteVariable::CreateMasked(AOwner, VarName + QStringLiteral("OccursCount"), QString(),
+                                                   FErrorByte1, 0x7F);
     FTimeOfLastOccurOverflow = TBoolByteVariable::CreateMasked(
         AOwner, VarName + QStringLiteral("TimeOfLastOccurOverflow"), QString(), FErrorByte1, 0x80);
-    FTimeOfLastOccur = TByteVariable::Create(AOwner, VarName + QStringLiteral("TimeOfLastOccur"), QStringLiteral("hour"));
+    FTimeOfLastOccur =
+        TByteVariable::Create(AOwner, VarName + QStringLiteral("TimeOfLastOccur"), QStringLiteral("hour"));
 }
 
 void TEepromError::SetDefaultAction(TEepromErrorAction AnAction) {

@@ -526,7 +526,8 @@ public:
     TModelPointArray FModelPoints{};
     TMapPointArray FMapPetrol{};
     TMapPointArray FMapGas{};
-    TRpmMapPointArray FMapPetrol2000{}, FMapPetrol3000{}, FMapPetrol4000{}, FMapPetrol5000{}, FMapPetrol6000{};
+    TRpmMapPointArray FMapPetrol2000{}, FMapPetrol3000{}, FMapPetrol4000{}, FMapPetrol5000{},
+        FMapPetrol6000{};
     TRpmMapPointArray FMapGas2000{}, FMapGas3000{}, FMapGas4000{}, FMapGas5000{}, FMapGas6000{};
     // Row k: the RPM map 2000 + 1000 k.
     TArrayOfRpmMapPointArray FArrayOfPetrolRpmMapPointArray{};
