@@ -6,6 +6,7 @@
 #include "Lib.CommonUi.h"
 #include "Lib.CommonWidgets.h"
 #include "Lib.MessageQueue.h"
+#include "Lib.Updater.h"
 #include "Lib.VclCommon.h"
 #include "Platform.Qt.h"
 #include "Win.FormMain.h"
@@ -40,6 +41,7 @@ int main(int argc, char* argv[]) {
     platform.SetPreventScreenLockPreference([&config] { return config.Preferences()->PreventScreenLock(); });
 
     TMessageQueue messageQueue;
+    TUpdater updater;
     TFormMainOrvex mainForm;
     common.Translate(&mainForm);
     mainForm.show();

@@ -26,11 +26,14 @@ set(ORVEX_CORE_UNITS
     Common/Lib/Lib.Rtl
     Common/Lib/Lib.Translate
     Common/Lib/Lib.Types
+    Common/Lib/Lib.Updater
     Common/Lib/Lib.Variables
     Common/Lib/Lib.VclCommonCore
     Components/CommunicatorBase
     Components/CommunicatorSerial
     Components/VersionInfo
+    Modules/Boot/Modules.Boot.Data
+    Modules/Boot/Modules.Boot.Module
     Modules/DI/Modules.DI.Module
     Modules/Device/Modules.Device.Data
     Modules/Device/Modules.Device.Module
@@ -41,6 +44,7 @@ set(ORVEX_CORE_UNITS
     Modules/OBD/Modules.OBD.Module
     Modules/Tarvo/Modules.Tarvo.Data
     Modules/Tarvo/Modules.Tarvo.Maps
+    Modules/Tarvo/Modules.Tarvo.Template
     Platform/Platform.IniFiles
     Platform/Platform.MachineIdentity
     Platform/Platform.SerialPorts
@@ -57,9 +61,22 @@ set(ORVEX_UI_UNITS
     Common/Lib/Lib.CommonUi
     Common/Lib/Lib.CommonWidgets
     Common/Lib/Lib.VclCommon
+    Components/AdvGlowButton
+    Components/AdvKeys
+    Components/AdvMenus
+    Components/AdvSmoothPanel
+    Components/AdvSmoothPopup
+    Components/AdvSmoothStatusIndicator
+    Components/AdvSmoothTabPager
+    Components/AdvStringGrid
+    Components/AdvStyler
+    Components/AdvToolBarPager
+    Components/HTMLHint
     Platform/Platform.Qt
     Platform/Platform.ScreenSaver
+    Win/Win.DlgWait
     Win/Win.FormMain
+    Win/Win.PageUpdate
 )
 
 set(ORVEX_UI_LIBS

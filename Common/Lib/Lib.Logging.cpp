@@ -6,6 +6,7 @@
 Q_LOGGING_CATEGORY(lcLink, "orvex.link", QtInfoMsg)
 Q_LOGGING_CATEGORY(lcPolling, "orvex.polling", QtInfoMsg)
 Q_LOGGING_CATEGORY(lcModules, "orvex.modules", QtInfoMsg)
+Q_LOGGING_CATEGORY(lcUpdate, "orvex.update", QtInfoMsg)
 Q_LOGGING_CATEGORY(lcUi, "orvex.ui", QtInfoMsg)
 
 void LogDroppedException(const QLoggingCategory& Category, const char* Where) {

@@ -15,6 +15,8 @@ Q_DECLARE_LOGGING_CATEGORY(lcLink)
 Q_DECLARE_LOGGING_CATEGORY(lcPolling)
 // Controller modules, variables and commands ("orvex.modules").
 Q_DECLARE_LOGGING_CATEGORY(lcModules)
+// The firmware update: its flow and the chunk stream ("orvex.update").
+Q_DECLARE_LOGGING_CATEGORY(lcUpdate)
 // Forms, dialogs, settings and the program's start ("orvex.ui").
 Q_DECLARE_LOGGING_CATEGORY(lcUi)
 

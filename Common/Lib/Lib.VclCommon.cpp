@@ -1,6 +1,10 @@
 #include "Lib.VclCommon.h"
 #include "Lib.Common.h"
 
+#include "AdvSmoothPanel.h"
+#include "AdvSmoothPopup.h"
+#include "AdvSmoothTabPager.h"
+
 #include <QAbstractScrollArea>
 #include <QApplication>
 #include <QLinearGradient>
@@ -498,4 +502,84 @@ void TVclCommon::SetInitialDir(QFileDialog* OpenDialog, const QString& Path, con
     } else {
         OpenDialog->setDirectory(QCoreApplication::applicationDirPath());
     }
+}
+
+void TVclCommon::ShowNotifyPopupAtControl(TAdvSmoothPopup* Popup, QWidget* Control, int Direction) {
+    if (!Popup || !Control || Direction < 0 || Direction > 11) {
+        return;
+    }
+    // Along a side the three places run bottom, centre, top (left and right sides) or right,
+    // centre, left (top and bottom sides).
+    static constexpr double Place[3] = {0.9, 0.5, 0.1};
+    const double place = Place[Direction % 3];
+    const QRect r(Control->mapToGlobal(QPoint(0, 0)), Control->size());
+    QPoint tip;
+    switch (Direction / 3) {
+        case 0:  // left of the control
+            Popup->SetArrow(TAdvSmoothPopup::asRight, place);
+            tip = QPoint(r.left(), r.center().y());
+            break;
+        case 1:  // above
+            Popup->SetArrow(TAdvSmoothPopup::asBottom, place);
+            tip = QPoint(r.center().x(), r.top());
+            break;
+        case 2:  // right of it
+            Popup->SetArrow(TAdvSmoothPopup::asLeft, place);
+            tip = QPoint(r.right(), r.center().y());
+            break;
+        default:  // below
+            Popup->SetArrow(TAdvSmoothPopup::asTop, place);
+            tip = QPoint(r.center().x(), r.bottom());
+            break;
+    }
+    Popup->PopupAt(tip);
+}
+
+void TVclCommon::ScaleDisplayControl(QWidget* ADisplay, QWidget* AShape) {
+    if (!ADisplay || !AShape) {
+        return;
+    }
+    int ratio = ADisplay->property("Tag").toInt();
+    if (ratio <= 0) {
+        if (ADisplay->height() <= 0 || ADisplay->width() <= 0) {
+            return;  // no ratio to keep yet
+        }
+        ratio = ADisplay->width() * 100 / ADisplay->height();
+        ADisplay->setProperty("Tag", ratio);
+    }
+    const int width = std::max(0, AShape->width() - 2 * ADisplay->x());
+    const int height = std::max(0, std::min(width * 100 / ratio, AShape->height() - 4));
+    ADisplay->setGeometry(ADisplay->x(), AShape->y() + (AShape->height() - height) / 2, width, height);
+}
+
+void TVclCommon::PrepareCrossPanel(TAdvSmoothPanel* Pnl) {
+    TGDIPFill fill = Pnl->Fill();
+    fill.Color = clBlue;
+    fill.ColorTo = clBlue;
+    fill.ColorMirror = clNone;
+    fill.ColorMirrorTo = clNone;
+    fill.Opacity = fill.OpacityTo = fill.OpacityMirror = fill.OpacityMirrorTo = 140;
+    Pnl->SetFill(fill);
+}
+
+void TVclCommon::ScaleSmoothTabPager(TAdvSmoothTabPager* Pager, QWidget* PnlPage) {
+    const QFont ref = PnlPage->font();
+    const double dpi = PnlPage->logicalDpiY() > 0 ? PnlPage->logicalDpiY() : 96.0;
+    // The font's height in pixels and its size in points, as the forms' fonts give them.
+    const int pixels = ref.pixelSize() > 0 ? ref.pixelSize() : int(std::lround(ref.pointSizeF() * dpi / 72.0));
+    const int size = ref.pointSize() > 0 ? ref.pointSize() : int(std::lround(ref.pixelSize() * 72.0 / dpi));
+    Pager->SetTabHeight(2 + 2 * pixels);
+    Pager->SetTabMargins(size / 2, size / 2, size / 2, size / 2);
+    for (int i = 0; i < Pager->PageCount(); ++i) {
+        TAdvSmoothTabPager::TTab& tab = Pager->Tab(i);
+        tab.Font.setPointSize(size);
+        tab.Status.Font.setPointSize(size);
+        tab.Status.OffsetLeft = (size - 7) / 2 - 1;
+        tab.Status.OffsetTop = (size - 7) / 2 + 1;
+    }
+    Pager->TabsChanged();
+}
+
+void TVclCommon::AdvSmTbPgStatusClick(TAdvSmoothTabPager* Sender, int TabIndex) {
+    Sender->SetActivePageIndex(TabIndex);
 }

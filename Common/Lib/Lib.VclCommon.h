@@ -30,6 +30,9 @@ class QTableWidget;
 class QTextEdit;
 class QWidget;
 class QColor;
+class TAdvSmoothPanel;
+class TAdvSmoothPopup;
+class TAdvSmoothTabPager;
 
 // A TColor as Qt draws it: system colours come from the application palette; clNone and
 // clDefault give an invalid QColor (the control keeps its own colour).
@@ -134,6 +137,27 @@ public:
     // The dialog opens in Path when it exists, else in AlternativePath when it exists, else in the
     // program's folder.
     static void SetInitialDir(QFileDialog* OpenDialog, const QString& Path, const QString& AlternativePath);
+
+    // --- the in-house controls
+    // Pops Popup up beside Control with its arrow pointing at the control. Direction 0-2: left of
+    // it, the arrow on the pop-up's right side at its bottom, centre, top; 3-5: above, the arrow at
+    // the bottom at its right, centre, left; 6-8: right of it, the arrow on the left at its bottom,
+    // centre, top; 9-11: below, the arrow at the top at its right, centre, left. Any other value
+    // shows nothing.
+    static void ShowNotifyPopupAtControl(TAdvSmoothPopup* Popup, QWidget* Control, int Direction);
+    // Fits a display into its background shape (both in one parent): the display's width-to-height
+    // ratio in percent is kept in its "Tag" property the first time; width := shape width - 2 x the
+    // display's left; height := width x 100 / ratio, at most shape height - 4; centred vertically on
+    // the shape.
+    static void ScaleDisplayControl(QWidget* ADisplay, QWidget* AShape);
+    // The crosshair look: blue fill from top to bottom, no mirror colours, all four opacities 140.
+    static void PrepareCrossPanel(TAdvSmoothPanel* Pnl);
+    // Scales the pager to PnlPage's font: tab height 2 + 2 x the font's pixel height; left, right
+    // and start margins and spacing the point size div 2; every tab's font and status-mark font in
+    // that size; status-mark offsets (size - 7) div 2 - 1 left and (size - 7) div 2 + 1 down.
+    static void ScaleSmoothTabPager(TAdvSmoothTabPager* Pager, QWidget* PnlPage);
+    // A pager's status-mark click handler: activates the clicked tab.
+    static void AdvSmTbPgStatusClick(TAdvSmoothTabPager* Sender, int TabIndex);
 };
 
 // The one instance; set by its constructor, cleared by its destructor.

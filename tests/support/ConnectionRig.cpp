@@ -68,7 +68,7 @@ void TRigModule::GetAllParameters() {
     }
 }
 
-TConnectionRig::TConnectionRig(std::uint32_t ReadConstantMs) {
+TConnectionRig::TConnectionRig(std::uint32_t ReadConstantMs, bool RealBoot) {
     Serial.setObjectName(QStringLiteral("CommunicatorSerialCom"));
     Serial.SetBaudRate(commBR38400);
     Serial.SetThreadSafe(true);
@@ -108,7 +108,16 @@ TConnectionRig::TConnectionRig(std::uint32_t ReadConstantMs) {
     DI = TBaseModule::Create<TModuleDI>(m, &UIState, &DevState, &DIProtocol, QStringLiteral("DI"));
     OBD = TBaseModule::Create<TRigModule>(m, &UIState, &DevState, &OBDProtocol, QStringLiteral("OBD"));
     Emul = TBaseModule::Create<TRigModule>(m, &UIState, &DevState, &EmulProtocol, QStringLiteral("EMUL"));
-    Boot = TBaseModule::Create<TRigModule>(m, &UIState, &DevState, &BootProtocol, QStringLiteral("BOOT"));
+    TBaseModule* boot = nullptr;
+    if (RealBoot) {
+        BootModule =
+            TBaseModule::Create<TModuleBoot>(m, &UIState, &DevState, &BootProtocol, QStringLiteral("BOOT"));
+        BootModule->FModuleDevice = Device;
+        boot = BootModule;
+    } else {
+        Boot = TBaseModule::Create<TRigModule>(m, &UIState, &DevState, &BootProtocol, QStringLiteral("BOOT"));
+        boot = Boot;
+    }
     for (TBaseModule* child :
          {static_cast<TBaseModule*>(DI), static_cast<TBaseModule*>(OBD), static_cast<TBaseModule*>(Emul)}) {
         child->SetParent(Tarvo);
@@ -118,10 +127,10 @@ TConnectionRig::TConnectionRig(std::uint32_t ReadConstantMs) {
     DI->SetVersionVariable(ui->FAppExt1ModuleVersion);
     OBD->SetVersionVariable(ui->FAppExt2ModuleVersion);
     Emul->SetVersionVariable(ui->FAppExt3ModuleVersion);
-    Boot->SetVersionVariable(ui->FBootModuleVersion);
+    boot->SetVersionVariable(ui->FBootModuleVersion);
     Manager->MergeVariables(&UIState);
     UIState.PrepareTranslatableStrings();
-    Manager->InitMainModules(Device, Boot, Tarvo);
+    Manager->InitMainModules(Device, boot, Tarvo);
     Manager->ModulesCreated();
     Manager->FOnReconfigure = [m](TAnswerArray& Answer, const TFirmwareTypes& ToFirmware) {
         m->ReconfigureGasEcu(Answer, ToFirmware);

@@ -3,7 +3,8 @@
 // switching communicator with a serial member on the pseudo-terminal, six protocols reporting to the
 // manager, the connection manager, the logic, the two global states, the identity module
 // "DevGasECU", the real direct-injection module "DI" and stand-ins for "Tarvo", "OBD", "EMUL" and
-// "BOOT" that record what the manager asks of them. Messages go to a fake platform.
+// "BOOT" that record what the manager asks of them (with RealBoot, the real boot-loader module). Messages go
+// to a fake platform.
 //
 // The stand-in "Tarvo" carries a small state of its own (only it: names in the global states must be
 // unique) with a read-write command "Config" (read code 7, write code 8) over two parameters of
@@ -23,6 +24,7 @@
 #include "Lib.OrvexLogic.h"
 #include "Lib.OrvexManager.h"
 #include "Lib.Protocols.h"
+#include "Modules.Boot.Module.h"
 #include "Modules.DI.Module.h"
 #include "Modules.Device.Module.h"
 #include "SimulatedController.h"
@@ -89,7 +91,7 @@ public:
 struct TConnectionRig {
     // ReadConstantMs: the constant part of the serial read time-out (a silent controller costs
     // that much per byte it does not send).
-    explicit TConnectionRig(std::uint32_t ReadConstantMs = 1000);
+    explicit TConnectionRig(std::uint32_t ReadConstantMs = 1000, bool RealBoot = false);
     ~TConnectionRig();
     TConnectionRig(const TConnectionRig&) = delete;
     TConnectionRig& operator=(const TConnectionRig&) = delete;
@@ -128,5 +130,6 @@ struct TConnectionRig {
     TModuleDI* DI = nullptr;
     TRigModule* OBD = nullptr;
     TRigModule* Emul = nullptr;
-    TRigModule* Boot = nullptr;
+    TRigModule* Boot = nullptr;         // the stand-in, unless RealBoot
+    TModuleBoot* BootModule = nullptr;  // with RealBoot
 };

@@ -1,0 +1,78 @@
+#pragma once
+// TAdvSmoothTabPager: a tab control with rounded tabs along its top, each tab with its own font
+// and an optional status mark (a small coloured badge with a caption at the tab's top right, moved
+// by its offsets). Tab height, margins and spacing are properties, so a page can scale them to its
+// font (TVclCommon::ScaleSmoothTabPager). Clicking a tab activates it; a click on a status mark goes
+// to OnStatusClick instead when that is set. Main thread only.
+
+#include "Lib.Rtl.h"
+
+#include <QFont>
+#include <QWidget>
+#include <functional>
+#include <vector>
+
+class TAdvSmoothTabPager : public QWidget {
+    Q_OBJECT
+public:
+    struct TTabStatus {
+        QString Caption;
+        bool Visible = false;
+        int OffsetLeft = 0;
+        int OffsetTop = 0;
+        QFont Font;
+        TColor Color = clRed;
+        TColor FontColor = clWhite;
+    };
+    struct TTab {
+        QString Caption;
+        QFont Font;
+        TTabStatus Status;
+        QWidget* Page = nullptr;  // owned by the pager
+    };
+
+    explicit TAdvSmoothTabPager(QWidget* AParent = nullptr);
+
+    // A new tab at the end with an empty page; returns the page.
+    QWidget* AddPage(const QString& ACaption);
+    int PageCount() const { return int(FTabs.size()); }
+    TTab& Tab(int Index) { return FTabs.at(std::size_t(Index)); }
+    const TTab& Tab(int Index) const { return FTabs.at(std::size_t(Index)); }
+    // After a tab's fields were changed.
+    void TabsChanged();
+
+    int ActivePageIndex() const { return FActivePageIndex; }
+    void SetActivePageIndex(int Value);
+    std::function<void(TAdvSmoothTabPager* Sender)> OnChange;
+    // A click on a tab's visible status mark (instead of the tab's activation).
+    std::function<void(TAdvSmoothTabPager* Sender, int TabIndex)> OnStatusClick;
+
+    int TabHeight() const { return FTabHeight; }
+    void SetTabHeight(int Value);
+    int TabMarginLeft() const { return FTabMarginLeft; }
+    int TabMarginRight() const { return FTabMarginRight; }
+    int TabMarginStart() const { return FTabMarginStart; }  // before the first tab
+    int TabSpacing() const { return FTabSpacing; }
+    void SetTabMargins(int Left, int Right, int Start, int Spacing);
+
+    QRect TabRect(int Index) const;
+    int TabAt(const QPoint& Pos) const;
+    // Tab Index's status mark; empty while it is hidden.
+    QRect StatusRect(int Index) const;
+
+protected:
+    void paintEvent(QPaintEvent* Event) override;
+    void resizeEvent(QResizeEvent* Event) override;
+    void mousePressEvent(QMouseEvent* Event) override;
+
+private:
+    void LayoutPages();
+
+    std::vector<TTab> FTabs;
+    int FActivePageIndex = -1;
+    int FTabHeight = 26;
+    int FTabMarginLeft = 4;
+    int FTabMarginRight = 4;
+    int FTabMarginStart = 4;
+    int FTabSpacing = 4;
+};

@@ -1,0 +1,46 @@
+#pragma once
+// The firmware-update page, as far as the updater needs it: the list of update files, the selected
+// one, the progress bar and the elapsed-time and percent labels the updater writes during an update,
+// and a refresh that reloads the list. InitDependencies hands all of it to the updater (and the wait
+// dialog as its dialog); CleanDependencies takes it back. Main thread only.
+
+#include "Lib.Updater.h"
+
+#include <QWidget>
+
+class QLabel;
+class QProgressBar;
+class QPushButton;
+class QTableWidget;
+
+class TPageUpdate : public QWidget, public IUpdateProgressView {
+    Q_OBJECT
+public:
+    explicit TPageUpdate(QWidget* Parent = nullptr);
+    ~TPageUpdate() override;
+
+    void InitDependencies(TUpdater* AUpdater);
+    void CleanDependencies();
+    // Reloads the updater's file list (checked against the connected controller).
+    void Refresh();
+
+    // The updater's handlers: fills the grid with the N listed files; the selected file or nullptr.
+    void DisplayUpdateFileInfo(int N);
+    TUpdateFile* SelectedFile() const;
+
+    // --- IUpdateProgressView
+    void SetUpdateProgress(int Position, int Maximum) override;
+    void SetUpdatePercentText(const QString& Text) override;
+    void SetUpdateElapsedTimeText(const QString& Text) override;
+
+private:
+    // The listed files in grid order: the update folder's, then the extra ones.
+    std::vector<TUpdateFile*> ListedFiles() const;
+
+    QTableWidget* GrdUpdateFiles;
+    QProgressBar* PrBUpdateProcess;
+    QLabel* LblUpdateElapsedTime;
+    QLabel* LblUpdatePercent;
+    QPushButton* BtnRefresh;
+    TUpdater* FUpdater = nullptr;
+};
