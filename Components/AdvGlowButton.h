@@ -14,14 +14,20 @@
 
 #include <QAbstractButton>
 #include <QIcon>
+#include <QMenu>
 #include <QPointer>
 #include <functional>
 
 class QAction;
-class QMenu;
 
 class TAdvGlowButton : public QAbstractButton {
     Q_OBJECT
+    // The names the forms and bindings use.
+    Q_PROPERTY(QString Caption READ Caption WRITE SetCaption)
+    Q_PROPERTY(bool Down READ Down WRITE SetDown)
+    Q_PROPERTY(int GroupIndex READ GroupIndex WRITE SetGroupIndex)
+    Q_PROPERTY(QMenu* DropDownMenu READ DropDownMenu WRITE SetDropDownMenu)
+    Q_PROPERTY(int FontColor READ FontColor WRITE SetFontColor)
 public:
     enum TButtonLayout { blGlyphLeft, blGlyphTop };
 

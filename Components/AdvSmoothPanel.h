@@ -37,6 +37,8 @@ struct TGDIPFill {
 
 class TAdvSmoothPanel : public QWidget {
     Q_OBJECT
+    Q_PROPERTY(QString Caption READ Caption WRITE SetCaption)
+    Q_PROPERTY(int BorderOpacity READ BorderOpacity WRITE SetBorderOpacity)
 public:
     explicit TAdvSmoothPanel(QWidget* AParent = nullptr);
 
@@ -81,6 +83,7 @@ private:
 
 class TAdvSmoothLabel : public QWidget {
     Q_OBJECT
+    Q_PROPERTY(QString Caption READ Caption WRITE SetCaption)
 public:
     explicit TAdvSmoothLabel(QWidget* AParent = nullptr);
 

@@ -15,6 +15,9 @@ class QTimer;
 
 class TAdvSmoothStatusIndicator : public QWidget {
     Q_OBJECT
+    Q_PROPERTY(QString Caption READ Caption WRITE SetCaption)
+    Q_PROPERTY(int FillColor READ FillColor WRITE SetFillColor)
+    Q_PROPERTY(int FontColor READ FontColor WRITE SetFontColor)
 public:
     explicit TAdvSmoothStatusIndicator(QWidget* AParent = nullptr);
 
@@ -43,6 +46,7 @@ private:
 
 class TAdvSmoothMultiStatusIndicator : public TAdvSmoothStatusIndicator {
     Q_OBJECT
+    Q_PROPERTY(int Status READ Status WRITE SetStatus)
 public:
     // The grey of a lamp without a status, and of status 0 unless the table says otherwise.
     static constexpr TColor NoStatusColor = 0xA4A0A0;  // medium grey

@@ -251,10 +251,11 @@ bool THTMLHint::eventFilter(QObject* Watched, QEvent* Event) {
             }
             if (w && !w->toolTip().isEmpty()) {
                 ActivateHint(w, static_cast<QHelpEvent*>(Event)->globalPos());
-            } else {
-                HideHint();
+                return true;
             }
-            return true;
+            // No hint of a widget: item views, tab bars and menus answer with their items' own.
+            HideHint();
+            break;
         }
         case QEvent::Leave:
             if (Watched == FControl) {

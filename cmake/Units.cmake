@@ -62,6 +62,7 @@ set(ORVEX_UI_UNITS
     Common/Lib/Lib.CommonWidgets
     Common/Lib/Lib.VclCommon
     Components/AdvGlowButton
+    Components/AdvGroupBox
     Components/AdvKeys
     Components/AdvMenus
     Components/AdvSmoothPanel

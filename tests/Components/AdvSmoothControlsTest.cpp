@@ -2,6 +2,8 @@
 // Smooth panels, styled panels, smooth labels, status and multi-status indicators and the
 // circular progress, checked on what they paint.
 
+#include "AdvGlowButton.h"
+#include "AdvGroupBox.h"
 #include "AdvSmoothPanel.h"
 #include "AdvSmoothStatusIndicator.h"
 #include "WaitFor.h"
@@ -9,6 +11,7 @@
 #include <gtest/gtest.h>
 #include <QApplication>
 #include <QImage>
+#include <QMenu>
 #include <QTest>
 
 namespace {
@@ -217,6 +220,75 @@ TEST_F(SmoothControlsTest, CircularProgressTurnsWhileVisible) {
     const int stopped = progress.Position();
     QTest::qWait(50);
     EXPECT_EQ(progress.Position(), stopped);
+}
+
+// A group box's frame: none, a single line or a double line in its border colour; the caption
+// stays readable on the top line.
+TEST_F(SmoothControlsTest, GroupBoxBorders) {
+    TAdvGroupBox box;
+    box.resize(120, 80);
+    box.setTitle(QStringLiteral("Adding petrol"));
+    box.SetBorderColor(clBlue);
+    const int y = 50;  // half-way down the left side, below the caption
+    struct Case {
+        TAdvGroupBox::TBorderStyle Style;
+        QColor Outer;  // the frame's line
+        QColor Inner;  // two pixels inside it
+    };
+    const Case cases[] = {
+        {TAdvGroupBox::bsNone, Qt::white, Qt::white},
+        {TAdvGroupBox::bsSingle, QColor(0, 0, 255), Qt::white},
+        {TAdvGroupBox::bsDouble, QColor(0, 0, 255), QColor(0, 0, 255)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int(c.Style));
+        box.SetBorderStyle(c.Style);
+        const QImage image = Render(box);
+        ExpectColor(image, QPoint(0, y), c.Outer);
+        ExpectColor(image, QPoint(2, y), c.Inner);
+        ExpectColor(image, QPoint(60, y), Qt::white);
+    }
+    box.SetBorderColor(33023);  // orange, as a range warning
+    box.SetBorderStyle(TAdvGroupBox::bsDouble);
+    ExpectColor(Render(box), QPoint(2, y), QColor(255, 128, 0));
+}
+
+// Bindings reach the controls' values by the names the forms use, through Qt's property system.
+TEST_F(SmoothControlsTest, NamedPropertiesReachTheControls) {
+    TAdvGlowButton button;
+    TAdvSmoothStatusIndicator indicator;
+    TAdvSmoothMultiStatusIndicator multi;
+    TAdvSmoothPanel panel;
+    TAdvSmoothLabel label;
+    TAdvGroupBox box;
+    QMenu menu;
+    button.SetGroupIndex(1);
+    struct Case {
+        QObject* Control;
+        const char* Name;
+        QVariant Value;
+        std::function<bool()> Took;
+    };
+    const Case cases[] = {
+        {&button, "Caption", QStringLiteral("Options"), [&] { return button.text() == QStringLiteral("Options"); }},
+        {&button, "Down", true, [&] { return button.Down(); }},
+        {&button, "FontColor", int(clRed), [&] { return button.CaptionColor() == QColor(255, 0, 0); }},
+        {&button, "DropDownMenu", QVariant::fromValue(&menu), [&] { return button.DropDownMenu() == &menu; }},
+        {&indicator, "Caption", QStringLiteral("1"), [&] { return indicator.Caption() == QStringLiteral("1"); }},
+        {&indicator, "FillColor", int(clRed), [&] { return indicator.FillColor() == clRed; }},
+        {&indicator, "FontColor", int(clWhite), [&] { return indicator.FontColor() == clWhite; }},
+        {&multi, "Status", 1, [&] { return multi.FillColor() == clGreen; }},
+        {&panel, "BorderOpacity", 40, [&] { return panel.Fill().BorderOpacity == 40; }},
+        {&panel, "Caption", QStringLiteral("Connected to:"), [&] { return panel.Caption() == QStringLiteral("Connected to:"); }},
+        {&label, "Caption", QStringLiteral("MAP [bar]"), [&] { return label.Caption() == QStringLiteral("MAP [bar]"); }},
+        {&box, "BorderColor", 8421504, [&] { return box.BorderColor() == 0x808080; }},
+        {&box, "Caption", QStringLiteral("MASTER"), [&] { return box.title() == QStringLiteral("MASTER"); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        EXPECT_TRUE(c.Control->setProperty(c.Name, c.Value));
+        EXPECT_TRUE(c.Took());
+    }
 }
 
 }  // namespace

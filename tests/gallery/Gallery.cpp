@@ -9,6 +9,7 @@
 // and font the way the program's resize helper does, and the controls re-measure themselves.
 
 #include "AdvGlowButton.h"
+#include "AdvGroupBox.h"
 #include "AdvMenus.h"
 #include "AdvSmoothPanel.h"
 #include "AdvSmoothPopup.h"
@@ -581,7 +582,17 @@ private:
                            "time</B></FONT><BR></P>\r\n</BODY>"));
         FHintHost = h;
 
-        TAdvPanel* p = Section("SecPopup", QStringLiteral("Call-out pop-up beside a control"), QRect(688, 418, 328, 274));
+        TAdvPanel* p = Section("SecPopup", QStringLiteral("Call-out pop-up; group boxes"), QRect(688, 418, 328, 274));
+        auto group = [&](const char* Name, const char* Caption, QRect Rect, TColor Color, TAdvGroupBox::TBorderStyle Style) {
+            auto* box = Place<TAdvGroupBox>(p, Name, Rect);
+            box->setTitle(QString::fromLatin1(Caption));
+            box->SetBorderColor(Color);
+            box->SetBorderStyle(Style);
+            auto* text = Place<QLabel>(box, (QByteArray(Name) + "Text").constData(), QRect(10, 22, Rect.width() - 20, 40));
+            text->setText(Style == TAdvGroupBox::bsDouble ? QStringLiteral("Differs from\nthe preset") : QStringLiteral("As preset"));
+        };
+        group("AdvGrBAddingPetrol", "Adding petrol", QRect(8, 150, 150, 110), clBlue, TAdvGroupBox::bsDouble);
+        group("GrBMapRpmRange", "RPM range", QRect(166, 150, 154, 110), 8421504, TAdvGroupBox::bsSingle);
         FPopupTarget = Place<TAdvGlowButton>(p, "AdvGwBConnectOnlyTo1", QRect(8, 24, 312, 28));
         FPopupTarget->SetCaption(QStringLiteral("Connect only to this OBD controller"));
         FPopup = new TAdvSmoothPopup(this);
