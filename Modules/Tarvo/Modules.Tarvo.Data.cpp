@@ -527,6 +527,170 @@ const TRow kCalibration[] = {
 };
 
 // ------------------------------------------------------------------------------------------------
+// Model, correction-map ranges, MOSA
+
+const TRow kModelIdleOptions[] = {
+    {ROW(kFlags, IdleModelBitOptions), .Default = 0, .Bits = {"OptionUseOnIdleModel"}},
+};
+
+const TRow kMapCorrsIdx[] = {
+    {.Kind = kU8, .Name = "RealActualMapCorrs%dRange", .Field = FIELD(FRealActualMapCorrsRange), .Count = 7},
+    {.Kind = kU8, .Name = "RealActualMapCorrs%dRange", .Field = FIELD(FRealActualMapCorrsRange), .Slot = 7, .Count = 5, .First = 8, .From = 7},
+};
+
+const TRow kAdaptMosa[] = {
+    {.Kind = kReal, .Name = "AdaptRangesTb%d", .Field = FIELD(FAdaptRangesTb), .Count = 5, .First = 0, .Length = 2, .RawToValue = &C::RawWordTicksToDoubleTimeMillis, .ValueToRaw = &C::ValueDoubleTimeMillisToWordTicks, .Unit = "ms"},
+    {.Kind = kU16, .Name = "AdaptRangesRpm%d", .Field = FIELD(FAdaptRangesRpm), .Count = 5, .First = 0, .Unit = "r/min"},
+    {.Kind = kS8, .Name = "AdaptCorrs_0%d", .Field = FIELD(FAdaptCorrs), .Slot = 0, .Count = 5, .First = 0, .Default = 0, .Unit = "%"},
+    {.Kind = kS8, .Name = "AdaptCorrs_1%d", .Field = FIELD(FAdaptCorrs), .Slot = 5, .Count = 5, .First = 0, .Default = 0, .Unit = "%"},
+    {.Kind = kS8, .Name = "AdaptCorrs_2%d", .Field = FIELD(FAdaptCorrs), .Slot = 10, .Count = 5, .First = 0, .Default = 0, .Unit = "%"},
+    {.Kind = kS8, .Name = "AdaptCorrs_3%d", .Field = FIELD(FAdaptCorrs), .Slot = 15, .Count = 5, .First = 0, .Default = 0, .Unit = "%"},
+    {.Kind = kS8, .Name = "AdaptCorrs_4%d", .Field = FIELD(FAdaptCorrs), .Slot = 20, .Count = 5, .First = 0, .Default = 0, .Unit = "%"},
+};
+
+// ------------------------------------------------------------------------------------------------
+// Diagnostics, change history, gas-injector test, actual errors
+
+const TRow kDiagnostic[] = {
+    {ROW(kFlags, DiagnosticBitOptions), .Default = 0, .Bits = {"BlockWorkOnGasAfterInspection"}},
+    {.Kind = kU8, .Name = "MaxEmergencyStarts", .Field = FIELD(FMaxNumOfEmergencyStarts), .Default = 50},
+    {ROW(kU8, InspectionTimeDistRatio), .Default = 50},
+    {ROW(kU16, NextInspectionDistance), .Default = 0xFFFF},
+    {ROW(kReal, ConfigNozzleSize), .Default = 255, .Length = 1, .RawToValue = &C::RawByteDiv10ToDoubleValueDisabled, .ValueToRaw = &C::ValueDoubleMul10ToRawByteDisabled, .Unit = "mm", .Display = "%.1f"},
+    {ROW(kU16, ConfigEnginePower), .Default = 0, .Unit = "kW"},
+    {ROW(kU16, ConfigEngineCubicCapacity), .Default = 0, .Unit = "ccm"},
+    {ROW(kU16, ConfigYearOfProduction), .Default = 0},
+    {ROW(kText, CarInfo), .Default = 0, .Length = 80},
+    {ROW(kText, WorkshopInfo), .Default = 0, .Length = 70},
+};
+
+// The five entries travel code, then time, entry by entry.
+const TRow kChanges[] = {
+    {ROW(kS32, FirstPCcomputerCode), .Text = &TDevStateTarvo::ComputerCodeToString},
+    {ROW(kS32, FirstPCtimeAndDate), .Text = &TDevStateTarvo::DeviceTimeToString},
+    {.Kind = kS32, .Name = "LastChangesPCcomputerCode_0_", .Field = FIELD(FLastChangesPCcomputerCode), .Slot = 0, .Text = &TDevStateTarvo::ComputerCodeToString},
+    {.Kind = kS32, .Name = "LastChangesPCtimeAndDate_0_", .Field = FIELD(FLastChangesPCtimeAndDate), .Slot = 0, .Text = &TDevStateTarvo::DeviceTimeToString},
+    {.Kind = kS32, .Name = "LastChangesPCcomputerCode_1_", .Field = FIELD(FLastChangesPCcomputerCode), .Slot = 1, .Text = &TDevStateTarvo::ComputerCodeToString},
+    {.Kind = kS32, .Name = "LastChangesPCtimeAndDate_1_", .Field = FIELD(FLastChangesPCtimeAndDate), .Slot = 1, .Text = &TDevStateTarvo::DeviceTimeToString},
+    {.Kind = kS32, .Name = "LastChangesPCcomputerCode_2_", .Field = FIELD(FLastChangesPCcomputerCode), .Slot = 2, .Text = &TDevStateTarvo::ComputerCodeToString},
+    {.Kind = kS32, .Name = "LastChangesPCtimeAndDate_2_", .Field = FIELD(FLastChangesPCtimeAndDate), .Slot = 2, .Text = &TDevStateTarvo::DeviceTimeToString},
+    {.Kind = kS32, .Name = "LastChangesPCcomputerCode_3_", .Field = FIELD(FLastChangesPCcomputerCode), .Slot = 3, .Text = &TDevStateTarvo::ComputerCodeToString},
+    {.Kind = kS32, .Name = "LastChangesPCtimeAndDate_3_", .Field = FIELD(FLastChangesPCtimeAndDate), .Slot = 3, .Text = &TDevStateTarvo::DeviceTimeToString},
+    {.Kind = kS32, .Name = "LastChangesPCcomputerCode_4_", .Field = FIELD(FLastChangesPCcomputerCode), .Slot = 4, .Text = &TDevStateTarvo::ComputerCodeToString},
+    {.Kind = kS32, .Name = "LastChangesPCtimeAndDate_4_", .Field = FIELD(FLastChangesPCtimeAndDate), .Slot = 4, .Text = &TDevStateTarvo::DeviceTimeToString},
+    {ROW(kU8, LastModificationIdx)},
+};
+
+const TRow kGasInjTest[] = {
+    {ROW(kU8, GasInjsTestState)},
+    {ROW(kU8, GasInjsTestActiveGasInj)},
+    {ROW(kFlags, GasInjsTestSelectedCylindersMask), .BitsFormat = "GasInjsTestSelCylMask%d", .BitsFirst = 1, .Const = 255},
+    {ROW(kFlags, GasInjsTestFinished)},
+    {.Kind = kU8, .Name = "GasInjTestProgress", .Field = FIELD(FGasInjsTestProgress)},
+    {.Kind = kU16, .Name = "GasInjsTestCyclesCountTable%d_", .Field = FIELD(FGasInjsTestCyclesCountTable), .Count = 8, .First = 0},
+    {.Kind = kS32, .Name = "GasInjsTestResultTable%d_", .Field = FIELD(FGasInjsTestResultTable), .Count = 8, .First = 0},
+};
+
+const TRow kActualErrors[] = {
+    {.Kind = kU8, .Name = "ActualErrorsByte_%d_", .Field = FIELD(FActualErrorsByte), .Count = 7, .First = 0},
+};
+
+// ------------------------------------------------------------------------------------------------
+// Answers of the data-returning actions
+
+const TRow kPanelRgb[] = {
+    {ROW(kU8, dPanelRgbInfoValue), .Display = "0x%.2x"},
+    {ROW(kU8, dPanelMainVersion)},
+    {ROW(kU8, dPanelReleaseVersion)},
+    {ROW(kU8, dPanelRevisionVersion)},
+    {ROW(kFlags, dPanelHelperResponse), .Display = "0x%.2x",
+     .Bits = {"dPanelFactoryTrimC4bit", "dPanelProgrammedTrimC4bit", "dPanelTempSwitchState", "dPanelActSwitchState", "dPanelWasSwitchFallingEdge", "dPanelWasSwitchRisingEdge"}},
+    {ROW(kU8, dPanelFactoryTrimC3byte), .Display = "0x%.2x"},
+    {ROW(kU8, dPanelProgrammedTrimC3byte), .Display = "0x%.2x"},
+    {ROW(kU8, dPanelCrcErrorsCounter)},
+    {ROW(kU8, dPanelRequestsCounter)},
+};
+
+const TRow kEeprom[] = {
+    {ROW(kU16, EepromSizeBytesInEeprom)},
+    {ROW(kU16, EepromSizeSectorsForVariables)},
+    {ROW(kU16, EepromSizeSectorsForConfig)},
+    {ROW(kU16, EepromSizeSectorsForPowerOffVariables)},
+    {ROW(kU16, EepromSizeSizeofSectorsForVariables)},
+    {ROW(kU16, EepromSizeSizeofSectorsForConfig)},
+    {ROW(kU16, EepromSizeSizeofSectorsForPowerOffVariables)},
+    {ROW(kU8, EepromSizeBytesInLastSectorInVariables)},
+    {ROW(kU8, EepromSizeBytesInLastSectorInConfig)},
+    {ROW(kU8, EepromSizeBytesInLastSectorInPowerOffVariables)},
+    {ROW(kU16, EepromSizeMaxCntSectorPassedForSave)},
+    {ROW(kU16, EepromSizeMaxCntSectorPassedForSavePOV)},
+    {ROW(kU16, EepromSizeCntSectorPassedForSave)},
+    {ROW(kU16, EepromSizeCntSectorPassedForSavePOV)},
+};
+
+const TRow kActualCorrs[] = {
+    {.Kind = kReal, .Name = "ActualCorrSumValueArray_%d", .Field = FIELD(FActualCorrSumValueArray), .Count = 8, .Length = 4, .RawToValue = &C::RawIntDiv256ToDoubleValue, .Unit = "%", .Label = "dbgActCorrs%d"},
+};
+
+const TRow kAtd[] = {
+    {ROW(kU8, HardwareType_ATD)},
+    {ROW(kU8, Supply12VwG_ATD)},
+    {ROW(kU8, Supply5Von_ATD)},
+    {ROW(kU8, ValveCurrent_ATD)},
+    {ROW(kU8, TankLevel_ATD)},
+    {ROW(kU8, TempPCB_ATD)},
+    {.Kind = kU8, .Name = "AnalogInput%d_ATD", .Field = FIELD(FAnalogInput_ATD), .Count = 10},
+    {ROW(kU8, CurrentPetrol_ATD)},
+    {ROW(kU8, VoltagePetrol_ATD)},
+    {ROW(kU8, AnalogPred_ATD)},
+    {ROW(kU8, AnalogPcol_ATD)},
+    {ROW(kU8, AnalogTgas_ATD)},
+    {ROW(kU8, AnalogTred_ATD)},
+    {ROW(kU8, TempCurrSrcSens1_ATD)},
+    {ROW(kU8, TempCurrSrcSens2_ATD)},
+    {ROW(kU8, LightLevel_ATD)},
+    {ROW(kU8, XgateAtdForAnOut1), .From = 5},
+    {ROW(kU8, XgateAtdForAnOut2)},
+};
+
+const TRow kEmulatorsState[] = {
+    {ROW(kFlags, EmulatorLatch), .BitsFormat = "EmulatorLatch_%d"},
+    {ROW(kFlags, EmulLatchRelay), .BitsFormat = "EmulLatchRelay_%d"},
+    {ROW(kFlags, EmulLatchTran), .BitsFormat = "EmulLatchTran_%d"},
+    {ROW(kFlags, EmulatorsOnOffMask), .BitsFormat = "EmulatorsOnOffMask_%d"},
+    {ROW(kFlags, RelaysOnOffMask), .BitsFormat = "RelaysOnOffMask_%d"},
+    {ROW(kFlags, EmulatorsFlagsMask), .BitsFormat = "EmulatorsFlagsMask_%d"},
+    {ROW(kFlags, EmulatorsLatchState), .BitsFormat = "EmulatorsLatchState_%d"},
+    {ROW(kFlags, BreakerCylindersMask), .BitsFormat = "BreakerCylindersMaskCyl_%d"},
+    {ROW(kFlags, EmulatorTransistorPort), .BitsFormat = "EmulatorTransistorPort_%d"},
+};
+
+const TRow kDelayPetrolToLpg[] = {
+    {.Kind = kInjTimeMs, .Name = "DelayPetrolToLpg_%d", .Field = FIELD(FDelayPetrolToLpg), .Count = 8, .Label = "dbgDelayLpg%d"},
+};
+
+const TRow kAddingPetrol[] = {
+    {ROW(kInjTimeMs, AddingPetrolStartTimeCyl1), .From = 3, .Label = "StartTime"},
+    {ROW(kInjTimeMs, AddingPetrolModelCalcDelayCyl1), .Label = "CalcDelay"},
+    {ROW(kInjTimeMs, AddPetrolTimeForModelCalcCyl1), .Label = "TimeForCalc"},
+    {ROW(kFlags, AddPetrolOnGasActiveCylMask), .Label = "AddP actMask", .BitsFormat = "AddPetrolOnGasActiveCylMask_%d"},
+    {ROW(kFlags, AddPetrolOnGasRestartedMask), .Label = "AddP resetMask", .BitsFormat = "AddPetrolOnGasRestartedMask_%d"},
+};
+
+const TRow kDeltaTbCyl[] = {
+    {.Kind = kReal, .Name = "RealDeltaTbCyl_%d", .Field = FIELD(FRealDeltaTbCyl), .Count = 8, .From = 5, .Length = 2, .RawToValue = &C::RawSmallTicksToDoubleTimeMillis, .Unit = "ms", .Label = ".DeltPcyl%d"},
+};
+
+const TRow kGasInjPwmReg[] = {
+    {.Kind = kU8, .Name = "PwmDty%d", .Field = FIELD(FPwmDty), .Count = 8, .From = 6},
+    {.Kind = kU8, .Name = "PwmPer%d", .Field = FIELD(FPwmPer), .Count = 8},
+    {ROW(kU8, PwmPrClk)},
+    {ROW(kU8, PwmPol)},
+    {ROW(kU8, PwmClk)},
+    {ROW(kU8, PwmClkAB)},
+};
+
+// ------------------------------------------------------------------------------------------------
 // Texts of bit views set once all variables exist
 
 struct TBitText {
@@ -602,19 +766,18 @@ const TBitFamily kBitFamilies[] = {
     {"RealEmulatorMask%d", 1, &TDevStateTarvo::FRealEmulatorMask},
     {"RealIsCarAccelTbInjsCyl%d", 1, &TDevStateTarvo::FRealIsCarAccelTbInjsCyl},
     {"OptionAlwaysOnPetrolCyl%d", 1, &TDevStateTarvo::FOptionAlwaysOnPetrolCyl},
+    {"GasInjsTestSelCylMask%d", 1, &TDevStateTarvo::FGasInjsTestSelCylMask},
+    {"BreakerCylindersMaskCyl_%d", 0, &TDevStateTarvo::FBreakerCylinderFlag},
+    {"EmulatorTransistorPort_%d", 0, &TDevStateTarvo::FEmulatorTransistorFlag},
 };
 
 // clang-format on
-
-void RawCellByte(TVariable* Variable, std::span<std::uint8_t> RawData) {
-    Variable->SetDoubleValue(RawData[0]);
-}
 
 QString Text(const char* Value) {
     return QString::fromUtf8(Value);
 }
 
-TModuleCommon& Common() {
+TModuleCommon& SharedCommon() {
     if (!ModuleCommon) {
         throw EProgrammingError(QStringLiteral("The module state needs the common module"));
     }
@@ -625,7 +788,7 @@ TVariable* CreateVariable(TVariableList* Owner, const TRow& Row, const QString& 
     const bool param = !std::isnan(Default);
     const QString unit = Text(Row.Unit);
     const int intDefault = param ? static_cast<int>(Default) : 0;
-    TModuleCommon& common = Common();
+    TModuleCommon& common = SharedCommon();
     switch (Row.Kind) {
         case kU8:
             return param ? TByteVariable::CreateParam(Owner, Name, intDefault, unit)
@@ -655,13 +818,9 @@ TVariable* CreateVariable(TVariableList* Owner, const TRow& Row, const QString& 
             v->SetEvents(common.Handler(Row.RawToValue), common.Handler(Row.ValueToRaw));
             return v;
         }
-        case kMapCorrsValue: {
-            // The value of a correction map's cell: the raw byte as it stands until its correction map
-            // gives it the conversions of the map's value type.
-            TFileRawDataDoubleVariable* v = TFileRawDataDoubleVariable::Create(Owner, Name, unit, 1);
-            v->SetOnRawToValue(&RawCellByte);
-            return v;
-        }
+        case kMapCorrsValue:
+            // Its correction map gives it the conversions of the map's value type.
+            return TMapCorrsValueVariable::Create(Owner, unit, Name);
         case kInjTimeMs:
             return common.InjTimeMs(Owner, Name);
         case kInjTimeMsParam:
@@ -725,6 +884,21 @@ void TDevStateTarvo::InitializeVariables() {
         FOptionBank2Injector[i] = FieldKind<TBoolByteVariable>(FBankInjectorBits->MaskedVariables().at(i));
     }
     BuildSection(snTarvoCalibration, kCalibration);
+    BuildModelAndMaps();
+    BuildCorrections();
+    BuildSection(snTarvoDiagnostic, kDiagnostic);
+    BuildSection(snTarvoChanges, kChanges);
+    BuildSection(snTarvoGasInjTest, kGasInjTest);
+    BuildErrorsAndFreezeFrames();
+    BuildSection(snTarvoPanelRgb, kPanelRgb);
+    BuildSection(snTarvoEeprom, kEeprom);
+    BuildSection(snTarvoActualCorrs, kActualCorrs);
+    BuildSection(snTarvoAtd, kAtd);
+    BuildSection(snTarvoEmulatorsState, kEmulatorsState);
+    BuildSection(snTarvoDelayPetrolToLpg, kDelayPetrolToLpg);
+    BuildSection(snTarvoAddingPetrol, kAddingPetrol);
+    BuildSection(snTarvoDeltaTbCyl, kDeltaTbCyl);
+    BuildSection(snTarvogasInjPwmReg, kGasInjPwmReg);
 
     FConfigCylindersCount->AddDependentVariables({FConfigAlwaysOnPetrolEmulMask, FRealEmulatorsOnOffMask});
     FConfigAlwaysOnPetrolEmulMask->AddDependentVariables({FRealEmulatorsOnOffMask});
@@ -785,6 +959,210 @@ void TDevStateTarvo::AddRow(const TRow& Row) {
         }
     }
 }
+
+namespace {
+
+template <typename TEnum>
+TEnum Nth(TEnum First, int Offset) {
+    return static_cast<TEnum>(static_cast<int>(First) + Offset);
+}
+
+// The fixed curves' own selectors: function 2 (gas correction), the quantity's range type, value
+// type 2 (signed percent).
+struct TFixedCurve {
+    const char* Func;
+    const char* Range;
+    const char* Value;
+    int RangeType;
+};
+
+const TFixedCurve kFixedCurves[] = {
+    {"LocalPsysCorrFunc", "LocalPsysRangeType", "LocalPsysValueType", 9},
+    {"LocalTgasCorrFunc", "LocalTgasRangeType", "LocalTgasValueType", 6},
+    {"LocalRpmsCorrFunc", "LocalRpmsRangeType", "LocalRpmsValueType", 4},
+    {"LocalPcolCorrFunc", "LocalPcolRangeType", "LocalPcolValueType", 11},
+    {"LocalTredCorrFunc", "LocalTredRangeType", "LocalTredValueType", 7},
+    {"LocalTengCorrFunc", "LocalTengRangeType", "LocalTengValueType", 8},
+    {"LocalPsysIntCorrFunc", "LocalPsysIntRangeType", "LocalPsysIngtValueType", 9},
+};
+
+const TColor kCurveColors[] = {0xB6CB74, 0xEBB8A9, 0x64DBBD, 0x9FCB74, 0xF0C8A4,
+                               0x5EDFDF, 0xB6CB74, 0x78ACB0, 0x78ACB0};
+
+}  // namespace
+
+void TDevStateTarvo::BuildModelAndMaps() {
+    ModuleVersion(1);
+    VariableSection(snTarvoModelIdle);
+    for (const TRow& row : kModelIdleOptions) {
+        AddRow(row);
+    }
+    for (std::size_t i = 0; i < FIdlePoints.size(); ++i) {
+        FIdlePoints[i] = TModelPoint::Create(this, VarNameF(QStringLiteral("IdlePoints_%d_"), {int(i)}));
+    }
+    VariableSection(snTarvoModel);
+    for (std::size_t i = 0; i < FModelPoints.size(); ++i) {
+        FModelPoints[i] = TModelPoint::Create(this, VarNameF(QStringLiteral("ModelPoints_%d_"), {int(i)}));
+    }
+    VariableSection(snTarvoMapPetrol);
+    for (std::size_t i = 0; i < FMapPetrol.size(); ++i) {
+        FMapPetrol[i] = TMapPoint::Create(this, VarNameF(QStringLiteral("MapPetrolPoint_%d_"), {int(i)}));
+    }
+    VariableSection(snTarvoMapGas);
+    for (std::size_t i = 0; i < FMapGas.size(); ++i) {
+        FMapGas[i] = TMapPoint::Create(this, VarNameF(QStringLiteral("MapGasPoint_%d_"), {int(i)}));
+    }
+    struct TRpmMaps {
+        const char* Fuel;
+        TSectionName First;
+        std::array<TRpmMapPointArray TDevStateTarvo::*, 5> Maps;
+        TArrayOfRpmMapPointArray TDevStateTarvo::*Rows;
+    };
+    const TRpmMaps rpmMaps[] = {
+        {"Petrol",
+         snTarvoMapPetrol2000,
+         {&TDevStateTarvo::FMapPetrol2000, &TDevStateTarvo::FMapPetrol3000, &TDevStateTarvo::FMapPetrol4000,
+          &TDevStateTarvo::FMapPetrol5000, &TDevStateTarvo::FMapPetrol6000},
+         &TDevStateTarvo::FArrayOfPetrolRpmMapPointArray},
+        {"Gas",
+         snTarvoMapGas2000,
+         {&TDevStateTarvo::FMapGas2000, &TDevStateTarvo::FMapGas3000, &TDevStateTarvo::FMapGas4000,
+          &TDevStateTarvo::FMapGas5000, &TDevStateTarvo::FMapGas6000},
+         &TDevStateTarvo::FArrayOfGasRpmMapPointArray},
+    };
+    for (const TRpmMaps& maps : rpmMaps) {
+        for (int k = 0; k < 5; ++k) {
+            VariableSection(Nth(maps.First, k));
+            const QString pattern =
+                Format(QStringLiteral("Map%sPoint%d_"), {Text(maps.Fuel), 2000 + 1000 * k}) +
+                QStringLiteral("%d_");
+            TRpmMapPointArray& map = this->*maps.Maps[static_cast<std::size_t>(k)];
+            for (std::size_t i = 0; i < map.size(); ++i) {
+                map[i] = TRpmMapPoint::Create(this, VarNameF(pattern, {int(i)}));
+            }
+            (this->*maps.Rows)[static_cast<std::size_t>(k)] = map;
+        }
+    }
+}
+
+void TDevStateTarvo::BuildCorrections() {
+    TVariable* const actual[] = {
+        FRealActualPsysCorrVal,    FRealActualTgasCorrVal,    FRealActualRpmCorrVal,
+        FRealActualPcolCorrVal,    FRealActualTredCorrVal,    FRealActualTengCorrVal,
+        FRealActualPsysIntCorrVal, FRealActualCorrUniver1Val, FRealActualCorrUniver2Val};
+    TByteVariable* const universal[2][3] = {{FUniver1CorrFunc, FUniver1RangeType, FUniver1ValueType},
+                                            {FUniver2CorrFunc, FUniver2RangeType, FUniver2ValueType}};
+    for (int c = 0; c < EnumCount<TCorrType>(); ++c) {
+        const auto index = static_cast<std::size_t>(c);
+        ModuleVersion(1);
+        VariableSection(Nth(snTarvoCorrPsys, c));
+        const auto type = static_cast<TCorrType>(c);
+        auto* curve = new TLinearCorrs(this, kCurveColors[index], type == ctPsysInt ? 20 : 10, type);
+        if (index < std::size(kFixedCurves)) {
+            const TFixedCurve& fixed = kFixedCurves[index];
+            auto constant = [this](const char* Name, int Value) {
+                TByteVariable* v = TByteVariable::CreateLocal(this, VarName(Text(Name)));
+                v->SetConstDefaultIntValue(Value, true);
+                return v;
+            };
+            FLocalCorrFunc[index] = curve->FCorrFunc = constant(fixed.Func, LinearCorr_FUNC_GasCorr);
+            FLocalRangeType[index] = curve->FRangeType = constant(fixed.Range, fixed.RangeType);
+            FLocalValueType[index] = curve->FValueType =
+                constant(fixed.Value, LinearCorr_Value_PercentSigned);
+        } else {
+            const auto* selectors = universal[index - std::size(kFixedCurves)];
+            curve->FCorrFunc = selectors[0];
+            curve->FRangeType = selectors[1];
+            curve->FValueType = selectors[2];
+        }
+        curve->FActualCorr = actual[index];
+        FLinearCorrs[index] = curve;
+    }
+    for (TLinearCorrs* curve : FLinearCorrs) {
+        curve->BindOptionHandlers();
+    }
+
+    BuildSection(snTarvoMapCorrsIdx, kMapCorrsIdx);
+    TMapCorrsValueVariable* const values[] = {
+        FRealActualMapCorrs1Val,  FRealActualMapCorrs2Val,  FRealActualMapCorrs3Val,
+        FRealActualMapCorrs4Val,  FRealActualMapCorrs5Val,  FRealActualMapCorrs6Val,
+        FRealActualMapCorrs7Val,  FRealActualMapCorrs8Val,  FRealActualMapCorrs9Val,
+        FRealActualMapCorrs10Val, FRealActualMapCorrs11Val, FRealActualMapCorrs12Val};
+    ModuleVersion(1);
+    for (int j = 0; j < 12; ++j) {
+        const auto index = static_cast<std::size_t>(j);
+        FMapCorrs[index] =
+            new TMapCorrs(this, static_cast<TMapCorrsNumber>(j), Nth(snTarvoMapCorrs1, j),
+                          Nth(snTarvoMapCorrsVal1, j), values[index], FRealActualMapCorrsRange[index]);
+    }
+
+    BuildSection(snTarvoAdaptMosa, kAdaptMosa);
+}
+
+void TDevStateTarvo::BuildErrorsAndFreezeFrames() {
+    BuildSection(snTarvoErrors, kActualErrors);
+    for (std::size_t i = 0; i < FEepromErrors.size(); ++i) {
+        FEepromErrors[i] = new TEepromError(this, VarNameF(QStringLiteral("EepromError_%d_"), {int(i)}));
+    }
+    VariableSection(snTarvoFreezeFrame);
+    for (std::size_t i = 0; i < FFreezeFrames.size(); ++i) {
+        FFreezeFrames[i] = new TFreezeFrame(this, VarNameF(QStringLiteral("FreezeFrame_%d_"), {int(i)}));
+    }
+}
+
+// ------------------------------------------------------------------------------------------------
+// Registered errors and freeze frames
+
+TEepromError::TEepromError(TVariableList* AOwner, const QString& VarName) : QObject(AOwner) {
+    FAction = TByteVariable::CreateParam(AOwner, VarName + QStringLiteral("Action"), 0);
+    FErrorByte1 = TBoolByteVariable::Create(AOwner, VarName + QStringLiteral("ErrorByte1"));
+    FOccursCount = TBoolByteVariable::CreateMasked(AOwner, VarName + QStringLiteral("OccursCount"), QString(),
+                                                   FErrorByte1, 0x7F);
+    FTimeOfLastOccurOverflow = TBoolByteVariable::CreateMasked(
+        AOwner, VarName + QStringLiteral("TimeOfLastOccurOverflow"), QString(), FErrorByte1, 0x80);
+    FTimeOfLastOccur =
+        TByteVariable::Create(AOwner, VarName + QStringLiteral("TimeOfLastOccur"), QStringLiteral("hour"));
+}
+
+void TEepromError::SetDefaultAction(TEepromErrorAction AnAction) {
+    FAction->SetIntValue(AnAction);
+    FRecommendedAction = AnAction;
+}
+
+bool TEepromError::IsNotRecommendedAction() {
+    return FRecommendedAction != ERR_ACTION_NONE && FAction->IntValue() == 0;
+}
+
+void TEepromError::UseRecommendedAction() {
+    FAction->SetIntValue(FRecommendedAction);
+}
+
+TFreezeFrame::TFreezeFrame(TVariableList* AOwner, const QString& VarName) : QObject(AOwner) {
+    TModuleCommon& common = SharedCommon();
+    auto name = [&VarName](const char* Text) { return VarName + QString::fromLatin1(Text); };
+    auto real = [&](const char* Text, TConversion RawToValue, const char* Unit) {
+        TDoubleVariable* v = TDoubleVariable::Create(AOwner, name(Text), QString::fromLatin1(Unit), 1);
+        v->SetOnRawToValue(common.Handler(RawToValue));
+        return v;
+    };
+    FErrorCode = TByteVariable::Create(AOwner, name("ErrorCode"));
+    FRpm = real("Rpm", &C::RawByteMul32ToWordValue, "r/min");
+    FRpm->PutDisplayFormat(QStringLiteral("%.0f"));
+    FTb = common.InjTimeMs(AOwner, name("Tb"));
+    FTg = common.InjTimeMs(AOwner, name("Tg"));
+    FPsys = real("Psys", &C::RawByteDiv50ToDoubleValue, "bar");
+    FPcol = real("Pcol", &C::RawByteDiv50ToDoubleValue, "bar");
+    FTgas = TShortIntVariable::Create(AOwner, name("Tgas"), QStringLiteral("C.deg"));
+    FTred = TShortIntVariable::Create(AOwner, name("Tred"), QStringLiteral("C.deg"));
+    FSupply12VwG = real("Supply12VwG", &C::RawByteMul64Div1000ToDoubleValue, "V");
+    FSupply5Von = real("Supply5Von", &C::RawByteMul25Div1000ToDoubleValue, "V");
+    FTcurrSrc1 = TShortIntVariable::Create(AOwner, name("TcurrSrc1"), QStringLiteral("C.deg"));
+    FTcurrSrc2 = TShortIntVariable::Create(AOwner, name("TcurrSrc2"), QStringLiteral("C.deg"));
+    FTankLevel = real("TankLevel", &C::RawByteMul5Div255ToDoubleValue, "V");
+}
+
+// ------------------------------------------------------------------------------------------------
+// Bit fields and texts
 
 void TDevStateTarvo::DeclareBitFields(TBitFieldTable& Fields) {
     TBaseDevState::DeclareBitFields(Fields);
@@ -880,6 +1258,7 @@ void TDevStateTarvo::TranslateVariables() {
     FRealActualMapCorrs11Val->PutVarHint(QStringLiteral("[ECU] Analog map 1"));
     FRealActualMapCorrs12Val->PutVarDesc(QStringLiteral("*Analog map 2"));
     FRealActualMapCorrs12Val->PutVarHint(QStringLiteral("[ECU] Analog map 2"));
+    FMapCorrs[4]->FCorrsEnabled->PutVarDesc(Translate("Adding petrol"));
 }
 
 // ------------------------------------------------------------------------------------------------

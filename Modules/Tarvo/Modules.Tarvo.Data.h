@@ -16,6 +16,7 @@
 
 #include "Lib.BaseDevState.h"
 #include "Lib.Variables.h"
+#include "Modules.Tarvo.Maps.h"
 #include "Modules.Types.h"
 
 #include <QString>
@@ -88,7 +89,11 @@
     X(OptionRpmCorrActive) X(OptionPcolCorrActive) X(OptionMapAdaptationEnabled) X(OptionMapAdaptationLocked)  \
     X(OptionRotatingBaseMaps) X(OptionBlockPetrolBaseMap) X(OptionLimitPcolPoints) X(OptionMapsOnlyInClosedLoop) \
     X(OptionPsysCorrActive) X(OptionTgasCorrActive) X(OptionTredCorrActive) X(OptionPsysIntCorrActive)         \
-    X(OptionTengCorrActive) X(OptionUniver1CorrActive) X(OptionUniver2CorrActive)
+    X(OptionTengCorrActive) X(OptionUniver1CorrActive) X(OptionUniver2CorrActive)                             \
+    /* model, diagnostics, action answers */                                                                   \
+    X(OptionUseOnIdleModel) X(BlockWorkOnGasAfterInspection)                                                   \
+    X(dPanelFactoryTrimC4bit) X(dPanelProgrammedTrimC4bit) X(dPanelTempSwitchState) X(dPanelActSwitchState)    \
+    X(dPanelWasSwitchFallingEdge) X(dPanelWasSwitchRisingEdge)
 // clang-format on
 
 using TInjectionTimeArray = std::array<TDoubleVariable*, 8>;
@@ -102,9 +107,70 @@ using TInjectionCorectionMultArray = std::array<TDoubleVariable*, 8>;
 using TInjectionCorectionOffsetArray = std::array<TDoubleVariable*, 8>;
 using TGasInjPwmDutyDoubleTab = std::array<TDoubleVariable*, 4>;
 using TGasInjPwmDutyByteTab = std::array<TByteVariable*, 4>;
+using TModelPointArray = std::array<TModelPoint*, 15>;
+using TIdlePointArray = std::array<TModelPoint*, 2>;
+using TMapPointArray = std::array<TMapPoint*, 80>;
+using TRpmMapPointArray = std::array<TRpmMapPoint*, 10>;
+using TArrayOfRpmMapPointArray = std::array<TRpmMapPointArray, 5>;
+using TLinearCorrsArray = std::array<TLinearCorrs*, 9>;
+using TMapCorrsArray = std::array<TMapCorrs*, 12>;
+using TAdaptRangeTbArray = std::array<TDoubleVariable*, 5>;
+using TAdaptRangeRpmArray = std::array<TWordVariable*, 5>;
+using TAdaptCorrsArray = std::array<TShortIntVariable*, 25>;
+using TActualErrorsByteArray = std::array<TByteVariable*, 7>;
+using TLastChangesPCcomputerCodeArray = std::array<TIntVariable*, 5>;
+using TLastChangesPCtimeAndDateArray = std::array<TIntVariable*, 5>;
+using TGasInjsTestCyclesCountTableArray = std::array<TWordVariable*, 8>;
+using TGasInjsTestResultTableArray = std::array<TIntVariable*, 8>;
+using TActualCorrSumValueArray = std::array<TDoubleVariable*, 8>;
 // Eight bit views of one flag byte, bit n at index n (or a numbered run of views).
 using TBitViewArray = std::array<TBoolByteVariable*, 8>;
 using TRpmMapPointCountArray = std::array<TByteVariable*, 5>;
+
+// One of the controller's registered errors: the reaction the controller takes on it (a parameter),
+// and how often and how long ago it occurred (readings). Its variables live in the owner list.
+class TEepromError : public QObject {
+public:
+    // Creates "Action", "ErrorByte1" with its views "OccursCount" (mask 0x7F) and
+    // "TimeOfLastOccurOverflow" (0x80), and "TimeOfLastOccur", each VarName followed by that text.
+    TEepromError(TVariableList* AOwner, const QString& VarName);
+
+    // Sets Action and remembers it as the recommended action.
+    void SetDefaultAction(TEepromErrorAction AnAction);
+    // A recommendation other than none exists and Action holds 0.
+    bool IsNotRecommendedAction();
+    void UseRecommendedAction();
+
+    TByteVariable* FAction = nullptr;
+    TBoolByteVariable* FErrorByte1 = nullptr;
+    TBoolByteVariable* FOccursCount = nullptr;
+    TBoolByteVariable* FTimeOfLastOccurOverflow = nullptr;
+    TByteVariable* FTimeOfLastOccur = nullptr;
+    TEepromErrorAction FRecommendedAction = ERR_ACTION_NONE;
+};
+
+// The readings the controller stored with an error, 15 bytes, each named VarName and its text.
+class TFreezeFrame : public QObject {
+public:
+    TFreezeFrame(TVariableList* AOwner, const QString& VarName);
+
+    TByteVariable* FErrorCode = nullptr;
+    TDoubleVariable* FRpm = nullptr;
+    TDoubleVariable* FTb = nullptr;
+    TDoubleVariable* FTg = nullptr;
+    TDoubleVariable* FPsys = nullptr;
+    TDoubleVariable* FPcol = nullptr;
+    TShortIntVariable* FTgas = nullptr;
+    TShortIntVariable* FTred = nullptr;
+    TDoubleVariable* FSupply12VwG = nullptr;
+    TDoubleVariable* FSupply5Von = nullptr;
+    TShortIntVariable* FTcurrSrc1 = nullptr;
+    TShortIntVariable* FTcurrSrc2 = nullptr;
+    TDoubleVariable* FTankLevel = nullptr;
+};
+
+using TEepromErrorNumberArray = std::array<TEepromError*, 39>;
+using TFreezeFrameNumberArray = std::array<TFreezeFrame*, 5>;
 
 class TDevStateTarvo : public TBaseDevState {
 public:
@@ -233,13 +299,13 @@ public:
     TShortIntVariable* FRealActualOBDAdaptCorrValB1 = nullptr;
     TShortIntVariable* FRealActualOBDAdaptCorrValB2 = nullptr;
     // The correction maps' applied cell values, one byte each; their map gives them their meaning.
-    TFileRawDataDoubleVariable* FRealActualMapCorrs1Val = nullptr;
-    TFileRawDataDoubleVariable* FRealActualMapCorrs2Val = nullptr;
-    TFileRawDataDoubleVariable* FRealActualMapCorrs3Val = nullptr;
-    TFileRawDataDoubleVariable* FRealActualMapCorrs4Val = nullptr;
-    TFileRawDataDoubleVariable* FRealActualMapCorrs5Val = nullptr;
-    TFileRawDataDoubleVariable* FRealActualMapCorrs6Val = nullptr;
-    TFileRawDataDoubleVariable* FRealActualMapCorrs7Val = nullptr;
+    TMapCorrsValueVariable* FRealActualMapCorrs1Val = nullptr;
+    TMapCorrsValueVariable* FRealActualMapCorrs2Val = nullptr;
+    TMapCorrsValueVariable* FRealActualMapCorrs3Val = nullptr;
+    TMapCorrsValueVariable* FRealActualMapCorrs4Val = nullptr;
+    TMapCorrsValueVariable* FRealActualMapCorrs5Val = nullptr;
+    TMapCorrsValueVariable* FRealActualMapCorrs6Val = nullptr;
+    TMapCorrsValueVariable* FRealActualMapCorrs7Val = nullptr;
     TDoubleVariable* FRealTankLevel = nullptr;
     TDoubleVariable* FRealTankLevelATD = nullptr;
     TByteVariable* FRealLightLevelSensor = nullptr;
@@ -264,11 +330,11 @@ public:
     TBoolByteVariable* FRealSystemStateFlags7 = nullptr;
     TDoubleVariable* FRealDeltaAvgTb = nullptr;
     TDoubleVariable* FRealDeltaPcol = nullptr;
-    TFileRawDataDoubleVariable* FRealActualMapCorrs8Val = nullptr;
-    TFileRawDataDoubleVariable* FRealActualMapCorrs9Val = nullptr;
-    TFileRawDataDoubleVariable* FRealActualMapCorrs10Val = nullptr;
-    TFileRawDataDoubleVariable* FRealActualMapCorrs11Val = nullptr;
-    TFileRawDataDoubleVariable* FRealActualMapCorrs12Val = nullptr;
+    TMapCorrsValueVariable* FRealActualMapCorrs8Val = nullptr;
+    TMapCorrsValueVariable* FRealActualMapCorrs9Val = nullptr;
+    TMapCorrsValueVariable* FRealActualMapCorrs10Val = nullptr;
+    TMapCorrsValueVariable* FRealActualMapCorrs11Val = nullptr;
+    TMapCorrsValueVariable* FRealActualMapCorrs12Val = nullptr;
     TDoubleVariable* FRealCaledPcolForMaps = nullptr;
 
     // --- map readings: the point counts of the RPM maps 2000 .. 6000 at indices 0 .. 4
@@ -454,6 +520,134 @@ public:
     TByteVariable* FUniver2RangeType = nullptr;
     TByteVariable* FUniver2ValueType = nullptr;
 
+    // --- model and maps
+    TBoolByteVariable* FIdleModelBitOptions = nullptr;
+    TIdlePointArray FIdlePoints{};
+    TModelPointArray FModelPoints{};
+    TMapPointArray FMapPetrol{};
+    TMapPointArray FMapGas{};
+    TRpmMapPointArray FMapPetrol2000{}, FMapPetrol3000{}, FMapPetrol4000{}, FMapPetrol5000{},
+        FMapPetrol6000{};
+    TRpmMapPointArray FMapGas2000{}, FMapGas3000{}, FMapGas4000{}, FMapGas5000{}, FMapGas6000{};
+    // Row k: the RPM map 2000 + 1000 k.
+    TArrayOfRpmMapPointArray FArrayOfPetrolRpmMapPointArray{};
+    TArrayOfRpmMapPointArray FArrayOfGasRpmMapPointArray{};
+
+    // --- linear corrections in the order of TCorrType; the fixed curves' local selectors
+    TLinearCorrsArray FLinearCorrs{};
+    std::array<TByteVariable*, 7> FLocalCorrFunc{}, FLocalRangeType{}, FLocalValueType{};
+
+    // --- correction maps: the applied cell (row index high nibble, column low), maps 1 .. 12
+    std::array<TByteVariable*, 12> FRealActualMapCorrsRange{};
+    TMapCorrsArray FMapCorrs{};
+
+    // --- MOSA adaptation: row i, column j of the table at index 5 i + j
+    TAdaptRangeTbArray FAdaptRangesTb{};
+    TAdaptRangeRpmArray FAdaptRangesRpm{};
+    TAdaptCorrsArray FAdaptCorrs{};
+
+    // --- diagnostics
+    TBoolByteVariable* FDiagnosticBitOptions = nullptr;
+    TByteVariable* FMaxNumOfEmergencyStarts = nullptr;  // MaxEmergencyStarts
+    TByteVariable* FInspectionTimeDistRatio = nullptr;
+    TWordVariable* FNextInspectionDistance = nullptr;
+    TDoubleVariable* FConfigNozzleSize = nullptr;
+    TWordVariable* FConfigEnginePower = nullptr;
+    TWordVariable* FConfigEngineCubicCapacity = nullptr;
+    TWordVariable* FConfigYearOfProduction = nullptr;
+    TStringVariable* FCarInfo = nullptr;
+    TStringVariable* FWorkshopInfo = nullptr;
+
+    // --- change history: entry k is code k then time k on the wire
+    TIntVariable* FFirstPCcomputerCode = nullptr;
+    TIntVariable* FFirstPCtimeAndDate = nullptr;
+    TLastChangesPCcomputerCodeArray FLastChangesPCcomputerCode{};
+    TLastChangesPCtimeAndDateArray FLastChangesPCtimeAndDate{};
+    TByteVariable* FLastModificationIdx = nullptr;
+
+    // --- gas-injector efficiency test
+    TByteVariable* FGasInjsTestState = nullptr;
+    TByteVariable* FGasInjsTestActiveGasInj = nullptr;
+    TBoolByteVariable* FGasInjsTestSelectedCylindersMask = nullptr;
+    TBitViewArray FGasInjsTestSelCylMask{};  // GasInjsTestSelCylMask1 .. 8
+    TBoolByteVariable* FGasInjsTestFinished = nullptr;
+    TByteVariable* FGasInjsTestProgress = nullptr;  // GasInjTestProgress
+    TGasInjsTestCyclesCountTableArray FGasInjsTestCyclesCountTable{};
+    TGasInjsTestResultTableArray FGasInjsTestResultTable{};
+
+    // --- registered errors (error i has the code i + 1) and freeze frames
+    TActualErrorsByteArray FActualErrorsByte{};
+    TEepromErrorNumberArray FEepromErrors{};
+    TFreezeFrameNumberArray FFreezeFrames{};
+
+    // --- answers of the data-returning actions
+    TByteVariable* FdPanelRgbInfoValue = nullptr;
+    TByteVariable* FdPanelMainVersion = nullptr;
+    TByteVariable* FdPanelReleaseVersion = nullptr;
+    TByteVariable* FdPanelRevisionVersion = nullptr;
+    TBoolByteVariable* FdPanelHelperResponse = nullptr;
+    TByteVariable* FdPanelFactoryTrimC3byte = nullptr;
+    TByteVariable* FdPanelProgrammedTrimC3byte = nullptr;
+    TByteVariable* FdPanelCrcErrorsCounter = nullptr;
+    TByteVariable* FdPanelRequestsCounter = nullptr;
+    TWordVariable* FEepromSizeBytesInEeprom = nullptr;
+    TWordVariable* FEepromSizeSectorsForVariables = nullptr;
+    TWordVariable* FEepromSizeSectorsForConfig = nullptr;
+    TWordVariable* FEepromSizeSectorsForPowerOffVariables = nullptr;
+    TWordVariable* FEepromSizeSizeofSectorsForVariables = nullptr;
+    TWordVariable* FEepromSizeSizeofSectorsForConfig = nullptr;
+    TWordVariable* FEepromSizeSizeofSectorsForPowerOffVariables = nullptr;
+    TByteVariable* FEepromSizeBytesInLastSectorInVariables = nullptr;
+    TByteVariable* FEepromSizeBytesInLastSectorInConfig = nullptr;
+    TByteVariable* FEepromSizeBytesInLastSectorInPowerOffVariables = nullptr;
+    TWordVariable* FEepromSizeMaxCntSectorPassedForSave = nullptr;
+    TWordVariable* FEepromSizeMaxCntSectorPassedForSavePOV = nullptr;
+    TWordVariable* FEepromSizeCntSectorPassedForSave = nullptr;
+    TWordVariable* FEepromSizeCntSectorPassedForSavePOV = nullptr;
+    TActualCorrSumValueArray FActualCorrSumValueArray{};
+    TByteVariable* FHardwareType_ATD = nullptr;
+    TByteVariable* FSupply12VwG_ATD = nullptr;
+    TByteVariable* FSupply5Von_ATD = nullptr;
+    TByteVariable* FValveCurrent_ATD = nullptr;
+    TByteVariable* FTankLevel_ATD = nullptr;
+    TByteVariable* FTempPCB_ATD = nullptr;
+    std::array<TByteVariable*, 10> FAnalogInput_ATD{};  // AnalogInput1_ATD .. AnalogInput10_ATD
+    TByteVariable* FCurrentPetrol_ATD = nullptr;
+    TByteVariable* FVoltagePetrol_ATD = nullptr;
+    TByteVariable* FAnalogPred_ATD = nullptr;
+    TByteVariable* FAnalogPcol_ATD = nullptr;
+    TByteVariable* FAnalogTgas_ATD = nullptr;
+    TByteVariable* FAnalogTred_ATD = nullptr;
+    TByteVariable* FTempCurrSrcSens1_ATD = nullptr;
+    TByteVariable* FTempCurrSrcSens2_ATD = nullptr;
+    TByteVariable* FLightLevel_ATD = nullptr;
+    TByteVariable* FXgateAtdForAnOut1 = nullptr;
+    TByteVariable* FXgateAtdForAnOut2 = nullptr;
+    TBoolByteVariable* FEmulatorLatch = nullptr;
+    TBoolByteVariable* FEmulLatchRelay = nullptr;
+    TBoolByteVariable* FEmulLatchTran = nullptr;
+    TBoolByteVariable* FEmulatorsOnOffMask = nullptr;
+    TBoolByteVariable* FRelaysOnOffMask = nullptr;
+    TBoolByteVariable* FEmulatorsFlagsMask = nullptr;
+    TBoolByteVariable* FEmulatorsLatchState = nullptr;
+    TBoolByteVariable* FBreakerCylindersMask = nullptr;
+    TBitViewArray FBreakerCylinderFlag{};  // BreakerCylindersMaskCyl_0 .. 7
+    TBoolByteVariable* FEmulatorTransistorPort = nullptr;
+    TBitViewArray FEmulatorTransistorFlag{};  // EmulatorTransistorPort_0 .. 7
+    TInjectionTimeArray FDelayPetrolToLpg{};
+    TDoubleVariable* FAddingPetrolStartTimeCyl1 = nullptr;
+    TDoubleVariable* FAddingPetrolModelCalcDelayCyl1 = nullptr;
+    TDoubleVariable* FAddPetrolTimeForModelCalcCyl1 = nullptr;
+    TBoolByteVariable* FAddPetrolOnGasActiveCylMask = nullptr;
+    TBoolByteVariable* FAddPetrolOnGasRestartedMask = nullptr;
+    TInjectionTimeArray FRealDeltaTbCyl{};
+    std::array<TByteVariable*, 8> FPwmDty{};
+    std::array<TByteVariable*, 8> FPwmPer{};
+    TByteVariable* FPwmPrClk = nullptr;
+    TByteVariable* FPwmPol = nullptr;
+    TByteVariable* FPwmClk = nullptr;
+    TByteVariable* FPwmClkAB = nullptr;
+
 #define ORVEX_TARVO_DECLARE_BIT(Name) TBoolByteVariable* F##Name = nullptr;
     ORVEX_TARVO_BIT_FIELDS(ORVEX_TARVO_DECLARE_BIT)
 #undef ORVEX_TARVO_DECLARE_BIT
@@ -467,6 +661,10 @@ protected:
 private:
     // Sets version 1 and the section, then creates the rows in order.
     void BuildSection(TSectionName Section, std::span<const TRow> Rows);
+    // The model, map, correction and MOSA objects and variables.
+    void BuildModelAndMaps();
+    void BuildCorrections();
+    void BuildErrorsAndFreezeFrames();
     void AddRow(const TRow& Row);
     // True when the logic lets readings be coloured now.
     bool CanColor() const;

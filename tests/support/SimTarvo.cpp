@@ -41,6 +41,70 @@ const std::vector<TSimTarvoSection>& SimTarvoSections() {
         {.Name = "TarvoPanel", .ReadCode = 17, .WriteCode = 18, .Params = {}, .Size = Same(45)},
         {.Name = "TarvoBanks", .ReadCode = 19, .WriteCode = 20, .Params = {}, .Size = Same(19)},
         {.Name = "TarvoCalibration", .ReadCode = 21, .WriteCode = 22, .Params = {}, .Size = Same(21)},
+        {.Name = "TarvoModel", .ReadCode = 23, .WriteCode = 24, .Params = {}, .Size = Same(60)},
+        {.Name = "TarvoModelIdle", .ReadCode = 25, .WriteCode = 26, .Params = {}, .Size = Same(9)},
+        {.Name = "TarvoCorrPsys", .ReadCode = 39, .WriteCode = 40, .Params = {0}, .Size = Same(20)},
+        {.Name = "TarvoCorrTgas", .ReadCode = 39, .WriteCode = 40, .Params = {1}, .Size = Same(20)},
+        {.Name = "TarvoCorrRpm", .ReadCode = 39, .WriteCode = 40, .Params = {2}, .Size = Same(20)},
+        {.Name = "TarvoCorrPcol", .ReadCode = 39, .WriteCode = 40, .Params = {3}, .Size = Same(20)},
+        {.Name = "TarvoCorrTred", .ReadCode = 39, .WriteCode = 40, .Params = {4}, .Size = Same(20)},
+        {.Name = "TarvoCorrTeng", .ReadCode = 39, .WriteCode = 40, .Params = {5}, .Size = Same(20)},
+        {.Name = "TarvoCorrPsysInt", .ReadCode = 39, .WriteCode = 40, .Params = {6}, .Size = Same(40)},
+        {.Name = "TarvoCorrUniver1", .ReadCode = 39, .WriteCode = 40, .Params = {7}, .Size = Same(20)},
+        {.Name = "TarvoCorrUniver2", .ReadCode = 39, .WriteCode = 40, .Params = {8}, .Size = Same(20)},
+        {.Name = "TarvoMapCorrs1", .ReadCode = 41, .WriteCode = 42, .Params = {0}, .Size = Same(37)},
+        {.Name = "TarvoMapCorrs2", .ReadCode = 41, .WriteCode = 42, .Params = {1}, .Size = Same(37)},
+        {.Name = "TarvoMapCorrs3", .ReadCode = 41, .WriteCode = 42, .Params = {2}, .Size = Same(37)},
+        {.Name = "TarvoMapCorrs4", .ReadCode = 41, .WriteCode = 42, .Params = {3}, .Size = Same(37)},
+        {.Name = "TarvoMapCorrs5", .ReadCode = 41, .WriteCode = 42, .Params = {4}, .Size = Same(37)},
+        {.Name = "TarvoMapCorrs6", .ReadCode = 41, .WriteCode = 42, .Params = {5}, .Size = Same(37)},
+        {.Name = "TarvoMapCorrs7", .ReadCode = 41, .WriteCode = 42, .Params = {6}, .Size = Same(37)},
+        {.Name = "TarvoMapCorrs8", .ReadCode = 41, .WriteCode = 42, .Params = {7}, .Size = Same(37)},
+        {.Name = "TarvoMapCorrs9", .ReadCode = 41, .WriteCode = 42, .Params = {8}, .Size = Same(37)},
+        {.Name = "TarvoMapCorrs10", .ReadCode = 41, .WriteCode = 42, .Params = {9}, .Size = Same(37)},
+        {.Name = "TarvoMapCorrs11", .ReadCode = 41, .WriteCode = 42, .Params = {10}, .Size = Same(37)},
+        {.Name = "TarvoMapCorrs12", .ReadCode = 41, .WriteCode = 42, .Params = {11}, .Size = Same(37)},
+        {.Name = "TarvoMapCorrsIdx",
+         .ReadCode = 4,
+         .WriteCode = 0,
+         .Params = {52},
+         .Size = {7, 7, 7, 7, 7, 7, 12}},
+        // Commands over a section's variables in their own order.
+        {.Name = "MosaTable", .ReadCode = 45, .WriteCode = 46, .Params = {}, .Size = Same(25)},
+        {.Name = "MosaRanges", .ReadCode = 47, .WriteCode = 0, .Params = {}, .Size = Same(20)},
+        {.Name = "TarvoDiagnostic", .ReadCode = 48, .WriteCode = 49, .Params = {}, .Size = Same(162)},
+        {.Name = "ActualEepromErrors", .ReadCode = 50, .WriteCode = 0, .Params = {}, .Size = Same(85)},
+        {.Name = "Errors", .ReadCode = 51, .WriteCode = 52, .Params = {}, .Size = Same(39)},
+        // Six readings, then the injector test.
+        {.Name = "ReadingsGasInjEff", .ReadCode = 14, .WriteCode = 0, .Params = {}, .Size = Same(63)},
+        {.Name = "TarvoFreezeFrame", .ReadCode = 53, .WriteCode = 0, .Params = {}, .Size = Same(75)},
+        {.Name = "TarvoChanges", .ReadCode = 54, .WriteCode = 0, .Params = {}, .Size = Same(49)},
+        {.Name = "TarvoPanelRgb", .ReadCode = 4, .WriteCode = 0, .Params = {38}, .Size = Same(9)},
+        // The rows add up to 25 bytes, whatever the documentation's total says.
+        {.Name = "TarvoEeprom", .ReadCode = 4, .WriteCode = 0, .Params = {39}, .Size = Same(25)},
+        {.Name = "TarvoActualCorrs", .ReadCode = 4, .WriteCode = 0, .Params = {49}, .Size = Same(32)},
+        {.Name = "TarvoReadingsAtd",
+         .ReadCode = 4,
+         .WriteCode = 0,
+         .Params = {44},
+         .Size = {25, 25, 25, 25, 27, 27, 27}},
+        {.Name = "TarvoEmulatorsState", .ReadCode = 4, .WriteCode = 0, .Params = {47}, .Size = Same(9)},
+        {.Name = "TarvoDelayPetrolToLpg", .ReadCode = 4, .WriteCode = 0, .Params = {46}, .Size = Same(16)},
+        {.Name = "TarvoAddingPetrol",
+         .ReadCode = 4,
+         .WriteCode = 0,
+         .Params = {48},
+         .Size = {0, 0, 8, 8, 8, 8, 8}},
+        {.Name = "TarvoDeltaTbCyl",
+         .ReadCode = 4,
+         .WriteCode = 0,
+         .Params = {55},
+         .Size = {0, 0, 0, 0, 16, 16, 16}},
+        {.Name = "TarvogasInjPwmReg",
+         .ReadCode = 4,
+         .WriteCode = 0,
+         .Params = {56},
+         .Size = {0, 0, 0, 0, 0, 20, 20}},
     };
     return sections;
 }
@@ -150,30 +214,38 @@ TTarvoRig::~TTarvoRig() {
     delete State;
 }
 
-namespace {
-
-const TSimTarvoSection& SectionOf(TSectionName Section) {
-    return SimTarvoSection(SectionNameToText(Section));
-}
-
-}  // namespace
-
 TGetCommand* TTarvoRig::Get(TSectionName Section) {
-    const TSimTarvoSection& sim = SectionOf(Section);
-    TGetCommand* command = nullptr;
-    Module->RegisterGetCommand(SectionNameToText(Section), sim.ReadCode, command);
-    command->SetConstPrepareParameters(sim.Params);
+    TGetCommand* command = Get(SectionNameToText(Section), {});
     command->AddVariablesFromSection(State, Section);
-    command->FOnRegisterError = [this](const QString& Msg) { Errors << Msg; };
     return command;
 }
 
 TReadWriteCommand* TTarvoRig::ReadWrite(TSectionName Section) {
-    const TSimTarvoSection& sim = SectionOf(Section);
-    TReadWriteCommand* command = nullptr;
-    Module->RegisterReadWriteCommand(SectionNameToText(Section), sim.ReadCode, sim.WriteCode, command);
-    command->SetConstPrepareParameters(sim.Params);
+    TReadWriteCommand* command = ReadWrite(SectionNameToText(Section), {});
     command->AddVariablesFromSection(State, Section);
+    return command;
+}
+
+TGetCommand* TTarvoRig::Get(const QString& Name, const TVariables& Variables) {
+    const TSimTarvoSection& sim = SimTarvoSection(Name);
+    TGetCommand* command = nullptr;
+    Module->RegisterGetCommand(Name, sim.ReadCode, command);
+    command->SetConstPrepareParameters(sim.Params);
+    for (TVariable* v : Variables) {
+        command->AddVariable(v);
+    }
+    command->FOnRegisterError = [this](const QString& Msg) { Errors << Msg; };
+    return command;
+}
+
+TReadWriteCommand* TTarvoRig::ReadWrite(const QString& Name, const TVariables& Variables) {
+    const TSimTarvoSection& sim = SimTarvoSection(Name);
+    TReadWriteCommand* command = nullptr;
+    Module->RegisterReadWriteCommand(Name, sim.ReadCode, sim.WriteCode, command);
+    command->SetConstPrepareParameters(sim.Params);
+    for (TVariable* v : Variables) {
+        command->AddVariable(v);
+    }
     for (TModuleCommand* c : {static_cast<TModuleCommand*>(command->ReadCommand()),
                               static_cast<TModuleCommand*>(command->WriteCommand())}) {
         c->FOnRegisterError = [this](const QString& Msg) { Errors << Msg; };

@@ -78,6 +78,9 @@ struct TTarvoRig {
 
     TGetCommand* Get(TSectionName Section);
     TReadWriteCommand* ReadWrite(TSectionName Section);
+    // A command the simulated controller knows by Name, carrying Variables in this order.
+    TGetCommand* Get(const QString& Name, const TVariables& Variables);
+    TReadWriteCommand* ReadWrite(const QString& Name, const TVariables& Variables);
 
     TControllerLink Link;
     std::unique_ptr<TModuleCommon> Common;
