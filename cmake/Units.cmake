@@ -10,6 +10,7 @@ set(ORVEX_CORE_UNITS
     Common/Lib/Lib.Common
     Common/Lib/Lib.CommunicationCommon
     Common/Lib/Lib.Crc16Code
+    Common/Lib/Lib.DataRecorder
     Common/Lib/Lib.DataState
     Common/Lib/Lib.Enum
     Common/Lib/Lib.GnuGetText

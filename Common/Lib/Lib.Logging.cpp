@@ -8,6 +8,7 @@ Q_LOGGING_CATEGORY(lcPolling, "orvex.polling", QtInfoMsg)
 Q_LOGGING_CATEGORY(lcModules, "orvex.modules", QtInfoMsg)
 Q_LOGGING_CATEGORY(lcUpdate, "orvex.update", QtInfoMsg)
 Q_LOGGING_CATEGORY(lcUi, "orvex.ui", QtInfoMsg)
+Q_LOGGING_CATEGORY(lcRecorder, "orvex.recorder", QtInfoMsg)
 
 void LogDroppedException(const QLoggingCategory& Category, const char* Where) {
     const std::exception_ptr current = std::current_exception();

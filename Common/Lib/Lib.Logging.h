@@ -19,6 +19,8 @@ Q_DECLARE_LOGGING_CATEGORY(lcModules)
 Q_DECLARE_LOGGING_CATEGORY(lcUpdate)
 // Forms, dialogs, settings and the program's start ("orvex.ui").
 Q_DECLARE_LOGGING_CATEGORY(lcUi)
+// The data recorder: its buffer and recorder files ("orvex.recorder").
+Q_DECLARE_LOGGING_CATEGORY(lcRecorder)
 
 // Inside a catch block only: a warning for the exception being dropped on purpose, with what was
 // going on (Where) and the exception's text.

@@ -120,3 +120,17 @@ using TUIFlags = std::array<bool, TEnumTraits<TUIFlag>::Count>;
 using TDataTransferOptions = TSet<TDataTransferOption>;
 using TRecorderSyncParams = TSet<TRecorderSyncParam>;
 using TStatusTextFlags = TSet<TStatusTextFlag>;
+
+// The recorder's channel layout: entry k names the variable shown on channel k + 1.
+using TOrderArray = std::array<QString, 16>;
+// One colour per recorder channel.
+using TRecorderColorArray = std::array<TColor, 16>;
+
+// The state one recorder view hands to the others.
+struct TRecorderSyncData {
+    QObject* Sender = nullptr;
+    TOrderArray Order;
+    std::array<bool, 16> Visible{};
+    TRecorderSyncParams Params;
+    std::int32_t Position = 0;
+};

@@ -59,6 +59,9 @@ void TRigModule::AddRecorderVariables(TVariableRecList* RecList) {
     for (const QString& category : RecorderCategories) {
         RecList->SetCategory(category);
     }
+    if (OnAddRecorderVariables) {
+        OnAddRecorderVariables(RecList);
+    }
 }
 
 void TRigModule::GetAllParameters() {

@@ -31,6 +31,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -69,7 +70,7 @@ public:
 
     void ReconfigureCommands(std::uint8_t FirmType, std::uint8_t FirmTarget) override;
     void SetStandardSettings(const TSectionNames& Sections) override { StandardSettings.push_back(Sections); }
-    // Sets each of RecorderCategories in turn.
+    // Sets each of RecorderCategories in turn, then runs OnAddRecorderVariables.
     void AddRecorderVariables(TVariableRecList* RecList) override;
     // Reads "Config" when the module has it.
     void GetAllParameters() override;
@@ -86,6 +87,7 @@ public:
     std::atomic<int> ParametersRead{0};
     std::vector<TSectionNames> StandardSettings;
     QStringList RecorderCategories;
+    std::function<void(TVariableRecList* RecList)> OnAddRecorderVariables;
 };
 
 struct TConnectionRig {

@@ -1,0 +1,1585 @@
+#include "Lib.DataRecorder.h"
+
+#include "Lib.Common.h"
+#include "Lib.DataState.h"
+#include "Lib.Interfaces.h"
+#include "Lib.Logging.h"
+#include "Lib.MessageQueue.h"
+#include "Lib.OrvexLogic.h"
+#include "Lib.OrvexManager.h"
+#include "Lib.Translate.h"
+#include "Modules.Common.h"
+#include "Platform.IniFiles.h"
+#include "Platform.TextCodec.h"
+
+#include <QFile>
+#include <QSaveFile>
+#include <QScopeGuard>
+#include <QThread>
+#include <unistd.h>
+
+#include <algorithm>
+#include <bit>
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <new>
+#include <stdexcept>
+
+TDataRecorder* DataRecorder = nullptr;
+
+const TRecorderColorArray StandardRecorderColors = {
+    RGBToColor(255, 0, 0),    RGBToColor(0, 176, 0),     RGBToColor(10, 216, 216), RGBToColor(0, 127, 254),
+    RGBToColor(127, 0, 254),  RGBToColor(254, 127, 0),   RGBToColor(128, 0, 0),    RGBToColor(16, 205, 16),
+    RGBToColor(227, 39, 255), RGBToColor(247, 148, 72),  RGBToColor(180, 180, 0),  RGBToColor(128, 0, 128),
+    RGBToColor(0, 174, 174),  RGBToColor(138, 196, 52),  RGBToColor(243, 113, 90), RGBToColor(0, 98, 196),
+};
+
+namespace {
+
+const QString KMarkingsAdd = QStringLiteral("MARKINGS_ADD");
+const QString KMarkingsClear = QStringLiteral("MARKINGS_CLEAR");
+const QString KRecSearchClear = QStringLiteral("REC_SEARCH_CLEAR");
+const QString KSystemState = QStringLiteral("RealSystemState");
+const QString KAutoReturn = QStringLiteral("RealAutoReturnModeActive");
+
+// A block's first chunk holds this many samples; each next one twice as many, up to about
+// KChunkBytes of values.
+constexpr int KFirstChunkSamples = 16;
+constexpr std::int64_t KChunkBytes = 256 * 1024;
+
+// Half of the machine's memory: far above an hour at the full polling rate, and short of the point
+// where the machine starts to swap.
+std::int64_t DefaultMemoryLimit() {
+    const long pages = sysconf(_SC_PHYS_PAGES);
+    const long pageSize = sysconf(_SC_PAGESIZE);
+    if (pages <= 0 || pageSize <= 0) {
+        return std::int64_t(4) << 30;
+    }
+    return static_cast<std::int64_t>(pages) * pageSize / 2;
+}
+
+}  // namespace
+
+// ------------------------------------------------------------------------------------------------
+// TRecorderDataStripe
+
+TRecorderDataStripe::TRecorderDataStripe(QObject* AView, const QString& AVarName,
+                                         TRecorderDataStripeColorFunc AColorFunc,
+                                         TRecorderDataStripeHintFunc AHintFunc,
+                                         TRecorderDataStripeShowFunc AShowFunc)
+    : FView(AView),
+      FVarName(AVarName),
+      FStripeColor(std::move(AColorFunc)),
+      FStripeHint(std::move(AHintFunc)),
+      FStripeShow(std::move(AShowFunc)) {}
+
+bool TRecorderDataStripe::CanShowStripe() {
+    return FStripeShow ? FStripeShow(this) : true;
+}
+
+// ------------------------------------------------------------------------------------------------
+// TRecorderBlock
+
+struct TRecorderBlock::TChunk {
+    std::unique_ptr<double[]> Values;
+    std::unique_ptr<TDateTime[]> When;
+    std::unique_ptr<std::atomic<std::uint8_t>[]> Marks;
+    std::int64_t Bytes = 0;
+};
+
+TRecorderBlock::TRecorderBlock(TRecorderSet* AOwner, int AStartIndex)
+    : FOwner(AOwner), FStartIndex(AStartIndex), FWidth(AOwner && AOwner->RecList() ? AOwner->RecList()->Count() : 0) {
+    // Chunk k holds min(KFirstChunkSamples << k, FChunkCap) samples; FChunkCap is a power of two
+    // near KChunkBytes of values.
+    const std::int64_t bytesPerSample = std::max<std::int64_t>(1, FWidth) * std::int64_t(sizeof(double));
+    const std::int64_t wanted = std::max<std::int64_t>(KFirstChunkSamples, KChunkBytes / bytesPerSample);
+    FChunkCap = static_cast<int>(std::bit_floor(static_cast<std::uint64_t>(wanted)));
+    FChunkShift = std::countr_zero(static_cast<unsigned>(FChunkCap));
+    FDoublingChunks = std::countr_zero(static_cast<unsigned>(FChunkCap / KFirstChunkSamples));
+    FDoublingSamples = KFirstChunkSamples * ((1 << FDoublingChunks) - 1);
+}
+
+TRecorderBlock::~TRecorderBlock() {
+    TRecorderBuffer* buffer = FOwner ? FOwner->Buffer() : nullptr;
+    if (buffer) {
+        for (const auto& chunk : FChunks) {
+            buffer->Release(chunk->Bytes);
+        }
+    }
+}
+
+void TRecorderBlock::Locate(int Index, int& Chunk, int& Offset) const {
+    if (Index < FDoublingSamples) {
+        Chunk = std::bit_width(static_cast<unsigned>(Index / KFirstChunkSamples + 1)) - 1;
+        Offset = Index - KFirstChunkSamples * ((1 << Chunk) - 1);
+    } else {
+        const int j = Index - FDoublingSamples;
+        Chunk = FDoublingChunks + (j >> FChunkShift);
+        Offset = j & (FChunkCap - 1);
+    }
+}
+
+TRecDataArray TRecorderBlock::SampleAt(TChunk* const* Directory, int Index) const {
+    int chunk = 0;
+    int offset = 0;
+    Locate(Index, chunk, offset);
+    TChunk* c = Directory[chunk];
+    TRecDataArray sample;
+    sample.FValues = c->Values.get() + static_cast<std::ptrdiff_t>(offset) * FWidth;
+    sample.FWhen = c->When.get() + offset;
+    sample.FMark = c->Marks.get() + offset;
+    sample.FCount = FWidth;
+    return sample;
+}
+
+TRecDataArray TRecorderBlock::Sample(int Index) const {
+    if (Index < 0 || Index >= DataCount()) {
+        return {};
+    }
+    return SampleAt(FDirectory.load(std::memory_order_acquire), Index);
+}
+
+void TRecorderBlock::EnsureChunk(int Index) {
+    int chunk = 0;
+    int offset = 0;
+    Locate(Index, chunk, offset);
+    if (chunk < FChunkCount) {
+        return;
+    }
+    const int samples = chunk < FDoublingChunks ? KFirstChunkSamples << chunk : FChunkCap;
+    const std::int64_t bytes =
+        static_cast<std::int64_t>(samples) * (std::int64_t(FWidth) * 8 + std::int64_t(sizeof(TDateTime)) + 1);
+    TRecorderBuffer* buffer = FOwner ? FOwner->Buffer() : nullptr;
+    if (buffer) {
+        buffer->Reserve(bytes);
+    }
+    try {
+        auto c = std::make_unique<TChunk>();
+        // Not zeroed here: a sample is cleared when it is appended, while its memory is hot.
+        c->Values = std::make_unique_for_overwrite<double[]>(static_cast<std::size_t>(samples) *
+                                                             static_cast<std::size_t>(FWidth));
+        c->When = std::make_unique_for_overwrite<TDateTime[]>(static_cast<std::size_t>(samples));
+        c->Marks = std::make_unique<std::atomic<std::uint8_t>[]>(static_cast<std::size_t>(samples));
+        c->Bytes = bytes;
+        TChunk** directory = FDirectory.load(std::memory_order_relaxed);
+        if (FChunkCount == FDirectoryCapacity) {
+            // Readers may hold the old directory: it stays alive, the new one is published whole.
+            const int capacity = std::max(8, FDirectoryCapacity * 2);
+            auto grown = std::make_unique<TChunk*[]>(static_cast<std::size_t>(capacity));
+            std::copy(directory, directory + FChunkCount, grown.get());
+            grown[FChunkCount] = c.get();
+            directory = grown.get();
+            FDirectories.push_back(std::move(grown));
+            FDirectoryCapacity = capacity;
+            FDirectory.store(directory, std::memory_order_release);
+        } else {
+            directory[FChunkCount] = c.get();
+        }
+        FChunks.push_back(std::move(c));
+        ++FChunkCount;
+    } catch (const std::bad_alloc&) {
+        if (buffer) {
+            buffer->Release(bytes);
+        }
+        throw ERecorderBufferFull(QStringLiteral("Out of memory for the recorder buffer"));
+    }
+}
+
+int TRecorderBlock::RecordValues(int Position, const TVariableRecList* RecList, bool StoreValues) {
+    const int count = FCount.load(std::memory_order_relaxed);
+    const bool append = !(Position >= FStartIndex && Position < FStartIndex + count);
+    TRecDataArray sample;
+    if (append) {
+        EnsureChunk(count);
+        sample = SampleAt(FDirectory.load(std::memory_order_relaxed), count);
+        std::fill_n(sample.Values(), FWidth, 0.0);
+        sample.SetWhen(0);
+    } else {
+        sample = SampleAt(FDirectory.load(std::memory_order_relaxed), Position - FStartIndex);
+    }
+    if (StoreValues) {
+        TDataRecorder* recorder = FOwner && FOwner->Buffer() ? FOwner->Buffer()->Recorder() : nullptr;
+        sample.SetWhen(Now());
+        const int n = RecList ? std::min(FWidth, RecList->Count()) : 0;
+        double* values = sample.Values();
+        for (int i = 0; i < n; ++i) {
+            const TVariableRec* rec = RecList->Items(i);
+            TVariable* ui = recorder ? recorder->UIVariable(rec->UiVarIdx) : nullptr;
+            if (ui && ui->Formatted().startsWith(QLatin1String("---"))) {
+                values[i] = 0;  // no valid reading
+            } else {
+                values[i] = rec->Source ? rec->Source->DoubleValue() : 0;
+            }
+        }
+        if (recorder) {
+            recorder->ApplyPendingMarkings(sample);
+        }
+    }
+    if (append) {
+        FCount.store(count + 1, std::memory_order_release);
+        return FStartIndex + count + 1;
+    }
+    return Position + 1;
+}
+
+// ------------------------------------------------------------------------------------------------
+// TRecorderSet
+
+TRecorderSet::TRecorderSet(const TVariableRecList* RecList, TRecorderBuffer* ABuffer)
+    : FRecList(std::make_unique<TVariableRecList>()), FBuffer(ABuffer) {
+    FRecList->Assign(RecList);
+    FRecList->SetChanged(false);
+}
+
+TRecorderSet::~TRecorderSet() = default;
+
+TRecorderBlock* TRecorderSet::AddBlock(int StartIndex) {
+    FBlocks.push_back(std::make_unique<TRecorderBlock>(this, StartIndex));
+    return FBlocks.back().get();
+}
+
+int TRecorderSet::DataCount() const {
+    int count = 0;
+    for (const auto& block : FBlocks) {
+        count += block->DataCount();
+    }
+    return count;
+}
+
+// ------------------------------------------------------------------------------------------------
+// TSearchResultHolder, TRecorderBuffer
+
+void TSearchResultHolder::ResetSearchResults() {
+    FSearchResults.clear();
+    FSearchIterator.SearchIndex = -1;
+    FSearchIterator.Found.First = -1;
+    FSearchIterator.Found.Last = -1;
+}
+
+bool TSearchResultHolder::IsIteratorReset() const {
+    return FSearchIterator.SearchIndex == -1 && FSearchIterator.Found.First == -1 &&
+           FSearchIterator.Found.Last == -1;
+}
+
+TRecorderBuffer::TRecorderBuffer(TDataRecorder* ARecorder)
+    : FRecorder(ARecorder),
+      FCurrentVariables(std::make_unique<TVariableRecList>()),
+      FMemoryLimit(DefaultMemoryLimit()) {}
+
+TRecorderBuffer::~TRecorderBuffer() {
+    FSets.clear();
+}
+
+TRecorderSet* TRecorderBuffer::AddSet(bool UseCurrentVariables) {
+    FSets.push_back(std::make_unique<TRecorderSet>(UseCurrentVariables ? FCurrentVariables.get() : nullptr, this));
+    return FSets.back().get();
+}
+
+void TRecorderBuffer::Clear() {
+    FSets.clear();
+    ResetSearchResults();
+}
+
+int TRecorderBuffer::DataCount() const {
+    int count = 0;
+    for (const auto& set : FSets) {
+        count += set->DataCount();
+    }
+    return count;
+}
+
+void TRecorderBuffer::Reserve(std::int64_t Bytes) {
+    const std::int64_t held = FBytesHeld.fetch_add(Bytes, std::memory_order_relaxed) + Bytes;
+    if (held > FMemoryLimit.load(std::memory_order_relaxed)) {
+        FBytesHeld.fetch_sub(Bytes, std::memory_order_relaxed);
+        throw ERecorderBufferFull(QStringLiteral("The recorder buffer reached its memory limit"));
+    }
+}
+
+// ------------------------------------------------------------------------------------------------
+// TConfigSectionRecorder
+
+
+TConfigSectionRecorder::TConfigSectionRecorder(QObject* AOwner)
+    : TConfigSection(AOwner, QStringLiteral("Recorder")), FColors(StandardRecorderColors) {}
+
+void TConfigSectionRecorder::Load(TMemIniFile& Ini) {
+    const QString s = SectionName();
+    FShowBackground = Ini.ReadBool(s, QStringLiteral("Background"), true);
+    FShowGrid = Ini.ReadBool(s, QStringLiteral("Grid"), true);
+    FTwinView = Ini.ReadBool(s, QStringLiteral("TwinView"), true);
+    FShowScalePanel = Ini.ReadBool(s, QStringLiteral("ScalePanel"), false);
+    FShowValuesPanel = Ini.ReadBool(s, QStringLiteral("ValuesPanel"), true);
+    FFullGraphRange = Ini.ReadBool(s, QStringLiteral("FullRange"), false);
+    FAutoStart = Ini.ReadBool(s, QStringLiteral("AutoStart"), true);
+    FLoadOrderWhenBuffer = Ini.ReadBool(s, QStringLiteral("LoadOrderWhenBuffer"), true);
+    for (int i = 0; i < 16; ++i) {
+        FColors[static_cast<std::size_t>(i)] = static_cast<TColor>(Ini.ReadInteger(
+            s, QStringLiteral("RecorderColor%1").arg(i), StandardRecorderColors[static_cast<std::size_t>(i)]));
+    }
+}
+
+void TConfigSectionRecorder::Save(TMemIniFile& Ini) {
+    const QString s = SectionName();
+    Ini.WriteBool(s, QStringLiteral("Background"), FShowBackground);
+    Ini.WriteBool(s, QStringLiteral("Grid"), FShowGrid);
+    Ini.WriteBool(s, QStringLiteral("TwinView"), FTwinView);
+    Ini.WriteBool(s, QStringLiteral("ScalePanel"), FShowScalePanel);
+    Ini.WriteBool(s, QStringLiteral("ValuesPanel"), FShowValuesPanel);
+    Ini.WriteBool(s, QStringLiteral("FullRange"), FFullGraphRange);
+    Ini.WriteBool(s, QStringLiteral("AutoStart"), FAutoStart);
+    Ini.WriteBool(s, QStringLiteral("LoadOrderWhenBuffer"), FLoadOrderWhenBuffer);
+    for (int i = 0; i < 16; ++i) {
+        Ini.WriteInteger(s, QStringLiteral("RecorderColor%1").arg(i), FColors[static_cast<std::size_t>(i)]);
+    }
+}
+
+void TConfigSectionRecorder::SetValueColor(int Index, TColor Color) {
+    TColor& field = FColors.at(static_cast<std::size_t>(Index));
+    if (field != Color) {
+        field = Color;
+        SaveSection();
+    }
+}
+
+void TConfigSectionRecorder::SetColors(const std::vector<TColor>& AColors) {
+    if (AColors.size() < FColors.size()) {
+        throw std::out_of_range("SetColors: fewer than 16 colours");
+    }
+    std::copy_n(AColors.begin(), FColors.size(), FColors.begin());
+    SaveSection();
+}
+
+// ------------------------------------------------------------------------------------------------
+// TDataRecorder: creation, hooks
+
+TDataRecorder::TDataRecorder(QObject* AOwner, TOrvexLogic* ALogic, IManager* AManager)
+    : QObject(AOwner),
+      FLogic(ALogic),
+      FManager(AManager),
+      FAllVariables(std::make_unique<TVariableRecList>()),
+      FBuffer(std::make_unique<TRecorderBuffer>(this)) {
+    if (!::DataRecorder) {
+        ::DataRecorder = this;
+    }
+    if (::Config) {
+        FRecorderSettings = new TConfigSectionRecorder(this);
+    }
+}
+
+TDataRecorder::~TDataRecorder() {
+    if (FSubscribed && ::MessageQueue) {
+        ::MessageQueue->UnSubscribe(KMarkingsAdd, TMessageHandler(this, &TDataRecorder::OnMarkingsAdd));
+        ::MessageQueue->UnSubscribe(KMarkingsClear, TMessageHandler(this, &TDataRecorder::OnMarkingsClear));
+    }
+    if (FHookedManager) {
+        FHookedManager->FOnRecorderIsRecording = nullptr;
+        FHookedManager->FOnRecorderAddSample = nullptr;
+        FHookedManager->FOnRecorderIsAutostartActive = nullptr;
+        FHookedManager->FOnRecorderStartRecording = nullptr;
+        FHookedManager->FOnRecorderStopRecording = nullptr;
+    }
+    {
+        std::lock_guard lock(FBufferLock);
+        FBuffer.reset();
+    }
+    if (::DataRecorder == this) {
+        ::DataRecorder = nullptr;
+    }
+}
+
+void TDataRecorder::HookManager(TOrvexManager* AManager) {
+    FHookedManager = AManager;
+    AManager->FOnRecorderIsRecording = [this] { return Recording(); };
+    AManager->FOnRecorderAddSample = [this] { AddSample(); };
+    AManager->FOnRecorderIsAutostartActive = [this] { return IsAutostartActive(); };
+    AManager->FOnRecorderStartRecording = [this](bool bForceAddSet) { StartRecording(bForceAddSet); };
+    AManager->FOnRecorderStopRecording = [this] { StopRecording(); };
+}
+
+TOrvexLogic* TDataRecorder::Logic() const {
+    return FLogic ? FLogic : ::OrvexLogic;
+}
+
+IManager* TDataRecorder::Manager() const {
+    return FManager ? FManager : static_cast<IManager*>(::OrvexManager);
+}
+
+TVariable* TDataRecorder::UIVariable(int Index) const {
+    if (Index < 0) {
+        return nullptr;
+    }
+    TOrvexLogic* logic = Logic();
+    TGlobalUIState* ui = logic ? logic->UIState() : nullptr;
+    if (!ui || Index >= ui->VariableCount()) {
+        return nullptr;
+    }
+    return ui->GetVariableByIndex(Index);
+}
+
+void TDataRecorder::Warning(const QString& Text) {
+    if (FOnWarning) {
+        FOnWarning(Text);
+    } else if (::Common) {
+        ::Common->WarningMessage(Text);
+    }
+}
+
+void TDataRecorder::DeliverImmediate(const QString& Name) {
+    if (::MessageQueue) {
+        ::MessageQueue->DeliverImmediate(this, Name);
+    }
+}
+
+// ------------------------------------------------------------------------------------------------
+// TDataRecorder: recording
+
+void TDataRecorder::AddSample() {
+    // Variables section first: the readings are read while the main thread may change them.
+    TVariable::TSectionLock variables("TDataRecorder.AddSample");
+    std::lock_guard lock(FBufferLock);
+    if (!FRecording.load()) {
+        return;  // stopped between the manager's check and this call
+    }
+    try {
+        int position = FPosition.load();
+        TRecorderBlock* block = FindBlock(position);
+        if (!block) {
+            TRecorderSet* set = FBuffer->LastSet();
+            block = set ? set->LastBlock() : nullptr;
+            if (!block) {
+                return;
+            }
+            position = block->StartIndex() + block->DataCount();
+        }
+        FPosition.store(block->RecordValues(position, CurrentVariables(), true));
+    } catch (const ERecorderBufferFull& e) {
+        // The main thread finishes the stop and tells the user (UpdateTrackerData).
+        qCWarning(lcRecorder) << "recording stopped:" << e.Message() << "after" << FPosition.load() << "samples";
+        FRecording.store(false);
+        FStoppedFull.store(true);
+    }
+}
+
+void TDataRecorder::StartRecording(bool bForceAddSet) {
+    const bool changed = CurrentVariables()->Changed();
+    {
+        std::lock_guard lock(FBufferLock);
+        if (bForceAddSet || changed || FBuffer->SetsCount() == 0) {
+            FBuffer->AddSet(true);
+        }
+        // The block exists before the flag is raised: the polling thread never meets a half-made one.
+        FBuffer->LastSet()->AddBlock(FPosition.load());
+        FStoppedFull.store(false);
+        FRecording.store(true);
+    }
+    RefreshAllViews(true, true, false);
+}
+
+void TDataRecorder::StopRecording() {
+    CurrentVariables()->SetChanged(false);
+    FRecording.store(false);
+    {
+        // Returns only after a running AddSample has finished.
+        std::lock_guard lock(FBufferLock);
+    }
+    RefreshAllViews(true, true, false);
+    SetTrackerPosition(DataCount());
+    SetViewsReviewPosition(FTrackerPosition, false);
+}
+
+void TDataRecorder::ClearBuffer(bool FullClear) {
+    DisplayTrackerDataInUIState(DataCount(), false);
+    {
+        std::lock_guard lock(FBufferLock);
+        FBuffer->Clear();
+        FPosition.store(0);
+    }
+    DeliverImmediate(KMarkingsClear);
+    DeliverImmediate(KRecSearchClear);
+    if (FullClear) {
+        {
+            std::lock_guard lock(FBufferLock);
+            FBuffer->AddSet(true);
+        }
+        FClearing = true;
+        auto clearing = qScopeGuard([this] { FClearing = false; });
+        RefreshAllViews(true, true, false);
+    }
+    SetViewsReviewPosition(200, true);
+    FTrackerPositionChanged = true;
+}
+
+void TDataRecorder::ResetSettings() {
+    DisplayTrackerDataInUIState(DataCount(), false);
+    CurrentVariables()->SetChanged(true);
+    PrepareSettings(true);
+    ClearBuffer(true);
+}
+
+TRecorderBlock* TDataRecorder::FindBlock(int Position) const {
+    try {
+        for (int s = 0; s < FBuffer->SetsCount(); ++s) {
+            const TRecorderSet* set = FBuffer->GetRecorderSet(s);
+            for (int b = 0; b < set->BlocksCount(); ++b) {
+                TRecorderBlock* block = set->GetBlock(b);
+                if (Position >= block->StartIndex() && Position < block->StartIndex() + block->DataCount()) {
+                    return block;
+                }
+            }
+        }
+    } catch (...) {
+        throw EProgrammingError(QStringLiteral("FindBlock error"));
+    }
+    return nullptr;
+}
+
+TRecDataArray TDataRecorder::FindSample(int Position) const {
+    const TRecorderBlock* block = FindBlock(Position);
+    return block ? block->Sample(Position - block->StartIndex()) : TRecDataArray();
+}
+
+// ------------------------------------------------------------------------------------------------
+// TDataRecorder: catalogue, default list, index
+
+void TDataRecorder::PrepareSettings(bool ResetSettings) {
+    if (!ResetSettings && !FSubscribed) {
+        TOrvexLogic* logic = Logic();
+        if (logic) {
+            logic->AllAddRecorderVariables(FAllVariables.get(), FAllCategories);
+        }
+        if (::MessageQueue) {
+            ::MessageQueue->Subscribe(KMarkingsAdd, false, TMessageHandler(this, &TDataRecorder::OnMarkingsAdd));
+            ::MessageQueue->Subscribe(KMarkingsClear, false,
+                                      TMessageHandler(this, &TDataRecorder::OnMarkingsClear));
+        }
+        FSubscribed = true;
+    }
+    TVariableRecList list;
+    GetDefaultRecList(&list);
+    {
+        std::lock_guard lock(FBufferLock);
+        CurrentVariables()->Assign(&list);
+    }
+    BuildIndex();
+}
+
+void TDataRecorder::GetDefaultRecList(TVariableRecList* List) const {
+    for (const bool permanentPass : {true, false}) {
+        for (int i = 0; i < FAllVariables->Count(); ++i) {
+            const TVariableRec* rec = FAllVariables->Items(i);
+            if (permanentPass ? !rec->Permanent : (rec->Permanent || !rec->Recorded)) {
+                continue;
+            }
+            const QString name = rec->Source ? rec->Source->Name() : QString();
+            if (List->Contains(name)) {
+                throw EProgrammingError(QStringLiteral("Variable %s added mutiple times to recorder"), {name});
+            }
+            if (!rec->Recorded) {
+                throw EProgrammingError(QStringLiteral("Programming error, variable %s must have Recorded set to True"),
+                                        {name});
+            }
+            const int first = FAllVariables->IndexOf(name);
+            List->Add(std::make_unique<TVariableRec>(*FAllVariables->Items(first >= 0 ? first : i)));
+        }
+    }
+}
+
+void TDataRecorder::BuildIndex() {
+    TOrvexLogic* logic = Logic();
+    const TGlobalUIState* ui = logic ? logic->UIState() : nullptr;
+    std::lock_guard lock(FBufferLock);
+    for (TVariableRecList* list : {CurrentVariables(), FAllVariables.get()}) {
+        for (int i = 0; i < list->Count(); ++i) {
+            TVariableRec* rec = list->Items(i);
+            rec->UiVarIdx = ui && rec->Source ? ui->GetVariableIndex(rec->Source->Name()) : -1;
+        }
+    }
+    UpdateStateIndexes();
+}
+
+void TDataRecorder::UpdateStateIndexes() {
+    FSystemStateIdx = CurrentVariables()->IndexOf(KSystemState);
+    if (FSystemStateIdx < 0) {
+        throw EProgrammingError(QStringLiteral("Variable idx not found: [%s]"), {KSystemState});
+    }
+    FAutoRetIdx = CurrentVariables()->IndexOf(KAutoReturn);
+    if (FAutoRetIdx < 0) {
+        throw EProgrammingError(QStringLiteral("Variable idx not found: [%s]"), {KAutoReturn});
+    }
+}
+
+QString TDataRecorder::GetVarDesc(const TVariableRec* ARec) const {
+    TVariable* v = ARec ? UIVariable(ARec->UiVarIdx) : nullptr;
+    return v ? TModuleCommon::FormatRecorderDesc(v) : QString();
+}
+
+QString TDataRecorder::GetVarHint(const TVariableRec* ARec) const {
+    TVariable* v = ARec ? UIVariable(ARec->UiVarIdx) : nullptr;
+    return v ? TModuleCommon::FormatRecorderHint(v) : QString();
+}
+
+// ------------------------------------------------------------------------------------------------
+// TDataRecorder: views
+
+std::vector<IRecorderView*> TDataRecorder::Views() const {
+    std::vector<IRecorderView*> live;
+    live.reserve(FViews.size());
+    for (const TViewEntry& entry : FViews) {
+        if (!entry.IsQObject || entry.Object) {
+            live.push_back(entry.View);
+        }
+    }
+    return live;
+}
+
+void TDataRecorder::RegisterView(IRecorderView* AView) {
+    if (!AView) {
+        return;
+    }
+    std::erase_if(FViews, [](const TViewEntry& e) { return e.IsQObject && !e.Object; });
+    const bool known = std::any_of(FViews.begin(), FViews.end(), [&](const TViewEntry& e) { return e.View == AView; });
+    if (!known) {
+        QObject* object = dynamic_cast<QObject*>(AView);
+        FViews.push_back({AView, object, object != nullptr});
+    }
+    if (FAutoSyncNewViews) {
+        AView->RecorderSettingsChanged();
+        const std::vector<IRecorderView*> views = Views();
+        if (!views.empty()) {
+            views.front()->SendSync({rspVariables, rspVisible, rspPosition, rspMiddle, rspZoom});
+        }
+    }
+}
+
+void TDataRecorder::UnregisterView(IRecorderView* AView) {
+    auto it = std::find_if(FViews.begin(), FViews.end(), [&](const TViewEntry& e) { return e.View == AView; });
+    if (it != FViews.end()) {
+        FViews.erase(it);
+    }
+}
+
+void TDataRecorder::GetVariablesOrder(TOrderArray& Order) {
+    const std::vector<IRecorderView*> views = Views();
+    if (!views.empty()) {
+        views.front()->GetVariablesOrder(Order);
+    }
+}
+
+void TDataRecorder::SetVariablesOrder(const TOrderArray& Order) {
+    const std::vector<IRecorderView*> views = Views();
+    if (!views.empty()) {
+        views.front()->SetVariablesOrder(Order);
+    }
+}
+
+void TDataRecorder::RefreshAllViews(bool FullRepaint, bool CanChangePos, bool ForceRefreshValues) {
+    const bool changed = CurrentVariables()->Changed();
+    for (IRecorderView* view : Views()) {
+        if (ForceRefreshValues || changed) {
+            view->RefreshValues();
+        }
+        view->RefreshView(FullRepaint, CanChangePos);
+    }
+}
+
+void TDataRecorder::SyncViews(const TRecorderSyncData& Data) {
+    for (IRecorderView* view : Views()) {
+        view->SyncView(Data);
+    }
+}
+
+void TDataRecorder::SettingsChanged() {
+    for (IRecorderView* view : Views()) {
+        view->RecorderSettingsChanged();
+    }
+}
+
+void TDataRecorder::RefreshRequired() {
+    for (IRecorderView* view : Views()) {
+        view->RequireRefresh();
+    }
+}
+
+void TDataRecorder::AddDataStripe(QObject* AView, const QString& AVarName, TRecorderDataStripeColorFunc AColorFunc,
+                                  TRecorderDataStripeHintFunc AHintFunc, TRecorderDataStripeShowFunc AShowFunc) {
+    FDataStripes.push_back(std::make_unique<TRecorderDataStripe>(AView, AVarName, std::move(AColorFunc),
+                                                                 std::move(AHintFunc), std::move(AShowFunc)));
+}
+
+bool TDataRecorder::IsAutostartActive() const {
+    return FRecorderSettings && FRecorderSettings->AutoStart();
+}
+
+// ------------------------------------------------------------------------------------------------
+// TDataRecorder: tracker, review, markings
+
+void TDataRecorder::SetTrackerPosition(int Position) {
+    const int count = DataCount();
+    int p = count == 0 ? 200 : std::min(Position, count - 1);
+    p = std::max(p, 0);
+    if (p != FTrackerPosition) {
+        FTrackerPosition = p;
+        FTrackerPositionChanged = true;
+    }
+}
+
+void TDataRecorder::SetViewsReviewPosition(int nPos, bool bInTheMiddle) {
+    SetTrackerPosition(nPos);
+    TRecorderSyncData data;
+    data.Sender = this;
+    data.Position = nPos;
+    data.Params = {rspPageRecorder, rspCalibrationRecorder, rspPosition};
+    if (bInTheMiddle) {
+        data.Params.Include(rspMiddle);
+    }
+    SyncViews(data);
+}
+
+bool TDataRecorder::CanDisplayTrackerDataInUIState() {
+    IManager* manager = Manager();
+    return manager && manager->IsOffLineModeActive();
+}
+
+void TDataRecorder::DisplayTrackerDataInUIState(int Position, bool bForce) {
+    if (!bForce && !CanDisplayTrackerDataInUIState()) {
+        return;
+    }
+    const TRecorderBlock* block = FindBlock(Position);
+    if (!block) {
+        block = FindBlock(DataCount() - 1);
+    }
+    if (!block) {
+        return;
+    }
+    const int index = std::min(Position - block->StartIndex(), block->DataCount() - 1);
+    if (index < 0) {
+        return;
+    }
+    const TRecDataArray sample = block->Sample(index);
+    {
+        TVariable::TSectionLock variables("TDataRecorder.DisplayTrackerDataInUIState");
+        const TVariableRecList* list = CurrentVariables();
+        const int n = std::min(list->Count(), sample.Count());
+        for (int i = 0; i < n; ++i) {
+            const TVariableRec* rec = list->Items(i);
+            // Settings that are always recorded are never overwritten by a replay.
+            if (rec->Permanent && rec->Source && rec->Source->Persistable()) {
+                continue;
+            }
+            const double value = sample.Value(i);
+            if (TVariable* ui = UIVariable(rec->UiVarIdx)) {
+                ui->SetDoubleValue(value);
+                ui->SetDirty(false);
+            }
+            if (rec->Source) {
+                rec->Source->SetDoubleValue(value);
+                rec->Source->SetDirty(false);
+            }
+        }
+    }
+    if (TOrvexLogic* logic = Logic()) {
+        logic->CopyExtraFromDevState();
+    }
+}
+
+void TDataRecorder::UpdateTrackerData() {
+    if (FStoppedFull.exchange(false)) {
+        StopRecording();
+        Warning(Translate("Recording stopped: the recorder buffer is full.") + QStringLiteral("\r\n\r\n") +
+                Translate("Save the recording and clear the buffer to record again."));
+    }
+    if (FRefreshPending.exchange(false)) {
+        RefreshRequired();
+    }
+    TOrvexLogic* logic = Logic();
+    if (FTrackerPositionChanged && !(logic && logic->ReadingRecorderFromFile())) {
+        FTrackerPositionChanged = false;
+        DisplayTrackerDataInUIState(FTrackerPosition, false);
+    }
+}
+
+bool TDataRecorder::GoToNextMarking() {
+    if (Recording()) {
+        return false;
+    }
+    const int count = DataCount();
+    const TRecorderBlock* block = nullptr;
+    for (int p = FTrackerPosition + 1; p < count; ++p) {
+        if (!block || p < block->StartIndex() || p >= block->StartIndex() + block->DataCount()) {
+            block = FindBlock(p);
+            if (!block) {
+                return false;
+            }
+        }
+        if (block->Sample(p - block->StartIndex()).MarkingHere()) {
+            SetViewsReviewPosition(p, true);
+            return true;
+        }
+    }
+    return false;
+}
+
+bool TDataRecorder::GoToPreviousMarking() {
+    if (Recording()) {
+        return false;
+    }
+    const TRecorderBlock* block = nullptr;
+    for (int p = FTrackerPosition - 1; p >= 0; --p) {
+        if (!block || p < block->StartIndex() || p >= block->StartIndex() + block->DataCount()) {
+            block = FindBlock(p);
+            if (!block) {
+                continue;
+            }
+        }
+        if (block->Sample(p - block->StartIndex()).MarkingHere()) {
+            SetViewsReviewPosition(p, true);
+            return true;
+        }
+    }
+    return false;
+}
+
+void TDataRecorder::RestoreMarkingsInUI() {
+    TOrvexLogic* logic = Logic();
+    if (logic) {
+        logic->SetSendUIStateChange(false);
+    }
+    auto finish = [&] {
+        SetViewsReviewPosition(DataCount() - 1, false);
+        DisplayTrackerDataInUIState(DataCount() - 1, true);
+        FTrackerPositionChanged = true;
+        if (logic) {
+            logic->SetSendUIStateChange(true);
+        }
+    };
+    try {
+        auto replay = [this] {
+            DisplayTrackerDataInUIState(FTrackerPosition, true);
+            DeliverImmediate(KMarkingsAdd);
+        };
+        SetTrackerPosition(0);
+        // The first sample is replayed like any other: the scan below starts after the tracker.
+        const TRecDataArray first = FindSample(0);
+        if (first && first.MarkingHere()) {
+            SetViewsReviewPosition(0, true);
+            replay();
+        }
+        while (GoToNextMarking()) {
+            replay();
+        }
+    } catch (...) {
+        finish();
+        throw;
+    }
+    finish();
+}
+
+void TDataRecorder::OnMarkingsAdd(const TMessageParams&) {
+    if (Recording()) {
+        FMarkingsToAdd.fetch_add(1);
+    }
+}
+
+void TDataRecorder::OnMarkingsClear(const TMessageParams&) {
+    if (Recording()) {
+        FMarkingsRemoveAll.store(true);
+    } else {
+        DoMarkingsRemove();
+    }
+}
+
+void TDataRecorder::ApplyPendingMarkings(TRecDataArray& Sample) {
+    if (FMarkingsRemoveAll.load()) {
+        DoMarkingsRemoveLocked();
+        FRefreshPending.store(true);  // the views hear it on the main thread
+    }
+    if (FMarkingsToAdd.load() > 0) {
+        Sample.SetMarkingHere(true);
+        FMarkingsToAdd.fetch_sub(1);
+    }
+}
+
+void TDataRecorder::DoMarkingsRemoveLocked() {
+    FMarkingsToAdd.store(0);
+    FMarkingsRemoveAll.store(false);
+    try {
+        for (int s = 0; s < FBuffer->SetsCount(); ++s) {
+            const TRecorderSet* set = FBuffer->GetRecorderSet(s);
+            for (int b = 0; b < set->BlocksCount(); ++b) {
+                const TRecorderBlock* block = set->GetBlock(b);
+                for (int i = 0; i < block->DataCount(); ++i) {
+                    block->Sample(i).SetMarkingHere(false);
+                }
+            }
+        }
+    } catch (...) {
+        throw EProgrammingError(QStringLiteral("DoMarkingsRemove error"));
+    }
+}
+
+void TDataRecorder::DoMarkingsRemove() {
+    {
+        std::lock_guard lock(FBufferLock);
+        DoMarkingsRemoveLocked();
+    }
+    RefreshRequired();
+}
+
+// ------------------------------------------------------------------------------------------------
+// The recorder file
+
+namespace {
+
+const QByteArray KRecData = QByteArrayLiteral("RECDATA");
+const QByteArray KRecBlock = QByteArrayLiteral("RECBLOCK");
+const QByteArray KDateTimeHeader = QByteArrayLiteral("Date/Time|");
+const QString KCrLf = QStringLiteral("\r\n");
+// Sample lines kept in memory before they are appended to the file.
+constexpr int KFlushLines = 10000;
+
+// The reason of a rejected file; the caught message is what the user sees.
+class ERecorderFile : public Exception {
+public:
+    using Exception::Exception;
+};
+
+// Numbers as FormatFloat lays them out ("0.####" with TrimZeros, "0.000" without): the value taken
+// to 15 significant digits, rounded half away from zero at Decimals decimals. The writer formats
+// tens of millions of values, so the common case (below 1e5, not within 1e-5 of a tie) is done in
+// integers, where taking the value to 15 digits first cannot change the result.
+void AppendFixedDigits(std::string& Out, double Value, int Decimals, bool TrimZeros, const std::string& Separator) {
+    char digits[40];
+    int count = 0;
+    int exp = 0;  // the value is 0.d1d2d3... x 10^exp
+    if (Value != 0.0) {
+        char buf[40];
+        const auto res = std::to_chars(buf, buf + sizeof buf, std::fabs(Value), std::chars_format::scientific, 14);
+        const char* e = std::find(buf, res.ptr, 'e');
+        digits[count++] = buf[0];
+        for (const char* p = buf + 2; p < e; ++p) {
+            digits[count++] = *p;
+        }
+        int e10 = 0;
+        std::from_chars(e + 1 + (e[1] == '+' ? 1 : 0), res.ptr, e10);
+        exp = e10 + 1;
+        while (count > 0 && digits[count - 1] == '0') {
+            --count;
+        }
+    }
+    const int keep = exp + Decimals;  // leading digits kept
+    if (keep < count) {
+        if (keep < 0) {
+            count = 0;
+        } else {
+            const bool up = digits[keep] >= '5';
+            count = keep;
+            if (up) {
+                int i = count - 1;
+                while (i >= 0 && digits[i] == '9') {
+                    digits[i--] = '0';
+                }
+                if (i >= 0) {
+                    ++digits[i];
+                } else {
+                    std::memmove(digits + 1, digits, static_cast<std::size_t>(count));
+                    digits[0] = '1';
+                    ++count;
+                    ++exp;
+                }
+            }
+            while (count > 0 && digits[count - 1] == '0') {
+                --count;
+            }
+        }
+    }
+    auto digitAt = [&](int i) { return i >= 0 && i < count ? digits[i] : '0'; };
+    if (count > 0 && Value < 0) {
+        Out += '-';
+    }
+    if (count == 0 || exp <= 0) {
+        Out += '0';
+    } else {
+        for (int i = 0; i < exp; ++i) {
+            Out += digitAt(i);
+        }
+    }
+    int decimals = Decimals;
+    if (TrimZeros) {
+        decimals = count > 0 ? std::clamp(count - exp, 0, Decimals) : 0;
+    }
+    if (decimals > 0) {
+        Out += Separator;
+        for (int i = 0; i < decimals; ++i) {
+            Out += digitAt(exp + i);
+        }
+    }
+}
+
+void AppendFixed(std::string& Out, double Value, int Decimals, bool TrimZeros, const std::string& Separator) {
+    if (!std::isfinite(Value)) {
+        Out += FormatFloat(QStringLiteral("0"), Value, TFormatSettings::Invariant()).toStdString();
+        return;
+    }
+    const double magnitude = std::fabs(Value);
+    if (magnitude >= 1e5 || (Decimals != 3 && Decimals != 4)) {
+        AppendFixedDigits(Out, Value, Decimals, TrimZeros, Separator);
+        return;
+    }
+    const std::uint64_t unit = Decimals == 4 ? 10000 : 1000;
+    const double scaled = magnitude * static_cast<double>(unit);
+    const double whole = std::floor(scaled);
+    const double fraction = scaled - whole;
+    if (std::fabs(fraction - 0.5) <= 1e-5) {
+        AppendFixedDigits(Out, Value, Decimals, TrimZeros, Separator);  // near a tie: the exact way
+        return;
+    }
+    const std::uint64_t n = static_cast<std::uint64_t>(whole) + (fraction > 0.5 ? 1 : 0);
+    if (n > 0 && Value < 0) {
+        Out += '-';
+    }
+    char buf[24];
+    const auto res = std::to_chars(buf, buf + sizeof buf, n / unit);
+    Out.append(buf, res.ptr);
+    std::uint64_t frac = n % unit;
+    int decimals = Decimals;
+    if (TrimZeros) {
+        while (decimals > 0 && frac % 10 == 0) {
+            frac /= 10;
+            --decimals;
+        }
+    }
+    if (decimals > 0) {
+        Out += Separator;
+        char f[8];
+        for (int i = decimals - 1; i >= 0; --i) {
+            f[i] = static_cast<char>('0' + frac % 10);
+            frac /= 10;
+        }
+        Out.append(f, static_cast<std::size_t>(decimals));
+    }
+}
+
+void AppendDigits(std::string& Out, int Value, int Width) {
+    char buf[12];
+    for (int i = Width - 1; i >= 0; --i) {
+        buf[i] = static_cast<char>('0' + Value % 10);
+        Value /= 10;
+    }
+    Out.append(buf, static_cast<std::size_t>(Width));
+}
+
+// "yyyy-mm-dd hh:mm:ss.zzz"; the date part is kept while the day stays the same.
+class TTimeStampWriter {
+public:
+    void Append(std::string& Out, TDateTime When) {
+        std::int64_t total = 0;
+        if (std::isfinite(When) && std::fabs(When) <= 3.0e6) {
+            total = Round(When * double(MSecsPerDay));
+        }
+        const std::int64_t days = total / MSecsPerDay;
+        if (days != FDays || FDate.empty() || When < 0) {
+            std::uint16_t year = 0, month = 0, day = 0;
+            DecodeDate(When, year, month, day);
+            FDate.clear();
+            AppendDigits(FDate, year, 4);
+            FDate += '-';
+            AppendDigits(FDate, month, 2);
+            FDate += '-';
+            AppendDigits(FDate, day, 2);
+            FDays = days;
+        }
+        const std::int64_t msec = std::abs(total) % MSecsPerDay;
+        Out += FDate;
+        Out += ' ';
+        AppendDigits(Out, static_cast<int>(msec / 3600000), 2);
+        Out += ':';
+        AppendDigits(Out, static_cast<int>(msec / 60000 % 60), 2);
+        Out += ':';
+        AppendDigits(Out, static_cast<int>(msec / 1000 % 60), 2);
+        Out += '.';
+        AppendDigits(Out, static_cast<int>(msec % 1000), 3);
+    }
+
+private:
+    std::int64_t FDays = 0;
+    std::string FDate;
+};
+
+bool IsAscii(const QString& Text) {
+    return std::all_of(Text.begin(), Text.end(), [](QChar c) { return c.unicode() < 0x80; });
+}
+
+// Delphi's StringToFloat with the file's separator on the field that starts at Begin and ends at
+// the next ";" (or LineEnd): empty or invalid text gives 0. The fast path takes plain decimals of up
+// to 15 digits, which division by an exact power of ten converts correctly rounded; anything else
+// goes through the shared parser. The end of the field.
+const char* ParseField(const char* Begin, const char* LineEnd, char Separator, QChar SeparatorChar, double& Value) {
+    const char* p = Begin;
+    bool negative = false;
+    if (p < LineEnd && (*p == '-' || *p == '+')) {
+        negative = *p == '-';
+        ++p;
+    }
+    std::uint64_t mantissa = 0;
+    int digitCount = 0;
+    int fraction = -1;  // digits after the separator; -1 before it
+    for (; p < LineEnd; ++p) {
+        const char c = *p;
+        if (c >= '0' && c <= '9') {
+            mantissa = mantissa * 10 + static_cast<std::uint64_t>(c - '0');
+            ++digitCount;
+            fraction += fraction >= 0 ? 1 : 0;
+        } else if (c == Separator && fraction < 0 && Separator != 0) {
+            fraction = 0;
+        } else {
+            break;
+        }
+    }
+    if ((p == LineEnd || *p == ';') && digitCount > 0 && digitCount <= 15) {
+        static constexpr double KPowers[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                             1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+        const double value = static_cast<double>(mantissa) / KPowers[std::max(fraction, 0)];
+        Value = negative ? -value : value;
+        return p;
+    }
+    const char* end = std::find(p, LineEnd, ';');
+    Value = 0;
+    if (Begin != end) {
+        const QString text = QString::fromUtf8(Begin, static_cast<qsizetype>(end - Begin));
+        if (!TCommon::TryStringToFloatEx(text, SeparatorChar, Value)) {
+            Value = 0;
+        }
+    }
+    return end;
+}
+
+int TwoDigits(const char* p) {
+    return (p[0] >= '0' && p[0] <= '9' && p[1] >= '0' && p[1] <= '9') ? (p[0] - '0') * 10 + (p[1] - '0') : -1;
+}
+
+// "yyyy-mm-dd hh:mm:ss.zzz" directly (the date kept while it repeats); anything else as the
+// standard settings read it.
+class TTimeStampReader {
+public:
+    bool Parse(const char* Begin, const char* End, TDateTime& When) {
+        if (End - Begin == 23 && Begin[4] == '-' && Begin[7] == '-' && Begin[10] == ' ' && Begin[13] == ':' &&
+            Begin[16] == ':' && Begin[19] == '.') {
+            const int h = TwoDigits(Begin + 11), mi = TwoDigits(Begin + 14), s = TwoDigits(Begin + 17),
+                      ms1 = TwoDigits(Begin + 20);
+            const char ms2 = Begin[22];
+            TDateTime time = 0;
+            if (h >= 0 && mi >= 0 && s >= 0 && ms1 >= 0 && ms2 >= '0' && ms2 <= '9' && Date(Begin) &&
+                TryEncodeTime(h, mi, s, ms1 * 10 + (ms2 - '0'), time)) {
+                When = FDate < 0 ? FDate - time : FDate + time;
+                return true;
+            }
+        }
+        TFormatSettings settings = TCommon::GetStandardFormatSettings();
+        settings.DecimalSeparator = QLatin1Char('.');
+        return TryStrToDateTime(QString::fromUtf8(Begin, static_cast<qsizetype>(End - Begin)), When, settings);
+    }
+
+private:
+    bool Date(const char* Text) {
+        if (FValid && std::memcmp(Text, FText, 10) == 0) {
+            return true;
+        }
+        const int yh = TwoDigits(Text), yl = TwoDigits(Text + 2), mo = TwoDigits(Text + 5), d = TwoDigits(Text + 8);
+        FValid = yh >= 0 && yl >= 0 && mo >= 0 && d >= 0 && TryEncodeDate(yh * 100 + yl, mo, d, FDate);
+        std::memcpy(FText, Text, 10);
+        return FValid;
+    }
+    char FText[10] = {};
+    bool FValid = false;
+    TDateTime FDate = 0;
+};
+
+// The lines of the file's text, without their line breaks (CR LF, LF or CR).
+class TLineReader {
+public:
+    // The lines of Initial followed by the rest of Device, read in pieces (Device may be null).
+    TLineReader(QIODevice* Device, QByteArray Initial) : FDevice(Device), FBuffer(std::move(Initial)) {}
+
+    // Begin and End stay valid until the next call.
+    bool Next(const char*& Begin, const char*& End) {
+        for (;;) {
+            const char* base = FBuffer.constData();
+            const char* p = base + FPos;
+            const char* e = base + FBuffer.size();
+            // memchr is vectorised: the line feed first (remembered, so lines broken by CR alone do
+            // not search the same stretch again), then a carriage return before it.
+            if (FLf < FPos) {
+                const void* lf = p < e ? std::memchr(p, '\n', static_cast<std::size_t>(e - p)) : nullptr;
+                FLf = lf ? static_cast<const char*>(lf) - base : FBuffer.size();
+            }
+            const char* limit = base + FLf;
+            const char* cr = p < limit ? static_cast<const char*>(std::memchr(p, '\r', static_cast<std::size_t>(limit - p))) : nullptr;
+            const char* q = cr ? cr : limit;
+            // A line is whole when its break is in the buffer (for a CR, with the byte after it).
+            if ((q < e - 1) || (q < e && *q == '\n') || FEof) {
+                if (p >= e) {
+                    return false;
+                }
+                Begin = p;
+                End = q;
+                if (q < e && *q == '\r') {
+                    ++q;
+                    if (q < e && *q == '\n') {
+                        ++q;
+                    }
+                } else if (q < e) {
+                    ++q;
+                }
+                FPos = q - base;
+                return true;
+            }
+            Refill();
+        }
+    }
+
+private:
+    void Refill() {
+        if (!FDevice) {
+            FEof = true;
+            return;
+        }
+        const qsizetype rest = FBuffer.size() - FPos;
+        if (FPos > 0) {
+            std::memmove(FBuffer.data(), FBuffer.constData() + FPos, static_cast<std::size_t>(rest));
+        }
+        FPos = 0;
+        FLf = -1;
+        const qsizetype piece = std::max<qsizetype>(KPiece, rest);
+        FBuffer.resize(rest + piece);
+        const qint64 got = FDevice->read(FBuffer.data() + rest, piece);
+        FBuffer.resize(rest + static_cast<qsizetype>(std::max<qint64>(got, 0)));
+        FEof = got <= 0;
+    }
+
+    static constexpr qsizetype KPiece = 1 << 20;
+    QIODevice* FDevice;
+    QByteArray FBuffer;
+    qsizetype FPos = 0;
+    qsizetype FLf = -1;  // offset of the next line feed, FBuffer.size() for none; -1 unknown
+    bool FEof = false;
+};
+
+bool StartsWith(const char* Begin, const char* End, const QByteArray& Prefix) {
+    return End - Begin >= Prefix.size() && std::memcmp(Begin, Prefix.constData(), static_cast<std::size_t>(Prefix.size())) == 0;
+}
+
+bool Equals(const char* Begin, const char* End, const QByteArray& Text) {
+    return End - Begin == Text.size() && StartsWith(Begin, End, Text);
+}
+
+QString FileFailure(const char* Reason, const QString& Suffix = QString()) {
+    return Translate("Invalid recorder file") + QStringLiteral(": ") + KCrLf + KCrLf + QStringLiteral(" * ") +
+           Translate(Reason) + Suffix;
+}
+
+}  // namespace
+
+void TDataRecorder::SaveBuffer(const QString& Path, const TOrderArray& Order) {
+    const TRecDataArray first = FindSample(0);
+    if (!first) {
+        return;
+    }
+    const TDateTime t0 = first.When();
+    const QChar separator = ProcessFormatSettings().DecimalSeparator;
+    TFormatSettings headerSettings = TCommon::GetStandardFormatSettings();
+    headerSettings.DecimalSeparator = separator;
+
+    // Headers first: their text decides the file's encoding (ASCII as it is, else UTF-8 with a mark).
+    QStringList headers;
+    bool ascii = separator.unicode() < 0x80;
+    for (int s = 0; s < FBuffer->SetsCount(); ++s) {
+        const TVariableRecList* list = FBuffer->GetRecorderSet(s)->RecList();
+        QString header = QStringLiteral("Date/Time|yyyy-mm-dd hh:mm:ss.zzz;RecordingTime");
+        for (int i = 0; i < list->Count(); ++i) {
+            const TVariableRec* rec = list->Items(i);
+            const QString name = rec->Source ? rec->Source->Name() : QString();
+            const QString unit = rec->Source ? rec->Source->VarUnit() : QString();
+            const auto channel = std::find(Order.begin(), Order.end(), name);
+            header += QLatin1Char(';') + name + QLatin1Char('|') + unit + QLatin1Char('|') +
+                      FormatFloat(QStringLiteral("0.0000"), rec->RangeMin, headerSettings) + QLatin1Char('|') +
+                      FormatFloat(QStringLiteral("0.0000"), rec->RangeMax, headerSettings) + QLatin1Char('|') +
+                      (channel != Order.end() && !name.isEmpty()
+                           ? QString::number(std::distance(Order.begin(), channel) + 1)
+                           : QStringLiteral("*"));
+        }
+        ascii = ascii && IsAscii(header);
+        headers << header;
+    }
+    auto encode = [ascii](const QString& Text) {
+        const QByteArray bytes = ascii ? Text.toLatin1() : Text.toUtf8();
+        return std::string(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+    };
+    const std::string sep = encode(QString(separator));
+
+    QSaveFile file(Path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        // A file another program holds for a moment: one more try.
+        QThread::msleep(3000);
+        if (!file.open(QIODevice::WriteOnly)) {
+            throw Exception(QStringLiteral("Cannot create file \"%1\". %2").arg(Path, file.errorString()));
+        }
+    }
+    auto write = [&](std::string& Text) {
+        if (file.write(Text.data(), static_cast<qint64>(Text.size())) != static_cast<qint64>(Text.size())) {
+            throw Exception(QStringLiteral("Cannot write file \"%1\". %2").arg(Path, file.errorString()));
+        }
+        Text.clear();
+    };
+
+    std::string text;
+    text.reserve(std::size_t(4) << 20);
+    if (!ascii) {
+        text += "\xEF\xBB\xBF";
+    }
+    text += "RECDATA\r\nDecimalSeparator;\"" + sep + "\"\r\n";
+    TTimeStampWriter stamps;
+    int lines = 0;
+    for (int s = 0; s < FBuffer->SetsCount(); ++s) {
+        const TRecorderSet* set = FBuffer->GetRecorderSet(s);
+        text += encode(headers[s]) + "\r\n";
+        for (int b = 0; b < set->BlocksCount(); ++b) {
+            const TRecorderBlock* block = set->GetBlock(b);
+            text += "RECBLOCK\r\n";
+            const int count = block->DataCount();
+            for (int i = 0; i < count; ++i) {
+                const TRecDataArray sample = block->Sample(i);
+                stamps.Append(text, sample.When());
+                text += ';';
+                AppendFixed(text, (sample.When() - t0) * 86400.0, 3, false, sep);
+                const double* values = sample.Values();
+                for (int v = 0; v < sample.Count(); ++v) {
+                    text += ';';
+                    AppendFixed(text, values[v], 4, true, sep);
+                }
+                if (sample.MarkingHere()) {
+                    text += ";M";
+                }
+                text += "\r\n";
+                if (++lines > KFlushLines) {
+                    write(text);
+                    lines = 0;
+                }
+            }
+        }
+    }
+    write(text);
+    if (!file.commit()) {
+        throw Exception(QStringLiteral("Cannot write file \"%1\". %2").arg(Path, file.errorString()));
+    }
+}
+
+bool TDataRecorder::ReadBuffer(const QString& Path, TOrderArray& Order, bool OrderOnly) {
+    FLastReadError.clear();
+    bool ok = false;
+    try {
+        ok = ReadBufferUnguarded(Path, Order, OrderOnly);
+    } catch (const std::exception& e) {
+        const auto* own = dynamic_cast<const Exception*>(&e);
+        FLastReadError = own ? own->Message() : QString::fromUtf8(e.what());
+        qCWarning(lcRecorder) << "recorder file" << Path << "not loaded:" << FLastReadError;
+        Warning(Translate("Invalid recorder file") + QStringLiteral(": ") + KCrLf + Path + KCrLf + KCrLf +
+                FLastReadError);
+    }
+    RefreshAllViews(true, true, true);
+    BuildIndex();
+    if (!OrderOnly) {
+        RestoreMarkingsInUI();
+    }
+    return ok;
+}
+
+bool TDataRecorder::ReadBufferUnguarded(const QString& Path, TOrderArray& Order, bool OrderOnly) {
+    if (!OrderOnly) {
+        ClearBuffer(false);  // a failed load leaves an empty buffer
+    }
+    QFile file(Path);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
+        throw Exception(QStringLiteral("Cannot open file \"%1\". %2").arg(Path, file.errorString()));
+    }
+    // Read in pieces of a megabyte; a UTF-16 file (rare) is decoded whole.
+    QByteArray initial = file.read(1 << 20);
+    QIODevice* device = &file;
+    bool utf8 = false;
+    if (initial.startsWith("\xEF\xBB\xBF")) {
+        initial.remove(0, 3);
+        utf8 = true;
+    } else if (initial.startsWith("\xFF\xFE") || initial.startsWith("\xFE\xFF")) {
+        initial = DecodeText8(initial + file.readAll()).toUtf8();
+        device = nullptr;
+        utf8 = true;
+    }
+    auto decode = [utf8](const char* Begin, const char* End) {
+        const QByteArray bytes(Begin, static_cast<qsizetype>(End - Begin));
+        return utf8 ? QString::fromUtf8(bytes) : DecodeText8(bytes);
+    };
+
+    TLineReader lines(device, std::move(initial));
+    const char* begin = nullptr;
+    const char* end = nullptr;
+    if (!lines.Next(begin, end) || !Equals(begin, end, KRecData)) {
+        throw ERecorderFile(FileFailure("[A1] - Unrecognized file header"));
+    }
+    QChar separatorChar;
+    {
+        const QString line = lines.Next(begin, end) ? decode(begin, end) : QString();
+        const int c = static_cast<int>(line.indexOf(QLatin1Char(';'))) + 1;
+        if (c == 0 || line.left(c) != QLatin1String("DecimalSeparator;") || line.size() != c + 3 ||
+            line[c] != QLatin1Char('"') || line[c + 2] != QLatin1Char('"')) {
+            throw ERecorderFile(FileFailure("[A2] - Invalid element in file header", QStringLiteral(" (DecimalSeparator)")));
+        }
+        separatorChar = line[c + 1];
+    }
+    // The file's separator goes to the parser; the program's own settings stay as they are.
+    const char separator = separatorChar.unicode() < 0x80 ? static_cast<char>(separatorChar.unicode()) : 0;
+
+    std::unique_lock lock(FBufferLock);
+    QStringList unrecognised;
+    TRecorderSet* set = nullptr;
+    std::vector<int> columns;  // the set's index of each column, -1 for none
+    TTimeStampReader stamps;
+    bool hasSeconds = false;
+    bool pending = lines.Next(begin, end);
+    while (pending) {
+        if (StartsWith(begin, end, KDateTimeHeader)) {
+            set = OrderOnly ? (FBuffer->LastSet() ? FBuffer->LastSet() : FBuffer->AddSet(true)) : FBuffer->AddSet(false);
+            if (!OrderOnly) {
+                TVariableRecList defaults;
+                GetDefaultRecList(&defaults);
+                set->RecList()->Assign(&defaults);
+            }
+            QString rest = decode(begin, end);
+            rest.remove(0, rest.indexOf(QLatin1Char(';')) + 1);
+            if (rest.contains(QLatin1String("RecordingTime"))) {
+                hasSeconds = true;
+            }
+            if (hasSeconds) {
+                const qsizetype semicolon = rest.indexOf(QLatin1Char(';'));
+                rest = semicolon < 0 ? QString() : rest.mid(semicolon + 1);
+            }
+            columns.clear();
+            while (!rest.isEmpty()) {
+                const qsizetype semicolon = rest.indexOf(QLatin1Char(';'));
+                const QString field = semicolon < 0 ? rest : rest.left(semicolon);
+                rest = semicolon < 0 ? QString() : rest.mid(semicolon + 1);
+                const QStringList parts = field.split(QLatin1Char('|'));
+                const QString& name = parts.first();
+                if (name.isEmpty()) {
+                    throw ERecorderFile(FileFailure("[B4] - Missing variable name in header of variables block"));
+                }
+                const int known = FAllVariables->IndexOf(name);
+                if (known < 0) {
+                    unrecognised << name;
+                    columns.push_back(-1);
+                    continue;
+                }
+                const int index = set->RecList()->IndexOf(name);
+                columns.push_back(index);
+                const TVariableRec* catalogue = FAllVariables->Items(known);
+                if (!OrderOnly && index >= 0 && catalogue->Visible && !catalogue->Permanent) {
+                    set->RecList()->Items(index)->Visible = true;
+                }
+                if (parts.size() >= 5 && parts[4] != QLatin1String("*")) {
+                    const int k = TCommon::StringToInt(parts[4]);
+                    if (k >= 1 && k <= 16) {
+                        Order[static_cast<std::size_t>(k - 1)] = name;
+                    }
+                }
+            }
+            if (!OrderOnly) {
+                CurrentVariables()->Assign(set->RecList());
+            }
+            pending = lines.Next(begin, end);
+            continue;
+        }
+        if (!Equals(begin, end, KRecBlock)) {
+            pending = lines.Next(begin, end);  // outside a block: skipped
+            continue;
+        }
+        if (OrderOnly) {
+            break;
+        }
+        if (!set) {
+            throw ERecorderFile(FileFailure("[B3] - Missing header of variables block"));
+        }
+        TRecorderBlock* block = set->AddBlock(FPosition.load());
+        const TVariableRecList* list = set->RecList();
+        while ((pending = lines.Next(begin, end))) {
+            if (begin == end || StartsWith(begin, end, KDateTimeHeader) || Equals(begin, end, KRecBlock)) {
+                break;
+            }
+            const char* p = begin;
+            auto field = [&](const char*& FieldEnd) {
+                FieldEnd = std::find(p, end, ';');
+                return p;
+            };
+            const char* fieldEnd = nullptr;
+            const char* fieldBegin = field(fieldEnd);
+            TDateTime when = 0;
+            // Checked before the sample is appended: a failed load keeps no half-read sample.
+            if (!stamps.Parse(fieldBegin, fieldEnd, when)) {
+                throw EConvertError(QStringLiteral("'%1' is not a valid date and time").arg(decode(fieldBegin, fieldEnd)));
+            }
+            const int position = FPosition.load();
+            FPosition.store(block->RecordValues(position, list, false));
+            TRecDataArray sample = block->Sample(position - block->StartIndex());
+            sample.SetWhen(when);
+            p = fieldEnd < end ? fieldEnd + 1 : end;
+            bool more = fieldEnd < end;
+            if (hasSeconds && more) {
+                field(fieldEnd);
+                more = fieldEnd < end;
+                p = more ? fieldEnd + 1 : end;
+            }
+            double* values = sample.Values();
+            const int width = sample.Count();
+            for (const int index : columns) {
+                if (!more) {
+                    break;  // missing fields read as 0
+                }
+                if (p < end && *p == 'M' && std::find(p, end, ';') == end) {
+                    // A marking after too few values is the marking, not a value.
+                    sample.SetMarkingHere(true);
+                    p = end;
+                    more = false;
+                    break;
+                }
+                double value = 0;
+                fieldEnd = index >= 0 ? ParseField(p, end, separator, separatorChar, value) : std::find(p, end, ';');
+                if (index >= 0 && index < width) {
+                    values[index] = value;
+                }
+                more = fieldEnd < end;
+                p = more ? fieldEnd + 1 : end;
+            }
+            if (more && p < end && *p == 'M') {
+                sample.SetMarkingHere(true);
+            }
+        }
+    }
+    lock.unlock();
+    if (!unrecognised.isEmpty()) {
+        QString text = Translate("Invalid recorder file") + QStringLiteral(".") + KCrLf + KCrLf + QStringLiteral(" * ");
+        if (unrecognised.size() == 1) {
+            text += Translate("[B5] - Unrecognized name of recorder variable:") + QLatin1Char(' ') + unrecognised.first();
+        } else {
+            text += Translate("[B5] - Unrecognized names of recorder variables:");
+            for (int i = 0; i < std::min<int>(10, static_cast<int>(unrecognised.size())); ++i) {
+                text += KCrLf + unrecognised[i];
+            }
+            if (unrecognised.size() > 10) {
+                text += KCrLf + Format(QStringLiteral("(%d %s)"),
+                                       {static_cast<int>(unrecognised.size()) - 10, Translate("more...")});
+            }
+        }
+        FLastReadError = text;
+        Warning(text);
+    }
+    return true;
+}

@@ -1,0 +1,470 @@
+#pragma once
+// The data recorder: a time series of the live readings, one sample of every recordable variable
+// per polling step while recording is on, grouped into sets (samples that share one variable list)
+// and blocks (runs recorded without interruption), with markings, the tracker the user reviews,
+// OFF-LINE replay into the UI state, the registry of recorder views, and the recorder file.
+//
+// Storage. A block keeps its samples in chunks that are never moved or freed while the block lives:
+// chunk sizes double from a small first chunk up to a fixed size, so a short block costs little and
+// a long one allocates once per few hundred kilobytes, never per sample. A sample is its values
+// (doubles, in the order of its set's variable list), its time and its marking flag.
+//
+// Threads. AddSample runs on the polling thread inside the manager section; everything else on the
+// main thread. The buffer lock (only leaf locks are taken inside it) is held by AddSample and by
+// every change of the buffer's structure (start, stop, clear, load, removing markings), so a stop
+// returns only after a running AddSample has finished. Reads on the main thread take no lock: a
+// block publishes its sample count only after the sample is complete (release/acquire), and stored
+// samples never move, so a reader sees whole samples only. Markings are atomic bytes. AddSample holds
+// the variables section while it reads the variables (lock order: manager section, variables
+// section, buffer lock).
+//
+// Memory. Recording stops before the buffer passes its memory limit (by default half of the
+// machine's memory, far above an hour at the full polling rate) or when an allocation fails; the
+// next UpdateTrackerData on the main thread finishes the stop and warns the user.
+
+#include "App.Preferences.h"
+#include "Lib.BaseModule.h"
+#include "Lib.Rtl.h"
+#include "Lib.Types.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+class IManager;
+class TDataRecorder;
+class TMessageParams;
+class TOrvexLogic;
+class TOrvexManager;
+class TRecorderBlock;
+class TRecorderBuffer;
+class TRecorderDataStripe;
+class TRecorderSet;
+
+// --- views
+
+// A view that shows recorder data and follows the recorder's position. Views are owned by their
+// forms; a view that is a QObject and is destroyed without unregistering is skipped.
+class IRecorderView {
+public:
+    virtual ~IRecorderView() = default;
+    virtual void RefreshView(bool FullRepaint, bool CanChangePos) = 0;
+    virtual void RefreshValues() = 0;
+    virtual void RequireRefresh() = 0;
+    virtual void GetVariablesOrder(TOrderArray& Order) = 0;
+    virtual void SetVariablesOrder(const TOrderArray& Order) = 0;
+    virtual void SyncView(const TRecorderSyncData& Data) = 0;
+    virtual void SendSync(const TRecorderSyncParams& Params) = 0;
+    virtual void RecorderSettingsChanged() = 0;
+};
+
+using TRecorderDataStripeColorFunc = std::function<TColor(double Value)>;
+using TRecorderDataStripeHintFunc = std::function<QString(double Value)>;
+using TRecorderDataStripeShowFunc = std::function<bool(TRecorderDataStripe* AStripe)>;
+
+// A band under a view's chart that shows one recorded variable as colours; the recorder only
+// keeps the view's functions.
+class TRecorderDataStripe {
+public:
+    TRecorderDataStripe(QObject* AView, const QString& AVarName, TRecorderDataStripeColorFunc AColorFunc,
+                        TRecorderDataStripeHintFunc AHintFunc, TRecorderDataStripeShowFunc AShowFunc);
+    // StripeShow(this) when assigned, else true.
+    bool CanShowStripe();
+
+    QObject* View() const { return FView; }
+    const QString& VarName() const { return FVarName; }
+    const TRecorderDataStripeColorFunc& StripeColor() const { return FStripeColor; }
+    const TRecorderDataStripeHintFunc& StripeHint() const { return FStripeHint; }
+    const TRecorderDataStripeShowFunc& StripeShow() const { return FStripeShow; }
+
+private:
+    QObject* FView;
+    QString FVarName;
+    TRecorderDataStripeColorFunc FStripeColor;
+    TRecorderDataStripeHintFunc FStripeHint;
+    TRecorderDataStripeShowFunc FStripeShow;
+};
+
+// --- buffer
+
+// One stored sample, seen in place (the storage is the block's). Empty (false) for no sample.
+// Stays valid until its block is freed (clear, reset, load).
+class TRecDataArray {
+public:
+    TRecDataArray() = default;
+    explicit operator bool() const { return FValues != nullptr; }
+    int Count() const { return FCount; }
+    // No range check: 0 <= Index < Count.
+    double Value(int Index) const { return FValues[Index]; }
+    const double* Values() const { return FValues; }
+    double* Values() { return FValues; }
+    TDateTime When() const { return *FWhen; }
+    void SetWhen(TDateTime Value) { *FWhen = Value; }
+    bool MarkingHere() const { return FMark->load(std::memory_order_relaxed) != 0; }
+    void SetMarkingHere(bool Value) const { FMark->store(Value ? 1 : 0, std::memory_order_relaxed); }
+
+private:
+    friend class TRecorderBlock;
+    double* FValues = nullptr;
+    TDateTime* FWhen = nullptr;
+    std::atomic<std::uint8_t>* FMark = nullptr;
+    int FCount = 0;
+};
+
+// The buffer grew past its memory limit, or the memory for a new chunk could not be had.
+class ERecorderBufferFull : public Exception {
+public:
+    using Exception::Exception;
+};
+
+// A run of consecutive samples recorded without interruption.
+class TRecorderBlock {
+public:
+    TRecorderBlock(TRecorderSet* AOwner, int AStartIndex);
+    ~TRecorderBlock();
+    TRecorderBlock(const TRecorderBlock&) = delete;
+    TRecorderBlock& operator=(const TRecorderBlock&) = delete;
+
+    TRecorderSet* Owner() const { return FOwner; }
+    int StartIndex() const { return FStartIndex; }
+    // Samples published so far (any thread).
+    int DataCount() const { return FCount.load(std::memory_order_acquire); }
+    // The sample at Index (0-based within the block); empty outside 0 .. DataCount - 1.
+    TRecDataArray Sample(int Index) const;
+    // Rewrites the sample at Position when the block holds it, else appends a new one (zeros, time 0,
+    // no marking). With StoreValues the sample takes the current time and the recorded values and
+    // the pending markings. The position after the sample. ERecorderBufferFull when a new chunk
+    // would pass the memory limit or cannot be allocated.
+    int RecordValues(int Position, const TVariableRecList* RecList, bool StoreValues);
+    // Values per sample: the count of the set's variable list when the block was opened.
+    int Width() const { return FWidth; }
+
+private:
+    struct TChunk;
+    void Locate(int Index, int& Chunk, int& Offset) const;
+    // Makes room for sample Index (Index == the count), publishing a new chunk when needed.
+    void EnsureChunk(int Index);
+    TRecDataArray SampleAt(TChunk* const* Directory, int Index) const;
+
+    TRecorderSet* FOwner;
+    int FStartIndex;
+    int FWidth;
+    // Chunk k holds min(first << k, FChunkCap) samples (see the .cpp).
+    int FChunkCap;
+    int FChunkShift;
+    int FDoublingChunks;
+    int FDoublingSamples;
+    std::atomic<int> FCount{0};
+    // The chunk directory readers use; replaced by a larger copy when full. Older directories stay
+    // alive with the block, so a reader holding one never reads freed memory.
+    std::atomic<TChunk**> FDirectory{nullptr};
+    int FDirectoryCapacity = 0;
+    int FChunkCount = 0;
+    std::vector<std::unique_ptr<TChunk*[]>> FDirectories;
+    std::vector<std::unique_ptr<TChunk>> FChunks;
+};
+
+// Samples that share one variable list.
+class TRecorderSet {
+public:
+    // A set whose list is a copy of RecList (empty for nullptr), without blocks.
+    explicit TRecorderSet(const TVariableRecList* RecList, TRecorderBuffer* ABuffer = nullptr);
+    ~TRecorderSet();
+    TRecorderSet(const TRecorderSet&) = delete;
+    TRecorderSet& operator=(const TRecorderSet&) = delete;
+
+    TRecorderBlock* AddBlock(int StartIndex);
+    TRecorderBlock* LastBlock() const { return FBlocks.empty() ? nullptr : FBlocks.back().get(); }
+    int DataCount() const;
+    int BlocksCount() const { return static_cast<int>(FBlocks.size()); }
+    // std::out_of_range for an index outside the list.
+    TRecorderBlock* GetBlock(int Index) const { return FBlocks.at(static_cast<std::size_t>(Index)).get(); }
+    void Clear() { FBlocks.clear(); }
+    TVariableRecList* RecList() const { return FRecList.get(); }
+    TRecorderBuffer* Buffer() const { return FBuffer; }
+
+private:
+    std::unique_ptr<TVariableRecList> FRecList;
+    std::vector<std::unique_ptr<TRecorderBlock>> FBlocks;
+    TRecorderBuffer* FBuffer;
+};
+
+// An inclusive range of buffer positions.
+struct TRecSearch {
+    std::int32_t First = -1;
+    std::int32_t Last = -1;
+};
+using TRecSearchArray = std::vector<TRecSearch>;
+struct TRecSearchIterator {
+    std::int32_t SearchIndex = -1;
+    TRecSearch Found;
+};
+
+// The search results over the buffer.
+class TSearchResultHolder {
+public:
+    TSearchResultHolder() { ResetSearchResults(); }
+    const TRecSearchArray& SearchResults() const { return FSearchResults; }
+    TRecSearchArray& SearchResults() { return FSearchResults; }
+    const TRecSearchIterator& SearchIterator() const { return FSearchIterator; }
+    // No results, iterator reset.
+    void ResetSearchResults();
+    bool IsIteratorReset() const;
+
+protected:
+    TRecSearchArray FSearchResults;
+    TRecSearchIterator FSearchIterator;
+};
+
+// The sets in recording order and the variable list that new samples follow.
+class TRecorderBuffer : public TSearchResultHolder {
+public:
+    explicit TRecorderBuffer(TDataRecorder* ARecorder = nullptr);
+    ~TRecorderBuffer();
+    TRecorderBuffer(const TRecorderBuffer&) = delete;
+    TRecorderBuffer& operator=(const TRecorderBuffer&) = delete;
+
+    // A new set with a copy of CurrentVariables, or an empty list.
+    TRecorderSet* AddSet(bool UseCurrentVariables);
+    // Frees every set, then resets the search results.
+    void Clear();
+    TRecorderSet* LastSet() const { return FSets.empty() ? nullptr : FSets.back().get(); }
+    int DataCount() const;
+    int SetsCount() const { return static_cast<int>(FSets.size()); }
+    // std::out_of_range for an index outside the list.
+    TRecorderSet* GetRecorderSet(int Index) const { return FSets.at(static_cast<std::size_t>(Index)).get(); }
+    TVariableRecList* CurrentVariables() const { return FCurrentVariables.get(); }
+    TDataRecorder* Recorder() const { return FRecorder; }
+
+    // Bytes of sample storage held; the limit new chunks must stay within.
+    std::int64_t BytesHeld() const { return FBytesHeld.load(std::memory_order_relaxed); }
+    std::int64_t MemoryLimit() const { return FMemoryLimit.load(std::memory_order_relaxed); }
+    void SetMemoryLimit(std::int64_t Bytes) { FMemoryLimit.store(Bytes, std::memory_order_relaxed); }
+    // Accounts Bytes more, or raises ERecorderBufferFull (nothing accounted) past the limit.
+    void Reserve(std::int64_t Bytes);
+    void Release(std::int64_t Bytes) { FBytesHeld.fetch_sub(Bytes, std::memory_order_relaxed); }
+
+private:
+    TDataRecorder* FRecorder;
+    std::vector<std::unique_ptr<TRecorderSet>> FSets;
+    std::unique_ptr<TVariableRecList> FCurrentVariables;
+    std::atomic<std::int64_t> FBytesHeld{0};
+    std::atomic<std::int64_t> FMemoryLimit;
+};
+
+// --- settings
+
+// INI section "Recorder". Every setter saves the section at once when the value changed.
+class TConfigSectionRecorder : public TConfigSection {
+public:
+    explicit TConfigSectionRecorder(QObject* AOwner);
+
+    void Load(TMemIniFile& Ini) override;
+    void Save(TMemIniFile& Ini) override;
+
+    bool ShowBackground() const { return FShowBackground; }
+    bool ShowGrid() const { return FShowGrid; }
+    bool TwinView() const { return FTwinView; }
+    bool ShowScalePanel() const { return FShowScalePanel; }
+    bool ShowValuesPanel() const { return FShowValuesPanel; }
+    bool FullGraphRange() const { return FFullGraphRange; }
+    bool AutoStart() const { return FAutoStart; }
+    bool LoadOrderWhenBuffer() const { return FLoadOrderWhenBuffer; }
+    const TRecorderColorArray& Colors() const { return FColors; }
+    void SetShowBackground(bool Value) { Store(FShowBackground, Value); }
+    void SetShowGrid(bool Value) { Store(FShowGrid, Value); }
+    void SetTwinView(bool Value) { Store(FTwinView, Value); }
+    void SetShowScalePanel(bool Value) { Store(FShowScalePanel, Value); }
+    void SetShowValuesPanel(bool Value) { Store(FShowValuesPanel, Value); }
+    void SetFullGraphRange(bool Value) { Store(FFullGraphRange, Value); }
+    void SetAutoStart(bool Value) { Store(FAutoStart, Value); }
+    void SetLoadOrderWhenBuffer(bool Value) { Store(FLoadOrderWhenBuffer, Value); }
+    // std::out_of_range for an index outside 0..15.
+    void SetValueColor(int Index, TColor Color);
+    // Entries 0 to 15; std::out_of_range for fewer than 16. Always saves.
+    void SetColors(const std::vector<TColor>& AColors);
+
+private:
+    template <class T>
+    void Store(T& Field, T Value) {
+        if (Field != Value) {
+            Field = Value;
+            SaveSection();
+        }
+    }
+
+    bool FShowBackground = true;
+    bool FShowGrid = true;
+    bool FTwinView = true;
+    bool FShowScalePanel = false;
+    bool FShowValuesPanel = true;
+    bool FFullGraphRange = false;
+    bool FAutoStart = true;
+    bool FLoadOrderWhenBuffer = true;
+    TRecorderColorArray FColors;
+};
+
+// The standard channel colours.
+extern const TRecorderColorArray StandardRecorderColors;
+
+// --- the recorder
+
+class TDataRecorder : public QObject {
+public:
+    // The first recorder created becomes the program-wide one (DataRecorder). Without ALogic or
+    // AManager the program-wide ones are used when the recorder needs them. The settings section
+    // is created when the program's settings store exists.
+    explicit TDataRecorder(QObject* AOwner = nullptr, TOrvexLogic* ALogic = nullptr, IManager* AManager = nullptr);
+    ~TDataRecorder() override;
+
+    // Installs this recorder's AddSample, Recording and autostart into the manager's hooks; the
+    // recorder removes them again when it is destroyed first.
+    void HookManager(TOrvexManager* AManager);
+
+    // --- recording
+    // Polling thread: one sample of CurrentVariables at Position. Nothing when not recording.
+    void AddSample();
+    void StartRecording(bool bForceAddSet);
+    // Returns after a running AddSample has finished.
+    void StopRecording();
+    void ClearBuffer(bool FullClear);
+    void ResetSettings();
+    int DataCount() const { return FBuffer->DataCount(); }
+    // The first block (set order, block order) holding Position; nullptr when none does.
+    TRecorderBlock* FindBlock(int Position) const;
+    TRecDataArray FindSample(int Position) const;
+
+    // --- catalogue and lists
+    void PrepareSettings(bool ResetSettings);
+    void GetDefaultRecList(TVariableRecList* List) const;
+    void BuildIndex();
+    QString GetVarDesc(const TVariableRec* ARec) const;
+    QString GetVarHint(const TVariableRec* ARec) const;
+
+    // --- views
+    void RegisterView(IRecorderView* AView);
+    void UnregisterView(IRecorderView* AView);
+    int ViewsCount() const { return static_cast<int>(FViews.size()); }
+    void GetVariablesOrder(TOrderArray& Order);
+    void SetVariablesOrder(const TOrderArray& Order);
+    void RefreshAllViews(bool FullRepaint, bool CanChangePos, bool ForceRefreshValues);
+    void SyncViews(const TRecorderSyncData& Data);
+    void SettingsChanged();
+    void RefreshRequired();
+    void AddDataStripe(QObject* AView, const QString& AVarName, TRecorderDataStripeColorFunc AColorFunc,
+                       TRecorderDataStripeHintFunc AHintFunc, TRecorderDataStripeShowFunc AShowFunc);
+    int DataStripesCount() const { return static_cast<int>(FDataStripes.size()); }
+    // std::out_of_range for an index outside the list.
+    TRecorderDataStripe* GetDataStripe(int Index) const {
+        return FDataStripes.at(static_cast<std::size_t>(Index)).get();
+    }
+    bool IsAutostartActive() const;
+
+    // --- tracker, review and markings
+    void SetTrackerPosition(int Position);
+    int TrackerPosition() const { return FTrackerPosition; }
+    bool TrackerPositionChanged() const { return FTrackerPositionChanged; }
+    void DisplayTrackerDataInUIState(int Position, bool bForce);
+    // Main timer: shows a moved tracker; finishes a stop the polling thread made on a full buffer.
+    void UpdateTrackerData();
+    void SetViewsReviewPosition(int nPos, bool bInTheMiddle);
+    void RestoreMarkingsInUI();
+    bool CanDisplayTrackerDataInUIState();
+    bool GoToNextMarking();
+    bool GoToPreviousMarking();
+    void OnMarkingsAdd(const TMessageParams& Params);
+    void OnMarkingsClear(const TMessageParams& Params);
+
+    // --- the recorder file
+    // Does nothing without a sample at position 0. Raises on a file that cannot be written.
+    void SaveBuffer(const QString& Path, const TOrderArray& Order);
+    // Replaces the buffer by the file's content (or, with OrderOnly, fills only Order). Failures
+    // are shown as warnings; true when the whole file was read.
+    bool ReadBuffer(const QString& Path, TOrderArray& Order, bool OrderOnly);
+    // The warning a failed read shows, without the path part (tests and the fuzz target).
+    const QString& LastReadError() const { return FLastReadError; }
+
+    // --- properties
+    TVariableRecList* AllVariables() const { return FAllVariables.get(); }
+    const QStringList& AllCategories() const { return FAllCategories; }
+    TRecorderBuffer* Buffer() const { return FBuffer.get(); }
+    TVariableRecList* CurrentVariables() const { return FBuffer->CurrentVariables(); }
+    bool Clearing() const { return FClearing; }
+    bool Recording() const { return FRecording.load(); }
+    bool Replaying() const { return FReplaying; }
+    int Position() const { return FPosition.load(); }
+    TConfigSectionRecorder* RecorderSettings() const { return FRecorderSettings; }
+    bool AutoSyncNewViews() const { return FAutoSyncNewViews; }
+    void SetAutoSyncNewViews(bool Value) { FAutoSyncNewViews = Value; }
+    int SystemStateIdx() const { return FSystemStateIdx; }
+    int AutoRetIdx() const { return FAutoRetIdx; }
+    // The marking requests not yet applied to a sample.
+    int MarkingsToAdd() const { return FMarkingsToAdd.load(); }
+
+    // --- events
+    // Warnings for the user (main thread); without it they go to the common services.
+    std::function<void(const QString& Text)> FOnWarning;
+
+private:
+    friend class TRecorderBlock;
+    // Polling thread, buffer lock held: applies a pending removal and one pending marking.
+    void ApplyPendingMarkings(TRecDataArray& Sample);
+    // Buffer lock held by the caller.
+    void DoMarkingsRemoveLocked();
+    void DoMarkingsRemove();
+    void UpdateStateIndexes();
+    // The UI-state variable at Index, nullptr when there is none.
+    TVariable* UIVariable(int Index) const;
+    TOrvexLogic* Logic() const;
+    IManager* Manager() const;
+    void Warning(const QString& Text);
+    void DeliverImmediate(const QString& Name);
+    // The live views, in registration order.
+    std::vector<IRecorderView*> Views() const;
+    bool ReadBufferUnguarded(const QString& Path, TOrderArray& Order, bool OrderOnly);
+
+    struct TViewEntry {
+        IRecorderView* View;
+        QPointer<QObject> Object;  // set when the view is a QObject
+        bool IsQObject;
+    };
+
+    TOrvexLogic* FLogic;
+    IManager* FManager;
+    QPointer<TOrvexManager> FHookedManager;
+    std::unique_ptr<TVariableRecList> FAllVariables;
+    QStringList FAllCategories;
+    std::unique_ptr<TRecorderBuffer> FBuffer;
+    std::vector<TViewEntry> FViews;
+    std::vector<std::unique_ptr<TRecorderDataStripe>> FDataStripes;
+    bool FClearing = false;
+    std::atomic<bool> FRecording{false};
+    bool FReplaying = false;
+    std::atomic<std::int32_t> FMarkingsToAdd{0};
+    std::atomic<bool> FMarkingsRemoveAll{false};
+    std::atomic<int> FPosition{0};
+    TConfigSectionRecorder* FRecorderSettings = nullptr;
+    bool FTrackerPositionChanged = false;
+    int FTrackerPosition = 0;
+    bool FAutoSyncNewViews = false;
+    int FSystemStateIdx = -1;
+    int FAutoRetIdx = -1;
+    bool FSubscribed = false;
+    QString FLastReadError;
+
+    // Set on the polling thread, handled by UpdateTrackerData on the main thread.
+    std::atomic<bool> FStoppedFull{false};
+    std::atomic<bool> FRefreshPending{false};
+    // The buffer lock (see the top of this file).
+    mutable std::mutex FBufferLock;
+};
+
+// The program-wide recorder: the first one created; cleared when that one is destroyed.
+extern TDataRecorder* DataRecorder;

@@ -1,0 +1,400 @@
+// labels: core
+// The recorder file: a golden file written byte for byte from a fixed buffer and read back, files
+// with another decimal separator, the table of bad files with the messages the user sees, short
+// sample lines, unknown variables, and reading the channel order alone.
+
+#include "RecorderRig.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+// The rig's default list: RealSystemState, ConfigGasTemp, RealAutoReturnModeActive, RealRPM,
+// RealPcol, RealTred, DebugHidden. Channel 1 RealRPM (also on channel 5: the first one counts),
+// channel 2 RealPcol, channel 16 RealSystemState.
+const char KHeader[] =
+    "Date/Time|yyyy-mm-dd hh:mm:ss.zzz;RecordingTime;RealSystemState||0.0000|5.0000|16;"
+    "ConfigGasTemp|C|-40.0000|120.0000|*;RealAutoReturnModeActive||0.0000|1.0000|*;"
+    "RealRPM|rpm|0.0000|8000.0000|1;RealPcol|bar|0.0000|2.5000|2;RealTred|C|-40.0000|120.0000|*;"
+    "DebugHidden||0.0000|255.0000|*\r\n";
+
+// Two sets, three blocks: set 1 holds blocks of two samples (the second marked) and one sample,
+// set 2 one block of one sample.
+const QByteArray KGolden = QByteArray("RECDATA\r\n"
+                                      "DecimalSeparator;\".\"\r\n") +
+                           KHeader +
+                           "RECBLOCK\r\n"
+                           "2024-03-05 14:07:09.120;0.000;3;60;0;1500;0.5;0;0\r\n"
+                           "2024-03-05 14:07:09.370;0.250;5;60;0;1520.25;0.75;0;0;M\r\n"
+                           "RECBLOCK\r\n"
+                           "2024-03-05 14:07:11.005;1.885;4;60;0;800;1.3333;-3.1416;0\r\n" +
+                           KHeader +
+                           "RECBLOCK\r\n"
+                           "2024-03-05 14:08:00.000;50.880;5;60;0;0;3;-3.1416;0\r\n";
+
+TDateTime At(int Hour, int Min, int Sec, int MSec) {
+    return EncodeDateTime(2024, 3, 5, Hour, Min, Sec, MSec);
+}
+
+QString Layout(const TDataRecorder& R) {
+    QStringList sets;
+    for (int s = 0; s < R.Buffer()->SetsCount(); ++s) {
+        QStringList blocks;
+        const TRecorderSet* set = R.Buffer()->GetRecorderSet(s);
+        for (int b = 0; b < set->BlocksCount(); ++b) {
+            blocks << QStringLiteral("%1+%2").arg(set->GetBlock(b)->StartIndex()).arg(set->GetBlock(b)->DataCount());
+        }
+        sets << "[" + blocks.join(' ') + "]";
+    }
+    return sets.join(' ');
+}
+
+class RecorderFile : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(Dir.isValid()); }
+    QString Write(const QByteArray& Bytes, const char* Name = "in.srf") {
+        const QString path = Dir.filePath(QString::fromLatin1(Name));
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(Bytes);
+        return path;
+    }
+    static QByteArray Read(const QString& Path) {
+        QFile f(Path);
+        EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+        return f.readAll();
+    }
+    QTemporaryDir Dir;
+};
+
+TEST_F(RecorderFile, GoldenFileIsWrittenByteForByteAndReadsBack) {
+    TRecorderRig rig;
+    TDataRecorder& r = *rig.Recorder;
+    r.StartRecording(false);
+    rig.Record(1500, 0.5, 3);
+    rig.Queue.DeliverImmediate(nullptr, QStringLiteral("MARKINGS_ADD"));
+    rig.Record(1520.25, 0.75, 5);
+    r.StopRecording();
+    r.StartRecording(false);
+    rig.Dev("RealTred")->SetDoubleValue(-3.14159);
+    rig.Record(800, 1.3333333, 4);
+    r.StopRecording();
+    r.StartRecording(true);
+    rig.Dev("DebugHidden")->SetDoubleValue(-0.00004);  // rounds to "0", without a sign
+    rig.Record(0, 2.99995, 5);                            // 15 digits, half away from zero: "3"
+    r.StopRecording();
+    const TDateTime when[] = {At(14, 7, 9, 120), At(14, 7, 9, 370), At(14, 7, 11, 5), At(14, 8, 0, 0)};
+    for (int p = 0; p < 4; ++p) {
+        r.FindSample(p).SetWhen(when[p]);
+    }
+    TOrderArray order;
+    order[0] = "RealRPM";
+    order[1] = "RealPcol";
+    order[4] = "RealRPM";
+    order[15] = "RealSystemState";
+
+    const QString path = Dir.filePath("out.srf");
+    r.SaveBuffer(path, order);
+    EXPECT_EQ(Read(path), KGolden);
+
+    TRecorderRig other;
+    other.Manager.OffLine = true;
+    TOrderArray read;
+    read[2] = "kept";
+    ASSERT_TRUE(other.Recorder->ReadBuffer(path, read, false)) << other.Recorder->LastReadError().toStdString();
+    TDataRecorder& o = *other.Recorder;
+    EXPECT_EQ(Layout(o), "[0+2 2+1] [3+1]");
+    const double values[4][7] = {{3, 60, 0, 1500, 0.5, 0, 0},
+                                 {5, 60, 0, 1520.25, 0.75, 0, 0},
+                                 {4, 60, 0, 800, 1.3333, -3.1416, 0},
+                                 {5, 60, 0, 0, 3, -3.1416, 0}};
+    for (int p = 0; p < 4; ++p) {
+        const TRecDataArray s = o.FindSample(p);
+        ASSERT_TRUE(s);
+        for (int i = 0; i < 7; ++i) {
+            EXPECT_EQ(s.Value(i), values[p][i]) << p << "/" << i;
+        }
+        EXPECT_NEAR(s.When(), when[p], 0.1 / MSecsPerDay) << p;
+        EXPECT_EQ(s.MarkingHere(), p == 1) << p;
+    }
+    EXPECT_EQ(read[0], "RealRPM");
+    EXPECT_EQ(read[1], "RealPcol");
+    EXPECT_EQ(read[2], "kept");
+    EXPECT_EQ(read[4], "");
+    EXPECT_EQ(read[15], "RealSystemState");
+    // After the load the UI state shows the last sample.
+    EXPECT_EQ(other.UI("RealPcol")->DoubleValue(), 3);
+    EXPECT_EQ(o.TrackerPosition(), 3);
+
+    // Saving what was read gives the same file.
+    const QString again = Dir.filePath("again.srf");
+    o.SaveBuffer(again, read);
+    EXPECT_EQ(Read(again), KGolden);
+}
+
+TEST_F(RecorderFile, DecimalSeparatorOfTheProgramAndOfTheFile) {
+    const TFormatSettings saved = ProcessFormatSettings();
+    TFormatSettings comma = saved;
+    comma.DecimalSeparator = QLatin1Char(',');
+    {
+        // Written with the program's separator.
+        TRecorderRig rig;
+        SetProcessFormatSettings(comma);
+        rig.Recorder->StartRecording(false);
+        rig.Record(1520.25, 0.75, 5);
+        rig.Recorder->StopRecording();
+        rig.Recorder->FindSample(0).SetWhen(At(14, 7, 9, 120));
+        const QString path = Dir.filePath("comma.srf");
+        rig.Recorder->SaveBuffer(path, TOrderArray());
+        SetProcessFormatSettings(saved);
+        const QList<QByteArray> lines = Read(path).split('\n');
+        ASSERT_EQ(lines.size(), 6);
+        EXPECT_EQ(lines[1], "DecimalSeparator;\",\"\r");
+        EXPECT_TRUE(lines[2].contains(";RealPcol|bar|0,0000|2,5000|*;")) << lines[2].toStdString();
+        EXPECT_EQ(lines[4], "2024-03-05 14:07:09.120;0,000;5;60;0;1520,25;0,75;0;0\r");
+    }
+    // Read in a program that uses ".": the file's separator holds, the program's stays.
+    TRecorderRig rig;
+    TOrderArray order;
+    const QString path = Write("RECDATA\r\nDecimalSeparator;\",\"\r\n" + QByteArray(KHeader) +
+                               "RECBLOCK\r\n2024-03-05 14:07:09.120;0,000;5;60;0;1520,25;0,75;-3,5;1.5\r\n");
+    ASSERT_TRUE(rig.Recorder->ReadBuffer(path, order, false));
+    const TRecDataArray s = rig.Recorder->FindSample(0);
+    EXPECT_EQ(s.Value(3), 1520.25);
+    EXPECT_EQ(s.Value(4), 0.75);
+    EXPECT_EQ(s.Value(5), -3.5);
+    EXPECT_EQ(s.Value(6), 0);  // "." is no separator in this file
+    EXPECT_EQ(ProcessFormatSettings().DecimalSeparator, QLatin1Char('.'));
+}
+
+TEST_F(RecorderFile, BadFilesFailWithTheirReason) {
+    const QByteArray head = "RECDATA\r\nDecimalSeparator;\".\"\r\n";
+    const QString lead = QStringLiteral("Invalid recorder file: \r\n\r\n * ");
+    struct TCase {
+        const char* What;
+        QByteArray Bytes;
+        QString Message;
+        int SamplesKept;
+    };
+    const TCase cases[] = {
+        {.What = "empty file", .Bytes = "", .Message = lead + "[A1] - Unrecognized file header", .SamplesKept = 0},
+        {.What = "first line with a blank",
+         .Bytes = "RECDATA \r\nDecimalSeparator;\".\"\r\n",
+         .Message = lead + "[A1] - Unrecognized file header",
+         .SamplesKept = 0},
+        {.What = "lower case", .Bytes = "recdata\r\n", .Message = lead + "[A1] - Unrecognized file header", .SamplesKept = 0},
+        {.What = "no second line",
+         .Bytes = "RECDATA\r\n",
+         .Message = lead + "[A2] - Invalid element in file header (DecimalSeparator)",
+         .SamplesKept = 0},
+        {.What = "';' after the closing quote",
+         .Bytes = "RECDATA\r\nDecimalSeparator;\".\";\r\n",
+         .Message = lead + "[A2] - Invalid element in file header (DecimalSeparator)",
+         .SamplesKept = 0},
+        {.What = "no quotes",
+         .Bytes = "RECDATA\r\nDecimalSeparator;.\r\n",
+         .Message = lead + "[A2] - Invalid element in file header (DecimalSeparator)",
+         .SamplesKept = 0},
+        {.What = "other key",
+         .Bytes = "RECDATA\r\nDecimalSep;\".\"\r\n",
+         .Message = lead + "[A2] - Invalid element in file header (DecimalSeparator)",
+         .SamplesKept = 0},
+        {.What = "block before a header",
+         .Bytes = head + "RECBLOCK\r\n2024-03-05 14:07:09.120;0.000;1\r\n",
+         .Message = lead + "[B3] - Missing header of variables block",
+         .SamplesKept = 0},
+        {.What = "empty field in a header",
+         .Bytes = head + "Date/Time|x;RecordingTime;RealRPM||0|1|1;;RealPcol\r\n",
+         .Message = lead + "[B4] - Missing variable name in header of variables block",
+         .SamplesKept = 0},
+        {.What = "field without a name",
+         .Bytes = head + "Date/Time|x;RecordingTime;|rpm|0|1|1\r\n",
+         .Message = lead + "[B4] - Missing variable name in header of variables block",
+         .SamplesKept = 0},
+        {.What = "invalid date in the second sample",
+         .Bytes = head + KHeader + "RECBLOCK\r\n2024-03-05 14:07:09.120;0.000;1\r\n2024-13-05 14:07:09.120;0.000;2\r\n",
+         .Message = "'2024-13-05 14:07:09.120' is not a valid date and time",
+         .SamplesKept = 1},
+    };
+    for (const TCase& c : cases) {
+        TRecorderRig rig;
+        // Something recorded before: a failed load leaves only what it read.
+        rig.Recorder->StartRecording(false);
+        rig.Record(1);
+        rig.Recorder->StopRecording();
+        TOrderArray order;
+        const QString path = Write(c.Bytes);
+        EXPECT_FALSE(rig.Recorder->ReadBuffer(path, order, false)) << c.What;
+        EXPECT_EQ(rig.Recorder->LastReadError(), c.Message) << c.What;
+        EXPECT_EQ(rig.TakeWarnings(),
+                  QStringList{"Invalid recorder file: \r\n" + path + "\r\n\r\n" + c.Message})
+            << c.What;
+        EXPECT_EQ(rig.Recorder->DataCount(), c.SamplesKept) << c.What;
+    }
+    TRecorderRig rig;
+    TOrderArray order;
+    EXPECT_FALSE(rig.Recorder->ReadBuffer(Dir.filePath("missing.srf"), order, false));
+    EXPECT_EQ(rig.TakeWarnings().size(), 1);
+}
+
+TEST_F(RecorderFile, UnknownVariablesAreSkippedAndListed) {
+    const QByteArray head = "RECDATA\r\nDecimalSeparator;\".\"\r\n";
+    {
+        TRecorderRig rig;
+        TOrderArray order;
+        const QString path = Write(head +
+                                   "Date/Time|x;RecordingTime;RealRPM|rpm|0|1|3;RealFoo|x|0|1|4;RealPcol|bar|0|1|5\r\n"
+                                   "RECBLOCK\r\n2024-03-05 14:07:09.120;0.000;1200;77;1.5\r\n");
+        EXPECT_TRUE(rig.Recorder->ReadBuffer(path, order, false));
+        EXPECT_EQ(rig.TakeWarnings(), QStringList{"Invalid recorder file.\r\n\r\n * [B5] - Unrecognized name of recorder "
+                                                  "variable: RealFoo"});
+        const TRecDataArray s = rig.Recorder->FindSample(0);
+        EXPECT_EQ(s.Value(3), 1200);
+        EXPECT_EQ(s.Value(4), 1.5);
+        EXPECT_EQ(order[2], "RealRPM");
+        EXPECT_EQ(order[3], "");
+        EXPECT_EQ(order[4], "RealPcol");
+    }
+    QByteArray header = "Date/Time|x;RecordingTime";
+    QString expected = "Invalid recorder file.\r\n\r\n * [B5] - Unrecognized names of recorder variables:";
+    for (int i = 1; i <= 11; ++i) {
+        header += ";Unknown" + QByteArray::number(i);
+        if (i <= 10) {
+            expected += "\r\nUnknown" + QString::number(i);
+        }
+    }
+    expected += "\r\n(1 more...)";
+    TRecorderRig rig;
+    TOrderArray order;
+    EXPECT_TRUE(rig.Recorder->ReadBuffer(Write(head + header + "\r\n"), order, false));
+    EXPECT_EQ(rig.TakeWarnings(), QStringList{expected});
+}
+
+TEST_F(RecorderFile, ShortLinesMarkingsAndLinesOutsideBlocks) {
+    TRecorderRig rig;
+    TOrderArray order;
+    const QString path = Write("RECDATA\r\nDecimalSeparator;\".\"\r\n" + QByteArray(KHeader) +
+                               "RECBLOCK\r\n"
+                               "2024-03-05 14:07:09.120;0.000;3;61;1;900\r\n"   // fewer fields: the rest are 0
+                               "2024-03-05 14:07:09.220;0.100;4;62;M\r\n"       // the marking is no value
+                               "2024-03-05 14:07:09.320;0.200;5;63;0;abc;;7;8;M\r\n"
+                               "\r\n"
+                               "2024-03-05 14:07:09.420;0.300;1;1;1;1;1;1;1\r\n"  // after an empty line: ignored
+                               "RECBLOCK\r\n"
+                               "2024-03-05 14:07:10.000;0.880;2\n");
+    ASSERT_TRUE(rig.Recorder->ReadBuffer(path, order, false));
+    const double values[4][7] = {{3, 61, 1, 900, 0, 0, 0}, {4, 62, 0, 0, 0, 0, 0}, {5, 63, 0, 0, 0, 7, 8}, {2, 0, 0, 0, 0, 0, 0}};
+    ASSERT_EQ(rig.Recorder->DataCount(), 4);
+    EXPECT_EQ(Layout(*rig.Recorder), "[0+3 3+1]");
+    for (int p = 0; p < 4; ++p) {
+        const TRecDataArray s = rig.Recorder->FindSample(p);
+        for (int i = 0; i < 7; ++i) {
+            EXPECT_EQ(s.Value(i), values[p][i]) << p << "/" << i;
+        }
+        EXPECT_EQ(s.MarkingHere(), p == 1 || p == 2) << p;
+    }
+}
+
+TEST_F(RecorderFile, OrderOnlyReadsTheHeadersBeforeTheFirstBlock) {
+    TRecorderRig rig;
+    TDataRecorder& r = *rig.Recorder;
+    r.StartRecording(false);
+    rig.Record(1);
+    rig.Record(2);
+    r.StopRecording();
+    TOrderArray order;
+    const QString path = Write("RECDATA\r\nDecimalSeparator;\".\"\r\n" + QByteArray(KHeader).replace("RealTred|C|-40.0000|120.0000|*", "RealTred|C|0|1|0;RealBar|x|0|1|3") +
+                               "RECBLOCK\r\n2024-03-05 14:07:09.120;0.000;3\r\n"
+                               "Date/Time|x;RecordingTime;RealTred||0|1|9\r\n");
+    EXPECT_TRUE(r.ReadBuffer(path, order, true));
+    EXPECT_EQ(order[0], "RealRPM");
+    EXPECT_EQ(order[1], "RealPcol");
+    EXPECT_EQ(order[15], "RealSystemState");
+    EXPECT_EQ(order[8], "");  // the header after the first block is not read
+    EXPECT_EQ(order[2], "");  // an unknown variable takes no channel
+    EXPECT_EQ(rig.TakeWarnings(), QStringList{"Invalid recorder file.\r\n\r\n * [B5] - Unrecognized name of recorder variable: RealBar"});
+    EXPECT_EQ(r.DataCount(), 2);
+    EXPECT_EQ(r.FindSample(1).Value(3), 2);
+}
+
+// Values as "0.####" lays them out: 15 significant digits, then half away from zero at four decimals.
+TEST_F(RecorderFile, ValuesAreWrittenWithAtMostFourDecimals) {
+    struct TCase {
+        double Value;
+        const char* Text;
+    };
+    const TCase cases[] = {
+        {.Value = 0, .Text = "0"},
+        {.Value = 42, .Text = "42"},
+        {.Value = -7.5, .Text = "-7.5"},
+        {.Value = 0.12344999, .Text = "0.1234"},
+        {.Value = 0.00005, .Text = "0.0001"},
+        {.Value = -0.00004, .Text = "0"},
+        {.Value = 1.00005, .Text = "1.0001"},
+        {.Value = -1234.56785, .Text = "-1234.5679"},
+        {.Value = 99999.99996, .Text = "100000"},
+        {.Value = 123456.78905, .Text = "123456.7891"},
+        {.Value = 1e20, .Text = "100000000000000000000"},
+        {.Value = 0.1 + 0.2, .Text = "0.3"},
+    };
+    TRecorderRig rig;
+    rig.Recorder->StartRecording(false);
+    for (const TCase& c : cases) {
+        rig.Record(c.Value);
+    }
+    rig.Recorder->StopRecording();
+    const QString path = Dir.filePath("values.srf");
+    rig.Recorder->SaveBuffer(path, TOrderArray());
+    const QList<QByteArray> lines = Read(path).split('\n');
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        const QList<QByteArray> fields = lines.value(static_cast<qsizetype>(4 + i)).split(';');
+        EXPECT_EQ(fields.value(5), cases[i].Text) << cases[i].Value;
+    }
+}
+
+// Files are read in pieces of a megabyte: lines and CR LF pairs across the seams stay whole.
+TEST_F(RecorderFile, ALargeFileReadsWholeLinesAcrossPieces) {
+    constexpr int KLines = 60000;  // about 2.5 MB
+    QByteArray bytes = "RECDATA\r\nDecimalSeparator;\".\"\r\n" + QByteArray(KHeader) + "RECBLOCK\r\n";
+    for (int i = 0; i < KLines; ++i) {
+        bytes += "2024-03-05 14:07:09.120;0.000;" + QByteArray::number(i) + ";" + QByteArray::number(i) + ".5;;" +
+                 QByteArray(static_cast<qsizetype>(i % 7), '0') + "7" + (i % 1000 == 0 ? ";;;;M" : "") + "\r\n";
+    }
+    TRecorderRig rig;
+    TOrderArray order;
+    ASSERT_TRUE(rig.Recorder->ReadBuffer(Write(bytes), order, false));
+    ASSERT_EQ(rig.Recorder->DataCount(), KLines);
+    for (int i = 0; i < KLines; ++i) {
+        const TRecDataArray s = rig.Recorder->FindSample(i);
+        ASSERT_EQ(s.Value(0), i) << i;
+        ASSERT_EQ(s.Value(1), i + 0.5) << i;
+        ASSERT_EQ(s.Value(3), 7) << i;
+        ASSERT_EQ(s.MarkingHere(), i % 1000 == 0) << i;
+    }
+}
+
+TEST_F(RecorderFile, LineBreaksOfEveryKind) {
+    for (const QByteArray& brk : {QByteArray("\r\n"), QByteArray("\n"), QByteArray("\r")}) {
+        QByteArray bytes = "RECDATA" + brk + "DecimalSeparator;\".\"" + brk + QByteArray(KHeader).chopped(2) + brk +
+                           "RECBLOCK" + brk;
+        for (int i = 1; i <= 3; ++i) {
+            bytes += "2024-03-05 14:07:09.120;0.000;" + QByteArray::number(i) + brk;
+        }
+        TRecorderRig rig;
+        TOrderArray order;
+        ASSERT_TRUE(rig.Recorder->ReadBuffer(Write(bytes), order, false)) << rig.Recorder->LastReadError().toStdString();
+        ASSERT_EQ(rig.Recorder->DataCount(), 3) << brk.toHex().toStdString();
+        EXPECT_EQ(rig.Recorder->FindSample(2).Value(0), 3);
+    }
+}
+
+TEST_F(RecorderFile, AnEmptyBufferWritesNoFile) {
+    TRecorderRig rig;
+    const QString path = Dir.filePath("none.srf");
+    rig.Recorder->SaveBuffer(path, TOrderArray());
+    EXPECT_FALSE(QFile::exists(path));
+}
+
+}  // namespace
