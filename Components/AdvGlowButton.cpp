@@ -161,6 +161,7 @@ bool TAdvGlowButton::InArrow(const QPoint& Pos) const {
 }
 
 void TAdvGlowButton::Clicked() {
+    const QPointer<TAdvGlowButton> self(this);  // an action may free the form holding the button
     const bool menu = FDropDownMenu && (!FDropDownSplit || FPressedOnArrow);
     if (menu) {
         DoDropDown();
@@ -172,7 +173,7 @@ void TAdvGlowButton::Clicked() {
             FAction->trigger();
         }
     }
-    if (OnClick) {
+    if (self && OnClick) {
         OnClick(this);
     }
 }

@@ -68,6 +68,13 @@ void TAdvPreviewMenu::SetStyler(TAdvPreviewMenuOfficeStyler* Value) {
     update();
 }
 
+void TAdvPreviewMenu::Discard(QWidget* W) {
+    // The panels are rebuilt from the buttons' own click handlers; a button goes once that is over.
+    W->hide();
+    W->setParent(nullptr);
+    W->deleteLater();
+}
+
 TAdvGlowButton* TAdvPreviewMenu::MakeButton(QWidget* Parent, const QString& Caption, const QIcon& Image) {
     auto* b = new TAdvGlowButton(Parent);
     b->SetCaption(Caption);
@@ -86,7 +93,7 @@ TAdvGlowButton* TAdvPreviewMenu::MakeButton(QWidget* Parent, const QString& Capt
 
 void TAdvPreviewMenu::Rebuild() {
     for (TAdvGlowButton* b : FLeftButtons) {
-        delete b;
+        Discard(b);
     }
     FLeftButtons.clear();
     while (QLayoutItem* stretch = FLeftLayout->takeAt(0)) {
@@ -131,11 +138,11 @@ void TAdvPreviewMenu::Rebuild() {
 void TAdvPreviewMenu::ShowSubItems(int Index) {
     FShownSubItems = Index;
     for (TAdvGlowButton* b : FRightButtons) {
-        delete b;
+        Discard(b);
     }
     FRightButtons.clear();
     for (QFrame* line : FRightLines) {
-        delete line;
+        Discard(line);
     }
     FRightLines.clear();
     while (QLayoutItem* stretch = FRightLayout->takeAt(1)) {

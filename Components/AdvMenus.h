@@ -87,6 +87,7 @@ protected:
 
 private:
     TAdvGlowButton* MakeButton(QWidget* Parent, const QString& Caption, const QIcon& Image);
+    static void Discard(QWidget* W);
     void Rebuild();
 
     QPointer<TAdvPreviewMenuOfficeStyler> FStyler;

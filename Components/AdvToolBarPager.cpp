@@ -49,7 +49,13 @@ TAdvToolBarPager::TAdvToolBarPager(QWidget* AParent) : QWidget(AParent) {
     SetToolBarStyler(nullptr);
 }
 
-TAdvToolBarPager::~TAdvToolBarPager() = default;
+TAdvToolBarPager::~TAdvToolBarPager() {
+    // The pages go with the widget after this object's members; they must not report back.
+    for (TAdvPage* page : FPages) {
+        disconnect(page, &QObject::destroyed, this, nullptr);
+    }
+    FPages.clear();
+}
 
 TAdvPage* TAdvToolBarPager::AddPage(const QString& ACaption) {
     auto* page = new TAdvPage(this);

@@ -121,25 +121,29 @@ const TSimTarvoSection& SimTarvoSection(const QString& Name) {
 // ------------------------------------------------------------------------------------------------
 // TSimTarvo
 
-TSimTarvo::TSimTarvo(TSimulatedController& Sim, std::uint8_t ModuleVersion) : FVersion(ModuleVersion) {
+TSimTarvo::TSimTarvo(TSimulatedController& Sim, std::uint8_t ModuleVersion)
+    : FVersion(ModuleVersion), FTables(std::make_shared<TTables>()) {
+    FTables->Version = ModuleVersion;
     std::set<std::uint8_t> codes;
     for (const TSimTarvoSection& section : SimTarvoSections()) {
-        FBytes[QString::fromLatin1(section.Name)] = TSimBytes(static_cast<std::size_t>(section.Size[6]), 0);
+        FTables->Bytes[QString::fromLatin1(section.Name)] =
+            TSimBytes(static_cast<std::size_t>(section.Size[6]), 0);
         codes.insert(section.ReadCode);
         if (section.WriteCode) {
             codes.insert(section.WriteCode);
         }
     }
     for (std::uint8_t code : codes) {
-        Sim.SetHandler(code, [this](const TSimRequest& Request) { return Serve(Request); });
+        Sim.SetHandler(code,
+                       [tables = FTables](const TSimRequest& Request) { return tables->Serve(Request); });
     }
 }
 
-int TSimTarvo::Size(const TSimTarvoSection& Section) const {
-    return Section.Size[static_cast<std::size_t>(std::clamp<int>(FVersion, 1, 7) - 1)];
+int TSimTarvo::TTables::Size(const TSimTarvoSection& Section) const {
+    return Section.Size[static_cast<std::size_t>(std::clamp<int>(Version, 1, 7) - 1)];
 }
 
-TSimReply TSimTarvo::Serve(const TSimRequest& Request) {
+TSimReply TSimTarvo::TTables::Serve(const TSimRequest& Request) {
     const TSimBytes data = Request.Data();
     for (const TSimTarvoSection& section : SimTarvoSections()) {
         const bool read = Request.Code() == section.ReadCode;
@@ -151,8 +155,8 @@ TSimReply TSimTarvo::Serve(const TSimRequest& Request) {
         }
         const QString name = QString::fromLatin1(section.Name);
         const auto size = static_cast<std::size_t>(Size(section));
-        std::lock_guard lock(FMutex);
-        TSimBytes& bytes = FBytes[name];
+        std::lock_guard lock(Mutex);
+        TSimBytes& bytes = Bytes[name];
         if (read) {
             TSimBytes answer = section.Params;
             answer.insert(answer.end(), bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(size));
@@ -163,31 +167,31 @@ TSimReply TSimTarvo::Serve(const TSimRequest& Request) {
         }
         std::copy(data.begin() + static_cast<std::ptrdiff_t>(section.Params.size()), data.end(),
                   bytes.begin());
-        ++FWrites[name];
+        ++Writes[name];
         return TSimReply::Status(0xA5);
     }
     return TSimReply::Silence();
 }
 
 TSimBytes TSimTarvo::Bytes(const QString& Name) const {
-    const auto size = static_cast<std::size_t>(Size(SimTarvoSection(Name)));
-    std::lock_guard lock(FMutex);
-    const TSimBytes& bytes = FBytes.at(Name);
+    const auto size = static_cast<std::size_t>(FTables->Size(SimTarvoSection(Name)));
+    std::lock_guard lock(FTables->Mutex);
+    const TSimBytes& bytes = FTables->Bytes.at(Name);
     return TSimBytes(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(size));
 }
 
 void TSimTarvo::SetBytes(const QString& Name, const TSimBytes& Payload) {
-    const auto size = static_cast<std::size_t>(Size(SimTarvoSection(Name)));
+    const auto size = static_cast<std::size_t>(FTables->Size(SimTarvoSection(Name)));
     EXPECT_EQ(Payload.size(), size) << Name.toStdString();
-    std::lock_guard lock(FMutex);
-    TSimBytes& bytes = FBytes.at(Name);
+    std::lock_guard lock(FTables->Mutex);
+    TSimBytes& bytes = FTables->Bytes.at(Name);
     std::copy_n(Payload.begin(), std::min(size, Payload.size()), bytes.begin());
 }
 
 int TSimTarvo::Writes(const QString& Name) const {
-    std::lock_guard lock(FMutex);
-    const auto it = FWrites.find(Name);
-    return it == FWrites.end() ? 0 : it->second;
+    std::lock_guard lock(FTables->Mutex);
+    const auto it = FTables->Writes.find(Name);
+    return it == FTables->Writes.end() ? 0 : it->second;
 }
 
 // ------------------------------------------------------------------------------------------------

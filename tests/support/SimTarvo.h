@@ -60,13 +60,19 @@ public:
     int Writes(const QString& Name) const;
 
 private:
-    TSimReply Serve(const TSimRequest& Request);
-    int Size(const TSimTarvoSection& Section) const;
+    // Shared with the handlers, which the controller's thread may still run while this object goes.
+    struct TTables {
+        std::uint8_t Version;
+        std::mutex Mutex;
+        std::map<QString, TSimBytes> Bytes;  // each as long as the newest version's payload
+        std::map<QString, int> Writes;
+
+        int Size(const TSimTarvoSection& Section) const;
+        TSimReply Serve(const TSimRequest& Request);
+    };
 
     std::uint8_t FVersion;
-    mutable std::mutex FMutex;
-    std::map<QString, TSimBytes> FBytes;  // each as long as the newest version's payload
-    std::map<QString, int> FWrites;
+    std::shared_ptr<TTables> FTables;
 };
 
 // A main module "Tarvo" at module version Version, enabled and compatible, over the simulated
