@@ -92,8 +92,20 @@ TEST(UIStateThreads, SingleVariableCopiesRunBesideUserChanges) {
     ASSERT_FALSE(modifiedBy.empty());
     EXPECT_EQ(std::count(modifiedBy.begin(), modifiedBy.end(), userThread),
               static_cast<std::ptrdiff_t>(modifiedBy.size()));
-    EXPECT_GT(bindingUpdates.load(), static_cast<int>(modifiedBy.size()));
     EXPECT_TRUE(ui.Modified());
+
+    // A copy from the device state that changes a value updates its bindings but is never the
+    // user's modification. (Whether the racing copies above changed anything depends on timing.)
+    {
+        const int updatesBefore = bindingUpdates.load();
+        const std::size_t modifiedBefore = modifiedBy.size();
+        TVariable* devVariable = devModule.GetVariableByIndex(0);
+        TVariable::TSectionLock lock("test");
+        devVariable->SetIntValue(devVariable->IntValue() == 7 ? 8 : 7);
+        ui.CopyVariableFromDevState(ui.GetVariableByIndex(0));
+        EXPECT_EQ(bindingUpdates.load(), updatesBefore + 1);
+        EXPECT_EQ(modifiedBy.size(), modifiedBefore);
+    }
 
     // Afterwards both states agree once the UI state is written through.
     for (int i = 0; i < kVariables; ++i) {
