@@ -1,5 +1,6 @@
 #include "App.Startup.h"
 
+#include "App.Custom.h"
 #include "App.Preferences.h"
 #include "Lib.BaseView.h"
 #include "Lib.Common.h"
@@ -149,6 +150,7 @@ void TStartup::CreateComponents() {
     TCommonUi::InstallShellServices(*FCommon);
     FCommon->RegisterApplicationInstance();
     FModuleCommon = Own(new TModuleCommon, "TModuleCommon");
+    FCustom = Own(new TCustom, "TCustom");
     CreateConfig();
     FMessageQueue = Own(new TMessageQueue, "TMessageQueue");
     FLogic = Own(new TOrvexLogic, "TOrvexLogic");
@@ -171,7 +173,12 @@ void TStartup::CreateManager() {
 
 void TStartup::InitializeEdition() {
     Trace(QStringLiteral("InitializeEdition"));
-    FCommon->InitGnuGetText(QStringLiteral("Darudedo"), QStringLiteral("en"), nullptr);
+    // The edition's look and languages before translation starts: the system's language is the
+    // first one only when the edition offers it.
+    FCustom->Initialize(CPV_QUARN_ORVEX, true);
+    TCustom* custom = FCustom;
+    FCommon->InitGnuGetText(QStringLiteral("Darudedo"), QStringLiteral("en"),
+                            [custom](const QString& Lang) { return custom->ValidateInitialLanguage(Lang); });
 }
 
 void TStartup::InitializeManager() {

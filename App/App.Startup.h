@@ -27,6 +27,7 @@ class TBaseProtocol;
 class TCommon;
 class TCommonUi;
 class TConfig;
+class TCustom;
 class TDataRecorder;
 class TFormMainOrvex;
 class TGlobalDevState;
@@ -146,6 +147,7 @@ protected:
     TCommon* FCommon = nullptr;
     TCommonUi* FCommonUi = nullptr;
     TModuleCommon* FModuleCommon = nullptr;
+    TCustom* FCustom = nullptr;
     TConfig* FConfig = nullptr;
     TMessageQueue* FMessageQueue = nullptr;
     TOrvexLogic* FLogic = nullptr;
