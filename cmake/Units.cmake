@@ -36,6 +36,7 @@ set(ORVEX_CORE_UNITS
     Modules/Boot/Modules.Boot.Data
     Modules/Boot/Modules.Boot.Module
     Modules/DI/Modules.DI.Module
+    Modules/DI/Modules.DI.Oscilloscope
     Modules/Device/Modules.Device.Data
     Modules/Device/Modules.Device.Module
     Modules/Emul/Modules.Emul.Module
