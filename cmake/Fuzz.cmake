@@ -3,8 +3,8 @@
 #
 # ORVEX_FUZZ=ON (with clang, whose libFuzzer the set-up installs): every target of the build is
 # instrumented for coverage, each fuzz target is a libFuzzer program, and CTest runs each for
-# ORVEX_FUZZ_RUNS inputs from its corpus (label fuzz). New inputs go to the build folder, never into
-# the repository. scripts/fuzz.sh makes that build and runs a long session.
+# ORVEX_FUZZ_RUNS inputs from its corpus (label fuzz). New inputs and crashes go to the build
+# folder, never into the repository. scripts/fuzz.sh makes that build and runs a long session.
 #
 # Otherwise each target is linked with a small driver that feeds it every corpus file once, as an
 # ordinary core test (so the sanitizer runs take it too), with any compiler.
@@ -32,7 +32,7 @@ if(ORVEX_FUZZ)
     endif()
 endif()
 
-# Called once the core library exists.
+# Called once the core library exists, after enable_testing().
 function(orvex_add_fuzz_targets)
     set(wanted ${ORVEX_FUZZ_ACTIVE})
     if(NOT ORVEX_FUZZ_ACTIVE AND ORVEX_BUILD_TESTS)
@@ -44,7 +44,6 @@ function(orvex_add_fuzz_targets)
     if(NOT wanted)
         return()
     endif()
-    enable_testing()
 
     set(fuzz_dir ${CMAKE_CURRENT_SOURCE_DIR}/fuzz)
     # Stand-ins for the manager and the logic that the module targets need (no test framework).
@@ -65,10 +64,10 @@ function(orvex_add_fuzz_targets)
             add_executable(${name} ${file})
             target_link_options(${name} PRIVATE -fsanitize=fuzzer)
             set(work ${CMAKE_CURRENT_BINARY_DIR}/fuzz-corpus/${corpus_name})
-            file(MAKE_DIRECTORY ${work})
+            file(MAKE_DIRECTORY ${work} ${CMAKE_CURRENT_BINARY_DIR}/fuzz-crashes)
             # New inputs go to the first folder; the seeds are only read.
             add_test(NAME ${name} COMMAND ${name} -runs=${ORVEX_FUZZ_RUNS} -seed=1 -print_final_stats=1
-                     ${work} ${corpus})
+                     -artifact_prefix=${CMAKE_CURRENT_BINARY_DIR}/fuzz-crashes/ ${work} ${corpus})
             set_tests_properties(${name} PROPERTIES LABELS fuzz TIMEOUT 600)
         else()
             set(name ${name}Corpus)
