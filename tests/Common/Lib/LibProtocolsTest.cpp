@@ -16,6 +16,9 @@
 #include <QScopeGuard>
 #include <gtest/gtest.h>
 
+#include <mutex>
+#include <utility>
+
 namespace {
 
 constexpr std::uint8_t KCode = 0x10;
@@ -222,14 +225,19 @@ TEST(FrameProtocol, WithoutRepeatAFailureIsFinalAtOnce) {
 // Every framing failure is one warning of the link category; an answer that only came late (a
 // repeat) or not at all is none.
 TEST(FrameProtocol, EachFramingFailureIsLoggedOnce) {
-    static QStringList warnings;
-    warnings.clear();
+    static QStringList warnings;  // under warningsLock: the controller's thread may log too
+    static std::mutex warningsLock;
     const QtMessageHandler previous = qInstallMessageHandler(
         [](QtMsgType Type, const QMessageLogContext& Context, const QString& Msg) {
             if (Type == QtWarningMsg && QByteArray(Context.category) == "orvex.link") {
+                std::lock_guard lock(warningsLock);
                 warnings << Msg;
             }
         });
+    auto logged = [] {
+        std::lock_guard lock(warningsLock);
+        return std::exchange(warnings, QStringList());
+    };
     const auto restore = qScopeGuard([previous] { qInstallMessageHandler(previous); });
     struct TRow {
         const char* Name;
@@ -247,21 +255,20 @@ TEST(FrameProtocol, EachFramingFailureIsLoggedOnce) {
     };
     for (const TRow& row : rows) {
         SCOPED_TRACE(row.Name);
-        warnings.clear();
+        logged();
         TLink link;
         link.Protocol.FRepeatCommandIfError = false;
         link.Protocol.FRepeatReadCount = 0;
         link.Sim.SetHandler(KCode, [reply = row.Reply](const TSimRequest&) { return reply; });
         TAnswerArray answer;
         EXPECT_FALSE(link.Exchange(answer));
-        EXPECT_EQ(warnings, QStringList{row.Warning});
+        EXPECT_EQ(logged(), QStringList{row.Warning});
     }
-    warnings.clear();
     TLink good;
     good.Sim.SetAnswer(KCode, KData);
     TAnswerArray answer;
     EXPECT_TRUE(good.Exchange(answer));
-    EXPECT_TRUE(warnings.isEmpty()) << warnings.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(logged(), QStringList());
 }
 
 TEST(FrameProtocol, AMissingAnswerCostsFourReadsAndThreePauses) {
