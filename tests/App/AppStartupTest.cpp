@@ -52,7 +52,7 @@ TEST(Startup, MakesTheCoreInItsOrderAndTearsDownAfterThePollingThread) {
         "TOrvexLogic", "TOrvexManager", "ActionManagerMain", "TPortFinder", "TDataRecorder", "TUpdater",
         "InitializeEdition", "InitializeManager", "TGlobalDevState", "InitializeLogic", "TGlobalUIState",
         "RegisterSplitViews", "InitializeModules", "FBootProtocol", "FTarvoProtocol", "FDIProtocol",
-        "FOBDProtocol", "FEmulProtocol", "FInitProtocol", "TModuleDevice", "TModuleDI", "TModuleOBD",
+        "FOBDProtocol", "FEmulProtocol", "FInitProtocol", "TModuleDevice", "TModuleTarvo", "TModuleDI", "TModuleOBD",
         "TModuleEmul", "TModuleBoot", "InitializeConfig", "WireControllerEvents", "InitializeMenus",
         "InitializeRecorder", "InitializeUpdater"};
     EXPECT_EQ(trace, core);
@@ -62,7 +62,7 @@ TEST(Startup, MakesTheCoreInItsOrderAndTearsDownAfterThePollingThread) {
     for (TBaseModule* module : startup->Manager()->ModuleList()) {
         modules << module->objectName();
     }
-    EXPECT_EQ(modules, (QStringList{"DevGasECU", "DI", "OBD", "EMUL", "BOOT"}));
+    EXPECT_EQ(modules, (QStringList{"DevGasECU", "Tarvo", "DI", "OBD", "EMUL", "BOOT"}));
     EXPECT_EQ(Common->CustomProductName(), QStringLiteral("QUARN-ORVEX"));
 
     auto* form = new TFormMainOrvexQuarn;
