@@ -84,6 +84,7 @@ set(ORVEX_UI_UNITS
     Components/AdvToolBarPager
     Components/ControlAlign
     Components/HTMLHint
+    Components/RActions
     Components/ResizeHelper
     Components/RwNotebook
     Platform/Platform.Qt
