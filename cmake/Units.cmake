@@ -2,6 +2,7 @@
 # taken where they exist). Keep the lists sorted.
 
 set(ORVEX_CORE_UNITS
+    App/App.Custom
     App/App.DataConfig
     App/App.Preferences
     Common/Lib/Lib.BaseDevState
@@ -60,6 +61,7 @@ set(ORVEX_CORE_LIBS
 )
 
 set(ORVEX_UI_UNITS
+    App/App.CustomUi
     Common/Lib/Lib.CommonUi
     Common/Lib/Lib.CommonWidgets
     Common/Lib/Lib.VclCommon
