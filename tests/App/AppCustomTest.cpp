@@ -6,6 +6,9 @@
 #include "App.Custom.h"
 #include "FakeModuleHost.h"
 #include "Lib.Variables.h"
+#include "Modules.Tarvo.Data.h"
+#include "Modules.Tarvo.Maps.h"
+#include "SimTarvo.h"
 
 #include <gtest/gtest.h>
 
@@ -403,6 +406,47 @@ TEST_F(Catalogue, ValidationCombosAndDefaultsBySection) {
     Custom.AllResetDefaultValuesIfActualNotSupported();
     EXPECT_EQ(Custom.FCustomRpmSourceTypes->FVariable->IntValue(), RPMS_WIRE_NOT_CONNECTED);
     EXPECT_EQ(Custom.FCustomMasterModeTypes->FVariable->IntValue(), mmtSlave2);
+}
+
+// Bound to the main module's own state: a reset by section reaches the variables of that section only.
+TEST_F(Catalogue, DefaultsOfOneSectionOfTheMainModule) {
+    TTarvoRig rig(7);
+    TDevStateTarvo& s = *rig.State;
+    Apply(AT_MPI_M48_std);
+    TVariableList others;
+    const std::pair<TCustomParamByte*, TVariable*> tarvo[] = {
+        {Custom.FCustomGasLevelSensorTypes, s.FConfigGasLevelSensor},
+        {Custom.FCustomRpmSourceTypes, s.FConfigRpmSource},
+        {Custom.FCustomCylinderCount, s.FConfigCylindersCount},
+        {Custom.FCustomMapCorrsBank[0], s.FMapCorrs[0]->FCorrsBank},
+        {Custom.FCustomMapCorrsFunction[0], s.FMapCorrs[0]->FCorrsFunction},
+    };
+    for (const auto& [param, variable] : tarvo) {
+        param->FVariable = variable;
+    }
+    for (const auto& p : Custom.Params()) {
+        if (!p->FVariable) {
+            p->FVariable = TByteVariable::CreateParam(&others, "Other:" + p->Name(), 0);
+        }
+    }
+    Custom.ValidateCustomParams();
+    s.FConfigRpmSource->SetIntValue(RPMS_CAMSHAFT);
+    s.FConfigCylindersCount->SetIntValue(CYL_CNT_6);
+    s.FMapCorrs[0]->FCorrsBank->SetIntValue(MapCorrs_BANK_2);
+    const QString configSection = s.FConfigRpmSource->Section();
+    ASSERT_FALSE(configSection.isEmpty());
+    ASSERT_NE(s.FMapCorrs[0]->FCorrsBank->Section(), configSection);
+
+    Custom.AllResetDefaultValues(configSection);
+    EXPECT_EQ(s.FConfigRpmSource->IntValue(), RPMS_WIRE_NOT_CONNECTED);
+    EXPECT_EQ(s.FConfigCylindersCount->IntValue(), CYL_CNT_4);
+    EXPECT_EQ(s.FMapCorrs[0]->FCorrsBank->IntValue(), MapCorrs_BANK_2);
+    EXPECT_EQ(Custom.FCustomOBDAdaptType->FVariable->IntValue(), 0);
+
+    Custom.AllResetDefaultValues(s.FMapCorrs[0]->FCorrsBank->Section());
+    EXPECT_EQ(s.FMapCorrs[0]->FCorrsBank->IntValue(), MapCorrs_BANK_1_AND_2);
+    EXPECT_EQ(s.FMapCorrs[0]->FCorrsFunction->IntValue(), MapCorrs_FUNC_GasCorr);
+    EXPECT_EQ(s.FConfigGasLevelSensor->IntValue(), GLS_ZATRA_PW);
 }
 
 TEST_F(Catalogue, ObdAutoClearCodes) {
