@@ -64,6 +64,7 @@ set(ORVEX_UI_UNITS
     App/App.CustomUi
     Common/Lib/Lib.CommonUi
     Common/Lib/Lib.CommonWidgets
+    Common/Lib/Lib.DataRecorderMenu
     Common/Lib/Lib.VclCommon
     Components/AdvGlowButton
     Components/AdvGroupBox
