@@ -84,6 +84,7 @@ set(ORVEX_UI_UNITS
     Components/HTMLHint
     Platform/Platform.Qt
     Platform/Platform.ScreenSaver
+    Win/Win.DlgConnection
     Win/Win.DlgWait
     Win/Win.FormMain
     Win/Win.PageUpdate
