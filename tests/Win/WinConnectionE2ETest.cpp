@@ -23,12 +23,14 @@ namespace {
 
 using namespace std::chrono_literals;
 
-QApplication& App() {
-    static int argc = 1;
-    static char name[] = "WinConnectionE2ETest";
-    static char* argv[] = {name, nullptr};
-    static QApplication app(argc, argv);
-    return app;
+// Left to the process's end: a static application would be destroyed after Qt's own statics.
+void App() {
+    if (!QCoreApplication::instance()) {
+        static int argc = 1;
+        static char name[] = "WinConnectionE2ETest";
+        static char* argv[] = {name, nullptr};
+        new QApplication(argc, argv);
+    }
 }
 
 std::vector<TSimRequest> WithCode(TSimulatedController& Sim, std::uint8_t Code) {

@@ -44,7 +44,7 @@ private:
 void RegisterTestEdit() {
     static const bool done = [] {
         TControlClassInfo& c = ControlRtti::Register(&TTestEdit::staticMetaObject);
-        TEventInfo change;
+        TControlEventInfo change;
         change.Name = QStringLiteral("OnChange");
         change.Kind = ekNotify;
         change.TypeName = QStringLiteral("TNotifyEvent");
