@@ -70,6 +70,7 @@ set(ORVEX_UI_UNITS
     Common/Lib/Lib.CommonUi
     Common/Lib/Lib.CommonWidgets
     Common/Lib/Lib.ControlRttiWidgets
+    Common/Lib/Lib.DataRecorderMenu
     Common/Lib/Lib.VclCommon
     Components/AdvGlowButton
     Components/AdvGroupBox
