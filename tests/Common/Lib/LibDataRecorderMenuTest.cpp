@@ -314,3 +314,46 @@ TEST(RecorderMenu, HardwareAndChannelDecideWhatIsOffered) {
 }
 
 }  // namespace
+
+namespace {
+
+// The OBD module's own channels, collected as the recorder collects them, in the menu.
+TEST(RecorderMenu, OBDModuleChannelsWithAndWithoutConnection) {
+    App();
+    TObdRig rig;
+    TVariableRecList list;
+    QStringList categories;
+    rig.Logic.AllAddRecorderVariables(&list, categories);
+    EXPECT_EQ(rig.Module->RecCategoryList(),
+              (QStringList{"OBD", "Corrections", "Oxygen sensors", "Auto-Clear", "*DebugOBD", "dbgPIDs", "dbgAllows",
+                           "dbgFlags (OBD)"}));
+    TUIFlags flags{};
+    flags[uiOBD] = true;
+    TRecorderMenuContext context;
+    context.Availability = RecorderAvailability(flags, rig.Modules, nullptr, {});
+    context.OBDConnected = RecorderMenuOBDConnected(&rig.Manager, rig.Module);
+    ASSERT_FALSE(context.OBDConnected);
+    QMenu menu;
+    menu.setProperty("Tag", 1);
+    const auto build = [&](TVariable* Current) {
+        BuildRecorderChannelMenu(
+            &menu, Current, [&] { return list.Count(); }, [&](int I) { return list.Items(I); }, false, false, false,
+            nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, context);
+    };
+    // The debug channels are hidden; every OBD category shows the placeholder, the one of the
+    // channel's variable checked.
+    build(rig.Module->DevState()->FOBDLtFtB2);
+    const QString none = QStringLiteral("    (No connection with OBD) (off)");
+    EXPECT_EQ(Dump(&menu), (QStringList{"OBD", "  Corrections [x]", none, "  Oxygen sensors", none, "  Auto-Clear", none}));
+
+    rig.Manager.OffLine = true;
+    context.OBDConnected = RecorderMenuOBDConnected(&rig.Manager, rig.Module);
+    build(rig.Module->DevState()->FOBDLtFtB2);
+    const QStringList lines = Dump(&menu);
+    // 15 readings, 6 trims, 12 oxygen sensor values and 6 auto-clear flags.
+    EXPECT_EQ(lines.size(), 1 + 3 + 15 + 6 + 12 + 6);
+    EXPECT_EQ(lines[0], QStringLiteral("OBD [x]"));
+    EXPECT_TRUE(lines.contains(QStringLiteral("  Corrections [x]")));
+}
+
+}  // namespace
