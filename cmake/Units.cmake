@@ -38,6 +38,7 @@ set(ORVEX_CORE_UNITS
     Modules/DI/Modules.DI.Module
     Modules/Device/Modules.Device.Data
     Modules/Device/Modules.Device.Module
+    Modules/Emul/Modules.Emul.Data
     Modules/Emul/Modules.Emul.Module
     Modules/Modules.Common
     Modules/Modules.Types
