@@ -2,6 +2,7 @@
 # taken where they exist). Keep the lists sorted.
 
 set(ORVEX_CORE_UNITS
+    App/App.Custom
     App/App.DataConfig
     App/App.Preferences
     Common/Lib/Lib.BaseDevState
@@ -36,6 +37,7 @@ set(ORVEX_CORE_UNITS
     Modules/Boot/Modules.Boot.Data
     Modules/Boot/Modules.Boot.Module
     Modules/DI/Modules.DI.Module
+    Modules/DI/Modules.DI.Oscilloscope
     Modules/Device/Modules.Device.Data
     Modules/Device/Modules.Device.Module
     Modules/Emul/Modules.Emul.Data
@@ -60,6 +62,7 @@ set(ORVEX_CORE_LIBS
 )
 
 set(ORVEX_UI_UNITS
+    App/App.CustomUi
     Common/Lib/Lib.CommonUi
     Common/Lib/Lib.CommonWidgets
     Common/Lib/Lib.VclCommon

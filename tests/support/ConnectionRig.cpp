@@ -71,8 +71,8 @@ void TRigModule::GetAllParameters() {
     }
 }
 
-TConnectionRig::TConnectionRig(std::uint32_t ReadConstantMs, bool RealBoot) {
-    Serial.setObjectName(QStringLiteral("CommunicatorSerialCom"));
+void SetUpRigSerial(TCommunicatorSerial& Serial, const QString& Name, std::uint32_t ReadConstantMs) {
+    Serial.setObjectName(Name);
     Serial.SetBaudRate(commBR38400);
     Serial.SetThreadSafe(true);
     Serial.SetLockingStrategy(lsReadDataWithControl);
@@ -84,6 +84,10 @@ TConnectionRig::TConnectionRig(std::uint32_t ReadConstantMs, bool RealBoot) {
     timeouts.SetWriteConstant(50);
     Serial.SetTimeouts(timeouts);
     Serial.SetUseTimeouts(true);
+}
+
+TConnectionRig::TConnectionRig(std::uint32_t ReadConstantMs, bool RealBoot) {
+    SetUpRigSerial(Serial, QStringLiteral("CommunicatorSerialCom"), ReadConstantMs);
     Comm.AddCommunicator(&Serial);
 
     // The start-up's order: communicator, device state, logic, protocols, modules, merge, wiring.

@@ -90,6 +90,9 @@ public:
     std::function<void(TVariableRecList* RecList)> OnAddRecorderVariables;
 };
 
+// A serial transport set up as the start-up sets up the program's own one.
+void SetUpRigSerial(TCommunicatorSerial& Serial, const QString& Name, std::uint32_t ReadConstantMs);
+
 struct TConnectionRig {
     // ReadConstantMs: the constant part of the serial read time-out (a silent controller costs
     // that much per byte it does not send).

@@ -109,3 +109,16 @@ QStringList TRecorderRig::TakeWarnings() {
     Warnings.clear();
     return taken;
 }
+
+QString RecorderLayout(const TDataRecorder& R) {
+    QStringList sets;
+    for (int s = 0; s < R.Buffer()->SetsCount(); ++s) {
+        QStringList blocks;
+        const TRecorderSet* set = R.Buffer()->GetRecorderSet(s);
+        for (int b = 0; b < set->BlocksCount(); ++b) {
+            blocks << QStringLiteral("%1+%2").arg(set->GetBlock(b)->StartIndex()).arg(set->GetBlock(b)->DataCount());
+        }
+        sets << "[" + blocks.join(' ') + "]";
+    }
+    return sets.join(' ');
+}

@@ -58,3 +58,6 @@ struct TRecorderRig {
     std::unique_ptr<TDataRecorder> Recorder;
     QStringList Warnings;
 };
+
+// Start index and sample count of every block, set by set: "[0+2 2+1] [3+1]".
+QString RecorderLayout(const TDataRecorder& R);

@@ -38,19 +38,6 @@ TDateTime At(int Hour, int Min, int Sec, int MSec) {
     return EncodeDateTime(2024, 3, 5, Hour, Min, Sec, MSec);
 }
 
-QString Layout(const TDataRecorder& R) {
-    QStringList sets;
-    for (int s = 0; s < R.Buffer()->SetsCount(); ++s) {
-        QStringList blocks;
-        const TRecorderSet* set = R.Buffer()->GetRecorderSet(s);
-        for (int b = 0; b < set->BlocksCount(); ++b) {
-            blocks << QStringLiteral("%1+%2").arg(set->GetBlock(b)->StartIndex()).arg(set->GetBlock(b)->DataCount());
-        }
-        sets << "[" + blocks.join(' ') + "]";
-    }
-    return sets.join(' ');
-}
-
 class RecorderFile : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(Dir.isValid()); }
@@ -105,7 +92,7 @@ TEST_F(RecorderFile, GoldenFileIsWrittenByteForByteAndReadsBack) {
     read[2] = "kept";
     ASSERT_TRUE(other.Recorder->ReadBuffer(path, read, false)) << other.Recorder->LastReadError().toStdString();
     TDataRecorder& o = *other.Recorder;
-    EXPECT_EQ(Layout(o), "[0+2 2+1] [3+1]");
+    EXPECT_EQ(RecorderLayout(o), "[0+2 2+1] [3+1]");
     const double values[4][7] = {{3, 60, 0, 1500, 0.5, 0, 0},
                                  {5, 60, 0, 1520.25, 0.75, 0, 0},
                                  {4, 60, 0, 800, 1.3333, -3.1416, 0},
@@ -287,7 +274,7 @@ TEST_F(RecorderFile, ShortLinesMarkingsAndLinesOutsideBlocks) {
     ASSERT_TRUE(rig.Recorder->ReadBuffer(path, order, false));
     const double values[4][7] = {{3, 61, 1, 900, 0, 0, 0}, {4, 62, 0, 0, 0, 0, 0}, {5, 63, 0, 0, 0, 7, 8}, {2, 0, 0, 0, 0, 0, 0}};
     ASSERT_EQ(rig.Recorder->DataCount(), 4);
-    EXPECT_EQ(Layout(*rig.Recorder), "[0+3 3+1]");
+    EXPECT_EQ(RecorderLayout(*rig.Recorder), "[0+3 3+1]");
     for (int p = 0; p < 4; ++p) {
         const TRecDataArray s = rig.Recorder->FindSample(p);
         for (int i = 0; i < 7; ++i) {

@@ -47,20 +47,6 @@ QStringList Names(const TVariableRecList* List) {
     return names;
 }
 
-// Start index and sample count of every block, set by set.
-QString Layout(const TDataRecorder& R) {
-    QStringList sets;
-    for (int s = 0; s < R.Buffer()->SetsCount(); ++s) {
-        QStringList blocks;
-        const TRecorderSet* set = R.Buffer()->GetRecorderSet(s);
-        for (int b = 0; b < set->BlocksCount(); ++b) {
-            blocks << QStringLiteral("%1+%2").arg(set->GetBlock(b)->StartIndex()).arg(set->GetBlock(b)->DataCount());
-        }
-        sets << "[" + blocks.join(' ') + "]";
-    }
-    return sets.join(' ');
-}
-
 TEST(RecorderModel, DefaultListPutsPermanentChannelsFirstAndIndexesTheUIState) {
     TRecorderRig rig;
     TDataRecorder& r = *rig.Recorder;
@@ -146,7 +132,7 @@ TEST(RecorderModel, StartsOpenBlocksAndAChangedListOpensASet) {
     rig.Record(1100);
     rig.Record(1200);
     r.StopRecording();
-    EXPECT_EQ(Layout(r), "[0+2 2+1 3+2]");
+    EXPECT_EQ(RecorderLayout(r), "[0+2 2+1 3+2]");
 
     r.CurrentVariables()->SetChanged(true);  // as after a reset of the list
     r.StartRecording(false);
@@ -154,7 +140,7 @@ TEST(RecorderModel, StartsOpenBlocksAndAChangedListOpensASet) {
     r.StopRecording();
     r.StartRecording(true);  // forced
     r.StopRecording();
-    EXPECT_EQ(Layout(r), "[0+2 2+1 3+2] [5+1] [6+0]");
+    EXPECT_EQ(RecorderLayout(r), "[0+2 2+1 3+2] [5+1] [6+0]");
     EXPECT_EQ(r.DataCount(), 6);
     EXPECT_EQ(r.Position(), 6);
 
@@ -252,7 +238,7 @@ TEST(RecorderModel, FullClearLeavesOneEmptySetAndTellsTheSubscribers) {
     r.Buffer()->SearchResults().push_back({.First = 0, .Last = 1});
     r.ClearBuffer(true);
     EXPECT_EQ(heard, (QStringList{"MARKINGS_CLEAR", "REC_SEARCH_CLEAR"}));
-    EXPECT_EQ(Layout(r), "[]");
+    EXPECT_EQ(RecorderLayout(r), "[]");
     EXPECT_EQ(r.DataCount(), 0);
     EXPECT_EQ(r.Position(), 0);
     EXPECT_TRUE(r.Buffer()->SearchResults().empty());
@@ -260,7 +246,7 @@ TEST(RecorderModel, FullClearLeavesOneEmptySetAndTellsTheSubscribers) {
     r.StartRecording(false);
     rig.Record(3);
     r.StopRecording();
-    EXPECT_EQ(Layout(r), "[0+1]");
+    EXPECT_EQ(RecorderLayout(r), "[0+1]");
 }
 
 TEST(RecorderModel, ReplayOffLineShowsTheTrackerSampleAndKeepsPermanentSettings) {

@@ -30,30 +30,14 @@ QCoreApplication& App() {
     return app;
 }
 
-// A serial transport set up as the rig's own one.
-void SetUpLikeRig(TCommunicatorSerial& Serial, const QString& Name, std::uint32_t ReadConstantMs) {
-    Serial.setObjectName(Name);
-    Serial.SetBaudRate(commBR38400);
-    Serial.SetThreadSafe(true);
-    Serial.SetLockingStrategy(lsReadDataWithControl);
-    TCommSerialTimeouts timeouts;
-    timeouts.SetIntervalTimeout(100);
-    timeouts.SetReadMultiplier(50);
-    timeouts.SetReadConstant(ReadConstantMs);
-    timeouts.SetWriteMultiplier(50);
-    timeouts.SetWriteConstant(50);
-    Serial.SetTimeouts(timeouts);
-    Serial.SetUseTimeouts(true);
-}
-
 // The program's device side with three serial transports (ordinary, known and unknown Bluetooth)
 // and four controllers: the rig's own ("Sim") and three more ("Extra0" .. "Extra2"), all silent
 // until a test teaches them. The platform lists, per transport, the ports a test puts in Ports.
 struct TFinderRig {
     explicit TFinderRig(std::uint32_t ReadConstantMs = 60) : Rig(ReadConstantMs) {
         App();
-        SetUpLikeRig(BT, QStringLiteral("CommunicatorSerialBT"), ReadConstantMs);
-        SetUpLikeRig(BTUnknown, QStringLiteral("CommunicatorSerialBTUnknown"), ReadConstantMs);
+        SetUpRigSerial(BT, QStringLiteral("CommunicatorSerialBT"), ReadConstantMs);
+        SetUpRigSerial(BTUnknown, QStringLiteral("CommunicatorSerialBTUnknown"), ReadConstantMs);
         Rig.Comm.AddCommunicator(&BT);
         Rig.Comm.AddCommunicator(&BTUnknown);
         Config.SetPreventSaveIniFile(true);
