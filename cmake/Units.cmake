@@ -42,6 +42,7 @@ set(ORVEX_CORE_UNITS
     Modules/Device/Modules.Device.Module
     Modules/Emul/Modules.Emul.Data
     Modules/Emul/Modules.Emul.Module
+    Modules/Emul/Modules.Emul.Presets
     Modules/Modules.Common
     Modules/Modules.Types
     Modules/OBD/Modules.OBD.Data

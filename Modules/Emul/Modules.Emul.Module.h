@@ -14,6 +14,7 @@
 // thread and read by the charts on the main thread, each under a leaf lock of its own; each keeps
 // at most KMaxEmulSamples samples and drops the oldest.
 
+#include "App.Custom.h"
 #include "Lib.BaseModule.h"
 #include "Modules.Common.h"
 #include "Modules.Emul.Data.h"
@@ -131,6 +132,76 @@ public:
     // FOnChangeEmulation1; EProgrammingError when it is not assigned.
     void ClearHighPressureWarnings();
 
+    // --- type selection and presets (UI state, main thread). A type is offered when the edition's
+    // parameter of its kind accepts it. A selection always reconfigures its output with new values:
+    // the preset of the type in force is applied again and the high-pressure warnings are cleared.
+    // Apply predicate of the edition's emulation-1 offer: the EZP reference only in debug mode, the
+    // linear emulation on a direct-injection controller only in debug mode.
+    bool FilterInOut1(std::uint8_t Value);
+    void SelectEmulation1(int AType);
+    void SelectEcwType(int AType);
+    void SelectEzpType(int AType);
+    void SelectEmulation2(int AType);
+    void SelectEppType(int AType);
+    void SelectEocType(int AType);
+    // Leaving the EZP reference emulation switches its correction maps off (FOnDisableEzpRef).
+    void DisableCorrsMapsIfDisablingEzpRef(int Emul1);
+    void CompareSetAndReconfigure(TVariable* AVar, int AValue, const std::function<void(bool)>& AnEvent);
+    // Colouring, notebook pages and, with ChangeValues, the presets and options of an output.
+    // EProgrammingError for an offered type the program does not handle.
+    void ReconfigureEmulation1(bool ChangeValues);
+    void ReconfigureEmulation2(bool ChangeValues);
+    void ReconfigureEcw(bool ChangeValues);
+    void ReconfigureEzp(bool ChangeValues);
+    void ReconfigureEpp(bool ChangeValues);
+    void ReconfigureEoc(bool ChangeValues);
+    // Fill the local set with the preset of a type; EProgrammingError for a code without handling.
+    void PrepareLocalEcwForType(int AType, int& In1SampleCnt);
+    void PrepareLocalEzpForType(int AType);
+    void PrepareLocalEppForType(int AType);
+    void PrepareLocalEocForType(int AType);
+    // With ChangeValues, the local preset becomes the selected values.
+    void CopyLocalEcwToSelected(bool ChangeValues, int In1AvgSamples);
+    void CopyLocalEzpToSelected(bool ChangeValues);
+    void CopyLocalEppToSelected(bool ChangeValues);
+    void CopyLocalEocToSelected(bool ChangeValues);
+    bool SelectedEcwDiffersFromLocal();
+    bool SelectedEzpDiffersFromLocal();
+    bool SelectedEppDiffersFromLocal();
+    bool SelectedEocDiffersFromLocal();
+    TEmulModulationRenaultVariant GetModulationVariant(TEmulOutputNumber AnOut);
+    void SetModulationVariant(TEmulOutputNumber AnOut, TEmulModulationRenaultVariant AVariant);
+    void AfterEnableRenaultGroup();
+    void ReconfigureRenaultGroupAndModulationForManual(TBoolByteVariable* RenaultGroupVariable);
+    void DisableEmulationIndependentSlowOut(TBoolByteVariable* Variable);
+    void EnableEmulationIndependentModulation(TBoolByteVariable* Variable);
+    void DisableEmulationIndependentModulation(TBoolByteVariable* Variable);
+    void UpdateLocalEmulationFlag();
+    void UpdateTredParamVisibility();
+
+    // --- captions, colours and warning checks
+    QString FormatEmulation1TypeString(bool IncludeSubType);
+    QString FormatEmulation2TypeString(bool IncludeSubType);
+    QString FormatEcwTypeString(bool bIncludeMainName, bool bLineBreak);
+    QString FormatEzpTypeString(bool bIncludeMainName, bool bLineBreak);
+    QString FormatEppTypeString(bool bIncludeMainName, bool bLineBreak);
+    QString FormatEocTypeString(bool bIncludeMainName, bool bLineBreak);
+    static QString WrapSubEmulationTypeName(bool bIncludeMainName, bool bLineBreak, const QString& ATypeName,
+                                            const QString& AnEmulationName);
+    TColor GetEmulation1CaptionColor();
+    TColor GetEmulation2CaptionColor();
+    TColor GetEcwCaptionColor();
+    TColor GetEzpCaptionColor();
+    TColor GetEppCaptionColor();
+    TColor GetEocCaptionColor();
+    // The colour (as the value) and the text (as the hint) of output Num's options indicator.
+    void UpdateEmulOptionsActiveFlags(TEmulOutputNumber Num);
+    // Each records its values with the time when it returns true.
+    bool CheckSuspiciousPressureSensorValueHigh();
+    bool CheckSuspiciousPressureSensorValueLow();
+    bool CheckAnalogInput1HigherThanOutput();
+    bool CheckEzpInput3DiffersFromNominal(TSystemState SysState);
+
     // --- value validators of settings an older module cannot hold
     bool ValidateEmulationType1(TVariable* Variable, QString& OldValue, QString& NewValue, QString& AvailableFrom);
     bool ValidateEmulHpObdOutput(TVariable* Variable, QString& OldValue, QString& NewValue, QString& AvailableFrom);
@@ -196,6 +267,11 @@ private:
     bool ModuleVersionAtLeast(double Version);
     bool OptionSet(TTimerThreadOption Option);
     int TesterApplicationType();
+    // The edition offers Code for the kind of Param; nothing is offered without a customisation.
+    bool Offered(TCustomParamByte* Param, int Code) const;
+    QString FormatPresetString(TCustomParamByte* Param, int Code, const QString& Name, bool bIncludeMainName,
+                               bool bLineBreak, const QString& MainName);
+    TColor PresetCaptionColor(TCustomParamByte* Param, int Code, TBoolByteVariable* Differs);
 
     TDevStateEmul* FDevState = nullptr;
     TUIStateEmul* FUIState = nullptr;
