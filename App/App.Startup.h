@@ -24,6 +24,7 @@
 class QWidget;
 class TBaseModule;
 class TBaseProtocol;
+class TBinder;
 class TCommon;
 class TCommonUi;
 class TConfig;
@@ -152,6 +153,7 @@ protected:
     TCommonUi* FCommonUi = nullptr;
     TModuleCommon* FModuleCommon = nullptr;
     TCustom* FCustom = nullptr;
+    TBinder* FBinder = nullptr;
     TConfig* FConfig = nullptr;
     TMessageQueue* FMessageQueue = nullptr;
     TOrvexLogic* FLogic = nullptr;
