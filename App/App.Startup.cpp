@@ -382,6 +382,8 @@ void TStartup::InitializeRecorder() {
     // them); they are prepared once the module offers them.
     if (RecorderChannelsAvailable()) {
         FDataRecorder->PrepareSettings(false);
+        // The polling step records and the OFF-LINE change starts and stops through these hooks.
+        FDataRecorder->HookManager(FManager);
     }
 }
 
