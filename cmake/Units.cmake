@@ -34,6 +34,7 @@ set(ORVEX_CORE_UNITS
     Common/Lib/Lib.Variables
     Common/Lib/Lib.VclCommonCore
     Components/CommunicatorBase
+    Components/CommunicatorBluetooth
     Components/CommunicatorSerial
     Components/VersionInfo
     Modules/Boot/Modules.Boot.Data
@@ -51,6 +52,7 @@ set(ORVEX_CORE_UNITS
     Modules/Tarvo/Modules.Tarvo.Maps
     Modules/Tarvo/Modules.Tarvo.Module
     Modules/Tarvo/Modules.Tarvo.Template
+    Platform/Platform.Bluetooth
     Platform/Platform.IniFiles
     Platform/Platform.MachineIdentity
     Platform/Platform.SerialPorts
