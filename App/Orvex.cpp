@@ -9,6 +9,7 @@
 #include "Lib.MessageQueue.h"
 #include "Lib.Updater.h"
 #include "Lib.VclCommon.h"
+#include "Platform.BluetoothQt.h"
 #include "Platform.Qt.h"
 #include "Win.FormMain.h"
 
@@ -20,6 +21,11 @@ int main(int argc, char* argv[]) {
 
     // The platform object first: every other object shows its messages through it.
     TPlatformQt platform;
+    // Bluetooth through BlueZ: the transport, the devices dialog and the ports menu's grouping of
+    // the rfcomm ports all ask it.
+    TBluetoothLayerQt bluetooth;
+    SetBluetoothLayer(&bluetooth);
+    platform.SetBluetoothPortClassifier(MakeBluetoothPortClassifier(&BluetoothLayer));
     TVclCommon vclCommon;
     TCommon common;
     TCommonUi commonUi;
@@ -56,5 +62,6 @@ int main(int argc, char* argv[]) {
     const int result = app.exec();
     config.SaveIniFile();
     SetCryptStreamHandlers({}, {});
+    SetBluetoothLayer(nullptr);
     return result;
 }

@@ -83,8 +83,10 @@ set(ORVEX_UI_UNITS
     Components/AdvStyler
     Components/AdvToolBarPager
     Components/HTMLHint
+    Platform/Platform.BluetoothQt
     Platform/Platform.Qt
     Platform/Platform.ScreenSaver
+    Win/Win.DlgBluetoothAdd
     Win/Win.DlgWait
     Win/Win.FormMain
     Win/Win.PageUpdate
