@@ -3,6 +3,7 @@
 #include "App.Custom.h"
 #include "App.Preferences.h"
 #include "Lib.BaseView.h"
+#include "Lib.Binder.h"
 #include "Lib.Common.h"
 #include "Lib.CommonUi.h"
 #include "Lib.CommonWidgets.h"
@@ -29,6 +30,7 @@
 #include "Platform.BluetoothQt.h"
 #include "Platform.Qt.h"
 #include "Win.FormMain.h"
+#include "Win.PageUpdate.h"
 
 #include <QMessageBox>
 #include <QScreen>
@@ -163,6 +165,7 @@ void TStartup::CreateComponents() {
     TCommonUi::InstallShellServices(*FCommon);
     FCommon->RegisterApplicationInstance();
     FModuleCommon = Own(new TModuleCommon, "TModuleCommon");
+    FBinder = Own(new TBinder, "TBinder");
     FCustom = Own(new TCustom, "TCustom");
     CreateConfig();
     FMessageQueue = Own(new TMessageQueue, "TMessageQueue");
@@ -215,6 +218,7 @@ void TStartup::InitializeLogic() {
     FGlobalUIState->SetOnCopyExtraFromDevState([logic] { logic->CopyExtraFromDevState(); });
     FLogic->SetGlobalUIState(FGlobalUIState);
     FLogic->SetManager(FManager);
+    FBinder->SetLogic(FLogic);
 }
 
 void TStartup::RegisterSplitViews() {
@@ -400,6 +404,8 @@ void TStartup::InitializeViewSwitcher() {
     ViewSwitcher->SetActionList(FActionList);
     ViewSwitcher->PrepareInitialPageLayout();
     if (auto* switcher = dynamic_cast<TViewSwitcher*>(ViewSwitcher)) {
+        TBinder* binder = FBinder;
+        switcher->OnDestroyView = [binder](QWidget* Form) { binder->UnbindControls(Form); };
         switcher->SetLogic(FLogic);
     }
     InitializeHiddenActions();
@@ -492,7 +498,7 @@ struct TProgramPage {
 
 const std::array<TProgramPage, 36>& ProgramPages() {
     static const std::array<TProgramPage, 36> pages = {{
-        {"TPageStatusOrvexQuarn", {}},    {"TPageUpdate", {}},           {"TPageRecorder", {}},
+        {"TPageStatusOrvexQuarn", {}},    {"TPageUpdate", TBaseView::ClassOf<TPageUpdate>()},  {"TPageRecorder", {}},
         {"TPageDiagnosticErrors", {}},    {"TPageDiagnosticInjsTest", {}}, {"TPageDiagnosticOtherTests", {}},
         {"TPageWorkshop", {}},            {"TPageConfigDriverPanel", {}}, {"TPageConfigBasic", {}},
         {"TPageConfigSwitching", {}},     {"TPageConfigAutoReturn", {}},  {"TPageConfigAdvanced", {}},

@@ -25,6 +25,7 @@ class QWidget;
 class TBaseModule;
 class TBluetoothLayerQt;
 class TBaseProtocol;
+class TBinder;
 class TCommon;
 class TCommonUi;
 class TConfig;
@@ -154,6 +155,7 @@ protected:
     TCommonUi* FCommonUi = nullptr;
     TModuleCommon* FModuleCommon = nullptr;
     TCustom* FCustom = nullptr;
+    TBinder* FBinder = nullptr;
     TConfig* FConfig = nullptr;
     TMessageQueue* FMessageQueue = nullptr;
     TOrvexLogic* FLogic = nullptr;

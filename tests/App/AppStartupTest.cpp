@@ -48,7 +48,7 @@ TEST(Startup, MakesTheCoreInItsOrderAndTearsDownAfterThePollingThread) {
     startup->OnCoreProgress = [&](int Percent) { progress.push_back(Percent); };
     startup->DataModuleCreate();
     const QStringList core = {
-        "TPlatformQt", "TVclCommon", "TCommon", "TCommonUi", "TModuleCommon", "TCustom", "TConfig", "TMessageQueue",
+        "TPlatformQt", "TVclCommon", "TCommon", "TCommonUi", "TModuleCommon", "TBinder", "TCustom", "TConfig", "TMessageQueue",
         "TOrvexLogic", "TOrvexManager", "ActionManagerMain", "TPortFinder", "TDataRecorder", "TUpdater",
         "InitializeEdition", "InitializeManager", "TGlobalDevState", "InitializeLogic", "TGlobalUIState",
         "RegisterSplitViews", "InitializeModules", "FBootProtocol", "FTarvoProtocol", "FDIProtocol",
