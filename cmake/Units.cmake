@@ -35,6 +35,7 @@ set(ORVEX_CORE_UNITS
     Components/VersionInfo
     Modules/Boot/Modules.Boot.Data
     Modules/Boot/Modules.Boot.Module
+    Modules/DI/Modules.DI.Data
     Modules/DI/Modules.DI.Module
     Modules/DI/Modules.DI.Oscilloscope
     Modules/Device/Modules.Device.Data

@@ -25,6 +25,7 @@
 #include "Lib.OrvexManager.h"
 #include "Lib.Protocols.h"
 #include "Modules.Boot.Module.h"
+#include "Modules.Common.h"
 #include "Modules.DI.Module.h"
 #include "Modules.Device.Module.h"
 #include "SimulatedController.h"
@@ -35,6 +36,8 @@
 #include <memory>
 #include <utility>
 #include <vector>
+
+class TSimDi;
 
 class TRigState : public TBaseDevState {
 public:
@@ -102,7 +105,8 @@ struct TConnectionRig {
     TConnectionRig& operator=(const TConnectionRig&) = delete;
 
     // Serves Identity on the simulated controller (the record, the connect answer), the "Config"
-    // section of the stand-in main module and its readings (all zero: unlocked, no restart).
+    // section of the stand-in main module and its readings (all zero: unlocked, no restart), and
+    // the DI block.
     void Serve(const TSimIdentity& Identity);
     // A full connect as the port switch makes it: not on the current port, nothing expected.
     void Connect(const TFirmwareTypes& ToFirmware = {});
@@ -116,7 +120,10 @@ struct TConnectionRig {
 
     TFakePlatform Platform;
     TCommon Common;
+    std::unique_ptr<TModuleCommon> Conversions;  // unless another rig made them
     TSimulatedController Sim;
+    // The DI block of the controller, served by Serve at the identity's DI module version.
+    std::unique_ptr<TSimDi> Di;
     TCommunicatorSerial Serial;
     TCommunicatorOrvex Comm;
     TGlobalDevState DevState;
