@@ -1,6 +1,7 @@
 // The program's main block: the application-wide objects in the order they need each other, then
 // the main window.
 
+#include "App.Custom.h"
 #include "App.Preferences.h"
 #include "Lib.Common.h"
 #include "Lib.CommonUi.h"
@@ -25,7 +26,12 @@ int main(int argc, char* argv[]) {
     InstallCommonWidgets(common);
     TCommonUi::InstallShellServices(common);
     common.RegisterApplicationInstance();
-    common.InitGnuGetText(QStringLiteral("Darudedo"), QStringLiteral("en"), nullptr);
+    // The edition's look and languages before translation starts: the system's language is the
+    // first one only when the edition offers it.
+    TCustom custom;
+    custom.Initialize(CPV_QUARN_ORVEX, true);
+    common.InitGnuGetText(QStringLiteral("Darudedo"), QStringLiteral("en"),
+                          [&custom](const QString& Lang) { return custom.ValidateInitialLanguage(Lang); });
     // The program's scrambler for its own files, before any of them is read.
     SetCryptStreamHandlers([&common](QByteArray& Stream) { common.CryptStream(Stream); },
                            [&common](QByteArray& Stream) { common.CryptStream(Stream); });

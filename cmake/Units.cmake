@@ -2,13 +2,16 @@
 # taken where they exist). Keep the lists sorted.
 
 set(ORVEX_CORE_UNITS
+    App/App.Custom
     App/App.DataConfig
     App/App.Preferences
     Common/Lib/Lib.BaseDevState
     Common/Lib/Lib.BaseModule
+    Common/Lib/Lib.Binder
     Common/Lib/Lib.Clock
     Common/Lib/Lib.Common
     Common/Lib/Lib.CommunicationCommon
+    Common/Lib/Lib.ControlRtti
     Common/Lib/Lib.Crc16Code
     Common/Lib/Lib.DataRecorder
     Common/Lib/Lib.DataState
@@ -47,6 +50,7 @@ set(ORVEX_CORE_UNITS
     Modules/OBD/Modules.OBD.Module
     Modules/Tarvo/Modules.Tarvo.Data
     Modules/Tarvo/Modules.Tarvo.Maps
+    Modules/Tarvo/Modules.Tarvo.Module
     Modules/Tarvo/Modules.Tarvo.Template
     Platform/Platform.IniFiles
     Platform/Platform.MachineIdentity
@@ -61,8 +65,10 @@ set(ORVEX_CORE_LIBS
 )
 
 set(ORVEX_UI_UNITS
+    App/App.CustomUi
     Common/Lib/Lib.CommonUi
     Common/Lib/Lib.CommonWidgets
+    Common/Lib/Lib.ControlRttiWidgets
     Common/Lib/Lib.VclCommon
     Components/AdvGlowButton
     Components/AdvGroupBox

@@ -374,11 +374,16 @@ TDataRecorder::~TDataRecorder() {
         ::MessageQueue->UnSubscribe(KMarkingsClear, TMessageHandler(this, &TDataRecorder::OnMarkingsClear));
     }
     if (FHookedManager) {
-        FHookedManager->FOnRecorderIsRecording = nullptr;
-        FHookedManager->FOnRecorderAddSample = nullptr;
-        FHookedManager->FOnRecorderIsAutostartActive = nullptr;
-        FHookedManager->FOnRecorderStartRecording = nullptr;
-        FHookedManager->FOnRecorderStopRecording = nullptr;
+        // The polling step calls the hooks inside the manager section: once we hold it, no step is
+        // inside this recorder and none will find it again.
+        TOrvexManager* manager = FHookedManager;
+        manager->EnterAtomicSection(QStringLiteral("~TDataRecorder"), false);
+        manager->FOnRecorderIsRecording = nullptr;
+        manager->FOnRecorderAddSample = nullptr;
+        manager->FOnRecorderIsAutostartActive = nullptr;
+        manager->FOnRecorderStartRecording = nullptr;
+        manager->FOnRecorderStopRecording = nullptr;
+        manager->LeaveAtomicSection(QStringLiteral("~TDataRecorder"), false);
     }
     {
         std::lock_guard lock(FBufferLock);
@@ -390,12 +395,15 @@ TDataRecorder::~TDataRecorder() {
 }
 
 void TDataRecorder::HookManager(TOrvexManager* AManager) {
+    // Under the manager section, so a polling step never reads a hook while it is replaced.
+    AManager->EnterAtomicSection(QStringLiteral("HookManager"), false);
     FHookedManager = AManager;
     AManager->FOnRecorderIsRecording = [this] { return Recording(); };
     AManager->FOnRecorderAddSample = [this] { AddSample(); };
     AManager->FOnRecorderIsAutostartActive = [this] { return IsAutostartActive(); };
     AManager->FOnRecorderStartRecording = [this](bool bForceAddSet) { StartRecording(bForceAddSet); };
     AManager->FOnRecorderStopRecording = [this] { StopRecording(); };
+    AManager->LeaveAtomicSection(QStringLiteral("HookManager"), false);
 }
 
 TOrvexLogic* TDataRecorder::Logic() const {

@@ -111,6 +111,10 @@ TModuleOBD::TModuleOBD(IManager* AManager, TGlobalUIState* ParentUIState, TGloba
         [this](TVariable* Variable, QString& OldValue, QString& NewValue, QString& AvailableFrom) {
             return ValidateOBDAutoClearIgnition(Variable, OldValue, NewValue, AvailableFrom);
         });
+    FUIState->FOBDAdaptType->SetOnValidateValue(
+        [this](TVariable* Variable, QString& OldValue, QString& NewValue, QString& AvailableFrom) {
+            return ValidateOBDAdaptType(Variable, OldValue, NewValue, AvailableFrom);
+        });
 
     FManager->AddAfterAutoSaveHandler(
         TAfterAutoSaveEvent(this, &TModuleOBD::ClearInvalidOsaTablesAfterAutoSave));
@@ -590,13 +594,115 @@ void TModuleOBD::UpdateReportLists() {
 }
 
 // ------------------------------------------------------------------------------------------------
-// filled by the OBD features that build on this module
+// OSA adaptation
 
-void TModuleOBD::SetStandardOsaRanges() {}
+QString TModuleOBD::AdaptTypeName(int Value) {
+    static const char* const names[] = {"Unknown", "based on RPM and Tb", "based on RPM", "STFT control",
+                                        "RTFT control"};
+    return Value >= 0 && Value <= adaptType_OBD_ControlRtFt ? QString::fromLatin1(names[Value]) : QString();
+}
 
-void TModuleOBD::ClearInvalidOsaTablesAfterAutoSave(QObject*) {}
+void TModuleOBD::SetStandardOsaRanges() {
+    static constexpr double tb[] = {2, 6, 10, 14, 20};
+    static constexpr double rpm[] = {2000, 3000, 4000, 5000, 6000};
+    for (std::size_t i = 0; i < 5; ++i) {
+        FUIState->FOBDAdaptRangeTb[i]->SetDoubleValue(tb[i]);
+    }
+    for (std::size_t i = 0; i < 5; ++i) {
+        FUIState->FOBDAdaptRangeRpm[i]->SetDoubleValue(rpm[i]);
+    }
+}
 
-void TModuleOBD::ValidateOsaTablesMaxCorr(QObject*) {}
+bool TModuleOBD::ValidateOBDAdaptType(TVariable* Variable, QString& OldValue, QString& NewValue,
+                                      QString& AvailableFrom) {
+    const int value = Variable->IntValue();
+    if (value == adaptType_OBD_ControlRtFt) {
+        if (!ModuleVersionBelow(4)) {
+            return false;
+        }
+        Variable->SetIntValue(adaptType_OBD_ControlStFt);
+        OldValue = Translate(AdaptTypeName(adaptType_OBD_ControlRtFt));
+        NewValue = Translate(AdaptTypeName(adaptType_OBD_ControlStFt));
+        AvailableFrom = FLogic ? FLogic->ModVerToFirmwareVer(4) : QString();
+        return true;
+    }
+    if (value == adaptType_OBD_Rpm_Tb || value == adaptType_OBD_Rpm) {
+        // A direct-injection engine has no injection time to learn over.
+        if (!FManager->GetDirectInjection()) {
+            return false;
+        }
+        OldValue = Translate(AdaptTypeName(value));
+        const int control = ModuleVersionBelow(4) ? adaptType_OBD_ControlStFt : adaptType_OBD_ControlRtFt;
+        Variable->SetIntValue(control);
+        NewValue = Translate(AdaptTypeName(control));
+        AvailableFrom.clear();
+        return true;
+    }
+    return false;
+}
+
+bool TModuleOBD::IsOsaControlStft() {
+    return FUIState->FOBDConfig_1_EE_isAdaptationEnabled->Enabled() &&
+           FUIState->FOBDAdaptType->IntValue() == adaptType_OBD_ControlStFt;
+}
+
+bool TModuleOBD::IsOsaControlRtft() {
+    return FUIState->FOBDConfig_1_EE_isAdaptationEnabled->Enabled() &&
+           FUIState->FOBDAdaptType->IntValue() == adaptType_OBD_ControlRtFt;
+}
+
+bool TModuleOBD::IsOsaMinTengActive() {
+    return FUIState->FOBDConfig_1_EE_isAdaptationEnabled->Enabled() &&
+           FUIState->FOBDAdaptMinTeng->IntValue() != 255;
+}
+
+void TModuleOBD::ClearInvalidOsaTablesAfterAutoSave(QObject*) {
+    TBoolByteVariable* invalid = FUIState->FLocalInvalidOsaTable;
+    if (!invalid->Enabled()) {
+        return;
+    }
+    // A failed clear is not repeated: the tables are read again at the next occasion.
+    FDoAction->Execute(doACT_OBD_clearOsaTables);
+    invalid->SetEnabled(false);
+}
+
+void TModuleOBD::ValidateOsaTablesMaxCorr(QObject*) {
+    TBoolByteVariable* invalid = FUIState->FLocalInvalidOsaMaxCorr;
+    if (!invalid->Enabled()) {
+        return;
+    }
+    struct TClearFlag {
+        TBoolByteVariable* Flag;
+        ~TClearFlag() { Flag->SetEnabled(false); }
+    } clearFlag{invalid};
+
+    bool changed[2] = {false, false};
+    {
+        TVariable::TSectionLock lock("TModuleOBD.ValidateOsaTablesMaxCorr");
+        const int m = FUIState->FOBDAdaptMaxCorr_EE->IntValue();
+        const TOBDAdaptValueTableArray* tables[2] = {&FUIState->FOBDAdaptTableB1, &FUIState->FOBDAdaptTableB2};
+        for (std::size_t t = 0; t < 5; ++t) {
+            for (std::size_t r = 0; r < 5; ++r) {
+                for (std::size_t bank = 0; bank < 2; ++bank) {
+                    TShortIntVariable* cell = (*tables[bank])[t][r];
+                    if (cell->GreatherThan(m, 0.001)) {
+                        cell->SetIntValue(m);
+                        changed[bank] = true;
+                    } else if (cell->LessThan(-m, 0.001)) {
+                        cell->SetIntValue(-m);
+                        changed[bank] = true;
+                    }
+                }
+            }
+        }
+    }
+    if (changed[0]) {
+        FReadWriteOsaTablesB1->Write();
+    }
+    if (changed[1]) {
+        FReadWriteOsaTablesB2->Write();
+    }
+}
 
 // ------------------------------------------------------------------------------------------------
 // trouble codes and freeze frame
@@ -1143,4 +1249,257 @@ void TModuleOBD::UpdateACEIndicatorTimersAndFlags() {
                ui->FOBDErrFlag_isOBDautoClrErrsClearErr->Enabled(),
            FACEtimerError, ui->FOBDACEinfoError);
     update(ui->FOBDErrFlag_isOBDautoClrErrsOK->Enabled(), FACEtimerCleared, ui->FOBDACEinfoCleared);
+}
+
+// ------------------------------------------------------------------------------------------------
+// the debug report
+
+namespace {
+
+QString ActionConnectedName(int Value) {
+    static const char* const names[] = {"UNKNOWN", "Idle", "PrepLiveFrm", "SendLiveFrm", "wRecvLiveFrm", "Error"};
+    return Value >= 0 && Value <= 5 ? QString::fromLatin1(names[Value]) : QStringLiteral("UNHANDLED");
+}
+
+}  // namespace
+
+void TModuleOBD::PrepareFullDebugInfo() {
+    PrepareFullDebugInfo(QDateTime::currentDateTime());
+}
+
+void TModuleOBD::PrepareFullDebugInfo(const QDateTime& Now) {
+    TUIStateOBD* ui = FUIState;
+    QStringList& list = FOBDInfoStringList;
+    list.clear();
+    const auto byte = [](TVariable* Variable) { return Variable->IntValue(); };
+
+    const QDate date = Now.date();
+    const QTime time = Now.time();
+    list << Format(QStringLiteral("OBD info, date %.2d.%.2d.%.4d, time %.2d:%.2d:%.2d"),
+                   {date.day(), date.month(), date.year(), time.hour(), time.minute(), time.second()})
+         << QString();
+    const QString liveLine = Format(QStringLiteral("| lCmdSz: %d | lCnt: %d | sRLvar: 0x%.2x |"),
+                                    {byte(ui->FOBDLiveCommandTable[1]), byte(ui->FOBDliveCounter),
+                                     byte(ui->FOBDstateReadLiveVar)});
+    list << liveLine;
+    list << Format(QStringLiteral("| hV1: %d | hV2: %d | hV3: %d | hV4: %d | hV5: %d | LEDs1: %d | LEDs2: %d |"),
+                   {byte(ui->FOBDhelpVar[1]), byte(ui->FOBDhelpVar[2]), byte(ui->FOBDhelpVar[3]),
+                    byte(ui->FOBDhelpVar[4]), byte(ui->FOBDhelpVar[5]), byte(ui->FOBDLiveLEDs[1]),
+                    byte(ui->FOBDLiveLEDs[2])});
+    list << Format(QStringLiteral("| SndEr: %d | Tout: %d | lastMODE: 0x%.2x | lastPID: 0x%.2x |"),
+                   {byte(ui->FOBDnumberOfSendingErrors), byte(ui->FOBDnumberOfTransmissionTimeout),
+                    byte(ui->FOBDnrOfLastSentMODE), byte(ui->FOBDnrOfLastSentPID)});
+    list << Format(QStringLiteral("| actionConnected: %s | actPrt: %d | errCod: %d |"),
+                   {ActionConnectedName(byte(ui->FOBDactionConnected)), byte(ui->FOBDactualProtocol),
+                    byte(ui->FOBDerrorProtocolCode)})
+         << QString();
+    list << Format(
+        QStringLiteral("| KW1: 0x%.2x | KW2: 0x%.2x || v_onBoardTestInfo_OBD[]: 0x%.2x 0x%.2x 0x%.2x |"),
+        {byte(ui->FOBDkw1), byte(ui->FOBDkw2), byte(ui->FOBDonBoardTestInfo[1]), byte(ui->FOBDonBoardTestInfo[2]),
+         byte(ui->FOBDonBoardTestInfo[3])});
+    list << Format(QStringLiteral("v_designOBDRequirements_OBD: %s"), {FormatOBDType()});
+    list << Format(QStringLiteral("addressing_OBD: %d -> %s"), {byte(ui->FOBDaddressing), FormatOBDAddressing()});
+    list << Format(QStringLiteral("numberOfControllers_OBD: %s"), {ui->FOBDnumberOfControllers->Formatted()})
+         << QString();
+
+    for (std::size_t c = 0; c < 3; ++c) {
+        const auto& pids = ui->FOBDTEMPavailablePIDs_00[c];
+        list << Format(QStringLiteral("TEMPavailablePIDs_00_OBD_%d [hex]: %.2s %.2s %.2s %.2s"),
+                       {int(c) + 1, pids[0]->Formatted(), pids[1]->Formatted(), pids[2]->Formatted(),
+                        pids[3]->Formatted()});
+    }
+    for (std::size_t c = 0; c < 3; ++c) {
+        list << Format(QStringLiteral("TEMPaddressOfControllers_ISO_KWP_%d [hex]: %.2s"),
+                       {int(c) + 1, ui->FOBDTEMPaddressOfControllers_ISO_KWP[c]->Formatted()});
+    }
+    list << Format(QStringLiteral("config_OBDAddrOfContrKWP [hex]: %.2x"), {byte(ui->FOBDAddrOfContrKWP)});
+    list << Format(QStringLiteral("addressOfController_ISO_KWP [hex]: %.2s"),
+                   {ui->FOBDaddressOfController_ISO_KWP->Formatted()});
+    const auto identifierLine = [](const QString& Fmt, TVariable* Identifier, const TVarRecs& Before) {
+        TVarRecs args = Before;
+        for (std::uint8_t b : Identifier->RawData()) {
+            args.push_back(int(b));
+        }
+        args.push_back(static_cast<qint64>(TModuleCommon::CalculateCANid(Identifier)));
+        return Format(Fmt, args);
+    };
+    for (std::size_t c = 0; c < 3; ++c) {
+        list << identifierLine(QStringLiteral("TEMPidOfControllers_CAN_%d [hex]: %.2x %.2x %.2x %.2x --> %x"),
+                               ui->FOBDTEMPidOfControllers_CAN[c], {int(c) + 1});
+    }
+    list << Format(QStringLiteral("config_OBDIdOfContrCAN11 [d / hex]: %s -> %x"),
+                   {ui->FOBDIdOfContrCAN11->Formatted(), ConvertNumberToCANid(byte(ui->FOBDIdOfContrCAN11))});
+    list << identifierLine(QStringLiteral("idOfController_CAN[hex]: %.2x %.2x %.2x %.2x --> %x"),
+                           ui->FOBDidOfController_CAN, {});
+    list << Format(QStringLiteral("config_OBDAddrIdOfContrCAN29 [hex]: %.2x"), {byte(ui->FOBDAddrIdOfContrCAN29)});
+    // This byte has no hexadecimal text of its own, so its value is written out in hex here.
+    list << Format(QStringLiteral("addressID29bit_CAN [hex]: %.2x"), {byte(ui->FOBDaddressID29bit_CAN)});
+
+    for (int from : {1, 33, 65, 97}) {
+        DecodePIDsAndAllows(from, from + 31, list);
+    }
+
+    list << QString() << QString() << liveLine;
+    list << Format(QStringLiteral("LiveCommand_OBD[0]: %d"), {byte(ui->FOBDLiveCommandTable[1])});
+    for (int n = 1; n <= 34; ++n) {
+        list << Format(QStringLiteral("LiveCommand_OBD[%d]: 0x%.2x"),
+                       {n, byte(ui->FOBDLiveCommandTable[static_cast<std::size_t>(n) + 1])});
+    }
+}
+
+void TModuleOBD::DecodePIDsAndAllows(int FromPid, int ToPid, QStringList& List) {
+    TUIStateOBD* ui = FUIState;
+    const std::size_t first = static_cast<std::size_t>((FromPid - 1) / 8);
+    std::array<std::uint8_t, 4> pids{};
+    std::array<std::uint8_t, 4> allows{};
+    for (std::size_t k = 0; k < 4 && first + k < ui->FOBDPIDs.size(); ++k) {
+        pids[k] = static_cast<std::uint8_t>(ui->FOBDPIDs[first + k]->IntValue());
+        allows[k] = static_cast<std::uint8_t>(ui->FOBDAllows[first + k]->IntValue());
+    }
+    List << QString() << QString();
+    List << Format(QStringLiteral("v_availablePIDs_%.2x_OBD [hex]: %.2x %.2x %.2x %.2x (%d)"),
+                   {FromPid - 1, int(pids[0]), int(pids[1]), int(pids[2]), int(pids[3]),
+                    CalculateNumberOfPIDsOrAllows(pids)});
+    List << Format(QStringLiteral("    v_allowPIDs_%.2x_OBD [hex]: %.2x %.2x %.2x %.2x (%d)"),
+                   {FromPid - 1, int(allows[0]), int(allows[1]), int(allows[2]), int(allows[3]),
+                    CalculateNumberOfPIDsOrAllows(allows)});
+    DecodePIDsAndAllows(FromPid, ToPid, pids, allows, List);
+}
+
+void TModuleOBD::DecodePIDsAndAllows(int FromPid, int ToPid, std::span<const std::uint8_t> Pids,
+                                     std::span<const std::uint8_t> Allows, QStringList& List) {
+    List << QString() << QStringLiteral("                             Pid name -> [P] [A]")
+         << QStringLiteral("------------------------------------------------");
+    // Bit k of the range sits in byte k div 8, the OBD standard's order (highest bit first).
+    const auto bitSet = [FromPid](std::span<const std::uint8_t> Bytes, int Pid) {
+        const auto k = static_cast<std::size_t>(Pid - FromPid);
+        return k / 8 < Bytes.size() && (Bytes[k / 8] & (0x80 >> (k % 8))) != 0;
+    };
+    for (int p = FromPid; p <= ToPid && p < EnumCount<TOBDPID>(); ++p) {
+        QString name = EnumName(static_cast<TOBDPID>(p));
+        if (name.startsWith(QLatin1String("obdpid_"))) {
+            name.remove(0, 7);
+        }
+        List << Format(QStringLiteral("%37s -> [%s] [%s]"),
+                       {name, bitSet(Pids, p) ? QStringLiteral("x") : QStringLiteral(" "),
+                        bitSet(Allows, p) ? QStringLiteral("x") : QStringLiteral(" ")});
+    }
+}
+
+// ------------------------------------------------------------------------------------------------
+// recorder channels
+
+void TModuleOBD::AddRecorderVariables(TVariableRecList* RecList) {
+    TDevStateOBD* s = FDevState;
+    TUIStateOBD* ui = FUIState;
+    const bool debug = FDebug;
+    const auto add = [RecList](TVariable* Variable, double Min, double Max, const char* Template, bool Visible) {
+        RecList->Add(Variable, Min, Max, QString::fromLatin1(Template), true, Visible, false);
+    };
+    const auto always = [&add](TVariable* Variable, double Min, double Max, const char* Template = "") {
+        add(Variable, Min, Max, Template, true);
+    };
+    const auto debugOnly = [&add, debug](TVariable* Variable, double Min, double Max) {
+        add(Variable, Min, Max, "", debug);
+    };
+
+    RecList->SetTopCategory(Tr("OBD"));
+    RecList->SetCategory(Tr("OBD"));
+    always(s->FOBDFuelRailPressureDiesel, 0, 250, "PROGRESS3");
+    always(s->FOBDFuelPressure, 0, 8, "PROGRESS3");
+    always(s->FOBDFuelSystemStatusB1, 0, 31);
+    always(s->FOBDFuelSystemStatusB2, 0, 31);
+    always(s->FOBDMAP, 0, 3.5);
+    always(s->FOBDMAF, 0, 655.35);
+    always(s->FOBDLoad, 0, 100);
+    always(s->FOBDRPM, 0, 10000, "PROGRESS3");
+    always(s->FOBDSpeed, 0, 255, "PROGRESS3");
+    always(s->FOBDCoolantTemp, -20, 140, "INDICATOR2");
+    always(s->FOBDTimingAdvance, -64, 63.5);
+    always(s->FOBDIntakeAirTemp, -20, 70);
+    always(s->FOBDAbslThrottlePos, 0, 100);
+    always(s->FOBDEthanolFuelPerc, 0, 100);
+    always(s->FOBDFuelLevelInput, 0, 100);
+
+    RecList->SetCategory(Tr("Corrections"));
+    for (TVariable* trim : std::initializer_list<TVariable*>{s->FOBDStFtB1, s->FOBDLtFtB1, ui->FLocalOBDRtFtB1,
+                                                             s->FOBDStFtB2, s->FOBDLtFtB2, ui->FLocalOBDRtFtB2}) {
+        always(trim, -100, 99.22, "INDICATOR1");
+    }
+
+    RecList->SetCategory(Tr("Oxygen sensors"));
+    for (TVariable* lambda : {s->FOBDLambda1B1, s->FOBDLambda2B1, s->FOBDLambda1B2, s->FOBDLambda2B2}) {
+        always(lambda, 0, 1.28);
+    }
+    // Per wide-band sensor kind, twice: a ratio, then the sensor's own current or voltage.
+    for (const auto& [ratio, own] : {std::pair<TVariable*, TVariable*>{s->FOBDLambdaUEGOCurrent1Ratio, s->FOBDLambdaUEGOCurrent1},
+                                     {s->FOBDLambdaUEGOCurrent5Ratio, s->FOBDLambdaUEGOCurrent5},
+                                     {s->FOBDLambdaUEGOVoltage1Ratio, s->FOBDLambdaUEGOVoltage1},
+                                     {s->FOBDLambdaUEGOVoltage5Ratio, s->FOBDLambdaUEGOVoltage5}}) {
+        always(ratio, 0, 2);
+        always(own, -128, 128);
+    }
+
+    RecList->SetCategory(Tr("Auto-Clear"));
+    for (TVariable* flag :
+         {ui->FOBDErrFlag_isOBDautoClrErrsFoundCodes, ui->FOBDErrFlag_isOBDautoClrErrsNumOfCodesChanged,
+          ui->FOBDErrFlag_isOBDautoClrErrsOK, ui->FOBDErrFlag_isOBDautoClrErrsIgnition,
+          ui->FOBDErrFlag_isOBDautoClrErrsLimited, ui->FOBDErrFlag_isOBDautoClrErrsNoTables}) {
+        always(flag, 0, 2);
+    }
+    for (TVariable* flag :
+         {ui->FOBDErrFlag_isOBDautoClrErrsInProgress, ui->FOBDErrFlag_isOBDautoClrErrsNoCodes,
+          ui->FOBDErrFlag_isOBDautoClrErrsReadErr, ui->FOBDErrFlag_isOBDautoClrErrsClearErr,
+          ui->FOBDErrFlag_isOBDautoClrErrsIgnNoCodesClear, ui->FOBDErrFlag_isOBDautoClrErrsSaveCodesLimit,
+          ui->FOBDErrFlag_isOBDautoClrErrsSaveCodesCntLimit}) {
+        debugOnly(flag, 0, 2);
+    }
+    debugOnly(ui->FLocalOBDAceFlagsByte1, 0, 255);
+    debugOnly(ui->FLocalOBDAceFlagsByte2, 0, 255);
+
+    const QString debugCategory = QStringLiteral("*DebugOBD");
+    RecList->SetTopCategory(debugCategory);
+    RecList->SetCategory(debugCategory);
+    debugOnly(s->FOBDactionMain, 0, 35);
+    debugOnly(s->FOBDactionDetect, 0, 15);
+    debugOnly(s->FOBDactionConnecting, 0, 15);
+    for (TVariable* state : {s->FOBDactionConnected, s->FOBDstateClearErrors, s->FOBDstateReadTroubleCodes,
+                             s->FOBDstateReadPendingTroubleCodes, s->FOBDstateReadFreezeFrame,
+                             s->FOBDnumberOfTroubleCodes}) {
+        debugOnly(state, 0, 10);
+    }
+    debugOnly(s->FOBDDistanceTraveledWithMILon, 0, 65535);
+    debugOnly(s->FOBDdelayConnectCounter, 0, 40);
+    debugOnly(s->FOBDactualProtocol, 0, 15);
+    for (TVariable* errors :
+         {s->FOBDnrOfInitErrors, s->FOBDnrOfSendControlFrameErrors, s->FOBDnrOfRecvControlFrameErrors}) {
+        debugOnly(errors, 0, 5);
+    }
+    debugOnly(s->FOBDerrorProtocolCode, 0, 255);
+    debugOnly(ui->FOBDUegoType, 0, 2);
+
+    RecList->SetCategory(QStringLiteral("dbgPIDs"));
+    for (TVariable* bitmap : s->FOBDPIDs) {
+        debugOnly(bitmap, 0, 255);
+    }
+    RecList->SetCategory(QStringLiteral("dbgAllows"));
+    for (TVariable* bitmap : s->FOBDAllows) {
+        debugOnly(bitmap, 0, 255);
+    }
+
+    RecList->SetCategory(QStringLiteral("dbgFlags (OBD)"));
+    debugOnly(s->FOBDReadingsBits, 0, 255);
+    for (TVariable* bit : {s->FIsODBDelayedClearCodes, s->FIsOBDhighPressIgnored, s->FIsOBDhighPressNotCleared,
+                           s->FIsOBDhighPressNotCalcedYet, s->FIsOBDhybridActive,
+                           s->FIsOBDTengOvertemperatureSygnalized}) {
+        debugOnly(bit, 0, 2);
+    }
+    debugOnly(s->FOBDBitsInfoToSoft, 0, 255);
+    for (TVariable* flags : s->FOBDFlags) {
+        debugOnly(flags, 0, 255);
+    }
+    for (TOBDFlag flag : {obdflg_isTroubleCodes, obdflg_isCheckEngine, obdflg_isFreezeFrame,
+                          obdflg_isSynchroWithMasterInListenMode}) {
+        debugOnly(s->FOBDFlagVariable[flag], 0, 2);
+    }
 }

@@ -18,6 +18,7 @@
 #include "Modules.OBD.Data.h"
 #include "Modules.Types.h"
 
+#include <QDateTime>
 #include <QString>
 #include <QStringList>
 #include <array>
@@ -34,6 +35,7 @@ public:
                TBaseProtocol* AProtocol, const QString& AName);
 
     // --- TBaseModule steps
+    void AddRecorderVariables(TVariableRecList* RecList) override;
     void CopyExtraFromDevState() override;
     void SetStandardSettings(const TSectionNames& Sections) override;
     void SetNeutralModuleState() override;
@@ -108,6 +110,27 @@ public:
     static QString AutoConnectTypeName(int Value);
     static QString AutoClearTypeName(int Value);
 
+    // --- OSA adaptation (UI state)
+    // The shown names of TOBDAdaptType values (untranslated; empty outside).
+    static QString AdaptTypeName(int Value);
+    // The value validator of OBDAdaptType: RTFT control needs module version 4, and a
+    // direct-injection engine cannot use the two table types.
+    bool ValidateOBDAdaptType(TVariable* Variable, QString& OldValue, QString& NewValue,
+                              QString& AvailableFrom);
+    bool IsOsaControlStft();
+    bool IsOsaControlRtft();
+    bool IsOsaMinTengActive();
+
+    // --- the debug report (main thread, from the UI state)
+    void PrepareFullDebugInfo();
+    void PrepareFullDebugInfo(const QDateTime& Now);
+    // The two bitmap lines of PIDs FromPid..ToPid (32 of them) and their table.
+    void DecodePIDsAndAllows(int FromPid, int ToPid, QStringList& List);
+    // The table alone: one row per PID with its supported and allowed marks.
+    void DecodePIDsAndAllows(int FromPid, int ToPid, std::span<const std::uint8_t> Pids,
+                             std::span<const std::uint8_t> Allows, QStringList& List);
+    const QStringList& OBDInfoStringList() const { return FOBDInfoStringList; }
+
     // --- the reports as single texts, refreshed at the end of every polling step
     QString OBDTroubleCodesText() const;
     QString OBDFreezeFrameText() const;
@@ -155,7 +178,7 @@ private:
     void UpdateACEIndicatorTimersAndFlags();
     bool ModuleVersionBelow(double Version);
 
-    // --- filled by the OBD features that build on this module
+    // --- OSA adaptation
     void SetStandardOsaRanges();
     void ClearInvalidOsaTablesAfterAutoSave(QObject* Sender);
     void ValidateOsaTablesMaxCorr(QObject* Sender);
@@ -178,7 +201,7 @@ private:
     // 64-bit ticks: the 3 s spacing of the automatic reads survives a 32-bit tick wrap.
     std::uint64_t FNextAutoReadErrors = 0;
 
-    QStringList FOBDInfoStringList;
+    QStringList FOBDInfoStringList;  // main thread
     QStringList FOBDTroubleCodesTextList;  // polling thread
     QStringList FOBDFreezeFrameTextList;   // polling thread
     mutable std::mutex FTextsLock;         // leaf lock over the two texts

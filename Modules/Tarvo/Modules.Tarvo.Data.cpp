@@ -4,6 +4,8 @@
 #include "Lib.Translate.h"
 #include "Modules.Common.h"
 
+#include <QScopeGuard>
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -1403,4 +1405,300 @@ void TDevStateTarvo::AnalogInputToColor(TVariable* Variable, TColor& Color) {
         return;
     }
     TModuleCommon::RealAnalogInputLambdaColor(FConfigPressureSensorInputType->IntValue(), Variable, Color);
+}
+
+// ------------------------------------------------------------------------------------------------
+// TUIStateTarvo
+
+void TUIStateTarvo::InitializeVariables() {
+    TDevStateTarvo::InitializeVariables();
+    CreateLocalVariables();
+    for (TByteVariable* coeff : FGasInjPwmDutyCoeffValue) {
+        FLocalGasInjPwmDuty->AddDependentVariables({coeff});
+    }
+}
+
+void TUIStateTarvo::CreateLocalVariables() {
+    ModuleVersion(1);
+    VariableSection(snLocal);
+    auto name = [this](const char* Name) { return VarName(QString::fromLatin1(Name)); };
+    auto flag = [&](const char* Name) { return TBoolByteVariable::CreateLocal(this, name(Name)); };
+    // Kept when the state is cleared: the user's choice survives a reconnection.
+    auto kept = [&](const char* Name) {
+        TBoolByteVariable* v = flag(Name);
+        v->SetIgnoreValueReset(true);
+        return v;
+    };
+    auto s32 = [&](const char* Name, const char* Unit = "") {
+        return TIntVariable::CreateLocal(this, name(Name), QString::fromLatin1(Unit));
+    };
+    auto u8 = [&](const char* Name) { return TByteVariable::CreateLocal(this, name(Name)); };
+    auto single = [&](const char* Name, const char* Unit = "") {
+        return TSingleVariable::CreateLocal(this, name(Name), QString::fromLatin1(Unit));
+    };
+    auto labelled = [](TVariable* V, const char* Label, const char* Hint) {
+        V->PutVarDesc(QString::fromLatin1(Label));
+        V->PutVarHint(QString::fromLatin1(Hint));
+    };
+
+    FLocalTotalWorkTime = s32("LocalTotalWorkTime");
+    FLocalTotalWorkTime->SetOnValueToString(
+        TValueToStringConversion(this, &TDevStateTarvo::SecondsToDurationString));
+    FLocalDriveGasInjFromRPMonTb = single("LocalDriveGasInjFromRPMonTb", "ms");
+    FLocalDriveGasInjFromRPMoffTb = single("LocalDriveGasInjFromRPMoffTb", "ms");
+    for (std::size_t i = 0; i < FLocalMapPetrol.size(); ++i) {
+        FLocalMapPetrol[i] = TMapPoint::CreateLocal(this, VarNameF(QStringLiteral("LocalMapPetrolPoint_%d_"), {int(i)}));
+    }
+    for (std::size_t i = 0; i < FLocalMapGas.size(); ++i) {
+        FLocalMapGas[i] = TMapPoint::CreateLocal(this, VarNameF(QStringLiteral("LocalMapGasPoint_%d_"), {int(i)}));
+    }
+    FLocalLastPetrolMapPointIdx = u8("LocalLastPetrolMapPointIdx");
+    FLocalLastGasMapPointIdx = u8("LocalLastGasMapPointIdx");
+    FLocalTemplateLastPetrolMapPointIdx = u8("LocalTemplateLastPetrolMapPointIdx");
+    FLocalTemplateLastGasMapPointIdx = u8("LocalTemplateLastGasMapPointIdx");
+    FLocalPnlRpmMapsVisible = kept("LocalPnlRpmMapsVisible");
+    FLocalBaseMapVisible = kept("LocalBaseMapVisible");
+    FLocalBaseMapVisible->SetConstDefaultIntValue(1, true);
+    FLocalRpmMap2000Visible = kept("LocalRpmMap2000Visible");
+    FLocalRpmMap3000Visible = kept("LocalRpmMap3000Visible");
+    FLocalRpmMap4000Visible = kept("LocalRpmMap4000Visible");
+    FLocalRpmMap5000Visible = kept("LocalRpmMap5000Visible");
+    FLocalRpmMap6000Visible = kept("LocalRpmMap6000Visible");
+    FLocalModelManualChange = flag("LocalModelManualChange");
+    for (std::size_t i = 0; i < FLocalModelPoints.size(); ++i) {
+        FLocalModelPoints[i] =
+            TModelPoint::CreateLocal(this, VarNameF(QStringLiteral("LocalModelPoints_%d_"), {int(i)}));
+    }
+    FLocalOptionClearInvalidGasMap = flag("LocalOptionClearInvalidGasMap");
+    FLocalInvalidGasMap = flag("LocalInvalidGasMap");
+    FLocalInvalidMosaMaxCorr = flag("LocalInvalidMosaMaxCorr");
+    FLocalBaudRate = s32("LocalBaudRate");
+    FLocalBaudRate->PutVarHint(QStringLiteral("Current communication speed"));
+    FBorderPanelRgbLedState = s32("BorderPanelRgbLedState");
+    FBorderPanelRgbLedLevelR = s32("BorderPanelRgbLedLevelR");
+    for (std::size_t g = 0; g < FBorderPanelRgbLedLevelG.size(); ++g) {
+        FBorderPanelRgbLedLevelG[g] =
+            TIntVariable::CreateLocal(this, VarNameF(QStringLiteral("BorderPanelRgbLedLevelG%d"), {int(g)}));
+    }
+    FDisplayPanelRgbLedState = s32("DisplayPanelRgbLedState");
+    FDisplayPanelRgbLedLevelR = s32("DisplayPanelRgbLedLevelR");
+    for (std::size_t g = 0; g < FDisplayPanelRgbLedLevelG.size(); ++g) {
+        FDisplayPanelRgbLedLevelG[g] =
+            TIntVariable::CreateLocal(this, VarNameF(QStringLiteral("DisplayPanelRgbLedLevelG%d"), {int(g)}));
+    }
+    FLocalCamshaftRpmValue =
+        TStringVariable::CreateLocal(this, name("LocalCamshaftRpmValue"), QStringLiteral("700"), QString(), 4);
+    FLocalInjectorOffset = single("LocalInjectorOffset");
+    FLocalInjectorOffset->PutDisplayFormat(QStringLiteral("%.1f"));
+    for (std::size_t i = 0; i < FLocalInjectorCorrectionActive.size(); ++i) {
+        FLocalInjectorCorrectionActive[i] = TBoolByteVariable::CreateLocal(
+            this, VarNameF(QStringLiteral("LocalInjectorCorrectionActive%d"), {int(i) + 1}));
+    }
+    FLocalMapPcolCorrectMin = single("LocalMapPcolCorrectMin", "bar");
+    FLocalMapPcolCorrectMax = single("LocalMapPcolCorrectMax", "bar");
+    FLocalMapPcolRange = single("LocalMapPcolRange", "bar");
+    FLocalMapPcolCorrectCount = s32("LocalMapPcolCorrectCount");
+    FLocalModelPanelAutoVerifyVisible = flag("LocalModelPanelAutoVerifyVisible");
+    FLocalMapPanelAutoVerifyVisible = flag("LocalMapPanelAutoVerifyVisible");
+    FLocalShowMapFuelPressure = kept("LocalShowMapFuelPressure");
+    FLocalShowMapEmulPressure = kept("LocalShowMapEmulPressure");
+    FLocalShowMapInput3 = kept("LocalShowMapInput3");
+    FLocalShowMapTrimsB1 = flag("LocalShowMapTrimsB1");
+    FLocalShowMapTrimsB2 = flag("LocalShowMapTrimsB2");
+    FLocalReadAllMapParams = flag("LocalReadAllMapParams");
+    FLocalAutoVerifyPcolMin = single("LocalAutoVerifyPcolMin", "bar");
+    FLocalAutoVerifyPcolMax = single("LocalAutoVerifyPcolMax", "bar");
+    FLocalMapRpmCorrectMin = s32("LocalMapRpmCorrectMin", "r/min");
+    FLocalMapRpmCorrectMax = s32("LocalMapRpmCorrectMax", "r/min");
+    FLocalMapRpmCorrectCount = s32("LocalMapRpmCorrectCount");
+    FLocalOptionCorrsMapActive = flag("LocalOptionMapCorrsActive");
+    labelled(FLocalOptionCorrsMapActive, "MAP*", "Corrections map");
+    FLocalUniversalCorrectionsActive = flag("LocalUniversalCorrectionsActive");
+    labelled(FLocalUniversalCorrectionsActive, "UNI*", "Universal correction");
+    FLocalMasterModeActive = flag("LocalMasterModeActive");
+    labelled(FLocalMasterModeActive, "MS", "MASTER-SLAVE mode");
+    FLocalEditErrorAction = u8("LocalEditErrorAction");
+    FLocalActiveCleaningGasInjectors = flag("LocalActiveCleaningGasInjectors");
+    FLocalCleaningGasInjWorkState = s32("LocalCleaningGasInjWorkState");
+    FLocalCleaningGasInjNumber = u8("LocalCleaningGasInjNumber");
+    const TValueToStringConversion millis(this, &TDevStateTarvo::MillisToSecondsString);
+    FLocalCleaningGasInjCylTime =
+        TWordVariable::CreateLocal(this, name("LocalCleaningGasInjCylTime"), QStringLiteral("sec"));
+    FLocalCleaningGasInjCylTime->SetOnValueToString(millis);
+    FLocalCleaningGasInjCylTime->SetConstDefaultIntValue(300, true);
+    FLocalCleaningGasInjCycleDelay =
+        TWordVariable::CreateLocal(this, name("LocalCleaningGasInjCycleDelay"), QStringLiteral("sec"));
+    FLocalCleaningGasInjCycleDelay->SetOnValueToString(millis);
+    FLocalCleaningGasInjCycleDelay->SetConstDefaultIntValue(9000, true);
+    FLocalInjectorsCorrActive = flag("LocalInjectorsCorrActive");
+    labelled(FLocalInjectorsCorrActive, "INJ*", "Injectors corrections");
+    FLocalAccelerationCorrActive = flag("LocalAccelerationCorrActive");
+    labelled(FLocalAccelerationCorrActive, "ACC*", "Acceleration correction");
+    FLocalAddingPetrolActive = flag("LocalAddingPetrolActive");
+    labelled(FLocalAddingPetrolActive, "APE*", "Adding petrol");
+    FLocalCutOffMechanismsActive = flag("LocalCutOffMechanismsActive");
+    labelled(FLocalCutOffMechanismsActive, "COF*", "Cut-off mechanisms");
+    FLocalInjSystemCorrActive = flag("LocalInjSystemCorrActive");
+    labelled(FLocalInjSystemCorrActive, "ISC*", "Injection system change correction");
+    FLocalModelFeature = flag("LocalModelFeature");
+    labelled(FLocalModelFeature, "MOD*", "Model calibration");
+    FLocalModelFeature->SetConstDefaultIntValue(1, true);
+    FLocalGasInjsTestSelectedCylindersMask = flag("LocalGasInjsTestSelectedCylindersMask");
+    FRpmBaseMapBeep = flag("RpmBaseMapBeep");
+    FLocalIgnitionSequenceChanged = flag("LocalIgnitionSequenceChanged");
+    FConfigCylindersCount->AddDependentVariables({FLocalIgnitionSequenceChanged});
+    for (TByteVariable* place : FConfigIgnitionSequence) {
+        place->AddDependentVariables({FLocalIgnitionSequenceChanged});
+    }
+    FLocalIgnitionSeqSecurity = flag("LocalIgnitionSeqSecurity");
+    FLocalIgnitionSeqSecurity->SetConstDefaultIntValue(1, true);
+    FLocalGasInjPwmFreq = single("LocalGasInjPwmFreq", "kHz");
+    FLocalGasInjPwmDuty = single("LocalGasInjPwmDuty", "%");
+    FRealOut12VPin1 = flag("RealOut12VPin1");
+    FRealOut12VPin2 = flag("RealOut12VPin2");
+    FRealOut12VPin6 = flag("RealOut12VPin6");
+    FRealOut12VPin7 = flag("RealOut12VPin7");
+    FRealInOutRelayPin1 = flag("RealInOutRelayPin1");
+    FRealInOutRelayPin2 = flag("RealInOutRelayPin2");
+    FRealInOutRelayPin6 = flag("RealInOutRelayPin6");
+    FRealInOutRelayPin7 = flag("RealInOutRelayPin7");
+    FReal12VlinPin = flag("Real12VlinPin");
+    FRealEmulatorRelayPin = flag("RealEmulatorRelayPin");
+    FRealGasValvePin = flag("RealGasValvePin");
+    FRealGasLevelPullupPin = flag("RealGasLevelPullupPin");
+    FRealEppRelayPin = flag("RealEppRelayPin");
+    FLocalGasInjParamsChanged = flag("LocalGasInjParamsChanged");
+    FLocalGasInjPwmDutyCoeffParamsChanged = flag("LocalGasInjPwmDutyCoeffParamsChanged");
+    FLocalAddingPetrolParamsChanged = flag("LocalAddingPetrolParamsChanged");
+    for (std::size_t i = 0; i < FLocalGasInjPwmDutyCoeffPerc.size(); ++i) {
+        FLocalGasInjPwmDutyCoeffPerc[i] = TSingleVariable::CreateLocal(
+            this, VarNameF(QStringLiteral("LocalGasInjPwmDutyCoeffPerc_%d"), {int(i) + 1}), QStringLiteral("%"));
+    }
+    FLocalRealGasInjPwmDuty = single("LocalRealGasInjPwmDuty", "%");
+    labelled(FLocalRealGasInjPwmDuty, "*Pwm duty", "Actual gas injector pwm duty");
+    auto addingPetrol = [&](const char* Name, const char* Unit) {
+        TSingleVariable* v = single(Name, Unit);
+        v->PutDisplayFormat(QStringLiteral("%.0f"));
+        return v;
+    };
+    FLocalAddingPetrolValDI = addingPetrol("LocalAddingPetrolValDI", "us");
+    FLocalAddingPetrol6ValDI = addingPetrol("LocalAddingPetrol6ValDI", "us");
+    FLocalAddingPetrol7ValDI = addingPetrol("LocalAddingPetrol7ValDI", "us");
+    FLocalAddingPetrol9ValDI = addingPetrol("LocalAddingPetrol9ValDI", "us");
+    FLocalAddingPetrolValMPI = addingPetrol("LocalAddingPetrolValMPI", "%");
+    FLocalSystemStateTime = ModuleCommon->ElapsedTimeVariable(this, name("LocalSystemStateTime"));
+    FLocalSystemStateTime->PutVarDesc(QStringLiteral("*SystemStateTime"));
+    FLocalRpmIdleTime = ModuleCommon->ElapsedTimeVariable(this, name("LocalRpmIdleTime"));
+    FLocalRpmIdleTime->PutVarDesc(QStringLiteral("*RpmIdleTime"));
+    FLocalHemiEcoModeTime = ModuleCommon->ElapsedTimeVariable(this, name("LocalHemiEcoModeTime"));
+    FLocalHemiEcoModeTime->PutVarDesc(QStringLiteral("*HemiEcoErrTime"));
+    FLocalIsHemiEcoModeDetected = flag("LocalIsHemiEcoModeDetected");
+    labelled(FLocalIsHemiEcoModeDetected, "*HEMI/ECO/ERR", "*HEMI/ECO/ERR");
+    FLocalAllActiveCylsB1 = flag("LocalAllActiveCylsB1");
+    FLocalAllActiveCylsB2 = flag("LocalAllActiveCylsB2");
+    FLocalAllActiveGasCorrsMapsB1 = flag("LocalAllActiveGasCorrsMapsB1");
+    FLocalAllActiveGasCorrsMapsB2 = flag("LocalAllActiveGasCorrsMapsB2");
+    FLocalIsEzpCorrectionActive = flag("LocalIsEzpCorrectionActive");
+    for (std::size_t i = 0; i < FModelPointsForChecking.size(); ++i) {
+        FModelPointsForChecking[i] =
+            TModelPoint::CreateLocal(this, VarNameF(QStringLiteral("ModelPointsForChecking_%d_"), {int(i)}));
+    }
+    for (std::size_t i = 0; i < FCylinderActiveFlag.size(); ++i) {
+        FCylinderActiveFlag[i] =
+            TBoolByteVariable::CreateLocal(this, VarNameF(QStringLiteral("CylinderActiveFlag_%d"), {int(i) + 1}));
+    }
+}
+
+void TUIStateTarvo::AfterVariablesCreated() {
+    TDevStateTarvo::AfterVariablesCreated();
+    for (TVariable* source : std::initializer_list<TVariable*>{FConfigGasInjFullOpenTime, FConfigGasInjPwmFrequency,
+                                                               FConfigGasInjPwmDuty, FConfigGasInjMinTime}) {
+        source->AddDependentVariables({FLocalGasInjParamsChanged});
+    }
+    for (TVariable* source : std::initializer_list<TVariable*>{FConfigPetrolInjDeadTime, FConfigGasInjDeadTime,
+                                                               FConfigPetrolAddCoefficient}) {
+        source->AddDependentVariables({FLocalAddingPetrolParamsChanged});
+    }
+    FOptionGasInjPwmDutyCoeffActive->AddDependentVariables({FLocalGasInjPwmDutyCoeffParamsChanged});
+    FOptionGasInjPwmDutyCoeffUsePred->AddDependentVariables({FLocalGasInjPwmDutyCoeffParamsChanged});
+    for (std::size_t n = 0; n < 4; ++n) {
+        FGasInjPwmDutyCoeffPress[n]->AddDependentVariables({FLocalGasInjPwmDutyCoeffParamsChanged});
+        FGasInjPwmDutyCoeffValue[n]->AddDependentVariables({FLocalGasInjPwmDutyCoeffParamsChanged});
+    }
+    for (TVariable* source : std::initializer_list<TVariable*>{
+             FLocalAddingPetrolParamsChanged, FLocalGasInjPwmDutyCoeffParamsChanged, FOptionAccelTbInjsCorrectEnabled}) {
+        source->AddDependentVariables({FLocalGasInjParamsChanged});
+    }
+    FRealOut12VPin1->PutVarDesc(QStringLiteral("12Vout 1"));
+    FRealOut12VPin2->PutVarDesc(QStringLiteral("12Vout 2"));
+    FRealInOutRelayPin1->PutVarDesc(QStringLiteral("*Emul. relay 1"));
+    FRealInOutRelayPin2->PutVarDesc(QStringLiteral("*Emul. relay 2"));
+}
+
+void TUIStateTarvo::TranslateVariables() {
+    TDevStateTarvo::TranslateVariables();
+    // Its dependants compose their texts in the new language.
+    FConfigCylindersCount->Refresh(true);
+    const QString label = Translate("Add. petrol");
+    const QString hint = Translate("Adding petrol");
+    const struct {
+        TSingleVariable* Value;
+        const char* Suffix;
+    } direct[] = {{FLocalAddingPetrolValDI, " 1"},
+                  {FLocalAddingPetrol6ValDI, " 2"},
+                  {FLocalAddingPetrol7ValDI, " 3"},
+                  {FLocalAddingPetrol9ValDI, " 4"}};
+    for (const auto& d : direct) {
+        d.Value->PutVarDesc(label + QString::fromLatin1(d.Suffix));
+        d.Value->PutVarHint(QStringLiteral("[DI] ") + hint + QString::fromLatin1(d.Suffix));
+    }
+    FLocalAddingPetrolValMPI->PutVarDesc(label);
+    FLocalAddingPetrolValMPI->PutVarHint(QStringLiteral("[MPI] ") + hint);
+}
+
+void TUIStateTarvo::Merge(bool DevStateOnly) {
+    TBaseDevState::Merge(DevStateOnly, FDevState, this);
+}
+
+void TUIStateTarvo::CopyModelPointToLocalVariables(int I) {
+    if (FCopyingModel || (I & 0x7F) >= static_cast<int>(FModelPoints.size())) {
+        return;
+    }
+    FCopyingModel = true;
+    const auto guard = qScopeGuard([this] { FCopyingModel = false; });
+    const auto index = static_cast<std::size_t>(I & 0x7F);
+    TModelPoint* local = FLocalModelPoints.at(index);
+    TModelPoint* point = FModelPoints.at(index);
+    local->FTb->SetDoubleValue(point->FTb->DoubleValue());
+    local->FTg->SetDoubleValue(point->FTg->DoubleValue());
+}
+
+void TUIStateTarvo::CopyModelToLocalVariables() {
+    for (int i = 0; i < static_cast<int>(FModelPoints.size()); ++i) {
+        CopyModelPointToLocalVariables(i);
+    }
+    FLocalModelManualChange->SetIntValue(0);
+}
+
+void TUIStateTarvo::CopyModelPointFromLocalVariables(int I) {
+    if (FCopyingModel || (I & 0x7F) >= static_cast<int>(FModelPoints.size())) {
+        return;
+    }
+    FCopyingModel = true;
+    const auto guard = qScopeGuard([this] {
+        FCopyingModel = false;
+        FLocalModelManualChange->SetIntValue(0);
+    });
+    const auto index = static_cast<std::size_t>(I & 0x7F);
+    TModelPoint* local = FLocalModelPoints.at(index);
+    TModelPoint* point = FModelPoints.at(index);
+    point->FTb->SetDoubleValue(local->FTb->DoubleValue());
+    point->FTg->SetDoubleValue(local->FTg->DoubleValue());
+}
+
+void TUIStateTarvo::CopyModelFromLocalVariables() {
+    for (int i = 0; i < static_cast<int>(FModelPoints.size()); ++i) {
+        CopyModelPointFromLocalVariables(i);
+    }
+    FLocalModelManualChange->SetIntValue(0);
 }

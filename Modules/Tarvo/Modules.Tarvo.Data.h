@@ -669,3 +669,145 @@ private:
     // True when the logic lets readings be coloured now.
     bool CanColor() const;
 };
+
+// The model as last read, for the model chart: Tb and Tg of each of the 15 points.
+using TOriginalModelPointArray = std::array<std::array<double, 2>, 15>;
+
+// The UI-side copy of the main module's variables: the device state's variables again, in the same
+// order, sections and versions (copies between the two go index by index), then the local
+// variables the pages, charts and the polling step use, which never travel to the controller.
+class TUIStateTarvo : public TDevStateTarvo {
+public:
+    // Create through TBaseDevState::Create<TUIStateTarvo>.
+    TUIStateTarvo(QObject* AOwner, TGlobalDevState* AParent, IManager* AManager, ILogic* ALogic)
+        : TDevStateTarvo(AOwner, AParent, AManager, ALogic) {}
+
+    void TranslateVariables() override;
+    void InitializeVariables() override;
+    void AfterVariablesCreated() override;
+    void Merge(bool DevStateOnly) override;
+
+    // Model point I (low 7 bits) into the local model, and back; a copy started while another runs
+    // (a change handler of a model variable) does nothing, and so does a point beyond the model.
+    void CopyModelPointToLocalVariables(int I);
+    void CopyModelToLocalVariables();
+    void CopyModelPointFromLocalVariables(int I);
+    void CopyModelFromLocalVariables();
+
+    TDevStateTarvo* GetDevState() const { return FDevState; }
+    void SetDevState(TDevStateTarvo* Value) { FDevState = Value; }
+
+    TOriginalModelPointArray OriginalModel{};
+    int OriginalModelLastIdx = 0;
+
+    // --- local variables, in creation order
+    TIntVariable* FLocalTotalWorkTime = nullptr;
+    TSingleVariable* FLocalDriveGasInjFromRPMonTb = nullptr;
+    TSingleVariable* FLocalDriveGasInjFromRPMoffTb = nullptr;
+    TMapPointArray FLocalMapPetrol{};
+    TMapPointArray FLocalMapGas{};
+    TByteVariable* FLocalLastPetrolMapPointIdx = nullptr;
+    TByteVariable* FLocalLastGasMapPointIdx = nullptr;
+    TByteVariable* FLocalTemplateLastPetrolMapPointIdx = nullptr;
+    TByteVariable* FLocalTemplateLastGasMapPointIdx = nullptr;
+    TBoolByteVariable* FLocalPnlRpmMapsVisible = nullptr;
+    TBoolByteVariable* FLocalBaseMapVisible = nullptr;
+    TBoolByteVariable* FLocalRpmMap2000Visible = nullptr;
+    TBoolByteVariable* FLocalRpmMap3000Visible = nullptr;
+    TBoolByteVariable* FLocalRpmMap4000Visible = nullptr;
+    TBoolByteVariable* FLocalRpmMap5000Visible = nullptr;
+    TBoolByteVariable* FLocalRpmMap6000Visible = nullptr;
+    TBoolByteVariable* FLocalModelManualChange = nullptr;
+    TModelPointArray FLocalModelPoints{};
+    TBoolByteVariable* FLocalOptionClearInvalidGasMap = nullptr;
+    TBoolByteVariable* FLocalInvalidGasMap = nullptr;
+    TBoolByteVariable* FLocalInvalidMosaMaxCorr = nullptr;
+    TIntVariable* FLocalBaudRate = nullptr;
+    TIntVariable* FBorderPanelRgbLedState = nullptr;
+    TIntVariable* FBorderPanelRgbLedLevelR = nullptr;
+    std::array<TIntVariable*, 5> FBorderPanelRgbLedLevelG{};  // G0 .. G4
+    TIntVariable* FDisplayPanelRgbLedState = nullptr;
+    TIntVariable* FDisplayPanelRgbLedLevelR = nullptr;
+    std::array<TIntVariable*, 5> FDisplayPanelRgbLedLevelG{};  // G0 .. G4
+    TStringVariable* FLocalCamshaftRpmValue = nullptr;
+    TSingleVariable* FLocalInjectorOffset = nullptr;
+    TInjectorFlagArray FLocalInjectorCorrectionActive{};  // LocalInjectorCorrectionActive1 .. 8
+    TSingleVariable* FLocalMapPcolCorrectMin = nullptr;
+    TSingleVariable* FLocalMapPcolCorrectMax = nullptr;
+    TSingleVariable* FLocalMapPcolRange = nullptr;
+    TIntVariable* FLocalMapPcolCorrectCount = nullptr;
+    TBoolByteVariable* FLocalModelPanelAutoVerifyVisible = nullptr;
+    TBoolByteVariable* FLocalMapPanelAutoVerifyVisible = nullptr;
+    TBoolByteVariable* FLocalShowMapFuelPressure = nullptr;
+    TBoolByteVariable* FLocalShowMapEmulPressure = nullptr;
+    TBoolByteVariable* FLocalShowMapInput3 = nullptr;
+    TBoolByteVariable* FLocalShowMapTrimsB1 = nullptr;
+    TBoolByteVariable* FLocalShowMapTrimsB2 = nullptr;
+    TBoolByteVariable* FLocalReadAllMapParams = nullptr;
+    TSingleVariable* FLocalAutoVerifyPcolMin = nullptr;
+    TSingleVariable* FLocalAutoVerifyPcolMax = nullptr;
+    TIntVariable* FLocalMapRpmCorrectMin = nullptr;
+    TIntVariable* FLocalMapRpmCorrectMax = nullptr;
+    TIntVariable* FLocalMapRpmCorrectCount = nullptr;
+    TBoolByteVariable* FLocalOptionCorrsMapActive = nullptr;  // LocalOptionMapCorrsActive
+    TBoolByteVariable* FLocalUniversalCorrectionsActive = nullptr;
+    TBoolByteVariable* FLocalMasterModeActive = nullptr;
+    TByteVariable* FLocalEditErrorAction = nullptr;
+    TBoolByteVariable* FLocalActiveCleaningGasInjectors = nullptr;
+    TIntVariable* FLocalCleaningGasInjWorkState = nullptr;
+    TByteVariable* FLocalCleaningGasInjNumber = nullptr;
+    TWordVariable* FLocalCleaningGasInjCylTime = nullptr;
+    TWordVariable* FLocalCleaningGasInjCycleDelay = nullptr;
+    TBoolByteVariable* FLocalInjectorsCorrActive = nullptr;
+    TBoolByteVariable* FLocalAccelerationCorrActive = nullptr;
+    TBoolByteVariable* FLocalAddingPetrolActive = nullptr;
+    TBoolByteVariable* FLocalCutOffMechanismsActive = nullptr;
+    TBoolByteVariable* FLocalInjSystemCorrActive = nullptr;
+    TBoolByteVariable* FLocalModelFeature = nullptr;
+    TBoolByteVariable* FLocalGasInjsTestSelectedCylindersMask = nullptr;
+    TBoolByteVariable* FRpmBaseMapBeep = nullptr;
+    TBoolByteVariable* FLocalIgnitionSequenceChanged = nullptr;
+    TBoolByteVariable* FLocalIgnitionSeqSecurity = nullptr;
+    TSingleVariable* FLocalGasInjPwmFreq = nullptr;
+    TSingleVariable* FLocalGasInjPwmDuty = nullptr;
+    TBoolByteVariable* FRealOut12VPin1 = nullptr;
+    TBoolByteVariable* FRealOut12VPin2 = nullptr;
+    TBoolByteVariable* FRealOut12VPin6 = nullptr;
+    TBoolByteVariable* FRealOut12VPin7 = nullptr;
+    TBoolByteVariable* FRealInOutRelayPin1 = nullptr;
+    TBoolByteVariable* FRealInOutRelayPin2 = nullptr;
+    TBoolByteVariable* FRealInOutRelayPin6 = nullptr;
+    TBoolByteVariable* FRealInOutRelayPin7 = nullptr;
+    TBoolByteVariable* FReal12VlinPin = nullptr;
+    TBoolByteVariable* FRealEmulatorRelayPin = nullptr;
+    TBoolByteVariable* FRealGasValvePin = nullptr;
+    TBoolByteVariable* FRealGasLevelPullupPin = nullptr;
+    TBoolByteVariable* FRealEppRelayPin = nullptr;
+    TBoolByteVariable* FLocalGasInjParamsChanged = nullptr;
+    TBoolByteVariable* FLocalGasInjPwmDutyCoeffParamsChanged = nullptr;
+    TBoolByteVariable* FLocalAddingPetrolParamsChanged = nullptr;
+    std::array<TSingleVariable*, 4> FLocalGasInjPwmDutyCoeffPerc{};  // _1 .. _4
+    TSingleVariable* FLocalRealGasInjPwmDuty = nullptr;
+    TSingleVariable* FLocalAddingPetrolValDI = nullptr;
+    TSingleVariable* FLocalAddingPetrol6ValDI = nullptr;
+    TSingleVariable* FLocalAddingPetrol7ValDI = nullptr;
+    TSingleVariable* FLocalAddingPetrol9ValDI = nullptr;
+    TSingleVariable* FLocalAddingPetrolValMPI = nullptr;
+    TDoubleVariable* FLocalSystemStateTime = nullptr;
+    TDoubleVariable* FLocalRpmIdleTime = nullptr;
+    TDoubleVariable* FLocalHemiEcoModeTime = nullptr;
+    TBoolByteVariable* FLocalIsHemiEcoModeDetected = nullptr;
+    TBoolByteVariable* FLocalAllActiveCylsB1 = nullptr;
+    TBoolByteVariable* FLocalAllActiveCylsB2 = nullptr;
+    TBoolByteVariable* FLocalAllActiveGasCorrsMapsB1 = nullptr;
+    TBoolByteVariable* FLocalAllActiveGasCorrsMapsB2 = nullptr;
+    TBoolByteVariable* FLocalIsEzpCorrectionActive = nullptr;
+    TModelPointArray FModelPointsForChecking{};
+    TInjectorFlagArray FCylinderActiveFlag{};  // CylinderActiveFlag_1 .. _8
+
+private:
+    void CreateLocalVariables();
+
+    bool FCopyingModel = false;
+    TDevStateTarvo* FDevState = nullptr;
+};

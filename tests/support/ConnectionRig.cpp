@@ -88,7 +88,7 @@ void SetUpRigSerial(TCommunicatorSerial& Serial, const QString& Name, std::uint3
     Serial.SetUseTimeouts(true);
 }
 
-TConnectionRig::TConnectionRig(std::uint32_t ReadConstantMs, bool RealBoot) {
+TConnectionRig::TConnectionRig(std::uint32_t ReadConstantMs, bool RealBoot, bool RealTarvo) {
     if (!ModuleCommon) {
         Conversions = std::make_unique<TModuleCommon>();
     }
@@ -115,8 +115,19 @@ TConnectionRig::TConnectionRig(std::uint32_t ReadConstantMs, bool RealBoot) {
                                                 QStringLiteral("DevGasECU"));
     Device->SetUpdaterFileExtension(QStringLiteral("*.sua"));
     Device->FSupportedDevices = {ftGasEcu_DI, ftGasEcu_MPI};
-    Tarvo = TBaseModule::Create<TRigModule>(m, &UIState, &DevState, &TarvoProtocol, QStringLiteral("Tarvo"),
-                                            Device->DevState());
+    TBaseModule* tarvo = nullptr;
+    if (RealTarvo) {
+        if (!ModuleCommon) {
+            Conversions = std::make_unique<TModuleCommon>();
+        }
+        TarvoModule =
+            TBaseModule::Create<TModuleTarvo>(m, &UIState, &DevState, &TarvoProtocol, QStringLiteral("Tarvo"));
+        tarvo = TarvoModule;
+    } else {
+        Tarvo = TBaseModule::Create<TRigModule>(m, &UIState, &DevState, &TarvoProtocol, QStringLiteral("Tarvo"),
+                                                Device->DevState());
+        tarvo = Tarvo;
+    }
     DI = TBaseModule::Create<TModuleDI>(m, &UIState, &DevState, &DIProtocol, QStringLiteral("DI"));
     OBD = TBaseModule::Create<TRigModule>(m, &UIState, &DevState, &OBDProtocol, QStringLiteral("OBD"));
     Emul = TBaseModule::Create<TRigModule>(m, &UIState, &DevState, &EmulProtocol, QStringLiteral("EMUL"));
@@ -125,6 +136,7 @@ TConnectionRig::TConnectionRig(std::uint32_t ReadConstantMs, bool RealBoot) {
         BootModule =
             TBaseModule::Create<TModuleBoot>(m, &UIState, &DevState, &BootProtocol, QStringLiteral("BOOT"));
         BootModule->FModuleDevice = Device;
+        BootModule->FMainAppModule = TarvoModule;
         boot = BootModule;
     } else {
         Boot = TBaseModule::Create<TRigModule>(m, &UIState, &DevState, &BootProtocol, QStringLiteral("BOOT"));
@@ -132,17 +144,17 @@ TConnectionRig::TConnectionRig(std::uint32_t ReadConstantMs, bool RealBoot) {
     }
     for (TBaseModule* child :
          {static_cast<TBaseModule*>(DI), static_cast<TBaseModule*>(OBD), static_cast<TBaseModule*>(Emul)}) {
-        child->SetParent(Tarvo);
+        child->SetParent(tarvo);
     }
     TDevStateDevice* ui = Device->UIState();
-    Tarvo->SetVersionVariable(ui->FAppMainModuleVersion);
+    tarvo->SetVersionVariable(ui->FAppMainModuleVersion);
     DI->SetVersionVariable(ui->FAppExt1ModuleVersion);
     OBD->SetVersionVariable(ui->FAppExt2ModuleVersion);
     Emul->SetVersionVariable(ui->FAppExt3ModuleVersion);
     boot->SetVersionVariable(ui->FBootModuleVersion);
     Manager->MergeVariables(&UIState);
     UIState.PrepareTranslatableStrings();
-    Manager->InitMainModules(Device, boot, Tarvo);
+    Manager->InitMainModules(Device, boot, tarvo);
     Manager->ModulesCreated();
     Manager->FOnReconfigure = [m](TAnswerArray& Answer, const TFirmwareTypes& ToFirmware) {
         m->ReconfigureGasEcu(Answer, ToFirmware);

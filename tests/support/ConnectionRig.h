@@ -3,8 +3,8 @@
 // switching communicator with a serial member on the pseudo-terminal, six protocols reporting to the
 // manager, the connection manager, the logic, the two global states, the identity module
 // "DevGasECU", the real direct-injection module "DI" and stand-ins for "Tarvo", "OBD", "EMUL" and
-// "BOOT" that record what the manager asks of them (with RealBoot, the real boot-loader module). Messages go
-// to a fake platform.
+// "BOOT" that record what the manager asks of them (with RealBoot, the real boot-loader module; with
+// RealTarvo, the real main module). Messages go to a fake platform.
 //
 // The stand-in "Tarvo" carries a small state of its own (only it: names in the global states must be
 // unique) with a read-write command "Config" (read code 7, write code 8) over two parameters of
@@ -28,6 +28,7 @@
 #include "Modules.Common.h"
 #include "Modules.DI.Module.h"
 #include "Modules.Device.Module.h"
+#include "Modules.Tarvo.Module.h"
 #include "SimulatedController.h"
 
 #include <atomic>
@@ -99,7 +100,8 @@ void SetUpRigSerial(TCommunicatorSerial& Serial, const QString& Name, std::uint3
 struct TConnectionRig {
     // ReadConstantMs: the constant part of the serial read time-out (a silent controller costs
     // that much per byte it does not send).
-    explicit TConnectionRig(std::uint32_t ReadConstantMs = 1000, bool RealBoot = false);
+    // With RealTarvo the program's main module stands in place of the stand-in "Tarvo".
+    explicit TConnectionRig(std::uint32_t ReadConstantMs = 1000, bool RealBoot = false, bool RealTarvo = false);
     ~TConnectionRig();
     TConnectionRig(const TConnectionRig&) = delete;
     TConnectionRig& operator=(const TConnectionRig&) = delete;
@@ -120,7 +122,6 @@ struct TConnectionRig {
 
     TFakePlatform Platform;
     TCommon Common;
-    std::unique_ptr<TModuleCommon> Conversions;  // unless another rig made them
     TSimulatedController Sim;
     // The DI block of the controller, served by Serve at the identity's DI module version.
     std::unique_ptr<TSimDi> Di;
@@ -135,10 +136,12 @@ struct TConnectionRig {
     TOrvexProtocol OBDProtocol{&Comm, 0x77, 0x66, 0xEE, 7};
     TOrvexProtocol EmulProtocol{&Comm, 0x77, 0x66, 0xEE, 7};
     TOrvexProtocol BootProtocol{&Comm, 0x77, 0x66, 0xEE, 7};
+    std::unique_ptr<TModuleCommon> Conversions;  // for the real modules, unless made already
     // Created last, destroyed first: the modules are its children.
     std::unique_ptr<TOrvexManager> Manager;
     TModuleDevice* Device = nullptr;
-    TRigModule* Tarvo = nullptr;
+    TRigModule* Tarvo = nullptr;          // the stand-in, unless RealTarvo
+    TModuleTarvo* TarvoModule = nullptr;  // with RealTarvo
     TModuleDI* DI = nullptr;
     TRigModule* OBD = nullptr;
     TRigModule* Emul = nullptr;

@@ -5,11 +5,13 @@
 #include "Lib.ModuleCommands.h"
 #include "Modules.Common.h"
 #include "Modules.Tarvo.Data.h"
+#include "Modules.Tarvo.Module.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <set>
+#include <string>
 
 namespace {
 
@@ -90,6 +92,8 @@ const std::vector<TSimTarvoSection>& SimTarvoSections() {
          .Size = {25, 25, 25, 25, 27, 27, 27}},
         {.Name = "TarvoEmulatorsState", .ReadCode = 4, .WriteCode = 0, .Params = {47}, .Size = Same(9)},
         {.Name = "TarvoDelayPetrolToLpg", .ReadCode = 4, .WriteCode = 0, .Params = {46}, .Size = Same(16)},
+        // The breaker mask, then the emulator transistor port.
+        {.Name = "BreakerCylsState", .ReadCode = 4, .WriteCode = 0, .Params = {53}, .Size = Same(2)},
         {.Name = "TarvoAddingPetrol",
          .ReadCode = 4,
          .WriteCode = 0,
@@ -106,7 +110,46 @@ const std::vector<TSimTarvoSection>& SimTarvoSections() {
          .Params = {56},
          .Size = {0, 0, 0, 0, 0, 20, 20}},
     };
-    return sections;
+    static const std::vector<TSimTarvoSection> all = [] {
+        std::vector<TSimTarvoSection> list = sections;
+        // Names of the generated sections; reserved so that the texts never move.
+        static std::vector<std::string> names;
+        names.reserve(256);
+        auto add = [&list](const std::string& Name, std::uint8_t Read, std::uint8_t Write, TSimBytes Params,
+                           std::array<int, 7> Size) {
+            names.push_back(Name);
+            list.push_back({names.back().c_str(), Read, Write, std::move(Params), Size});
+        };
+        // Map blocks: 20 points of Tb (2 bytes) and Pcol class; the recorded parameters one byte a
+        // point, the trims two (short and long term); output 1 and input 3 from version 4.
+        const char* const params[] = {"FuelPressure", "TrimsObdB1", "TrimsObdB2", "Output1", "Input3"};
+        for (int gas = 0; gas < 2; ++gas) {
+            const std::string fuel = gas ? "Gas" : "Petrol";
+            for (std::uint8_t b = 0; b < 4; ++b) {
+                add(fuel + "MapBlock" + std::to_string(b), gas ? 29 : 27, gas ? 30 : 28, {b}, Same(60));
+                for (std::uint8_t p = 0; p < 5; ++p) {
+                    const int size = p == 1 || p == 2 ? 40 : 20;
+                    add(fuel + "Map" + params[p] + "Block" + std::to_string(b), gas ? 33 : 31, gas ? 34 : 32,
+                        {b, p}, p >= 3 ? std::array<int, 7>{0, 0, 0, size, size, size, size} : Same(size));
+                }
+            }
+        }
+        for (int gas = 0; gas < 2; ++gas) {
+            for (std::uint8_t i = 0; i < 5; ++i) {
+                add(std::string(gas ? "RpmGasMap" : "RpmPetrolMap") + std::to_string(2000 + 1000 * i),
+                    gas ? 37 : 35, gas ? 38 : 36, {i}, Same(30));
+            }
+        }
+        // Correction-map cells, 45 a part; maps 8 to 12 from version 7.
+        for (std::uint8_t j = 0; j < 12; ++j) {
+            for (std::uint8_t k = 0; k < 5; ++k) {
+                add("MapCorrsValues_" + std::to_string(j) + "_" + std::to_string(k), 43, 44, {j, k},
+                    j >= 7 ? std::array<int, 7>{0, 0, 0, 0, 0, 0, 45} : Same(45));
+            }
+        }
+        return list;
+    }();
+    return all;
 }
 
 const TSimTarvoSection& SimTarvoSection(const QString& Name) {
@@ -255,4 +298,54 @@ TReadWriteCommand* TTarvoRig::ReadWrite(const QString& Name, const TVariables& V
         c->FOnRegisterError = [this](const QString& Msg) { Errors << Msg; };
     }
     return command;
+}
+
+// ------------------------------------------------------------------------------------------------
+// TTarvoModuleRig
+
+TTarvoModuleRig::TTarvoModuleRig(std::uint8_t ModuleVersion) {
+    if (!ModuleCommon) {
+        Conversions = std::make_unique<TModuleCommon>();
+    }
+    Logic.SetManager(&Manager);
+    Logic.SetGlobalUIState(&UIState);
+    UIState.SetOnCopyExtraFromDevState([this] { Logic.CopyExtraFromDevState(); });
+    Logic.SetModuleList(&Modules);
+
+    Module = TBaseModule::Create<TModuleTarvo>(&Manager, &UIState, &DevState, &Link.Protocol,
+                                               QStringLiteral("Tarvo"));
+    Modules = {Module};
+    Version = TByteVariable::Create(&Versions, QStringLiteral("DevInfo:AppMainModuleVersion"));
+    Version->SetIntValue(ModuleVersion);
+    Module->SetVersionVariable(Version);
+
+    // The start-up's merge: device variables, then the UI-only ones, then the twins' handlers.
+    for (bool devStateOnly : {true, false}) {
+        for (TBaseDevState* state : Module->InternalUIStates()) {
+            state->Merge(devStateOnly);
+        }
+    }
+    UIState.SyncEvents(&DevState);
+
+    Manager.AppModule = Module;
+    Manager.AppMode = true;
+    Module->SetEnabled(true);
+    Module->SetModuleCompatible(true);
+    const auto report = [this](const QString& Msg) { Manager.RegisterSessionCommandError(Msg); };
+    for (TModuleCommand* command : Module->AllCommands()) {
+        command->FOnRegisterError = report;
+    }
+    Sim = std::make_unique<TSimTarvo>(Link.Sim, ModuleVersion);
+}
+
+TTarvoModuleRig::~TTarvoModuleRig() = default;
+
+std::vector<std::pair<std::uint8_t, TSimBytes>> TTarvoModuleRig::TakeRequests() {
+    const std::vector<TSimRequest> all = Link.Sim.Requests();
+    std::vector<std::pair<std::uint8_t, TSimBytes>> fresh;
+    for (std::size_t i = FSeen; i < all.size(); ++i) {
+        fresh.emplace_back(all[i].Code(), all[i].Data());
+    }
+    FSeen = all.size();
+    return fresh;
 }

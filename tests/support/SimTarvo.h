@@ -14,6 +14,8 @@
 #include "App.DataConfig.h"
 #include "ControllerLink.h"
 #include "FakeModuleHost.h"
+#include "Lib.DataState.h"
+#include "Lib.OrvexLogic.h"
 #include "SimulatedController.h"
 
 #include <QString>
@@ -30,6 +32,7 @@ class TDevStateTarvo;
 class TGetCommand;
 class TGlobalDevState;
 class TModuleCommon;
+class TModuleTarvo;
 class TReadWriteCommand;
 class TByteVariable;
 
@@ -98,4 +101,33 @@ struct TTarvoRig {
     TDevStateTarvo* State = nullptr;
     std::unique_ptr<TSimTarvo> Sim;
     QStringList Errors;  // the commands' session errors
+};
+
+// The program's main module "Tarvo" as the start-up builds it, at module version Version, enabled and
+// compatible in application mode over the simulated controller: its states merged into the global
+// states, the logic copying read sections on to the UI state. Its commands report session errors
+// to the manager.
+struct TTarvoModuleRig {
+    explicit TTarvoModuleRig(std::uint8_t Version = 7);
+    ~TTarvoModuleRig();
+    TTarvoModuleRig(const TTarvoModuleRig&) = delete;
+    TTarvoModuleRig& operator=(const TTarvoModuleRig&) = delete;
+
+    // The requests sent since the last call, as (code, data bytes).
+    std::vector<std::pair<std::uint8_t, TSimBytes>> TakeRequests();
+
+    TControllerLink Link;
+    std::unique_ptr<TModuleCommon> Conversions;  // unless another rig made them
+    TGlobalDevState DevState;
+    TGlobalUIState UIState;
+    TOrvexLogic Logic;
+    TFakeManager Manager{&Logic};
+    TVariableList Versions;
+    TByteVariable* Version = nullptr;
+    TModuleTarvo* Module = nullptr;  // owned by the manager
+    TBaseModuleList Modules;
+    std::unique_ptr<TSimTarvo> Sim;
+
+private:
+    std::size_t FSeen = 0;
 };

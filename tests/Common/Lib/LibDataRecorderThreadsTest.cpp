@@ -1,7 +1,8 @@
 // labels: core threads
 // The recorder between two threads: the polling thread appends while the main thread reads,
 // walks, marks and saves the buffer, and a stop is followed at once by a clear; and recording from
-// the real polling step of the manager against the simulated controller.
+// the real polling step of the manager against the simulated controller, also with recorders destroyed
+// while it runs.
 
 #include "ConnectionRig.h"
 #include "RecorderRig.h"
@@ -11,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <memory>
 #include <thread>
 
 using namespace std::chrono_literals;
@@ -112,6 +114,36 @@ TEST(RecorderThreads, ThePollingStepRecordsTheReadings) {
         EXPECT_EQ(s.Value(2), 7) << p;
         EXPECT_GE(s.When(), recorder.FindSample(p - 1).When()) << p;
     }
+}
+
+// Recorders come and go while the polling thread runs: a step never calls into one that is gone.
+TEST(RecorderThreads, ARecorderDestroyedWhilePollingRunsIsNeverCalledAgain) {
+    TConnectionRig rig{60};
+    TVariableList extra;
+    auto* autoReturn = TByteVariable::Create(&extra, QStringLiteral("RealAutoReturnModeActive"));
+    rig.Tarvo->OnAddRecorderVariables = [&](TVariableRecList* List) {
+        List->Add(rig.Tarvo->DevState->FRealSystemState, 0, 5, {}, true, true, true);
+        List->Add(autoReturn, 0, 1, {}, true, true, true);
+        List->Add(rig.Tarvo->DevState->FRealValue, 0, 255, {}, true, true, false);
+    };
+    TSimIdentity identity;
+    rig.Serve(identity);
+    rig.Connect();
+    ASSERT_TRUE(rig.Manager->IsApplicationConnected());
+    rig.Logic.OnProgramStart();
+    rig.Manager->SetTimerThreadEnabled(true);
+    for (int round = 0; round < 10; ++round) {
+        auto recorder = std::make_unique<TDataRecorder>(nullptr, &rig.Logic, rig.Manager.get());
+        recorder->PrepareSettings(false);
+        recorder->HookManager(rig.Manager.get());
+        recorder->StartRecording(false);
+        ASSERT_TRUE(WaitFor([&] { return recorder->DataCount() >= 2; }, 5s)) << round;
+        recorder.reset();  // still recording
+        const int steps = rig.Tarvo->Steps.load();
+        ASSERT_TRUE(WaitFor([&] { return rig.Tarvo->Steps.load() > steps + 2; }, 5s)) << round;
+    }
+    rig.Manager->SetTimerThreadEnabled(false);
+    rig.Manager->TimerThread->WaitFor();
 }
 
 }  // namespace

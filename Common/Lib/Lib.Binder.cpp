@@ -1,0 +1,1108 @@
+#include "Lib.Binder.h"
+
+#include "Lib.Common.h"
+#include "Lib.DataState.h"
+#include "Lib.Interfaces.h"
+#include "Lib.Logging.h"
+#include "Lib.OrvexLogic.h"
+#include "Lib.Rtl.h"
+#include "Lib.Translate.h"
+#include "Lib.Variables.h"
+
+#include <QCoreApplication>
+#include <QThread>
+#include <cxxabi.h>
+#include <typeinfo>
+
+TBinder* Binder = nullptr;
+
+namespace {
+
+std::function<bool(const QObject*)>& CategoryHolderTest() {
+    static std::function<bool(const QObject*)> test;
+    return test;
+}
+
+TMenuBindingFactory& MenuBindingFactory() {
+    static TMenuBindingFactory factory;
+    return factory;
+}
+
+QString KindName(TTypeKind Kind) {
+    return EnumName(Kind);
+}
+
+QString EventTypeName(const TEventInfo* Event) {
+    return Event ? Event->TypeName : QString();
+}
+
+QString DemangledName(const std::type_info& Info) {
+    int status = 0;
+    std::unique_ptr<char, void (*)(void*)> name(abi::__cxa_demangle(Info.name(), nullptr, nullptr, &status),
+                                                std::free);
+    return QString::fromLatin1(status == 0 && name ? name.get() : Info.name());
+}
+
+bool IsMainThread() {
+    const QCoreApplication* app = QCoreApplication::instance();
+    return !app || QThread::currentThread() == app->thread();
+}
+
+bool CategoryMatches(const TBinding* Binding, const QString& PageName) {
+    return PageName.isEmpty() || Binding->Category().isEmpty() || Binding->Category() == PageName;
+}
+
+// Delphi's Round on the scaled reading, compared through the +900 of the original comparison.
+bool DoubleEntryMatches(double Entry, double Value) {
+    const double rounded = static_cast<double>(Round(Value * 100.0)) / 100.0;
+    return Entry + 900.0 == rounded + 900.0;
+}
+
+}  // namespace
+
+// --- TBinding
+
+TBinding::TBinding(QObject* AControl, TVariable* Variable, const QString& Category, const TPropertyInfo* AProperty,
+                   QObject* AnInstance, const TBindOptions& Options)
+    : FControl(AControl),
+      FVariable(Variable),
+      FCategory(Category),
+      FProperty(AProperty),
+      FInstance(AnInstance),
+      FOptions(Options) {}
+
+TBinding::~TBinding() {
+    *FAlive = false;
+}
+
+TVariableChange TBinding::PrepareVariableChangeStruct() {
+    TVariableChange change;
+    change.Control = FControl.data();
+    change.Variable = FVariable;
+    change.Tag = 0;
+    change.CustomParam = nullptr;
+    change.Reason = crInternal;
+    return change;
+}
+
+TBinding* TBinding::SetArray(const std::vector<int>&, int) {
+    throw EBindingError(
+        QStringLiteral("Unable to set Integer array-index information for %s, use boIntArray if you need this"),
+        {DemangledName(typeid(*this))});
+}
+
+TBinding* TBinding::SetArray(const std::vector<double>&, double) {
+    throw EBindingError(
+        QStringLiteral("Unable to set Double array-index information for %s, use boDoubleArray if you need this"),
+        {DemangledName(typeid(*this))});
+}
+
+TBinding* TBinding::SetMenuValueArray(const std::vector<double>&, const QString&, const QString&, const QString&,
+                                      const QString&, double, double) {
+    throw EBindingError(
+        QStringLiteral("Unable to set Double array-index information for %s, use boValueMenu if you need this"),
+        {DemangledName(typeid(*this))});
+}
+
+TBinding* TBinding::SetMenuStringArray(const QStringList&) {
+    throw EBindingError(
+        QStringLiteral("Unable to set String array-index information for %s, use boIndexMenu if you need this"),
+        {DemangledName(typeid(*this))});
+}
+
+TBinding* TBinding::OverrideVariableHandler(const TVariableChangeEvent& Handler) {
+    FOnVariableChange = Handler;
+    FDetails.Include(bdOverridenVariableHandler);
+    return this;
+}
+
+TBinding* TBinding::OverrideCustomHandler(const TVariableChangeEvent& Handler) {
+    FOnCustomControlChange = Handler;
+    FDetails.Include(bdOverridenCustomHandler);
+    return this;
+}
+
+TBinding* TBinding::AddDetails(const TBindDetails& ADetails) {
+    FDetails += ADetails;
+    return this;
+}
+
+TChangeReasons TBinding::ChangeReasons() const {
+    TChangeReasons reasons;
+    const std::uint8_t bits = FChangeReasons.load();
+    for (int i = 0; i < TChangeReasons::Size; ++i) {
+        if (bits & (1u << i)) {
+            reasons.Include(static_cast<TChangeReason>(i));
+        }
+    }
+    return reasons;
+}
+
+void TBinding::UpdateControl() {
+    if (!FOnVariableChange) {
+        return;
+    }
+    try {
+        const TVariableChange change = PrepareVariableChangeStruct();
+        if (!change.Control) {
+            throw EBindingError(QStringLiteral("- Control is empty"));
+        }
+        FOnVariableChange(change);
+    } catch (const EBindingError& e) {
+        throw EBindingError(QStringLiteral("UpdateControl %s"), {e.Message()});
+    } catch (const Exception& e) {
+        throw EBindingError(QStringLiteral("UpdateControl - exception %s: %s"),
+                            {DemangledName(typeid(e)), e.Message()});
+    } catch (const std::exception& e) {
+        throw EBindingError(QStringLiteral("UpdateControl - exception %s: %s"),
+                            {DemangledName(typeid(e)), QString::fromUtf8(e.what())});
+    }
+}
+
+void TBinding::SendControlChange(QObject* Sender) {
+    if (const auto* saved = std::get_if<TNotifyEvent>(&FOnSavedControlChange); saved && *saved) {
+        (*saved)(Sender);
+    }
+    if (FDetails.Contains(bdInvalidateOsaTables) && FBinder && FBinder->Logic()) {
+        FBinder->Logic()->InvalidateOsaTables();
+    }
+}
+
+void TBinding::SendControlUDClickEvent(QObject* Sender, TUDBtnType Button) {
+    if (const auto* saved = std::get_if<TUDClickEvent>(&FOnSavedControlChange); saved && *saved) {
+        (*saved)(Sender, Button);
+    }
+    if (FDetails.Contains(bdInvalidateOsaTables) && FBinder && FBinder->Logic()) {
+        FBinder->Logic()->InvalidateOsaTables();
+    }
+}
+
+TNotifyEvent TBinding::GuardNotify(std::function<void(TBinding* Self, QObject* Sender)> Fn) {
+    std::weak_ptr<bool> alive = FAlive;
+    return [this, alive, Fn = std::move(Fn)](QObject* Sender) {
+        if (auto flag = alive.lock(); flag && *flag) {
+            Fn(this, Sender);
+        }
+    };
+}
+
+TUDClickEvent TBinding::GuardUDClick(std::function<void(TBinding* Self, QObject* Sender, TUDBtnType Button)> Fn) {
+    std::weak_ptr<bool> alive = FAlive;
+    return [this, alive, Fn = std::move(Fn)](QObject* Sender, TUDBtnType Button) {
+        if (auto flag = alive.lock(); flag && *flag) {
+            Fn(this, Sender, Button);
+        }
+    };
+}
+
+void TBinding::HookEvent(const TEventInfo* Event, const TEventHandler& Handler) {
+    FSavedEvent = Event;
+    FOnControlChange = Handler;
+    TEventHandler current = Event->Read(FControl.data());
+    if (EventAssigned(current)) {
+        FOnSavedControlChange = std::move(current);
+    }
+    Event->Write(FControl.data(), Handler);
+}
+
+void TBinding::RestoreEvent() {
+    if (!FSavedEvent) {
+        return;
+    }
+    if (!FSavedEvent->IsNotify() && !FSavedEvent->IsUDClick()) {
+        throw EBindingError(QStringLiteral("Unsupported event type %s (%s)"),
+                            {FSavedEvent->TypeName, FProperty ? FProperty->Name : QString()});
+    }
+    if (QObject* control = FControl.data()) {
+        TEventHandler restored = FOnSavedControlChange;
+        if (!EventAssigned(restored)) {
+            // The binder's empty handler: the event stays assigned and does nothing.
+            if (FSavedEvent->IsNotify()) {
+                restored = TNotifyEvent([](QObject*) {});
+            } else {
+                restored = TUDClickEvent([](QObject*, TUDBtnType) {});
+            }
+        }
+        FSavedEvent->Write(control, restored);
+    }
+    FSavedEvent = nullptr;
+    FOnSavedControlChange = {};
+    FOnControlChange = {};
+}
+
+// --- array bindings
+
+TBinding* TIntArrayBinding::SetArray(const std::vector<int>& TAB_INTEGER, int DefaultValue) {
+    int found = -1;
+    for (std::size_t i = 0; i < TAB_INTEGER.size(); ++i) {
+        if (TAB_INTEGER[i] == DefaultValue) {
+            found = static_cast<int>(i);
+        }
+    }
+    if (found < 0) {
+        throw EBindingError(QStringLiteral("Default value (%d) not found in passed IntArray"), {DefaultValue});
+    }
+    FTabInteger = TAB_INTEGER;
+    FDefaultIndex = found;
+    return this;
+}
+
+TBinding* TDoubleArrayBinding::SetArray(const std::vector<double>& TAB_DOUBLE, double DefaultValue) {
+    int found = -1;
+    for (std::size_t i = 0; i < TAB_DOUBLE.size(); ++i) {
+        if (TAB_DOUBLE[i] == DefaultValue) {
+            found = static_cast<int>(i);
+        }
+    }
+    if (found < 0) {
+        throw EBindingError(QStringLiteral("Default value (%f) not found in passed DoubleArray"), {DefaultValue});
+    }
+    FTabDouble = TAB_DOUBLE;
+    FDefaultIndex = found;
+    return this;
+}
+
+// --- TVariableBindInfo
+
+TBinding* TVariableBindInfo::AddBinding(std::unique_ptr<TBinding> Binding) {
+    FBindings.push_back(std::move(Binding));
+    return FBindings.back().get();
+}
+
+std::unique_ptr<TBinding> TVariableBindInfo::Remove(TBinding* Binding) {
+    for (auto it = FBindings.begin(); it != FBindings.end(); ++it) {
+        if (it->get() == Binding) {
+            std::unique_ptr<TBinding> taken = std::move(*it);
+            FBindings.erase(it);
+            return taken;
+        }
+    }
+    return nullptr;
+}
+
+// --- the handlers of the option matrix
+
+namespace {
+
+QVariant ReadProperty(TBinding* B) {
+    QObject* instance = B->Instance();
+    return instance ? B->Property()->Get(instance) : QVariant();
+}
+
+void WriteProperty(TBinding* B, const QVariant& Value) {
+    if (QObject* instance = B->Instance()) {
+        B->Property()->Set(instance, Value);
+    }
+}
+
+// The index of the first item whose text is exactly Text, or -1.
+int FindItem(QObject* Control, const QString& Text) {
+    const TControlItems* items = ControlRtti::ItemsOf(Control);
+    if (!items) {
+        return -1;
+    }
+    const int count = items->Count(Control);
+    for (int i = 0; i < count; ++i) {
+        if (items->Text(Control, i) == Text) {
+            return i;
+        }
+    }
+    return -1;
+}
+
+QString CurrentItemText(QObject* Control) {
+    const TControlItems* items = ControlRtti::ItemsOf(Control);
+    return items && items->CurrentText ? items->CurrentText(Control) : QString();
+}
+
+int TextToIntOrZero(const QString& Text) {
+    std::int32_t value = 0;
+    return TCommon::TryStringToInt(Text.isEmpty() ? QStringLiteral("0") : Text, value) ? value : 0;
+}
+
+// Variable -> control for an integer property with the disabled item: true when it handled it.
+bool ShowDisabledItem(TBinding* B) {
+    if (B->Options().Contains(boDisabledItem) && B->Variable()->RawDataContainsOnly(0xFF)) {
+        WriteProperty(B, QVariant(0));
+        return true;
+    }
+    return false;
+}
+
+// Control -> variable for an integer property with the disabled item: true when it handled it.
+bool TakeDisabledItem(TBinding* B, QObject* Sender) {
+    if (!B->Options().Contains(boDisabledItem) || ReadProperty(B).toInt() != 0) {
+        return false;
+    }
+    {
+        TVariable::TSectionLock lock("Binder.DisabledItem");
+        if (!B->Variable()->RawDataContainsOnly(0xFF)) {
+            B->Variable()->RawDataFillWith(0xFF);
+        }
+    }
+    B->SendControlChange(Sender);
+    return true;
+}
+
+template <typename Fn>
+void WriteVariable(const char* Where, Fn&& Write) {
+    TVariable::TSectionLock lock(Where);
+    Write();
+}
+
+}  // namespace
+
+// --- TBinder
+
+TBinder::TBinder(QObject* AOwner) : QObject(AOwner) {
+    setObjectName(QStringLiteral("Binder"));
+    if (!Binder) {
+        Binder = this;
+    }
+}
+
+TBinder::~TBinder() {
+    FLogic = nullptr;
+    {
+        TVariable::TSectionLock lock("Binder.Destroy");
+        FBindInfoIndex.clear();
+        FBoundVars.clear();
+        FRemovedDuringPass.clear();
+    }
+    if (Binder == this) {
+        Binder = nullptr;
+    }
+}
+
+void TBinder::AttachLogic(TOrvexLogic* Logic) {
+    FLogic = Logic;
+    if (!Logic) {
+        return;
+    }
+    Logic->FOnMarkBindingsForUpdate = [this](TVariable* Variable) { MarkBindingsForUpdate(Variable); };
+    Logic->FOnMarkAllBindingsForUpdate = [this](const QString& PageName) { MarkAllBindingsForUpdate(PageName); };
+    Logic->FOnForceBindingEvents = [this](const QString& PageName) { ForceBindingEvents(PageName); };
+    Logic->FOnUpdateBindingsForExtraHints = [this](bool bConfigHints) { UpdateBindingsForExtraHints(bConfigHints); };
+}
+
+void TBinder::SetCategoryHolderTest(std::function<bool(const QObject*)> Test) {
+    CategoryHolderTest() = std::move(Test);
+}
+
+void TBinder::SetMenuBindingFactory(TMenuBindingFactory Factory) {
+    MenuBindingFactory() = std::move(Factory);
+}
+
+QString TBinder::DefaultCategory(QObject* AControl) const {
+    const auto& isHolder = CategoryHolderTest();
+    if (!isHolder) {
+        return {};
+    }
+    for (QObject* parent = AControl ? AControl->parent() : nullptr; parent; parent = parent->parent()) {
+        if (isHolder(parent)) {
+            return parent->objectName();
+        }
+    }
+    return {};
+}
+
+TVariableBindInfo* TBinder::FindBindInfo(TVariable* Variable) const {
+    const auto it = FBindInfoIndex.find(Variable);
+    return it == FBindInfoIndex.end() ? nullptr : it->second;
+}
+
+TVariableBindInfo* TBinder::BindInfoFor(TVariable* Variable) {
+    if (TVariableBindInfo* info = FindBindInfo(Variable)) {
+        return info;
+    }
+    FBoundVars.push_back(std::make_unique<TVariableBindInfo>(Variable));
+    TVariableBindInfo* info = FBoundVars.back().get();
+    FBindInfoIndex.emplace(Variable, info);
+    return info;
+}
+
+TBinding* TBinder::Bind(TVariable* AVariable, QObject* AControl, const QString& PropertyName,
+                        const TBindOptions& BindOptions, const QString& ControlOnChangeEventName,
+                        const QString& BindingCategory) {
+    if (!AVariable) {
+        throw EBindingError(QStringLiteral("Variable passed to TBinder.Bind is not assigned"));
+    }
+    if (!AControl) {
+        throw EBindingError(QStringLiteral("Control passed to TBinder.Bind is not assigned"));
+    }
+    TBindOptions options = BindOptions;
+    if (options.Contains(boCustomParam) || options.Contains(boValueMenu) || options.Contains(boIndexMenu)) {
+        options.Include(boMenuBinding);
+    }
+    const QString category = BindingCategory.isEmpty() ? DefaultCategory(AControl) : BindingCategory;
+
+    // The property path: every element but the last leads to the next instance.
+    const TPropertyInfo* property = nullptr;
+    QObject* instance = nullptr;
+    QVariant value;
+    if (!PropertyName.isEmpty()) {
+        QObject* current = AControl;
+        const QStringList elements = PropertyName.split(QLatin1Char('.'));
+        for (int i = 0; i < elements.size(); ++i) {
+            const TPropertyInfo* element = ControlRtti::FindProperty(current, elements[i]);
+            if (!element) {
+                throw EBindingError(QStringLiteral("Not found property %s for control %s (%s)"),
+                                    {PropertyName, AControl->objectName(), ControlRtti::ClassNameOf(AControl)});
+            }
+            value = element->Get(current);
+            property = element;
+            instance = current;
+            if (i + 1 < elements.size()) {
+                current = element->Kind == tkClass ? value.value<QObject*>() : nullptr;
+            }
+        }
+        if (property->Kind == tkClass && !value.value<QObject*>()) {
+            value = QVariant();
+        }
+    }
+
+    std::unique_ptr<TBinding> made;
+    if (options.Contains(boMenuBinding)) {
+        if (!MenuBindingFactory()) {
+            throw EBindingError(QStringLiteral("Menu bindings are not available for %s"), {AControl->objectName()});
+        }
+        made = MenuBindingFactory()(AControl, AVariable, category, property, instance, options);
+    } else if (options.Contains(boIntArray)) {
+        made = std::make_unique<TIntArrayBinding>(AControl, AVariable, category, property, instance, options);
+    } else if (options.Contains(boDoubleArray)) {
+        made = std::make_unique<TDoubleArrayBinding>(AControl, AVariable, category, property, instance, options);
+    } else {
+        made = std::make_unique<TBinding>(AControl, AVariable, category, property, instance, options);
+    }
+    made->FBinder = this;
+
+    const TEventInfo* event =
+        ControlOnChangeEventName.isEmpty() ? nullptr : ControlRtti::FindEvent(AControl, ControlOnChangeEventName);
+
+    // A binding that cannot be made leaves nothing behind: not in the lists, its event not hooked.
+    TBinding* binding = made.get();
+    try {
+        if (!value.isValid()) {
+            if (!PropertyName.isEmpty()) {
+                throw EBindingError(QStringLiteral("Error: empty property value for property %s"), {PropertyName});
+            }
+            if (!options.Contains(boCustomHandler)) {
+                throw EBindingError(
+                    QStringLiteral("No required boCustomHandler option specified, while binding property is empty"));
+            }
+            if (options.Contains(boReadWrite) && !options.Contains(boMenuBinding) && event) {
+                if (event->IsNotify()) {
+                    binding->HookEvent(event, binding->GuardNotify([](TBinding* Self, QObject* Sender) {
+                        if (Self->FOnCustomControlChange) {
+                            TVariableChange change = Self->PrepareVariableChangeStruct();
+                            change.Reason = crUserChange;
+                            Self->FOnCustomControlChange(change);
+                        }
+                        Self->SendControlChange(Sender);
+                    }));
+                } else if (event->IsUDClick()) {
+                    binding->HookEvent(event, binding->GuardUDClick([](TBinding* Self, QObject* Sender,
+                                                                        TUDBtnType Button) {
+                        if (Self->FOnCustomControlChange) {
+                            TVariableChange change = Self->PrepareVariableChangeStruct();
+                            change.Reason = crUserChange;
+                            Self->FOnCustomControlChange(change);
+                        }
+                        Self->SendControlUDClickEvent(Sender, Button);
+                    }));
+                } else {
+                    throw EBindingError(QStringLiteral("Unsupported event type %s (%s)"),
+                                        {event->TypeName, PropertyName});
+                }
+            }
+        } else {
+            ConfigurePropertyBinding(binding, event);
+        }
+    } catch (...) {
+        binding->RestoreEvent();
+        throw;
+    }
+
+    TVariable::TSectionLock lock("Binder.Bind");
+    return BindInfoFor(AVariable)->AddBinding(std::move(made));
+}
+
+// The option matrix: picks the handlers by the property's kind and the options, in the order of
+// the matrix's rows.
+void TBinder::ConfigurePropertyBinding(TBinding* B, const TEventInfo* Event) {
+    const TBindOptions& o = B->FOptions;
+    const TPropertyInfo* prop = B->FProperty;
+    const bool toControl = o.Contains(boReadOnly) || o.Contains(boReadWrite);
+    const bool fromControl = o.Contains(boReadWrite) && Event;
+    TVariableChangeEvent toCtrl;
+    TEventHandler fromCtrl;
+    auto requireNotify = [&] {
+        if (!Event->IsNotify()) {
+            throw EBindingError(QStringLiteral("Unsupported event type %s (%s)"), {EventTypeName(Event), prop->Name});
+        }
+    };
+    const bool oneBased = o.Contains(boOneBased);
+
+    switch (prop->Kind) {
+    case tkInteger: {
+        const TControlKind kind = ControlRtti::KindOf(B->Control());
+        if (o.Contains(boFormatted) && (kind == ckComboBox || kind == ckListBox)) {
+            toCtrl = [B](const TVariableChange& Change) {
+                if (!ShowDisabledItem(B)) {
+                    WriteProperty(B, FindItem(Change.Control, Change.Variable->Formatted()));
+                }
+            };
+            fromCtrl = B->GuardNotify([](TBinding* Self, QObject* Sender) {
+                if (TakeDisabledItem(Self, Sender)) {
+                    return;
+                }
+                const int value = TextToIntOrZero(CurrentItemText(Self->Control()));
+                WriteVariable("Binder.FormattedItem", [&] { Self->Variable()->SetIntValue(value); });
+                Self->SendControlChange(Sender);
+            });
+        } else if (o.Contains(boFormatted)) {
+            if (fromControl) {
+                throw EBindingError(QStringLiteral("Unable to bind Formatted to property %s (%s), use boIntValue instead"),
+                                    {prop->Name, prop->TypeName});
+            }
+            toCtrl = [B](const TVariableChange& Change) {
+                if (!ShowDisabledItem(B)) {
+                    WriteProperty(B, TCommon::StringToInt(Change.Variable->Formatted()));
+                }
+            };
+        } else if (o.Contains(boIntArray)) {
+            auto* arr = static_cast<TIntArrayBinding*>(B);
+            if (fromControl) {
+                requireNotify();
+            }
+            toCtrl = [arr, kind](const TVariableChange& Change) {
+                if (ShowDisabledItem(arr)) {
+                    return;
+                }
+                const std::vector<int>& tab = arr->TabInteger();
+                const int value = Change.Variable->IntValue();
+                int index = (kind == ckComboBox || kind == ckListBox) ? -1 : 0;
+                for (std::size_t i = 0; i < tab.size(); ++i) {
+                    if (tab[i] == value) {
+                        index = static_cast<int>(i);
+                        break;
+                    }
+                }
+                WriteProperty(arr, index);
+            };
+            fromCtrl = B->GuardNotify([arr](TBinding*, QObject* Sender) {
+                if (TakeDisabledItem(arr, Sender)) {
+                    return;
+                }
+                const std::vector<int>& tab = arr->TabInteger();
+                const int index = ReadProperty(arr).toInt();
+                const int count = static_cast<int>(tab.size());
+                int value = 0;
+                if (index >= 0 && index < count) {
+                    value = tab[static_cast<std::size_t>(index)];
+                } else if (arr->DefaultIndex() >= 0 && arr->DefaultIndex() < count) {
+                    value = tab[static_cast<std::size_t>(arr->DefaultIndex())];
+                }
+                WriteVariable("Binder.IntArray", [&] { arr->Variable()->SetIntValue(value); });
+                arr->SendControlChange(Sender);
+            });
+        } else if (o.Contains(boDoubleArray)) {
+            auto* arr = static_cast<TDoubleArrayBinding*>(B);
+            if (fromControl) {
+                requireNotify();
+            }
+            toCtrl = [arr, kind](const TVariableChange& Change) {
+                if (ShowDisabledItem(arr)) {
+                    return;
+                }
+                const std::vector<double>& tab = arr->TabDouble();
+                const double value = Change.Variable->DoubleValue();
+                int index = (kind == ckComboBox || kind == ckListBox) ? -1 : 0;
+                for (std::size_t i = 0; i < tab.size(); ++i) {
+                    if (DoubleEntryMatches(tab[i], value)) {
+                        index = static_cast<int>(i);
+                        break;
+                    }
+                }
+                WriteProperty(arr, index);
+            };
+            fromCtrl = B->GuardNotify([arr](TBinding*, QObject* Sender) {
+                if (TakeDisabledItem(arr, Sender)) {
+                    return;
+                }
+                const std::vector<double>& tab = arr->TabDouble();
+                const int index = ReadProperty(arr).toInt();
+                const int count = static_cast<int>(tab.size());
+                double value = 0.0;
+                if (index >= 0 && index < count) {
+                    value = tab[static_cast<std::size_t>(index)];
+                } else if (arr->DefaultIndex() >= 0 && arr->DefaultIndex() < count) {
+                    value = tab[static_cast<std::size_t>(arr->DefaultIndex())];
+                }
+                WriteVariable("Binder.DoubleArray", [&] { arr->Variable()->SetDoubleValue(value); });
+                arr->SendControlChange(Sender);
+            });
+        } else if (o.Contains(boIntValue) || o.Contains(boBoolValue)) {
+            toCtrl = [B, oneBased](const TVariableChange& Change) {
+                if (!ShowDisabledItem(B)) {
+                    WriteProperty(B, Change.Variable->IntValue() - (oneBased ? 1 : 0));
+                }
+            };
+            if (fromControl && Event->IsUDClick()) {
+                fromCtrl = B->GuardUDClick([](TBinding* Self, QObject* Sender, TUDBtnType Button) {
+                    const int value = ReadProperty(Self).toInt();
+                    WriteVariable("Binder.UpDown", [&] { Self->Variable()->SetIntValue(value); });
+                    Self->SendControlUDClickEvent(Sender, Button);
+                });
+            } else if (fromControl) {
+                requireNotify();
+                fromCtrl = B->GuardNotify([oneBased](TBinding* Self, QObject* Sender) {
+                    if (TakeDisabledItem(Self, Sender)) {
+                        return;
+                    }
+                    const int value = ReadProperty(Self).toInt() + (oneBased ? 1 : 0);
+                    WriteVariable("Binder.IntValue", [&] { Self->Variable()->SetIntValue(value); });
+                    Self->SendControlChange(Sender);
+                });
+            }
+        } else if (toControl) {
+            throw EBindingError(QStringLiteral("No required binding option specified for Integer property, use one "
+                                               "of: boFormatted, boIntValue, boBoolValue"));
+        }
+        break;
+    }
+    case tkFloat:
+        if (!o.Contains(boDoubleValue)) {
+            if (toControl) {
+                throw EBindingError(QStringLiteral(
+                    "No required binding option specified for Float property, use one of: boDoubleValue"));
+            }
+            break;
+        }
+        toCtrl = [B](const TVariableChange& Change) { WriteProperty(B, Change.Variable->DoubleValue()); };
+        if (fromControl) {
+            requireNotify();
+            fromCtrl = B->GuardNotify([](TBinding* Self, QObject* Sender) {
+                const double value = ReadProperty(Self).toDouble();
+                WriteVariable("Binder.DoubleValue", [&] { Self->Variable()->SetDoubleValue(value); });
+                Self->SendControlChange(Sender);
+            });
+        }
+        break;
+    case tkEnumeration: {
+        const bool isCheckBox = ControlRtti::KindOf(B->Control()) == ckCheckBox;
+        if (fromControl) {
+            requireNotify();
+        }
+        // Writes the property; a check box's OnClick is detached meanwhile, so the update does
+        // not come back as a user change.
+        auto assign = [B, isCheckBox](int Ordinal) {
+            const TEventInfo* click = isCheckBox ? ControlRtti::FindEvent(B->Control(), QStringLiteral("OnClick")) : nullptr;
+            if (!click) {
+                WriteProperty(B, Ordinal);
+                return;
+            }
+            const TEventHandler saved = click->Read(B->Control());
+            click->Write(B->Control(), TEventHandler{});
+            try {
+                WriteProperty(B, Ordinal);
+            } catch (...) {
+                click->Write(B->Control(), saved);
+                throw;
+            }
+            click->Write(B->Control(), saved);
+        };
+        if (o.Contains(boIntValue)) {
+            toCtrl = [assign](const TVariableChange& Change) { assign(Change.Variable->IntValue()); };
+            fromCtrl = B->GuardNotify([](TBinding* Self, QObject* Sender) {
+                const int value = ReadProperty(Self).toInt();
+                WriteVariable("Binder.EnumIntValue", [&] { Self->Variable()->SetIntValue(value); });
+                Self->SendControlChange(Sender);
+            });
+        } else if (o.Contains(boBoolValue) || o.Contains(boBoolInverted)) {
+            const bool inverted = !o.Contains(boBoolValue);
+            toCtrl = [assign, inverted](const TVariableChange& Change) {
+                bool state;
+                if (auto* flag = dynamic_cast<TBoolVariable*>(Change.Variable)) {
+                    state = flag->Enabled();
+                } else {
+                    state = Change.Variable->IntValue() != 0;
+                }
+                if (!inverted) {
+                    // A plain Boolean value shows the variable's ordinal as it is.
+                    assign(dynamic_cast<TBoolVariable*>(Change.Variable) ? int(state) : Change.Variable->IntValue());
+                } else {
+                    assign(state ? 0 : 1);
+                }
+            };
+            fromCtrl = B->GuardNotify([inverted](TBinding* Self, QObject* Sender) {
+                const int ordinal = ReadProperty(Self).toInt();
+                WriteVariable("Binder.BoolValue", [&] {
+                    if (auto* flag = dynamic_cast<TBoolVariable*>(Self->Variable())) {
+                        flag->SetEnabled(inverted ? ordinal == 0 : ordinal != 0);
+                    } else {
+                        Self->Variable()->SetIntValue(inverted ? (ordinal == 0 ? 1 : 0) : ordinal);
+                    }
+                });
+                Self->SendControlChange(Sender);
+            });
+        } else if (toControl) {
+            throw EBindingError(QStringLiteral("No required binding option specified for Enumeration property, use "
+                                               "one of: boIntValue, boBoolValue, boBoolInverted"));
+        }
+        break;
+    }
+    case tkString:
+    case tkLString:
+    case tkWString:
+    case tkUString: {
+        const bool isStringVariable = dynamic_cast<TStringVariable*>(B->Variable()) != nullptr;
+        auto requireStringVariable = [B, isStringVariable] {
+            if (!isStringVariable) {
+                throw EBindingError(
+                    QStringLiteral("Unable to bind StringValue (read mode) for variable %s (%s), it is not a %s"),
+                    {B->Variable()->Name(), DemangledName(typeid(*B->Variable())), QStringLiteral("TStringVariable")});
+            }
+        };
+        using TText = QString (*)(TVariable*);
+        TText text = nullptr;
+        if (o.Contains(boFormatted)) {
+            text = [](TVariable* V) { return V->Formatted(); };
+        } else if (o.Contains(boVarUnit)) {
+            text = [](TVariable* V) { return Format(QStringLiteral("[%s]"), {V->VarUnit()}); };
+        } else if (o.Contains(boVarDesc)) {
+            text = [](TVariable* V) { return V->VarDesc(); };
+        } else if (o.Contains(boVarHint)) {
+            text = [](TVariable* V) { return V->VarHint(); };
+        } else if (o.Contains(boVarExtra)) {
+            text = [](TVariable* V) { return V->VarExtra(); };
+        } else if (o.Contains(boDblUnit)) {
+            text = [](TVariable* V) { return Format(QStringLiteral("[%s]"), {V->DblUnit()}); };
+        } else if (o.Contains(boDblDesc)) {
+            text = [](TVariable* V) { return V->DblDesc(); };
+        } else if (o.Contains(boDblHint)) {
+            text = [](TVariable* V) { return V->DblHint(); };
+        } else if (o.Contains(boDblExtra)) {
+            text = [](TVariable* V) { return V->DblExtra(); };
+        } else if (o.Contains(boStringValue)) {
+            if (toControl) {
+                requireStringVariable();
+            }
+            text = [](TVariable* V) { return static_cast<TStringVariable*>(V)->StringValue(); };
+        } else if (o.Contains(boIntAsString)) {
+            text = [](TVariable* V) { return QString::number(V->IntValue()); };
+        } else if (o.Contains(boValueMenu) || o.Contains(boIndexMenu)) {
+            // The menu binding shows its caption through its own variable handler.
+            text = nullptr;
+        } else if (toControl) {
+            if (o.Contains(boIntValue)) {
+                throw EBindingError(QStringLiteral("Unable to bind IntValue to property %s (%s), use boFormatted instead"),
+                                    {prop->Name, prop->TypeName});
+            }
+            throw EBindingError(QStringLiteral("Unsupported combination of binding options"));
+        }
+        if (text) {
+            toCtrl = [B, text](const TVariableChange& Change) { WriteProperty(B, text(Change.Variable)); };
+        }
+        if (fromControl || o.Contains(boMenuBinding)) {
+            if (o.Contains(boStringValue)) {
+                requireStringVariable();
+                if (fromControl) {
+                    requireNotify();
+                    fromCtrl = B->GuardNotify([](TBinding* Self, QObject* Sender) {
+                        const QString value = ReadProperty(Self).toString();
+                        WriteVariable("Binder.StringValue",
+                                      [&] { static_cast<TStringVariable*>(Self->Variable())->SetStringValue(value); });
+                        Self->SendControlChange(Sender);
+                    });
+                }
+            } else if (o.Contains(boIntAsString)) {
+                if (fromControl) {
+                    requireNotify();
+                    fromCtrl = B->GuardNotify([](TBinding* Self, QObject*) {
+                        const int value = TCommon::StringToInt(ReadProperty(Self).toString());
+                        WriteVariable("Binder.IntAsString", [&] { Self->Variable()->SetIntValue(value); });
+                    });
+                }
+            } else if (o.Contains(boValueMenu) || o.Contains(boIndexMenu)) {
+                // No event: the menu binding's own handler does the work.
+            } else {
+                throw EBindingError(
+                    QStringLiteral("Unable to bind property %s for variable %s (%s), use boStringValue instead"),
+                    {prop->Name, B->Variable()->Name(), DemangledName(typeid(*B->Variable()))});
+            }
+        }
+        break;
+    }
+    default:
+        throw EBindingError(QStringLiteral("Binding not implemented for property: %s of type: %s"),
+                            {prop->Name, KindName(prop->Kind)});
+    }
+
+    if (toControl && toCtrl && !B->FOnVariableChange) {
+        B->FOnVariableChange = std::move(toCtrl);
+    }
+    if (fromControl && EventAssigned(fromCtrl)) {
+        B->HookEvent(Event, fromCtrl);
+    }
+}
+
+TBinding* TBinder::BindReadOnly(TVariable* AVariable, QObject* AControl, const TVariableChangeEvent& VariableChangeHandler,
+                                const QString& BindingCategory) {
+    TBinding* binding = Bind(AVariable, AControl, QString(), {boReadOnly, boCustomHandler}, QString(), BindingCategory);
+    binding->FOnVariableChange = VariableChangeHandler;
+    return binding;
+}
+
+TBinding* TBinder::BindReadWrite(TVariable* AVariable, QObject* AControl, const TVariableChangeEvent& VariableChangeHandler,
+                                 const TVariableChangeEvent& ControlChangeHandler,
+                                 const QString& ControlOnChangeEventName, const QString& BindingCategory) {
+    TBinding* binding = Bind(AVariable, AControl, QString(), {boReadWrite, boCustomHandler}, ControlOnChangeEventName,
+                             BindingCategory);
+    binding->FOnVariableChange = VariableChangeHandler;
+    binding->FOnCustomControlChange = ControlChangeHandler;
+    return binding;
+}
+
+TBinding* TBinder::BindCustomParam(TVariable* AVariable, TCustomParam<std::uint8_t>* Param, QObject* AControl,
+                                   const TVariableChangeEvent& VariableChangeHandler,
+                                   const TVariableChangeEvent& ControlChangeHandler, const QString& BindingCategory) {
+    (void)Param;  // the choice-list binding keeps it
+    TBinding* binding = Bind(AVariable, AControl, QString(), {boReadWrite, boCustomHandler, boCustomParam}, QString(),
+                             BindingCategory);
+    binding->FOnVariableChange = VariableChangeHandler;
+    binding->FOnCustomControlChange = ControlChangeHandler;
+    return binding;
+}
+
+void TBinder::Discard(std::unique_ptr<TBinding> Binding) {
+    if (!Binding) {
+        return;
+    }
+    if (FPassDepth > 0) {
+        // A pass may still hold it; it is freed when the pass ends.
+        FRemovedDuringPass.push_back(std::move(Binding));
+    }
+}
+
+void TBinder::Unbind(QObject* AControl) {
+    if (!AControl) {
+        return;
+    }
+    for (const auto& info : FBoundVars) {
+        for (int i = info->BindingCount() - 1; i >= 0; --i) {
+            TBinding* binding = info->GetBinding(i);
+            if (binding->Control() != AControl) {
+                continue;
+            }
+            binding->RestoreEvent();
+            std::unique_ptr<TBinding> removed;
+            {
+                TVariable::TSectionLock lock("Binder.Unbind");
+                binding->ClearChangeReasons();
+                removed = info->Remove(binding);
+            }
+            Discard(std::move(removed));
+        }
+    }
+}
+
+void TBinder::UnbindControls(QObject* AParent) {
+    if (!AParent) {
+        return;
+    }
+    auto isBelow = [AParent](QObject* Control) {
+        for (QObject* o = Control; o; o = o->parent()) {
+            if (o == AParent) {
+                return true;
+            }
+        }
+        return false;
+    };
+    for (const auto& info : FBoundVars) {
+        for (int i = info->BindingCount() - 1; i >= 0; --i) {
+            TBinding* binding = info->GetBinding(i);
+            // A control already gone cannot be told apart: its binding goes too.
+            if (binding->Control() && !isBelow(binding->Control())) {
+                continue;
+            }
+            binding->RestoreEvent();
+            std::unique_ptr<TBinding> removed;
+            {
+                TVariable::TSectionLock lock("Binder.UnbindControls");
+                binding->ClearChangeReasons();
+                removed = info->Remove(binding);
+            }
+            Discard(std::move(removed));
+        }
+    }
+}
+
+void TBinder::UpdateBoundControl(TBinding* Binding) {
+    const TPass pass(*this);
+    TVariable::TSectionLock lock("Binder.UpdateBoundControl");
+    try {
+        Binding->UpdateControl();
+    } catch (...) {
+        LogDroppedException(lcUi(), "TBinder.UpdateBoundControl");
+    }
+    Binding->ClearChangeReasons();
+}
+
+TBinder::TPass::TPass(TBinder& ABinder) : FBinder(ABinder) {
+    ++FBinder.FPassDepth;
+}
+
+TBinder::TPass::~TPass() {
+    if (--FBinder.FPassDepth == 0) {
+        FBinder.FRemovedDuringPass.clear();
+    }
+}
+
+template <typename Fn>
+void TBinder::ForEachBinding(Fn&& Visit) {
+    const TPass pass(*this);
+    const std::size_t varCount = FBoundVars.size();
+    for (std::size_t v = 0; v < varCount && v < FBoundVars.size(); ++v) {
+        TVariableBindInfo* info = FBoundVars[v].get();
+        for (int i = 0; i < info->BindingCount(); ++i) {
+            TBinding* binding = info->GetBinding(i);
+            Visit(binding);
+        }
+    }
+}
+
+void TBinder::ProcessBindingEvents(const QString& PageName) {
+    ForEachBinding([this, &PageName](TBinding* Binding) {
+        if (Binding->RequiresUpdate() && CategoryMatches(Binding, PageName)) {
+            UpdateBoundControl(Binding);
+        }
+    });
+}
+
+void TBinder::ForceBindingEvents(const QString& PageName) {
+    ForEachBinding([this, &PageName](TBinding* Binding) {
+        if (CategoryMatches(Binding, PageName)) {
+            UpdateBoundControl(Binding);
+        }
+    });
+}
+
+void TBinder::ForceBindingEvents(TVariable* Variable) {
+    ForceBindingEvents(Variable, nullptr);
+}
+
+void TBinder::ForceBindingEvents(TVariable* Variable, QObject* Control) {
+    if (!Variable) {
+        ForEachBinding([this, Control](TBinding* Binding) {
+            if (!Control || Binding->Control() == Control) {
+                UpdateBoundControl(Binding);
+            }
+        });
+        return;
+    }
+    TVariableBindInfo* info = FindBindInfo(Variable);
+    if (!info) {
+        return;
+    }
+    const TPass pass(*this);
+    for (int i = 0; i < info->BindingCount(); ++i) {
+        TBinding* binding = info->GetBinding(i);
+        if (!Control || binding->Control() == Control) {
+            UpdateBoundControl(binding);
+        }
+    }
+}
+
+void TBinder::ForceBindingEvents(const TVariableChange& Change) {
+    ForceBindingEvents(Change.Variable, Change.Control);
+}
+
+void TBinder::ForceUpdateControl(QObject* AControl) {
+    ForEachBinding([this, AControl](TBinding* Binding) {
+        if (Binding->Control() == AControl) {
+            UpdateBoundControl(Binding);
+        }
+    });
+}
+
+void TBinder::ForceUpdateControls(const std::vector<QObject*>& Ctrls) {
+    ForEachBinding([this, &Ctrls](TBinding* Binding) {
+        for (QObject* control : Ctrls) {
+            if (Binding->Control() == control) {
+                UpdateBoundControl(Binding);
+            }
+        }
+    });
+}
+
+void TBinder::MarkAllBindingsForUpdate(const QString& PageName) {
+    TVariable::TSectionLock lock("Binder.MarkAllBindingsForUpdate");
+    for (const auto& info : FBoundVars) {
+        for (int i = 0; i < info->BindingCount(); ++i) {
+            TBinding* binding = info->GetBinding(i);
+            if (CategoryMatches(binding, PageName)) {
+                binding->Mark(crInternal);
+            }
+        }
+    }
+}
+
+void TBinder::MarkBindingsForUpdate(TVariable* Variable) {
+    if (!Variable) {
+        if (IsMainThread()) {
+            ForceBindingEvents(QString());
+        } else {
+            MarkAllBindingsForUpdate(QString());
+        }
+        return;
+    }
+    TVariable::TSectionLock lock("Binder.MarkBindingsForUpdate");
+    if (TVariableBindInfo* info = FindBindInfo(Variable)) {
+        for (int i = 0; i < info->BindingCount(); ++i) {
+            info->GetBinding(i)->Mark(crInternal);
+        }
+    }
+}
+
+void TBinder::RefreshVariables(TVariableList* AModule, bool Notify, TSectionName Section) {
+    if (!AModule) {
+        return;
+    }
+    const QString section = SectionNameToText(Section);
+    for (std::size_t v = 0; v < FBoundVars.size(); ++v) {
+        TVariableBindInfo* info = FBoundVars[v].get();
+        TVariable* variable = info->Variable();
+        if (!AModule->GetVariableByName(variable->Name())) {
+            continue;
+        }
+        if (!section.isEmpty() && variable->Section() != section) {
+            continue;
+        }
+        TVariable::TSectionLock lock("Binder.RefreshVariables");
+        variable->Refresh(false);
+        if (Notify) {
+            for (int i = 0; i < info->BindingCount(); ++i) {
+                info->GetBinding(i)->Mark(crInternal);
+            }
+        }
+    }
+}
+
+void TBinder::UpdateBindingsForExtraHints(bool bConfigHints) {
+    // The long descriptions come from their own catalogue, looked up by domain: the interface
+    // catalogue stays the default for every other thread meanwhile.
+    const QString domain = QStringLiteral("Duvivuzuda");
+    for (std::size_t v = 0; v < FBoundVars.size(); ++v) {
+        TVariable* variable = FBoundVars[v]->Variable();
+        if (variable->VarExtra().isEmpty()) {
+            continue;
+        }
+        TVariable::TSectionLock lock("Binder.UpdateBindingsForExtraHints");
+        if (bConfigHints) {
+            variable->PutVarHint(TCommon::FormatHTMLHint(TranslateDomain(domain, variable->VarExtra())));
+        } else {
+            variable->PutVarHint(variable->DblHint());
+        }
+    }
+}

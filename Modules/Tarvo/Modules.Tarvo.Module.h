@@ -1,0 +1,172 @@
+#pragma once
+// The main controller module ("Tarvo"): the program module of the controller's gas-injection
+// application. It owns the application's device state and its UI-side copy and every command of
+// the application: the session, the actions, the readings, the configuration, the model, the maps
+// and their parameters, the corrections and correction maps, MOSA, diagnostics, errors, freeze
+// frames and the change history.
+//
+// The commands are one table (TTarvoCommandDef rows, CommandTable()): name, kind, codes, constant
+// parameters, payload and first module version. The constructor registers the table row by row and
+// refuses to build a module from a table with an incomplete row or a name used twice. A command's
+// payload is the variables of one device-state section in section order, unless the row names
+// another payload.
+//
+// Threads: commands run on the polling thread inside the manager section, or on the main thread
+// while the polling thread is stopped (see Lib.ModuleCommands.h).
+
+#include "Lib.BaseModule.h"
+#include "Lib.Interfaces.h"
+#include "Modules.Tarvo.Data.h"
+#include "Modules.Types.h"
+
+#include <QString>
+#include <array>
+#include <cstdint>
+#include <vector>
+
+// What a command of the table carries after its code and constant parameters.
+ORVEX_ENUM(TTarvoPayload,
+    tpSection,             // the variables of Section
+    tpNone,                // actions: per action
+    tpBreakerCylsState,    // the breaker mask, then the emulator transistor port
+    tpGasInjEff,           // six readings, then the injector test section
+    tpMapBlock,            // Tb and PcolClass of the block's 20 points
+    tpMapParams,           // one recorded parameter of the block's 20 points
+    tpRpmMap,              // the 10 points of one RPM map
+    tpMapCorrsValues,      // 45 cells of one correction map
+    tpMosaTable,           // the 25 MOSA corrections
+    tpMosaRanges,          // the MOSA RPM ranges, then the Tb ranges
+    tpActualEepromErrors,  // the actual-error bytes, then each registered error's occurrence
+    tpErrors);             // each registered error's reaction
+
+ORVEX_ENUM(TTarvoCommandKind, tckGet, tckReadWrite, tckAction, tckTestModeAction);
+
+// One row of the command table.
+struct TTarvoCommandDef {
+    QString Name;  // as registered: "Get" or "ReadWrite" is put before it
+    TTarvoCommandKind Kind = tckGet;
+    std::uint8_t ReadCode = 0;   // the code of a Get or an action
+    std::uint8_t WriteCode = 0;  // read-write rows only
+    std::vector<std::uint8_t> Params;
+    TTarvoPayload Payload = tpSection;
+    TSectionName Section = snUnknown;  // tpSection only
+    bool Gas = false;                  // map rows: the gas map
+    int Index = 0;                     // map block, RPM map, correction map
+    int Part = 0;                      // parameter index or value part
+    std::uint8_t MinVersion = 1;
+};
+
+using TMapCommandsArray = std::array<TReadWriteCommand*, 4>;
+using TMapParamCommandsArray = std::array<std::array<TReadWriteCommand*, 4>, 5>;  // [parameter][block]
+using TRpmMapCommandsArray = std::array<TReadWriteCommand*, 5>;
+using TCorrectionsCommandsArray = std::array<TReadWriteCommand*, 9>;
+using TMapCorrsConfigCommandArray = std::array<TReadWriteCommand*, 12>;
+using TMapCorrsValuesCommandArray = std::array<TReadWriteCommand*, 12 * 5>;
+using TReadingsCommandsArray = std::array<TGetCommand*, 5>;
+using TConfigCommandsArray = std::array<TReadWriteCommand*, 3>;
+using TModelCommandsArray = std::array<TReadWriteCommand*, 2>;
+
+class TModuleTarvo : public TBaseModule, public IMainAppModule, public IChangeBaudRateModule {
+public:
+    // Create through TBaseModule::Create<TModuleTarvo>.
+    TModuleTarvo(IManager* AManager, TGlobalUIState* ParentUIState, TGlobalDevState* ParentDevState,
+                 TBaseProtocol* AProtocol, const QString& AName);
+    ~TModuleTarvo() override;
+
+    // Every command of the module in registration order.
+    static std::vector<TTarvoCommandDef> CommandTable();
+    // EProgrammingError naming the first row with an empty field or a name used before.
+    static void CheckCommandTable(const std::vector<TTarvoCommandDef>& Table);
+    // The names of the map-point parameters by parameter index.
+    static QString MapParamName(int Param);
+
+    // --- IMainAppModule, IChangeBaudRateModule
+    bool GoToBootloader() override;
+    bool ChangeBaudRate(std::uint8_t BaudRate) override;
+
+    // The flag, cleared in the same step.
+    bool TakeShowWrongPanelDialogFlag();
+    bool TakeDetectedEnterToSleepFlag();
+
+    TDevStateTarvo* DevState() const { return FDevState; }
+    TUIStateTarvo* UIState() const { return FUIState; }
+    TAutoCalibrationParams& AutoCalibrationParams() { return FAutoCalibrationParams; }
+
+    // --- commands: the field of a command is "F" + its registered name
+    ORVEX_COMMAND_FIELD(FGetSession, TGetCommand);
+    ORVEX_COMMAND_FIELD(FDoAction, TModuleActionCommand<TTarvoDoAction>);
+    ORVEX_COMMAND_FIELD(FGetDoAction_RgbPanelInfo, TGetCommand);
+    ORVEX_COMMAND_FIELD(FGetDoAction_EepromSize, TGetCommand);
+    ORVEX_COMMAND_FIELD(FGetDoAction_ActualCorrs, TGetCommand);
+    ORVEX_COMMAND_FIELD(FGetDoAction_ReadingsAtd, TGetCommand);
+    ORVEX_COMMAND_FIELD(FGetDoAction_EmulatorsState, TGetCommand);
+    ORVEX_COMMAND_FIELD(FGetDoAction_DelayPetrolToLpg, TGetCommand);
+    ORVEX_COMMAND_FIELD(FGetDoAction_MapCorrIdx, TGetCommand);
+    ORVEX_COMMAND_FIELD(FGetDoAction_BreakerCylsState, TGetCommand);
+    ORVEX_COMMAND_FIELD(FGetDoAction_AddPetrolParams, TGetCommand);
+    ORVEX_COMMAND_FIELD(FGetDoAction_DeltaTbCyl, TGetCommand);
+    ORVEX_COMMAND_FIELD(FGetDoAction_GasInjPwmReg, TGetCommand);
+    ORVEX_COMMAND_FIELD(FDoActionTestMode, TModuleActionCommand<TTarvotmDoAction>);
+    ORVEX_COMMAND_FIELD(FGetDebugReadings, TGetCommand);
+    ORVEX_COMMAND_FIELD(FReadWriteDebugConfig, TReadWriteCommand);
+    ORVEX_COMMAND_FIELD(FGetReadingsStd, TGetCommand);
+    ORVEX_COMMAND_FIELD(FGetReadings8cyl, TGetCommand);
+    ORVEX_COMMAND_FIELD(FGetReadingsMaps, TGetCommand);
+    ORVEX_COMMAND_FIELD(FGetReadingsAsAcAv, TGetCommand);
+    ORVEX_COMMAND_FIELD(FGetReadingsExtd, TGetCommand);
+    ORVEX_COMMAND_FIELD(FGetReadingsGasInjEff, TGetCommand);
+    ORVEX_COMMAND_FIELD(FReadWriteConfig, TReadWriteCommand);
+    ORVEX_COMMAND_FIELD(FReadWriteConfigPanel, TReadWriteCommand);
+    ORVEX_COMMAND_FIELD(FReadWriteConfigBanks, TReadWriteCommand);
+    ORVEX_COMMAND_FIELD(FReadWriteCalibration, TReadWriteCommand);
+    ORVEX_COMMAND_FIELD(FReadWriteModel, TReadWriteCommand);
+    ORVEX_COMMAND_FIELD(FReadWriteModelIdle, TReadWriteCommand);
+    ORVEX_COMMAND_FIELD(FReadWriteMosaTable, TReadWriteCommand);
+    ORVEX_COMMAND_FIELD(FGetMosaRanges, TGetCommand);
+    ORVEX_COMMAND_FIELD(FReadWriteDiagnostic, TReadWriteCommand);
+    ORVEX_COMMAND_FIELD(FGetActualEepromErrors, TGetCommand);
+    ORVEX_COMMAND_FIELD(FReadWriteErrors, TReadWriteCommand);
+    ORVEX_COMMAND_FIELD(FGetFreezeFrames, TGetCommand);
+    ORVEX_COMMAND_FIELD(FGetChanges, TGetCommand);
+
+    TMapCommandsArray FPetrolMapCommands{}, FGasMapCommands{};
+    TMapParamCommandsArray FPetrolMapParamsCommands{}, FGasMapParamsCommands{};
+    TRpmMapCommandsArray FRpmPetrolMapCommands{}, FRpmGasMapCommands{};
+    TCorrectionsCommandsArray FCorrectionsCommands{};
+    TMapCorrsConfigCommandArray FMapCorrsConfigCommands{};
+    TMapCorrsValuesCommandArray FMapCorrsValuesCommands{};  // map j, part k at 5 j + k
+    TReadingsCommandsArray FReadingsCommands{};
+    TConfigCommandsArray FConfigCommands{};
+    TModelCommandsArray FModelCommands{};
+
+    // Set by the start-up: the direct-injection module's ignition-sequence check.
+    TGetBooleanEvent FOnCheckIfCanDetectIgnSeqDI;
+
+private:
+    void RegisterCommands();
+    void RegisterCommand(const TTarvoCommandDef& Def);
+    // Adds Def's payload to Command (a read, a write or a Get).
+    void AddPayload(const TTarvoCommandDef& Def, TDataCommand* Command);
+    void AddMapPointParam(int Param, TMapPoint* Point, TDataCommand* Command);
+    void RegisterActions();
+    // Request data before the constant parameters.
+    void PrepareSession(TCommandArray& Command, int& J);
+    void PrepareReadingsStd(TCommandArray& Command, int& J);
+    // The local values of the device-state points just read.
+    void CalculateMapBlockLocals(bool Gas, int Block);
+    void CalculateRpmMapLocals(bool Gas, int Map);
+    // Module steps of the actions with request data or their own decode.
+    void PrepareDoAction(TTarvoDoAction Action, TCommandArray& Command, int& J);
+    bool DecodeDoAction(TTarvoDoAction Action, TAnswerArray& Answer, int Len, int& J);
+
+    TDevStateTarvo* FDevState = nullptr;
+    TUIStateTarvo* FUIState = nullptr;
+    TAutoCalibrationParams FAutoCalibrationParams;
+    std::atomic<bool> FShowWrongPanelDialog{false};
+    std::atomic<bool> FDetectedEnterToSleep{false};
+
+public:
+    // The whole map is read in the next polling step (set by a cleared map).
+    std::atomic<bool> FReadAllPetrolMapBlocks{false};
+    std::atomic<bool> FReadAllGasMapBlocks{false};
+};
