@@ -1,5 +1,6 @@
 #include "VersionInfo.h"
 
+#include "OrvexBuildDate.h"
 #include "OrvexVersion.h"
 
 #include <QCoreApplication>
@@ -38,7 +39,7 @@ TVersionBlock TVersionInfo::ProgramVersionBlock() {
     QHash<QString, QString>& table = block.StringFileInfo[QStringLiteral("040904E4")];
     const std::pair<const char*, const char*> values[] = {
         {"CompanyName", kOrvexCompanyName},       {"FileDescription", kOrvexFileDescription},
-        {"FileVersion", kOrvexFileVersion},       {"InternalName", kOrvexInternalName},
+        {"FileVersion", kOrvexFileVersion},       {"InternalName", kOrvexBuildDate},
         {"LegalCopyright", kOrvexLegalCopyright}, {"OriginalFilename", kOrvexOriginalFilename},
         {"ProductName", kOrvexProductName},       {"ProductVersion", kOrvexProductVersion},
     };

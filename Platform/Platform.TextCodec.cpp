@@ -15,6 +15,17 @@ bool IsAscii(const QString& Text) {
     }
     return true;
 }
+// A broken UTF-16 or UTF-32 file may hold halves of surrogate pairs; they become U+FFFD like any
+// other undecodable sequence, so that the text read is written back as it was read.
+void ReplaceLoneSurrogates(QString& Text) {
+    for (qsizetype i = 0; i < Text.size(); ++i) {
+        if (Text[i].isHighSurrogate() && i + 1 < Text.size() && Text[i + 1].isLowSurrogate()) {
+            ++i;
+        } else if (Text[i].isSurrogate()) {
+            Text[i] = QChar::ReplacementCharacter;
+        }
+    }
+}
 }  // namespace
 
 QString LegacyCodePageForLanguage(const QString& LanguageCode) {
@@ -57,6 +68,7 @@ QString DecodeText8(const QByteArray& Bytes) {
         if (text.startsWith(QChar(0xFEFF))) {
             text.remove(0, 1);
         }
+        ReplaceLoneSurrogates(text);
         return text;
     }
     QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds and runs every test: the whole suite, then the core tests under
-# AddressSanitizer and UndefinedBehaviorSanitizer, then the thread tests under ThreadSanitizer.
+# AddressSanitizer and UndefinedBehaviorSanitizer, then the thread tests under ThreadSanitizer, then
+# each fuzz target for a short fixed number of inputs (libFuzzer, where clang has it).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -30,3 +31,10 @@ cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DORVEX_WERROR=ON -DO
 cmake --build build-tsan -j "$jobs"
 # ThreadSanitizer's shadow memory does not fit the widest address-space randomisation.
 setarch "$(uname -m)" -R ctest --test-dir build-tsan --output-on-failure -j "$jobs" -L threads
+
+echo "== fuzz targets, a short fixed number of inputs each (libFuzzer)"
+if command -v clang++ >/dev/null; then
+  bash scripts/fuzz.sh
+else
+  echo "no clang++: the fuzz targets ran over their seed corpus only (core tests)"
+fi

@@ -142,18 +142,25 @@ TValueRelationship TCommon::SoftwareVersionCompare(const QString& Ver1, const QS
     QStringList parts2;
     StringSplit(QLatin1Char('.'), v1, parts1);
     StringSplit(QLatin1Char('.'), v2, parts2);
-    if (parts1.size() != parts2.size()) {
+    try {
+        if (parts1.size() != parts2.size()) {
+            throw EProgrammingError(QStringLiteral("Versions must have same number of parts: [\"%d\", \"%d\"]"),
+                                    {static_cast<int>(parts1.size()), static_cast<int>(parts2.size())});
+        }
+        for (qsizetype i = 0; i < parts1.size(); ++i) {
+            const std::int32_t a = VersionPartValue(parts1[i]);
+            const std::int32_t b = VersionPartValue(parts2[i]);
+            if (a != b) {
+                return a < b ? LessThanValue : GreaterThanValue;
+            }
+        }
+        return EqualsValue;
+    } catch (const EProgrammingError& e) {
+        // Versions that do not split alike are compared as plain texts.
+        qCDebug(lcModules, "%s", e.what());
         const int order = QString::compare(v1, v2, Qt::CaseSensitive);
         return order > 0 ? GreaterThanValue : (order == 0 ? EqualsValue : LessThanValue);
     }
-    for (qsizetype i = 0; i < parts1.size(); ++i) {
-        const std::int32_t a = VersionPartValue(parts1[i]);
-        const std::int32_t b = VersionPartValue(parts2[i]);
-        if (a != b) {
-            return a < b ? LessThanValue : GreaterThanValue;
-        }
-    }
-    return EqualsValue;
 }
 
 std::uint32_t TCommon::GetMsFromProgramStart() const {

@@ -1,6 +1,7 @@
 #include "Lib.ModuleCommands.h"
 
 #include "Lib.DataState.h"
+#include "Lib.Logging.h"
 
 #include <algorithm>
 
@@ -107,6 +108,7 @@ bool TModuleCommand::SafeBeforeCommand() {
     try {
         return BeforeCommand();
     } catch (...) {
+        LogDroppedException(lcModules(), "Before a command");
         return false;
     }
 }
@@ -116,6 +118,7 @@ void TModuleCommand::SafeAfterCommand() {
         AfterCommand();
     } catch (...) {
         // A failing follow-up does not undo a completed exchange.
+        LogDroppedException(lcModules(), "After a command");
     }
 }
 

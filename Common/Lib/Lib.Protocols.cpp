@@ -1,6 +1,7 @@
 #include "Lib.Protocols.h"
 
 #include "Lib.Crc16Code.h"
+#include "Lib.Logging.h"
 
 #include <chrono>
 #include <thread>
@@ -110,15 +111,18 @@ bool TOrvexProtocol::ReadDataWithControl(TAnswerArray& Answer, bool& IsErrorFram
             }
             const int length = Answer[1];
             if (length < 5) {
+                qCWarning(lcLink, "Answer frame: length byte %d is below the frame's 5 bytes", length);
                 break;
             }
             if (length > 5) {
                 Answer.resize(static_cast<std::size_t>(length));
             }
             if (!FCommunicator->ReadData(Answer, 2, length - 2, read) || read < length - 2) {
+                qCWarning(lcLink, "Answer frame: %d of its %d bytes came", read + 2, length);
                 break;
             }
             if (FrameCrc(Answer) != (Answer[length - 2] << 8 | Answer[length - 1])) {
+                qCWarning(lcLink, "Answer frame of %d bytes (code %02X): wrong CRC", length, Answer[2]);
                 Fire(FOnManagerRegisterSessionCommandCrcError);
                 break;
             }

@@ -3,6 +3,12 @@
 #include "Lib.Common.h"
 #include "Lib.PlatformUtil.h"
 #include "Lib.Rtl.h"
+#include "Lib.Translate.h"
+#include "Modules.Device.Module.h"
+
+#include <QScopeGuard>
+#include <algorithm>
+#include <cmath>
 
 #include <set>
 
@@ -235,6 +241,25 @@ TModuleTarvo::TModuleTarvo(IManager* AManager, TGlobalUIState* ParentUIState, TG
 
     FUIState->FLocalBaudRate->SetConstDefaultIntValue(FManager ? FManager->GetBaudRateSafeDefault() : BR_38400,
                                                      true);
+    FUIState->FConfigPressureSensor->SetOnValidateValue(
+        [this](TVariable* Variable, QString& OldValue, QString& NewValue, QString& AvailableFrom) {
+            return ValidatePressureSensor(Variable, OldValue, NewValue, AvailableFrom);
+        });
+    FUIState->FConfigReducerTempSensor->SetOnValidateValue(
+        [this](TVariable* Variable, QString& OldValue, QString& NewValue, QString& AvailableFrom) {
+            return ValidateReducerTempSensor(Variable, OldValue, NewValue, AvailableFrom);
+        });
+    FUIState->FMapCorrs[4]->FCorrsEnabled->SetOnValidateValue(
+        [this](TVariable* Variable, QString& OldValue, QString& NewValue, QString& AvailableFrom) {
+            return ValidateAddingPetrolEnabled(Variable, OldValue, NewValue, AvailableFrom);
+        });
+    FUIState->FUniver1CorrFunc->SetOnValidateValue(
+        [this](TVariable* Variable, QString& OldValue, QString& NewValue, QString& AvailableFrom) {
+            return ValidateUniverCorr1Func(Variable, OldValue, NewValue, AvailableFrom);
+        });
+    if (FManager) {
+        FManager->AddAfterAutoSaveHandler(TAfterAutoSaveEvent(this, &TModuleTarvo::ValidateMosaTablesMaxCorr));
+    }
 }
 
 TModuleTarvo::~TModuleTarvo() = default;
@@ -560,4 +585,972 @@ bool TModuleTarvo::TakeShowWrongPanelDialogFlag() {
 
 bool TModuleTarvo::TakeDetectedEnterToSleepFlag() {
     return FDetectedEnterToSleep.exchange(false);
+}
+
+// ------------------------------------------------------------------------------------------------
+// work type and system state
+
+namespace {
+
+constexpr double KEps = 0.001;
+
+QString Tr(const char* Text) {
+    return Translate(Text);
+}
+
+int IntOf(TVariable* Variable) {
+    TVariable::TSectionLock lock;
+    return Variable->IntValue();
+}
+
+double DoubleOf(TVariable* Variable) {
+    TVariable::TSectionLock lock;
+    return Variable->DoubleValue();
+}
+
+}  // namespace
+
+bool TModuleTarvo::WorkTypeNormalActive() {
+    return ModuleCompatible() && IntOf(FUIState->FRealWorkType) == 0;
+}
+
+bool TModuleTarvo::WorkTypeCalibrationActive() {
+    return ModuleCompatible() && IntOf(FUIState->FRealWorkType) == 1;
+}
+
+bool TModuleTarvo::WorkTypeAutoSetupActive() {
+    return ModuleCompatible() && IntOf(FUIState->FRealWorkType) == 2;
+}
+
+bool TModuleTarvo::WorkTypeGasInjsEfficiencyTestActive() {
+    return ModuleCompatible() && IntOf(FUIState->FRealWorkType) == 3;
+}
+
+bool TModuleTarvo::WorkTypeAutoSetupWithCalibrationActive() {
+    return ModuleCompatible() && IntOf(FUIState->FRealWorkType) == 4;
+}
+
+bool TModuleTarvo::SystemStateRunPetrol(bool bRequireCompatible) {
+    return IntOf(FUIState->FRealSystemState) == SS_RUN_PETROL && (!bRequireCompatible || ModuleCompatible());
+}
+
+bool TModuleTarvo::SystemStatePetrolOrIgnition() {
+    const int state = IntOf(FUIState->FRealSystemState);
+    return ModuleCompatible() && (state == SS_IGNITION || state == SS_RUN_PETROL);
+}
+
+bool TModuleTarvo::SystemStateWaitOrGas() {
+    const int state = IntOf(FUIState->FRealSystemState);
+    return ModuleCompatible() && (state == SS_RUN_WAIT || state == SS_RUN_GAS);
+}
+
+bool TModuleTarvo::SystemStateNotWaitOrGas() {
+    return !SystemStateWaitOrGas();
+}
+
+bool TModuleTarvo::SystemStateNotWaitOrGasOrOffline() {
+    return (FManager && FManager->IsOffLineModeActive()) || SystemStateNotWaitOrGas();
+}
+
+bool TModuleTarvo::SystemStateWorkingOnGas() {
+    return ModuleCompatible() && IntOf(FUIState->FRealSystemState) == SS_RUN_GAS &&
+           IntOf(FUIState->FRealAutoReturnModeActive) == 0 && DoubleOf(FUIState->FRealAvgTg) > 0;
+}
+
+bool TModuleTarvo::SystemStateEngineRunning(bool bRequireCompatible) {
+    const int state = IntOf(FUIState->FRealSystemState);
+    return (state == SS_RUN_PETROL || state == SS_RUN_WAIT || state == SS_RUN_GAS) &&
+           (!bRequireCompatible || ModuleCompatible());
+}
+
+bool TModuleTarvo::SystemStateSleepIgnition(bool bRequireCompatible) {
+    const int state = IntOf(FUIState->FRealSystemState);
+    return (state == SS_OFF_SLEEP || state == SS_IGNITION) && (!bRequireCompatible || ModuleCompatible());
+}
+
+bool TModuleTarvo::SystemStateSleep() {
+    return ModuleCompatible() && IntOf(FUIState->FRealSystemState) == SS_OFF_SLEEP;
+}
+
+bool TModuleTarvo::IsWorkingOnAnyIdle() {
+    return SystemStateEngineRunning(false) && DoubleOf(FUIState->FRealRPM) < 1000;
+}
+
+bool TModuleTarvo::IsWorkingOnPetrolIdle() {
+    return SystemStateRunPetrol(false) && DoubleOf(FUIState->FRealRPM) < 1000;
+}
+
+bool TModuleTarvo::HasAllTbReadings() {
+    TVariable::TSectionLock lock;
+    for (int i = 1; i <= 8; ++i) {
+        if (FLogic && FLogic->IsActiveCylinder(i) &&
+            !FUIState->FRealTimePetrol[static_cast<std::size_t>(i - 1)]->GreatherThan(0, KEps)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool TModuleTarvo::CanDetectIgnitionSequence(bool RequireTb) {
+    const bool result = FLogic && FLogic->AuthorizedAction() && SystemStatePetrolOrIgnition();
+    if (!(RequireTb && result)) {
+        return result;
+    }
+    if (!FManager || !FManager->GetDirectInjection()) {
+        return HasAllTbReadings();
+    }
+    if (!FOnCheckIfCanDetectIgnSeqDI) {
+        throw EProgrammingError(QStringLiteral("Tarvo: OnCheckIfCanDetectIgnSeqDI not assigned"));
+    }
+    return FOnCheckIfCanDetectIgnSeqDI();
+}
+
+bool TModuleTarvo::CheckIfHemiEcoModeActive() {
+    bool injecting = false;
+    bool idle = false;
+    {
+        TVariable::TSectionLock lock;
+        for (int i = 1; i <= 8; ++i) {
+            if (FLogic && FLogic->IsActiveCylinder(i)) {
+                const bool on = FUIState->FRealTimePetrol[static_cast<std::size_t>(i - 1)]->GreatherThan(0, 0.01);
+                injecting = injecting || on;
+                idle = idle || !on;
+            }
+        }
+    }
+    return injecting && idle && SystemStateEngineRunning(true);
+}
+
+// ------------------------------------------------------------------------------------------------
+// cylinders, banks and configuration
+
+bool TModuleTarvo::IsActiveCylinder(int Number, int Count) {
+    return Count >= Number;
+}
+
+bool TModuleTarvo::IsHemiAllowed() {
+    return !(FManager && FManager->GetDirectInjection() && IntOf(FUIState->FConfigCylindersCount) == 6);
+}
+
+bool TModuleTarvo::CheckOptionHemi() {
+    if (IsHemiAllowed()) {
+        return false;
+    }
+    TVariable::TSectionLock lock;
+    const bool wasOn = FUIState->FOptionEngineHemi->IntValue() != 0;
+    FUIState->FOptionEngineHemi->SetIntValue(0);
+    return wasOn;
+}
+
+int TModuleTarvo::GetSessionInjCntHW() {
+    const int count = IntOf(FUIState->FSessionInjectorsCountHW);
+    if (count == 0 && !(FManager && FManager->IsApplicationModeActive())) {
+        return 8;
+    }
+    return count;
+}
+
+bool TModuleTarvo::IsMasterEcu() {
+    const int type = IntOf(FUIState->FConfigMasterModeType);
+    return type >= mmtMaster1 && type <= mmtMaster3;
+}
+
+bool TModuleTarvo::IsSlaveEcu() {
+    const int type = IntOf(FUIState->FConfigMasterModeType);
+    return type >= mmtSlave1 && type <= mmtSlave3;
+}
+
+bool TModuleTarvo::ShowAutoVerificationOption() {
+    return FDebug || IntOf(FUIState->FOptionAutoVerifyEnabled) != 0;
+}
+
+bool TModuleTarvo::ShouldReadingsPanelPetrolLabelsBlink() {
+    return IntOf(FUIState->FRealDetectedMicroInjMPI) != 0 && !(FManager && FManager->GetDirectInjection());
+}
+
+bool TModuleTarvo::ShouldReadingsPanelGasLabelsBlink() {
+    return IntOf(FUIState->FIsInjectorsHeatingProcessInProgress) != 0 ||
+           IntOf(FUIState->FRealPreinjectionProcessDuringCutOffStarted) != 0 ||
+           IntOf(FUIState->FPreinjectionsDuringCutOffForLowRpmActive) != 0;
+}
+
+bool TModuleTarvo::NextInspectionActive() {
+    return IntOf(FUIState->FNextInspectionDistance) != 0xFFFF;
+}
+
+void TModuleTarvo::ModifyNextInspectionVariable(TVariable* AVariable, int ANewValueIdx, const QString& ANewValueStr,
+                                                bool bWithDisabled) {
+    int value = IntOf(AVariable);
+    if (ANewValueIdx == 0 && bWithDisabled) {
+        value = 0xFFFF;
+    } else if (ANewValueIdx >= 0) {
+        QString shown;
+        {
+            TVariable::TSectionLock lock;
+            shown = AVariable->Formatted();
+        }
+        bool yes = ANewValueStr != shown;
+        if (yes && NextInspectionActive()) {
+            yes = Common && Common->YesNoQuestion(Tr("Inspection is already active.") + QStringLiteral("\r\n") +
+                                                  Tr("New distance will be calculated.") +
+                                                  QStringLiteral("\r\n\r\n") + Tr("Continue?"));
+        }
+        if (yes) {
+            value = TCommon::StringToInt(ANewValueStr);
+        } else {
+            TVariable::TSectionLock lock;
+            AVariable->Refresh(true);
+            return;
+        }
+    }
+    TVariable::TSectionLock lock;
+    AVariable->SetIntValue(value);
+}
+
+std::vector<bool> TModuleTarvo::GetActualErrorsPresenceArray() {
+    std::vector<bool> present(56, false);
+    TVariable::TSectionLock lock;
+    for (std::size_t i = 0; i < FUIState->FActualErrorsByte.size(); ++i) {
+        const int bits = FUIState->FActualErrorsByte[i]->IntValue();
+        for (std::size_t j = 0; j < 8; ++j) {
+            present[8 * i + j] = ((bits >> j) & 1) != 0;
+        }
+    }
+    return present;
+}
+
+bool TModuleTarvo::Is12VignErrorPresent() {
+    return IntOf(FUIState->FEepromErrors[ERR_WRONG_12Vign_SIGNAL - 1]->FOccursCount) > 0;
+}
+
+bool TModuleTarvo::IsAnyCorrMapActiveAndUsingTeng() {
+    TVariable::TSectionLock lock;
+    return std::any_of(FUIState->FMapCorrs.begin(), FUIState->FMapCorrs.end(),
+                       [](TMapCorrs* map) { return map->IsCorrActiveAndUsingTeng(); });
+}
+
+bool TModuleTarvo::IsAnyCorrMapActiveAndUsingObd() {
+    TVariable::TSectionLock lock;
+    return std::any_of(FUIState->FMapCorrs.begin(), FUIState->FMapCorrs.end(), [](TMapCorrs* map) {
+        return map->IsCorrActiveAndUsingTeng() || map->IsCorrActiveAndUsingObdLoad() ||
+               map->IsCorrActiveAndUsingSpeed();
+    });
+}
+
+bool TModuleTarvo::FilterUniversalCorr1RangeType(std::uint8_t RangeType) {
+    if (IntOf(FUIState->FUniver1CorrFunc) != LinearCorr_FUNC_EzpCorr) {
+        return true;
+    }
+    return RangeType == LinearCorr_Range_VoltAnIn1;
+}
+
+// ------------------------------------------------------------------------------------------------
+// registered errors
+
+bool TModuleTarvo::IsErrorsActionNotRecommended(int Err) {
+    TVariable::TSectionLock lock;
+    return FUIState->FEepromErrors.at(static_cast<std::size_t>(Err - 1))->IsNotRecommendedAction();
+}
+
+bool TModuleTarvo::IsPetrolInjErrorsActionNotRecommended() {
+    for (int i = 1; i <= 8; ++i) {
+        if (FLogic && FLogic->IsActiveCylinder(i) && IsErrorsActionNotRecommended(i)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool TModuleTarvo::IsGasInjErrorsActionNotRecommended() {
+    for (int i = 1; i <= 8; ++i) {
+        if (FLogic && FLogic->IsActiveCylinder(i) && IsErrorsActionNotRecommended(i + 8)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void TModuleTarvo::UseRecommendedErrorsAction(int Err) {
+    TVariable::TSectionLock lock;
+    FUIState->FEepromErrors.at(static_cast<std::size_t>(Err - 1))->UseRecommendedAction();
+}
+
+void TModuleTarvo::UsePetrolInjRecommendedErrorsAction() {
+    for (int i = 1; i <= 8; ++i) {
+        UseRecommendedErrorsAction(i);
+    }
+}
+
+void TModuleTarvo::UseGasInjRecommendedErrorsAction() {
+    for (int i = 9; i <= 16; ++i) {
+        UseRecommendedErrorsAction(i);
+    }
+}
+
+// ------------------------------------------------------------------------------------------------
+// auto-return strategies and car information
+
+bool TModuleTarvo::CheckActiveStrategy(TVariable* Variable) {
+    TVariable::TSectionLock lock;
+    switch (Variable->DataLength()) {
+        case 1:
+            return Variable->IntValue() != 255;
+        case 2:
+            return Variable->IntValue() != 65535;
+        default:
+            throw EProgrammingError(
+                QStringLiteral("IsAnyAutoRetExceptTgasLoadAndTredLoadActive: Unhandled AutoRet variable %s"),
+                {Variable->Name()});
+    }
+}
+
+bool TModuleTarvo::CheckActiveErrorAutoRet(TVariable* Variable) {
+    return IntOf(Variable) == ERR_ACTION_SWITCH_TO_PETROL_WITH_AUTORETURN;
+}
+
+bool TModuleTarvo::IsAnyAutoRetExceptTgasLoadAndTredLoadActive() {
+    TUIStateTarvo* s = FUIState;
+    bool any = false;
+    for (TVariable* v : std::initializer_list<TVariable*>{s->FConfigAutoRetRpmMin, s->FConfigAutoRetRpmMax,
+                                                          s->FConfigAutoRetTbMax, s->FConfigAutoRetLoadTbMax,
+                                                          s->FConfigAutoRetLoadEngineMax, s->FConfigAutoRetPcolMin,
+                                                          s->FConfigAutoRetLongCutOffTime}) {
+        any = CheckActiveStrategy(v) || any;
+    }
+    return any;
+}
+
+bool TModuleTarvo::IsAutoRetColdEngActive() {
+    return CheckActiveStrategy(FUIState->FConfigAutoRetColdEngRpm);
+}
+
+bool TModuleTarvo::CheckCarInfoPreconditions() {
+    return FManager && FManager->IsDirectInjectionConnected();
+}
+
+bool TModuleTarvo::CheckCarInfo_EnginePower() {
+    return !CheckCarInfoPreconditions() || IntOf(FUIState->FConfigEnginePower) >= 10;
+}
+
+bool TModuleTarvo::CheckCarInfo_EngineCapacity() {
+    return !CheckCarInfoPreconditions() || IntOf(FUIState->FConfigEngineCubicCapacity) >= 300;
+}
+
+bool TModuleTarvo::CheckCarInfo_NozzleSize() {
+    if (!CheckCarInfoPreconditions()) {
+        return true;
+    }
+    TVariable::TSectionLock lock;
+    return !FUIState->FConfigNozzleSize->EqualTo(255, KEps);
+}
+
+bool TModuleTarvo::CheckCarInfo_YearOfProd() {
+    return !CheckCarInfoPreconditions() || IntOf(FUIState->FConfigYearOfProduction) >= 1990;
+}
+
+bool TModuleTarvo::CheckCarInfo_CarInfoStr() {
+    if (!CheckCarInfoPreconditions()) {
+        return true;
+    }
+    TVariable::TSectionLock lock;
+    return FUIState->FCarInfo->Formatted().size() > 5;
+}
+
+bool TModuleTarvo::CheckCarInfo_WorkshopStr() {
+    if (!CheckCarInfoPreconditions()) {
+        return true;
+    }
+    TVariable::TSectionLock lock;
+    return FUIState->FWorkshopInfo->Formatted().size() > 5;
+}
+
+bool TModuleTarvo::CheckCarInfo() {
+    return CheckCarInfo_EnginePower() && CheckCarInfo_EngineCapacity() && CheckCarInfo_NozzleSize() &&
+           CheckCarInfo_YearOfProd() && CheckCarInfo_CarInfoStr() && CheckCarInfo_WorkshopStr();
+}
+
+// ------------------------------------------------------------------------------------------------
+// other operations
+
+void TModuleTarvo::CalculateAutoVerifyPcolRange() {
+    TVariable::TSectionLock lock;
+    const bool turbo = FUIState->FOptionEngineTurbo->IntValue() != 0;
+    FUIState->FLocalAutoVerifyPcolMin->SetDoubleValue(turbo ? 0.8 : 0.6);
+    FUIState->FLocalAutoVerifyPcolMax->SetDoubleValue(turbo ? 1.5 : 0.95);
+}
+
+QString TModuleTarvo::PrepareAutoVerifyMessage() {
+    CalculateAutoVerifyPcolRange();
+    TVariable::TSectionLock lock;
+    return Format(QStringLiteral("%s (%d-%d) %s (%s: %f-%f) %s."),
+                  {Tr("Drive car in specific rpm range"), FUIState->FMinRpmForMap->IntValue(),
+                   FUIState->FMaxRpmForMap->IntValue(), Tr("and in specific high loads range"), Tr("vacuum"),
+                   FUIState->FLocalAutoVerifyPcolMin->DoubleValue(), FUIState->FLocalAutoVerifyPcolMax->DoubleValue(),
+                   Tr("by minimum 1 minute")});
+}
+
+void TModuleTarvo::UpdateOriginalModel() {
+    TVariable::TSectionLock lock;
+    FUIState->OriginalModelLastIdx = 14;
+    for (int i = 0; i < 15; ++i) {
+        TModelPoint* point = FUIState->FModelPoints[static_cast<std::size_t>(i)];
+        if ((point->IsDisabledPoint() || i > FUIState->OriginalModelLastIdx) && FUIState->OriginalModelLastIdx == 14) {
+            FUIState->OriginalModelLastIdx = i - 1;
+        }
+        FUIState->OriginalModel[static_cast<std::size_t>(i)] = {point->FTb->DoubleValue(), point->FTg->DoubleValue()};
+    }
+}
+
+void TModuleTarvo::SetGasValveBit(bool Value) {
+    auto* device = FManager ? dynamic_cast<TModuleDevice*>(FManager->GetModuleByName(QStringLiteral("DevGasECU")))
+                            : nullptr;
+    if (!device) {
+        return;
+    }
+    TVariable::TSectionLock lock;
+    const int type = device->UIState()->FAppType->IntValue();
+    const int target = device->UIState()->FAppTarget->IntValue();
+    const int pcb = device->UIState()->FHardwarePCB->IntValue();
+    TVariable* port = nullptr;
+    int bit = 0;
+    if (type == 3 && (target == 2 || target == 3)) {
+        port = FUIState->FRealProcPort_D_J;
+        bit = 0x08;
+    } else if (type == 3 && target == 4) {
+        port = FUIState->FRealProcPort_H_M;
+        bit = 0x10;
+    } else if ((type == 2 || type == 3 || type == 5) && target == 1) {
+        port = FUIState->FRealProcPort_H_M;
+        bit = pcb == 0 ? 0x08 : pcb == 1 ? 0x20 : 0x10;
+    }
+    if (port) {
+        const int value = port->IntValue();
+        port->SetIntValue(Value ? (value | bit) : (value & ~bit));
+    }
+}
+
+void TModuleTarvo::AddEmulRecorderFlags(TVariableRecList* RecList) {
+    RecList->Add(FUIState->FRealOut12VPin1, 0, 2, QString(), true, true, false);
+    RecList->Add(FUIState->FRealOut12VPin2, 0, 2, QString(), true, true, false);
+    RecList->Add(FUIState->FRealInOutRelayPin1, 0, 2, QString(), true, FDebug, false);
+    RecList->Add(FUIState->FRealInOutRelayPin2, 0, 2, QString(), true, FDebug, false);
+}
+
+// ------------------------------------------------------------------------------------------------
+// value validators
+
+namespace {
+
+// The connected application's module version is below Version (with the usual tolerance).
+bool VersionBelow(TByteVariable* VersionVariable, int Version) {
+    if (!VersionVariable) {
+        return false;
+    }
+    TVariable::TSectionLock lock;
+    return VersionVariable->LessThan(Version, KEps);
+}
+
+}  // namespace
+
+QString TModuleTarvo::FirmwareVersionText(int ModuleVersion) {
+    if (!FLogic) {
+        return {};
+    }
+    auto* device = FManager ? dynamic_cast<TModuleDevice*>(FManager->GetModuleByName(QStringLiteral("DevGasECU")))
+                            : nullptr;
+    if (!device) {
+        return FLogic->ModVerToFirmwareVer(ModuleVersion);
+    }
+    const int type = IntOf(device->UIState()->FTesterApplicationType);
+    return FLogic->ModVerToFirmwareVer(ModuleVersion, static_cast<TApplicationType>(type));
+}
+
+bool TModuleTarvo::ValidateAddingPetrolEnabled(TVariable* Variable, QString& OldValue, QString& NewValue,
+                                               QString& AvailableFrom) {
+    if (!VersionBelow(FVersionVariable, 3) || (FManager && FManager->GetDirectInjection()) || IntOf(Variable) == 0) {
+        return false;
+    }
+    {
+        TVariable::TSectionLock lock;
+        Variable->SetIntValue(0);
+    }
+    OldValue = Tr("Enabled");
+    NewValue = Tr("Disabled");
+    AvailableFrom = QStringLiteral("5.1A r3");
+    return true;
+}
+
+bool TModuleTarvo::ValidatePressureSensor(TVariable* Variable, QString& OldValue, QString& NewValue,
+                                          QString& AvailableFrom) {
+    if (!VersionBelow(FVersionVariable, 7)) {
+        return false;
+    }
+    const int value = IntOf(Variable);
+    if (value != 3 && value != 4) {
+        return false;
+    }
+    {
+        TVariable::TSectionLock lock;
+        Variable->SetIntValue(value == 3 ? 1 : 2);
+    }
+    OldValue = value == 3 ? Tr(".CCT6 FXPS") : Tr(".CCT6-D FXPS");
+    NewValue = value == 3 ? Tr("CCT6") : Tr("CCT6-D");
+    AvailableFrom = FirmwareVersionText(7);
+    return true;
+}
+
+bool TModuleTarvo::ValidateReducerTempSensor(TVariable* Variable, QString& OldValue, QString& NewValue,
+                                             QString& AvailableFrom) {
+    if (!VersionBelow(FVersionVariable, 2) || IntOf(Variable) != 5) {
+        return false;
+    }
+    {
+        TVariable::TSectionLock lock;
+        Variable->SetIntValue(1);
+    }
+    OldValue = Tr("3.3k");
+    NewValue = Tr("4.7k (included)");
+    AvailableFrom = FirmwareVersionText(2);
+    return true;
+}
+
+bool TModuleTarvo::ValidateUniverCorr1Func(TVariable* Variable, QString& OldValue, QString& NewValue,
+                                           QString& AvailableFrom) {
+    if (!VersionBelow(FVersionVariable, 4) || !(FManager && FManager->GetDirectInjection()) ||
+        IntOf(Variable) != LinearCorr_FUNC_EzpCorr) {
+        return false;
+    }
+    {
+        TVariable::TSectionLock lock;
+        Variable->SetIntValue(LinearCorr_FUNC_GasCorr);
+    }
+    OldValue = Tr("EZP switching corr.");
+    NewValue = Tr("Gas correction");
+    AvailableFrom = QStringLiteral("5.1B r1");
+    return true;
+}
+
+// ------------------------------------------------------------------------------------------------
+// pressure corrections and MOSA limits
+
+bool TModuleTarvo::CheckWrongPsysCorr() {
+    TVariable::TSectionLock lock;
+    if (FUIState->FOptionPsysCorrActive->IntValue() == 0) {
+        return false;
+    }
+    TLinearCorrs* corr = FUIState->FLinearCorrs[0];
+    const int n = corr->FCorrPointCount;
+    const double wp = FUIState->FWorkingPressure->DoubleValue();
+    auto rangeByte = [corr](int i) { return corr->GetCorrPoint(i)->FRange->GetRawByte(0); };
+    auto valueByte = [corr](int i) { return corr->GetCorrPoint(i)->FValue->GetRawByte(0); };
+    int b = 0;
+    while (b < n && rangeByte(b) != 0xFF && !(corr->GetCorrPoint(b)->FRange->DoubleValue() > wp)) {
+        ++b;
+    }
+    // Every point active and at or below the working pressure: the last point stands for the one
+    // after it.
+    const int stop = std::min(b, n - 1);
+    int j = b < n ? b : n - 1;
+    if (j == n - 1) {
+        j = n - 2;
+    }
+    if (rangeByte(j) == 0xFF) {
+        if (j == 0 || valueByte(stop) != 0x80) {
+            return true;
+        }
+        j = j - 1;
+    } else if (valueByte(stop) == 0x80) {
+        return false;
+    }
+    if (j == 0) {
+        j = 1;
+    }
+    TCorrectionPoint* p0 = corr->GetCorrPoint(j - 1);
+    TCorrectionPoint* p1 = corr->GetCorrPoint(j);
+    const double e = TCommon::EstimateValue(p0->FRange->DoubleValue(), p1->FRange->DoubleValue(),
+                                            p0->FValue->DoubleValue(), p1->FValue->DoubleValue(), wp);
+    return std::abs(e) > KEps;
+}
+
+void TModuleTarvo::CalculateStandardPsysInt(double AWorkPress) {
+    static const int pressures[] = {20, 30, 40, 50, 60, 70, 80, 90, 100, 110, 120, 130, 140, 150, 160, 170, 180, 190,
+                                    200, 250};
+    static const int factors[] = {128, 114, 102, 92, 83, 80, 75, 70, 65, 60, 50, 42, 38, 36, 35, 34, 32, 30, 29, 24};
+    const int a = Round(AWorkPress * 100);
+    TVariable::TSectionLock lock;
+    TLinearCorrs* corr = FUIState->FLinearCorrs[6];
+    for (int i = 0; i < corr->FCorrPointCount && i < 20; ++i) {
+        TCorrectionPoint* point = corr->GetCorrPoint(i);
+        point->FRange->SetDoubleValue(pressures[i] / 100.0);
+        const int value = std::clamp((a - pressures[i]) * factors[i] / 100, -127, 127);
+        point->FValue->SetIntValue(value);
+    }
+}
+
+void TModuleTarvo::ValidateMosaTablesMaxCorr(QObject*) {
+    bool changed = false;
+    {
+        TVariable::TSectionLock lock;
+        if (FUIState->FLocalInvalidMosaMaxCorr->IntValue() == 0) {
+            return;
+        }
+        const auto clear = qScopeGuard([this] { FUIState->FLocalInvalidMosaMaxCorr->SetIntValue(0); });
+        const double max = FUIState->FMapAdaptMaxCorr->DoubleValue();
+        for (TShortIntVariable* cell : FUIState->FAdaptCorrs) {
+            if (cell->GreatherThan(max, KEps)) {
+                cell->SetDoubleValue(max);
+                changed = true;
+            } else if (cell->LessThan(-max, KEps)) {
+                cell->SetDoubleValue(-max);
+                changed = true;
+            }
+        }
+    }
+    if (changed) {
+        FReadWriteMosaTable->Write();
+    }
+}
+
+// ------------------------------------------------------------------------------------------------
+// gas-injector presets
+
+const TModuleTarvo::TGasInjectorData* TModuleTarvo::GasInjectorData(int Code) {
+    static const TGasInjectorData presets[] = {
+        {3, 63, 25, 1.1, 1.1, 1.5},    {2, 63, 16, 0.3, 0.3, 1.6},    {3.3, 125, 38, 0.9, 0.5, 2.5},
+        {4.4, 125, 38, 1.7, 1.7, 3.5}, {50, 0, 0, 1.1, 1.1, 2.5},     {5, 125, 50, 1.5, 1.5, 2.5},
+        {3.7, 125, 25, 1, 1, 2},       {3.3, 125, 38, 0.9, 0.9, 2.5}, {2.5, 125, 24, 0.7, 0.7, 2.5},
+        {5, 125, 50, 1.5, 1.5, 2.5},   {5, 125, 50, 1.5, 1.5, 2.5},   {5, 125, 50, 1.7, 1.7, 3.5},
+        {5.1, 125, 31, 1.5, 1.5, 3.5}, {3.2, 125, 19, 0.8, 0.8, 2.5}, {3.5, 125, 19, 0.8, 0.8, 2.5},
+        {5, 125, 50, 1.5, 1.5, 2.5},   {3, 63, 25, 0.8, 0.8, 2.5},    {2.4, 125, 24, 0.8, 0.8, 2.5},
+        {3, 125, 19, 0.8, 0.8, 1.6},   {2, 63, 16, 0.3, 0.3, 1.1},    {3, 63, 25, 1.1, 1.1, 2.5},
+        {3.5, 125, 38, 1.1, 1.1, 2},   {2.9, 125, 25, 1.1, 1.1, 2},   {4.1, 125, 23, 0.9, 0.9, 2.5},
+        {3.5, 125, 31, 0.9, 0.9, 2.5}, {2.6, 63, 14, 0.3, 0.3, 1.2},  {3, 125, 38, 1.1, 1.1, 1.9},
+        {3.1, 125, 38, 1.1, 1.1, 2.5}, {3.5, 125, 30, 0.8, 0.8, 1.6}, {2.6, 114, 30, 0.8, 0.8, 1.6},
+        {3, 125, 31, 1.1, 1.1, 1.9},   {2, 125, 38, 1.2, 1.2, 2.5},   {3.2, 125, 38, 1.3, 1.3, 1.9},
+        {5.1, 125, 31, 1.5, 1.5, 2.5}, {5.1, 125, 31, 1.5, 1.5, 2.5}, {4.1, 125, 23, 0.9, 0.9, 2.5},
+        {3.5, 125, 31, 0.9, 0.9, 2.5}, {3.5, 125, 43, 0.9, 0.9, 2.3}, {2.5, 125, 32, 1.1, 1.1, 1.6},
+        {3.2, 125, 42, 1.3, 1.3, 1.8}, {3.2, 125, 45, 1.3, 1.3, 2},   {2.1, 125, 32, 1.1, 1.1, 1.1},
+        {3.2, 125, 42, 1.3, 1.3, 1.6},
+    };
+    static_assert(static_cast<int>(std::size(presets)) == EnumCount<TGasInjectorTypeCode>());
+    return Code >= 0 && Code < static_cast<int>(std::size(presets)) ? &presets[Code] : nullptr;
+}
+
+void TModuleTarvo::SelectGasInjectors(int GasInj) {
+    {
+        TVariable::TSectionLock lock;
+        FUIState->FConfigGasInjectors->SetIntValue(GasInj);
+        const TGasInjectorData* preset = GasInjectorData(GasInj);
+        if (!preset) {
+            return;
+        }
+        FUIState->FConfigGasInjFullOpenTime->SetDoubleValue(preset->FullOpen);
+        FUIState->FConfigGasInjPwmFrequency->SetIntValue(preset->PwmFreq);
+        FUIState->FConfigGasInjPwmDuty->SetIntValue(preset->PwmDuty);
+        FUIState->FConfigGasInjMinTime->SetDoubleValue(preset->MinInjTime);
+    }
+    UpdateAutoSetupInjectorOffset();
+}
+
+double TModuleTarvo::GetGasInjectorOffset() {
+    const TGasInjectorData* preset = GasInjectorData(IntOf(FUIState->FConfigGasInjectors));
+    if (!preset) {
+        return 0;
+    }
+    return IntOf(FUIState->FConfigFuelType) == 2 ? preset->OfsCng : preset->Ofs;
+}
+
+void TModuleTarvo::UpdateAutoSetupInjectorOffset() {
+    const double offset = GetGasInjectorOffset();
+    TVariable::TSectionLock lock;
+    FUIState->FLocalInjectorOffset->SetDoubleValue(offset);
+}
+
+double TModuleTarvo::CalculateInjectorPwmDuty(std::uint8_t RawVal) {
+    const int frequency = IntOf(FUIState->FConfigGasInjPwmFrequency);
+    return frequency <= 0 ? 0 : static_cast<double>(RawVal) / frequency * 100;
+}
+
+bool TModuleTarvo::CheckGasInjParamsUserModified() {
+    TVariable::TSectionLock lock;
+    const TGasInjectorData* preset = GasInjectorData(FUIState->FConfigGasInjectors->IntValue());
+    if (!preset) {
+        return false;
+    }
+    return FUIState->FConfigGasInjFullOpenTime->Diffrent(preset->FullOpen, KEps) ||
+           FUIState->FConfigGasInjPwmFrequency->Diffrent(preset->PwmFreq, KEps) ||
+           FUIState->FConfigGasInjPwmDuty->Diffrent(preset->PwmDuty, KEps) ||
+           FUIState->FConfigGasInjMinTime->Diffrent(preset->MinInjTime, 0.005);
+}
+
+bool TModuleTarvo::CheckGasInjPwnCoeffUserModified() {
+    TVariable::TSectionLock lock;
+    if (FUIState->FOptionGasInjPwmDutyCoeffActive->IntValue() == 0) {
+        return false;
+    }
+    if (FUIState->FOptionGasInjPwmDutyCoeffUsePred->IntValue() != 0) {
+        return true;
+    }
+    for (std::size_t k = 0; k < 4; ++k) {
+        if (!FUIState->FGasInjPwmDutyCoeffPress[k]->IsDefaultValue() ||
+            !FUIState->FGasInjPwmDutyCoeffValue[k]->IsDefaultValue()) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool TModuleTarvo::CheckAddingPetrolParamsUserModified() {
+    TVariable::TSectionLock lock;
+    return !FUIState->FConfigGasInjDeadTime->IsDefaultValue() || !FUIState->FConfigPetrolInjDeadTime->IsDefaultValue() ||
+           !FUIState->FConfigPetrolAddCoefficient->IsDefaultValue();
+}
+
+// ------------------------------------------------------------------------------------------------
+// ignition sequence and banks
+
+namespace {
+
+struct TKnownSequence {
+    std::array<int, 8> Positions;  // position + 1 per output; 7 fills outputs the sequence does not use
+    std::array<int, 8> Banks;      // 1, 2, or 0 for no expectation
+};
+
+const TKnownSequence KKnownSequences[] = {
+    {{1, 4, 2, 3, 7, 7, 7, 7}, {1, 2, 2, 1, 0, 0, 0, 0}}, {{1, 2, 4, 3, 7, 7, 7, 7}, {1, 2, 2, 1, 0, 0, 0, 0}},
+    {{1, 2, 3, 7, 7, 7, 7, 7}, {1, 1, 1, 0, 0, 0, 0, 0}}, {{1, 3, 2, 7, 7, 7, 7, 7}, {1, 1, 1, 0, 0, 0, 0, 0}},
+    {{1, 5, 3, 2, 6, 4, 7, 7}, {1, 1, 1, 2, 2, 2, 0, 0}}, {{1, 2, 5, 6, 3, 4, 7, 7}, {1, 2, 1, 2, 1, 2, 0, 0}},
+    {{1, 5, 2, 4, 6, 7, 7, 3}, {1, 1, 2, 2, 2, 0, 0, 1}}, {{1, 2, 5, 4, 3, 7, 7, 6}, {1, 2, 1, 2, 1, 0, 0, 2}},
+    {{1, 8, 6, 3, 2, 5, 7, 4}, {1, 1, 1, 1, 2, 2, 2, 2}}, {{1, 4, 8, 7, 6, 5, 3, 2}, {1, 2, 1, 2, 1, 2, 1, 2}},
+    {{1, 4, 6, 3, 2, 5, 7, 8}, {1, 1, 1, 1, 1, 1, 1, 1}}, {{1, 4, 2, 7, 6, 5, 3, 8}, {1, 1, 1, 1, 1, 1, 1, 1}},
+    {{1, 8, 4, 3, 6, 5, 7, 2}, {1, 1, 1, 1, 1, 1, 1, 1}}, {{1, 8, 4, 5, 2, 3, 7, 6}, {1, 1, 2, 2, 2, 1, 2, 1}},
+    {{1, 4, 8, 5, 6, 7, 3, 2}, {1, 2, 1, 2, 1, 2, 1, 2}},
+};
+
+}  // namespace
+
+QString TModuleTarvo::GetIgnitionSequenceString(bool& Error, bool& NotDetectedYet) {
+    TVariable::TSectionLock lock;
+    const int n = FUIState->FConfigCylindersCount->IntValue();
+    QString text;
+    int found = 0;
+    bool allZero = true;
+    NotDetectedYet = false;
+    for (int p = 0; p < n; ++p) {
+        for (int j = 1; j <= 8; ++j) {
+            if (FUIState->FConfigIgnitionSequence[static_cast<std::size_t>(j - 1)]->IntValue() == p && FLogic &&
+                FLogic->IsActiveCylinder(j)) {
+                text += QString::number(j);
+                if (p < n - 1) {
+                    text += QStringLiteral(" - ");
+                }
+                allZero = allZero && p == 0;
+                ++found;
+                break;
+            }
+        }
+    }
+    Error = found != n;
+    if (allZero) {
+        NotDetectedYet = true;
+        return Tr("Not detected yet");
+    }
+    if (found == n) {
+        return text;
+    }
+    return Format(QStringLiteral("%s"), {Tr("Invalid sequence")});
+}
+
+QString TModuleTarvo::GetIgnitionSequenceString(bool& Error) {
+    bool notDetected = false;
+    return GetIgnitionSequenceString(Error, notDetected);
+}
+
+bool TModuleTarvo::IsIgnitionSeqDetected() {
+    bool error = false, notDetected = false;
+    GetIgnitionSequenceString(error, notDetected);
+    return !notDetected;
+}
+
+bool TModuleTarvo::IsIgnitionSequenceValid() {
+    bool error = false, notDetected = false;
+    GetIgnitionSequenceString(error, notDetected);
+    return !error && !notDetected;
+}
+
+bool TModuleTarvo::IsIgnitionSequenceInvalid() {
+    bool error = false, notDetected = false;
+    GetIgnitionSequenceString(error, notDetected);
+    return error && !notDetected;
+}
+
+bool TModuleTarvo::CanShowNotSupportedIgnitionSeq() {
+    return (FManager && FManager->GetDirectInjection()) || IntOf(FUIState->FConfigCylindersCount) == 4;
+}
+
+QString TModuleTarvo::GetExpectedIgnitionSequences() {
+    auto* device = FManager ? dynamic_cast<TModuleDevice*>(FManager->GetModuleByName(QStringLiteral("DevGasECU")))
+                            : nullptr;
+    const int pcb = device ? IntOf(device->UIState()->FHardwarePCB) : 0;
+    const int n = IntOf(FUIState->FConfigCylindersCount);
+    QString list;
+    switch (n) {
+        case 3:
+            list = QStringLiteral("1 - 2 - 3\r\n1 - 3 - 2  --> ") + Tr("PSA group");
+            break;
+        case 4:
+            list = QStringLiteral("1 - 3 - 4 - 2  --> ") + Tr("Most popular") + QStringLiteral("\r\n1 - 2 - 4 - 3");
+            break;
+        case 6:
+            list = pcb != 0 ? QStringLiteral("1 - 4 - 3 - 6 - 2 - 5\r\n1 - 2 - 5 - 6 - 3 - 4")
+                            : QStringLiteral("1 - 3 - 8 - 4 - 2 - 5\r\n1 - 2 - 5 - 4 - 3 - 8");
+            break;
+        case 8:
+            list = pcb != 0 ? QStringLiteral("1 - 5 - 4 - 8 - 6 - 3 - 7 - 2\r\n1 - 8 - 7 - 2 - 6 - 5 - 4 - 3\r\n"
+                                             "1 - 5 - 4 - 2 - 6 - 3 - 7 - 8\r\n1 - 3 - 7 - 2 - 6 - 5 - 4 - 8\r\n"
+                                             "1 - 8 - 4 - 3 - 6 - 5 - 7 - 2")
+                            : QStringLiteral("1 - 5 - 6 - 3 - 4 - 8 - 7 - 2\r\n1 - 8 - 7 - 2 - 4 - 5 - 6 - 3");
+            break;
+        default:
+            list = Format(QStringLiteral("%s [%d]"), {Tr("Unknown cylinders count"), n});
+            break;
+    }
+    return Tr("Expected ignition sequences for selected cylinders count") + QStringLiteral(":\r\n") + list;
+}
+
+QString TModuleTarvo::GetExpectedIgnitionSequencesErrorString(bool IgnSeqOkButTriggerNot) {
+    QString text = IgnSeqOkButTriggerNot
+                       ? Tr("Detected ignition sequence seems to be valid but could not find matching gas "
+                            "injectors triggering")
+                       : Tr("Suspicious ignition sequence detected");
+    text += QStringLiteral(".\r\n") + (Common ? Common->CheckPetrolInjWiresConnectionsString() : QString()) +
+            QStringLiteral("\r\n\r\n");
+    bool error = false;
+    text += Tr("Detected ignition sequence") + QStringLiteral(":\r\n") + GetIgnitionSequenceString(error) +
+            QStringLiteral("\r\n\r\n");
+    text += GetExpectedIgnitionSequences();
+    if (IsIgnitionSeqDetected() && !IgnSeqOkButTriggerNot) {
+        text += QStringLiteral("\r\n\r\n") + (Common ? Common->CheckPetrolInjWiresConnectionsAndDetectString() : QString());
+    }
+    return text;
+}
+
+int TModuleTarvo::FindIgnitionSequenceIndex() {
+    TVariable::TSectionLock lock;
+    for (int row = 0; row < static_cast<int>(std::size(KKnownSequences)); ++row) {
+        bool match = true;
+        for (int i = 1; i <= 8 && match; ++i) {
+            const auto index = static_cast<std::size_t>(i - 1);
+            match = !(FLogic && FLogic->IsActiveCylinder(i)) ||
+                    KKnownSequences[row].Positions[index] == FUIState->FConfigIgnitionSequence[index]->IntValue() + 1;
+        }
+        if (match) {
+            return row;
+        }
+    }
+    return -1;
+}
+
+bool TModuleTarvo::CheckSuspiciousBankAssignment() {
+    const int row = FindIgnitionSequenceIndex();
+    if (row < 0) {
+        return false;
+    }
+    TVariable::TSectionLock lock;
+    for (int i = 1; i <= 8; ++i) {
+        const auto index = static_cast<std::size_t>(i - 1);
+        if (!(FLogic && FLogic->IsActiveCylinder(i))) {
+            continue;
+        }
+        const bool bank2 = FUIState->FOptionBank2Injector[index]->IntValue() != 0;
+        const int expected = KKnownSequences[row].Banks[index];
+        if ((expected == 1 && bank2) || (expected == 2 && !bank2)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+QString TModuleTarvo::GetExpectedBankAssignment() {
+    const int row = FindIgnitionSequenceIndex();
+    if (row < 0) {
+        return Tr("Unknown ignition sequence");
+    }
+    const std::array<int, 8>& banks = KKnownSequences[row].Banks;
+    return Format(QStringLiteral("%s: %s   %s: %s"),
+                  {Tr("B1"), GetBankInjectorsString(banks, 1, bfCompactNumbers), Tr("B2"),
+                   GetBankInjectorsString(banks, 2, bfCompactNumbers)});
+}
+
+bool TModuleTarvo::TwoBanksAssigned(int& Count1, int& Count2) {
+    Count1 = 0;
+    Count2 = 0;
+    TVariable::TSectionLock lock;
+    for (int i = 1; i <= 8; ++i) {
+        if (FLogic && FLogic->IsActiveCylinder(i)) {
+            ++(FUIState->FOptionBank2Injector[static_cast<std::size_t>(i - 1)]->IntValue() != 0 ? Count2 : Count1);
+        }
+    }
+    return Count1 > 0 && Count2 > 0;
+}
+
+bool TModuleTarvo::TwoBanksAssigned(bool& B1, bool& B2) {
+    int count1 = 0, count2 = 0;
+    const bool both = TwoBanksAssigned(count1, count2);
+    B1 = count1 > 0;
+    B2 = count2 > 0;
+    return both;
+}
+
+bool TModuleTarvo::TwoBanksAssigned() {
+    int count1 = 0, count2 = 0;
+    return TwoBanksAssigned(count1, count2);
+}
+
+QString TModuleTarvo::GetBankInjectorsString(int Bank, TBankFormat BankFormat) {
+    std::array<int, 8> assignment{};
+    {
+        TVariable::TSectionLock lock;
+        for (std::size_t i = 0; i < 8; ++i) {
+            assignment[i] = FUIState->FOptionBank2Injector[i]->IntValue() != 0 ? 2 : 1;
+        }
+    }
+    return GetBankInjectorsString(assignment, Bank, BankFormat);
+}
+
+QString TModuleTarvo::GetBankInjectorsString(const std::array<int, 8>& Assignment, int Bank,
+                                             TBankFormat BankFormat) {
+    const QString bankName = Bank == 2 ? Tr("Bank 2") : Tr("Bank 1");
+    QStringList cylinders;
+    for (int i = 1; i <= 8; ++i) {
+        if (FLogic && FLogic->IsActiveCylinder(i) && Assignment[static_cast<std::size_t>(i - 1)] == Bank) {
+            cylinders << QString::number(i);
+        }
+    }
+    if (BankFormat == bfFullText) {
+        return bankName + QStringLiteral(":  ") +
+               (cylinders.isEmpty() ? Tr("None") : cylinders.join(QStringLiteral(", ")));
+    }
+    return cylinders.isEmpty() ? QStringLiteral("-") : cylinders.join(QStringLiteral(","));
+}
+
+// ------------------------------------------------------------------------------------------------
+// actions built on DoAction
+
+bool TModuleTarvo::SwitchFuel(TTarvoDoAction AnAction, bool bModifySwitchFlag) {
+    if (AnAction < doACT_Tarvo_toGasWithConditions || AnAction > doACT_Tarvo_toPetrolImmediately) {
+        throw EProgrammingError(QStringLiteral("Invalid switch fuel command [%d]"), {static_cast<int>(AnAction)});
+    }
+    return FDoAction->Execute(AnAction, {static_cast<std::uint8_t>(bModifySwitchFlag ? 1 : 0)});
+}
+
+bool TModuleTarvo::WriteModelAndClearGasMap(bool WithIdle) {
+    // A gas map cleared for a model the controller never took would be lost for nothing.
+    if (!FReadWriteModel->Write()) {
+        return false;
+    }
+    if (WithIdle && !FReadWriteModelIdle->Write()) {
+        return false;
+    }
+    return FDoAction->Execute(doACT_Tarvo_clearMapGas);
 }

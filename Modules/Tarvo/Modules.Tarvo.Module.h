@@ -88,6 +88,146 @@ public:
     bool TakeShowWrongPanelDialogFlag();
     bool TakeDetectedEnterToSleepFlag();
 
+    // --- work type and system state, from the UI state's readings
+    bool WorkTypeNormalActive();
+    bool WorkTypeCalibrationActive();
+    bool WorkTypeAutoSetupActive();
+    bool WorkTypeGasInjsEfficiencyTestActive();
+    bool WorkTypeAutoSetupWithCalibrationActive();
+    bool SystemStateRunPetrol(bool bRequireCompatible);
+    bool SystemStatePetrolOrIgnition();
+    bool SystemStateWaitOrGas();
+    bool SystemStateNotWaitOrGas();
+    bool SystemStateNotWaitOrGasOrOffline();
+    bool SystemStateWorkingOnGas();
+    bool SystemStateEngineRunning(bool bRequireCompatible);
+    bool SystemStateSleepIgnition(bool bRequireCompatible);
+    bool SystemStateSleep();
+    bool IsWorkingOnAnyIdle();
+    bool IsWorkingOnPetrolIdle();
+    // Every active cylinder shows a petrol time.
+    bool HasAllTbReadings();
+    // EProgrammingError when the direct-injection unit must answer and no check is installed.
+    bool CanDetectIgnitionSequence(bool RequireTb);
+    // Some active cylinders inject and some do not while the engine runs (HEMI cylinder deactivation).
+    bool CheckIfHemiEcoModeActive();
+
+    // --- cylinders, banks and configuration
+    static bool IsActiveCylinder(int Number, int Count);
+    bool IsHemiAllowed();
+    // Switches HEMI off where it is not allowed; true when it was on.
+    bool CheckOptionHemi();
+    int GetSessionInjCntHW();
+    bool IsMasterEcu();
+    bool IsSlaveEcu();
+    bool ShowAutoVerificationOption();
+    bool ShouldReadingsPanelPetrolLabelsBlink();
+    bool ShouldReadingsPanelGasLabelsBlink();
+    bool NextInspectionActive();
+    // Applies a choice of the inspection list (see the implementation for the question asked).
+    void ModifyNextInspectionVariable(TVariable* AVariable, int ANewValueIdx, const QString& ANewValueStr,
+                                      bool bWithDisabled);
+    // 56 flags: element 8 i + j is bit j of actual-error byte i.
+    std::vector<bool> GetActualErrorsPresenceArray();
+    bool Is12VignErrorPresent();
+    bool IsAnyCorrMapActiveAndUsingTeng();
+    bool IsAnyCorrMapActiveAndUsingObd();
+    bool FilterUniversalCorr1RangeType(std::uint8_t RangeType);
+
+    // --- registered errors (Err 1 .. 39)
+    bool IsErrorsActionNotRecommended(int Err);
+    bool IsPetrolInjErrorsActionNotRecommended();
+    bool IsGasInjErrorsActionNotRecommended();
+    void UseRecommendedErrorsAction(int Err);
+    void UsePetrolInjRecommendedErrorsAction();
+    void UseGasInjRecommendedErrorsAction();
+
+    // --- auto-return strategies: a one-byte variable is active unless 255, a two-byte one unless 65535
+    static bool CheckActiveStrategy(TVariable* Variable);
+    static bool CheckActiveErrorAutoRet(TVariable* Variable);
+    bool IsAnyAutoRetExceptTgasLoadAndTredLoadActive();
+    bool IsAutoRetColdEngActive();
+
+    // --- car information; each check passes while no direct-injection unit is connected
+    bool CheckCarInfoPreconditions();
+    bool CheckCarInfo_EnginePower();
+    bool CheckCarInfo_EngineCapacity();
+    bool CheckCarInfo_NozzleSize();
+    bool CheckCarInfo_YearOfProd();
+    bool CheckCarInfo_CarInfoStr();
+    bool CheckCarInfo_WorkshopStr();
+    bool CheckCarInfo();
+
+    void CalculateAutoVerifyPcolRange();
+    QString PrepareAutoVerifyMessage();
+    // The model as read, for the model template: OriginalModel and OriginalModelLastIdx of the UI state.
+    void UpdateOriginalModel();
+    // The gas valve's bit of the processor-port readings, by the controller's hardware.
+    void SetGasValveBit(bool Value);
+    void AddEmulRecorderFlags(TVariableRecList* RecList);
+
+    // --- value validators: true when the value was replaced by one the connected firmware supports
+    bool ValidateAddingPetrolEnabled(TVariable* Variable, QString& OldValue, QString& NewValue,
+                                     QString& AvailableFrom);
+    bool ValidatePressureSensor(TVariable* Variable, QString& OldValue, QString& NewValue, QString& AvailableFrom);
+    bool ValidateReducerTempSensor(TVariable* Variable, QString& OldValue, QString& NewValue,
+                                   QString& AvailableFrom);
+    bool ValidateUniverCorr1Func(TVariable* Variable, QString& OldValue, QString& NewValue, QString& AvailableFrom);
+
+    // --- pressure corrections and MOSA limits
+    bool CheckWrongPsysCorr();
+    void CalculateStandardPsysInt(double AWorkPress);
+    // After-autosave handler: limits the MOSA cells once they were flagged as beyond the maximum.
+    void ValidateMosaTablesMaxCorr(QObject* Sender);
+
+    // --- gas-injector presets (TGasInjectorTypeCode 0 .. 42)
+    struct TGasInjectorData {
+        double FullOpen;
+        std::uint8_t PwmFreq;
+        std::uint8_t PwmDuty;
+        double Ofs;
+        double OfsCng;
+        double MinInjTime;
+    };
+    // nullptr above the last preset.
+    static const TGasInjectorData* GasInjectorData(int Code);
+    void SelectGasInjectors(int GasInj);
+    double GetGasInjectorOffset();
+    void UpdateAutoSetupInjectorOffset();
+    double CalculateInjectorPwmDuty(std::uint8_t RawVal);
+    bool CheckGasInjParamsUserModified();
+    bool CheckGasInjPwnCoeffUserModified();
+    bool CheckAddingPetrolParamsUserModified();
+
+    // --- ignition sequence and banks
+    QString GetIgnitionSequenceString(bool& Error, bool& NotDetectedYet);
+    QString GetIgnitionSequenceString(bool& Error);
+    bool IsIgnitionSeqDetected();
+    bool IsIgnitionSequenceValid();
+    bool IsIgnitionSequenceInvalid();
+    bool CanShowNotSupportedIgnitionSeq();
+    QString GetExpectedIgnitionSequences();
+    QString GetExpectedIgnitionSequencesErrorString(bool IgnSeqOkButTriggerNot);
+    // The first known sequence matching the detected positions, or -1.
+    int FindIgnitionSequenceIndex();
+    bool CheckSuspiciousBankAssignment();
+    QString GetExpectedBankAssignment();
+    bool TwoBanksAssigned(int& Count1, int& Count2);
+    bool TwoBanksAssigned(bool& B1, bool& B2);
+    bool TwoBanksAssigned();
+    // Bank is 1 or 2.
+    QString GetBankInjectorsString(int Bank, TBankFormat BankFormat);
+    // Assignment[i]: the bank (1, 2, 0 none) of cylinder i + 1.
+    QString GetBankInjectorsString(const std::array<int, 8>& Assignment, int Bank, TBankFormat BankFormat);
+
+    // --- actions
+    // One of the four fuel switches with the flag byte; EProgrammingError before anything is sent for
+    // any other action.
+    bool SwitchFuel(TTarvoDoAction AnAction, bool bModifySwitchFlag);
+    // Writes the model (and the idle model) and only then clears the gas map; false when a write or
+    // the clearing failed.
+    bool WriteModelAndClearGasMap(bool WithIdle);
+
     TDevStateTarvo* DevState() const { return FDevState; }
     TUIStateTarvo* UIState() const { return FUIState; }
     TAutoCalibrationParams& AutoCalibrationParams() { return FAutoCalibrationParams; }
@@ -158,6 +298,8 @@ private:
     // Module steps of the actions with request data or their own decode.
     void PrepareDoAction(TTarvoDoAction Action, TCommandArray& Command, int& J);
     bool DecodeDoAction(TTarvoDoAction Action, TAnswerArray& Answer, int Len, int& J);
+    // The firmware of the connected application type that brought a module version.
+    QString FirmwareVersionText(int ModuleVersion);
 
     TDevStateTarvo* FDevState = nullptr;
     TUIStateTarvo* FUIState = nullptr;

@@ -5,6 +5,7 @@
 #include "OrvexVersion.h"
 #include "VersionInfo.h"
 
+#include <QDateTime>
 #include <gtest/gtest.h>
 
 namespace {
@@ -24,6 +25,13 @@ TEST_F(VersionInfoTest, TheProgramsOwnFileGivesTheBuildsBlock) {
     EXPECT_EQ(info.FileDescription(), QString::fromUtf8(kOrvexFileDescription));
     EXPECT_FALSE(info.FileVersion().isEmpty());
     EXPECT_TRUE(info.SpecialBuild().isEmpty());
+    // The internal name is the build date; the splash and the about texts show maker and copyright.
+    const QDate built = QDate::fromString(info.InternalName(), QStringLiteral("yyyy-MM-dd"));
+    EXPECT_TRUE(built.isValid()) << info.InternalName().toStdString();
+    EXPECT_LE(built, QDateTime::currentDateTimeUtc().date());
+    EXPECT_EQ(info.CompanyName(), QStringLiteral("Orvex"));
+    EXPECT_TRUE(info.LegalCopyright().startsWith(QStringLiteral("Copyright (C) ")));
+    EXPECT_TRUE(info.LegalCopyright().endsWith(QStringLiteral(" Orvex")));
 }
 
 TEST_F(VersionInfoTest, AFileWithoutABlockChangesNothing) {

@@ -138,4 +138,24 @@ TEST_F(IniFileTest, EncodingFollowsTheContent) {
     SetLegacyTextLanguage("en");
 }
 
+// A file with a byte-order mark but broken code units reads as replacement characters, never as
+// halves of a character, so what was read is written back unchanged.
+TEST(TextCodec, BrokenUnicodeFilesReadBackAsTheyWereRead) {
+    const struct {
+        const char* Name;
+        QByteArray Bytes;
+        QString Text;
+    } rows[] = {
+        {"UTF-16LE, lone high half", QByteArray("\xFF\xFE\x00\xD8\x41\x00", 6), QStringLiteral("\uFFFDA")},
+        {"UTF-16BE, lone low half", QByteArray("\xFE\xFF\xDC\x00\x00\x42", 6), QStringLiteral("\uFFFDB")},
+        {"UTF-16LE, a whole pair", QByteArray("\xFF\xFE\x3D\xD8\x00\xDE", 6), QString::fromUtf8("\xF0\x9F\x98\x80")},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.Name);
+        const QString text = DecodeText8(row.Bytes);
+        EXPECT_EQ(text, row.Text);
+        EXPECT_EQ(DecodeText8(EncodeText8(text)), text);
+    }
+}
+
 }  // namespace

@@ -5,6 +5,7 @@
 #include "Lib.ModuleCommands.h"
 #include "Modules.Common.h"
 #include "Modules.Tarvo.Data.h"
+#include "Modules.Device.Module.h"
 #include "Modules.Tarvo.Module.h"
 
 #include <gtest/gtest.h>
@@ -312,17 +313,25 @@ TTarvoModuleRig::TTarvoModuleRig(std::uint8_t ModuleVersion) {
     UIState.SetOnCopyExtraFromDevState([this] { Logic.CopyExtraFromDevState(); });
     Logic.SetModuleList(&Modules);
 
+    // The ignition-sequence check asks the logic of the shared conversions.
+    FConversionsLogic = ModuleCommon->Logic();
+    ModuleCommon->SetLogic(&Logic);
+
+    Device = TBaseModule::Create<TModuleDevice>(&Manager, &UIState, &DevState, &DeviceProtocol,
+                                                QStringLiteral("DevGasECU"));
     Module = TBaseModule::Create<TModuleTarvo>(&Manager, &UIState, &DevState, &Link.Protocol,
                                                QStringLiteral("Tarvo"));
-    Modules = {Module};
+    Modules = {Device, Module};
     Version = TByteVariable::Create(&Versions, QStringLiteral("DevInfo:AppMainModuleVersion"));
     Version->SetIntValue(ModuleVersion);
     Module->SetVersionVariable(Version);
 
     // The start-up's merge: device variables, then the UI-only ones, then the twins' handlers.
     for (bool devStateOnly : {true, false}) {
-        for (TBaseDevState* state : Module->InternalUIStates()) {
-            state->Merge(devStateOnly);
+        for (TBaseModule* module : Modules) {
+            for (TBaseDevState* state : module->InternalUIStates()) {
+                state->Merge(devStateOnly);
+            }
         }
     }
     UIState.SyncEvents(&DevState);
@@ -338,7 +347,11 @@ TTarvoModuleRig::TTarvoModuleRig(std::uint8_t ModuleVersion) {
     Sim = std::make_unique<TSimTarvo>(Link.Sim, ModuleVersion);
 }
 
-TTarvoModuleRig::~TTarvoModuleRig() = default;
+TTarvoModuleRig::~TTarvoModuleRig() {
+    if (ModuleCommon) {
+        ModuleCommon->SetLogic(FConversionsLogic);
+    }
+}
 
 std::vector<std::pair<std::uint8_t, TSimBytes>> TTarvoModuleRig::TakeRequests() {
     const std::vector<TSimRequest> all = Link.Sim.Requests();

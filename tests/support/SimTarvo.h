@@ -33,6 +33,7 @@ class TGetCommand;
 class TGlobalDevState;
 class TModuleCommon;
 class TModuleTarvo;
+class TModuleDevice;
 class TReadWriteCommand;
 class TByteVariable;
 
@@ -103,10 +104,29 @@ struct TTarvoRig {
     QStringList Errors;  // the commands' session errors
 };
 
+// The manager as the main module sees it: direct injection, the connected direct-injection unit and
+// the after-autosave handlers are the test's to set.
+class TTarvoTestManager : public TFakeManager {
+public:
+    using TFakeManager::TFakeManager;
+
+    TThreadOptions ThreadOptions;
+    bool DirectInjection = false;
+    bool DirectInjectionConnected = false;
+    std::vector<TAfterAutoSaveEvent> AfterAutoSave;
+
+    TThreadOptions GetThreadOptions() override { return ThreadOptions; }
+    void SetThreadOptions(const TThreadOptions& Value) override { ThreadOptions = Value; }
+    bool GetDirectInjection() override { return DirectInjection; }
+    bool IsDirectInjectionConnected() override { return DirectInjectionConnected; }
+    void AddAfterAutoSaveHandler(const TAfterAutoSaveEvent& Handler) override { AfterAutoSave.push_back(Handler); }
+};
+
 // The program's main module "Tarvo" as the start-up builds it, at module version Version, enabled and
-// compatible in application mode over the simulated controller: its states merged into the global
-// states, the logic copying read sections on to the UI state. Its commands report session errors
-// to the manager.
+// compatible in application mode over the simulated controller, after the identity module
+// "DevGasECU" (which only holds the identity, nothing is read through it): their states merged into
+// the global states, the logic copying read sections on to the UI state. The main module's commands
+// report session errors to the manager.
 struct TTarvoModuleRig {
     explicit TTarvoModuleRig(std::uint8_t Version = 7);
     ~TTarvoModuleRig();
@@ -121,13 +141,16 @@ struct TTarvoModuleRig {
     TGlobalDevState DevState;
     TGlobalUIState UIState;
     TOrvexLogic Logic;
-    TFakeManager Manager{&Logic};
+    TTarvoTestManager Manager{&Logic};
     TVariableList Versions;
     TByteVariable* Version = nullptr;
-    TModuleTarvo* Module = nullptr;  // owned by the manager
+    TOrvexProtocol DeviceProtocol{&Link.Comm, 0x77, 0x66, 0xEE, 7};
+    TModuleDevice* Device = nullptr;  // owned by the manager
+    TModuleTarvo* Module = nullptr;   // owned by the manager
     TBaseModuleList Modules;
     std::unique_ptr<TSimTarvo> Sim;
 
 private:
     std::size_t FSeen = 0;
+    ILogic* FConversionsLogic = nullptr;
 };

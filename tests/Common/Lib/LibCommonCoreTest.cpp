@@ -7,6 +7,7 @@
 #include "Lib.VclCommonCore.h"
 #include "OrvexVersion.h"
 
+#include <QDate>
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -36,6 +37,10 @@ TEST_F(CommonCore, VersionTextsComeFromTheProgramsBlock) {
     EXPECT_EQ(common->GetVerFileVersion(), fileVersion);
     EXPECT_EQ(common->GetVerProductName(), QString::fromUtf8(kOrvexProductName));
     EXPECT_EQ(common->CurrentVersion(), QString::fromUtf8(kOrvexProductVersion));
+    // The status page shows the build date beside the version.
+    EXPECT_TRUE(QDate::fromString(common->GetVerInternalName(), QStringLiteral("yyyy-MM-dd")).isValid())
+        << common->GetVerInternalName().toStdString();
+    EXPECT_EQ(common->GetVerCompanyName(), QStringLiteral("Orvex"));
     EXPECT_EQ(common->FormatProgramVersion(pfoFull), QStringLiteral(" - ") + fileVersion);
     common->SetCustomProductName(QStringLiteral("Orvex Pro"));
     EXPECT_EQ(common->FormatProgramVersion(pfoFull), QStringLiteral("Orvex Pro - ") + fileVersion);

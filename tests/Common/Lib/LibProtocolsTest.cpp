@@ -13,7 +13,11 @@
 #include "SimulatedController.h"
 #include "WaitFor.h"
 
+#include <QScopeGuard>
 #include <gtest/gtest.h>
+
+#include <mutex>
+#include <utility>
 
 namespace {
 
@@ -216,6 +220,55 @@ TEST(FrameProtocol, WithoutRepeatAFailureIsFinalAtOnce) {
     EXPECT_EQ(link.Sim.RequestCount(KCode), 1);
     EXPECT_EQ(link.Reports.Verdicts, std::vector<bool>{false});
     EXPECT_TRUE(SecondThreadTakesLock(link.Comm));
+}
+
+// Every framing failure is one warning of the link category; an answer that only came late (a
+// repeat) or not at all is none.
+TEST(FrameProtocol, EachFramingFailureIsLoggedOnce) {
+    static QStringList warnings;  // under warningsLock: the controller's thread may log too
+    static std::mutex warningsLock;
+    const QtMessageHandler previous = qInstallMessageHandler(
+        [](QtMsgType Type, const QMessageLogContext& Context, const QString& Msg) {
+            if (Type == QtWarningMsg && QByteArray(Context.category) == "orvex.link") {
+                std::lock_guard lock(warningsLock);
+                warnings << Msg;
+            }
+        });
+    auto logged = [] {
+        std::lock_guard lock(warningsLock);
+        return std::exchange(warnings, QStringList());
+    };
+    const auto restore = qScopeGuard([previous] { qInstallMessageHandler(previous); });
+    struct TRow {
+        const char* Name;
+        TSimReply Reply;
+        QString Warning;
+    };
+    TSimBytes shortFrame = TSimulatedController::BuildAnswer(KCode, KData);
+    shortFrame.resize(shortFrame.size() - 1);
+    const TRow rows[] = {
+        {"bad CRC", TSimReply::Answer(KData).WithCorruptCrc(),
+         QStringLiteral("Answer frame of 8 bytes (code 10): wrong CRC")},
+        {"length below five", TSimReply::Raw({0x66, 0x04, KCode, 0x00}),
+         QStringLiteral("Answer frame: length byte 4 is below the frame's 5 bytes")},
+        {"frame cut short", TSimReply::Raw(shortFrame), QStringLiteral("Answer frame: 7 of its 8 bytes came")},
+    };
+    for (const TRow& row : rows) {
+        SCOPED_TRACE(row.Name);
+        logged();
+        TLink link;
+        link.Protocol.FRepeatCommandIfError = false;
+        link.Protocol.FRepeatReadCount = 0;
+        link.Sim.SetHandler(KCode, [reply = row.Reply](const TSimRequest&) { return reply; });
+        TAnswerArray answer;
+        EXPECT_FALSE(link.Exchange(answer));
+        EXPECT_EQ(logged(), QStringList{row.Warning});
+    }
+    TLink good;
+    good.Sim.SetAnswer(KCode, KData);
+    TAnswerArray answer;
+    EXPECT_TRUE(good.Exchange(answer));
+    EXPECT_EQ(logged(), QStringList());
 }
 
 TEST(FrameProtocol, AMissingAnswerCostsFourReadsAndThreePauses) {

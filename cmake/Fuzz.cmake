@@ -1,0 +1,82 @@
+# Fuzz targets: every fuzz/<Name>Fuzz.cpp takes arbitrary bytes through LLVMFuzzerTestOneInput and
+# has its seed corpus in fuzz/corpus/<Name>.
+#
+# ORVEX_FUZZ=ON (with clang, whose libFuzzer the set-up installs): every target of the build is
+# instrumented for coverage, each fuzz target is a libFuzzer program, and CTest runs each for
+# ORVEX_FUZZ_RUNS inputs from its corpus (label fuzz). New inputs and crashes go to the build
+# folder, never into the repository. scripts/fuzz.sh makes that build and runs a long session.
+#
+# Otherwise each target is linked with a small driver that feeds it every corpus file once, as an
+# ordinary core test (so the sanitizer runs take it too), with any compiler.
+
+option(ORVEX_FUZZ "Build the fuzz targets as libFuzzer programs (needs clang)" OFF)
+set(ORVEX_FUZZ_RUNS 5000 CACHE STRING "Inputs each libFuzzer test runs")
+
+set(ORVEX_FUZZ_ACTIVE OFF)
+if(ORVEX_FUZZ)
+    include(CheckCXXSourceCompiles)
+    set(CMAKE_REQUIRED_FLAGS -fsanitize=fuzzer)
+    set(CMAKE_REQUIRED_LINK_OPTIONS -fsanitize=fuzzer)
+    check_cxx_source_compiles(
+        "#include <cstddef>\n#include <cstdint>\nextern \"C\" int LLVMFuzzerTestOneInput(const std::uint8_t*, std::size_t) { return 0; }"
+        ORVEX_HAVE_LIBFUZZER)
+    unset(CMAKE_REQUIRED_FLAGS)
+    unset(CMAKE_REQUIRED_LINK_OPTIONS)
+    if(ORVEX_HAVE_LIBFUZZER)
+        set(ORVEX_FUZZ_ACTIVE ON)
+        # Coverage for the fuzzer in every library the targets reach.
+        add_compile_options(-fsanitize=fuzzer-no-link)
+    else()
+        message(WARNING "ORVEX_FUZZ: ${CMAKE_CXX_COMPILER_ID} has no libFuzzer (use clang++); "
+                        "the fuzz targets run over their corpus only")
+    endif()
+endif()
+
+# Called once the core library exists, after enable_testing().
+function(orvex_add_fuzz_targets)
+    set(wanted ${ORVEX_FUZZ_ACTIVE})
+    if(NOT ORVEX_FUZZ_ACTIVE AND ORVEX_BUILD_TESTS)
+        set(wanted ON)
+        if(ORVEX_TEST_LABELS AND NOT "core" IN_LIST ORVEX_TEST_LABELS)
+            set(wanted OFF)
+        endif()
+    endif()
+    if(NOT wanted)
+        return()
+    endif()
+
+    set(fuzz_dir ${CMAKE_CURRENT_SOURCE_DIR}/fuzz)
+    # Stand-ins for the manager and the logic that the module targets need (no test framework).
+    add_library(orvex_fuzz_support STATIC ${CMAKE_CURRENT_SOURCE_DIR}/tests/support/FakeModuleHost.cpp)
+    target_link_libraries(orvex_fuzz_support PUBLIC orvex_core)
+    target_include_directories(orvex_fuzz_support PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/tests/support ${fuzz_dir})
+    orvex_set_warnings(orvex_fuzz_support)
+
+    file(GLOB targets CONFIGURE_DEPENDS ${fuzz_dir}/*Fuzz.cpp)
+    foreach(file IN LISTS targets)
+        get_filename_component(name ${file} NAME_WE)
+        string(REGEX REPLACE "Fuzz$" "" corpus_name ${name})
+        set(corpus ${fuzz_dir}/corpus/${corpus_name})
+        if(NOT IS_DIRECTORY ${corpus})
+            message(FATAL_ERROR "${file} has no seed corpus ${corpus}")
+        endif()
+        if(ORVEX_FUZZ_ACTIVE)
+            add_executable(${name} ${file})
+            target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+            set(work ${CMAKE_CURRENT_BINARY_DIR}/fuzz-corpus/${corpus_name})
+            file(MAKE_DIRECTORY ${work} ${CMAKE_CURRENT_BINARY_DIR}/fuzz-crashes)
+            # New inputs go to the first folder; the seeds are only read.
+            add_test(NAME ${name} COMMAND ${name} -runs=${ORVEX_FUZZ_RUNS} -seed=1 -print_final_stats=1
+                     -artifact_prefix=${CMAKE_CURRENT_BINARY_DIR}/fuzz-crashes/ ${work} ${corpus})
+            set_tests_properties(${name} PROPERTIES LABELS fuzz TIMEOUT 600)
+        else()
+            set(name ${name}Corpus)
+            add_executable(${name} ${file} ${fuzz_dir}/FuzzCorpusMain.cpp)
+            add_test(NAME ${name} COMMAND ${name} ${corpus})
+            set_tests_properties(${name} PROPERTIES LABELS core TIMEOUT 300)
+        endif()
+        set_target_properties(${name} PROPERTIES AUTOMOC OFF)
+        target_link_libraries(${name} PRIVATE orvex_fuzz_support)
+        orvex_set_warnings(${name})
+    endforeach()
+endfunction()
