@@ -149,6 +149,12 @@ void TConfigSectionSettings::Load(TMemIniFile& Ini) {
     FSwitchToDiagnosticCodesAfterConnect = Ini.ReadBool(s, QStringLiteral("DiagnCodesAfterConnect"), true);
     const std::int64_t key = Ini.ReadInteger(s, QStringLiteral("ScrambleKey"), 0x5E);
     FScrambleKey = static_cast<std::uint8_t>(key >= 0 && key <= 0xFF ? key : 0x5E);
+    FUpdateServiceAddress = Ini.ReadString(s, QStringLiteral("UpdateServiceAddress"),
+                                           QString::fromLatin1(DefaultUpdateServiceAddress));
+    FUpdateServiceUser =
+        Ini.ReadString(s, QStringLiteral("UpdateServiceUser"), QString::fromLatin1(DefaultUpdateServiceUser));
+    FUpdateServicePassword = Ini.ReadString(s, QStringLiteral("UpdateServicePassword"),
+                                            QString::fromLatin1(DefaultUpdateServicePassword));
 }
 
 void TConfigSectionSettings::Save(TMemIniFile& Ini) {

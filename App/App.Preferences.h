@@ -83,6 +83,15 @@ public:
     // The key of the scrambled files (key "ScrambleKey", 0 to 255, default 0x5E). Only read: the
     // program never writes it, so it stays out of the file unless someone set it there.
     std::uint8_t ScrambleKey() const { return FScrambleKey; }
+    // The update service's address, user and password (keys "UpdateServiceAddress",
+    // "UpdateServiceUser", "UpdateServicePassword"); defaults are the program's own. Only read, and
+    // never written back or logged.
+    const QString& UpdateServiceAddress() const { return FUpdateServiceAddress; }
+    const QString& UpdateServiceUser() const { return FUpdateServiceUser; }
+    const QString& UpdateServicePassword() const { return FUpdateServicePassword; }
+    static constexpr const char* DefaultUpdateServiceAddress = "https://upd.orvex.example";
+    static constexpr const char* DefaultUpdateServiceUser = "orvexquar";
+    static constexpr const char* DefaultUpdateServicePassword = "Kq7#vRx2!mPw";
 
     // Each stores a changed value and saves the section at once; an equal value changes nothing.
     void StoreComPortNumber(const QString& Value);
@@ -118,6 +127,9 @@ private:
     bool FShowExtraHints = true;
     bool FSwitchToDiagnosticCodesAfterConnect = true;
     std::uint8_t FScrambleKey = 0x5E;
+    QString FUpdateServiceAddress = QString::fromLatin1(DefaultUpdateServiceAddress);
+    QString FUpdateServiceUser = QString::fromLatin1(DefaultUpdateServiceUser);
+    QString FUpdateServicePassword = QString::fromLatin1(DefaultUpdateServicePassword);
 };
 
 // Section "Preferences": 24 switches and six layout choices, each read and written under its key in

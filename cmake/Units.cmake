@@ -66,6 +66,8 @@ set(ORVEX_CORE_LIBS
 
 set(ORVEX_UI_UNITS
     App/App.CustomUi
+    App/App.Startup
+    Common/Lib/Lib.BaseView
     Common/Lib/Lib.CommonUi
     Common/Lib/Lib.CommonWidgets
     Common/Lib/Lib.ControlRttiWidgets
@@ -81,12 +83,16 @@ set(ORVEX_UI_UNITS
     Components/AdvStringGrid
     Components/AdvStyler
     Components/AdvToolBarPager
+    Components/ControlAlign
     Components/HTMLHint
+    Components/ResizeHelper
+    Components/RwNotebook
     Platform/Platform.Qt
     Platform/Platform.ScreenSaver
     Win/Win.DlgWait
     Win/Win.FormMain
     Win/Win.PageUpdate
+    Win/Win.ViewSwitcherRibbon
 )
 
 set(ORVEX_UI_LIBS

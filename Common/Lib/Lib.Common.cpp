@@ -1158,7 +1158,7 @@ void TCommon::Translate(QObject* AComponent) {
         return;
     }
     FTranslated.append(AComponent);
-    if (FComponentTranslator) {
+    if (FTranslationEnabled && FComponentTranslator) {
         FComponentTranslator->TranslateComponent(AComponent);
     }
     FixTranslations(AComponent);

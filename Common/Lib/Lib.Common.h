@@ -380,6 +380,10 @@ public:
     // raises EProgrammingError before set-up. A component already kept is left alone.
     void Translate(QObject* AComponent);
     void UnTranslate(QObject* AComponent);
+    // While off (the start-up switches it off while it makes the modules and pages) Translate
+    // only keeps components; they are translated with the others on the next language switch.
+    bool TranslationEnabled() const { return FTranslationEnabled; }
+    void SetTranslationEnabled(bool Value) { FTranslationEnabled = Value; }
     void FixTranslations(QObject* AComponent);
     // The number and date conventions of the language's locale (the current default locale for
     // a language the program does not know).
@@ -583,6 +587,7 @@ private:
     // --- translation fields
     void ApplyLanguage(const QString& Lang);
     QString FInitialLanguage;
+    bool FTranslationEnabled = true;
     QList<QPointer<QObject>> FTranslated;  // kept for re-translation, in order; not owned
     QString FDefaultGnuGetTextDomain;
     QLocale FSpecyficFormatSettings;

@@ -52,20 +52,26 @@ public:
     virtual void ConnectToDeviceLater() = 0;
 };
 
+class QWidget;
+class TResizeHelper;
+
 // Every page, split view, engine and side panel; the view switcher calls these in this order.
+// UpdateControlSize gets nullptr on activation (lay out everything) or the control that the main
+// window's resize helper has just moved; SetThreadOptions adds (true) or removes (false) the
+// polling options the view needs.
 class IBaseView {
 public:
     virtual ~IBaseView() = default;
     virtual void InitDependencies() = 0;
     virtual void CleanDependencies() = 0;
-    virtual void PrepareControls() = 0;
+    virtual void PrepareControls(TResizeHelper* AHelper) = 0;
     virtual void UpdateControlColors() = 0;
-    virtual void UpdateControlSize() = 0;
+    virtual void UpdateControlSize(QWidget* AControl) = 0;
     virtual void RetranslateUI() = 0;
-    virtual void SetThreadOptions(TThreadOptions& Options) = 0;
+    virtual void SetThreadOptions(bool ViewActive) = 0;
     virtual void UpdateCyclicValues() = 0;
     virtual void UpdateGUIToHardware() = 0;
-    virtual void UpdateUI() = 0;
+    virtual void UpdateUI(bool ViewActive) = 0;
 };
 
 class IOrvexMainForm : public IBaseView {

@@ -1,0 +1,518 @@
+#include "App.Startup.h"
+
+#include "App.Custom.h"
+#include "App.Preferences.h"
+#include "Lib.BaseView.h"
+#include "Lib.Common.h"
+#include "Lib.CommonUi.h"
+#include "Lib.CommonWidgets.h"
+#include "Lib.DataRecorder.h"
+#include "Lib.DataState.h"
+#include "Lib.Logging.h"
+#include "Lib.MessageQueue.h"
+#include "Lib.OrvexLogic.h"
+#include "Lib.OrvexManager.h"
+#include "Lib.PortFinder.h"
+#include "Lib.Protocols.h"
+#include "Lib.Updater.h"
+#include "Lib.VclCommon.h"
+#include "Modules.Boot.Module.h"
+#include "Modules.Common.h"
+#include "Modules.DI.Module.h"
+#include "Modules.Device.Module.h"
+#include "Modules.Emul.Module.h"
+#include "Modules.OBD.Data.h"
+#include "Modules.OBD.Module.h"
+#include "Platform.Qt.h"
+#include "Win.FormMain.h"
+
+#include <QMessageBox>
+#include <QScreen>
+#include <QTimer>
+#include <exception>
+
+// --- TOrvexApplication
+
+std::function<void(const QString& Text)> TOrvexApplication::OnShowException;
+
+TOrvexApplication::TOrvexApplication(int& argc, char** argv) : QApplication(argc, argv) {}
+
+bool TOrvexApplication::notify(QObject* Receiver, QEvent* Event) {
+    try {
+        return QApplication::notify(Receiver, Event);
+    } catch (const std::exception& e) {
+        ShowException(QString::fromUtf8(e.what()));
+    } catch (...) {
+        ShowException(QStringLiteral("Unknown exception"));
+    }
+    return false;
+}
+
+bool TOrvexApplication::Guarded(const std::function<void()>& Step) {
+    try {
+        Step();
+        return true;
+    } catch (const std::exception& e) {
+        ShowException(QString::fromUtf8(e.what()));
+    } catch (...) {
+        ShowException(QStringLiteral("Unknown exception"));
+    }
+    return false;
+}
+
+void TOrvexApplication::ShowException(const QString& Text) {
+    qCWarning(lcUi).noquote() << "Unhandled exception:" << Text;
+    if (OnShowException) {
+        OnShowException(Text);
+        return;
+    }
+    // Until the crash-report dialog exists, a plain box with the text.
+    QMessageBox::critical(nullptr, Common ? Common->DefaultProductName() : QStringLiteral("Orvex"), Text);
+}
+
+// --- TStartup
+
+TStartup::TStartup(QObject* AOwner) : QObject(AOwner) {
+    setObjectName(QStringLiteral("Startup"));
+}
+
+TStartup::~TStartup() {
+    DataModuleDestroy();
+    // The owned objects in the reverse order of their making.
+    for (auto it = FOwned.rbegin(); it != FOwned.rend(); ++it) {
+        delete it->data();
+    }
+}
+
+void TStartup::Trace(const QString& What) const {
+    if (OnTrace) {
+        OnTrace(What);
+    }
+}
+
+void TStartup::Progress(int Percent) const {
+    if (OnCoreProgress) {
+        OnCoreProgress(Percent);
+    }
+}
+
+TFormMainOrvex* TStartup::MainForm() const {
+    return FMainForm;
+}
+
+void TStartup::SetMainForm(TFormMainOrvex* Value) {
+    FMainForm = Value;
+}
+
+std::vector<TBaseProtocol*> TStartup::Protocols() const {
+    return {FBootProtocol.get(), FTarvoProtocol.get(), FDIProtocol.get(),
+            FOBDProtocol.get(),  FEmulProtocol.get(),  FInitProtocol.get()};
+}
+
+void TStartup::DataModuleCreate() {
+    // The TLS library is the system's (Qt Network); nothing to point at the program's folder.
+    CreatePlatform();
+    AfterCreatePlatform();
+    // Qt has no program-wide hint delays; tool tips show and hide with the toolkit's timing.
+    CreateComponents();
+    Progress(15);
+    FCommon->SetCustomProductName(QStringLiteral("QUARN-ORVEX"));
+    FCommon->SetDocsDir(QStringLiteral("Docs/"));
+    // The program's scrambler serves both ways: it is symmetric.
+    TCommon* common = FCommon;
+    SetCryptStreamHandlers([common](QByteArray& Stream) { common->CryptStream(Stream); },
+                           [common](QByteArray& Stream) { common->CryptStream(Stream); });
+    InitializeEdition();
+    InitializeManager();
+    InitializeLogic();
+    RegisterSplitViews();
+    Progress(20);
+    InitializeModules();
+    Progress(30);
+    InitializeConfig();
+    WireControllerEvents();
+    InitializeMenus();
+    InitializeRecorder();
+    InitializeUpdater();
+    FCommon->SetTranslationEnabled(false);
+    Progress(50);
+}
+
+void TStartup::CreatePlatform() {
+    FPlatform = Own(new TPlatformQt, "TPlatformQt");
+}
+
+void TStartup::CreateComponents() {
+    FVclCommon = Own(new TVclCommon, "TVclCommon");
+    FCommon = Own(new TCommon, "TCommon");
+    FCommonUi = Own(new TCommonUi, "TCommonUi");
+    InstallCommonWidgets(*FCommon);
+    TCommonUi::InstallShellServices(*FCommon);
+    FCommon->RegisterApplicationInstance();
+    FModuleCommon = Own(new TModuleCommon, "TModuleCommon");
+    FCustom = Own(new TCustom, "TCustom");
+    CreateConfig();
+    FMessageQueue = Own(new TMessageQueue, "TMessageQueue");
+    FLogic = Own(new TOrvexLogic, "TOrvexLogic");
+    CreateManager();
+    // The controller's action list: the ribbon's buttons find their actions in it.
+    FActionList = Own(new QObject, "ActionManagerMain");
+    FActionList->setObjectName(QStringLiteral("ActionManagerMain"));
+    FPortFinder = Own(new TPortFinder(FManager), "TPortFinder");
+    FDataRecorder = Own(new TDataRecorder(nullptr, FLogic, FManager), "TDataRecorder");
+    FUpdater = Own(new TUpdater, "TUpdater");
+}
+
+void TStartup::CreateConfig() {
+    FConfig = Own(new TConfig, "TConfig");
+}
+
+void TStartup::CreateManager() {
+    FManager = Own(new TOrvexManager, "TOrvexManager");
+}
+
+void TStartup::InitializeEdition() {
+    Trace(QStringLiteral("InitializeEdition"));
+    // The edition's look and languages before translation starts: the system's language is the
+    // first one only when the edition offers it.
+    FCustom->Initialize(CPV_QUARN_ORVEX, true);
+    TCustom* custom = FCustom;
+    FCommon->InitGnuGetText(QStringLiteral("Darudedo"), QStringLiteral("en"),
+                            [custom](const QString& Lang) { return custom->ValidateInitialLanguage(Lang); });
+}
+
+void TStartup::InitializeManager() {
+    Trace(QStringLiteral("InitializeManager"));
+    FManager->SetCommunicator(FPlatform->PrepareCommunicator(false), true);
+    FGlobalDevState = Own(new TGlobalDevState, "TGlobalDevState");
+    FManager->SetGlobalDevState(FGlobalDevState);
+    FManager->SetLogic(FLogic);
+}
+
+TGlobalUIState* TStartup::CreateGlobalUIState(TOrvexLogic* ALogic) {
+    auto* state = Own(new TGlobalUIState, "TGlobalUIState");
+    state->SetOnVariableChange([ALogic](TVariable* Variable) { ALogic->OnLogicMarkBindingsWhenVariableChanges(Variable); });
+    return state;
+}
+
+void TStartup::InitializeLogic() {
+    Trace(QStringLiteral("InitializeLogic"));
+    FGlobalUIState = CreateGlobalUIState(FLogic);
+    TOrvexLogic* logic = FLogic;
+    FGlobalUIState->SetOnCopyExtraFromDevState([logic] { logic->CopyExtraFromDevState(); });
+    FLogic->SetGlobalUIState(FGlobalUIState);
+    FLogic->SetManager(FManager);
+}
+
+void TStartup::RegisterSplitViews() {
+    // The split views come with their pages.
+    Trace(QStringLiteral("RegisterSplitViews"));
+}
+
+void TStartup::InitializeModules() {
+    Trace(QStringLiteral("InitializeModules"));
+    FModuleCommon->SetLogic(FLogic);
+    CreateProtocols();
+    CreateModules();
+    FManager->MergeVariables(FGlobalUIState);
+    FGlobalUIState->PrepareTranslatableStrings();
+    FCommon->SetTranslationEnabled(false);
+    InitializeExtraHints();
+    FCommon->SetTranslationEnabled(true);
+    FManager->InitMainModules(FModuleDevice, FModuleBoot, FModuleTarvo);
+    FManager->ModulesCreated();
+    TOrvexManager* manager = FManager;
+    FManager->FOnReconfigure = [manager](TAnswerArray& Answer, const TFirmwareTypes& ToFirmware) {
+        manager->ReconfigureGasEcu(Answer, ToFirmware);
+    };
+    // The dependencies between the modules that exist so far.
+    if (FModuleOBD) {
+        TUIStateOBD* obd = FModuleOBD->UIState();
+        obd->FOBDEngineHybrid->AddDependentVariables({obd->FOBDSpeed, obd->FOBDAutoConnectType});
+    }
+}
+
+void TStartup::CreateProtocols() {
+    TCommunicator* communicator = FManager->Communicator();
+    const auto make = [this, communicator](std::unique_ptr<TOrvexProtocol>& Field, const char* Name) {
+        Field = std::make_unique<TOrvexProtocol>(communicator, 0x77, 0x66, 0xEE, 7);
+        Trace(QString::fromLatin1(Name));
+        WireProtocolErrorEvents(Field.get(), FManager);
+    };
+    make(FBootProtocol, "FBootProtocol");
+    make(FTarvoProtocol, "FTarvoProtocol");
+    make(FDIProtocol, "FDIProtocol");
+    make(FOBDProtocol, "FOBDProtocol");
+    make(FEmulProtocol, "FEmulProtocol");
+    make(FInitProtocol, "FInitProtocol");
+}
+
+void TStartup::WireProtocolErrorEvents(TBaseProtocol* AProtocol, TOrvexManager* AManager) {
+    AManager->WireProtocol(AProtocol);
+}
+
+void TStartup::CreateModules() {
+    FCommon->SetTranslationEnabled(false);
+    TDevStateDevice* ui = nullptr;
+    FModuleDevice = TBaseModule::Create<TModuleDevice>(FManager, FGlobalUIState, FManager->InternalDevState(),
+                                                       FInitProtocol.get(), QStringLiteral("DevGasECU"));
+    Trace(QStringLiteral("TModuleDevice"));
+    FModuleDevice->SetUpdaterFileExtension(QStringLiteral("*.sua"));
+    FModuleDevice->FSupportedDevices = {ftGasEcu_DI, ftGasEcu_MPI};
+    ui = FModuleDevice->UIState();
+    // The main module ("Tarvo", FTarvoProtocol) takes its place here once it is built; until then
+    // the auxiliary modules have no parent module.
+    FModuleDI = TBaseModule::Create<TModuleDI>(FManager, FGlobalUIState, FManager->InternalDevState(),
+                                               FDIProtocol.get(), QStringLiteral("DI"));
+    Trace(QStringLiteral("TModuleDI"));
+    FModuleDI->SetVersionVariable(ui->FAppExt1ModuleVersion);
+    FModuleOBD = TBaseModule::Create<TModuleOBD>(FManager, FGlobalUIState, FManager->InternalDevState(),
+                                                 FOBDProtocol.get(), QStringLiteral("OBD"));
+    Trace(QStringLiteral("TModuleOBD"));
+    FModuleOBD->SetVersionVariable(ui->FAppExt2ModuleVersion);
+    FModuleEmul = TBaseModule::Create<TModuleEmul>(FManager, FGlobalUIState, FManager->InternalDevState(),
+                                                   FEmulProtocol.get(), QStringLiteral("EMUL"));
+    Trace(QStringLiteral("TModuleEmul"));
+    FModuleEmul->SetVersionVariable(ui->FAppExt3ModuleVersion);
+    FModuleBoot = TBaseModule::Create<TModuleBoot>(FManager, FGlobalUIState, FManager->InternalDevState(),
+                                                   FBootProtocol.get(), QStringLiteral("BOOT"));
+    Trace(QStringLiteral("TModuleBoot"));
+    FModuleBoot->FModuleDevice = FModuleDevice;
+    FModuleBoot->SetVersionVariable(ui->FBootModuleVersion);
+    FCommon->SetTranslationEnabled(true);
+}
+
+void TStartup::InitializeExtraHints() {}
+
+void TStartup::InitializeConfig() {
+    // The edition's customisable parameters come with the customisation catalogue.
+    Trace(QStringLiteral("InitializeConfig"));
+}
+
+void TStartup::WireControllerEvents() {
+    Trace(QStringLiteral("WireControllerEvents"));
+}
+
+void TStartup::InitializeMenus() {
+    Trace(QStringLiteral("InitializeMenus"));
+}
+
+void TStartup::InitializeRecorder() {
+    Trace(QStringLiteral("InitializeRecorder"));
+    // The recorder's settings name the main module's readings; without that module there are none.
+    if (FModuleTarvo) {
+        FDataRecorder->PrepareSettings(false);
+    }
+}
+
+void TStartup::InitializeUpdater() {
+    Trace(QStringLiteral("InitializeUpdater"));
+    FCommon->Translate(FUpdater);
+}
+
+// --- ProgramStart
+
+void TStartup::ProgramStart() {
+    Trace(QStringLiteral("ProgramStart"));
+    FCommon->SetTranslationEnabled(true);
+    CreateSidePanels();
+    Progress(75);
+    if (ViewSwitcher) {
+        ViewSwitcher->AllViewsInitDependencies();
+    }
+    const QString caption = FCommon->FormatProgramVersion(pfoFull);
+    QGuiApplication::setApplicationDisplayName(caption);
+    if (FMainForm) {
+        FMainForm->setWindowTitle(caption);
+        FCommon->Translate(FMainForm);
+        FPlatform->ReconfigureMainForm(FMainForm, FActionList);
+        FMainForm->AttachActions(FActionList);
+    }
+    InitializeViewSwitcher();
+    InitializePreferences();
+    InitializeWebUpdater();
+    if (FMainForm) {
+        TCommonUi::CreateAllChildControls(FMainForm);
+        FMainForm->FormStart();
+    }
+    FMessageQueue->Publish(this, QStringLiteral("RESIZE_HELPER_READY"));
+    Progress(100);
+}
+
+void TStartup::CreateSidePanels() {
+    // The side panels come with the readings and status panels.
+    Trace(QStringLiteral("CreateSidePanels"));
+}
+
+void TStartup::InitializeViewSwitcher() {
+    if (!ViewSwitcher) {
+        return;
+    }
+    Trace(QStringLiteral("InitializeViewSwitcher"));
+    ViewSwitcher->SetActionList(FActionList);
+    ViewSwitcher->PrepareInitialPageLayout();
+    if (auto* switcher = dynamic_cast<TViewSwitcher*>(ViewSwitcher)) {
+        switcher->SetLogic(FLogic);
+    }
+    InitializeHiddenActions();
+}
+
+void TStartup::InitializeHiddenActions() {}
+
+QPoint TStartup::CentredTopLeft(const QSize& FormSize, const QSize& ScreenSize) {
+    const int left = (ScreenSize.width() - FormSize.width()) / 2;
+    const int top = ScreenSize.height() <= 600 ? 0 : (ScreenSize.height() - FormSize.height()) / 2;
+    return {left, top};
+}
+
+void TStartup::InitializePreferences() {
+    Trace(QStringLiteral("InitializePreferences"));
+    const QString product = FVclCommon->VerInfo->FileDescription().trimmed();
+    FConfig->Init(product.isEmpty() ? QStringLiteral("ORVEX") : product);
+    FConfig->LoadIniFile();
+    TConfigSectionSettings* settings = FConfig->Settings();
+    FCommon->SetCryptKey(settings->ScrambleKey());
+    FCommon->SwitchLanguage(settings->Language());
+    FCommon->LoadOBDErrorCodes();
+    if (FMainForm) {
+        const bool remember = FConfig->Preferences()->RememberWindowLocation();
+        const bool centre = settings->PosCenter || !remember;
+        if (centre || settings->PosWidth == 0 || settings->PosHeight == 0) {
+            const QScreen* screen = QGuiApplication::primaryScreen();
+            const QSize screenSize = screen ? screen->geometry().size() : QSize(1024, 768);
+            FMainForm->move(CentredTopLeft(FMainForm->frameGeometry().size(), screenSize));
+        }
+        if (settings->Maximized && remember) {
+            FMainForm->setWindowState(FMainForm->windowState() | Qt::WindowMaximized);
+        } else if (!centre) {
+            TCommonUi::PlaceFormOnScreen(FMainForm, settings->PosLeft, settings->PosTop, 0, 0);
+        }
+    }
+    auto* platform = dynamic_cast<TPlatformQt*>(FPlatform);
+    FPlatform->SetTempDir(FConfig->TempFilesDir());
+    if (platform) {
+        TConfig* config = FConfig;
+        platform->SetPreventScreenLockPreference([config] { return config->Preferences()->PreventScreenLock(); });
+    }
+}
+
+QString TStartup::UpdateServiceAddress() const {
+    return FConfig ? FConfig->Settings()->UpdateServiceAddress() : QString();
+}
+
+void TStartup::InitializeWebUpdater() {
+    // The web updater comes later; its address and credentials are settings already.
+    Trace(QStringLiteral("InitializeWebUpdater"));
+}
+
+// --- tear-down
+
+void TStartup::DataModuleDestroy() {
+    if (FDestroyed) {
+        return;
+    }
+    FDestroyed = true;
+    Trace(QStringLiteral("DataModuleDestroy"));
+    // The polling thread uses the protocols for its requests: it ends first.
+    if (FManager) {
+        FManager->TimerThread->WaitFor();
+        Trace(QStringLiteral("TimerThread.WaitFor"));
+    }
+    const auto free = [this](std::unique_ptr<TOrvexProtocol>& Field, const char* Name) {
+        std::unique_ptr<TOrvexProtocol> protocol = std::move(Field);
+        protocol.reset();
+        Trace(QStringLiteral("free ") + QString::fromLatin1(Name));
+    };
+    free(FBootProtocol, "FBootProtocol");
+    free(FTarvoProtocol, "FTarvoProtocol");
+    free(FDIProtocol, "FDIProtocol");
+    free(FOBDProtocol, "FOBDProtocol");
+    free(FEmulProtocol, "FEmulProtocol");
+    free(FInitProtocol, "FInitProtocol");
+}
+
+// --- the main block
+
+namespace {
+
+// The program's pages in the order the main block makes them; the pages that later work builds
+// join this list at their place.
+struct TProgramPage {
+    const char* ClassName;
+    TBaseViewClass Class;
+};
+
+const std::array<TProgramPage, 36>& ProgramPages() {
+    static const std::array<TProgramPage, 36> pages = {{
+        {"TPageStatusOrvexQuarn", {}},    {"TPageUpdate", {}},           {"TPageRecorder", {}},
+        {"TPageDiagnosticErrors", {}},    {"TPageDiagnosticInjsTest", {}}, {"TPageDiagnosticOtherTests", {}},
+        {"TPageWorkshop", {}},            {"TPageConfigDriverPanel", {}}, {"TPageConfigBasic", {}},
+        {"TPageConfigSwitching", {}},     {"TPageConfigAutoReturn", {}},  {"TPageConfigAdvanced", {}},
+        {"TPageConfigExtended", {}},      {"TPageConfigInjectors", {}},   {"TSplitPageAutoSetup", {}},
+        {"TSplitPageModel", {}},          {"TSplitPageMap", {}},          {"TSplitPageCorrsMap", {}},
+        {"TSplitPageLinearCorrs", {}},    {"TPageMosaAdaptation", {}},    {"TPageDIEmulation", {}},
+        {"TPageDIStrategies", {}},        {"TPageDIConfig", {}},          {"TPageDIOscilloscope", {}},
+        {"TPageDIExtended", {}},          {"TPageObdConfig", {}},         {"TPageDIAngle", {}},
+        {"TPageObdLiveData", {}},         {"TPageObdTroubleCodes", {}},   {"TPageObdAutoClear", {}},
+        {"TPageOsaAdaptation", {}},       {"TPageEmulControl", {}},       {"TPageEmulFuncInOut1", {}},
+        {"TPageEmulFuncInOut2", {}},      {"TPageDebug", {}},             {"TPageDebugObd", {}},
+    }};
+    return pages;
+}
+
+// Frees a form the way its own release would, so the view switcher's destroy handling runs while
+// the form is whole.
+void FreeForm(QWidget* Form) {
+    if (Form) {
+        Form->deleteLater();
+        QCoreApplication::sendPostedEvents(Form, QEvent::DeferredDelete);
+    }
+}
+
+}  // namespace
+
+int RunProgram(TOrvexApplication& App, const std::function<void(TFormMainOrvex* MainForm)>& OnShown) {
+    Q_UNUSED(App);
+    auto* startup = new TStartup;
+    TOrvexApplication::Guarded([startup] { startup->DataModuleCreate(); });
+    TFormMainOrvex* mainForm = nullptr;
+    TOrvexApplication::Guarded([&mainForm, startup] {
+        mainForm = new TFormMainOrvexQuarn;
+        startup->SetMainForm(mainForm);
+    });
+    std::vector<QPointer<TBaseView>> pages;
+    for (const TProgramPage& page : ProgramPages()) {
+        if (page.Class) {
+            TOrvexApplication::Guarded([&pages, &page] { pages.emplace_back(page.Class(nullptr, true)); });
+        }
+    }
+    TOrvexApplication::Guarded([startup] { startup->ProgramStart(); });
+    if (mainForm) {
+        mainForm->show();
+        if (OnShown) {
+            OnShown(mainForm);
+        }
+    }
+    // The catalogues are checked once the window is up, so a warning has a window to sit on.
+    QTimer::singleShot(0, Common, [] {
+        if (Common) {
+            Common->ValidateMoFiles();
+        }
+    });
+    const int result = QApplication::exec();
+    TOrvexApplication::Guarded([] {
+        if (ViewSwitcher) {
+            ViewSwitcher->AllViewsCleanDependencies();
+        }
+        if (Config) {
+            Config->SaveIniFile();
+        }
+    });
+    for (auto it = pages.rbegin(); it != pages.rend(); ++it) {
+        FreeForm(*it);
+    }
+    FreeForm(mainForm);
+    delete startup;
+    SetCryptStreamHandlers({}, {});
+    return result;
+}

@@ -1,0 +1,186 @@
+#pragma once
+// The start-up object: it builds the program in fixed steps. DataModuleCreate makes the platform
+// object, every application-wide object, the six protocols and the program modules and wires them;
+// the main block then makes the main form and the pages; ProgramStart finishes (dependencies of
+// the views, caption, INI settings, the initial page layout) and hands over to the main form.
+// DataModuleDestroy waits for the polling thread before it frees the protocols that thread uses.
+// Every step is a virtual operation; OnTrace hears the name of every object made and every step
+// run, in order. Objects made here are freed in the reverse order of their making.
+//
+// TOrvexApplication keeps exceptions from crossing Qt's event dispatch: one that reaches the event
+// loop (or a start-up step run through Guarded) is shown with its text, and the program goes on.
+//
+// Main thread only.
+
+#include <QApplication>
+#include <QObject>
+#include <QPointer>
+#include <QStringList>
+#include <array>
+#include <functional>
+#include <memory>
+#include <vector>
+
+class QWidget;
+class TBaseModule;
+class TBaseProtocol;
+class TCommon;
+class TCommonUi;
+class TConfig;
+class TCustom;
+class TDataRecorder;
+class TFormMainOrvex;
+class TGlobalDevState;
+class TGlobalUIState;
+class TMessageQueue;
+class TModuleBoot;
+class TModuleCommon;
+class TModuleDI;
+class TModuleDevice;
+class TModuleEmul;
+class TModuleOBD;
+class TOrvexLogic;
+class TOrvexManager;
+class TOrvexProtocol;
+class TPlatformUtil;
+class TPortFinder;
+class TUpdater;
+class TVclCommon;
+
+class TOrvexApplication : public QApplication {
+    Q_OBJECT
+public:
+    TOrvexApplication(int& argc, char** argv);
+    bool notify(QObject* Receiver, QEvent* Event) override;
+    // Runs Step; an exception is shown and swallowed. True when Step ended normally.
+    static bool Guarded(const std::function<void()>& Step);
+    // Shows an exception's text (message box through the common services, or the log).
+    static void ShowException(const QString& Text);
+    // Set in tests: shown texts go here instead of a box.
+    static std::function<void(const QString& Text)> OnShowException;
+};
+
+class TStartup : public QObject {
+    Q_OBJECT
+public:
+    explicit TStartup(QObject* AOwner = nullptr);
+    ~TStartup() override;
+
+    // The creation handler: the core in its fixed steps.
+    void DataModuleCreate();
+    // The last phase, once every form exists.
+    virtual void ProgramStart();
+    // Before the owned objects go: the polling thread ends, then the protocols are freed.
+    void DataModuleDestroy();
+
+    // The splash screen's core progress (15, 20, 30, 50, then 75 and 100).
+    std::function<void(int Percent)> OnCoreProgress;
+    // Hears each object made and each step run, in order.
+    std::function<void(const QString& What)> OnTrace;
+    // The main form, once the main block has made it.
+    void SetMainForm(TFormMainOrvex* Value);
+    TFormMainOrvex* MainForm() const;
+
+    // The objects made, for the program-wide references and for checks.
+    TPlatformUtil* Platform() const { return FPlatform; }
+    TConfig* ConfigObject() const { return FConfig; }
+    TOrvexManager* Manager() const { return FManager; }
+    TOrvexLogic* Logic() const { return FLogic; }
+    TGlobalDevState* GlobalDevState() const { return FGlobalDevState; }
+    TGlobalUIState* GlobalUIState() const { return FGlobalUIState; }
+    TModuleDevice* ModuleDevice() const { return FModuleDevice; }
+    TModuleDI* ModuleDI() const { return FModuleDI; }
+    TModuleOBD* ModuleOBD() const { return FModuleOBD; }
+    TModuleEmul* ModuleEmul() const { return FModuleEmul; }
+    TModuleBoot* ModuleBoot() const { return FModuleBoot; }
+    // The main module; nullptr until it is built.
+    TBaseModule* ModuleTarvo() const { return FModuleTarvo; }
+    // The six protocols in creation order: boot, Tarvo, DI, OBD, emulation, initial.
+    std::vector<TBaseProtocol*> Protocols() const;
+    // Where the main form's ribbon finds its actions (the controller's action list once it exists).
+    QObject* ActionList() const { return FActionList; }
+    // The update service's address and credentials as the start-up assembles them.
+    QString UpdateServiceAddress() const;
+
+    // The main window's placement from the settings (also used by checks).
+    static QPoint CentredTopLeft(const QSize& FormSize, const QSize& ScreenSize);
+
+protected:
+    virtual void CreatePlatform();
+    virtual void AfterCreatePlatform() {}
+    virtual void CreateComponents();
+    virtual void CreateConfig();
+    virtual void CreateManager();
+    virtual void InitializeEdition();
+    virtual void InitializePreferences();
+    virtual void WireControllerEvents();
+    virtual void InitializeConfig();
+    virtual void InitializeExtraHints();
+    virtual void InitializeLogic();
+    virtual void InitializeManager();
+    virtual void InitializeMenus();
+    virtual void InitializeRecorder();
+    virtual void RegisterSplitViews();
+    virtual void InitializeUpdater();
+    virtual void InitializeWebUpdater();
+    virtual void InitializeViewSwitcher();
+    virtual void InitializeHiddenActions();
+    virtual void InitializeModules();
+    virtual void CreateProtocols();
+    virtual void CreateSidePanels();
+    virtual TGlobalUIState* CreateGlobalUIState(TOrvexLogic* ALogic);
+    virtual void WireProtocolErrorEvents(TBaseProtocol* AProtocol, TOrvexManager* AManager);
+    virtual void CreateModules();
+
+    void Trace(const QString& What) const;
+    void Progress(int Percent) const;
+    // Keeps an object for freeing in reverse order.
+    template <class T>
+    T* Own(T* Object, const char* Name) {
+        FOwned.push_back(Object);
+        Trace(QString::fromLatin1(Name));
+        return Object;
+    }
+
+    TPlatformUtil* FPlatform = nullptr;
+    TVclCommon* FVclCommon = nullptr;
+    TCommon* FCommon = nullptr;
+    TCommonUi* FCommonUi = nullptr;
+    TModuleCommon* FModuleCommon = nullptr;
+    TCustom* FCustom = nullptr;
+    TConfig* FConfig = nullptr;
+    TMessageQueue* FMessageQueue = nullptr;
+    TOrvexLogic* FLogic = nullptr;
+    TOrvexManager* FManager = nullptr;
+    TPortFinder* FPortFinder = nullptr;
+    TDataRecorder* FDataRecorder = nullptr;
+    TUpdater* FUpdater = nullptr;
+    TGlobalDevState* FGlobalDevState = nullptr;
+    TGlobalUIState* FGlobalUIState = nullptr;
+    QObject* FActionList = nullptr;
+
+    std::unique_ptr<TOrvexProtocol> FBootProtocol;
+    std::unique_ptr<TOrvexProtocol> FTarvoProtocol;
+    std::unique_ptr<TOrvexProtocol> FDIProtocol;
+    std::unique_ptr<TOrvexProtocol> FOBDProtocol;
+    std::unique_ptr<TOrvexProtocol> FEmulProtocol;
+    std::unique_ptr<TOrvexProtocol> FInitProtocol;
+
+    TModuleDevice* FModuleDevice = nullptr;
+    TBaseModule* FModuleTarvo = nullptr;
+    TModuleDI* FModuleDI = nullptr;
+    TModuleOBD* FModuleOBD = nullptr;
+    TModuleEmul* FModuleEmul = nullptr;
+    TModuleBoot* FModuleBoot = nullptr;
+
+    QPointer<TFormMainOrvex> FMainForm;
+
+private:
+    std::vector<QPointer<QObject>> FOwned;  // some move to other owners (the action list)
+    bool FDestroyed = false;
+};
+
+// The main block: the start-up object, the main form and the pages in their order, ProgramStart;
+// then the message loop, and the forms freed in reverse order. Returns the loop's result. OnShown
+// (for checks and pictures) runs once the main window is shown, before the loop starts.
+int RunProgram(TOrvexApplication& App, const std::function<void(TFormMainOrvex* MainForm)>& OnShown = {});

@@ -1,0 +1,137 @@
+// labels: e2e
+// The start-up: the core is made in the fixed order with its progress steps, the modules that
+// exist with their protocols, translation off at the end of the core; ProgramStart hands over to
+// the main form and publishes "RESIZE_HELPER_READY"; the tear-down waits for the polling thread
+// before the protocols go, in their order. Then the whole program starts offscreen, shows its
+// window with the ribbon and quits on a timer.
+
+#include "App.Preferences.h"
+#include "App.Startup.h"
+#include "AdvMenus.h"
+#include "AdvToolBarPager.h"
+#include "Lib.BaseModule.h"
+#include "Lib.BaseView.h"
+#include "Lib.Common.h"
+#include "Lib.MessageQueue.h"
+#include "Lib.OrvexManager.h"
+#include "Lib.OrvexTimerThread.h"
+#include "ResizeHelper.h"
+#include "RwNotebook.h"
+#include "Win.FormMain.h"
+
+#include <gtest/gtest.h>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTimer>
+
+namespace {
+
+TOrvexApplication& App() {
+    static int argc = 1;
+    static char name[] = "AppStartupTest";
+    static char* argv[] = {name, nullptr};
+    static TOrvexApplication* app = [] {
+        QStandardPaths::setTestModeEnabled(true);
+        return new TOrvexApplication(argc, argv);
+    }();
+    return *app;
+}
+
+TEST(Startup, MakesTheCoreInItsOrderAndTearsDownAfterThePollingThread) {
+    App();
+    std::vector<QString> shown;
+    TOrvexApplication::OnShowException = [&](const QString& Text) { shown.push_back(Text); };
+    QStringList trace;
+    std::vector<int> progress;
+    auto* startup = new TStartup;
+    startup->OnTrace = [&](const QString& What) { trace << What; };
+    startup->OnCoreProgress = [&](int Percent) { progress.push_back(Percent); };
+    startup->DataModuleCreate();
+    const QStringList core = {
+        "TPlatformQt", "TVclCommon", "TCommon", "TCommonUi", "TModuleCommon", "TCustom", "TConfig", "TMessageQueue",
+        "TOrvexLogic", "TOrvexManager", "ActionManagerMain", "TPortFinder", "TDataRecorder", "TUpdater",
+        "InitializeEdition", "InitializeManager", "TGlobalDevState", "InitializeLogic", "TGlobalUIState",
+        "RegisterSplitViews", "InitializeModules", "FBootProtocol", "FTarvoProtocol", "FDIProtocol",
+        "FOBDProtocol", "FEmulProtocol", "FInitProtocol", "TModuleDevice", "TModuleDI", "TModuleOBD",
+        "TModuleEmul", "TModuleBoot", "InitializeConfig", "WireControllerEvents", "InitializeMenus",
+        "InitializeRecorder", "InitializeUpdater"};
+    EXPECT_EQ(trace, core);
+    EXPECT_EQ(progress, (std::vector<int>{15, 20, 30, 50}));
+    EXPECT_FALSE(Common->TranslationEnabled());
+    QStringList modules;
+    for (TBaseModule* module : startup->Manager()->ModuleList()) {
+        modules << module->objectName();
+    }
+    EXPECT_EQ(modules, (QStringList{"DevGasECU", "DI", "OBD", "EMUL", "BOOT"}));
+    EXPECT_EQ(Common->CustomProductName(), QStringLiteral("QUARN-ORVEX"));
+
+    auto* form = new TFormMainOrvexQuarn;
+    startup->SetMainForm(form);
+    int resizeReady = 0;
+    static const char code = 0;
+    const TMessageHandler onReady(&resizeReady, &code, [&](const TMessageParams&) { ++resizeReady; });
+    MessageQueue->Subscribe(QStringLiteral("RESIZE_HELPER_READY"), false, onReady);
+    trace.clear();
+    startup->ProgramStart();
+    EXPECT_TRUE(Common->TranslationEnabled());
+    EXPECT_EQ(progress, (std::vector<int>{15, 20, 30, 50, 75, 100}));
+    EXPECT_EQ(form->windowTitle(), Common->FormatProgramVersion(pfoFull));
+    EXPECT_TRUE(form->FResizerReady);
+    EXPECT_EQ(form->MainResizeHelper()->Target(), form->MainNotebook());
+    MessageQueue->TimerMessages->start();  // the controller starts it when it initialises
+    MessageQueue->DispatchNow();
+    MessageQueue->TimerMessages->stop();
+    EXPECT_EQ(resizeReady, 1);
+    MessageQueue->UnSubscribe(QStringLiteral("RESIZE_HELPER_READY"), onReady);
+
+    // The polling thread runs while the program closes: the protocols go only after it ended.
+    startup->Manager()->TimerThread->SetEnabled(true);
+    bool threadEndedBeforeProtocols = false;
+    trace.clear();
+    startup->OnTrace = [&](const QString& What) {
+        if (What == QLatin1String("free FBootProtocol")) {
+            threadEndedBeforeProtocols = trace.contains(QStringLiteral("TimerThread.WaitFor"));
+        }
+        trace << What;
+    };
+    form->deleteLater();
+    QCoreApplication::sendPostedEvents(form, QEvent::DeferredDelete);
+    startup->DataModuleDestroy();
+    EXPECT_TRUE(threadEndedBeforeProtocols);
+    EXPECT_EQ(trace, (QStringList{"DataModuleDestroy", "TimerThread.WaitFor", "free FBootProtocol",
+                                  "free FTarvoProtocol", "free FDIProtocol", "free FOBDProtocol",
+                                  "free FEmulProtocol", "free FInitProtocol"}));
+    startup->OnTrace = nullptr;
+    delete startup;
+    EXPECT_EQ(ViewSwitcher, nullptr);
+    EXPECT_TRUE(shown.empty()) << shown.front().toStdString();
+    TOrvexApplication::OnShowException = nullptr;
+}
+
+TEST(Startup, TheProgramStartsShowsItsWindowAndQuitsOnATimer) {
+    TOrvexApplication& app = App();
+    std::vector<QString> shown;
+    TOrvexApplication::OnShowException = [&](const QString& Text) { shown.push_back(Text); };
+    bool sawWindow = false;
+    QStringList tabs;
+    bool debugTabVisible = true;
+    const int result = RunProgram(app, [&](TFormMainOrvex* Form) {
+        QTimer::singleShot(300, Form, [&, Form] {
+            sawWindow = Form->isVisible();
+            for (int i = 0; i < Form->MainPager()->PageCount(); ++i) {
+                tabs << Form->MainPager()->Pages(i)->Caption();
+            }
+            debugTabVisible = Form->MainPager()->Pages(8)->TabVisible();
+            Form->close();
+        });
+    });
+    EXPECT_EQ(result, 0);
+    EXPECT_TRUE(sawWindow);
+    EXPECT_EQ(tabs, (QStringList{"Device", "Recorder", "Diagnostics", "Configuration", "Calibration", "Direct", "OBD",
+                                 "EMUL", "..Debug"}));
+    EXPECT_FALSE(debugTabVisible);
+    EXPECT_TRUE(shown.empty()) << shown.front().toStdString();
+    TOrvexApplication::OnShowException = nullptr;
+}
+
+}  // namespace

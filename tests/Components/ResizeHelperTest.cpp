@@ -1,0 +1,189 @@
+// labels: ui
+// The resize helper: the worked example of a window grown to twice its width and one and a half
+// times its height (positions and sizes rounded half up, fonts half to even), fonts that would
+// round to 0, controls allowed only to move or only to change size, automatically sized ones,
+// unnamed ones, destroyed ones, a zero-size target, and an exception in the middle of a rescaling,
+// after which every suspended layout is running again.
+
+#include "ControlAlign.h"
+#include "ResizeHelper.h"
+#include "RwNotebook.h"
+
+#include <gtest/gtest.h>
+#include <QApplication>
+#include <QLabel>
+#include <stdexcept>
+
+namespace {
+
+QApplication& App() {
+    static int argc = 1;
+    static char name[] = "ResizeHelperTest";
+    static char* argv[] = {name, nullptr};
+    static QApplication app(argc, argv);
+    return app;
+}
+
+QWidget* Control(QWidget* Parent, const char* Name, QRect Rect, int FontPixels) {
+    auto* w = new QWidget(Parent);
+    if (Name) {
+        w->setObjectName(QString::fromLatin1(Name));
+    }
+    w->setGeometry(Rect);
+    TResizeHelper::SetFontHeight(w, -FontPixels);
+    return w;
+}
+
+struct TAppFirst {
+    TAppFirst() { App(); }
+};
+
+struct ResizeHelper : ::testing::Test {
+    ResizeHelper() {
+        form.setObjectName(QStringLiteral("Form"));
+        form.resize(400, 200);
+        TResizeHelper::SetFontHeight(&form, -12);
+        a = Control(&form, "A", QRect(10, 11, 100, 21), 11);
+        b = Control(&form, "B", QRect(5, 3, 7, 5), 13);
+        helper.SetAutoFormCreate(false);
+        helper.SetAutoFormResize(false);
+    }
+    TAppFirst appFirst;
+    QWidget form;
+    QWidget* a;
+    QWidget* b;
+    TResizeHelper helper{&form};
+};
+
+TEST_F(ResizeHelper, WorkedExampleTwiceTheWidthOneAndAHalfTheHeight) {
+    helper.SetTarget(&form);
+    form.resize(800, 300);
+    helper.UpdateTarget();
+    EXPECT_DOUBLE_EQ(helper.FWidthScale, 2.0);
+    EXPECT_DOUBLE_EQ(helper.FHeightScale, 1.5);
+    EXPECT_DOUBLE_EQ(helper.FFontScale, 1.5);
+    // Left and width double; top 11 * 1.5 + 0.5 = 17, height 21 * 1.5 + 0.5 = 32 (truncated).
+    EXPECT_EQ(a->geometry(), QRect(20, 17, 200, 32));
+    // Top 3 * 1.5 = 4.5 rounds up to 5; height 5 * 1.5 = 7.5 rounds up to 8.
+    EXPECT_EQ(b->geometry(), QRect(10, 5, 14, 8));
+    // Fonts half to even: -11 * 1.5 = -16.5 gives -16, -13 * 1.5 = -19.5 gives -20.
+    EXPECT_EQ(TResizeHelper::FontHeightOf(a), -16);
+    EXPECT_EQ(TResizeHelper::FontHeightOf(b), -20);
+    // The target keeps its own size and place, only its font follows.
+    EXPECT_EQ(form.size(), QSize(800, 300));
+    EXPECT_EQ(TResizeHelper::FontHeightOf(&form), -18);
+    // Back to the design size: the recorded geometry again.
+    form.resize(400, 200);
+    helper.UpdateTarget();
+    EXPECT_EQ(a->geometry(), QRect(10, 11, 100, 21));
+    EXPECT_EQ(TResizeHelper::FontHeightOf(b), -13);
+}
+
+TEST_F(ResizeHelper, AFontThatWouldRoundToZeroStaysVisible) {
+    helper.SetTarget(&form);
+    std::vector<int> reported;
+    helper.OnUpdateControlFont = [&](TResizeInfo* Info, int Height) {
+        if (Info->FControl == a) {
+            reported.push_back(Height);
+        }
+    };
+    form.resize(40, 20);  // factor 0.1: -11 * 0.1 = -1.1 -> -1; then to 0.04: -0.44 -> 0 -> -1
+    helper.UpdateTarget();
+    form.resize(16, 8);
+    helper.UpdateTarget();
+    EXPECT_EQ(reported, (std::vector<int>{-1, -1}));
+    EXPECT_EQ(a->font().pixelSize(), 1);
+}
+
+TEST_F(ResizeHelper, IgnoredControlsMoveOrSizeOnlyAsAllowed) {
+    helper.SetTarget(&form);
+    helper.AddIgnoredControl(a, true, false);  // may move only
+    helper.AddIgnoredControl(b, false, true);  // may be sized only
+    form.resize(800, 300);
+    helper.UpdateTarget();
+    EXPECT_EQ(a->geometry(), QRect(20, 17, 100, 21));
+    EXPECT_EQ(TResizeHelper::FontHeightOf(a), -11);
+    EXPECT_EQ(b->geometry(), QRect(5, 3, 14, 8));
+    EXPECT_EQ(TResizeHelper::FontHeightOf(b), -20);
+}
+
+TEST_F(ResizeHelper, AutoSizedAndFillingControlsKeepTheirSizeUnnamedOnesAreLeftAlone) {
+    auto* label = new QLabel(QStringLiteral("x"), &form);
+    label->setObjectName(QStringLiteral("Lbl"));
+    label->setProperty("AutoSize", true);
+    label->setGeometry(30, 40, 50, 16);
+    QWidget* unnamed = Control(&form, nullptr, QRect(1, 2, 3, 4), 11);
+    helper.SetTarget(&form);
+    EXPECT_EQ(helper.GetControlInfo(unnamed), nullptr);
+    form.resize(800, 300);
+    helper.UpdateTarget();
+    EXPECT_EQ(label->geometry(), QRect(60, 60, 50, 16));
+    EXPECT_EQ(unnamed->geometry(), QRect(1, 2, 3, 4));
+}
+
+TEST_F(ResizeHelper, ADestroyedControlLeavesEveryListAndANewOneIsRecordedAnew) {
+    TRWNotebook notebook(&form);
+    notebook.setObjectName(QStringLiteral("Nb"));
+    TRWPage* page = notebook.AppendPage(QStringLiteral("P"));
+    QWidget* onPage = Control(page, "OnPage", QRect(0, 0, 10, 10), 11);
+    helper.SetTarget(&form);
+    ASSERT_NE(helper.InfosOfPage(page), nullptr);
+    EXPECT_EQ(helper.InfosOfPage(page)->Count(), 1);
+    const int before = helper.ResizeInfos().Count();
+    delete onPage;
+    EXPECT_EQ(helper.ResizeInfos().Count(), before - 1);
+    EXPECT_EQ(helper.InfosOfPage(page)->Count(), 0);
+    delete a;
+    EXPECT_EQ(helper.ResizeInfos().IndexOf(a), -1);
+    QWidget* again = Control(&form, "A", QRect(10, 11, 100, 21), 11);
+    helper.AddIgnoredControl(again, true, true);
+    form.resize(800, 300);
+    helper.UpdateTarget();
+    EXPECT_EQ(again->geometry(), QRect(20, 17, 200, 32));
+}
+
+TEST_F(ResizeHelper, AZeroSizeTargetIsSkipped) {
+    helper.SetTarget(&form);
+    form.resize(0, 0);
+    helper.UpdateTarget();
+    EXPECT_EQ(a->geometry(), QRect(10, 11, 100, 21));
+    QWidget empty;
+    empty.setObjectName(QStringLiteral("Empty"));
+    empty.resize(0, 0);
+    TResizeHelper other(&empty);
+    other.SetTarget(&empty);
+    empty.resize(100, 100);
+    other.UpdateTarget();  // recorded 0 x 0: no factors, nothing done
+    EXPECT_DOUBLE_EQ(other.FWidthScale, 1.0);
+}
+
+TEST_F(ResizeHelper, AnExceptionInTheMiddleStillResumesEverySuspendedLayout) {
+    auto* panel = Control(&form, "Panel", QRect(0, 0, 100, 100), 11);
+    auto* filler = Control(panel, "Filler", QRect(0, 0, 10, 10), 11);
+    SetAlign(filler, alClient);
+    helper.SetTarget(&form);
+    int calls = 0;
+    helper.OnUpdateControlLocation = [&](TResizeInfo*) {
+        if (++calls == 2) {
+            throw std::runtime_error("broken");
+        }
+    };
+    form.resize(800, 300);
+    EXPECT_NO_THROW(helper.UpdateTarget());
+    EXPECT_FALSE(helper.Resizing());
+    for (QWidget* w : {static_cast<QWidget*>(&form), a, b, panel, filler}) {
+        EXPECT_EQ(AlignDisabledCount(w), 0) << w->objectName().toStdString();
+    }
+    // Anything that is not an exception passes on, with the layouts running again too.
+    helper.OnUpdateControlLocation = [](TResizeInfo*) { throw 7; };
+    EXPECT_THROW(helper.UpdateTarget(), int);
+    EXPECT_EQ(AlignDisabledCount(panel), 0);
+    EXPECT_FALSE(helper.Resizing());
+    // The next rescaling starts afresh; the filler follows its resized parent.
+    helper.OnUpdateControlLocation = nullptr;
+    helper.UpdateTarget();
+    EXPECT_EQ(panel->geometry(), QRect(0, 0, 200, 150));
+    EXPECT_EQ(filler->geometry(), QRect(0, 0, 200, 150));
+}
+
+}  // namespace
