@@ -3,6 +3,7 @@
 #include "App.Custom.h"
 #include "App.Preferences.h"
 #include "Lib.BaseView.h"
+#include "Lib.Binder.h"
 #include "Lib.Common.h"
 #include "Lib.CommonUi.h"
 #include "Lib.CommonWidgets.h"
@@ -23,8 +24,12 @@
 #include "Modules.Emul.Module.h"
 #include "Modules.OBD.Data.h"
 #include "Modules.OBD.Module.h"
+#include "Modules.Tarvo.Data.h"
+#include "Modules.Tarvo.Maps.h"
+#include "Modules.Tarvo.Module.h"
 #include "Platform.Qt.h"
 #include "Win.FormMain.h"
+#include "Win.PageUpdate.h"
 
 #include <QMessageBox>
 #include <QScreen>
@@ -150,6 +155,7 @@ void TStartup::CreateComponents() {
     TCommonUi::InstallShellServices(*FCommon);
     FCommon->RegisterApplicationInstance();
     FModuleCommon = Own(new TModuleCommon, "TModuleCommon");
+    FBinder = Own(new TBinder, "TBinder");
     FCustom = Own(new TCustom, "TCustom");
     CreateConfig();
     FMessageQueue = Own(new TMessageQueue, "TMessageQueue");
@@ -202,6 +208,7 @@ void TStartup::InitializeLogic() {
     FGlobalUIState->SetOnCopyExtraFromDevState([logic] { logic->CopyExtraFromDevState(); });
     FLogic->SetGlobalUIState(FGlobalUIState);
     FLogic->SetManager(FManager);
+    FBinder->SetLogic(FLogic);
 }
 
 void TStartup::RegisterSplitViews() {
@@ -225,11 +232,32 @@ void TStartup::InitializeModules() {
     FManager->FOnReconfigure = [manager](TAnswerArray& Answer, const TFirmwareTypes& ToFirmware) {
         manager->ReconfigureGasEcu(Answer, ToFirmware);
     };
-    // The dependencies between the modules that exist so far.
-    if (FModuleOBD) {
-        TUIStateOBD* obd = FModuleOBD->UIState();
-        obd->FOBDEngineHybrid->AddDependentVariables({obd->FOBDSpeed, obd->FOBDAutoConnectType});
+    WireModuleDependencies();
+}
+
+void TStartup::WireModuleDependencies() {
+    // Each dependant is refreshed whenever the variable it depends on changes.
+    TUIStateTarvo* tarvo = FModuleTarvo->UIState();
+    TUIStateOBD* obd = FModuleOBD->UIState();
+    for (TMapCorrs* map : tarvo->FMapCorrs) {
+        for (TVariable* v : {static_cast<TVariable*>(map->FCorrsBitOptions), static_cast<TVariable*>(map->FCorrsRangeRows),
+                             static_cast<TVariable*>(map->FCorrsRangeCols)}) {
+            v->AddDependentVariables({obd->FOBDCoolantTemp, obd->FOBDAutoConnectType, obd->FOBDSpeed, obd->FOBDLoad});
+        }
     }
+    tarvo->FOptionTengCorrActive->AddDependentVariables({obd->FOBDCoolantTemp, obd->FOBDAutoConnectType});
+    for (TVariable* v : {static_cast<TVariable*>(tarvo->FOptionUniver1CorrActive),
+                         static_cast<TVariable*>(tarvo->FOptionUniver2CorrActive),
+                         static_cast<TVariable*>(tarvo->FUniver1RangeType), static_cast<TVariable*>(tarvo->FUniver2RangeType)}) {
+        v->AddDependentVariables({obd->FOBDCoolantTemp, obd->FOBDAutoConnectType, obd->FOBDSpeed, obd->FOBDLoad});
+    }
+    tarvo->FOptionStrategiesActive->AddDependentVariables({obd->FOBDCoolantTemp, obd->FOBDAutoConnectType});
+    tarvo->FConfigAutoRetColdEngRpm->AddDependentVariables({obd->FOBDCoolantTemp, obd->FOBDAutoConnectType});
+    tarvo->FConfigCalcedPcolType->AddDependentVariables({obd->FOBDLoad, obd->FOBDAutoConnectType});
+    obd->FOBDEngineHybrid->AddDependentVariables({obd->FOBDSpeed, obd->FOBDAutoConnectType});
+    tarvo->FConfigMasterModeType->AddDependentVariables({obd->FOBDAutoConnectType});
+    // The DI reference delay over correction map 8, the DI and emulation rows and the module hooks
+    // join when those modules carry the variables and hooks.
 }
 
 void TStartup::CreateProtocols() {
@@ -260,25 +288,31 @@ void TStartup::CreateModules() {
     FModuleDevice->SetUpdaterFileExtension(QStringLiteral("*.sua"));
     FModuleDevice->FSupportedDevices = {ftGasEcu_DI, ftGasEcu_MPI};
     ui = FModuleDevice->UIState();
-    // The main module ("Tarvo", FTarvoProtocol) takes its place here once it is built; until then
-    // the auxiliary modules have no parent module.
+    FModuleTarvo = TBaseModule::Create<TModuleTarvo>(FManager, FGlobalUIState, FManager->InternalDevState(),
+                                                     FTarvoProtocol.get(), QStringLiteral("Tarvo"));
+    Trace(QStringLiteral("TModuleTarvo"));
+    FModuleTarvo->SetVersionVariable(ui->FAppMainModuleVersion);
     FModuleDI = TBaseModule::Create<TModuleDI>(FManager, FGlobalUIState, FManager->InternalDevState(),
                                                FDIProtocol.get(), QStringLiteral("DI"));
     Trace(QStringLiteral("TModuleDI"));
+    FModuleDI->SetParent(FModuleTarvo);
     FModuleDI->SetVersionVariable(ui->FAppExt1ModuleVersion);
     FModuleOBD = TBaseModule::Create<TModuleOBD>(FManager, FGlobalUIState, FManager->InternalDevState(),
                                                  FOBDProtocol.get(), QStringLiteral("OBD"));
     Trace(QStringLiteral("TModuleOBD"));
+    FModuleOBD->SetParent(FModuleTarvo);
     FModuleOBD->SetVersionVariable(ui->FAppExt2ModuleVersion);
     FModuleEmul = TBaseModule::Create<TModuleEmul>(FManager, FGlobalUIState, FManager->InternalDevState(),
                                                    FEmulProtocol.get(), QStringLiteral("EMUL"));
     Trace(QStringLiteral("TModuleEmul"));
+    FModuleEmul->SetParent(FModuleTarvo);
     FModuleEmul->SetVersionVariable(ui->FAppExt3ModuleVersion);
     FModuleBoot = TBaseModule::Create<TModuleBoot>(FManager, FGlobalUIState, FManager->InternalDevState(),
                                                    FBootProtocol.get(), QStringLiteral("BOOT"));
     Trace(QStringLiteral("TModuleBoot"));
     FModuleBoot->FModuleDevice = FModuleDevice;
     FModuleBoot->SetVersionVariable(ui->FBootModuleVersion);
+    FModuleBoot->FMainAppModule = FModuleTarvo;
     FCommon->SetTranslationEnabled(true);
 }
 
@@ -299,10 +333,18 @@ void TStartup::InitializeMenus() {
 
 void TStartup::InitializeRecorder() {
     Trace(QStringLiteral("InitializeRecorder"));
-    // The recorder's settings name the main module's readings; without that module there are none.
-    if (FModuleTarvo) {
+    // The recorder's settings need the main module's recorder channels (its system state among
+    // them); they are prepared once the module offers them.
+    if (RecorderChannelsAvailable()) {
         FDataRecorder->PrepareSettings(false);
     }
+}
+
+bool TStartup::RecorderChannelsAvailable() const {
+    TVariableRecList channels;
+    QStringList categories;
+    FLogic->AllAddRecorderVariables(&channels, categories);
+    return channels.IndexOf(QStringLiteral("RealSystemState")) >= 0;
 }
 
 void TStartup::InitializeUpdater() {
@@ -352,6 +394,8 @@ void TStartup::InitializeViewSwitcher() {
     ViewSwitcher->SetActionList(FActionList);
     ViewSwitcher->PrepareInitialPageLayout();
     if (auto* switcher = dynamic_cast<TViewSwitcher*>(ViewSwitcher)) {
+        TBinder* binder = FBinder;
+        switcher->OnDestroyView = [binder](QWidget* Form) { binder->UnbindControls(Form); };
         switcher->SetLogic(FLogic);
     }
     InitializeHiddenActions();
@@ -444,7 +488,7 @@ struct TProgramPage {
 
 const std::array<TProgramPage, 36>& ProgramPages() {
     static const std::array<TProgramPage, 36> pages = {{
-        {"TPageStatusOrvexQuarn", {}},    {"TPageUpdate", {}},           {"TPageRecorder", {}},
+        {"TPageStatusOrvexQuarn", {}},    {"TPageUpdate", TBaseView::ClassOf<TPageUpdate>()},  {"TPageRecorder", {}},
         {"TPageDiagnosticErrors", {}},    {"TPageDiagnosticInjsTest", {}}, {"TPageDiagnosticOtherTests", {}},
         {"TPageWorkshop", {}},            {"TPageConfigDriverPanel", {}}, {"TPageConfigBasic", {}},
         {"TPageConfigSwitching", {}},     {"TPageConfigAutoReturn", {}},  {"TPageConfigAdvanced", {}},

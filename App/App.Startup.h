@@ -24,6 +24,7 @@
 class QWidget;
 class TBaseModule;
 class TBaseProtocol;
+class TBinder;
 class TCommon;
 class TCommonUi;
 class TConfig;
@@ -39,6 +40,7 @@ class TModuleDI;
 class TModuleDevice;
 class TModuleEmul;
 class TModuleOBD;
+class TModuleTarvo;
 class TOrvexLogic;
 class TOrvexManager;
 class TOrvexProtocol;
@@ -93,8 +95,7 @@ public:
     TModuleOBD* ModuleOBD() const { return FModuleOBD; }
     TModuleEmul* ModuleEmul() const { return FModuleEmul; }
     TModuleBoot* ModuleBoot() const { return FModuleBoot; }
-    // The main module; nullptr until it is built.
-    TBaseModule* ModuleTarvo() const { return FModuleTarvo; }
+    TModuleTarvo* ModuleTarvo() const { return FModuleTarvo; }
     // The six protocols in creation order: boot, Tarvo, DI, OBD, emulation, initial.
     std::vector<TBaseProtocol*> Protocols() const;
     // Where the main form's ribbon finds its actions (the controller's action list once it exists).
@@ -131,6 +132,10 @@ protected:
     virtual TGlobalUIState* CreateGlobalUIState(TOrvexLogic* ALogic);
     virtual void WireProtocolErrorEvents(TBaseProtocol* AProtocol, TOrvexManager* AManager);
     virtual void CreateModules();
+    // The dependencies between the modules' variables (part of InitializeModules).
+    void WireModuleDependencies();
+    // Whether the modules offer the channels the recorder's settings need.
+    bool RecorderChannelsAvailable() const;
 
     void Trace(const QString& What) const;
     void Progress(int Percent) const;
@@ -148,6 +153,7 @@ protected:
     TCommonUi* FCommonUi = nullptr;
     TModuleCommon* FModuleCommon = nullptr;
     TCustom* FCustom = nullptr;
+    TBinder* FBinder = nullptr;
     TConfig* FConfig = nullptr;
     TMessageQueue* FMessageQueue = nullptr;
     TOrvexLogic* FLogic = nullptr;
@@ -167,7 +173,7 @@ protected:
     std::unique_ptr<TOrvexProtocol> FInitProtocol;
 
     TModuleDevice* FModuleDevice = nullptr;
-    TBaseModule* FModuleTarvo = nullptr;
+    TModuleTarvo* FModuleTarvo = nullptr;
     TModuleDI* FModuleDI = nullptr;
     TModuleOBD* FModuleOBD = nullptr;
     TModuleEmul* FModuleEmul = nullptr;

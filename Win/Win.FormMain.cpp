@@ -496,6 +496,8 @@ void TFormMainOrvex::PerformResize() {
         CommonUi->ResizeControlOverlays();
     }
     ShowNotebook();
+    // Shown only while the contents are away (an empty notebook would let it show through).
+    FPnlResizingWait->hide();
     ++FResizeCount;
 }
 

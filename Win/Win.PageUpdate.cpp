@@ -8,14 +8,16 @@
 #include <QPushButton>
 #include <QTableWidget>
 
-TPageUpdate::TPageUpdate(QWidget* Parent)
-    : QWidget(Parent),
-      GrdUpdateFiles(new QTableWidget(0, 5, this)),
-      PrBUpdateProcess(new QProgressBar(this)),
-      LblUpdateElapsedTime(new QLabel(this)),
-      LblUpdatePercent(new QLabel(this)),
-      BtnRefresh(new QPushButton(QStringLiteral("Refresh"), this)) {
+TPageUpdate::TPageUpdate(QObject* AOwner, bool AutoCreateView)
+    : TBaseView(AOwner, AutoCreateView),
+      GrdUpdateFiles(new QTableWidget(0, 5, PnlView())),
+      PrBUpdateProcess(new QProgressBar(PnlView())),
+      LblUpdateElapsedTime(new QLabel(PnlView())),
+      LblUpdatePercent(new QLabel(PnlView())),
+      BtnRefresh(new QPushButton(QStringLiteral("Refresh"), PnlView())) {
+    // The page's name is its caption: the view switcher files it under it.
     setObjectName(QStringLiteral("PageUpdate"));
+    setWindowTitle(QStringLiteral("PageUpdate"));
     GrdUpdateFiles->setObjectName(QStringLiteral("GrdUpdateFiles"));
     PrBUpdateProcess->setObjectName(QStringLiteral("PrBUpdateProcess"));
     LblUpdateElapsedTime->setObjectName(QStringLiteral("LblUpdateElapsedTime"));
@@ -37,7 +39,6 @@ TPageUpdate::TPageUpdate(QWidget* Parent)
     LblUpdatePercent->setGeometry(536, 332, 96, 22);
     LblUpdatePercent->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     LblUpdateElapsedTime->setGeometry(8, 360, 300, 22);
-    resize(640, 390);
     connect(BtnRefresh, &QPushButton::clicked, this, [this] { Refresh(); });
 }
 

@@ -4,23 +4,33 @@
 // and a refresh that reloads the list. InitDependencies hands all of it to the updater (and the wait
 // dialog as its dialog); CleanDependencies takes it back. Main thread only.
 
+#include "Lib.BaseView.h"
 #include "Lib.Updater.h"
-
-#include <QWidget>
 
 class QLabel;
 class QProgressBar;
 class QPushButton;
 class QTableWidget;
 
-class TPageUpdate : public QWidget, public IUpdateProgressView {
+class TPageUpdate : public TBaseView, public IUpdateProgressView {
     Q_OBJECT
 public:
-    explicit TPageUpdate(QWidget* Parent = nullptr);
+    explicit TPageUpdate(QObject* AOwner = nullptr, bool AutoCreateView = true);
     ~TPageUpdate() override;
 
+    // --- IBaseView: the program's updater is handed over at start-up.
+    void InitDependencies() override { InitDependencies(Updater); }
+    void CleanDependencies() override;
+    void PrepareControls(TResizeHelper*) override {}
+    void UpdateControlColors() override {}
+    void UpdateControlSize(QWidget*) override {}
+    void RetranslateUI() override {}
+    void SetThreadOptions(bool) override {}
+    void UpdateCyclicValues() override {}
+    void UpdateGUIToHardware() override {}
+    void UpdateUI(bool) override {}
+
     void InitDependencies(TUpdater* AUpdater);
-    void CleanDependencies();
     // Reloads the updater's file list (checked against the connected controller).
     void Refresh();
 

@@ -48,11 +48,11 @@ TEST(Startup, MakesTheCoreInItsOrderAndTearsDownAfterThePollingThread) {
     startup->OnCoreProgress = [&](int Percent) { progress.push_back(Percent); };
     startup->DataModuleCreate();
     const QStringList core = {
-        "TPlatformQt", "TVclCommon", "TCommon", "TCommonUi", "TModuleCommon", "TCustom", "TConfig", "TMessageQueue",
+        "TPlatformQt", "TVclCommon", "TCommon", "TCommonUi", "TModuleCommon", "TBinder", "TCustom", "TConfig", "TMessageQueue",
         "TOrvexLogic", "TOrvexManager", "ActionManagerMain", "TPortFinder", "TDataRecorder", "TUpdater",
         "InitializeEdition", "InitializeManager", "TGlobalDevState", "InitializeLogic", "TGlobalUIState",
         "RegisterSplitViews", "InitializeModules", "FBootProtocol", "FTarvoProtocol", "FDIProtocol",
-        "FOBDProtocol", "FEmulProtocol", "FInitProtocol", "TModuleDevice", "TModuleDI", "TModuleOBD",
+        "FOBDProtocol", "FEmulProtocol", "FInitProtocol", "TModuleDevice", "TModuleTarvo", "TModuleDI", "TModuleOBD",
         "TModuleEmul", "TModuleBoot", "InitializeConfig", "WireControllerEvents", "InitializeMenus",
         "InitializeRecorder", "InitializeUpdater"};
     EXPECT_EQ(trace, core);
@@ -62,7 +62,7 @@ TEST(Startup, MakesTheCoreInItsOrderAndTearsDownAfterThePollingThread) {
     for (TBaseModule* module : startup->Manager()->ModuleList()) {
         modules << module->objectName();
     }
-    EXPECT_EQ(modules, (QStringList{"DevGasECU", "DI", "OBD", "EMUL", "BOOT"}));
+    EXPECT_EQ(modules, (QStringList{"DevGasECU", "Tarvo", "DI", "OBD", "EMUL", "BOOT"}));
     EXPECT_EQ(Common->CustomProductName(), QStringLiteral("QUARN-ORVEX"));
 
     auto* form = new TFormMainOrvexQuarn;
