@@ -41,6 +41,7 @@ set(ORVEX_CORE_UNITS
     Modules/DI/Modules.DI.Data
     Modules/DI/Modules.DI.Module
     Modules/DI/Modules.DI.Oscilloscope
+    Modules/DI/Modules.DI.Sequences
     Modules/Device/Modules.Device.Data
     Modules/Device/Modules.Device.Module
     Modules/Emul/Modules.Emul.Module

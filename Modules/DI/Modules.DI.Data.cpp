@@ -194,6 +194,10 @@ const TDIOscChannelType& DIOscChannelType(int Type) {
     return Type >= 0 && Type < static_cast<int>(std::size(KChannelTypes)) ? KChannelTypes[Type] : KOtherChannelType;
 }
 
+const char* TDevStateDI::EngineTypeCaption(int Value) {
+    return Value >= 0 && Value < static_cast<int>(std::size(KEngineTypeCaptions)) ? KEngineTypeCaptions[Value] : "";
+}
+
 QString TDevStateDI::EngineTypeText(int Value) {
     if (Value >= 0 && Value < static_cast<int>(std::size(KEngineTypeCaptions))) {
         return Translate(KEngineTypeCaptions[Value]);
@@ -452,6 +456,11 @@ void TEngineConfig::CopyFrom(TEngineConfig* Other) {
 }
 
 void TEngineConfig::CopyVariableFrom(TEngineConfig* Other, TVariable* AVariable) {
+    // Program-side members follow from the copied ones through the change handlers; the working
+    // copy has none, so copying them would fail on the custom configuration's.
+    if (AVariable->LocalVariable()) {
+        return;
+    }
     if (!FindMember(Other, AVariable)) {
         if (FCurrSrcArrayCount == Other->FCurrSrcArrayCount) {
             throw EProgrammingError(QStringLiteral("Variable %s not found in %s"),
@@ -1055,6 +1064,10 @@ void TUIStateDI::AfterVariablesCreated() {
 void TUIStateDI::TranslateVariables() {
     TDevStateDI::TranslateVariables();
     SetLocalTexts();
+    // Texts derived from the engine type (its hint) are rebuilt in the new language.
+    if (const TVariableEvent& handler = FDIEngineType->OnAfterChange()) {
+        handler(FDIEngineType);
+    }
 }
 
 void TUIStateDI::Merge(bool DevStateOnly) {

@@ -99,9 +99,10 @@ public:
     void SetStandardEngineConfig();
     // One point of Current through the whole injection (with ChangeValues); no suggestions.
     void SetFullOpenEngineConfig(std::uint8_t Current, bool ChangeValues);
-    // Member by member, by name after the holder's name. A member of Other without a counterpart
-    // here raises EProgrammingError "Variable %s not found in %s" when both have the same point
-    // count; with different point counts it is skipped.
+    // Member by member, by name after the holder's name; program-side members are not copied
+    // (their handlers derive them). A member of Other without a counterpart here raises
+    // EProgrammingError "Variable %s not found in %s" when both have the same point count; with
+    // different point counts it is skipped.
     void CopyFrom(TEngineConfig* Other);
     void CopyVariableFrom(TEngineConfig* Other, TVariable* AVariable);
 
@@ -199,6 +200,8 @@ public:
     static double GetFactorForChannel(std::uint8_t Channel) { return DIOscChannelType(Channel).Factor; }
     // The translated caption of an engine type; above 74 "[%d]  %s" with the unsupported text.
     static QString EngineTypeText(int Value);
+    // The caption as it stands (untranslated); "" outside 0..74.
+    static const char* EngineTypeCaption(int Value);
 
     // --- DIPredefined, DISession
     // The id of the predefined settings set loaded into the controller in bits 0 to 14; bit 15

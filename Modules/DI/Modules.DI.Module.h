@@ -22,6 +22,7 @@
 #include "Modules.Common.h"
 #include "Modules.DI.Data.h"
 #include "Modules.DI.Oscilloscope.h"
+#include "Modules.DI.Sequences.h"
 #include "Modules.Types.h"
 
 #include <QString>
@@ -36,6 +37,8 @@ public:
 
     // --- TBaseModule steps
     void AddRecorderVariables(TVariableRecList* RecList) override;
+    // The derived values of the readings: suspicious times, injection counts, average W1 time.
+    void CopyExtraFromDevState() override;
     void SetStandardSettings(const TSectionNames& Sections) override;
     void WriteAllParameters(const TDataTransferOptions& DataOptions) override;
     void ReconfigureCommands(std::uint8_t FirmType, std::uint8_t FirmTarget) override;
@@ -71,6 +74,92 @@ public:
     void PrepareFakeOscilloscopeData();
     // The device's trigger channel from the page's choice.
     void DILocalOscTriggerChannelAfterChange();
+
+    // --- checks and derived values (UI state; the cylinders the logic reports active)
+    // About 0.01 < t < 0.15 ms: greater than 0 and less than 0.16, each with tolerance 0.01.
+    static bool IsSupiciousRawPetrolTime(TVariable* Variable);
+    void UpdateLocalSuspiciousPetrolTimes();
+    // Records the first suspicious cylinder in FSuspiciousTb; false with bSleepOrIgnition.
+    bool CheckSuspiciousPetrolTime(bool bSleepOrIgnition);
+    bool CanDetectIgnitionSequence();
+    // The injection counts and the shown cylinder's times (Cyl 0: the first active one that
+    // injects); "DI_SELECTED_CYL_CHANGED" goes out when the shown cylinder changes.
+    bool TryUpdateLocalInjCountVariables(int Cyl);
+    void UpdateLocalInjCountVariables();
+    void UpdateLocalAvgTbW1();
+    // Gas cannot be supplied when AvgTg is above the W1 time plus the gas angle's time at Rpm.
+    void UpdateTimeToSupplyGasFlag(std::uint16_t Rpm, double AvgTg);
+
+    // --- gas and pair tables and the gas-delay angles (UI state). CurrentSequence is the main
+    // module's ignition sequence: for each cylinder its 0-based place in the firing order.
+    void SelectPredefinedGasTab(TDIIgnitionSequence ForSeq, bool NoChangeCustomDelay);
+    TDISelectIgnitionSequenceResult SelectPredefinedGasTabForCylsAndSeq(
+        int Cnt, const std::array<TByteVariable*, 8>& CurrentSequence, bool bUseDefault, bool bObdHasTwoBanks,
+        bool bHemiOption);
+    bool CheckGasTabValid(int Cnt, const std::array<TByteVariable*, 8>& CurrentSequence, bool AllowCustom);
+    TDIIgnitionSequence GetDIIgnitionSequence() const;
+    QString GetGasTabString() const;
+    // EProgrammingError for a value without cylinders or offset.
+    QString FormatGasTabString(int ASequence) const;
+    QString FormatIgnitionSequenceOffset(int ASequence) const;
+    int GetGasTabOffset() const;
+    // -k for a value of offset k; KDIOffsetNone for is_UserDefined and values outside.
+    static int GetGasTabOffsetForSeq(int ASequence);
+    static int GetCylCountForGasTab(int ASequence);
+    bool CheckGasTabMinus1() const;
+    bool CheckGasTabMinus2() const;
+    bool CheckGasTabCustom() const;
+    TDIIgnitionSequence GetGasTabMinus2ForCurrentChoice() const;
+    QString GetGasTabMinus2StringForCurrentChoice() const;
+    // The active cylinders' places agree (Cnt is not used).
+    bool CheckIgnitionSequence(int Cnt, const TInjectorNumberSimpleByteArray& Sequence,
+                               const std::array<TByteVariable*, 8>& CurrentSequence);
+    bool CheckIfIgnitionSequenceSupported(const std::array<TByteVariable*, 8>& CurrentSequence);
+    void SelectPredefinedPairTab(TDICylinderPair Pairs);
+    bool SelectPredefinedPairTabForCylCount(int Cnt);
+    bool CheckPairsTabValid(int Cnt, bool AllowCustom) const;
+    TDICylinderPair GetDIPairs() const;
+    bool CheckPairTabCustom() const;
+    QString GetPairTabString() const;
+    QString FormatPairTabString(int APair) const;
+    static QString FormatPairsLong(int APair);
+    static int GetCylCountForPairsTab(int APair);
+    // (720 div CylCount) x |Offset|; KDIOffsetNone without cylinders or offset.
+    static int GetMaxGasDelay(int CylCount, int Offset);
+    bool IsCustomMaxAngleDelay(int CylCount) const;
+    bool SelectMaxGasDelay(int CylCount, int Offset);
+    bool CheckAngleOffsetValuesValid() const;
+    int GetValidRefOffset() const;
+    bool CheckAngleRefOffsetValid() const;
+    void SetAllAngleDelaysToRefDelay();
+    // The controller's board number is 0 (the device module's FHardwarePCB).
+    bool IsBoardPcb0() const;
+
+    // --- engine types and presets (UI state, main thread)
+    // Whether the edition offers the type (every known type without an edition's catalogue).
+    bool IsEngineTypeOffered(int Type) const;
+    void SelectEngineType(TDIEngineType AType);
+    void ReconfigureEngineType(bool ChangeValues);
+    // Fills LocalEngine with the type's preset; the hint (translated, CR LF between texts) and
+    // whether the preset counts as a standard one.
+    void PrepareLocalEngineForType(TDIEngineType AType, QString& sHint, bool& bStd);
+    void CopyLocalEngineToSelected(const QString& sHint, bool bStd, bool ChangeValues);
+    bool SelectedEngineDiffersFromLocal();
+    void MakeCustomizedEmulationFromSelected();
+    QString FormatEngineTypeString() const;
+    TColor GetEngineTypeCaptionColor() const;
+    bool IsUserCutSpikeEmulation() const;
+    bool IsCustomEngSetInDebug() const;
+    bool ShouldCheckAllowCutOutUnexpectedInjs();
+    // After the spike-cut flag of the selected configuration was switched: a spike point put in
+    // front, or taken out again.
+    void AdaptEmulationToLimitingSpike();
+    void SyncUserCutSpikeNextInjsSelected(TVariable* Source);
+    void SyncUserCutSpikeNextInjsUser(TVariable* Source);
+    int GetCutDelayLoopsSelected(TVariable* Variable) const;
+    int GetCutDelayLoopsUser(TVariable* Variable) const;
+    // The after-change handler of DIEngineType: suggestions, hint and flags follow the type.
+    void DIEngineTypeAfterChange();
 
     TDevStateDI* DevState() const { return FDevState; }
     TUIStateDI* UIState() const { return FUIState; }
@@ -127,4 +216,7 @@ private:
     TDevStateDI* FDevState = nullptr;
     TUIStateDI* FUIState = nullptr;
     TOscilloscope* FOscilloscope = nullptr;
+    // The description of the shown cylinder's gas time of each window, before its prefix.
+    std::array<QString, 7> FShownGasDesc;
+    bool IsActive(int Cylinder) const;
 };

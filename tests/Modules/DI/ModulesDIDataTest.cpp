@@ -220,14 +220,10 @@ TEST(DIData, EngineConfigurationsCopyByMemberName) {
     EXPECT_EQ(ui->EngineConfigSelected->FDICutSpikeNextInjs[4]->IntValue(), -7);
     EXPECT_TRUE(ui->EngineConfigSelected->FDILocalFullOpen->Enabled());
     EXPECT_TRUE(ui->EngineConfigSelected->FDILocalChanged->Enabled());  // left alone
-    // The other way the program-side members have no counterpart.
-    try {
-        ui->LocalEngine->CopyFrom(ui->EngineConfigSelected);
-        ADD_FAILURE() << "nothing raised";
-    } catch (const EProgrammingError& e) {
-        EXPECT_EQ(e.Message(), "$$$$ Variable EngineConfigSelected_DILocalEmulCurrSrcActivePoints_0 not found in "
-                               "EngineConfigSelected");
-    }
+    // The other way the program-side members are left out: the working copy has none.
+    ui->EngineConfigSelected->FDIEmulAtdCurrSrc[0]->SetIntValue(33);
+    EXPECT_NO_THROW(ui->LocalEngine->CopyFrom(ui->EngineConfigSelected));
+    EXPECT_EQ(ui->LocalEngine->FDIEmulAtdCurrSrc[0]->IntValue(), 33);
 
     // While the type is the configurable one, the selected configuration's changes reach the
     // custom one.
