@@ -21,6 +21,7 @@ set(ORVEX_CORE_UNITS
     Common/Lib/Lib.Interfaces
     Common/Lib/Lib.MessageQueue
     Common/Lib/Lib.ModuleCommands
+    Common/Lib/Lib.OrvexController
     Common/Lib/Lib.OrvexLogic
     Common/Lib/Lib.OrvexManager
     Common/Lib/Lib.OrvexTimerThread
@@ -72,6 +73,7 @@ set(ORVEX_UI_UNITS
     Common/Lib/Lib.CommonUi
     Common/Lib/Lib.CommonWidgets
     Common/Lib/Lib.ControlRttiWidgets
+    Common/Lib/Lib.DataRecorderMenu
     Common/Lib/Lib.VclCommon
     Components/AdvGlowButton
     Components/AdvGroupBox
@@ -90,6 +92,7 @@ set(ORVEX_UI_UNITS
     Components/RwNotebook
     Platform/Platform.Qt
     Platform/Platform.ScreenSaver
+    Win/Win.DlgConnection
     Win/Win.DlgWait
     Win/Win.FormMain
     Win/Win.PageUpdate

@@ -32,7 +32,7 @@ QString KindName(TTypeKind Kind) {
     return EnumName(Kind);
 }
 
-QString EventTypeName(const TEventInfo* Event) {
+QString EventTypeName(const TControlEventInfo* Event) {
     return Event ? Event->TypeName : QString();
 }
 
@@ -195,7 +195,7 @@ TUDClickEvent TBinding::GuardUDClick(std::function<void(TBinding* Self, QObject*
     };
 }
 
-void TBinding::HookEvent(const TEventInfo* Event, const TEventHandler& Handler) {
+void TBinding::HookEvent(const TControlEventInfo* Event, const TEventHandler& Handler) {
     FSavedEvent = Event;
     FOnControlChange = Handler;
     TEventHandler current = Event->Read(FControl.data());
@@ -476,7 +476,7 @@ TBinding* TBinder::Bind(TVariable* AVariable, QObject* AControl, const QString& 
     }
     made->FBinder = this;
 
-    const TEventInfo* event =
+    const TControlEventInfo* event =
         ControlOnChangeEventName.isEmpty() ? nullptr : ControlRtti::FindEvent(AControl, ControlOnChangeEventName);
 
     // A binding that cannot be made leaves nothing behind: not in the lists, its event not hooked.
@@ -529,7 +529,7 @@ TBinding* TBinder::Bind(TVariable* AVariable, QObject* AControl, const QString& 
 
 // The option matrix: picks the handlers by the property's kind and the options, in the order of
 // the matrix's rows.
-void TBinder::ConfigurePropertyBinding(TBinding* B, const TEventInfo* Event) {
+void TBinder::ConfigurePropertyBinding(TBinding* B, const TControlEventInfo* Event) {
     const TBindOptions& o = B->FOptions;
     const TPropertyInfo* prop = B->FProperty;
     const bool toControl = o.Contains(boReadOnly) || o.Contains(boReadWrite);
@@ -697,7 +697,7 @@ void TBinder::ConfigurePropertyBinding(TBinding* B, const TEventInfo* Event) {
         // Writes the property; a check box's OnClick is detached meanwhile, so the update does
         // not come back as a user change.
         auto assign = [B, isCheckBox](int Ordinal) {
-            const TEventInfo* click = isCheckBox ? ControlRtti::FindEvent(B->Control(), QStringLiteral("OnClick")) : nullptr;
+            const TControlEventInfo* click = isCheckBox ? ControlRtti::FindEvent(B->Control(), QStringLiteral("OnClick")) : nullptr;
             if (!click) {
                 WriteProperty(B, Ordinal);
                 return;

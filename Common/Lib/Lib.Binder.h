@@ -108,7 +108,7 @@ public:
     const TBindDetails& Details() const { return FDetails; }
     const TPropertyInfo* Property() const { return FProperty; }
     QObject* Instance() const { return FInstance.data(); }
-    const TEventInfo* SavedEvent() const { return FSavedEvent; }
+    const TControlEventInfo* SavedEvent() const { return FSavedEvent; }
     const TVariableChangeEvent& OnVariableChange() const { return FOnVariableChange; }
     const TVariableChangeEvent& OnCustomControlChange() const { return FOnCustomControlChange; }
 
@@ -117,7 +117,7 @@ protected:
     // The installed control handler calls back only while the binding lives.
     TNotifyEvent GuardNotify(std::function<void(TBinding* Self, QObject* Sender)> Fn);
     TUDClickEvent GuardUDClick(std::function<void(TBinding* Self, QObject* Sender, TUDBtnType Button)> Fn);
-    void HookEvent(const TEventInfo* Event, const TEventHandler& Handler);
+    void HookEvent(const TControlEventInfo* Event, const TEventHandler& Handler);
     // Puts the control's own handler back (an empty one when it had none).
     void RestoreEvent();
 
@@ -129,7 +129,7 @@ protected:
     QPointer<QObject> FInstance;
     TBindOptions FOptions;
     TBindDetails FDetails;
-    const TEventInfo* FSavedEvent = nullptr;
+    const TControlEventInfo* FSavedEvent = nullptr;
     TEventHandler FOnSavedControlChange;
     TEventHandler FOnControlChange;
     TVariableChangeEvent FOnVariableChange;
@@ -262,7 +262,7 @@ private:
     template <typename Fn>
     void ForEachBinding(Fn&& Visit);
     void Discard(std::unique_ptr<TBinding> Binding);
-    void ConfigurePropertyBinding(TBinding* Binding, const TEventInfo* Event);
+    void ConfigurePropertyBinding(TBinding* Binding, const TControlEventInfo* Event);
 
     ILogic* FLogic = nullptr;
     std::vector<std::unique_ptr<TVariableBindInfo>> FBoundVars;

@@ -120,7 +120,7 @@ bool EventAssigned(const TEventHandler& Handler) {
     return false;
 }
 
-TEventHandler TEventInfo::Read(QObject* Control) const {
+TEventHandler TControlEventInfo::Read(QObject* Control) const {
     if (Get) {
         return Get(Control);
     }
@@ -130,7 +130,7 @@ TEventHandler TEventInfo::Read(QObject* Control) const {
     return {};
 }
 
-void TEventInfo::Write(QObject* Control, const TEventHandler& Handler) const {
+void TControlEventInfo::Write(QObject* Control, const TEventHandler& Handler) const {
     if (Set) {
         Set(Control, Handler);
     } else {
@@ -166,8 +166,8 @@ const TPropertyInfo* FindProperty(const QObject* Instance, const QString& Name) 
     return registered ? registered : QtProperty(Instance, Name);
 }
 
-const TEventInfo* FindEvent(const QObject* Control, const QString& Name) {
-    return WalkClasses(Control, [&Name](const TControlClassInfo& Info) -> const TEventInfo* {
+const TControlEventInfo* FindEvent(const QObject* Control, const QString& Name) {
+    return WalkClasses(Control, [&Name](const TControlClassInfo& Info) -> const TControlEventInfo* {
         for (auto it = Info.Events.rbegin(); it != Info.Events.rend(); ++it) {
             if (it->Name == Name) {
                 return &*it;
@@ -201,12 +201,12 @@ QString ClassNameOf(const QObject* Control) {
     return QString::fromLatin1(Control->metaObject()->className());
 }
 
-std::vector<const TEventInfo*> EventsOf(const QObject* Control) {
-    std::vector<const TEventInfo*> result;
+std::vector<const TControlEventInfo*> EventsOf(const QObject* Control) {
+    std::vector<const TControlEventInfo*> result;
     WalkClasses(Control, [&result](const TControlClassInfo& Info) -> bool {
         for (auto it = Info.Events.rbegin(); it != Info.Events.rend(); ++it) {
             const bool known = std::any_of(result.begin(), result.end(),
-                                           [&it](const TEventInfo* Seen) { return Seen->Name == it->Name; });
+                                           [&it](const TControlEventInfo* Seen) { return Seen->Name == it->Name; });
             if (!known) {
                 result.push_back(&*it);
             }
@@ -217,7 +217,7 @@ std::vector<const TEventInfo*> EventsOf(const QObject* Control) {
 }
 
 bool SetEvent(QObject* Control, const QString& Name, const TEventHandler& Handler) {
-    const TEventInfo* info = FindEvent(Control, Name);
+    const TControlEventInfo* info = FindEvent(Control, Name);
     if (!info) {
         return false;
     }
@@ -226,7 +226,7 @@ bool SetEvent(QObject* Control, const QString& Name, const TEventHandler& Handle
 }
 
 TEventHandler GetEvent(QObject* Control, const QString& Name) {
-    const TEventInfo* info = FindEvent(Control, Name);
+    const TControlEventInfo* info = FindEvent(Control, Name);
     return info ? info->Read(Control) : TEventHandler{};
 }
 

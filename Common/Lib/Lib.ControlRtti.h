@@ -53,7 +53,7 @@ struct TPropertyInfo {
 
 // One event of a class. Kind tells the handler kind: a TNotifyEvent or a TUDClickEvent alternative
 // index, or 0 for an event of another type (found, but not one the binder can hook).
-struct TEventInfo {
+struct TControlEventInfo {
     QString Name;
     QString TypeName;  // "TNotifyEvent", "TUDClickEvent", "TKeyEvent", ...
     std::size_t Kind = 0;
@@ -85,7 +85,7 @@ struct TControlClassInfo {
     TControlKind Kind = ckOther;
     TControlItems Items;
     std::vector<TPropertyInfo> Properties;
-    std::vector<TEventInfo> Events;
+    std::vector<TControlEventInfo> Events;
 };
 
 namespace ControlRtti {
@@ -94,14 +94,14 @@ namespace ControlRtti {
 TControlClassInfo& Register(const QMetaObject* Meta);
 // The property of Instance's class (or of an ancestor) named Name; nullptr when there is none.
 const TPropertyInfo* FindProperty(const QObject* Instance, const QString& Name);
-const TEventInfo* FindEvent(const QObject* Control, const QString& Name);
+const TControlEventInfo* FindEvent(const QObject* Control, const QString& Name);
 // The nearest registered kind and items of the control's class.
 TControlKind KindOf(const QObject* Control);
 const TControlItems* ItemsOf(const QObject* Control);
 // The registered Delphi class name, or the Qt class name.
 QString ClassNameOf(const QObject* Control);
 // All events registered for the control's class and its ancestors, nearest first, one per name.
-std::vector<const TEventInfo*> EventsOf(const QObject* Control);
+std::vector<const TControlEventInfo*> EventsOf(const QObject* Control);
 // Sets or reads the named event of a control; false (or none) when the class has no such event.
 bool SetEvent(QObject* Control, const QString& Name, const TEventHandler& Handler);
 TEventHandler GetEvent(QObject* Control, const QString& Name);

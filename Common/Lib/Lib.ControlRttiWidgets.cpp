@@ -99,9 +99,9 @@ TPropertyInfo ProxyProp(const char* Name, const char* TypeName) {
 // An event kept in the control's TControlEvents; Connect wires the widget's signal to it the first
 // time a handler is set.
 template <typename W>
-TEventInfo SignalEvent(const char* Name, std::size_t Kind, const char* TypeName,
+TControlEventInfo SignalEvent(const char* Name, std::size_t Kind, const char* TypeName,
                        std::function<void(W* Widget, TControlEvents* Events)> Connect) {
-    TEventInfo info;
+    TControlEventInfo info;
     info.Name = QString::fromLatin1(Name);
     info.Kind = Kind;
     info.TypeName = QString::fromLatin1(TypeName);
@@ -124,7 +124,7 @@ TEventInfo SignalEvent(const char* Name, std::size_t Kind, const char* TypeName,
 }
 
 template <typename W>
-TEventInfo NotifyEvent(const char* Name, std::function<void(W* Widget, TControlEvents* Events)> Connect) {
+TControlEventInfo NotifyEvent(const char* Name, std::function<void(W* Widget, TControlEvents* Events)> Connect) {
     return SignalEvent<W>(Name, ekNotify, "TNotifyEvent", std::move(Connect));
 }
 
@@ -297,7 +297,7 @@ void RegisterWidgets() {
         // The glow button keeps its own OnClick field.
         TControlClassInfo& c = ControlRtti::Register(&TAdvGlowButton::staticMetaObject);
         c.ClassName = QStringLiteral("TAdvGlowButton");
-        TEventInfo click;
+        TControlEventInfo click;
         click.Name = QStringLiteral("OnClick");
         click.Kind = ekNotify;
         click.TypeName = QStringLiteral("TNotifyEvent");

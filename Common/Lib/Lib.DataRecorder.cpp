@@ -40,6 +40,7 @@ namespace {
 const QString KMarkingsAdd = QStringLiteral("MARKINGS_ADD");
 const QString KMarkingsClear = QStringLiteral("MARKINGS_CLEAR");
 const QString KRecSearchClear = QStringLiteral("REC_SEARCH_CLEAR");
+const QString KRecSearchPosChange = QStringLiteral("REC_SEARCH_POS_CHANGE");
 const QString KSystemState = QStringLiteral("RealSystemState");
 const QString KAutoReturn = QStringLiteral("RealAutoReturnModeActive");
 
@@ -260,6 +261,62 @@ void TSearchResultHolder::ResetSearchResults() {
 bool TSearchResultHolder::IsIteratorReset() const {
     return FSearchIterator.SearchIndex == -1 && FSearchIterator.Found.First == -1 &&
            FSearchIterator.Found.Last == -1;
+}
+
+void TSearchResultHolder::ResetIterator(TRecSearchIterator& Iterator) {
+    Iterator.SearchIndex = -1;
+    Iterator.Found.First = -1;
+    Iterator.Found.Last = -1;
+}
+
+TRecSearchIterator TSearchResultHolder::SearchAt(int AbsolutePosition) const {
+    TRecSearchIterator iterator;
+    if (FSearchResults.empty()) {
+        ResetIterator(iterator);
+        return iterator;
+    }
+    // The last result that starts at or before the position (it holds the position when any
+    // does); none: the first result.
+    const auto after = std::upper_bound(FSearchResults.begin(), FSearchResults.end(), AbsolutePosition,
+                                        [](int Position, const TRecSearch& R) { return Position < R.First; });
+    const auto index = std::max<std::ptrdiff_t>(after - FSearchResults.begin() - 1, 0);
+    iterator.SearchIndex = static_cast<std::int32_t>(index);
+    iterator.Found = FSearchResults[static_cast<std::size_t>(index)];
+    return iterator;
+}
+
+bool TSearchResultHolder::SearchNext(TRecSearchIterator& Iterator, bool ClearResult) const {
+    const int last = static_cast<int>(FSearchResults.size()) - 1;
+    if (Iterator.SearchIndex >= 0 && Iterator.SearchIndex < last) {
+        return SearchResult(Iterator.SearchIndex + 1, Iterator, ClearResult);
+    }
+    if (ClearResult) {
+        ResetIterator(Iterator);
+    }
+    return false;
+}
+
+bool TSearchResultHolder::SearchPrevious(TRecSearchIterator& Iterator, bool ClearResult) const {
+    const int last = static_cast<int>(FSearchResults.size()) - 1;
+    if (Iterator.SearchIndex > 0 && Iterator.SearchIndex <= last) {
+        return SearchResult(Iterator.SearchIndex - 1, Iterator, ClearResult);
+    }
+    if (ClearResult) {
+        ResetIterator(Iterator);
+    }
+    return false;
+}
+
+bool TSearchResultHolder::SearchResult(int N, TRecSearchIterator& Iterator, bool ClearResult) const {
+    if (N >= 0 && N < static_cast<int>(FSearchResults.size())) {
+        Iterator.SearchIndex = N;
+        Iterator.Found = FSearchResults[static_cast<std::size_t>(N)];
+        return true;
+    }
+    if (ClearResult) {
+        ResetIterator(Iterator);
+    }
+    return false;
 }
 
 TRecorderBuffer::TRecorderBuffer(TDataRecorder* ARecorder)
@@ -1590,4 +1647,152 @@ bool TDataRecorder::ReadBufferUnguarded(const QString& Path, TOrderArray& Order,
         Warning(text);
     }
     return true;
+}
+
+// ------------------------------------------------------------------------------------------------
+// TDataRecorder: search
+
+namespace {
+
+// -1, 0 or +1: A against B, equal within the tolerance; a tolerance of 0 means a relative 1E-12
+// (at least 1E-12). A comparison with a NaN is never "equal" and comes out +1.
+int CompareWithin(double A, double B, double Tolerance) {
+    double epsilon = Tolerance;
+    if (epsilon == 0) {
+        epsilon = std::max(std::min(std::fabs(A), std::fabs(B)) * 1e-12, 1e-12);
+    }
+    if (A > B ? (A - B) <= epsilon : (B - A) <= epsilon) {
+        return 0;
+    }
+    return A < B ? -1 : 1;
+}
+
+double ValueAt(const TRecDataArray& Sample, int Index) {
+    if (Index < 0 || Index >= Sample.Count()) {
+        throw std::out_of_range("search condition: variable index outside the sample");
+    }
+    return Sample.Value(Index);
+}
+
+bool ConditionHolds(const TConditionData& Condition, const TRecDataArray& Prev, const TRecDataArray& Cur,
+                    const TRecDataArray& Next) {
+    const double v = ValueAt(Cur, Condition.VarIndex);
+    // Both neighbours' comparisons equal to Expected; never without both neighbours.
+    const auto trend = [&](int Expected) {
+        return CompareWithin(ValueAt(Prev, Condition.VarIndex), v, Condition.Value) == Expected &&
+               CompareWithin(v, ValueAt(Next, Condition.VarIndex), Condition.Value) == Expected;
+    };
+    const bool neighbours = Prev && Next;
+    switch (Condition.Relation) {
+        case RELATION_LESS_THAN:
+            return !(v >= Condition.Value);
+        case RELATION_EQUAL:
+            return v == Condition.Value;
+        case RELATION_GREATER_THAN:
+            return !(v <= Condition.Value);
+        case RELATION_DIFFERS:
+            return !(v == Condition.Value);
+        case RELATION_CONSTANT:
+            return neighbours && trend(0);
+        case RELATION_ASCENDING:
+            return neighbours && trend(-1);
+        case RELATION_DESCENDING:
+            return neighbours && trend(1);
+        case RELATION_NOT_CONSTANT:
+            return neighbours && !trend(0);
+        case RELATION_NOT_ASCENDING:
+            return neighbours && !trend(-1);
+        case RELATION_NOT_DESCENDING:
+            return neighbours && !trend(1);
+    }
+    throw EProgrammingError(QStringLiteral("Unknown Relation type"));
+}
+
+}  // namespace
+
+void TDataRecorder::PerformSearch(const TConditionDataArray& AConditions, bool CheckAll, bool JumpAfterSearch,
+                                  TSearchResultHolder* AResultHolder) {
+    TSearchResultHolder* holder = AResultHolder ? AResultHolder : FBuffer.get();
+    const TRecorderBlock* block = nullptr;
+    int blockEnd = 0;
+    TRecDataArray prev;
+    int runFirst = -1;
+    int p = 0;
+    for (;; ++p) {
+        if (!block || p >= blockEnd) {
+            // The block may have grown meanwhile; else the next one.
+            if (!block || p >= block->StartIndex() + block->DataCount()) {
+                block = FindBlock(p);
+                if (!block) {
+                    break;
+                }
+            }
+            blockEnd = block->StartIndex() + block->DataCount();
+        }
+        const int index = p - block->StartIndex();
+        const TRecDataArray cur = block->Sample(index);
+        const TRecDataArray next = block->Sample(index + 1);
+        bool match = CheckAll;
+        for (std::size_t i = 1; i < AConditions.size(); ++i) {
+            const bool holds = ConditionHolds(AConditions[i], prev, cur, next);
+            match = CheckAll ? (holds && match) : (holds || match);
+        }
+        if (match) {
+            if (runFirst < 0) {
+                runFirst = p;
+            }
+        } else if (runFirst >= 0) {
+            holder->AddSearch({runFirst, p - 1});
+            runFirst = -1;
+        }
+        prev = cur;
+    }
+    if (runFirst >= 0) {
+        holder->AddSearch({runFirst, p - 1});
+    }
+    if (JumpAfterSearch) {
+        GoToSearchResult(0);
+    }
+}
+
+void TDataRecorder::ClearSearchResults(bool bRefresh) {
+    const bool hadResults = !FBuffer->SearchResults().empty();
+    FBuffer->ClearSearch();
+    if (::MessageQueue) {
+        ::MessageQueue->Publish(this, KRecSearchClear);
+    }
+    if (bRefresh && hadResults) {
+        RefreshAllViews(true, false, false);
+    }
+}
+
+bool TDataRecorder::GoToSearchNextResult() {
+    const bool result = FBuffer->SearchNext(FBuffer->SearchIterator(), false);
+    AfterGoingToSearchResult(result, QStringLiteral("GoToSearchNextResult"));
+    return result;
+}
+
+bool TDataRecorder::GoToSearchPreviousResult() {
+    const bool result = FBuffer->SearchPrevious(FBuffer->SearchIterator(), false);
+    AfterGoingToSearchResult(result, QStringLiteral("GoToSearchPreviousResult"));
+    return result;
+}
+
+bool TDataRecorder::GoToSearchResult(int N) {
+    const bool result = FBuffer->SearchResult(N, FBuffer->SearchIterator(), false);
+    AfterGoingToSearchResult(result, QStringLiteral("GoToSearchResult"));
+    return result;
+}
+
+void TDataRecorder::AfterGoingToSearchResult(bool Result, const QString& Sender) {
+    if (!Result) {
+        if (::Common) {
+            ::Common->WarningBeep(Sender, false);
+        }
+        return;
+    }
+    SetViewsReviewPosition(FBuffer->SearchIterator().Found.First, true);
+    if (::MessageQueue) {
+        ::MessageQueue->Publish(this, KRecSearchPosChange);
+    }
 }

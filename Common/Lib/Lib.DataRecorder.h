@@ -24,6 +24,7 @@
 
 #include "App.Preferences.h"
 #include "Lib.BaseModule.h"
+#include "Lib.Enum.h"
 #include "Lib.Rtl.h"
 #include "Lib.Types.h"
 
@@ -207,16 +208,45 @@ struct TRecSearchIterator {
     TRecSearch Found;
 };
 
-// The search results over the buffer.
+// How a search condition judges a recorded value. The trends compare each sample with its
+// neighbours: ascending is a rising value (the later sample above the earlier one).
+ORVEX_ENUM(TRelationType, RELATION_LESS_THAN, RELATION_EQUAL, RELATION_GREATER_THAN, RELATION_DIFFERS,
+           RELATION_CONSTANT, RELATION_ASCENDING, RELATION_DESCENDING, RELATION_NOT_CONSTANT,
+           RELATION_NOT_ASCENDING, RELATION_NOT_DESCENDING);
+
+// One search condition on the value at VarIndex of each sample (the index in CurrentVariables).
+struct TConditionData {
+    int VarIndex = 0;
+    TRelationType Relation = RELATION_LESS_THAN;
+    QString ValueText;  // as the user typed it; not used by the search
+    double Value = 0;   // the comparison value, or the tolerance of a trend
+};
+// Entry 0 is a placeholder (the dialogs' template row) and is never evaluated.
+using TConditionDataArray = std::vector<TConditionData>;
+
+// The search results over the buffer, in ascending position order, with an iterator for stepping.
 class TSearchResultHolder {
 public:
     TSearchResultHolder() { ResetSearchResults(); }
     const TRecSearchArray& SearchResults() const { return FSearchResults; }
     TRecSearchArray& SearchResults() { return FSearchResults; }
     const TRecSearchIterator& SearchIterator() const { return FSearchIterator; }
+    TRecSearchIterator& SearchIterator() { return FSearchIterator; }
     // No results, iterator reset.
     void ResetSearchResults();
     bool IsIteratorReset() const;
+
+    void AddSearch(const TRecSearch& Search) { FSearchResults.push_back(Search); }
+    void ClearSearch() { ResetSearchResults(); }
+    // At the result holding the position, else at the last one starting before it, else at result
+    // 0; a reset iterator without results.
+    TRecSearchIterator SearchAt(int AbsolutePosition) const;
+    // Each moves Iterator and answers true when the target result exists; otherwise Iterator
+    // stays, or is reset with ClearResult.
+    bool SearchNext(TRecSearchIterator& Iterator, bool ClearResult) const;
+    bool SearchPrevious(TRecSearchIterator& Iterator, bool ClearResult) const;
+    bool SearchResult(int N, TRecSearchIterator& Iterator, bool ClearResult) const;
+    static void ResetIterator(TRecSearchIterator& Iterator);
 
 protected:
     TRecSearchArray FSearchResults;
@@ -379,6 +409,27 @@ public:
     bool CanDisplayTrackerDataInUIState();
     bool GoToNextMarking();
     bool GoToPreviousMarking();
+
+    // --- search
+    // Appends the runs of consecutive samples that satisfy the conditions (all of them with
+    // CheckAll, else any) to AResultHolder, or to the buffer's own results when it is nullptr;
+    // then, with JumpAfterSearch, goes to the first result. EProgrammingError for an unknown
+    // relation, std::out_of_range for a variable index outside the samples; the ranges found until
+    // then stay.
+    void PerformSearch(const TConditionDataArray& AConditions, bool CheckAll, bool JumpAfterSearch,
+                       TSearchResultHolder* AResultHolder = nullptr);
+    // Clears the buffer's results and tells the search dialog; with bRefresh, repaints the views
+    // when there were results.
+    void ClearSearchResults(bool bRefresh);
+    TRecSearchIterator SearchIteratorAt(int AbsolutePosition) const { return FBuffer->SearchAt(AbsolutePosition); }
+    void SearchIteratorNext(TRecSearchIterator& Iterator) const { FBuffer->SearchNext(Iterator, true); }
+    // Step the buffer's own iterator (left where it is when there is no such result) and move the
+    // views' review to the result, or beep.
+    bool GoToSearchNextResult();
+    bool GoToSearchPreviousResult();
+    bool GoToSearchResult(int N);
+    void AfterGoingToSearchResult(bool Result, const QString& Sender);
+    int CurrentSearchIdx() const { return FBuffer->SearchIterator().SearchIndex; }
     void OnMarkingsAdd(const TMessageParams& Params);
     void OnMarkingsClear(const TMessageParams& Params);
 

@@ -81,17 +81,17 @@ void RegisterTestControl() {
     static const bool done = [] {
         TControlClassInfo& c = ControlRtti::Register(&TTestControl::staticMetaObject);
         c.ClassName = QStringLiteral("TTestControl");
-        TEventInfo change;
+        TControlEventInfo change;
         change.Name = QStringLiteral("OnChange");
         change.Kind = ekNotify;
         change.TypeName = QStringLiteral("TNotifyEvent");
         c.Events.push_back(change);
-        TEventInfo click;
+        TControlEventInfo click;
         click.Name = QStringLiteral("OnClick");
         click.Kind = ekUDClick;
         click.TypeName = QStringLiteral("TUDClickEvent");
         c.Events.push_back(click);
-        TEventInfo key;
+        TControlEventInfo key;
         key.Name = QStringLiteral("OnKeyDown");
         key.Kind = ekOther;
         key.TypeName = QStringLiteral("TKeyEvent");

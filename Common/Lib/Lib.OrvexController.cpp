@@ -1,0 +1,527 @@
+#include "Lib.OrvexController.h"
+
+#include "App.Preferences.h"
+#include "Lib.Binder.h"
+#include "Lib.Common.h"
+#include "Lib.Logging.h"
+#include "Lib.MessageQueue.h"
+#include "Lib.OrvexLogic.h"
+#include "Lib.OrvexManager.h"
+#include "Lib.Translate.h"
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QMetaObject>
+#include <QPointer>
+#include <QThread>
+#include <QTimer>
+
+TOrvexController* OrvexController = nullptr;
+
+namespace {
+constexpr int KFirstTickMs = 100;
+constexpr int KTickMs = 50;
+// More failed connects than this, with no mode reached, switch to OFF-LINE.
+constexpr int KMaxFailedConnects = 5;
+}  // namespace
+
+TOrvexController::TOrvexController(TOrvexManager* AManager, TOrvexLogic* ALogic, TBinder* ABinder,
+                                   TPortFinder* AFinder, TConfig* AConfig, TMessageQueue* AQueue, QObject* AOwner)
+    : QObject(AOwner),
+      TimerMain(new QTimer(this)),
+      FManager(AManager),
+      FLogic(ALogic),
+      FBinder(ABinder),
+      FPortFinder(AFinder),
+      FConfig(AConfig),
+      FQueue(AQueue) {
+    setObjectName(QStringLiteral("OrvexController"));
+    if (!OrvexController) {
+        OrvexController = this;
+    }
+    TimerMain->setInterval(KTickMs);
+    connect(TimerMain, &QTimer::timeout, this, [this] {
+        if (FFirstTick) {
+            TimerMainProgramStart();
+        } else {
+            TimerMainTimer();
+        }
+    });
+    FManager->FOnCheckTimerEnabled = [this] { return IsMainTimerEnabled(); };
+    if (FPortFinder) {
+        FPortFinder->FOnChangeGasEcuPort = [this](QObject* Sender) {
+            auto* action = dynamic_cast<TComDeviceAction*>(Sender);
+            if (action && action->CommPort) {
+                ActGasEcuChangePortExecute(action->CommPort->Communicator(), action->CommPort->PortName());
+            }
+        };
+    }
+}
+
+TOrvexController::~TOrvexController() {
+    TimerMain->stop();
+    if (FManager) {
+        FManager->FOnCheckTimerEnabled = nullptr;
+    }
+    if (FPortFinder) {
+        FPortFinder->FOnChangeGasEcuPort = nullptr;
+    }
+    if (OrvexController == this) {
+        OrvexController = nullptr;
+    }
+}
+
+// --- timers
+
+void TOrvexController::TimerMainStart() {
+    TimerMain->start();
+}
+
+void TOrvexController::TimerMainStop() {
+    TimerMain->stop();
+}
+
+void TOrvexController::TimerThreadStart() {
+    FManager->SetTimerThreadEnabled(true);
+    FManager->SetTimerThreadSkipExecute(false);
+}
+
+void TOrvexController::TimerThreadStop() {
+    FManager->SetTimerThreadSkipExecute(true);
+    FManager->SetTimerThreadEnabled(false);
+}
+
+bool TOrvexController::IsMainTimerEnabled() const {
+    return TimerMain->isActive();
+}
+
+void TOrvexController::StopTimerMain(bool& bMainTimer, const QString&) {
+    bMainTimer = IsMainTimerEnabled();
+    TimerMainStop();
+}
+
+void TOrvexController::StopTimerThread(bool& bThreadTimer, const QString&) {
+    bThreadTimer = FManager->GetTimerThreadEnabled();
+    TimerThreadStop();
+}
+
+void TOrvexController::StopTimers(bool& bMainTimer, bool& bThreadTimer, const QString& sender) {
+    StopTimerThread(bThreadTimer, sender);
+    StopTimerMain(bMainTimer, sender);
+}
+
+void TOrvexController::RestoreTimerMain(bool bMainTimer, const QString&) {
+    if (bMainTimer) {
+        TimerMainStart();
+    } else {
+        TimerMainStop();
+    }
+}
+
+void TOrvexController::RestoreTimerThread(bool bThreadTimer, const QString&) {
+    FManager->SetTimerThreadEnabled(bThreadTimer);
+    FManager->SetTimerThreadSkipExecute(false);
+}
+
+void TOrvexController::RestoreTimers(bool bMainTimer, bool bThreadTimer, const QString& sender) {
+    RestoreTimerMain(bMainTimer, sender);
+    RestoreTimerThread(bThreadTimer, sender);
+}
+
+// --- baud rates
+
+bool TOrvexController::DeviceSetSafeBaudRate(TSetBaudRateAction Action) {
+    FManager->SetComPortBaudRate(FManager->GetBaudRateSafeDefault());
+    if (Action == andClosePort) {
+        FManager->ComPortClose();
+        return true;
+    }
+    FManager->ComPortClose();
+    FManager->ComPortOpen();
+    return FManager->ComPortIsOpen();
+}
+
+bool TOrvexController::DeviceSetFastBaudRate(TSetBaudRateAction, TSetBaudRateUsage) {
+    return false;
+}
+
+bool TOrvexController::BootloaderSetSafeBaudRate(TSetBaudRateAction Action) {
+    return DeviceSetSafeBaudRate(Action);
+}
+
+bool TOrvexController::BootloaderSetFastBaudRate(TSetBaudRateAction, TSetBaudRateUsage) {
+    return false;
+}
+
+void TOrvexController::ReconfigureUpdateActions(bool) {}
+
+void TOrvexController::ConnectToDeviceLater() {
+    QMetaObject::invokeMethod(this, [this] { ActGasEcuConnectExecute(); }, Qt::QueuedConnection);
+}
+
+// --- start-up and the tick
+
+void TOrvexController::ProgramInit() {
+    if (FConfig) {
+        FManager->SetCurrentCommunicatorByName(FConfig->Settings()->Communicator());
+        FManager->ComPortChangePort(FConfig->Settings()->ComPortNumber(), false);
+    }
+    const bool autoConnect = FConfig && FConfig->Preferences()->GasEcuAutoConnect();
+    MarkGasEcuOffline(!autoConnect, false, false);
+    FFirstTick = true;
+    TimerMain->setInterval(KFirstTickMs);
+    TimerMainStart();
+    if (FQueue) {
+        FQueue->TimerMessages->start();
+    }
+}
+
+void TOrvexController::TimerMainProgramStart() {
+    FFirstTick = false;
+    if (TimerMain->interval() >= KFirstTickMs) {
+        TimerMain->setInterval(KTickMs);
+    }
+    // Auto-connect: leaving OFF-LINE queues the first connection.
+    if (!FOfflineChecked) {
+        ActGasEcuOfflineExecute(false);
+    }
+}
+
+void TOrvexController::TimerMainTimer() {
+    // 1. Each flag read once; the requests are read and cleared.
+    const bool offLine = FManager->IsOffLineModeActive();
+    const bool appMode = FManager->IsApplicationModeActive();
+    const bool bootMode = FManager->IsBootloaderModeActive();
+    const bool refresh = FManager->RefreshCommunicationRequired();
+    const bool hardwareLock = FLogic->GetAndClearRefreshHardwareLock();
+    const bool standardSettings = FLogic->GetAndClearRefreshStandardSettingsRequired();
+    const bool updateUI = FLogic->GetAndClearUpdateUIRequired();
+    const bool forceRefresh = FLogic->GetAndClearForceRefreshUIRequired();
+
+    // 2. Exhausted connection attempts.
+    if (!appMode && !bootMode && !offLine && FManager->InitCommunicationErrorCount() > KMaxFailedConnects &&
+        !FTimerMainSemaphore) {
+        MarkGasEcuOffline(true, true, false);
+        FTimerMainSemaphore = true;
+        const int answer = Common->RetryCancelQuestion(UnableToConnectText() + QStringLiteral("\r\n\r\n") +
+                                                       ::Translate("Press Retry to reconnect."));
+        FTimerMainSemaphore = false;
+        if (answer == mrRetry) {
+            ConnectToDeviceLater();
+        }
+    }
+
+    // 3. User changes count as modifications only while the controller may be written to.
+    FLogic->MonitorUIStateChanges(FLogic->AuthorizedAction());
+    // 4.
+    if (FManager->GetInitCommunicationInProgress()) {
+        return;
+    }
+    // 8, 9.
+    if (FBinder) {
+        FBinder->ProcessBindingEvents(QString());
+    }
+    if (FOnActiveViewsUpdateCyclicValues) {
+        FOnActiveViewsUpdateCyclicValues();
+    }
+    // 10.
+    ShowCommunicationErrorsIfPresent();
+    // 11, 12.
+    if (bootMode) {
+        if (refresh) {
+            if (FOnActiveViewsUpdateView) {
+                FOnActiveViewsUpdateView();
+            }
+            FLogic->ForceRefreshUI();
+        }
+        return;
+    }
+    // 13 - 15.
+    if (standardSettings && !refresh) {
+        FLogic->ForceRefreshUI();
+    }
+    if (refresh) {
+        if (FOnConnectedToApplication) {
+            FOnConnectedToApplication();
+        }
+        if (FOnActiveViewsUpdateView) {
+            FOnActiveViewsUpdateView();
+        }
+        FLogic->ForceRefreshUI();
+        FFirmwareUpgradeAvailable = false;
+    } else {
+        if (hardwareLock || forceRefresh) {
+            FLogic->ForceRefreshUI();
+        }
+        if (updateUI && FOnActiveViewsUpdateView) {
+            FOnActiveViewsUpdateView();
+        }
+    }
+}
+
+void TOrvexController::ProgramClose() {
+    TimerMainStop();
+    TimerThreadStop();
+    if (FQueue) {
+        FQueue->TimerMessages->stop();
+    }
+}
+
+// --- OFF-LINE
+
+void TOrvexController::SetOfflineActionChecked(bool Checked) {
+    FOfflineChecked = Checked;
+    if (FOnSetOfflineActionChecked) {
+        FOnSetOfflineActionChecked(Checked);
+    }
+}
+
+void TOrvexController::StoreOfflineMode(bool Value) {
+    if (FConfig) {
+        FConfig->Settings()->StoreOfflineMode(Value);
+    }
+}
+
+void TOrvexController::MarkGasEcuOffline(bool OffLine, bool ThreadAndConnection, bool FinalRead) {
+    SetOfflineActionChecked(OffLine);
+    FFirmwareUpgradeAvailable = false;
+    if (!OffLine) {
+        FManager->OnOfflineModeChange(false);
+        if (ThreadAndConnection) {
+            ConnectToDeviceLater();
+        }
+        return;
+    }
+    if (ThreadAndConnection) {
+        TimerThreadStop();
+    }
+    if (FinalRead && FManager->IsApplicationModeActive()) {
+        // The UI state keeps the latest values for the work OFF-LINE.
+        FManager->SetInitCommunicationInProgress(true);
+        try {
+            FLogic->AllGetParametersDependingOnThreadOpts();
+        } catch (...) {
+            FManager->SetInitCommunicationInProgress(false);
+            throw;
+        }
+        FManager->SetInitCommunicationInProgress(false);
+    }
+    DeviceSetSafeBaudRate(andClosePort);
+    FManager->OnOfflineModeChange(true);
+    // A locked controller's values are not kept for OFF-LINE work.
+    if (FOnIsDeviceUnlocked && !FOnIsDeviceUnlocked()) {
+        FLogic->ClearDataState();
+    }
+    FLogic->ForceRefreshUI();
+    if (FOnActiveViewsUpdateView) {
+        FOnActiveViewsUpdateView();
+    }
+}
+
+bool TOrvexController::LastChanceForSavingOfflineSettings(TLastChanceAction) {
+    return true;
+}
+
+void TOrvexController::ActGasEcuOfflineExecute(bool Checked) {
+    if (LastChanceForSavingOfflineSettings(lcaConnecting)) {
+        StoreOfflineMode(Checked);
+        MarkGasEcuOffline(Checked, true, true);
+    } else {
+        SetOfflineActionChecked(true);
+    }
+}
+
+void TOrvexController::ActGasEcuDisconnectExecute() {
+    if (!FOfflineChecked) {
+        SetOfflineActionChecked(true);
+        ActGasEcuOfflineExecute(true);
+    }
+}
+
+// --- connecting
+
+QString TOrvexController::UnableToConnectText() const {
+    QString text = ::Translate("Program is unable to connect with device. Switching to OFF-LINE mode.");
+    // Why the port did not open, with what the user can do about it.
+    const QString portError = FManager->LastPortError();
+    if (!portError.isEmpty()) {
+        text += QStringLiteral("\r\n\r\n") + portError;
+    }
+    return text;
+}
+
+void TOrvexController::ConnectToGasEcuFromMainThread(const QString& PortName) {
+    if (FQueue) {
+        FQueue->EnterFastMode();
+    }
+    auto leave = qScopeGuard([this] {
+        if (FQueue) {
+            FQueue->ExitFastMode();
+        }
+    });
+    if (!PortName.isEmpty()) {
+        FManager->ConnectToDevice(PortName, true, false, {}, false, false);
+    } else {
+        FManager->ConnectToDeviceOnCurrentPort();
+    }
+}
+
+void TOrvexController::AfterConnectAttempt(bool& ThreadState) {
+    if (FManager->IsApplicationModeActive()) {
+        StoreOfflineMode(false);
+        ThreadState = true;
+    } else {
+        ThreadState = false;
+    }
+    if (FManager->IsBootloaderModeActive()) {
+        StoreOfflineMode(false);
+        FManager->SetSearchBootloaderModeWarning(true);
+    }
+}
+
+int TOrvexController::RunSearchWithoutDialog() {
+    SearchDialogShow();
+    QEventLoop loop;
+    QTimer poll;
+    connect(&poll, &QTimer::timeout, &loop, [this, &loop] {
+        if (!FPortFinder->SearchPortInProgress()) {
+            loop.quit();
+        }
+    });
+    poll.start(10);
+    loop.exec();
+    return 1;
+}
+
+void TOrvexController::ActGasEcuConnectExecute() {
+    if (!LastChanceForSavingOfflineSettings(lcaConnecting)) {
+        return;
+    }
+    if (FConnectingToGasEcu) {
+        Common->WarningBeep(QStringLiteral("ActGasEcuConnectExecute / FConnectingToGasEcu"), false);
+        return;
+    }
+    FConnectingToGasEcu = true;
+    bool mainTimer = false;
+    bool threadTimer = false;
+    StopTimers(mainTimer, threadTimer, QStringLiteral("ActGasEcuConnectExecute"));
+    bool threadState = threadTimer;
+    auto restore = qScopeGuard([&] {
+        FConnectingToGasEcu = false;
+        RestoreTimers(true, threadState, QStringLiteral("ActGasEcuConnectExecute"));
+    });
+    FManager->OnOfflineModeChange(false);
+    SetOfflineActionChecked(false);
+    FFirmwareUpgradeAvailable = false;
+
+    if (FPortFinder) {
+        if (FOnSearchDialog) {
+            FPortFinder->FindGasEcuPort(FOnSearchDialog);
+        } else {
+            FPortFinder->FindGasEcuPort([this] { return RunSearchWithoutDialog(); });
+        }
+    }
+
+    if (FManager->IsApplicationModeActive() || FManager->IsBootloaderModeActive()) {
+        AfterConnectAttempt(threadState);
+        return;
+    }
+    MarkGasEcuOffline(true, false, false);
+    if (!FManager->InitErrorFrames().empty()) {
+        ShowInitErrors();
+        return;
+    }
+    const QString first = FPortFinder && FPortFinder->SearchPortNoPorts()
+                              ? ::Translate("No COM ports found. Switching to OFF-LINE mode.")
+                              : UnableToConnectText();
+    if (Common->RetryCancelQuestion(first + QStringLiteral("\r\n\r\n") + ::Translate("Press Retry to reconnect.")) ==
+        mrRetry) {
+        ConnectToDeviceLater();
+    }
+}
+
+void TOrvexController::ActGasEcuChangePortExecute(TCommunicator* Transport, const QString& PortName) {
+    if (!LastChanceForSavingOfflineSettings(lcaConnecting)) {
+        return;
+    }
+    FFirmwareUpgradeAvailable = false;
+    bool mainTimer = false;
+    bool threadTimer = false;
+    StopTimers(mainTimer, threadTimer, QStringLiteral("ActGasEcuChangePortExecute"));
+    bool threadState = threadTimer;
+    auto restore = qScopeGuard([&] { RestoreTimers(true, threadState, QStringLiteral("ActGasEcuChangePortExecute")); });
+    MarkGasEcuOffline(false, false, false);
+    if (Transport) {
+        FManager->SetCurrentCommunicator(Transport);
+    }
+    ConnectToGasEcuFromMainThread(PortName);
+    AfterConnectAttempt(threadState);
+    if (!FManager->IsApplicationModeActive() && !FManager->IsBootloaderModeActive()) {
+        MarkGasEcuOffline(true, false, false);
+        if (!FManager->InitErrorFrames().empty()) {
+            ShowInitErrors();
+        } else {
+            Common->InformationMessage(UnableToConnectText());
+        }
+    }
+}
+
+// --- errors
+
+void TOrvexController::ShowCommunicationErrorsIfPresent() {
+    if (!FManager->SessionCommunicationErrorsFound() || FTimerMainSemaphore) {
+        return;
+    }
+    FTimerMainSemaphore = true;
+    auto release = qScopeGuard([this] { FTimerMainSemaphore = false; });
+    TimerThreadStop();
+    const int result = FManager->DisplaySessionCommandErrors();
+    if (result == TCommon::QuestionSuppressed) {
+        return;  // the errors stay; the next tick asks again
+    }
+    FManager->ClearSessionErrors();
+    PerformActionAfterErrorsDetected(result);
+}
+
+void TOrvexController::PerformActionAfterErrorsDetected(int ModalResult) {
+    switch (ModalResult) {
+    case mrCancel:
+        MarkGasEcuOffline(true, true, false);
+        FLogic->ClearDataState();
+        break;
+    case mrYes:
+        if (FOnShowUpdatePage) {
+            FOnShowUpdatePage();
+        }
+        break;
+    case mrNo:
+        MarkGasEcuOffline(true, true, false);
+        FLogic->ClearDataState();
+        ConnectToDeviceLater();
+        break;
+    default:
+        break;
+    }
+}
+
+void TOrvexController::ShowInitErrors() {
+    PerformActionAfterErrorsDetected(FManager->DisplayInitErrors());
+    FManager->ClearInitErrorFrames();
+}
+
+// --- search dialog callbacks
+
+bool TOrvexController::OnUpdateSearchDialog(int& Max, int& Step, QString& PortName, QString& Port) const {
+    return FPortFinder && FPortFinder->SearchProgress(Max, Step, PortName, Port);
+}
+
+void TOrvexController::OnCheckGasEcuInitStatus(bool& InitInProgress, bool& ApplicationMode) const {
+    InitInProgress = FManager->GetInitCommunicationInProgress();
+    ApplicationMode = FManager->IsApplicationModeActive();
+}
+
+void TOrvexController::SearchDialogShow() {
+    if (FPortFinder) {
+        FPortFinder->SearchPortThread->SetEnabled(true);
+    }
+}

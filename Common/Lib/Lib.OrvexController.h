@@ -1,0 +1,149 @@
+#pragma once
+// The application controller's form-free part: the main timer and its tick, the suspension of
+// both timers around long operations, the connect and OFF-LINE life cycle, and the reports of
+// failed connections and communication errors.
+//
+// OFF-LINE is held in three places kept in step here: the manager's flag, the OFF-LINE action's
+// check mark (OfflineChecked, shown by the form part through SetOfflineActionChecked) and the
+// setting OfflineMode.
+//
+// Everything runs on the main thread: the timers are QTimers, the connect runs on the main
+// thread with both timers stopped (the port search in the finder's own thread meanwhile). Long
+// operations bracket themselves with StopTimers and RestoreTimers; there is no nesting counter,
+// each caller passes back the states its own stop returned. A step of the tick that opens a
+// question holds FTimerMainSemaphore, since later ticks run inside the question's event loop.
+
+#include "Lib.Interfaces.h"
+#include "Lib.PortFinder.h"
+#include "Lib.Types.h"
+
+#include <QObject>
+#include <QString>
+#include <functional>
+
+class QTimer;
+class TBinder;
+class TConfig;
+class TMessageQueue;
+class TOrvexLogic;
+class TOrvexManager;
+
+class TOrvexController : public QObject, public IController {
+public:
+    // The first controller created becomes the program-wide one (OrvexController). The objects
+    // given are used for the controller's lifetime; Config and Queue may be nullptr.
+    TOrvexController(TOrvexManager* AManager, TOrvexLogic* ALogic, TBinder* ABinder, TPortFinder* AFinder,
+                     TConfig* AConfig, TMessageQueue* AQueue, QObject* AOwner = nullptr);
+    ~TOrvexController() override;
+
+    // --- IController
+    void StopTimers(bool& bMainTimer, bool& bThreadTimer, const QString& sender) override;
+    void StopTimerMain(bool& bMainTimer, const QString& sender) override;
+    void StopTimerThread(bool& bThreadTimer, const QString& sender) override;
+    void RestoreTimers(bool bMainTimer, bool bThreadTimer, const QString& sender) override;
+    void RestoreTimerMain(bool bMainTimer, const QString& Caller) override;
+    void RestoreTimerThread(bool bThreadTimer, const QString& Caller) override;
+    // The safe rate on the manager's port, then the port closed or opened again.
+    bool DeviceSetSafeBaudRate(TSetBaudRateAction Action) override;
+    // Baud-rate switching is not built here: false.
+    bool DeviceSetFastBaudRate(TSetBaudRateAction Action, TSetBaudRateUsage Usage) override;
+    bool BootloaderSetSafeBaudRate(TSetBaudRateAction Action) override;
+    bool BootloaderSetFastBaudRate(TSetBaudRateAction Action, TSetBaudRateUsage Usage) override;
+    void ReconfigureUpdateActions(bool ForUpdate) override;
+    TBaudRateType GetTestFastUpdate() override { return BR_UNKNOWN; }
+    // Queues the connect action on the event loop (dropped when the controller is gone).
+    void ConnectToDeviceLater() override;
+
+    // --- timers
+    void TimerMainStart();
+    void TimerMainStop();
+    // Enables the polling thread, then clears the manager's skip flag.
+    void TimerThreadStart();
+    // Sets the skip flag (a running step skips the remaining modules), then disables the thread.
+    void TimerThreadStop();
+    bool IsMainTimerEnabled() const;
+
+    // --- start-up
+    // The connection part of the program's initialisation once the main window shows: the stored
+    // transport and port, the port list, OFF-LINE unless the preference GasEcuAutoConnect is set,
+    // then the main timer: its first tick after 100 ms.
+    void ProgramInit();
+    // The first tick: the 50 ms tick from now on; a connection unless OFF-LINE is checked.
+    void TimerMainProgramStart();
+    // The 50 ms tick.
+    void TimerMainTimer();
+    // Stops the main timer, the polling thread and the message timer for good.
+    void ProgramClose();
+
+    // --- connecting and OFF-LINE
+    // The connect action (Connect, Ctrl+R).
+    void ActGasEcuConnectExecute();
+    // The OFF-LINE action after its check mark has toggled to Checked.
+    void ActGasEcuOfflineExecute(bool Checked);
+    void ActGasEcuDisconnectExecute();
+    // Connects through the chosen port of a transport (a port entry of the port menu).
+    void ActGasEcuChangePortExecute(TCommunicator* Transport, const QString& PortName);
+    void MarkGasEcuOffline(bool OffLine, bool ThreadAndConnection, bool FinalRead);
+    // One connect on the main thread; without a port name, on the current port.
+    void ConnectToGasEcuFromMainThread(const QString& PortName);
+    // Records a reached mode; ThreadState becomes whether the polling thread should run.
+    void AfterConnectAttempt(bool& ThreadState);
+    // Every main tick: the communication-errors question when the manager has new errors.
+    void ShowCommunicationErrorsIfPresent();
+    void PerformActionAfterErrorsDetected(int ModalResult);
+    void ShowInitErrors();
+    // Before the program's own data could be lost: whether to go on (true here; the form part asks).
+    virtual bool LastChanceForSavingOfflineSettings(TLastChanceAction Action);
+
+    // --- the search dialog's callbacks
+    // While the search runs: the finder's maximum, step and port; true.
+    bool OnUpdateSearchDialog(int& Max, int& Step, QString& PortName, QString& Port) const;
+    void OnCheckGasEcuInitStatus(bool& InitInProgress, bool& ApplicationMode) const;
+    // The dialog's showing: starts the finder's search.
+    void SearchDialogShow();
+
+    bool OfflineChecked() const { return FOfflineChecked; }
+    bool ConnectingToGasEcu() const { return FConnectingToGasEcu; }
+    bool TimerMainSemaphore() const { return FTimerMainSemaphore; }
+    QTimer* TimerMain;
+
+    // --- what the form part supplies
+    // Shows the search dialog modally (the finder's executor). Without one the search runs
+    // without a dialog: the thread is started and waited for, events handled meanwhile.
+    TSearchDialogExecutor FOnSearchDialog;
+    // Shows the OFF-LINE action's check mark.
+    std::function<void(bool Checked)> FOnSetOfflineActionChecked;
+    // The active views' cyclic update (the view switcher), after the bindings on every tick.
+    TObjectProcedure FOnActiveViewsUpdateCyclicValues;
+    // The views after a connect, a language change or OFF-LINE (ActiveViewsUpdateView(true)).
+    TObjectProcedure FOnActiveViewsUpdateView;
+    // After a connection to the application: adapting the program to the controller.
+    TObjectProcedure FOnConnectedToApplication;
+    // The firmware-update page and the boot loader (the "Yes" of the errors question).
+    TObjectProcedure FOnShowUpdatePage;
+    // Whether the connected controller is unlocked (uiDeviceUnlocked); true when not set.
+    TGetBooleanEvent FOnIsDeviceUnlocked;
+
+private:
+    void SetOfflineActionChecked(bool Checked);
+    // Stores OfflineMode when the settings exist.
+    void StoreOfflineMode(bool Value);
+    // Waits, handling events, for the search thread to end (the dialog-less search).
+    int RunSearchWithoutDialog();
+    QString UnableToConnectText() const;
+
+    TOrvexManager* FManager;
+    TOrvexLogic* FLogic;
+    TBinder* FBinder;
+    TPortFinder* FPortFinder;
+    TConfig* FConfig;
+    TMessageQueue* FQueue;
+    bool FOfflineChecked = true;
+    bool FConnectingToGasEcu = false;
+    bool FTimerMainSemaphore = false;
+    bool FFirmwareUpgradeAvailable = false;
+    bool FFirstTick = true;
+};
+
+// The program-wide controller: the first one created; cleared when that one is destroyed.
+extern TOrvexController* OrvexController;

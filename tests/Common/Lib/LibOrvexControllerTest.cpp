@@ -1,0 +1,234 @@
+// labels: core threads
+// The controller over the program's device side on a simulated controller: timer suspension,
+// the start OFF-LINE, a connection through the port search with a live reading in a bound control
+// and a user's value reaching the controller as one write frame, and the switch to OFF-LINE after
+// more than five failed connects.
+
+#include "App.Preferences.h"
+#include "ConnectionRig.h"
+#include "Lib.Binder.h"
+#include "Lib.OrvexController.h"
+#include "Lib.PortFinder.h"
+#include "WaitFor.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+QCoreApplication& App() {
+    static int argc = 1;
+    static char name[] = "LibOrvexControllerTest";
+    static char* argv[] = {name, nullptr};
+    static QCoreApplication app(argc, argv);
+    return app;
+}
+
+// A bound control: its Value property, and OnChange fired when the user sets it.
+class TTestEdit : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(int Value READ Value WRITE SetValue)
+public:
+    int Value() const { return FValue; }
+    void SetValue(int V) { FValue = V; }
+    void UserTypes(int V) {
+        FValue = V;
+        TControlEvents::Of(this)->FireNotify(QStringLiteral("OnChange"));
+    }
+
+private:
+    int FValue = -1;
+};
+
+void RegisterTestEdit() {
+    static const bool done = [] {
+        TControlClassInfo& c = ControlRtti::Register(&TTestEdit::staticMetaObject);
+        TControlEventInfo change;
+        change.Name = QStringLiteral("OnChange");
+        change.Kind = ekNotify;
+        change.TypeName = QStringLiteral("TNotifyEvent");
+        c.Events.push_back(change);
+        return true;
+    }();
+    (void)done;
+}
+
+struct Controller : ::testing::Test {
+    Controller() {
+        App();
+        RegisterTestEdit();
+        Config.SetPreventSaveIniFile(true);
+        Rig.Platform.OnListCommunicationPorts = [this](TCommunicator* Member, TCommunicationPortList& List) {
+            if (Member == &Rig.Serial) {
+                for (const QString& path : Ports) {
+                    List.push_back(std::make_unique<TCommunicationPort>(Member, path, path));
+                }
+            }
+        };
+        Binder.AttachLogic(&Rig.Logic);
+        Rig.Logic.OnProgramStart();
+    }
+    ~Controller() override {
+        if (Ctl) {
+            Ctl->ProgramClose();
+        }
+        Rig.Manager->TimerThread->WaitFor();
+        Ctl.reset();
+        Finder.reset();
+    }
+    void Make() {
+        Finder = std::make_unique<TPortFinder>(Rig.Manager.get());
+        Ctl = std::make_unique<TOrvexController>(Rig.Manager.get(), &Rig.Logic, &Binder, Finder.get(), &Config,
+                                                 nullptr);
+    }
+    // Runs the main timer's ticks for a while (the connect is queued on the event loop).
+    void Ticks(std::chrono::milliseconds For) {
+        WaitFor([] { return false; }, For);
+    }
+    std::vector<TSimRequest> RequestsWithCode(std::uint8_t Code) {
+        std::vector<TSimRequest> found;
+        for (const TSimRequest& r : Rig.Sim.Requests()) {
+            if (r.Code() == Code) {
+                found.push_back(r);
+            }
+        }
+        return found;
+    }
+
+    TConnectionRig Rig{60};
+    TConfig Config;
+    TBinder Binder;
+    QStringList Ports;
+    std::unique_ptr<TPortFinder> Finder;
+    std::unique_ptr<TOrvexController> Ctl;
+};
+
+TEST_F(Controller, NestedSuspensionsRestoreTheTimersAsTheyWere) {
+    Make();
+    Ctl->TimerMainStart();
+    bool outerMain = false, outerThread = true;
+    Ctl->StopTimers(outerMain, outerThread, "outer");
+    EXPECT_TRUE(outerMain);
+    EXPECT_FALSE(outerThread);
+    bool innerMain = true, innerThread = true;
+    Ctl->StopTimers(innerMain, innerThread, "inner");
+    EXPECT_FALSE(innerMain);  // the inner pair sees them stopped
+    Ctl->RestoreTimers(innerMain, innerThread, "inner");
+    EXPECT_FALSE(Ctl->IsMainTimerEnabled());
+    Ctl->RestoreTimers(outerMain, outerThread, "outer");
+    EXPECT_TRUE(Ctl->IsMainTimerEnabled());
+    EXPECT_FALSE(Rig.Manager->GetTimerThreadEnabled());
+
+    // Restoring a stopped polling thread still clears its skip flag.
+    Rig.Manager->SetTimerThreadSkipExecute(true);
+    Ctl->RestoreTimerThread(false, "test");
+    EXPECT_FALSE(Rig.Manager->TimerThreadSkipExecute());
+}
+
+TEST_F(Controller, WithoutAutoConnectTheProgramStaysOffLine) {
+    Config.Preferences()->StoreGasEcuAutoConnect(false);
+    Rig.Serve(TSimIdentity{});
+    Ports = {Rig.Sim.PortPath()};
+    Make();
+    Ctl->ProgramInit();
+    EXPECT_TRUE(Ctl->OfflineChecked());
+    EXPECT_TRUE(Rig.Manager->IsOffLineModeActive());
+    Ticks(400ms);
+    EXPECT_EQ(Rig.Sim.TotalRequests(), 0);
+    EXPECT_TRUE(Rig.Manager->IsOffLineModeActive());
+}
+
+// The main road: start OFF-LINE, connect through the port search, a live reading reaches a bound
+// control on the tick, and a value the user types goes to the controller as one write frame.
+TEST_F(Controller, ConnectsThroughThePortSearchAndKeepsBoundControlsInStep) {
+    Config.Preferences()->StoreGasEcuAutoConnect(false);
+    Rig.Serve(TSimIdentity{});
+    Ports = {Rig.Sim.PortPath()};
+    Make();
+    Ctl->ProgramInit();
+    ASSERT_TRUE(Rig.Manager->IsOffLineModeActive());
+
+    TTestEdit reading, setting;
+    Binder.Bind(Rig.Tarvo->UIState->FRealValue, &reading, "Value", {boReadOnly, boIntValue});
+    Binder.Bind(Rig.Tarvo->UIState->FConfigParam, &setting, "Value", {boReadWrite, boIntValue}, "OnChange");
+
+    Ctl->ActGasEcuConnectExecute();
+    ASSERT_TRUE(Rig.Manager->IsApplicationModeActive());
+    EXPECT_FALSE(Ctl->OfflineChecked());
+    EXPECT_FALSE(Config.Settings()->OfflineMode());
+    EXPECT_TRUE(Ctl->IsMainTimerEnabled());
+    EXPECT_TRUE(Rig.Manager->GetTimerThreadEnabled());
+
+    // The controller's reading changes; the polling thread reads it, the tick shows it.
+    TSimBytes readings = TConnectionRig::ReadingsData();
+    readings[0] = 77;
+    Rig.Sim.SetAnswer(6, readings);
+    EXPECT_TRUE(WaitFor([&] { return reading.Value() == 77; }, 5s));
+    EXPECT_TRUE(WaitFor([&] { return setting.Value() == 10; }, 1s));  // the section read at connect
+
+    const std::size_t writesBefore = RequestsWithCode(8).size();
+    setting.UserTypes(55);
+    ASSERT_TRUE(WaitFor([&] { return RequestsWithCode(8).size() > writesBefore; }, 5s));
+    Ticks(700ms);  // nothing more follows
+    const std::vector<TSimRequest> writes = RequestsWithCode(8);
+    ASSERT_EQ(writes.size(), writesBefore + 1);
+    EXPECT_EQ(writes.back().Data(), (TSimBytes{55, 20}));
+    EXPECT_EQ(Rig.Sim.Section(7), (TSimBytes{55, 20}));
+}
+
+TEST_F(Controller, NoAnswerGoesOffLineWithRetryOffered) {
+    Ports = {Rig.Sim.PortPath()};  // nobody answers there
+    Make();
+    Rig.Platform.MessageBoxResult = mrCancel;
+    Ctl->ActGasEcuConnectExecute();
+    EXPECT_TRUE(Rig.Manager->IsOffLineModeActive());
+    EXPECT_TRUE(Ctl->OfflineChecked());
+    ASSERT_FALSE(Rig.Platform.MessageBoxes.empty());
+    EXPECT_TRUE(Rig.Platform.MessageBoxes.back().Msg.startsWith(
+        "Program is unable to connect with device. Switching to OFF-LINE mode."));
+    EXPECT_TRUE(Rig.Platform.MessageBoxes.back().Msg.endsWith("\r\n\r\nPress Retry to reconnect."));
+    Rig.Platform.MessageBoxes.clear();
+}
+
+TEST_F(Controller, APortThatDoesNotOpenIsNamedWithItsReason) {
+    Ports = {QStringLiteral("/nonexistent/ttyUSB9")};
+    Make();
+    Rig.Platform.MessageBoxResult = mrCancel;
+    Ctl->ActGasEcuConnectExecute();
+    ASSERT_FALSE(Rig.Platform.MessageBoxes.empty());
+    const QString text = Rig.Platform.MessageBoxes.back().Msg;
+    EXPECT_TRUE(text.startsWith("Program is unable to connect with device. Switching to OFF-LINE mode.\r\n\r\n"));
+    EXPECT_FALSE(Rig.Manager->LastPortError().isEmpty());
+    EXPECT_TRUE(text.contains(Rig.Manager->LastPortError())) << text.toStdString();
+    Rig.Platform.MessageBoxes.clear();
+}
+
+// The tick after the sixth failed connect switches to OFF-LINE and asks once; five are not enough.
+TEST_F(Controller, MoreThanFiveFailedConnectsSwitchToOffLine) {
+    Make();
+    Rig.Manager->OnOfflineModeChange(false);
+    for (int i = 0; i < 5; ++i) {
+        Rig.Manager->ConnectToDevice(QStringLiteral("/nonexistent/ttyUSB9"), false, false, {}, false, false);
+    }
+    Ctl->TimerMainTimer();
+    EXPECT_FALSE(Rig.Manager->IsOffLineModeActive());
+    EXPECT_TRUE(Rig.Platform.MessageBoxes.empty());
+
+    Rig.Manager->ConnectToDevice(QStringLiteral("/nonexistent/ttyUSB9"), false, false, {}, false, false);
+    Rig.Platform.MessageBoxResult = mrCancel;
+    Ctl->TimerMainTimer();
+    EXPECT_TRUE(Rig.Manager->IsOffLineModeActive());
+    EXPECT_TRUE(Ctl->OfflineChecked());
+    ASSERT_EQ(Rig.Platform.MessageBoxes.size(), 1u);
+    EXPECT_TRUE(Rig.Platform.MessageBoxes[0].Msg.startsWith(
+        "Program is unable to connect with device. Switching to OFF-LINE mode."));
+    EXPECT_TRUE(Rig.Platform.MessageBoxes[0].Msg.endsWith("\r\n\r\nPress Retry to reconnect."));
+    Ctl->TimerMainTimer();  // OFF-LINE now: not asked again
+    EXPECT_EQ(Rig.Platform.MessageBoxes.size(), 1u);
+    Rig.Platform.MessageBoxes.clear();
+}
+
+}  // namespace
+
+#include "LibOrvexControllerTest.moc"
