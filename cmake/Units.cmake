@@ -45,7 +45,9 @@ set(ORVEX_CORE_UNITS
     Modules/DI/Modules.DI.Sequences
     Modules/Device/Modules.Device.Data
     Modules/Device/Modules.Device.Module
+    Modules/Emul/Modules.Emul.Data
     Modules/Emul/Modules.Emul.Module
+    Modules/Emul/Modules.Emul.Presets
     Modules/Modules.Common
     Modules/Modules.Types
     Modules/OBD/Modules.OBD.Data
