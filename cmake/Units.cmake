@@ -35,6 +35,7 @@ set(ORVEX_CORE_UNITS
     Common/Lib/Lib.Variables
     Common/Lib/Lib.VclCommonCore
     Components/CommunicatorBase
+    Components/CommunicatorBluetooth
     Components/CommunicatorSerial
     Components/VersionInfo
     Modules/Boot/Modules.Boot.Data
@@ -56,6 +57,7 @@ set(ORVEX_CORE_UNITS
     Modules/Tarvo/Modules.Tarvo.Maps
     Modules/Tarvo/Modules.Tarvo.Module
     Modules/Tarvo/Modules.Tarvo.Template
+    Platform/Platform.Bluetooth
     Platform/Platform.IniFiles
     Platform/Platform.MachineIdentity
     Platform/Platform.SerialPorts
@@ -92,8 +94,10 @@ set(ORVEX_UI_UNITS
     Components/HTMLHint
     Components/ResizeHelper
     Components/RwNotebook
+    Platform/Platform.BluetoothQt
     Platform/Platform.Qt
     Platform/Platform.ScreenSaver
+    Win/Win.DlgBluetoothAdd
     Win/Win.DlgConnection
     Win/Win.DlgWait
     Win/Win.FormMain
