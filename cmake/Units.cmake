@@ -70,6 +70,7 @@ set(ORVEX_CORE_LIBS
 )
 
 set(ORVEX_UI_UNITS
+    App/App.ActionCatalogue
     App/App.CustomUi
     App/App.Startup
     Common/Lib/Lib.BaseView
@@ -91,6 +92,7 @@ set(ORVEX_UI_UNITS
     Components/AdvToolBarPager
     Components/ControlAlign
     Components/HTMLHint
+    Components/RActions
     Components/ResizeHelper
     Components/RwNotebook
     Platform/Platform.BluetoothQt
