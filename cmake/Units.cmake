@@ -51,7 +51,9 @@ set(ORVEX_CORE_UNITS
     Modules/Tarvo/Modules.Tarvo.Data
     Modules/Tarvo/Modules.Tarvo.Maps
     Modules/Tarvo/Modules.Tarvo.Module
+    Modules/Tarvo/Modules.Tarvo.Recorder
     Modules/Tarvo/Modules.Tarvo.Template
+    Modules/Tarvo/Modules.Tarvo.Validation
     Platform/Platform.IniFiles
     Platform/Platform.MachineIdentity
     Platform/Platform.SerialPorts
