@@ -17,6 +17,7 @@
 #include "Lib.BaseModule.h"
 #include "Lib.Interfaces.h"
 #include "Modules.Tarvo.Data.h"
+#include "Modules.Tarvo.ModelTemplate.h"
 #include "Modules.Types.h"
 
 #include <QString>
@@ -207,6 +208,13 @@ public:
     QString CheckIfModelIsCorrect(bool& bDefaultNeeded);
     QString ValidateAndRecalculateModelPoints(const TModelPointArray& Points, bool SetStandardSettingsOnError,
                                               bool& bDefaultNeeded, bool bRepair);
+
+    // The template recalculates its points; with doSet it merges them into the local model points and
+    // the UI state takes the local model into the model. Messages: the validation's text. Defined in
+    // Modules.Tarvo.ModelTemplate.
+    void CalculateAndSetModel(bool doSet, QString& Messages);
+    // The model template over the UI state, owned by it.
+    TModelTemplate* FModelTemplate = nullptr;
 
     // --- value validators: true when the value was replaced by one the connected firmware supports
     bool ValidateAddingPetrolEnabled(TVariable* Variable, QString& OldValue, QString& NewValue,
