@@ -25,6 +25,7 @@ class QWidget;
 class TBaseModule;
 class TBaseProtocol;
 class TBinder;
+class TOrvexController;
 class TCommon;
 class TCommonUi;
 class TConfig;
@@ -159,6 +160,7 @@ protected:
     TOrvexLogic* FLogic = nullptr;
     TOrvexManager* FManager = nullptr;
     TPortFinder* FPortFinder = nullptr;
+    TOrvexController* FController = nullptr;
     TDataRecorder* FDataRecorder = nullptr;
     TUpdater* FUpdater = nullptr;
     TGlobalDevState* FGlobalDevState = nullptr;
