@@ -215,7 +215,7 @@ const QString KLoadTgPrefix = QStringLiteral("[Wenor] ");
 // ------------------------------------------------------------------------------------------------
 // TCustomParamByte
 
-TCustomParamByte::TCustomParamByte(TCustom* AOwner, const QString& AName, std::vector<QString> ANames)
+TCustomParam<std::uint8_t>::TCustomParam(TCustom* AOwner, const QString& AName, std::vector<QString> ANames)
     : FNames(std::move(ANames)), FOwner(AOwner), FName(AName) {
     FNameMapper = [this](std::uint8_t Code) { return DefaultNameMapper(Code); };
     if (AOwner) {
@@ -223,7 +223,7 @@ TCustomParamByte::TCustomParamByte(TCustom* AOwner, const QString& AName, std::v
     }
 }
 
-TCustomParamByte::TCustomParamByte(TCustom* AOwner, const QString& AName, TNameMapFunction AMapper)
+TCustomParam<std::uint8_t>::TCustomParam(TCustom* AOwner, const QString& AName, TNameMapFunction AMapper)
     : FNameMapper(std::move(AMapper)), FOwner(AOwner), FName(AName) {
     if (AOwner) {
         AOwner->AddParam(this);

@@ -28,17 +28,21 @@ using TNameMapFunction = std::function<QString(std::uint8_t Code)>;
 using TCodePredicate = std::function<bool(std::uint8_t Code)>;
 using TParamEvent = std::function<void(std::uint8_t Code)>;
 
-// One customisable setting over the ordinals of its enumeration (the byte view every instance
-// shares; the binder and the controls hold parameters only in this form).
-class TCustomParamByte {
+template <typename T>
+class TCustomParam;
+
+// One customisable setting over the ordinals of its enumeration: TCustomParam<std::uint8_t> is the
+// byte view every instance shares (the binder and the controls hold parameters only in this form).
+template <>
+class TCustomParam<std::uint8_t> {
 public:
     // With a names table (untranslated, indexed by ordinal) or with a name mapper; appended to
     // AOwner's parameter list, which owns it.
-    TCustomParamByte(TCustom* AOwner, const QString& AName, std::vector<QString> ANames);
-    TCustomParamByte(TCustom* AOwner, const QString& AName, TNameMapFunction AMapper);
-    virtual ~TCustomParamByte() = default;
-    TCustomParamByte(const TCustomParamByte&) = delete;
-    TCustomParamByte& operator=(const TCustomParamByte&) = delete;
+    TCustomParam(TCustom* AOwner, const QString& AName, std::vector<QString> ANames);
+    TCustomParam(TCustom* AOwner, const QString& AName, TNameMapFunction AMapper);
+    virtual ~TCustomParam() = default;
+    TCustomParam(const TCustomParam&) = delete;
+    TCustomParam& operator=(const TCustomParam&) = delete;
 
     const QString& Name() const { return FName; }
 
@@ -67,7 +71,7 @@ public:
     // Runs FOnCheckCanUpdate (may raise) before a combo box is refilled.
     void CheckCanUpdate();
 
-    TCustomParamByte* RawByteParam() { return this; }
+    TCustomParam<std::uint8_t>* RawByteParam() { return this; }
     TCustom* Owner() const { return FOwner; }
 
     std::vector<QString> FNames;
@@ -91,11 +95,13 @@ private:
     QString FName;
 };
 
+using TCustomParamByte = TCustomParam<std::uint8_t>;
+
 // The typed face of a parameter over the enumeration T.
 template <typename T>
 class TCustomParam : public TCustomParamByte {
 public:
-    using TCustomParamByte::TCustomParamByte;
+    using TCustomParamByte::TCustomParam;
 
     void Customize(std::initializer_list<T> Codes, T ADefaultValue) {
         TCustomParamByte::Customize(Bytes(Codes), static_cast<std::uint8_t>(ADefaultValue));
@@ -233,7 +239,7 @@ public:
     std::function<void(const TCustomLook&)> FOnApplyLook;
 
 private:
-    friend class TCustomParamByte;
+    friend class TCustomParam<std::uint8_t>;
     void AddParam(TCustomParamByte* Param);
     bool DirectInjection() const;
     TApplicationType ApplicationType() const;

@@ -1,5 +1,6 @@
 #include "App.CustomUi.h"
 
+#include "Lib.Binder.h"
 #include "Lib.CommonUi.h"
 #include "Lib.Variables.h"
 
@@ -9,8 +10,6 @@
 #include <QSignalBlocker>
 
 namespace CustomUi {
-
-std::function<void(TVariable* Variable, QObject* Control)> ForceBindingEvents;
 
 namespace {
 
@@ -102,8 +101,8 @@ void UpdateCombo(TCustomParamByte& Param, QComboBox* cmb, bool bIntentionallySki
             }
         }
     }
-    if (ForceBindingEvents) {
-        ForceBindingEvents(Param.FVariable, cmb);
+    if (::Binder) {
+        ::Binder->ForceBindingEvents(Param.FVariable, cmb);  // the combo shows the variable's value again
     }
 }
 

@@ -6,8 +6,6 @@
 #include "App.Custom.h"
 #include "Lib.Types.h"
 
-#include <functional>
-
 class QAction;
 class QComboBox;
 class QMenu;
@@ -24,11 +22,8 @@ void UpdatePopup(TCustomParamByte& Param, QMenu* AParent, const TNotifyEvent& Cl
 QAction* AddItemIfPresent(TCustomParamByte& Param, QMenu* AParent, std::uint8_t Value, const TNotifyEvent& ClickEvt);
 
 // Refills the combo when its entries differ from the offer (always with an apply predicate),
-// without firing its change signals, then lets the binder show the variable's value. Unless
+// without firing its change signals, then has the program's binder show the variable's value. Unless
 // bIntentionallySkipAssert, the parameter's check runs first and may raise.
 void UpdateCombo(TCustomParamByte& Param, QComboBox* cmb, bool bIntentionallySkipAssert);
-
-// The binder's ForceBindingEvents for a variable and one control, installed by the binder.
-extern std::function<void(TVariable* Variable, QObject* Control)> ForceBindingEvents;
 
 }  // namespace CustomUi

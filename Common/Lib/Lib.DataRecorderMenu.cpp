@@ -4,6 +4,8 @@
 #include "Lib.DataState.h"
 #include "Lib.Translate.h"
 #include "Lib.Variables.h"
+#include "Modules.OBD.Module.h"
+#include "Modules.Tarvo.Data.h"
 
 #include <QAction>
 #include <QMenu>
@@ -125,6 +127,43 @@ QAction* CommandItem(QMenu* Menu, const char* Name, const char* Caption, int Tag
 }
 
 }  // namespace
+
+TRecorderAvailability RecorderAvailability(const TUIFlags& UIFlags, const TBaseModuleList& Modules,
+                                           const TDevStateTarvo* TarvoUIState, const TVariables& EmulOutputs) {
+    TRecorderAvailability a;
+    a.UIFlags = UIFlags;
+    for (TBaseModule* module : Modules) {
+        const QString name = module ? module->GetModuleName() : QString();
+        if (name == QLatin1String("DI")) {
+            a.DICategories = module->RecCategoryList();
+        } else if (name == QLatin1String("OBD")) {
+            a.OBDCategories = module->RecCategoryList();
+        } else if (name == QLatin1String("EMUL")) {
+            a.EmulCategories = module->RecCategoryList();
+        }
+    }
+    if (TarvoUIState) {
+        for (const auto* group : {&TarvoUIState->FRealDebugCounters3, &TarvoUIState->FRealDebugCounters4,
+                                  &TarvoUIState->FRealDebugCounters6, &TarvoUIState->FRealDebugTime2,
+                                  &TarvoUIState->FRealDebugTime3}) {
+            for (const TVariable* v : *group) {
+                if (v) {
+                    a.DebugExVariables << v->Name();
+                }
+            }
+        }
+    }
+    for (const TVariable* v : EmulOutputs) {
+        if (v) {
+            a.AnalogOutputVariables << v->Name();
+        }
+    }
+    return a;
+}
+
+bool RecorderMenuOBDConnected(IManager* Manager, TModuleOBD* OBD) {
+    return (Manager && Manager->IsOffLineModeActive()) || (OBD && OBD->UIState()->OBDSystemConnected(true));
+}
 
 bool IsRecorderVariableAvailable(const TVariableRec* ARec, const TRecorderAvailability& Availability) {
     if (!ARec || !ARec->Visible || ARec->Permanent || !ARec->Source) {

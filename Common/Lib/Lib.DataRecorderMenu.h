@@ -7,6 +7,7 @@
 // Main thread.
 
 #include "Lib.BaseModule.h"
+#include "Lib.Interfaces.h"
 #include "Lib.Types.h"
 
 #include <QString>
@@ -31,6 +32,19 @@ struct TRecorderAvailability {
 
     bool Flag(TUIFlag F) const { return UIFlags[static_cast<std::size_t>(F)]; }
 };
+
+class TDevStateTarvo;
+
+// The availability inputs taken from the program: the category lists of the modules named "DI", "OBD"
+// and "EMUL" in Modules, the extended debug readings of the main module's UI state (may be nullptr),
+// and the emulation's analog outputs with their permission flags (by name).
+TRecorderAvailability RecorderAvailability(const TUIFlags& UIFlags, const TBaseModuleList& Modules,
+                                           const TDevStateTarvo* TarvoUIState, const TVariables& EmulOutputs);
+
+class TModuleOBD;
+
+// OBD variables are offered OFF-LINE or while the OBD system is connected.
+bool RecorderMenuOBDConnected(IManager* Manager, TModuleOBD* OBD);
 
 // Whether the descriptor may be offered: visible, not permanent, and allowed by the hardware.
 bool IsRecorderVariableAvailable(const TVariableRec* ARec, const TRecorderAvailability& Availability);

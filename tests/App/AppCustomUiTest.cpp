@@ -4,6 +4,7 @@
 // only when their entries differ (always with a predicate), never outside retranslation.
 
 #include "App.CustomUi.h"
+#include "Lib.Binder.h"
 #include "Lib.Variables.h"
 
 #include <gtest/gtest.h>
@@ -33,11 +34,7 @@ protected:
         Param->FVariable = Var;
         Param->Customize({PST_CCT6, PST_CCT6_FXPS, PST_CCT6D, PST_CCT6D_FXPS}, PST_CCT6);
         Param->SetDebugCodes({PST_CCT6_FXPS, PST_CCT6D_FXPS}, false);
-        CustomUi::ForceBindingEvents = [this](TVariable* Variable, QObject* Control) {
-            Forced.emplace_back(Variable, Control);
-        };
     }
-    void TearDown() override { CustomUi::ForceBindingEvents = nullptr; }
 
     static QStringList Captions(const QMenu& Menu) {
         QStringList result;
@@ -47,11 +44,11 @@ protected:
         return result;
     }
 
+    TBinder Binder;
     TCustom Custom;
     TVariableList Vars;
     TByteVariable* Var = TByteVariable::CreateParam(&Vars, QStringLiteral("TarvoConfig:ConfigPressureSensor"), 0);
     TCustomParam<TPressureSensorType>* Param = nullptr;
-    std::vector<std::pair<TVariable*, QObject*>> Forced;
 };
 
 TEST_F(CustomUiTest, DebugCodesGoUnderTrustedAfterASeparatorOnlyInDebugMode) {
@@ -102,14 +99,19 @@ TEST_F(CustomUiTest, ItemsOnlyForAvailableCodes) {
 
 TEST_F(CustomUiTest, CombosAreRefilledOnlyWhenTheyDifferAndOnlyWhenAllowed) {
     QComboBox combo;
+    QComboBox other;
+    // The binding shows the variable's value after each refill; the other control's is left alone.
+    std::vector<QObject*> Forced;
+    const TVariableChangeEvent shown = [&](const TVariableChange& Change) { Forced.push_back(Change.Control); };
+    Binder.BindReadOnly(Var, &combo, shown);
+    Binder.BindReadOnly(Var, &other, shown);
     QSignalSpy changes(&combo, &QComboBox::currentIndexChanged);
     CustomUi::UpdateCombo(*Param, &combo, false);
     ASSERT_EQ(combo.count(), 4);  // debug-only codes are not filtered here
     EXPECT_EQ(combo.itemText(2), "CCT6-D");
     EXPECT_EQ(combo.itemData(3).toInt(), PST_CCT6D_FXPS);
     EXPECT_EQ(changes.count(), 0);
-    ASSERT_EQ(Forced.size(), 1u);
-    EXPECT_EQ(Forced[0], (std::pair<TVariable*, QObject*>{Var, &combo}));
+    EXPECT_EQ(Forced, std::vector<QObject*>{&combo});
 
     // Equal entries and no predicate: left alone.
     CustomUi::UpdateCombo(*Param, &combo, false);

@@ -5,8 +5,12 @@
 
 #include "Lib.DataRecorderMenu.h"
 
+#include "FakeModuleHost.h"
 #include "Lib.DataState.h"
 #include "Lib.Variables.h"
+#include "Modules.Tarvo.Data.h"
+#include "SimObd.h"
+#include "SimTarvo.h"
 
 #include <gtest/gtest.h>
 #include <QAction>
@@ -121,6 +125,54 @@ TEST(RecorderMenu, AvailabilityRules) {
         EXPECT_EQ(IsRecorderVariableAvailable(t.Rec, t.Flags), t.Available) << t.Situation;
     }
     EXPECT_FALSE(IsRecorderVariableAvailable(nullptr, Flags(all)));
+}
+
+TEST(RecorderMenu, AvailabilityInputsComeFromTheModulesAndStates) {
+    TTarvoRig tarvo(7);
+    auto* di = TBaseModule::Create<TBaseModule>(&tarvo.Manager, nullptr, nullptr, nullptr, QStringLiteral("DI"));
+    auto* obd = TBaseModule::Create<TBaseModule>(&tarvo.Manager, nullptr, nullptr, nullptr, QStringLiteral("OBD"));
+    auto* emul = TBaseModule::Create<TBaseModule>(&tarvo.Manager, nullptr, nullptr, nullptr, QStringLiteral("EMUL"));
+    di->SetRecCategoryList({"DI", "*DebugDI"});
+    obd->SetRecCategoryList({"OBD", "Corrections"});
+    emul->SetRecCategoryList({"EMUL"});
+    TVariableList outputs;
+    TVariable* output = TByteVariable::Create(&outputs, QStringLiteral("EmulOutput1"));
+    TUIFlags flags{};
+    flags[uiOBD] = true;
+
+    TRecorderAvailability a = RecorderAvailability(flags, {tarvo.Module, di, obd, emul}, tarvo.State, {output});
+    EXPECT_EQ(a.DICategories, (QStringList{"DI", "*DebugDI"}));
+    EXPECT_EQ(a.OBDCategories, (QStringList{"OBD", "Corrections"}));
+    EXPECT_EQ(a.EmulCategories, QStringList{"EMUL"});
+    EXPECT_EQ(a.AnalogOutputVariables, QStringList{"EmulOutput1"});
+    EXPECT_EQ(a.DebugExVariables.size(), 5 * 8);
+    EXPECT_TRUE(a.DebugExVariables.contains(tarvo.State->FRealDebugTime3[7]->Name()));
+    EXPECT_FALSE(a.DebugExVariables.contains(tarvo.State->FRealDebugCounters1[0]->Name()));
+
+    // Through the rules: the main module's own debug readings need the extended debug variables.
+    TVariableRec counter;
+    counter.Source = tarvo.State->FRealDebugCounters6[2];
+    counter.Visible = true;
+    TVariableRec other;
+    other.Source = tarvo.State->FRealDebugCounters2[2];
+    other.Visible = true;
+    EXPECT_FALSE(IsRecorderVariableAvailable(&counter, a));
+    EXPECT_TRUE(IsRecorderVariableAvailable(&other, a));
+    a.UIFlags[uiDebugVarsEx] = true;
+    EXPECT_TRUE(IsRecorderVariableAvailable(&counter, a));
+}
+
+TEST(RecorderMenu, OBDVariablesAreOfferedOffLineOrWithTheOBDSystemConnected) {
+    TObdRig rig;
+    EXPECT_FALSE(RecorderMenuOBDConnected(&rig.Manager, rig.Module));
+    rig.Manager.OffLine = true;
+    EXPECT_TRUE(RecorderMenuOBDConnected(&rig.Manager, rig.Module));
+    rig.Manager.OffLine = false;
+    rig.Obd.SetReading(SimObdReadings::ActionMain, 4);  // connected
+    ASSERT_TRUE(rig.Module->FGetReadingsStd->Execute());
+    EXPECT_TRUE(RecorderMenuOBDConnected(&rig.Manager, rig.Module));
+    rig.Module->SetModuleCompatible(false);
+    EXPECT_FALSE(RecorderMenuOBDConnected(&rig.Manager, rig.Module));
 }
 
 // The menu as text: one line an item, indented by depth; "[x]" checked, "(off)" disabled,
@@ -259,6 +311,49 @@ TEST(RecorderMenu, HardwareAndChannelDecideWhatIsOffered) {
     EXPECT_EQ(Dump(&f.menu), (QStringList{"Readings", "  realrpm {1}", "  realpcol {2}", "DI", "  diinjtime {5}",
                                           "*DebugOBD", "  dbgPIDs", "    obdpids01to08 {10}", "  obdactionmain {9}",
                                           "uncategorised {4}"}));
+}
+
+}  // namespace
+
+namespace {
+
+// The OBD module's own channels, collected as the recorder collects them, in the menu.
+TEST(RecorderMenu, OBDModuleChannelsWithAndWithoutConnection) {
+    App();
+    TObdRig rig;
+    TVariableRecList list;
+    QStringList categories;
+    rig.Logic.AllAddRecorderVariables(&list, categories);
+    EXPECT_EQ(rig.Module->RecCategoryList(),
+              (QStringList{"OBD", "Corrections", "Oxygen sensors", "Auto-Clear", "*DebugOBD", "dbgPIDs", "dbgAllows",
+                           "dbgFlags (OBD)"}));
+    TUIFlags flags{};
+    flags[uiOBD] = true;
+    TRecorderMenuContext context;
+    context.Availability = RecorderAvailability(flags, rig.Modules, nullptr, {});
+    context.OBDConnected = RecorderMenuOBDConnected(&rig.Manager, rig.Module);
+    ASSERT_FALSE(context.OBDConnected);
+    QMenu menu;
+    menu.setProperty("Tag", 1);
+    const auto build = [&](TVariable* Current) {
+        BuildRecorderChannelMenu(
+            &menu, Current, [&] { return list.Count(); }, [&](int I) { return list.Items(I); }, false, false, false,
+            nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, context);
+    };
+    // The debug channels are hidden; every OBD category shows the placeholder, the one of the
+    // channel's variable checked.
+    build(rig.Module->DevState()->FOBDLtFtB2);
+    const QString none = QStringLiteral("    (No connection with OBD) (off)");
+    EXPECT_EQ(Dump(&menu), (QStringList{"OBD", "  Corrections [x]", none, "  Oxygen sensors", none, "  Auto-Clear", none}));
+
+    rig.Manager.OffLine = true;
+    context.OBDConnected = RecorderMenuOBDConnected(&rig.Manager, rig.Module);
+    build(rig.Module->DevState()->FOBDLtFtB2);
+    const QStringList lines = Dump(&menu);
+    // 15 readings, 6 trims, 12 oxygen sensor values and 6 auto-clear flags.
+    EXPECT_EQ(lines.size(), 1 + 3 + 15 + 6 + 12 + 6);
+    EXPECT_EQ(lines[0], QStringLiteral("OBD [x]"));
+    EXPECT_TRUE(lines.contains(QStringLiteral("  Corrections [x]")));
 }
 
 }  // namespace
