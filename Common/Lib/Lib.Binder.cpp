@@ -864,7 +864,7 @@ TBinding* TBinder::BindReadWrite(TVariable* AVariable, QObject* AControl, const 
     return binding;
 }
 
-TBinding* TBinder::BindCustomParam(TVariable* AVariable, TCustomParamByte* Param, QObject* AControl,
+TBinding* TBinder::BindCustomParam(TVariable* AVariable, TCustomParam<std::uint8_t>* Param, QObject* AControl,
                                    const TVariableChangeEvent& VariableChangeHandler,
                                    const TVariableChangeEvent& ControlChangeHandler, const QString& BindingCategory) {
     (void)Param;  // the choice-list binding keeps it

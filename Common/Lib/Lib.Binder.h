@@ -36,7 +36,8 @@ class ILogic;
 class TOrvexLogic;
 class TVariable;
 class TVariableList;
-class TCustomParamByte;
+template <typename T>
+class TCustomParam;
 
 ORVEX_ENUM(TBindOption, boReadOnly, boReadWrite, boCustomHandler, boIntValue, boDoubleValue, boFormatted,
            boBoolValue, boBoolInverted, boStringValue, boIntAsString, boVarUnit, boVarDesc, boVarHint,
@@ -59,7 +60,7 @@ struct TVariableChange {
     QObject* Control = nullptr;
     TVariable* Variable = nullptr;
     int Tag = 0;  // a menu item's tag, a chosen index; -1 when a choice-list binding updates its control
-    TCustomParamByte* CustomParam = nullptr;
+    TCustomParam<std::uint8_t>* CustomParam = nullptr;
     TChangeReason Reason = crInternal;
 };
 using TVariableChangeEvent = std::function<void(const TVariableChange& Change)>;
@@ -207,7 +208,7 @@ public:
     TBinding* BindReadWrite(TVariable* AVariable, QObject* AControl, const TVariableChangeEvent& VariableChangeHandler,
                             const TVariableChangeEvent& ControlChangeHandler, const QString& ControlOnChangeEventName,
                             const QString& BindingCategory = QString());
-    TBinding* BindCustomParam(TVariable* AVariable, TCustomParamByte* Param, QObject* AControl,
+    TBinding* BindCustomParam(TVariable* AVariable, TCustomParam<std::uint8_t>* Param, QObject* AControl,
                               const TVariableChangeEvent& VariableChangeHandler,
                               const TVariableChangeEvent& ControlChangeHandler,
                               const QString& BindingCategory = QString());

@@ -1,6 +1,8 @@
 #include "Lib.EventEngine.h"
 
+#include "Lib.CommonUi.h"
 #include "Lib.ControlRtti.h"
+#include "ResizeHelper.h"
 
 #include <algorithm>
 
@@ -95,6 +97,88 @@ std::unique_ptr<TEventInfo> TEventInfo::CreateCopy() const {
 
 TBaseEvents::TBaseEvents(QWidget* Parent) : QWidget(Parent) {}
 
+void TBaseEvents::SetThreadOptions(bool) {
+    throw EProgrammingError(QStringLiteral("Do not use TBaseEvents.SetThreadOptions"));
+}
+
+void TBaseEvents::UpdateUI(bool) {
+    throw EProgrammingError(QStringLiteral("Do not use TBaseEvents.UpdateUI"));
+}
+
+void TBaseEvents::AddResizerIgnoredControl(TResizeHelper* AHelper, QObject* AControl, bool CanUpdateLocation,
+                                           bool CanUpdateSize) {
+    if (auto* control = qobject_cast<QWidget*>(FindTargetPageControl(AControl)); control && AHelper) {
+        AHelper->AddIgnoredControl(control, CanUpdateLocation, CanUpdateSize);
+    }
+}
+
+void TBaseEvents::ResizeStatusIndicator(QObject* AControl, QObject* Pnl, QObject* StI) {
+    if (AControl && FindTargetPageControl(Pnl) != AControl) {
+        return;
+    }
+    if (auto* indicator = qobject_cast<QWidget*>(FindTargetPageControl(StI))) {
+        TCommonUi::CenterControlInParent(indicator, true);
+    }
+}
+
+// --- TBaseViewWrapper
+
+template <typename Fn>
+void TBaseViewWrapper::ForEachEngine(Fn&& Operation) {
+    for (TBaseEvents* engine : FEngine->Engines()) {
+        engine->SetTargetPage(FTargetPage.data());
+        try {
+            Operation(engine);
+        } catch (...) {
+            engine->SetTargetPage(nullptr);
+            throw;
+        }
+        engine->SetTargetPage(nullptr);
+    }
+}
+
+void TBaseViewWrapper::InitDependencies() {
+    ForEachEngine([](TBaseEvents* E) { E->InitDependencies(); });
+}
+
+void TBaseViewWrapper::CleanDependencies() {
+    ForEachEngine([](TBaseEvents* E) { E->CleanDependencies(); });
+}
+
+void TBaseViewWrapper::PrepareControls(TResizeHelper* AHelper) {
+    ForEachEngine([AHelper](TBaseEvents* E) { E->PrepareControls(AHelper); });
+}
+
+void TBaseViewWrapper::UpdateControlColors() {
+    ForEachEngine([](TBaseEvents* E) { E->UpdateControlColors(); });
+}
+
+void TBaseViewWrapper::UpdateControlSize(QWidget* AControl) {
+    ForEachEngine([AControl](TBaseEvents* E) { E->UpdateControlSize(AControl); });
+}
+
+void TBaseViewWrapper::RetranslateUI() {
+    ForEachEngine([](TBaseEvents* E) { E->RetranslateUI(); });
+}
+
+void TBaseViewWrapper::SetThreadOptions(bool) {
+    throw EEventEngineProblem(QStringLiteral("Do not call TBaseViewWrapper.SetThreadOptions from %s.SetThreadOptions"),
+                              {FTargetPage ? ClassName(FTargetPage.data()) : QString()});
+}
+
+void TBaseViewWrapper::UpdateCyclicValues() {
+    ForEachEngine([](TBaseEvents* E) { E->UpdateCyclicValues(); });
+}
+
+void TBaseViewWrapper::UpdateGUIToHardware() {
+    ForEachEngine([](TBaseEvents* E) { E->UpdateGUIToHardware(); });
+}
+
+void TBaseViewWrapper::UpdateUI(bool) {
+    throw EEventEngineProblem(QStringLiteral("Do not call TBaseViewWrapper.UpdateUI from %s.UpdateUI"),
+                              {FTargetPage ? ClassName(FTargetPage.data()) : QString()});
+}
+
 void TBaseEvents::SetTargetPage(QObject* Value) {
     if (FTargetPage && Value) {
         throw EProgrammingError(QStringLiteral("Unable to change TargetPage, it can only be set once or set to nil"));
@@ -139,11 +223,18 @@ void TEventEngine::RegisterEvents(TBaseEvents* Engine) {
     std::vector<QObject*> components;
     NamedDescendants(Engine, components);
     for (QObject* component : components) {
+        QString wired;
         for (const TControlEventInfo* event : ControlRtti::EventsOf(component)) {
             TEventHandler handler = event->Read(component);
             if (!EventAssigned(handler)) {
                 continue;
             }
+            // A page control gets one engine handler: a second one could never run.
+            if (!wired.isEmpty()) {
+                throw EEventEngineProblem(QStringLiteral("Event engine: %s.%s has a second handler (%s)"),
+                                          {Engine->objectName(), component->objectName(), event->Name});
+            }
+            wired = event->Name;
             auto info = std::make_unique<TEventInfo>();
             info->FEngine = Engine;
             info->FComponentName = component->objectName();
@@ -198,7 +289,7 @@ TBindingInfo* TEventEngine::BindReadWrite(TVariable* AVariable, QObject* AContro
     return info;
 }
 
-TBindingInfo* TEventEngine::BindCustomParam(TVariable* AVariable, TCustomParamByte* Param, QObject* AControl,
+TBindingInfo* TEventEngine::BindCustomParam(TVariable* AVariable, TCustomParam<std::uint8_t>* Param, QObject* AControl,
                                             const TVariableChangeEvent& VariableChangeHandler,
                                             const TVariableChangeEvent& ControlChangeHandler,
                                             const QString& BindingCategory) {
@@ -333,6 +424,19 @@ void TEventEngine::WireEvents(QObject* Sender) {
             }
         }
     }
+}
+
+TBaseViewWrapper* TEventEngine::Wrapper(QObject* Sender) {
+    for (const auto& wrapper : FWrappersList) {
+        if (wrapper->TargetPage() == Sender) {
+            return wrapper.get();
+        }
+    }
+    if (!qobject_cast<QWidget*>(Sender)) {
+        throw EEventEngineProblem(QStringLiteral("Wrapper needs a control"));
+    }
+    FWrappersList.push_back(std::make_unique<TBaseViewWrapper>(this, Sender));
+    return FWrappersList.back().get();
 }
 
 TEventInfo* TEventEngine::FindEventInfo(TBaseEvents* AEngine, QObject* Sender) const {

@@ -10,6 +10,7 @@
 // descendants (its components). Main thread only; one engine handler runs at a time.
 
 #include "Lib.Binder.h"
+#include "Lib.Interfaces.h"
 #include "Lib.Types.h"
 
 #include <QObject>
@@ -21,6 +22,8 @@
 #include <vector>
 
 class TBaseEvents;
+class TEventEngine;
+class TResizeHelper;
 
 // One binding recorded by an engine form, replayed on every page control of the same name.
 class TBindingInfo {
@@ -51,7 +54,7 @@ public:
     bool FHasTabDouble = false;
     std::vector<double> FTabDouble;
     double FDefaultDoubleValue = 0;
-    TCustomParamByte* FCustomParam = nullptr;
+    TCustomParam<std::uint8_t>* FCustomParam = nullptr;
     bool FIsMenuArrayBinding = false;
     QString FDisabledItemString;
     QString FDisplayFormat;
@@ -75,10 +78,24 @@ public:
     std::unique_ptr<TEventInfo> CreateCopy() const;
 };
 
-// The base of the engine forms: never shown; finds the served page's controls by name.
-class TBaseEvents : public QWidget {
+// The base of the engine forms: never shown; finds the served page's controls by name. Its view
+// operations do nothing (the engine forms give them their work); SetThreadOptions and UpdateUI are
+// the pages' own and raise here.
+class TBaseEvents : public QWidget, public IBaseView {
 public:
     explicit TBaseEvents(QWidget* Parent = nullptr);
+
+    // --- IBaseView
+    void InitDependencies() override {}
+    void CleanDependencies() override {}
+    void PrepareControls(TResizeHelper*) override {}
+    void UpdateControlColors() override {}
+    void UpdateControlSize(QWidget*) override {}
+    void RetranslateUI() override {}
+    void SetThreadOptions(bool ViewActive) override;
+    void UpdateCyclicValues() override {}
+    void UpdateGUIToHardware() override {}
+    void UpdateUI(bool ViewActive) override;
 
     // Raises EProgrammingError "Unable to change TargetPage, it can only be set once or set to nil"
     // when a page is set while another is.
@@ -87,10 +104,40 @@ public:
     // The target page's control with AControl's name; nullptr without a page or control.
     QObject* FindTargetPageControl(QObject* AControl);
     bool HasTargetPageControl(QObject* AControl) { return FindTargetPageControl(AControl) != nullptr; }
+    // The page's control of AControl's name is kept in place and/or size by the resize helper.
+    void AddResizerIgnoredControl(TResizeHelper* AHelper, QObject* AControl, bool CanUpdateLocation,
+                                  bool CanUpdateSize);
+    // The page's counterpart of StI centred as a square in its parent, when AControl is nil or the
+    // page's counterpart of Pnl.
+    void ResizeStatusIndicator(QObject* AControl, QObject* Pnl, QObject* StI);
 
 private:
     QPointer<QObject> FTargetPage;
     QPointer<QObject> FCachedControl;
+};
+
+// A served page's view operations forwarded to every engine, with the page as its target.
+class TBaseViewWrapper : public IBaseView {
+public:
+    TBaseViewWrapper(TEventEngine* AEngine, QObject* ATargetPage) : FEngine(AEngine), FTargetPage(ATargetPage) {}
+    void InitDependencies() override;
+    void CleanDependencies() override;
+    void PrepareControls(TResizeHelper* AHelper) override;
+    void UpdateControlColors() override;
+    void UpdateControlSize(QWidget* AControl) override;
+    void RetranslateUI() override;
+    // Pages set their own: raise EEventEngineProblem naming the page's class.
+    void SetThreadOptions(bool ViewActive) override;
+    void UpdateCyclicValues() override;
+    void UpdateGUIToHardware() override;
+    void UpdateUI(bool ViewActive) override;
+    QObject* TargetPage() const { return FTargetPage.data(); }
+
+private:
+    template <typename Fn>
+    void ForEachEngine(Fn&& Operation);
+    TEventEngine* FEngine;
+    QPointer<QObject> FTargetPage;
 };
 
 class TEventEngine : public QObject {
@@ -111,7 +158,7 @@ public:
                                 const TVariableChangeEvent& VariableChangeHandler,
                                 const TVariableChangeEvent& ControlChangeHandler,
                                 const QString& ControlOnChangeEventName, const QString& BindingCategory = QString());
-    TBindingInfo* BindCustomParam(TVariable* AVariable, TCustomParamByte* Param, QObject* AControl,
+    TBindingInfo* BindCustomParam(TVariable* AVariable, TCustomParam<std::uint8_t>* Param, QObject* AControl,
                                   const TVariableChangeEvent& VariableChangeHandler,
                                   const TVariableChangeEvent& ControlChangeHandler,
                                   const QString& BindingCategory = QString());
@@ -120,6 +167,9 @@ public:
     // Every engine handler starts and ends with these (Sender: the page control that fired).
     void BeginEvent(TBaseEvents* AEngine, QObject* Sender);
     void EndEvent(TBaseEvents* AEngine, QObject* Sender);
+    // The page's wrapper, made on first use.
+    TBaseViewWrapper* Wrapper(QObject* Sender);
+    const std::vector<TBaseEvents*>& Engines() const { return FEnginesList; }
 
     TBaseEvents* CurrentEngine() const { return FCurrentEngine; }
     const std::vector<std::unique_ptr<TEventInfo>>& Events() const { return FEventsList; }
@@ -136,6 +186,7 @@ private:
     TBaseEvents* FCurrentEngine = nullptr;
     std::vector<std::unique_ptr<TBindingInfo>> FBindingsList;
     std::vector<std::unique_ptr<TEventInfo>> FEventsList;
+    std::vector<std::unique_ptr<TBaseViewWrapper>> FWrappersList;
     QStringList FReservedComponentNames;
 };
 

@@ -13,6 +13,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSlider>
@@ -213,6 +214,47 @@ TEST_F(EventEngineTest, AHandlerThatThrowsStillEndsItsEvent) {
     EXPECT_EQ(Engine.TargetPage(), nullptr);
     std::get<TNotifyEvent>(handler)(box);  // the next event starts cleanly
     EXPECT_EQ(runs, 2);
+}
+
+TEST_F(EventEngineTest, ASecondHandlerOnOneEngineComponentIsRefused) {
+    auto* combo = new QComboBox(&Engine);
+    combo->setObjectName("CmbLevel");
+    ControlRtti::SetEvent(combo, "OnChange", TNotifyEvent([](QObject*) {}));
+    ControlRtti::SetEvent(combo, "OnSelect", TNotifyEvent([](QObject*) {}));
+    try {
+        EE.RegisterEvents(&Engine);
+        FAIL() << "no exception";
+    } catch (const EEventEngineProblem& e) {
+        EXPECT_TRUE(e.Message().startsWith("$$$$ Event engine: EngineConfiguration.CmbLevel has a second handler"))
+            << e.Message().toStdString();
+    }
+}
+
+// The engines' view operations reach a page through its wrapper, with the page as their target.
+class TCountingEngine : public TBaseEvents {
+public:
+    void UpdateCyclicValues() override { Targets.push_back(TargetPage()); }
+    std::vector<QObject*> Targets;
+};
+
+TEST_F(EventEngineTest, APageForwardsItsViewOperationsToTheEngines) {
+    TCountingEngine counting;
+    counting.setObjectName("EngineDI");
+    EE.RegisterEvents(&counting);
+    EE.RegisterEvents(&Engine);
+    auto page = Page("PageDIConfig");
+    TBaseViewWrapper* wrapper = EE.Wrapper(page.get());
+    EXPECT_EQ(EE.Wrapper(page.get()), wrapper);
+    wrapper->UpdateCyclicValues();
+    EXPECT_EQ(counting.Targets, std::vector<QObject*>{page.get()});
+    EXPECT_EQ(counting.TargetPage(), nullptr);
+    try {
+        wrapper->SetThreadOptions(true);
+        FAIL() << "no exception";
+    } catch (const EEventEngineProblem& e) {
+        EXPECT_EQ(e.Message(), "$$$$ Do not call TBaseViewWrapper.SetThreadOptions from QWidget.SetThreadOptions");
+    }
+    EXPECT_THROW(Engine.UpdateUI(true), EProgrammingError);
 }
 
 }  // namespace
