@@ -215,6 +215,9 @@ void TStartup::InitializeLogic() {
     FGlobalUIState->SetOnCopyExtraFromDevState([logic] { logic->CopyExtraFromDevState(); });
     FLogic->SetGlobalUIState(FGlobalUIState);
     FLogic->SetManager(FManager);
+    TCustom* custom = FCustom;
+    FLogic->FOnCustomizeParams = [custom](TCustomProductVersion Edition) { custom->CustomizeParams(Edition); };
+    FLogic->FOnAllResetDefaultValues = [custom](const QString& Section) { custom->AllResetDefaultValues(Section); };
     FBinder->AttachLogic(FLogic);
 }
 
@@ -326,8 +329,50 @@ void TStartup::CreateModules() {
 void TStartup::InitializeExtraHints() {}
 
 void TStartup::InitializeConfig() {
-    // The edition's customisable parameters come with the customisation catalogue.
     Trace(QStringLiteral("InitializeConfig"));
+    TCustom* custom = FCustom;
+    custom->FManager = FManager;
+    custom->Initialize(CPV_QUARN_ORVEX, false);
+    // The parameters over the main module's and the OBD module's settings.
+    TModuleTarvo* tarvoModule = FModuleTarvo;
+    TUIStateTarvo* tarvo = tarvoModule->UIState();
+    TUIStateOBD* obd = FModuleOBD->UIState();
+    custom->FCustomGasLevelSensorTypes->FVariable = tarvo->FConfigGasLevelSensor;
+    custom->FCustomReducerTempSensorTypes->FVariable = tarvo->FConfigReducerTempSensor;
+    custom->FCustomRpmSourceTypes->FVariable = tarvo->FConfigRpmSource;
+    custom->FCustomGasInjectorTypes->FVariable = tarvo->FConfigGasInjectors;
+    custom->FCustomGasInjectorTypes->FOnSetDefaultValue = [tarvoModule](std::uint8_t Code) {
+        tarvoModule->SelectGasInjectors(Code);
+    };
+    custom->FCustomPressureSensorTypes->FVariable = tarvo->FConfigPressureSensor;
+    custom->FCustomPressureSensorTypes->SetDebugCodes({PST_CCT6_FXPS, PST_CCT6D_FXPS}, tarvoModule->Debug());
+    custom->FCustomDriverPanelTypes->FVariable = tarvo->FDriverPanelType;
+    custom->FCustomCylinderCount->FVariable = tarvo->FConfigCylindersCount;
+    custom->FCustomMasterModeTypes->FVariable = tarvo->FConfigMasterModeType;
+    custom->FCustomGasTempSensorTypes->FVariable = tarvo->FConfigGasTempSensor;
+    custom->FCustomCalcedPcolForMaps->FVariable = tarvo->FConfigCalcedPcolType;
+    for (std::size_t map = 0; map < tarvo->FMapCorrs.size(); ++map) {
+        custom->FCustomMapCorrsFunction[map]->FVariable = tarvo->FMapCorrs[map]->FCorrsFunction;
+        custom->FCustomMapCorrsValuesRW[map]->FVariable = tarvo->FMapCorrs[map]->FCorrsValuesTypeRW;
+        custom->FCustomMapCorrsBank[map]->FVariable = tarvo->FMapCorrs[map]->FCorrsBank;
+    }
+    custom->FCustomUniver1CorrFunc->FVariable = tarvo->FUniver1CorrFunc;
+    custom->FCustomUniver2CorrFunc->FVariable = tarvo->FUniver2CorrFunc;
+    custom->FCustomUniver1RangeType->FVariable = tarvo->FUniver1RangeType;
+    custom->FCustomUniver2RangeType->FVariable = tarvo->FUniver2RangeType;
+    custom->FCustomUniver1RangeType->SetDebugCodes(UniverRangeDebugList(), tarvoModule->Debug());
+    custom->FCustomUniver2RangeType->SetDebugCodes(UniverRangeDebugList(), tarvoModule->Debug());
+    custom->FCustomUniver1ValueType->FVariable = tarvo->FUniver1ValueType;
+    custom->FCustomUniver2ValueType->FVariable = tarvo->FUniver2ValueType;
+    custom->FCustomOBDAdaptType->FVariable = obd->FOBDAdaptType;
+    custom->FCustomOBDACEType->FVariable = obd->FOBDAutoClearErrorsType;
+    custom->FCustom12VOut1->SetDebugCodes(Out12VDebugList(), FModuleEmul->Debug());
+    custom->FCustom12VOut2->SetDebugCodes(Out12VDebugList(), FModuleEmul->Debug());
+    custom->FCustomUniver1RangeType->FApplyPredicate = [tarvoModule](std::uint8_t Code) {
+        return tarvoModule->FilterUniversalCorr1RangeType(Code);
+    };
+    // The DI engine type and the emulation settings are bound, and ValidateCustomParams run, once
+    // those modules' states carry their variables; until then their parameters stay unbound.
 }
 
 void TStartup::WireControllerEvents() {
@@ -365,6 +410,8 @@ void TStartup::InitializeRecorder() {
     // them); they are prepared once the module offers them.
     if (RecorderChannelsAvailable()) {
         FDataRecorder->PrepareSettings(false);
+        // The polling step records and the OFF-LINE change starts and stops through these hooks.
+        FDataRecorder->HookManager(FManager);
     }
 }
 

@@ -1,0 +1,73 @@
+// labels: e2e
+// The edition's customisation as start-up sets it up: the parameters bound to the modules'
+// settings with their default hooks, debug codes and predicates, and the logic's standard settings
+// of a section going through the catalogue's defaults.
+
+#include "App.Custom.h"
+#include "App.Startup.h"
+#include "Lib.OrvexLogic.h"
+#include "Lib.OrvexManager.h"
+#include "Modules.OBD.Data.h"
+#include "Modules.OBD.Module.h"
+#include "Modules.Tarvo.Data.h"
+#include "Modules.Tarvo.Maps.h"
+#include "Modules.Tarvo.Module.h"
+
+#include <gtest/gtest.h>
+#include <QStandardPaths>
+
+namespace {
+
+void MakeApplication() {
+    static int argc = 1;
+    static char name[] = "AppStartupCustomTest";
+    static char* argv[] = {name, nullptr};
+    static TOrvexApplication* app = [] {
+        QStandardPaths::setTestModeEnabled(true);
+        return new TOrvexApplication(argc, argv);
+    }();
+    (void)app;
+}
+
+TEST(StartupCustom, ParametersBoundToTheModulesAndStandardSettingsTakeTheEditionsDefaults) {
+    MakeApplication();
+    std::vector<QString> shown;
+    TOrvexApplication::OnShowException = [&](const QString& Text) { shown.push_back(Text); };
+    auto* startup = new TStartup;
+    startup->DataModuleCreate();
+    ASSERT_NE(Custom, nullptr);
+    TUIStateTarvo* tarvo = startup->ModuleTarvo()->UIState();
+    TUIStateOBD* obd = startup->ModuleOBD()->UIState();
+
+    EXPECT_EQ(Custom->FManager, static_cast<IManager*>(startup->Manager()));
+    EXPECT_EQ(Custom->FCustomRpmSourceTypes->FVariable, tarvo->FConfigRpmSource);
+    EXPECT_EQ(Custom->FCustomMapCorrsBank[11]->FVariable, tarvo->FMapCorrs[11]->FCorrsBank);
+    EXPECT_EQ(Custom->FCustomUniver2ValueType->FVariable, tarvo->FUniver2ValueType);
+    EXPECT_EQ(Custom->FCustomOBDACEType->FVariable, obd->FOBDAutoClearErrorsType);
+    // Offered as soon as the edition is applied (no controller yet: the multipoint offer).
+    EXPECT_EQ(Custom->FCustomGasInjectorTypes->FValues.size(), 34u);
+    EXPECT_EQ(Custom->FCustomPressureSensorTypes->FDebugValues,
+              (std::vector<std::uint8_t>{PST_CCT6_FXPS, PST_CCT6D_FXPS}));
+    EXPECT_TRUE(static_cast<bool>(Custom->FCustomUniver1RangeType->FApplyPredicate));
+    EXPECT_FALSE(static_cast<bool>(Custom->FCustomUniver2RangeType->FApplyPredicate));
+
+    // Standard settings of the configuration: the edition's defaults, the injector through the
+    // module's own selection; the banks of a correction map are another section.
+    tarvo->FConfigRpmSource->SetIntValue(RPMS_CAMSHAFT);
+    tarvo->FConfigGasInjectors->SetIntValue(injMATRIX5ohm_1);
+    tarvo->FConfigMasterModeType->SetIntValue(mmtSlave1);
+    tarvo->FMapCorrs[0]->FCorrsBank->SetIntValue(MapCorrs_BANK_2);
+    startup->Logic()->SetStandardSettings(TSectionNames{snTarvoConfig}, false);
+    EXPECT_EQ(tarvo->FConfigRpmSource->IntValue(), RPMS_WIRE_NOT_CONNECTED);
+    EXPECT_EQ(tarvo->FConfigGasInjectors->IntValue(), injGEMINI_37);
+    EXPECT_EQ(tarvo->FConfigMasterModeType->IntValue(), mmtDisabled);
+    EXPECT_EQ(tarvo->FMapCorrs[0]->FCorrsBank->IntValue(), MapCorrs_BANK_2);
+
+    startup->DataModuleDestroy();
+    delete startup;
+    EXPECT_EQ(Custom, nullptr);
+    EXPECT_TRUE(shown.empty()) << shown.front().toStdString();
+    TOrvexApplication::OnShowException = nullptr;
+}
+
+}  // namespace
