@@ -608,9 +608,6 @@ int RunProgram(TOrvexApplication& App, const std::function<void(TFormMainOrvex* 
     TOrvexApplication::Guarded([startup] { startup->ProgramStart(); });
     if (mainForm) {
         mainForm->show();
-        if (OrvexController) {
-            TOrvexApplication::Guarded([] { OrvexController->OrvexFormShow(); });
-        }
         if (OnShown) {
             OnShown(mainForm);
         }
