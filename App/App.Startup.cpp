@@ -30,6 +30,7 @@
 #include "Modules.Tarvo.Data.h"
 #include "Modules.Tarvo.Maps.h"
 #include "Modules.Tarvo.Module.h"
+#include "Platform.BluetoothQt.h"
 #include "Platform.Qt.h"
 #include "Win.DlgConnection.h"
 #include "Win.FormMain.h"
@@ -91,6 +92,9 @@ TStartup::~TStartup() {
     for (auto it = FOwned.rbegin(); it != FOwned.rend(); ++it) {
         delete it->data();
     }
+    if (FBluetooth && BluetoothLayer() == FBluetooth.get()) {
+        SetBluetoothLayer(nullptr);
+    }
 }
 
 void TStartup::Trace(const QString& What) const {
@@ -148,7 +152,13 @@ void TStartup::DataModuleCreate() {
 }
 
 void TStartup::CreatePlatform() {
-    FPlatform = Own(new TPlatformQt, "TPlatformQt");
+    auto* platform = new TPlatformQt;
+    FPlatform = Own(platform, "TPlatformQt");
+    // Bluetooth through BlueZ: the Bluetooth transport, the devices dialog and the ports menu's
+    // grouping of the rfcomm ports ask it.
+    FBluetooth = std::make_unique<TBluetoothLayerQt>();
+    SetBluetoothLayer(FBluetooth.get());
+    platform->SetBluetoothPortClassifier(MakeBluetoothPortClassifier(&BluetoothLayer));
 }
 
 void TStartup::CreateComponents() {

@@ -23,6 +23,7 @@
 
 class QWidget;
 class TBaseModule;
+class TBluetoothLayerQt;
 class TBaseProtocol;
 class TBinder;
 class TOrvexController;
@@ -149,6 +150,7 @@ protected:
     }
 
     TPlatformUtil* FPlatform = nullptr;
+    std::unique_ptr<TBluetoothLayerQt> FBluetooth;  // the program's Bluetooth layer, installed while it lives
     TVclCommon* FVclCommon = nullptr;
     TCommon* FCommon = nullptr;
     TCommonUi* FCommonUi = nullptr;

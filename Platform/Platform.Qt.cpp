@@ -1,5 +1,6 @@
 #include "Platform.Qt.h"
 
+#include "CommunicatorBluetooth.h"
 #include "CommunicatorSerial.h"
 #include "Lib.Common.h"
 #include "Lib.CommonUi.h"
@@ -579,6 +580,8 @@ void TPlatformQt::UpdatePortsViewComponent(QObject* ACmp, const TCommunicationPo
                 } else {
                     caption = ::Translate("COM ports");
                 }
+            } else if (dynamic_cast<TCommunicatorBluetooth*>(port.Communicator())) {
+                caption = QStringLiteral("[Wenor] ") + ::Translate(".Bluetooth");
             } else {
                 caption = QStringLiteral("???");
             }

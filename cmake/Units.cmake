@@ -35,6 +35,7 @@ set(ORVEX_CORE_UNITS
     Common/Lib/Lib.Variables
     Common/Lib/Lib.VclCommonCore
     Components/CommunicatorBase
+    Components/CommunicatorBluetooth
     Components/CommunicatorSerial
     Components/VersionInfo
     Modules/Boot/Modules.Boot.Data
@@ -43,7 +44,9 @@ set(ORVEX_CORE_UNITS
     Modules/DI/Modules.DI.Oscilloscope
     Modules/Device/Modules.Device.Data
     Modules/Device/Modules.Device.Module
+    Modules/Emul/Modules.Emul.Data
     Modules/Emul/Modules.Emul.Module
+    Modules/Emul/Modules.Emul.Presets
     Modules/Modules.Common
     Modules/Modules.Types
     Modules/OBD/Modules.OBD.Data
@@ -52,6 +55,7 @@ set(ORVEX_CORE_UNITS
     Modules/Tarvo/Modules.Tarvo.Maps
     Modules/Tarvo/Modules.Tarvo.Module
     Modules/Tarvo/Modules.Tarvo.Template
+    Platform/Platform.Bluetooth
     Platform/Platform.IniFiles
     Platform/Platform.MachineIdentity
     Platform/Platform.SerialPorts
@@ -90,8 +94,10 @@ set(ORVEX_UI_UNITS
     Components/HTMLHint
     Components/ResizeHelper
     Components/RwNotebook
+    Platform/Platform.BluetoothQt
     Platform/Platform.Qt
     Platform/Platform.ScreenSaver
+    Win/Win.DlgBluetoothAdd
     Win/Win.DlgConnection
     Win/Win.DlgWait
     Win/Win.FormMain

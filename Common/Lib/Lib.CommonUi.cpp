@@ -2,6 +2,7 @@
 
 #include "Lib.Translate.h"
 #include "Lib.VclCommon.h"
+#include "Platform.Bluetooth.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -48,6 +49,9 @@ bool TDesktopShellServices::OpenUrl(const QUrl& Url, QString& ErrorText) {
 }
 
 bool TDesktopShellServices::IsBluetoothEnabled() {
+    if (BluetoothLayer()) {
+        return BluetoothEnabled();
+    }
     QBluetoothLocalDevice device;
     return device.isValid() && device.hostMode() != QBluetoothLocalDevice::HostPoweredOff;
 }

@@ -40,7 +40,7 @@ constexpr int DoubleSeparatorTag = 6969;
 using TChildControlNameFunc = std::function<QString(QWidget* ASource)>;
 
 // The desktop behind the shell helpers of TCommon: QDesktopServices opens files, folders and web
-// addresses; Qt Bluetooth tells whether the radio is on.
+// addresses; the Bluetooth layer (Qt Bluetooth while none is installed) tells whether the radio is on.
 class TDesktopShellServices : public TShellServices {
 public:
     bool OpenUrl(const QUrl& Url, QString& ErrorText) override;

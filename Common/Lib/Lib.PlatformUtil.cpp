@@ -1,5 +1,7 @@
 #include "Lib.PlatformUtil.h"
 
+#include "CommunicatorBluetooth.h"
+#include "Lib.Rtl.h"
 #include "Lib.Types.h"
 
 #include <QMetaProperty>
@@ -125,6 +127,8 @@ bool TPlatformUtil::ComPortNameExists(TCommunicator* Communicator, const QString
                 return true;
             }
         }
+    } else if (auto* bluetooth = dynamic_cast<TCommunicatorBluetooth*>(Communicator)) {
+        return bluetooth->FindDeviceByAddress(PortName).has_value();
     }
     return false;
 }
@@ -133,6 +137,11 @@ void TPlatformUtil::ListCommunicationPorts(TCommunicator* Communicator, TCommuni
     if (auto* composite = dynamic_cast<TCommunicatorOrvex*>(Communicator)) {
         for (TCommunicator* member : composite->GetCommunicatorList()) {
             ListCommunicationPorts(member, CommPorts);
+        }
+    } else if (auto* bluetooth = dynamic_cast<TCommunicatorBluetooth*>(Communicator)) {
+        for (const TBluetoothDevice& device : bluetooth->GetPairedDevices()) {
+            CommPorts.push_back(std::make_unique<TCommunicationPort>(
+                Communicator, device.Address, Format(QStringLiteral("%s (%s)"), {device.Name, device.Address})));
         }
     }
 }

@@ -1,11 +1,14 @@
 // labels: ui
 // The Linux platform object as the program uses it: message boxes and task dialogs (default button
 // and focus by the dialog's button order, captions and their fall-back, translated button texts,
-// a task dialog kept open by its click handler), the ports of its three serial transports and the
-// ports menu over a fixed port list, the port speed-up over a fake sysfs tree, the screen-saver
-// inhibition over a private D-Bus, hardware queries with their time-out, and the computer code.
+// a task dialog kept open by its click handler), the ports of its three serial transports and of a
+// Bluetooth transport, and the ports menu over a fixed port list, the port speed-up over a fake
+// sysfs tree, the screen-saver inhibition over a private D-Bus, hardware queries with their
+// time-out, and the computer code.
 
+#include "CommunicatorBluetooth.h"
 #include "CommunicatorSerial.h"
+#include "FakeBluetooth.h"
 #include "Lib.Common.h"
 #include "Platform.Qt.h"
 #include "WaitFor.h"
@@ -408,6 +411,30 @@ TEST_F(PlatformQtTest, PortsAreListedByTransportAndShownInTheMenu) {
     Platform.UpdatePortsViewComponent(&menu, {}, {});
     EXPECT_EQ(Describe(&menu), (QStringList{"-", "No COM ports found"}));
     EXPECT_TRUE(menu.findChildren<QMenu*>().isEmpty());
+}
+
+// The Bluetooth transport, where it is a member, lists the paired devices under its own heading.
+TEST_F(PlatformQtTest, TheBluetoothTransportsPortsHaveTheirOwnGroup) {
+    TFakeBluetooth bluetooth;
+    bluetooth.Paired = {{QStringLiteral("Gas ECU BT"), QStringLiteral("00:07:80:12:34:56")}};
+    Platform.SetSerialPortSource([] { return std::vector<TSerialPortRecord>{}; });
+    TCommunicatorOrvex* composite = Platform.PrepareCommunicator(true);
+    auto* transport = new TCommunicatorBluetooth(composite);
+    transport->setObjectName(CommunicatorBluetoothName);
+    composite->AddCommunicator(transport);
+    TCommunicationPortList ports;
+    Platform.ListCommunicationPorts(composite, ports);
+    ASSERT_EQ(ports.size(), 1u);
+    EXPECT_EQ(ports[0]->DisplayName(), QStringLiteral("Gas ECU BT (00:07:80:12:34:56)"));
+    EXPECT_TRUE(Platform.ComPortNameExists(composite, QStringLiteral("00:07:80:12:34:56")));
+    TCommunicationActionList actions;
+    actions.push_back(std::make_unique<TComDeviceAction>(ports[0]->MakeCopy()));
+    actions[0]->Caption = ports[0]->DisplayName();
+    actions[0]->OnExecute = [](QObject*) {};
+    QMenu menu;
+    Platform.UpdatePortsViewComponent(&menu, ports, actions);
+    EXPECT_EQ(Describe(&menu), (QStringList{"=", "-", "(   *** [Wenor] .Bluetooth ***)",
+                                            "Gas ECU BT (00:07:80:12:34:56)"}));
 }
 
 class SpeedUpTest : public PlatformQtTest {
