@@ -1,5 +1,6 @@
 #include "App.Startup.h"
 
+#include "App.ActionCatalogue.h"
 #include "App.Custom.h"
 #include "App.Preferences.h"
 #include "Lib.BaseView.h"
@@ -180,6 +181,9 @@ void TStartup::CreateComponents() {
     // The controller's action list: the ribbon's buttons find their actions in it.
     FActionList = Own(new QObject, "ActionManagerMain");
     FActionList->setObjectName(QStringLiteral("ActionManagerMain"));
+    // The handlers come with the controller; until then only the menu and group heads' empty one.
+    BuildActionCatalogue(FActionList, {{QString::fromLatin1(ActDummyExecute), [](QObject*) {}}});
+    InitActions(FActionList, false, false, false, false, false);
     FPortFinder = Own(new TPortFinder(FManager), "TPortFinder");
     FController->SetPortFinder(FPortFinder);
     FDataRecorder = Own(new TDataRecorder(nullptr, FLogic, FManager), "TDataRecorder");

@@ -319,6 +319,10 @@ void TFormMainOrvex::AttachActions(QObject* ActionList) {
     if (!ActionList) {
         return;
     }
+    // The window answers the list's short-cuts (only while it is shown).
+    for (QAction* action : ActionList->findChildren<QAction*>(Qt::FindDirectChildrenOnly)) {
+        addAction(action);
+    }
     const QList<TAdvGlowButton*> buttons = findChildren<TAdvGlowButton*>();
     for (TAdvGlowButton* button : buttons) {
         const QString name = button->property(ActionNameProperty).toString();

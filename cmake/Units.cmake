@@ -69,6 +69,7 @@ set(ORVEX_CORE_LIBS
 )
 
 set(ORVEX_UI_UNITS
+    App/App.ActionCatalogue
     App/App.CustomUi
     App/App.Startup
     Common/Lib/Lib.BaseView
@@ -92,6 +93,7 @@ set(ORVEX_UI_UNITS
     Components/AdvToolBarPager
     Components/ControlAlign
     Components/HTMLHint
+    Components/RActions
     Components/ResizeHelper
     Components/RwNotebook
     Platform/Platform.BluetoothQt

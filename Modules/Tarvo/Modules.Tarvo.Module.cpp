@@ -1,5 +1,7 @@
 #include "Modules.Tarvo.Module.h"
 
+#include "App.Custom.h"
+#include "Lib.Clock.h"
 #include "Lib.Common.h"
 #include "Lib.PlatformUtil.h"
 #include "Lib.Rtl.h"
@@ -8,7 +10,9 @@
 
 #include <QScopeGuard>
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <thread>
 
 #include <set>
 
@@ -241,6 +245,8 @@ TModuleTarvo::TModuleTarvo(IManager* AManager, TGlobalUIState* ParentUIState, TG
 
     FUIState->FLocalBaudRate->SetConstDefaultIntValue(FManager ? FManager->GetBaudRateSafeDefault() : BR_38400,
                                                      true);
+    FUIState->FLocalBaudRate->SetOnValueToString(TValueToStringConversion(this, &TModuleTarvo::FormatBaudRateAsString));
+    FUIState->FLocalBaudRate->SetOnValueToColor(TValueToColorConversion(this, &TModuleTarvo::ValueToColorBaudRate));
     FUIState->FConfigPressureSensor->SetOnValidateValue(
         [this](TVariable* Variable, QString& OldValue, QString& NewValue, QString& AvailableFrom) {
             return ValidatePressureSensor(Variable, OldValue, NewValue, AvailableFrom);
@@ -259,6 +265,14 @@ TModuleTarvo::TModuleTarvo(IManager* AManager, TGlobalUIState* ParentUIState, TG
         });
     if (FManager) {
         FManager->AddAfterAutoSaveHandler(TAfterAutoSaveEvent(this, &TModuleTarvo::ValidateMosaTablesMaxCorr));
+    }
+    const TMapCorrsGetRangeNameEvent rangeName = [](TMapCorrsRangeType Range) {
+        return Custom ? Custom->MapMapCorrRangeToLongName(Range) : QString();
+    };
+    for (TDevStateTarvo* state : {static_cast<TDevStateTarvo*>(FUIState), FDevState}) {
+        for (TMapCorrs* map : state->FMapCorrs) {
+            map->FOnGetRangeName = rangeName;
+        }
     }
 }
 
@@ -1553,4 +1567,1126 @@ bool TModuleTarvo::WriteModelAndClearGasMap(bool WithIdle) {
         return false;
     }
     return FDoAction->Execute(doACT_Tarvo_clearMapGas);
+}
+
+// ------------------------------------------------------------------------------------------------
+// group reads and writes
+
+namespace {
+
+template <typename TArray>
+bool ReadAll(const TArray& Commands, bool bReturnTrueIfDisabled) {
+    for (TReadWriteCommand* command : Commands) {
+        if (!command->Read(bReturnTrueIfDisabled)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+template <typename TArray>
+bool WriteAll(const TArray& Commands, bool bReturnTrueIfDisabled) {
+    for (TReadWriteCommand* command : Commands) {
+        if (!command->Write(bReturnTrueIfDisabled)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool Flag(TVariable* Variable) {
+    TVariable::TSectionLock lock;
+    return Variable->IntValue() != 0;
+}
+
+}  // namespace
+
+bool TModuleTarvo::GetAllReadings() {
+    for (TGetCommand* command : FReadingsCommands) {
+        if (!command->Execute()) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool TModuleTarvo::ReadAllConfigs() {
+    return ReadAll(FConfigCommands, false);
+}
+
+bool TModuleTarvo::WriteAllConfigs() {
+    return WriteAll(FConfigCommands, false);
+}
+
+bool TModuleTarvo::ReadAllModels() {
+    return ReadAll(FModelCommands, false);
+}
+
+bool TModuleTarvo::WriteAllModels() {
+    return WriteAll(FModelCommands, false);
+}
+
+bool TModuleTarvo::ReadAllMaps(bool Gas) {
+    bool result = FGetReadingsMaps->Execute();
+    if (Gas) {
+        FReadAllGasMapBlocks = false;
+        FRotateGasMapIdx = MAP_BLOCK_0;
+        FRotateMapGasLoopResetCnt = 0;
+        FReadAllGasMapBlocksInThread = false;
+    } else {
+        FReadAllPetrolMapBlocks = false;
+        FRotatePetrolMapIdx = MAP_BLOCK_0;
+        FRotateMapPetrolLoopResetCnt = 0;
+        FReadAllPetrolMapBlocksInThread = false;
+    }
+    const TMapCommandsArray& blocks = Gas ? FGasMapCommands : FPetrolMapCommands;
+    const TMapParamCommandsArray& params = Gas ? FGasMapParamsCommands : FPetrolMapParamsCommands;
+    for (std::size_t b = 0; b < blocks.size() && result; ++b) {
+        result = blocks[b]->Read();
+        for (std::size_t p = 0; p < params.size() && result; ++p) {
+            result = params[p][b]->Read(true);
+        }
+    }
+    {
+        TVariable::TSectionLock lock;
+        if (Gas) {
+            FUIState->FLocalLastGasMapPointIdx->SetIntValue(FUIState->FRealLastGasMapPointIdx->IntValue());
+        } else {
+            FUIState->FLocalLastPetrolMapPointIdx->SetIntValue(FUIState->FRealLastPetrolMapPointIdx->IntValue());
+        }
+    }
+    Gas ? UpdateLocalMapGas() : UpdateLocalMapPetrol();
+    return result;
+}
+
+bool TModuleTarvo::ReadAllMapsPetrol() {
+    return ReadAllMaps(false);
+}
+
+bool TModuleTarvo::ReadAllMapsGas() {
+    return ReadAllMaps(true);
+}
+
+bool TModuleTarvo::ReadAllRpmMapsPetrol() {
+    return FGetReadingsMaps->Execute() && ReadAll(FRpmPetrolMapCommands, true);
+}
+
+bool TModuleTarvo::ReadAllRpmMapsGas() {
+    return FGetReadingsMaps->Execute() && ReadAll(FRpmGasMapCommands, true);
+}
+
+bool TModuleTarvo::ReadAllCorrections() {
+    return ReadAll(FCorrectionsCommands, true);
+}
+
+bool TModuleTarvo::WriteAllCorrections() {
+    return WriteAll(FCorrectionsCommands, true);
+}
+
+bool TModuleTarvo::WriteAllMapsAndCounts(bool Gas) {
+    if (!WriteAll(Gas ? FGasMapCommands : FPetrolMapCommands, false)) {
+        return false;
+    }
+    for (const auto& blocks : Gas ? FGasMapParamsCommands : FPetrolMapParamsCommands) {
+        if (!WriteAll(blocks, true)) {
+            return false;
+        }
+    }
+    return FDoAction->Execute(Gas ? doAct_Tarvo_writeGasMapPointsCount : doAct_Tarvo_writePetrolMapPointsCount) &&
+           WriteAll(Gas ? FRpmGasMapCommands : FRpmPetrolMapCommands, true) &&
+           FDoAction->Execute(Gas ? doAct_Tarvo_writeGasRpmMapsPointsCount : doAct_Tarvo_writePetrolRpmMapsPointsCount);
+}
+
+bool TModuleTarvo::WriteAllPetrolMapsAndCounts() {
+    return WriteAllMapsAndCounts(false);
+}
+
+bool TModuleTarvo::WriteAllGasMapsAndCounts() {
+    return WriteAllMapsAndCounts(true);
+}
+
+bool TModuleTarvo::ReadAllMapCorrs() {
+    for (std::size_t j = 0; j < FMapCorrsConfigCommands.size(); ++j) {
+        if (!FMapCorrsConfigCommands[j]->Read(true)) {
+            return false;
+        }
+        for (std::size_t k = 0; k < 5; ++k) {
+            if (!FMapCorrsValuesCommands[j * 5 + k]->Read(true)) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+bool TModuleTarvo::WriteAllMapCorrs() {
+    for (int j = 0; j < static_cast<int>(FMapCorrsConfigCommands.size()); ++j) {
+        if (!WriteSignleCorrsMap(j)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool TModuleTarvo::WriteSignleCorrsMap(int Map) {
+    const auto j = static_cast<std::size_t>(Map);
+    if (!FMapCorrsConfigCommands.at(j)->Write(true)) {
+        return false;
+    }
+    for (std::size_t k = 0; k < 5; ++k) {
+        if (!FMapCorrsValuesCommands.at(j * 5 + k)->Write(true)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool TModuleTarvo::ReadAllMosa() {
+    return FReadWriteMosaTable->Read(true) && FGetMosaRanges->Execute(true);
+}
+
+bool TModuleTarvo::ReadAllErrors() {
+    return FGetActualEepromErrors->Execute() && FReadWriteErrors->Read() && FGetFreezeFrames->Execute();
+}
+
+bool TModuleTarvo::GetErrorsAndFrames() {
+    return FGetActualEepromErrors->Execute() && FGetFreezeFrames->Execute();
+}
+
+void TModuleTarvo::ReadParametersAfterAutoSetup() {
+    ReadAllConfigs();
+    FReadWriteCalibration->Read();
+    ReadAllModels();
+    ReadAllMapsGas();
+    ReadAllRpmMapsGas();
+    ReadAllMosa();
+    GetAllReadings();
+}
+
+void TModuleTarvo::ReadParametersAfterAutoVerify() {
+    FReadWriteCalibration->Read();
+    ReadAllModels();
+    ReadAllMapsPetrol();
+    ReadAllMapsGas();
+    ReadAllRpmMapsPetrol();
+    ReadAllRpmMapsGas();
+    ReadAllMosa();
+    GetAllReadings();
+}
+
+void TModuleTarvo::GetAllParameters() {
+    if (!ModuleCompatible()) {
+        return;
+    }
+    FGetSession->Execute();
+    if (FManager && FManager->GetTesterSkipExecute()) {
+        return;
+    }
+    {
+        TVariable::TSectionLock lock;
+        FUIState->FLocalLastPetrolMapPointIdx->SetIntValue(0);
+        FUIState->FLocalLastGasMapPointIdx->SetIntValue(0);
+    }
+    FLastSystemState = SS_OFF_SLEEP;
+    FSystemStateCounter.Reset();
+    FRpmIdleCounter.Reset();
+    FHemiEcoModeCounter.Reset();
+    FDetectedEnterToSleep = false;
+    GetAllReadings();
+    if (Flag(FUIState->FRealHardwareResetDetected) && FManager) {
+        FManager->SetHardwareRestarted(true);
+    }
+    FReadWriteDebugConfig->Read();
+    ReadAllConfigs();
+    FReadWriteCalibration->Read();
+    ReadAllModels();
+    ReadAllMapsPetrol();
+    ReadAllMapsGas();
+    ReadAllRpmMapsPetrol();
+    ReadAllRpmMapsGas();
+    ReadAllCorrections();
+    ReadAllMapCorrs();
+    ReadAllMosa();
+    FReadWriteDiagnostic->Read();
+    ReadAllErrors();
+    FGetChanges->Execute();
+    if (Flag(FUIState->FRealPanelRgbWrongTypeOptionUsed)) {
+        FShowWrongPanelDialog = true;
+    }
+    UpdateAutoSetupInjectorOffset();
+}
+
+bool TModuleTarvo::WriteAllParametersChecked(const TDataTransferOptions& DataOptions) {
+    // Every write is tried whatever the ones before did; the result tells whether all were taken.
+    bool ok = true;
+    auto step = [&ok](bool Result) { ok = Result && ok; };
+    const bool settings = DataOptions.Contains(dtoSettings);
+    if (settings) {
+        step(FReadWriteDebugConfig->Write());
+        step(FReadWriteCalibration->Write());
+        step(WriteAllCorrections());
+        step(FReadWriteMosaTable->Write(true));
+        step(FReadWriteDiagnostic->Write());
+        step(FReadWriteErrors->Write());
+    }
+    if (settings || DataOptions.Contains(dtoConfig)) {
+        step(WriteAllConfigs());
+    }
+    if (settings) {
+        step(WriteAllModels());
+    } else if (DataOptions.Contains(dtoModel)) {
+        step(WriteModelAndClearGasMap(true));
+    }
+    if (settings || DataOptions.Contains(dtoMaps)) {
+        step(WriteAllPetrolMapsAndCounts());
+        step(WriteAllGasMapsAndCounts());
+    }
+    if (settings || DataOptions.Contains(dtoCorrsMaps)) {
+        step(WriteAllMapCorrs());
+        return ok;
+    }
+    for (int j = 0; j < 12; ++j) {
+        if (DataOptions.Contains(static_cast<TDataTransferOption>(dtoCorrsMaps1 + j))) {
+            step(WriteSignleCorrsMap(j));
+            break;
+        }
+    }
+    return ok;
+}
+
+void TModuleTarvo::WriteAllParameters(const TDataTransferOptions& DataOptions) {
+    WriteAllParametersChecked(DataOptions);
+}
+
+// ------------------------------------------------------------------------------------------------
+// overrides of the module steps
+
+void TModuleTarvo::ReconfigureCommands(std::uint8_t FirmType, std::uint8_t FirmTarget) {
+    EnableAllCommands();
+    auto disable = [](auto* Command) { Command->SetEnabled(false); };
+    if (FirmType == ftGasEcu_MPI && (FirmTarget == 2 || FirmTarget == 3)) {
+        for (const TMapParamCommandsArray* params : {&FPetrolMapParamsCommands, &FGasMapParamsCommands}) {
+            for (const auto& blocks : *params) {
+                for (TReadWriteCommand* command : blocks) {
+                    disable(command);
+                }
+            }
+        }
+        disable(FCorrectionsCommands[ctTeng]);
+        for (std::size_t j = 5; j < 12; ++j) {
+            disable(FMapCorrsConfigCommands[j]);
+            for (std::size_t k = 0; k < 5; ++k) {
+                disable(FMapCorrsValuesCommands[j * 5 + k]);
+            }
+        }
+        disable(FGetDoAction_BreakerCylsState.Get());
+    }
+    if (FirmType == ftGasEcu_DI) {
+        disable(FReadWriteMosaTable.Get());
+        disable(FGetMosaRanges.Get());
+        if (GetModuleVersion() >= 5) {
+            for (const TRpmMapCommandsArray* maps : {&FRpmPetrolMapCommands, &FRpmGasMapCommands}) {
+                for (TReadWriteCommand* command : *maps) {
+                    disable(command);
+                }
+            }
+        }
+    }
+    for (const TMapParamCommandsArray* params : {&FPetrolMapParamsCommands, &FGasMapParamsCommands}) {
+        for (std::size_t p : {std::size_t(1), std::size_t(2)}) {
+            for (TReadWriteCommand* command : (*params)[p]) {
+                disable(command);
+            }
+        }
+    }
+}
+
+void TModuleTarvo::GetParametersDependingOnThreadOpts() {
+    ReadAllMapsPetrol();
+    ReadAllMapsGas();
+    ReadAllRpmMapsPetrol();
+    ReadAllRpmMapsGas();
+    FReadWriteMosaTable->Read(true);
+}
+
+void TModuleTarvo::CopyExtraFromDevState() {
+    UpdateOriginalModel();
+    TVariable::TSectionLock lock;
+    TUIStateTarvo* s = FUIState;
+    s->FLocalTotalWorkTime->SetIntValue(s->FRealWorkTimeOnPetrol->IntValue() + s->FRealWorkTimeOnGas->IntValue());
+    const double rpm = s->FRealRPM->DoubleValue();
+    s->FRpmBaseMapBeep->SetIntValue(s->FMinRpmForMap->DoubleValue() <= rpm && rpm <= s->FMaxRpmForMap->DoubleValue());
+    const double rpmInt = s->FRealRpmInt->DoubleValue();
+    const double interval = s->FGasInjFromRpmInterval->DoubleValue();
+    const double hysteresis = s->FGasInjFromRpmHysteresis->DoubleValue();
+    s->FLocalDriveGasInjFromRPMonTb->SetDoubleValue(rpmInt - interval * rpmInt / 100);
+    s->FLocalDriveGasInjFromRPMoffTb->SetDoubleValue(rpmInt - (interval + hysteresis) * rpmInt / 100);
+}
+
+void TModuleTarvo::SetNeutralModuleState() {
+    auto pause = [](std::uint32_t Ms) {
+        if (Common) {
+            Common->Sleep(Ms, 50, false);
+        } else {
+            std::this_thread::sleep_for(std::chrono::milliseconds(Ms));
+        }
+    };
+    if (SwitchFuel(doACT_Tarvo_toPetrolImmediately, false)) {
+        pause(250);
+    }
+    if (FDoAction->Execute(doACT_Tarvo_clearAllErrors)) {
+        pause(50);
+    }
+}
+
+// ------------------------------------------------------------------------------------------------
+// the polling step
+
+bool TModuleTarvo::ThreadOption(TTimerThreadOption Option) {
+    // The main thread changes the set without a lock: read afresh for every test.
+    return FManager && FManager->GetThreadOptions().Contains(Option);
+}
+
+void TModuleTarvo::TimerThreadWorkStep() {
+    if (!ModuleCompatible()) {
+        return;
+    }
+    if (WorkTypeGasInjsEfficiencyTestActive()) {
+        FGetReadingsGasInjEff->Execute();
+        return;
+    }
+    FTick4 = FTick1;
+    FTick1 = TickCount();
+    const std::pair<TTimerThreadOption, TGetCommand*> readings[] = {
+        {optRealVarsStd, FGetReadingsStd},
+        {optRealVars8cyl, FGetReadings8cyl},
+        {optRealVarsMaps, FGetReadingsMaps},
+        {optRealVarsAsAcAv, FGetReadingsAsAcAv},
+        {optRealVarsExtd, FGetReadingsExtd},
+        {optDebugRealVars, FGetDebugReadings},
+        {optPanelRgbInfo, FGetDoAction_RgbPanelInfo},
+        {optEepromSizeInfo, FGetDoAction_EepromSize},
+        {optActualCorrs, FGetDoAction_ActualCorrs},
+        {optAtdValues, FGetDoAction_ReadingsAtd},
+        {optEmulatorsState, FGetDoAction_EmulatorsState},
+        {optDelayPetrolToLpg, FGetDoAction_DelayPetrolToLpg},
+        {optMapCorrsIdx, FGetDoAction_MapCorrIdx},
+        {optCylinderBreaker, FGetDoAction_BreakerCylsState},
+        {optAddingPetrol, FGetDoAction_AddPetrolParams},
+        {optDeltaTbCyl, FGetDoAction_DeltaTbCyl},
+        {optGasInjPwmReg, FGetDoAction_GasInjPwmReg},
+    };
+    for (const auto& [option, command] : readings) {
+        if (ThreadOption(option)) {
+            command->Execute();
+        }
+    }
+    FTick2 = TickCount();
+    FTick3 = FTick2 - FTick1;
+    TUIStateTarvo* s = FUIState;
+    if (Flag(s->FRealHardwareResetDetected) && FManager) {
+        FManager->SetHardwareRestarted(true);
+    }
+    if (Flag(s->FRealConfigurationChanged)) {
+        ReadAllConfigs();
+    }
+    const auto state = static_cast<TSystemState>(IntOf(s->FRealSystemState));
+    if (state != FLastSystemState) {
+        FLastSystemState = state;
+        FSystemStateCounter.Reset();
+        FSystemStateCounter.Start();
+        if (SystemStateSleep()) {
+            FDetectedEnterToSleep = true;
+            if (FManager) {
+                FManager->SetInitCommunicationInProgress(true);
+            }
+            const auto done = qScopeGuard([this] {
+                if (FManager) {
+                    FManager->SetInitCommunicationInProgress(false);
+                }
+            });
+            if (FLogic) {
+                FLogic->AllGetParametersDependingOnThreadOpts();
+            }
+        }
+    }
+    {
+        TVariable::TSectionLock lock;
+        s->FLocalSystemStateTime->SetDoubleValue(FSystemStateCounter.ElapsedMinutes());
+        if (s->FRealRPM->DoubleValue() >= 1000) {
+            FRpmIdleCounter.Reset();
+            s->FLocalRpmIdleTime->SetDoubleValue(0);
+        } else {
+            FRpmIdleCounter.Start();
+            s->FLocalRpmIdleTime->SetDoubleValue(FRpmIdleCounter.ElapsedMinutes());
+        }
+    }
+    const bool hemi = CheckIfHemiEcoModeActive();
+    {
+        TVariable::TSectionLock lock;
+        if (hemi) {
+            FHemiEcoModeCounter.Start();
+            s->FLocalHemiEcoModeTime->SetDoubleValue(FHemiEcoModeCounter.ElapsedMinutes());
+            s->FLocalIsHemiEcoModeDetected->SetIntValue(s->FLocalHemiEcoModeTime->GreatherThan(1, KEps) ? 1 : 0);
+        } else {
+            FHemiEcoModeCounter.Reset();
+            s->FLocalHemiEcoModeTime->SetDoubleValue(0);
+            s->FLocalIsHemiEcoModeDetected->SetIntValue(0);
+        }
+    }
+    if (FManager && FManager->GetTimerThreadShortExit()) {
+        return;
+    }
+    if (Flag(s->FRealSessionParamsChanged)) {
+        FGetSession->Execute();
+    }
+    if (Flag(s->FRealModelWasAutoChanged)) {
+        ReadAllModels();
+    }
+    if (Flag(s->FRealAutoVerifyChanged)) {
+        ReadParametersAfterAutoVerify();
+    }
+    if (Flag(s->FRealPetrolMapWasAutoCleared)) {
+        FReadAllPetrolMapBlocks = true;
+    }
+    if (Flag(s->FRealGasMapWasAutoCleared)) {
+        FReadAllGasMapBlocks = true;
+    }
+    if ((Flag(s->FPetrolMapWasRotating) || Flag(s->FPetrolMapWasPcolLimit)) && FRotateMapPetrolLoopResetCnt < 5) {
+        FRotatePetrolMapIdx = MAP_BLOCK_0;
+        ++FRotateMapPetrolLoopResetCnt;
+    }
+    if ((Flag(s->FGasMapWasRotating) || Flag(s->FGasMapWasPcolLimit)) && FRotateMapGasLoopResetCnt < 5) {
+        FRotateGasMapIdx = MAP_BLOCK_0;
+        ++FRotateMapGasLoopResetCnt;
+    }
+    if (FReadAllPetrolMapBlocks) {
+        ReadAllMapsPetrol();
+    } else if (ThreadOption(optMapPetrol)) {
+        ReadRotatingMapPetrol();
+    }
+    if (FReadAllGasMapBlocks) {
+        ReadAllMapsGas();
+    } else if (ThreadOption(optMapGas)) {
+        ReadRotatingMapGas();
+    }
+    for (std::size_t i = 0; i < 5; ++i) {
+        if (ThreadOption(static_cast<TTimerThreadOption>(optMapPetrol2000 + i))) {
+            FRpmPetrolMapCommands[i]->Read();
+        }
+    }
+    for (std::size_t i = 0; i < 5; ++i) {
+        if (ThreadOption(static_cast<TTimerThreadOption>(optMapGas2000 + i))) {
+            FRpmGasMapCommands[i]->Read();
+        }
+    }
+    if (Flag(s->FRealPsysCorrsWasAutoChanged)) {
+        FCorrectionsCommands[ctPsysInt]->Read();
+    }
+    if (Flag(s->FRealMapAdaptationChanged)) {
+        ReadAllMosa();
+    } else if (ThreadOption(optMosaTable)) {
+        FReadWriteMosaTable->Read(true);
+    }
+    if (Flag(s->FRealErrorsStateChanged)) {
+        GetErrorsAndFrames();
+        if (FLogic) {
+            FLogic->SetUpdateUIRequired(true);
+        }
+    }
+    if (ThreadOption(optGetChanges) && Flag(s->FRealChangesListChanged)) {
+        FGetChanges->Execute();
+        if (FLogic) {
+            FLogic->SetUpdateUIRequired(true);
+        }
+    }
+    if (Flag(s->FRealPanelRgbWrongTypeOptionUsed)) {
+        FShowWrongPanelDialog = true;
+    }
+}
+
+// ------------------------------------------------------------------------------------------------
+// formatting
+
+void TModuleTarvo::FormatBaudRateAsString(TVariable* Variable, QString& Formatted) {
+    if (FManager) {
+        Formatted = FManager->FormatComBaudRateAsString(static_cast<TBaudRateType>(Variable->IntValue()), false);
+    }
+}
+
+void TModuleTarvo::ValueToColorBaudRate(TVariable* Variable, TColor& Color) {
+    if (!FManager) {
+        return;
+    }
+    const int rate = Variable->IntValue();
+    if (rate == FManager->GetBaudRateSafeDefault()) {
+        Color = 0x123456;  // the control keeps its own colour
+    } else if (rate == FManager->GetBaudRateFastDefault()) {
+        Color = 0x0EC9FF;
+    } else {
+        Color = 0xFF00FF;
+    }
+}
+
+QString TModuleTarvo::FormatInjectorCorrections(TVariable* AMult, TVariable* AOffset, bool AddUnits) {
+    TVariable::TSectionLock lock;
+    QString text = AMult->Formatted();
+    if (AddUnits) {
+        text += QStringLiteral("%");
+    }
+    text += AOffset->DoubleValue() < 0 ? QStringLiteral(" ") : QStringLiteral(" +");
+    text += AOffset->Formatted();
+    if (AddUnits) {
+        text += Tr("ms");
+    }
+    return text;
+}
+
+// ------------------------------------------------------------------------------------------------
+// rotating map reads and local maps
+
+bool TModuleTarvo::ReadRotatingMap(bool Gas) {
+    std::atomic<int>& index = Gas ? FRotateGasMapIdx : FRotatePetrolMapIdx;
+    if (index > MAP_BLOCK_3) {
+        index = MAP_BLOCK_0;
+    }
+    const bool readAll = Gas ? FReadAllGasMapBlocksInThread.load() : FReadAllPetrolMapBlocksInThread.load();
+    if (IntOf(FUIState->FRealSystemState) != (Gas ? SS_RUN_GAS : SS_RUN_PETROL) && !readAll) {
+        return false;
+    }
+    const auto block = static_cast<std::size_t>(index.load());
+    if (!(Gas ? FGasMapCommands : FPetrolMapCommands)[block]->Read()) {
+        return false;
+    }
+    const TMapParamCommandsArray& params = Gas ? FGasMapParamsCommands : FPetrolMapParamsCommands;
+    TUIStateTarvo* s = FUIState;
+    const bool all = Flag(s->FLocalReadAllMapParams);
+    TVariable* const shown[] = {s->FLocalShowMapFuelPressure, s->FLocalShowMapTrimsB1, s->FLocalShowMapTrimsB2,
+                                s->FLocalShowMapEmulPressure, s->FLocalShowMapInput3};
+    for (std::size_t p = 0; p < params.size(); ++p) {
+        if ((all || Flag(shown[p])) && !params[p][block]->Read(true)) {
+            return false;
+        }
+    }
+    const int last = IntOf(Gas ? s->FRealLastGasMapPointIdx : s->FRealLastPetrolMapPointIdx);
+    const int first = static_cast<int>(block) * 20;
+    if (first < last && last <= first + 20) {
+        {
+            TVariable::TSectionLock lock;
+            (Gas ? s->FLocalLastGasMapPointIdx : s->FLocalLastPetrolMapPointIdx)->SetIntValue(last);
+        }
+        Gas ? UpdateLocalMapGas() : UpdateLocalMapPetrol();
+    }
+    if (block == MAP_BLOCK_3) {
+        index = MAP_BLOCK_0;
+        (Gas ? FRotateMapGasLoopResetCnt : FRotateMapPetrolLoopResetCnt) = 0;
+        (Gas ? FReadAllGasMapBlocksInThread : FReadAllPetrolMapBlocksInThread) = false;
+    } else {
+        ++index;
+    }
+    return true;
+}
+
+bool TModuleTarvo::ReadRotatingMapPetrol() {
+    return ReadRotatingMap(false);
+}
+
+bool TModuleTarvo::ReadRotatingMapGas() {
+    return ReadRotatingMap(true);
+}
+
+void TModuleTarvo::RequireReadAllMapBlocksInThread() {
+    FReadAllPetrolMapBlocksInThread = true;
+    FReadAllGasMapBlocksInThread = true;
+    FRotatePetrolMapIdx = MAP_BLOCK_0;
+    FRotateGasMapIdx = MAP_BLOCK_0;
+}
+
+void TModuleTarvo::UpdateLocalMap(bool Gas) {
+    TVariable::TSectionLock lock;
+    TUIStateTarvo* s = FUIState;
+    // A count of valid points; a byte beyond the map only means the whole map.
+    const int count = (Gas ? s->FLocalLastGasMapPointIdx : s->FLocalLastPetrolMapPointIdx)->IntValue();
+    const TMapPointArray& map = Gas ? s->FMapGas : s->FMapPetrol;
+    const TMapPointArray& local = Gas ? s->FLocalMapGas : s->FLocalMapPetrol;
+    const double step = s->FSessionPcolClassStep->DoubleValue();
+    const double minPcol = s->FSessionMinInterestingPcol->DoubleValue();
+    for (std::size_t i = 0; i < local.size(); ++i) {
+        if (static_cast<int>(i) < count) {
+            local[i]->CopyFrom(map[i]);
+        } else {
+            local[i]->Clear();
+        }
+        local[i]->CalculateLocalValues(step, minPcol);
+    }
+}
+
+void TModuleTarvo::UpdateLocalMapPetrol() {
+    UpdateLocalMap(false);
+}
+
+void TModuleTarvo::UpdateLocalMapGas() {
+    UpdateLocalMap(true);
+}
+
+// ------------------------------------------------------------------------------------------------
+// universal corrections and correction-map choices
+
+namespace {
+
+bool UniverUsing(TVariable* Active, TVariable* RangeType, int Range) {
+    TVariable::TSectionLock lock;
+    return Active->IntValue() != 0 && RangeType->IntValue() == Range;
+}
+
+}  // namespace
+
+bool TModuleTarvo::IsUniverCorr1UsingTeng() {
+    return UniverUsing(FUIState->FOptionUniver1CorrActive, FUIState->FUniver1RangeType, LinearCorr_Range_Teng);
+}
+
+bool TModuleTarvo::IsUniverCorr1UsingObdLoad() {
+    return UniverUsing(FUIState->FOptionUniver1CorrActive, FUIState->FUniver1RangeType, LinearCorr_Range_LoadObd);
+}
+
+bool TModuleTarvo::IsUniverCorr1UsingSpeed() {
+    return UniverUsing(FUIState->FOptionUniver1CorrActive, FUIState->FUniver1RangeType, LinearCorr_Range_SpeedObd);
+}
+
+bool TModuleTarvo::IsUniverCorr2UsingTeng() {
+    return UniverUsing(FUIState->FOptionUniver2CorrActive, FUIState->FUniver2RangeType, LinearCorr_Range_Teng);
+}
+
+bool TModuleTarvo::IsUniverCorr2UsingObdLoad() {
+    return UniverUsing(FUIState->FOptionUniver2CorrActive, FUIState->FUniver2RangeType, LinearCorr_Range_LoadObd);
+}
+
+bool TModuleTarvo::IsUniverCorr2UsingSpeed() {
+    return UniverUsing(FUIState->FOptionUniver2CorrActive, FUIState->FUniver2RangeType, LinearCorr_Range_SpeedObd);
+}
+
+void TModuleTarvo::SelectCorrUniver1RangeType(int ARange) {
+    {
+        TVariable::TSectionLock lock;
+        FUIState->FUniver1RangeType->SetIntValue(ARange);
+    }
+    SetStandardCorrectionsUniver1();
+}
+
+void TModuleTarvo::SelectCorrUniver2RangeType(int ARange) {
+    {
+        TVariable::TSectionLock lock;
+        FUIState->FUniver2RangeType->SetIntValue(ARange);
+    }
+    SetStandardCorrectionsUniver2();
+}
+
+void TModuleTarvo::SelectCorrUniver1ValueType(int AValue) {
+    {
+        TVariable::TSectionLock lock;
+        FUIState->FUniver1ValueType->SetIntValue(AValue);
+    }
+    SetStandardCorrectionsUniver1();
+}
+
+void TModuleTarvo::SelectCorrUniver2ValueType(int AValue) {
+    {
+        TVariable::TSectionLock lock;
+        FUIState->FUniver2ValueType->SetIntValue(AValue);
+    }
+    SetStandardCorrectionsUniver2();
+}
+
+void TModuleTarvo::GetMapCorrsItems(TMapCorrs* MapCorrs, TMapCorrsRangeTypeArray& PublicItems,
+                                    TMapCorrsRangeTypeArray& DebugItems) {
+    PublicItems.clear();
+    DebugItems.clear();
+    const TApplicationType type = FManager ? FManager->GetSoftwareApplicationType() : AT_PRODUCTION;
+    const int function = IntOf(MapCorrs->FCorrsFunction);
+    auto fill = [&](std::initializer_list<int> Public, std::initializer_list<int> Debug) {
+        for (int r : Public) {
+            PublicItems.push_back(static_cast<TMapCorrsRangeType>(r));
+        }
+        for (int r : Debug) {
+            DebugItems.push_back(static_cast<TMapCorrsRangeType>(r));
+        }
+    };
+    const bool mpiFunction = function == MapCorrs_FUNC_GasCorr || function == MapCorrs_FUNC_PetrolAdd_MPI;
+    switch (type) {
+        case AT_DI_M48_std:
+            if (function == MapCorrs_FUNC_GasCorr || function == MapCorrs_FUNC_PetrolAdd_DI ||
+                function == MapCorrs_FUNC_AngleOffset_DI || function == MapCorrs_FUNC_AnalogUniversal) {
+                fill({1, 12, 2, 13, 3, 14, 19, 20, 15, 16, 17, 18, 4, 5, 8, 6, 9, 7, 10, 11, 26, 28, 29, 30, 31},
+                     {21, 22, 23, 24, 25, 32, 33});
+            }
+            break;
+        case AT_MPI_M48_std:
+        case AT_MPI_M32M32_expert:
+        case AT_DIESEL_M48_std:
+            if (mpiFunction) {
+                fill({1, 12, 2, 13, 3, 14, 19, 20, 15, 16, 17, 18, 5, 8, 6, 9, 7, 10, 11, 26, 28, 29, 30, 31},
+                     {21, 23, 24, 25});
+            }
+            break;
+        case AT_MPI_S24_std:
+        case AT_MPI_M32_eco:
+            if (mpiFunction) {
+                fill({1, 12, 2, 13, 3, 14, 19, 20, 15, 16, 17, 26, 28, 31}, {21, 23, 32, 33});
+            }
+            break;
+        case AT_MPI_M32M32_basic:
+            if (mpiFunction) {
+                fill({1, 12, 2, 13, 3, 14, 19, 20, 15, 16, 17, 5, 6, 7, 10, 11, 26, 28, 31}, {21, 23, 24, 32, 33});
+            }
+            break;
+        case AT_MPI_M32M32_obd:
+            if (mpiFunction) {
+                fill({1, 12, 2, 13, 3, 14, 19, 20, 15, 16, 17, 18, 5, 6, 7, 10, 11, 26, 27, 28, 29, 30, 32, 33, 31},
+                     {21, 23, 24, 32, 33});
+            }
+            break;
+        default:
+            // An unknown application offers nothing rather than failing the editor.
+            break;
+    }
+}
+
+bool TModuleTarvo::IsMapCorrsRangeAvailable(TMapCorrs* MapCorrs, int ARange) {
+    if (ARange < 1 || ARange > 33) {
+        return false;
+    }
+    TMapCorrsRangeTypeArray publicItems, debugItems;
+    GetMapCorrsItems(MapCorrs, publicItems, debugItems);
+    const auto range = static_cast<TMapCorrsRangeType>(ARange);
+    return std::find(publicItems.begin(), publicItems.end(), range) != publicItems.end() ||
+           (FDebug && std::find(debugItems.begin(), debugItems.end(), range) != debugItems.end());
+}
+
+bool TModuleTarvo::IsMapCorrsAvailable(int Num) {
+    if (Num < 0 || Num >= static_cast<int>(FUIState->FMapCorrs.size())) {
+        return false;
+    }
+    const bool internalMode = false;  // nothing in the program sets it
+    if (!internalMode && IntOf(FUIState->FMapCorrs[static_cast<std::size_t>(Num)]->FCorrsFunction) ==
+                             MapCorrs_FUNC_Unavailable) {
+        return false;
+    }
+    const int type = FManager ? static_cast<int>(FManager->GetSoftwareApplicationType()) : 0;
+    if (Num == 9 && !(type == 1 || type == 2 || type == 5 || type == 6 || type == 7)) {
+        return false;
+    }
+    if (Num >= 5 && Num <= 8 && type != 1) {
+        return false;
+    }
+    if (Num >= 10 && !FDebug) {
+        return false;
+    }
+    return true;
+}
+
+void TModuleTarvo::PrepareCorrsMapsForEzpRef() {
+    TVariable::TSectionLock lock;
+    const std::pair<std::size_t, int> maps[] = {{5, MapCorrs_FUNC_EzpRef_PumpValve_DI},
+                                                {6, MapCorrs_FUNC_EzpRef_HighPressure_DI}};
+    for (const auto& [index, function] : maps) {
+        TMapCorrs* map = FUIState->FMapCorrs[index];
+        map->FCorrsEnabled->SetIntValue(1);
+        map->FCorrsFunction->SetIntValue(function);
+        map->FCorrsReadOnly->SetIntValue(0);
+        map->FCorrsValuesTypeRW->SetIntValue(MapCorrs_ValueTYPE_RW_Atd);
+    }
+}
+
+void TModuleTarvo::DisableEzpRefMapCorrs() {
+    TVariable::TSectionLock lock;
+    FUIState->FMapCorrs[5]->FCorrsEnabled->SetIntValue(0);
+    FUIState->FMapCorrs[6]->FCorrsEnabled->SetIntValue(0);
+}
+
+void TModuleTarvo::UpdateAngleOffsetMapDefaultValue() {
+    TVariable::TSectionLock lock;
+    for (TDevStateTarvo* state : {static_cast<TDevStateTarvo*>(FUIState), FDevState}) {
+        state->FMapCorrs[7]->FLocalDefaultCorrValue->SetDoubleValue(180);
+    }
+}
+
+bool TModuleTarvo::IsMapCorrsAngleDelayActiveAndSupported() {
+    if (!(FManager && FManager->GetDirectInjection()) || !IsMapCorrsAvailable(7)) {
+        return false;
+    }
+    const bool supported = FManager->IsOffLineModeActive() ||
+                           (FManager->IsApplicationModeActive() && GetModuleVersion() >= 7);
+    return supported && Flag(FUIState->FMapCorrs[7]->FCorrsEnabled);
+}
+
+bool TModuleTarvo::CanShowPressureMaps(int Map) {
+    if (!(FManager && FManager->GetDirectInjection()) || Map < 0 || Map > 9 || Map == 7) {
+        return false;
+    }
+    TMapCorrs* map = FUIState->FMapCorrs[static_cast<std::size_t>(Map)];
+    const int rows = IntOf(map->FCorrsRangeRows);
+    const int cols = IntOf(map->FCorrsRangeCols);
+    auto voltage = [](int R) { return R == MapCorrs_Range_VoltAnIn1 || R == MapCorrs_Range_VoltAnOut1; };
+    auto pressure = [](int R) {
+        return R == MapCorrs_Range_Pcol || R == MapCorrs_Range_PcolWide || R == MapCorrs_Range_CalcedPcol ||
+               R == MapCorrs_Range_CalcedPcolWide;
+    };
+    return (voltage(rows) && pressure(cols)) || (voltage(cols) && pressure(rows));
+}
+
+// ------------------------------------------------------------------------------------------------
+// standard settings and standard corrections
+
+namespace {
+
+void ClearPoint(TCorrectionPoint* Point) {
+    Point->FRange->SetDoubleValue(Point->FDisabledRange);
+    Point->FValue->SetDoubleValue(Point->FDisabledValue);
+}
+
+// Points (range, value) into the first slots, every later slot cleared.
+void SetCurve(TLinearCorrs* Corr, std::initializer_list<std::pair<double, double>> Points) {
+    TVariable::TSectionLock lock;
+    int i = 0;
+    for (const auto& [range, value] : Points) {
+        if (i >= Corr->FCorrPointCount) {
+            break;
+        }
+        TCorrectionPoint* point = Corr->GetCorrPoint(i++);
+        point->FRange->SetDoubleValue(range);
+        point->FValue->SetDoubleValue(value);
+    }
+    for (; i < Corr->FCorrPointCount; ++i) {
+        ClearPoint(Corr->GetCorrPoint(i));
+    }
+}
+
+}  // namespace
+
+void TModuleTarvo::SetStandardCorrectionsPsysInt() {
+    SetCurve(FUIState->FLinearCorrs[ctPsysInt],
+             {{0.2, 102}, {0.3, 80},  {0.4, 60},  {0.5, 47},  {0.6, 33},  {0.7, 23},  {0.8, 15},
+              {0.9, 9},   {1.0, 0},   {1.1, -5},  {1.2, -10}, {1.3, -12}, {1.4, -16}, {1.5, -18},
+              {1.6, -22}, {1.7, -24}, {1.8, -26}, {1.9, -28}, {2.0, -31}, {2.5, -36}});
+}
+
+void TModuleTarvo::SetStandardCorrectionsPsys() {
+    SetCurve(FUIState->FLinearCorrs[ctPsys], {{0, 0}, {1.0, 0}, {2.5, 0}});
+}
+
+void TModuleTarvo::SetStandardCorrectionsPcol() {
+    SetCurve(FUIState->FLinearCorrs[ctPcol], {{0, 0}, {1.0, 0}, {2.5, 0}});
+}
+
+void TModuleTarvo::SetStandardCorrectionsTgas(TStandardCorrsType StdCorrs) {
+    const double a = StdCorrs == stdCorrsMedium || StdCorrs == stdCorrsHigh ? -15 : -8;
+    const double b = StdCorrs == stdCorrsHigh ? 15 : 5;
+    SetCurve(FUIState->FLinearCorrs[ctTgas], {{-30, a}, {40, 0}, {100, b}});
+}
+
+void TModuleTarvo::SetStandardCorrectionsTred(TStandardCorrsType StdCorrs) {
+    const double a = StdCorrs == stdCorrsLow ? -8 : -15;
+    const double b = StdCorrs == stdCorrsHigh ? 15 : 5;
+    SetCurve(FUIState->FLinearCorrs[ctTred], {{-30, a}, {40, 0}, {100, b}});
+}
+
+void TModuleTarvo::SetStandardCorrectionsRpms() {
+    SetCurve(FUIState->FLinearCorrs[ctRpms], {{0, 0}, {3000, 0}, {6000, 8}});
+}
+
+void TModuleTarvo::SetStandardCorrectionsTeng() {
+    SetCurve(FUIState->FLinearCorrs[ctTeng], {{-30, 0}, {0, 0}, {100, 0}});
+}
+
+void TModuleTarvo::SetStandardCorrectionsUniver1() {
+    TLinearCorrs* corr = FUIState->FLinearCorrs[ctUniver1];
+    TVariable::TSectionLock lock;
+    if (corr->IsEzpCorrection()) {
+        FUIState->FUniver1RangeType->SetIntValue(LinearCorr_Range_VoltAnIn1);
+        SetCurve(corr, {{corr->FDetails.RangeMin, 0}, {0.625, 0}, {1.25, -10}, {corr->FDetails.RangeMax, -10}});
+        return;
+    }
+    const double min = corr->FDetails.RangeMin;
+    const double max = corr->FDetails.RangeMax;
+    SetCurve(corr, {{min, 0}, {(min + max) / 2, 0}, {max, 0}});
+}
+
+void TModuleTarvo::SetStandardCorrectionsUniver2() {
+    TLinearCorrs* corr = FUIState->FLinearCorrs[ctUniver2];
+    TVariable::TSectionLock lock;
+    const double min = corr->FDetails.RangeMin;
+    const double max = corr->FDetails.RangeMax;
+    SetCurve(corr, {{min, 0}, {(min + max) / 2, 0}, {max, 0}});
+}
+
+void TModuleTarvo::SetStandardSettings(const TSectionNames& Sections) {
+    auto has = [&Sections](TSectionName Section) { return Sections.IsEmpty() || Sections.Contains(Section); };
+    const bool direct = FManager && FManager->GetDirectInjection();
+    TUIStateTarvo* s = FUIState;
+    auto set = [](TVariable* Variable, double Value) {
+        TVariable::TSectionLock lock;
+        Variable->SetDoubleValue(Value);
+    };
+    if (has(snTarvoConfig)) {
+        if (direct) {
+            set(s->FConfigCylinderSwitchTime, 200);
+            set(s->FConfigMinimalPressure, 0.6);
+            set(s->FConfigMinimalPressureDelay, 300);
+            set(s->FConfigPetrolSeqReturnTime, 200);
+            set(s->FConfigMicroInjectionTime, 65535);
+            set(s->FGasInjFromRpmInterval, 0);
+            set(s->FGasInjFromRpmHysteresis, 0);
+            set(s->FGasInjFromRpmMaxTime, 0);
+        }
+        set(s->FConfigSwitchingTemp, 45);
+        set(s->FConfigSwitchingRpm, 600);
+        set(s->FConfigInjectorsHeatingTemp, 65535);
+    }
+    if (has(snTarvoPanel)) {
+        FShowWrongPanelDialog = false;
+        set(s->FOptionPanelBlinkingErrorCodes, 0);
+        set(s->FOptionPanelHideSwitchingToPetrol, 1);
+        set(s->FOptionPanelSignalizingDrivingOnPetrol, 0);
+        set(s->FOptionPanelSignalingSwitchingToGas, 1);
+    }
+    if (has(snTarvoCalibration)) {
+        if (direct) {
+            set(s->FOptionAutoVerifyEnabled, 0);
+        }
+        set(s->FOptionTredCorrActive, 1);
+    }
+    if (has(snTarvoModelIdle)) {
+        set(s->FIdlePoints[0]->FTb, 3.0);
+        set(s->FIdlePoints[0]->FTg, 4.0);
+        set(s->FIdlePoints[1]->FTb, 6.0);
+        set(s->FIdlePoints[1]->FTg, 7.0);
+    }
+    if (has(snTarvoModel)) {
+        const std::pair<double, double> model[] = {{0, 1.0},    {2.0, 2.5},   {4.0, 5.0}, {8.0, 9.0},
+                                                   {12.0, 13.0}, {15.0, 16.0}, {25.0, 26.0}};
+        for (std::size_t i = 0; i < std::size(model); ++i) {
+            set(s->FModelPoints[i]->FTb, model[i].first);
+            set(s->FModelPoints[i]->FTg, model[i].second);
+        }
+        TVariable::TSectionLock lock;
+        s->CopyModelToLocalVariables();
+    }
+    if (has(snTarvoMapPetrol)) {
+        UpdateLocalMapPetrol();
+    }
+    if (has(snTarvoMapGas)) {
+        UpdateLocalMapGas();
+    }
+    if (has(snTarvoCorrPsysInt)) {
+        SetStandardCorrectionsPsysInt();
+    }
+    if (has(snTarvoCorrPsys)) {
+        SetStandardCorrectionsPsys();
+    }
+    if (has(snTarvoCorrPcol)) {
+        SetStandardCorrectionsPcol();
+    }
+    if (has(snTarvoCorrTgas)) {
+        SetStandardCorrectionsTgas(stdCorrsDefault);
+    }
+    if (has(snTarvoCorrTred)) {
+        SetStandardCorrectionsTred(stdCorrsDefault);
+    }
+    if (has(snTarvoCorrRpm)) {
+        SetStandardCorrectionsRpms();
+    }
+    if (has(snTarvoCorrTeng)) {
+        SetStandardCorrectionsTeng();
+    }
+    if (has(snTarvoCorrUniver1)) {
+        SetStandardCorrectionsUniver1();
+    }
+    if (has(snTarvoCorrUniver2)) {
+        SetStandardCorrectionsUniver2();
+    }
+    for (int j = 0; j < 12; ++j) {
+        if (has(static_cast<TSectionName>(snTarvoMapCorrs1 + j))) {
+            SetStandardMapCorrs(j, direct);
+        }
+    }
+    if (has(snTarvoAdaptMosa)) {
+        const int tb[] = {4, 8, 12, 16, 20};
+        const int rpm[] = {2200, 3000, 4000, 5000, 6000};
+        for (std::size_t i = 0; i < 5; ++i) {
+            set(s->FAdaptRangesTb[i], tb[i]);
+            set(s->FAdaptRangesRpm[i], rpm[i]);
+        }
+    }
+    if (has(snTarvoErrors)) {
+        TVariable::TSectionLock lock;
+        for (int position = 1; position <= 39; ++position) {
+            TEepromError* error = s->FEepromErrors[static_cast<std::size_t>(position - 1)];
+            if (position <= 24 || position == 29 || position == 38 || position == 39) {
+                error->SetDefaultAction(ERR_ACTION_SWITCH_TO_PETROL);
+            } else if (position == 25 || position == 26 || position == 35 || position == 37) {
+                error->SetDefaultAction(ERR_ACTION_SWITCH_TO_PETROL_WITH_AUTORETURN);
+            }
+        }
+    }
+    if (has(snLocal)) {
+        set(s->FLocalReadAllMapParams, 1);
+    }
+    UpdateAngleOffsetMapDefaultValue();
+}
+
+void TModuleTarvo::SetStandardMapCorrs(int Map, bool Direct) {
+    int rows = MapCorrs_Range_Pcol;
+    int cols = MapCorrs_Range_Rpm;
+    if (Direct) {
+        switch (Map) {
+            case 1:
+            case 5:
+                rows = MapCorrs_Range_VoltAnOut1;
+                break;
+            case 2:
+            case 6:
+                rows = MapCorrs_Range_VoltAnOut1;
+                cols = MapCorrs_Range_Pcol;
+                break;
+            case 3:
+            case 8:
+                cols = MapCorrs_Range_SpeedObd;
+                break;
+            case 9:
+                rows = MapCorrs_Range_Teng;
+                break;
+            default:
+                break;
+        }
+    }
+    TVariable::TSectionLock lock;
+    TMapCorrs* map = FUIState->FMapCorrs[static_cast<std::size_t>(Map)];
+    const auto index = static_cast<std::size_t>(Map);
+    // The edition's defaults; without the catalogue the map keeps what it has.
+    const int bank = Custom ? Custom->FCustomMapCorrsBank[index]->FDefaultValue : map->FCorrsBank->IntValue();
+    const int function =
+        Custom ? Custom->FCustomMapCorrsFunction[index]->FDefaultValue : map->FCorrsFunction->IntValue();
+    const int valueType =
+        Custom ? Custom->FCustomMapCorrsValuesRW[index]->FDefaultValue : map->FCorrsValuesTypeRW->IntValue();
+    map->SetStandardMapCorrs(rows, cols, bank, 0, function, valueType);
+}
+
+// ------------------------------------------------------------------------------------------------
+// TStopwatch
+
+void TStopwatch::Start() {
+    if (!FRunning) {
+        FStart = TickCount64();
+        FRunning = true;
+    }
+}
+
+void TStopwatch::Reset() {
+    FRunning = false;
+    FElapsed = 0;
+}
+
+double TStopwatch::ElapsedMinutes() const {
+    const std::uint64_t ms = FElapsed + (FRunning ? TickCount64() - FStart : 0);
+    return static_cast<double>(ms) / 60000.0;
 }

@@ -66,6 +66,21 @@ using TReadingsCommandsArray = std::array<TGetCommand*, 5>;
 using TConfigCommandsArray = std::array<TReadWriteCommand*, 3>;
 using TModelCommandsArray = std::array<TReadWriteCommand*, 2>;
 
+// Time spent in a state: started, reset (stopped at zero), elapsed minutes, on the program's tick
+// clock. Used by the polling thread only.
+class TStopwatch {
+public:
+    void Start();
+    void Reset();
+    double ElapsedMinutes() const;
+    bool Running() const { return FRunning; }
+
+private:
+    bool FRunning = false;
+    std::uint64_t FStart = 0;
+    std::uint64_t FElapsed = 0;  // ms before the current run
+};
+
 class TModuleTarvo : public TBaseModule, public IMainAppModule, public IChangeBaudRateModule {
 public:
     // Create through TBaseModule::Create<TModuleTarvo>.
@@ -228,6 +243,93 @@ public:
     // the clearing failed.
     bool WriteModelAndClearGasMap(bool WithIdle);
 
+    // --- group reads and writes: true when every command succeeded; each stops at its first
+    // failure unless said otherwise
+    bool GetAllReadings();
+    bool ReadAllConfigs();
+    bool WriteAllConfigs();
+    bool ReadAllModels();
+    bool WriteAllModels();
+    // Reads the map counts, then every block with its parameters; the local map is rebuilt even
+    // after a failure.
+    bool ReadAllMapsPetrol();
+    bool ReadAllMapsGas();
+    bool ReadAllRpmMapsPetrol();
+    bool ReadAllRpmMapsGas();
+    bool ReadAllCorrections();
+    bool WriteAllCorrections();
+    // Blocks first, then each parameter across the blocks, the count action, the RPM maps and their
+    // count action.
+    bool WriteAllPetrolMapsAndCounts();
+    bool WriteAllGasMapsAndCounts();
+    bool ReadAllMapCorrs();
+    bool WriteAllMapCorrs();
+    bool WriteSignleCorrsMap(int Map);
+    bool ReadAllMosa();
+    bool ReadAllErrors();
+    bool GetErrorsAndFrames();
+    void ReadParametersAfterAutoSetup();
+    void ReadParametersAfterAutoVerify();
+
+    // --- steps the manager and the logic call
+    void GetAllParameters() override;
+    // Every write is tried; true only when every write was accepted.
+    bool WriteAllParametersChecked(const TDataTransferOptions& DataOptions);
+    void WriteAllParameters(const TDataTransferOptions& DataOptions) override;
+    void ReconfigureCommands(std::uint8_t FirmType, std::uint8_t FirmTarget) override;
+    void GetParametersDependingOnThreadOpts() override;
+    void CopyExtraFromDevState() override;
+    void SetNeutralModuleState() override;
+    void SetStandardSettings(const TSectionNames& Sections) override;
+    void TimerThreadWorkStep() override;
+
+    // --- formatting
+    void FormatBaudRateAsString(TVariable* Variable, QString& Formatted);
+    void ValueToColorBaudRate(TVariable* Variable, TColor& Color);
+    QString FormatInjectorCorrections(TVariable* AMult, TVariable* AOffset, bool AddUnits);
+
+    // --- rotating map reads and local maps
+    // One block of the rotating read; false when nothing was read or a read failed (the block is
+    // read again next time).
+    bool ReadRotatingMapPetrol();
+    bool ReadRotatingMapGas();
+    void RequireReadAllMapBlocksInThread();
+    void UpdateLocalMapPetrol();
+    void UpdateLocalMapGas();
+
+    // --- universal corrections and correction-map choices
+    bool IsUniverCorr1UsingTeng();
+    bool IsUniverCorr1UsingObdLoad();
+    bool IsUniverCorr1UsingSpeed();
+    bool IsUniverCorr2UsingTeng();
+    bool IsUniverCorr2UsingObdLoad();
+    bool IsUniverCorr2UsingSpeed();
+    void SelectCorrUniver1RangeType(int ARange);
+    void SelectCorrUniver2RangeType(int ARange);
+    void SelectCorrUniver1ValueType(int AValue);
+    void SelectCorrUniver2ValueType(int AValue);
+    // Range types offered for the map's axes; empty lists for an unknown application type.
+    void GetMapCorrsItems(TMapCorrs* MapCorrs, TMapCorrsRangeTypeArray& PublicItems,
+                          TMapCorrsRangeTypeArray& DebugItems);
+    bool IsMapCorrsRangeAvailable(TMapCorrs* MapCorrs, int ARange);
+    bool IsMapCorrsAvailable(int Num);
+    void PrepareCorrsMapsForEzpRef();
+    void DisableEzpRefMapCorrs();
+    void UpdateAngleOffsetMapDefaultValue();
+    bool IsMapCorrsAngleDelayActiveAndSupported();
+    bool CanShowPressureMaps(int Map);
+
+    // --- standard corrections
+    void SetStandardCorrectionsPsysInt();
+    void SetStandardCorrectionsPsys();
+    void SetStandardCorrectionsPcol();
+    void SetStandardCorrectionsTgas(TStandardCorrsType StdCorrs);
+    void SetStandardCorrectionsTred(TStandardCorrsType StdCorrs);
+    void SetStandardCorrectionsRpms();
+    void SetStandardCorrectionsTeng();
+    void SetStandardCorrectionsUniver1();
+    void SetStandardCorrectionsUniver2();
+
     TDevStateTarvo* DevState() const { return FDevState; }
     TUIStateTarvo* UIState() const { return FUIState; }
     TAutoCalibrationParams& AutoCalibrationParams() { return FAutoCalibrationParams; }
@@ -300,6 +402,13 @@ private:
     bool DecodeDoAction(TTarvoDoAction Action, TAnswerArray& Answer, int Len, int& J);
     // The firmware of the connected application type that brought a module version.
     QString FirmwareVersionText(int ModuleVersion);
+    bool ReadAllMaps(bool Gas);
+    bool WriteAllMapsAndCounts(bool Gas);
+    bool ReadRotatingMap(bool Gas);
+    void UpdateLocalMap(bool Gas);
+    void SetStandardMapCorrs(int Map, bool Direct);
+    // Read afresh for every test: the main thread changes the set at any time.
+    bool ThreadOption(TTimerThreadOption Option);
 
     TDevStateTarvo* FDevState = nullptr;
     TUIStateTarvo* FUIState = nullptr;
@@ -307,8 +416,21 @@ private:
     std::atomic<bool> FShowWrongPanelDialog{false};
     std::atomic<bool> FDetectedEnterToSleep{false};
 
+    // State of the polling step (polling thread; the flags and indices are also set by the pages).
+    TSystemState FLastSystemState = SS_OFF_SLEEP;
+    TStopwatch FSystemStateCounter, FRpmIdleCounter, FHemiEcoModeCounter;
+    std::uint32_t FTick1 = 0, FTick2 = 0, FTick3 = 0, FTick4 = 0;
+
 public:
     // The whole map is read in the next polling step (set by a cleared map).
     std::atomic<bool> FReadAllPetrolMapBlocks{false};
     std::atomic<bool> FReadAllGasMapBlocks{false};
+    // One rotation over all blocks whatever the system state (asked by the map pages).
+    std::atomic<bool> FReadAllPetrolMapBlocksInThread{false};
+    std::atomic<bool> FReadAllGasMapBlocksInThread{false};
+    // The next block of the rotating reads (a TMapBlock) and the restarts of the rotation.
+    std::atomic<int> FRotatePetrolMapIdx{MAP_BLOCK_0};
+    std::atomic<int> FRotateGasMapIdx{MAP_BLOCK_0};
+    std::atomic<int> FRotateMapPetrolLoopResetCnt{0};
+    std::atomic<int> FRotateMapGasLoopResetCnt{0};
 };

@@ -21,6 +21,8 @@
 #include <QString>
 #include <QStringList>
 #include <array>
+#include <atomic>
+#include <functional>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -110,16 +112,40 @@ class TTarvoTestManager : public TFakeManager {
 public:
     using TFakeManager::TFakeManager;
 
-    TThreadOptions ThreadOptions;
     bool DirectInjection = false;
     bool DirectInjectionConnected = false;
+    bool TesterSkip = false;
+    std::atomic<bool> ShortExit{false};
+    TApplicationType ApplicationType = AT_MPI_M48_std;
     std::vector<TAfterAutoSaveEvent> AfterAutoSave;
+    std::function<void(bool Value)> OnSetInitCommunication;
+    std::atomic<int> HardwareRestarts{0};
 
-    TThreadOptions GetThreadOptions() override { return ThreadOptions; }
-    void SetThreadOptions(const TThreadOptions& Value) override { ThreadOptions = Value; }
+    // The polling thread reads the options while the main thread sets them.
+    TThreadOptions GetThreadOptions() override {
+        std::lock_guard lock(FOptionsLock);
+        return FThreadOptions;
+    }
+    void SetThreadOptions(const TThreadOptions& Value) override {
+        std::lock_guard lock(FOptionsLock);
+        FThreadOptions = Value;
+    }
     bool GetDirectInjection() override { return DirectInjection; }
     bool IsDirectInjectionConnected() override { return DirectInjectionConnected; }
+    bool GetTesterSkipExecute() override { return TesterSkip; }
+    bool GetTimerThreadShortExit() override { return ShortExit; }
+    TApplicationType GetSoftwareApplicationType() override { return ApplicationType; }
+    void SetInitCommunicationInProgress(bool Value) override {
+        if (OnSetInitCommunication) {
+            OnSetInitCommunication(Value);
+        }
+    }
+    void SetHardwareRestarted(bool Value) override { HardwareRestarts += Value ? 1 : 0; }
     void AddAfterAutoSaveHandler(const TAfterAutoSaveEvent& Handler) override { AfterAutoSave.push_back(Handler); }
+
+private:
+    std::mutex FOptionsLock;
+    TThreadOptions FThreadOptions;
 };
 
 // The program's main module "Tarvo" as the start-up builds it, at module version Version, enabled and

@@ -1,0 +1,281 @@
+#include "RActions.h"
+
+// --- TAction
+
+TAction::TAction(QObject* AOwner) : QAction(AOwner) {
+    FBefore = Current();
+    connect(this, &QAction::changed, this, &TAction::Changed);
+    connect(this, &QAction::triggered, this, [this](bool) {
+        // Qt toggles a checkable action before it reports the trigger; the action list's rules
+        // decide instead.
+        if (isCheckable()) {
+            setChecked(!isChecked());
+        }
+        Execute();
+    });
+}
+
+TAction::TState TAction::Current() const {
+    return {isChecked(), isEnabled(), text(), FImageIndex, toolTip(), isVisible(), OnExecuteCode()};
+}
+
+void TAction::Changed() {
+    const TState before = FBefore;
+    FBefore = Current();
+    if (FGroupIndex != 0 && isChecked() && !before.Checked && parent()) {
+        for (QObject* object : parent()->children()) {
+            auto* other = qobject_cast<TAction*>(object);
+            if (other && other != this && other->FGroupIndex == FGroupIndex && other->isChecked()) {
+                other->SetChecked(false);
+            }
+        }
+    }
+    // The links compare with the values before the change.
+    const TState after = FBefore;
+    FBefore = before;
+    emit PropertiesChanged(this);
+    FBefore = after;
+}
+
+void TAction::SetChecked(bool Value) {
+    if (Value && !isCheckable()) {
+        setCheckable(true);
+    }
+    setChecked(Value);
+}
+
+void TAction::SetImageIndex(int Value) {
+    if (Value != FImageIndex) {
+        FImageIndex = Value;
+        Changed();
+    }
+}
+
+void TAction::SetShortCut(int Value) {
+    FShortCut = Value;
+    setShortcut(ShortCutToKeySequence(Value));
+}
+
+void TAction::SetOnExecute(const TExecuteEvent& Value, const void* Code) {
+    FOnExecute = Value;
+    FOnExecuteCode = Code ? Code : (Value ? static_cast<const void*>(this) : nullptr);
+    Changed();
+}
+
+bool TAction::Execute() {
+    if (FAutoCheck && !(isChecked() && FGroupIndex != 0)) {
+        SetChecked(!isChecked());
+    }
+    if (!FOnExecute) {
+        return false;
+    }
+    FOnExecute(this);
+    return true;
+}
+
+QKeySequence ShortCutToKeySequence(int ShortCut) {
+    if (ShortCut == 0) {
+        return {};
+    }
+    const int vk = ShortCut & 0xFF;
+    int key = 0;
+    if (vk >= 0x70 && vk <= 0x87) {
+        key = Qt::Key_F1 + (vk - 0x70);
+    } else if ((vk >= '0' && vk <= '9') || (vk >= 'A' && vk <= 'Z')) {
+        key = vk;
+    } else {
+        switch (vk) {
+            case 0x08: key = Qt::Key_Backspace; break;
+            case 0x09: key = Qt::Key_Tab; break;
+            case 0x0D: key = Qt::Key_Return; break;
+            case 0x1B: key = Qt::Key_Escape; break;
+            case 0x20: key = Qt::Key_Space; break;
+            case 0x21: key = Qt::Key_PageUp; break;
+            case 0x22: key = Qt::Key_PageDown; break;
+            case 0x23: key = Qt::Key_End; break;
+            case 0x24: key = Qt::Key_Home; break;
+            case 0x25: key = Qt::Key_Left; break;
+            case 0x26: key = Qt::Key_Up; break;
+            case 0x27: key = Qt::Key_Right; break;
+            case 0x28: key = Qt::Key_Down; break;
+            case 0x2D: key = Qt::Key_Insert; break;
+            case 0x2E: key = Qt::Key_Delete; break;
+            case 0xC0: key = Qt::Key_QuoteLeft; break;
+            default: return {};
+        }
+    }
+    Qt::KeyboardModifiers modifiers;
+    if (ShortCut & 0x2000) {
+        modifiers |= Qt::ShiftModifier;
+    }
+    if (ShortCut & 0x4000) {
+        modifiers |= Qt::ControlModifier;
+    }
+    if (ShortCut & 0x8000) {
+        modifiers |= Qt::AltModifier;
+    }
+    return QKeySequence(QKeyCombination(modifiers, Qt::Key(key)));
+}
+
+// --- TBaseSynchronisedAction
+
+TBaseSynchronisedAction::TBaseSynchronisedAction(QObject* AOwner) : TAction(AOwner) {}
+
+TBaseSynchronisedAction::~TBaseSynchronisedAction() {
+    SetLinkedAction(nullptr);
+}
+
+void TBaseSynchronisedAction::SetLinkedAction(TAction* Value, bool Loading) {
+    disconnect(FPropertiesConnection);
+    disconnect(FChangeConnection);
+    FLinked = Value;
+    if (!Value) {
+        return;
+    }
+    FPropertiesConnection = connect(Value, &TAction::PropertiesChanged, this,
+                                    &TBaseSynchronisedAction::LinkedPropertiesChanged);
+    FChangeConnection = connect(Value, &TAction::ActionChanged, this, [this, Value] {
+        if (FLinked == Value) {
+            CopyFrom(Value, false);
+        }
+    });
+    CopyFrom(Value, Loading);
+}
+
+void TBaseSynchronisedAction::SetFlag(bool& Flag, bool Value) {
+    Flag = Value;
+    if (Value && FLinked) {
+        CopyFrom(FLinked, false);
+    }
+}
+
+void TBaseSynchronisedAction::CopyFrom(TAction* A, bool KeepOwnValues) {
+    if (!A) {
+        return;
+    }
+    if (FSynchroniseChecked && (!KeepOwnValues || !isChecked())) {
+        SetChecked(A->isChecked());
+    }
+    if (FSynchroniseEnabled && (!KeepOwnValues || isEnabled())) {
+        setEnabled(A->isEnabled());
+    }
+    if (FSynchroniseCaption && (!KeepOwnValues || text().isEmpty())) {
+        setText(A->text());
+    }
+    if (FSynchroniseImageIndex && (!KeepOwnValues || ImageIndex() == -1)) {
+        SetImageIndex(A->ImageIndex());
+    }
+    if (FSynchroniseHint && (!KeepOwnValues || toolTip().isEmpty())) {
+        setToolTip(A->toolTip());
+    }
+    if (FSynchroniseVisible && (!KeepOwnValues || isVisible())) {
+        setVisible(A->isVisible());
+    }
+    if (FSynchroniseOnExecute && (!KeepOwnValues || !OnExecute())) {
+        SetOnExecute(A->OnExecute(), A->OnExecuteCode());
+    }
+}
+
+void TBaseSynchronisedAction::LinkedPropertiesChanged(TAction* Sender) {
+    if (Sender != FLinked) {
+        return;
+    }
+    // Sender->FBefore holds its values before the change; a property is passed on only where this
+    // action showed the same value then.
+    const TState before = Sender->FBefore;
+    const TState own = Current();
+    if (FSynchroniseCaption && before.Caption == own.Caption) {
+        setText(Sender->text());
+    }
+    if (FSynchroniseChecked && before.Checked == own.Checked) {
+        SetChecked(Sender->isChecked());
+    }
+    if (FSynchroniseEnabled && before.Enabled == own.Enabled) {
+        setEnabled(Sender->isEnabled());
+    }
+    if (FSynchroniseHint && before.Hint == own.Hint) {
+        setToolTip(Sender->toolTip());
+    }
+    if (FSynchroniseImageIndex && before.ImageIndex == own.ImageIndex) {
+        SetImageIndex(Sender->ImageIndex());
+    }
+    if (FSynchroniseVisible && before.Visible == own.Visible) {
+        setVisible(Sender->isVisible());
+    }
+    if (FSynchroniseOnExecute && before.OnExecute == own.OnExecute && own.OnExecute != Sender->OnExecuteCode()) {
+        SetOnExecute(Sender->OnExecute(), Sender->OnExecuteCode());
+    }
+}
+
+bool TBaseSynchronisedAction::Execute() {
+    if (FLinked && FLinked->AutoCheck()) {
+        FLinked->SetChecked(!FLinked->isChecked());
+    }
+    return TAction::Execute();
+}
+
+// --- TTwoStateAction
+
+TTwoStateAction::TTwoStateAction(QObject* AOwner) : TBaseSynchronisedAction(AOwner) {
+    connect(this, &QAction::changed, this, &TTwoStateAction::ApplyStateProperties);
+}
+
+void TTwoStateAction::SetImageIndexUnchecked(int Value) {
+    FImageIndexUnchecked = Value;
+    if (!isChecked()) {
+        ApplyStateProperties();
+    }
+}
+
+void TTwoStateAction::SetImageIndexChecked(int Value) {
+    FImageIndexChecked = Value;
+    if (isChecked()) {
+        ApplyStateProperties();
+    }
+}
+
+void TTwoStateAction::SetCaptionUnchecked(const QString& Value) {
+    FCaptionUnchecked = Value;
+    if (!isChecked()) {
+        ApplyStateProperties();
+    }
+}
+
+void TTwoStateAction::SetCaptionChecked(const QString& Value) {
+    FCaptionChecked = Value;
+    if (isChecked()) {
+        ApplyStateProperties();
+    }
+}
+
+void TTwoStateAction::SetHintUnchecked(const QString& Value) {
+    FHintUnchecked = Value;
+    if (!isChecked()) {
+        ApplyStateProperties();
+    }
+}
+
+void TTwoStateAction::SetHintChecked(const QString& Value) {
+    FHintChecked = Value;
+    if (isChecked()) {
+        ApplyStateProperties();
+    }
+}
+
+void TTwoStateAction::ApplyStateProperties() {
+    if (FApplying) {
+        return;  // setting the state's texts reports a change again
+    }
+    FApplying = true;
+    const bool checked = isChecked();
+    if (!SynchroniseCaption()) {
+        setText(checked ? FCaptionChecked : FCaptionUnchecked);
+    }
+    if (!SynchroniseImageIndex()) {
+        SetImageIndex(checked ? FImageIndexChecked : FImageIndexUnchecked);
+    }
+    if (!SynchroniseHint()) {
+        setToolTip(checked ? FHintChecked : FHintUnchecked);
+    }
+    FApplying = false;
+}
