@@ -5,6 +5,7 @@
 #include "Lib.Common.h"
 #include "Lib.CommunicationCommon.h"
 #include "Lib.OrvexManager.h"
+#include "Lib.PortFinder.h"
 #include "Lib.Rtl.h"
 #include "Lib.Translate.h"
 
@@ -379,8 +380,11 @@ void TDlgBluetoothAdd::ButtonConnectClick() {
         FManager->SetCurrentCommunicatorByName(CommunicatorBluetoothName);
         TComDeviceAction action(std::make_unique<TCommunicationPort>(FManager->GetCurrentCommunicator(), address,
                                                                      device.Name));
-        if (FOnChangeGasEcuPort) {
-            FOnChangeGasEcuPort(&action);
+        // The controller's port change: the one given, else the one the ports menu runs.
+        const TNotifyEvent change =
+            FOnChangeGasEcuPort ? FOnChangeGasEcuPort : (PortFinder ? PortFinder->FOnChangeGasEcuPort : nullptr);
+        if (change) {
+            change(&action);
         }
         if (FManager->IsApplicationModeActive() || FManager->IsBootloaderModeActive()) {
             done(QDialog::Accepted);

@@ -56,7 +56,8 @@ public:
     // The Bluetooth transport of the manager's switching communicator, nullptr when it has none.
     class TCommunicatorBluetooth* MemberTransport() const;
 
-    // The controller's port change, run with a port-selection action as its sender.
+    // The controller's port change, run with a port-selection action as its sender; none set: the
+    // one the program-wide port finder's menu actions run.
     TNotifyEvent FOnChangeGasEcuPort;
 
     QFrame* PanelDialog;

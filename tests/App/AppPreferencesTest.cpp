@@ -507,3 +507,25 @@ TEST_F(PreferencesTest, DataFolderPerProductionMode) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(PreferencesTest, TheUpdateServiceSettingsAreReadWithTheProgramsDefaultsAndNeverWritten) {
+    WriteIni("");
+    Config->LoadIniFile();
+    const TConfigSectionSettings* s = Config->Settings();
+    EXPECT_EQ(s->UpdateServiceAddress(), QStringLiteral("https://upd.orvex.example"));
+    EXPECT_EQ(s->UpdateServiceAddress().size(), 25);
+    EXPECT_EQ(s->UpdateServiceUser().size(), 9);
+    EXPECT_EQ(s->UpdateServicePassword().size(), 12);
+    WriteIni("[Settings]\r\nUpdateServiceAddress=https://other.example/\r\nUpdateServiceUser=u\r\n");
+    Config->LoadIniFile();
+    EXPECT_EQ(s->UpdateServiceAddress(), QStringLiteral("https://other.example/"));
+    EXPECT_EQ(s->UpdateServiceUser(), QStringLiteral("u"));
+    EXPECT_EQ(s->UpdateServicePassword(), QStringLiteral("Kq7#vRx2!mPw"));
+    QFile::remove(Config->IniFilePath());
+    Config->SaveIniFile();
+    EXPECT_FALSE(ReadIni().contains("UpdateService"));
+}
+
+}  // namespace

@@ -135,3 +135,16 @@ TEST(Startup, TheProgramStartsShowsItsWindowAndQuitsOnATimer) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Startup, TheMainWindowIsCentredAndAtTheTopOnASmallScreen) {
+    // (screen - form) div 2; a screen 600 pixels high or less puts the window at the top.
+    EXPECT_EQ(TStartup::CentredTopLeft(QSize(1016, 560), QSize(1920, 1080)), QPoint(452, 260));
+    EXPECT_EQ(TStartup::CentredTopLeft(QSize(1016, 560), QSize(1024, 600)), QPoint(4, 0));
+    EXPECT_EQ(TStartup::CentredTopLeft(QSize(1016, 560), QSize(1024, 601)), QPoint(4, 20));
+    // Rounding towards zero, also for a form larger than the screen.
+    EXPECT_EQ(TStartup::CentredTopLeft(QSize(1017, 560), QSize(1000, 700)), QPoint(-8, 70));
+}
+
+}  // namespace

@@ -13,6 +13,7 @@
 #include "Lib.CommonUi.h"
 #include "Lib.CommunicationCommon.h"
 #include "Lib.OrvexManager.h"
+#include "Lib.PortFinder.h"
 #include "Win.DlgBluetoothAdd.h"
 
 #include <gtest/gtest.h>
@@ -213,8 +214,10 @@ TEST_F(BluetoothDialog, TheConnectChoiceNeedsTheTransportAmongTheMembers) {
     dialog.done(QDialog::Rejected);
 
     Composite.AddCommunicator(&Bluetooth);
+    // The program's port change: the one the port finder's menu actions run.
+    TPortFinder finder(&Manager);
     std::vector<std::pair<TCommunicator*, QString>> changes;
-    dialog.FOnChangeGasEcuPort = [&](QObject* Sender) {
+    finder.FOnChangeGasEcuPort = [&](QObject* Sender) {
         auto* action = dynamic_cast<TComDeviceAction*>(Sender);
         ASSERT_NE(action, nullptr);
         changes.emplace_back(action->CommPort->Communicator(), action->CommPort->PortName());

@@ -1,0 +1,109 @@
+// labels: ui
+// The main window: its ribbon as made at creation (the debug tab and the debug-only tool bars
+// hidden), the hardware adaptation of tabs and tool bars, and the resizing scheme: nothing is
+// hidden or rescaled before FormStart, a burst of size changes gives one rescaling once it has
+// settled, and a size equal to the last one handled changes nothing.
+
+#include "AdvMenus.h"
+#include "AdvToolBarPager.h"
+#include "Lib.BaseView.h"
+#include "ResizeHelper.h"
+#include "RwNotebook.h"
+#include "Win.FormMain.h"
+#include "Win.ViewSwitcherRibbon.h"
+
+#include <gtest/gtest.h>
+#include <QApplication>
+#include <QTest>
+
+namespace {
+
+QApplication& App() {
+    static int argc = 1;
+    static char name[] = "WinFormMainTest";
+    static char* argv[] = {name, nullptr};
+    static QApplication app(argc, argv);
+    return app;
+}
+
+struct FormMain : ::testing::Test {
+    bool Visible(const char* Name) const {
+        auto* w = form->findChild<QWidget*>(QLatin1String(Name));
+        return w && !w->isHidden();
+    }
+    bool TabVisible(const char* Name) const { return form->findChild<TAdvPage*>(QLatin1String(Name))->TabVisible(); }
+    // Waits until the delayed rescaling has had time to run.
+    static void Settle() { QTest::qWait(TFormMainOrvex::DelayedResizeMs * 3); }
+
+    bool appReady = (App(), true);
+    std::unique_ptr<TFormMainOrvexQuarn> form = std::make_unique<TFormMainOrvexQuarn>();
+};
+
+TEST_F(FormMain, TheRibbonHasItsNineTabsWithTheDebugPartsHidden) {
+    ASSERT_EQ(form->MainPager()->PageCount(), 9);
+    EXPECT_FALSE(TabVisible("TbPageDebug"));
+    EXPECT_FALSE(Visible("AdvTbDirectActions"));
+    EXPECT_FALSE(Visible("AdvTbConfigInternal"));
+    EXPECT_FALSE(Visible("AdvTbDirectDebug"));
+    EXPECT_FALSE(Visible("AdvGwBPredefinedPairsTab"));
+    EXPECT_EQ(ViewSwitcher, static_cast<IViewSwitcher*>(form->Switcher()));
+    EXPECT_EQ(form->RibbonActionNames().first(), QStringLiteral("ActStatus"));
+    EXPECT_TRUE(form->RibbonActionNames().contains(QStringLiteral("ActOBDAutoConnect")));
+    EXPECT_NE(form->findChild<QWidget*>(QStringLiteral("AdvGwBObdAutoConnect")), nullptr);
+    EXPECT_EQ(form->MainNotebook()->Pages(), QStringList{QStringLiteral(".Default")});
+}
+
+TEST_F(FormMain, TheHardwareDecidesWhichTabsAndToolBarsShow) {
+    TMainFormUIFlags flags;
+    form->OnGetUIFlags = [&] { return flags; };
+    flags = {true, true, true, true, true};
+    form->UpdateGUIToHardware();
+    for (const char* tab : {"TbPageConfiguration", "TbPageCalibration", "TbPageDirect", "TbPageOBD", "TbPageEmul"}) {
+        EXPECT_TRUE(TabVisible(tab)) << tab;
+    }
+    EXPECT_TRUE(Visible("AdvTbDiagnosticTests"));
+    EXPECT_TRUE(Visible("AdvTbPageEmulFunc"));
+    EXPECT_FALSE(TabVisible("TbPageDebug"));
+    // A locked controller: what could change it goes; OBD stays.
+    flags = {false, true, true, true, false};
+    form->UpdateGUIToHardware();
+    for (const char* tab : {"TbPageConfiguration", "TbPageCalibration", "TbPageDirect", "TbPageEmul"}) {
+        EXPECT_FALSE(TabVisible(tab)) << tab;
+    }
+    EXPECT_TRUE(TabVisible("TbPageOBD"));
+    EXPECT_FALSE(Visible("AdvTbDiagnosticTests"));
+    EXPECT_FALSE(Visible("AdvTbOBDAdaptation"));
+    EXPECT_FALSE(Visible("AdvTbPageEmulFunc"));
+}
+
+TEST_F(FormMain, ABurstOfSizeChangesGivesOneRescalingOnceItSettled) {
+    form->show();
+    Settle();
+    // Before FormStart the contents are neither hidden nor rescaled.
+    form->resize(1100, 600);
+    Settle();
+    EXPECT_EQ(form->FResizeCount, 0);
+    EXPECT_FALSE(form->MainNotebook()->isHidden());
+
+    form->FormStart();
+    EXPECT_EQ(form->MainResizeHelper()->Target(), form->MainNotebook());
+    for (int width : {1110, 1130, 1150, 1170}) {
+        form->resize(width, 640);
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(form->MainNotebook()->isHidden());  // hidden while the burst goes on
+    }
+    Settle();
+    Settle();
+    EXPECT_EQ(form->FResizeCount, 1);
+    EXPECT_FALSE(form->MainNotebook()->isHidden());
+    EXPECT_FALSE(form->FIsResizeEnqueued);
+    // The notebook fills the client area between the ribbon and the status bar.
+    EXPECT_EQ(form->MainNotebook()->size(), QSize(1170 - 220, 640 - 104 - 23));
+
+    // The same size again is no change at all.
+    form->resize(1170, 640);
+    Settle();
+    EXPECT_EQ(form->FResizeCount, 1);
+}
+
+}  // namespace
