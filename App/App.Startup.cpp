@@ -280,8 +280,14 @@ void TStartup::WireModuleDependencies() {
     tarvo->FConfigCalcedPcolType->AddDependentVariables({obd->FOBDLoad, obd->FOBDAutoConnectType});
     obd->FOBDEngineHybrid->AddDependentVariables({obd->FOBDSpeed, obd->FOBDAutoConnectType});
     tarvo->FConfigMasterModeType->AddDependentVariables({obd->FOBDAutoConnectType});
-    // The DI reference delay over correction map 8, the DI and emulation rows and the module hooks
-    // join when those modules carry the variables and hooks.
+    FModuleEmul->UIState()->FEmulationTypes[eot1]->AddDependentVariables(
+        {obd->FOBDCoolantTemp, obd->FOBDAutoConnectType});
+    TModuleTarvo* tarvoModule = FModuleTarvo;
+    FModuleEmul->FOnAddHardwareFlags = [tarvoModule](TVariableRecList* RecList) {
+        tarvoModule->AddEmulRecorderFlags(RecList);
+    };
+    // The DI reference delay over correction map 8, the DI rows and the remaining module hooks join
+    // when those modules carry the variables and hooks.
 }
 
 void TStartup::CreateProtocols() {
@@ -385,8 +391,32 @@ void TStartup::InitializeConfig() {
     custom->FCustomUniver1RangeType->FApplyPredicate = [tarvoModule](std::uint8_t Code) {
         return tarvoModule->FilterUniversalCorr1RangeType(Code);
     };
-    // The DI engine type and the emulation settings are bound, and ValidateCustomParams run, once
-    // those modules' states carry their variables; until then their parameters stay unbound.
+    // The parameters over the emulation module's settings.
+    TModuleEmul* emulModule = FModuleEmul;
+    TUIStateEmul* emul = emulModule->UIState();
+    custom->FCustomEmulation1->FVariable = emul->FEmulationTypes[eot1];
+    custom->FCustomEmulation2->FVariable = emul->FEmulationTypes[eot2];
+    custom->FCustomEcwTypes->FVariable = emul->FEmulEcwType;
+    custom->FCustomEzpTypes->FVariable = emul->FEmulEzpType;
+    custom->FCustomEppTypes->FVariable = emul->FEmulEppType;
+    custom->FCustomEocTypes->FVariable = emul->FEmulEocType;
+    custom->FCustomEzpInputType->FVariable = emul->FEmulEzpSelected->FInputType;
+    custom->FCustomEppRType->FVariable = emul->FEmulEppSelected->FRType;
+    custom->FCustom12VOut1->FVariable = emul->FOut12vType[eot1];
+    custom->FCustom12VOut2->FVariable = emul->FOut12vType[eot2];
+    // A default of emulation 2 applies its preset through the module. Emulation 1's selections also
+    // clear the high-pressure warnings, which need the warnings model: until it exists their
+    // defaults are stored directly and the type's own change prepares the local preset.
+    custom->FCustomEmulation2->FOnSetDefaultValue = [emulModule](std::uint8_t Code) {
+        emulModule->SelectEmulation2(Code);
+    };
+    custom->FCustomEppTypes->FOnSetDefaultValue = [emulModule](std::uint8_t Code) { emulModule->SelectEppType(Code); };
+    custom->FCustomEocTypes->FOnSetDefaultValue = [emulModule](std::uint8_t Code) { emulModule->SelectEocType(Code); };
+    custom->FCustomEmulation1->FApplyPredicate = [emulModule](std::uint8_t Code) {
+        return emulModule->FilterInOut1(Code);
+    };
+    // The DI engine type is bound, and ValidateCustomParams run, once the DI module's state carries
+    // its variables; until then its parameter stays unbound.
 }
 
 void TStartup::WireControllerEvents() {

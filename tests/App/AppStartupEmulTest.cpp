@@ -1,0 +1,80 @@
+// labels: e2e
+// The emulation module as start-up sets it up: the edition's emulation parameters bound to its
+// settings with the emulation-1 predicate, the main module's flags among its recorder channels, its
+// type as a dependency of the OBD readings, and standard settings of an emulation section taking the
+// edition's default through the module.
+
+#include "App.Custom.h"
+#include "App.Startup.h"
+#include "Lib.OrvexLogic.h"
+#include "Modules.Emul.Module.h"
+#include "Modules.OBD.Module.h"
+#include "Modules.Tarvo.Module.h"
+
+#include <gtest/gtest.h>
+#include <QStandardPaths>
+
+namespace {
+
+void MakeApplication() {
+    static int argc = 1;
+    static char name[] = "AppStartupEmulTest";
+    static char* argv[] = {name, nullptr};
+    static TOrvexApplication* app = [] {
+        QStandardPaths::setTestModeEnabled(true);
+        return new TOrvexApplication(argc, argv);
+    }();
+    (void)app;
+}
+
+TEST(StartupEmul, EmulationModuleIsBoundToTheEditionAndTheMainModule) {
+    MakeApplication();
+    std::vector<QString> shown;
+    TOrvexApplication::OnShowException = [&](const QString& Text) { shown.push_back(Text); };
+    auto* startup = new TStartup;
+    startup->DataModuleCreate();
+    ASSERT_NE(Custom, nullptr);
+    TModuleEmul* emulModule = startup->ModuleEmul();
+    TUIStateEmul* emul = emulModule->UIState();
+
+    EXPECT_EQ(Custom->FCustomEmulation1->FVariable, emul->FEmulationTypes[eot1]);
+    EXPECT_EQ(Custom->FCustomEmulation2->FVariable, emul->FEmulationTypes[eot2]);
+    EXPECT_EQ(Custom->FCustomEcwTypes->FVariable, emul->FEmulEcwType);
+    EXPECT_EQ(Custom->FCustomEzpTypes->FVariable, emul->FEmulEzpType);
+    EXPECT_EQ(Custom->FCustomEppTypes->FVariable, emul->FEmulEppType);
+    EXPECT_EQ(Custom->FCustomEocTypes->FVariable, emul->FEmulEocType);
+    EXPECT_EQ(Custom->FCustomEzpInputType->FVariable, emul->FEmulEzpSelected->FInputType);
+    EXPECT_EQ(Custom->FCustomEppRType->FVariable, emul->FEmulEppSelected->FRType);
+    EXPECT_EQ(Custom->FCustom12VOut2->FVariable, emul->FOut12vType[eot2]);
+    // The reference emulation is never accepted outside the module's debug mode.
+    EXPECT_FALSE(Custom->FCustomEmulation1->Accepts(EMU_Out1_EZP_REFERENCE));
+    EXPECT_TRUE(Custom->FCustomEmulation1->Accepts(EMU_Out1_DISABLED));
+
+    // The main module's output pins join the emulation's flags.
+    TVariableRecList channels;
+    emulModule->AddRecorderVariables(&channels);
+    TUIStateTarvo* tarvo = startup->ModuleTarvo()->UIState();
+    bool pin = false;
+    for (int i = 0; i < channels.Count(); ++i) {
+        if (channels.Items(i)->Source == tarvo->FRealOut12VPin1) {
+            pin = true;
+            EXPECT_EQ(channels.Items(i)->Category, QStringLiteral("Flags (EMUL)"));
+        }
+    }
+    EXPECT_TRUE(pin);
+    EXPECT_TRUE(emul->FEmulationTypes[eot1]->HasDependentVariable(startup->ModuleOBD()->UIState()->FOBDCoolantTemp));
+
+    // Standard settings of the EPP section: the edition's default type, its preset in the local set.
+    emul->FEmulEppType->SetIntValue(EPP_TYPE_HONDA);
+    emul->FEmulEppSelected->FTimes[2]->SetDoubleValue(99);
+    startup->Logic()->SetStandardSettings(TSectionNames{snEmulEpp}, false);
+    EXPECT_EQ(emul->FEmulEppType->IntValue(), EPP_TYPE_DISABLED);
+    EXPECT_DOUBLE_EQ(emul->FEmulEppSelected->FTimes[2]->DoubleValue(), 30.0);
+
+    startup->DataModuleDestroy();
+    delete startup;
+    EXPECT_TRUE(shown.empty()) << shown.front().toStdString();
+    TOrvexApplication::OnShowException = nullptr;
+}
+
+}  // namespace
