@@ -5,6 +5,7 @@ set(ORVEX_CORE_UNITS
     App/App.Custom
     App/App.DataConfig
     App/App.Preferences
+    App/App.SettingsFile
     Common/Lib/Lib.BaseDevState
     Common/Lib/Lib.BaseModule
     Common/Lib/Lib.Binder
@@ -71,6 +72,7 @@ set(ORVEX_CORE_LIBS
 set(ORVEX_UI_UNITS
     App/App.ActionCatalogue
     App/App.CustomUi
+    App/App.HardwareAdaptation
     App/App.Startup
     Common/Lib/Lib.BaseView
     Common/Lib/Lib.BindingUtils
