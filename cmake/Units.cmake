@@ -56,8 +56,11 @@ set(ORVEX_CORE_UNITS
     Modules/OBD/Modules.OBD.Module
     Modules/Tarvo/Modules.Tarvo.Data
     Modules/Tarvo/Modules.Tarvo.Maps
+    Modules/Tarvo/Modules.Tarvo.ModelTemplate
     Modules/Tarvo/Modules.Tarvo.Module
+    Modules/Tarvo/Modules.Tarvo.Recorder
     Modules/Tarvo/Modules.Tarvo.Template
+    Modules/Tarvo/Modules.Tarvo.Validation
     Platform/Platform.Bluetooth
     Platform/Platform.IniFiles
     Platform/Platform.MachineIdentity
@@ -77,10 +80,12 @@ set(ORVEX_UI_UNITS
     App/App.HardwareAdaptation
     App/App.Startup
     Common/Lib/Lib.BaseView
+    Common/Lib/Lib.BindingUtils
     Common/Lib/Lib.CommonUi
     Common/Lib/Lib.CommonWidgets
     Common/Lib/Lib.ControlRttiWidgets
     Common/Lib/Lib.DataRecorderMenu
+    Common/Lib/Lib.EventEngine
     Common/Lib/Lib.VclCommon
     Components/AdvGlowButton
     Components/AdvGroupBox
