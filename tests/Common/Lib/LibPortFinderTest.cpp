@@ -34,6 +34,14 @@ QCoreApplication& App() {
 // and four controllers: the rig's own ("Sim") and three more ("Extra0" .. "Extra2"), all silent
 // until a test teaches them. The platform lists, per transport, the ports a test puts in Ports.
 struct TFinderRig {
+private:
+    // Declared first, so they outlive the controllers: a controller's thread may still read a
+    // late request, and record it, until that controller is destroyed.
+    mutable std::mutex Lock;
+    std::vector<std::pair<QString, TSteady::time_point>> Connects;
+    std::vector<std::pair<QString, TSteady::time_point>> Steps;
+
+public:
     // A controller that answers must not miss the read time-out on a loaded machine: half a
     // second, though each silent controller then costs about that much.
     explicit TFinderRig(std::uint32_t ReadConstantMs = 500) : Rig(ReadConstantMs) {
@@ -175,9 +183,6 @@ private:
             }
         });
     }
-    mutable std::mutex Lock;
-    std::vector<std::pair<QString, TSteady::time_point>> Connects;
-    std::vector<std::pair<QString, TSteady::time_point>> Steps;
 };
 
 TEST(PortFinder, PortInUseFirstAndAControllerEndsTheSearch) {
