@@ -412,7 +412,7 @@ void TFormMainOrvex::UpdateGUIToHardware() {
     if (!OnGetUIFlags) {
         return;
     }
-    const TMainFormUIFlags flags = OnGetUIFlags();
+    const TUIFlags flags = OnGetUIFlags();
     const auto show = [this](const char* Name, bool Visible) {
         if (auto* widget = findChild<QWidget*>(QLatin1String(Name))) {
             widget->setVisible(Visible);
@@ -424,14 +424,15 @@ void TFormMainOrvex::UpdateGUIToHardware() {
             page->SetTabVisible(Visible);
         }
     };
-    show("AdvTbDiagnosticTests", flags.DeviceUnlocked);
-    tab("TbPageConfiguration", flags.DeviceUnlocked);
-    tab("TbPageCalibration", flags.DeviceUnlocked);
-    tab("TbPageDirect", flags.Direct && flags.DeviceUnlocked);
-    tab("TbPageOBD", flags.OBD);
-    show("AdvTbOBDAdaptation", flags.DeviceUnlocked);
-    tab("TbPageEmul", flags.Emul && flags.DeviceUnlocked);
-    show("AdvTbPageEmulFunc", flags.AnalogOutput);
+    const bool unlocked = flags[uiDeviceUnlocked];
+    show("AdvTbDiagnosticTests", unlocked);
+    tab("TbPageConfiguration", unlocked);
+    tab("TbPageCalibration", unlocked);
+    tab("TbPageDirect", flags[uiDirect] && unlocked);
+    tab("TbPageOBD", flags[uiOBD]);
+    show("AdvTbOBDAdaptation", unlocked);
+    tab("TbPageEmul", flags[uiEmul] && unlocked);
+    show("AdvTbPageEmulFunc", flags[uiAnalogOutput]);
     tab("TbPageDebug", false);
     for (int i = 0; i < FMainPager->PageCount(); ++i) {
         FMainPager->Pages(i)->ArrangeToolBars();

@@ -28,15 +28,6 @@ class TResizeHelper;
 class TRWNotebook;
 class TViewSwitcherRibbon;
 
-// What the window shows of the connected hardware (from the controller's interface flags).
-struct TMainFormUIFlags {
-    bool DeviceUnlocked = true;
-    bool Direct = false;
-    bool OBD = false;
-    bool Emul = false;
-    bool AnalogOutput = false;
-};
-
 class TFormMainOrvex : public QWidget, public IOrvexMainForm {
     Q_OBJECT
 public:
@@ -87,7 +78,7 @@ public:
     QWidget* MainPanelStatusBar() const { return FMainPanelStatusBar; }
 
     // The interface flags; none set: the hardware adaptation leaves the ribbon as it is.
-    std::function<TMainFormUIFlags()> OnGetUIFlags;
+    std::function<TUIFlags()> OnGetUIFlags;
     // The side panels' contents moved in by FormShow (set by the start-up when they exist).
     std::function<QWidget*()> OnReadingsContent;
     std::function<QWidget*()> OnWarningsContent;

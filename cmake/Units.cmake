@@ -71,6 +71,7 @@ set(ORVEX_CORE_LIBS
 set(ORVEX_UI_UNITS
     App/App.ActionCatalogue
     App/App.CustomUi
+    App/App.HardwareAdaptation
     App/App.Startup
     Common/Lib/Lib.BaseView
     Common/Lib/Lib.CommonUi

@@ -54,9 +54,9 @@ TEST_F(FormMain, TheRibbonHasItsNineTabsWithTheDebugPartsHidden) {
 }
 
 TEST_F(FormMain, TheHardwareDecidesWhichTabsAndToolBarsShow) {
-    TMainFormUIFlags flags;
+    TUIFlags flags{};
     form->OnGetUIFlags = [&] { return flags; };
-    flags = {true, true, true, true, true};
+    flags[uiDeviceUnlocked] = flags[uiDirect] = flags[uiOBD] = flags[uiEmul] = flags[uiAnalogOutput] = true;
     form->UpdateGUIToHardware();
     for (const char* tab : {"TbPageConfiguration", "TbPageCalibration", "TbPageDirect", "TbPageOBD", "TbPageEmul"}) {
         EXPECT_TRUE(TabVisible(tab)) << tab;
@@ -65,7 +65,8 @@ TEST_F(FormMain, TheHardwareDecidesWhichTabsAndToolBarsShow) {
     EXPECT_TRUE(Visible("AdvTbPageEmulFunc"));
     EXPECT_FALSE(TabVisible("TbPageDebug"));
     // A locked controller: what could change it goes; OBD stays.
-    flags = {false, true, true, true, false};
+    flags[uiDeviceUnlocked] = false;
+    flags[uiAnalogOutput] = false;
     form->UpdateGUIToHardware();
     for (const char* tab : {"TbPageConfiguration", "TbPageCalibration", "TbPageDirect", "TbPageEmul"}) {
         EXPECT_FALSE(TabVisible(tab)) << tab;

@@ -1,0 +1,36 @@
+#pragma once
+// What the program shows of itself for the connected controller: the interface flags of each
+// application type, the firmware-update file mask of each type, the check of a lock PIN, and the
+// hardware-dependent actions of the action list shown or hidden by those flags and the lock (a
+// locked controller hides everything that could change it, whatever the hardware offers).
+// Main thread only.
+
+#include "Lib.Types.h"
+#include "Modules.Types.h"
+
+#include <QString>
+#include <functional>
+
+class QObject;
+
+// The flags of an application type; uiDeviceUnlocked from the lock.
+TUIFlags UIFlagsForApplicationType(TApplicationType Type, bool DeviceLocked);
+// "*.sua" and its siblings; empty for the production type.
+QString UpdateFileExtensionForApplicationType(TApplicationType Type);
+// Four characters forming an integer from 1 to 9999.
+bool ValidateDeviceLockString(const QString& Text);
+
+// What the action adaptation reads besides the flags.
+struct THardwareActionInputs {
+    TUIFlags UIFlags{};
+    bool TarvoDebug = false;
+    bool DIDebug = false;
+    bool OBDDebug = false;
+    // Whether correction map 0..11 is available on the controller.
+    std::function<bool(int Map)> MapCorrsAvailable;
+};
+
+// The hardware-dependent actions of ActionList shown or hidden; the lock-dependent ones first when
+// unlocked, last (overriding the others) when locked.
+void UpdateActionsToHardware(QObject* ActionList, const THardwareActionInputs& Inputs);
+void UpdateHardwareLockDependentActions(QObject* ActionList, bool Enable, const THardwareActionInputs& Inputs);
