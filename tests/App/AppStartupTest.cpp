@@ -15,6 +15,7 @@
 #include "Lib.MessageQueue.h"
 #include "Lib.OrvexManager.h"
 #include "Lib.OrvexTimerThread.h"
+#include "Lib.Types.h"
 #include "ResizeHelper.h"
 #include "RwNotebook.h"
 #include "Win.FormMain.h"
@@ -145,6 +146,27 @@ TEST(Startup, TheMainWindowIsCentredAndAtTheTopOnASmallScreen) {
     EXPECT_EQ(TStartup::CentredTopLeft(QSize(1016, 560), QSize(1024, 601)), QPoint(4, 20));
     // Rounding towards zero, also for a form larger than the screen.
     EXPECT_EQ(TStartup::CentredTopLeft(QSize(1017, 560), QSize(1000, 700)), QPoint(-8, 70));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Startup, AnExceptionNeverCrossesTheEventLoopAndTheNextCreationGoesOn) {
+    App();
+    QStringList shown;
+    TOrvexApplication::OnShowException = [&](const QString& Text) { shown << Text; };
+    QObject target;
+    QTimer::singleShot(0, &target, [] { throw EProgrammingError(QStringLiteral("Main form already exists")); });
+    QTimer::singleShot(20, &target, [] { QCoreApplication::quit(); });
+    QCoreApplication::exec();
+    EXPECT_EQ(shown, QStringList{QStringLiteral("$$$$  Main form already exists")});
+    bool next = false;
+    EXPECT_FALSE(TOrvexApplication::Guarded([] { throw std::runtime_error("broken step"); }));
+    EXPECT_TRUE(TOrvexApplication::Guarded([&] { next = true; }));
+    EXPECT_TRUE(next);
+    EXPECT_EQ(shown.last(), QStringLiteral("broken step"));
+    TOrvexApplication::OnShowException = nullptr;
 }
 
 }  // namespace
