@@ -5,6 +5,7 @@ set(ORVEX_CORE_UNITS
     App/App.Custom
     App/App.DataConfig
     App/App.Preferences
+    App/App.SettingsFile
     Common/Lib/Lib.BaseDevState
     Common/Lib/Lib.BaseModule
     Common/Lib/Lib.Binder

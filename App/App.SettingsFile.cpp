@@ -1,0 +1,956 @@
+#include "App.SettingsFile.h"
+
+#include "App.Preferences.h"
+#include "Lib.Common.h"
+#include "Lib.OrvexController.h"
+#include "Lib.DataState.h"
+#include "Lib.OrvexLogic.h"
+#include "Lib.OrvexManager.h"
+#include "Lib.Rtl.h"
+#include "Lib.Translate.h"
+#include "Lib.Variables.h"
+#include "Modules.Common.h"
+#include "Modules.Device.Module.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
+#include <QLocale>
+#include <exception>
+#include <map>
+
+namespace {
+
+const QString KCrLf = QStringLiteral("\r\n");
+const QString KCalced = QStringLiteral("_Calced");
+
+TSectionNames RangeOf(TSectionName First, TSectionName Last) {
+    TSectionNames s;
+    for (int i = First; i <= Last; ++i) {
+        s.Include(static_cast<TSectionName>(i));
+    }
+    return s;
+}
+
+TSectionNames CorrsMap(int n) {
+    return {static_cast<TSectionName>(snTarvoMapCorrs1 + n - 1), static_cast<TSectionName>(snTarvoMapCorrsVal1 + n - 1)};
+}
+
+// The newer-version question around its first part and its advice line.
+QString NewerVersionQuestion(const QString& Head, const QString& Advice) {
+    return Head + KCrLf + KCrLf + Translate("Some settings might not be loaded correctly and may not be supported by this program.") +
+           KCrLf + KCrLf + Translate("CAUTION") + QStringLiteral("!!!") + KCrLf +
+           Translate("It is highly NOT RECOMMENDED to continue loading settings.") + KCrLf + Advice + KCrLf + KCrLf +
+           QStringLiteral("!!! ") + Translate("YOU LOAD THIS SETTINGS FILE ON YOUR OWN RESPONSIBILITY") +
+           QStringLiteral(" !!!") + KCrLf + KCrLf + Translate("Continue?");
+}
+
+QString InvalidFormat(const QString& Reason) {
+    return Translate("Invalid configuration file format:") + KCrLf + KCrLf + Reason;
+}
+
+// The first ten entries, each after a line break, and the count of those left out.
+QString ListEntries(const QStringList& Entries) {
+    QString text;
+    for (int i = 0; i < Entries.size() && i < 10; ++i) {
+        text += KCrLf + Entries[i];
+    }
+    if (Entries.size() > 10) {
+        text += KCrLf + Format(QStringLiteral("(%d %s)"), {int(Entries.size() - 10), Translate("more...")});
+    }
+    return text;
+}
+
+const char* const KModuleNames[4] = {"Tarvo", "DI", "OBD", "EMUL"};
+const char* const KModuleVersionKeys[4] = {"AppMainModuleVersion", "AppExt1ModuleVersion", "AppExt2ModuleVersion",
+                                           "AppExt3ModuleVersion"};
+
+}  // namespace
+
+TSectionNames SettingsFullSaveSections() {
+    TSectionNames s{snDevInfo,          snTarvoDebugConfig, snTarvoConfig,     snTarvoPanel,         snTarvoBanks,
+                    snTarvoCalibration, snTarvoModel,       snTarvoModelIdle,  snTarvoMapPetrol,     snTarvoMapGas,
+                    snTarvoCorrPsys,    snTarvoCorrTgas,    snTarvoCorrRpm,    snTarvoCorrPcol,      snTarvoCorrTred,
+                    snTarvoCorrTeng,    snTarvoCorrPsysInt, snTarvoCorrUniver1, snTarvoCorrUniver2,  snTarvoAdaptMosa,
+                    snTarvoDiagnostic,  snTarvoErrors,      snDIPredefined,    snDIConfig,           snDIEngineSelected,
+                    snDIEngineCustom,   snObdConfig,        snObdAdaptValues,  snObdAdaptRanges,     snEmulConfig,
+                    snEmulLinear1,      snEmulLinear2,      snEmulLinear6,     snEmulLinear7,        snEmulSlowOut,
+                    snEmulModulation,   snEmulEcw,          snEmulEzp,         snEmulEpp,            snEmulEcn,
+                    snEmulEzpRef,       snEmulEoc};
+    s += RangeOf(snTarvoMapPetrol2000, snTarvoMapPetrol6000);
+    s += RangeOf(snTarvoMapGas2000, snTarvoMapGas6000);
+    s += RangeOf(snTarvoMapCorrs1, snTarvoMapCorrs12);
+    s += RangeOf(snTarvoMapCorrsVal1, snTarvoMapCorrsVal12);
+    return s;
+}
+
+TSectionNames SettingsLoadSections(TDataTransferOption Option) {
+    switch (Option) {
+    case dtoSettings: {
+        TSectionNames s = SettingsFullSaveSections();
+        s.Exclude(snDevInfo);
+        return s;
+    }
+    case dtoConfig:
+        return {snTarvoConfig, snTarvoPanel, snTarvoBanks};
+    case dtoModel:
+        return {snTarvoModel, snTarvoModelIdle};
+    case dtoMaps:
+        return TSectionNames{snTarvoMapPetrol, snTarvoMapGas} + RangeOf(snTarvoMapPetrol2000, snTarvoMapPetrol6000) +
+               RangeOf(snTarvoMapGas2000, snTarvoMapGas6000);
+    case dtoCorrsMaps: {
+        TSectionNames s;
+        for (int n = 1; n <= 12; ++n) {
+            if (n != 8) {
+                s += CorrsMap(n);
+            }
+        }
+        return s;
+    }
+    case dtoConfigDI:
+        return {snDIPredefined, snDIConfig, snDIEngineSelected, snDIEngineCustom};
+    case dtoEngineManualDI:
+        return {snDIEngineCustom};
+    case dtoEmul:
+        return {snEmulConfig, snEmulLinear1,    snEmulLinear2, snEmulLinear6, snEmulLinear7, snEmulSlowOut, snEmulModulation,
+                snEmulEcw,    snEmulEzp,        snEmulEpp,     snEmulEcn,     snEmulEzpRef,  snEmulEoc};
+    case dtoOBD:
+        return {snObdConfig, snObdAdaptValues, snObdAdaptRanges};
+    default:
+        if (Option >= dtoCorrsMaps1 && Option <= dtoCorrsMaps12) {
+            return CorrsMap(Option - dtoCorrsMaps1 + 1);
+        }
+        return {};
+    }
+}
+
+QString SettingsFileExt(bool Encrypted, bool Predefined) {
+    if (Predefined) {
+        return Encrypted ? QStringLiteral("spc") : QStringLiteral("spf");
+    }
+    return Encrypted ? QStringLiteral("sdc") : QStringLiteral("sdf");
+}
+
+QString SettingsHeaderSection(bool Predefined) {
+    return Predefined ? QStringLiteral("InformationsPred") : QStringLiteral("Informations");
+}
+
+QString SettingsLoadQuestion(TDataTransferOption Option) {
+    switch (Option) {
+    case dtoConfig:
+        return Translate("Save configuration to device?");
+    case dtoModel:
+        return Translate("Save model to device?") + KCrLf +
+               Translate("Changing model invalidates GAS map, it will be cleared after writing settings.");
+    case dtoMaps:
+        return Translate("Save all petrol and gas maps to device?");
+    case dtoCorrsMaps:
+        return Translate("Save all correction maps to device?");
+    case dtoConfigDI:
+        return Translate("Save all direct injection settings to device?");
+    case dtoEngineManualDI:
+        return Translate("Save all configurable petrol injectors emulation settings to device?");
+    case dtoEmul:
+        return Translate("Save all input/output emulation settings to device?");
+    case dtoOBD:
+        return Translate("Save all OBD settings to device?");
+    case dtoSettings:
+        return Translate("Save settings to device?");
+    default:
+        return Translate("Save this correction map to device?");
+    }
+}
+
+QString SettingsLoadInformation(TDataTransferOption Option) {
+    switch (Option) {
+    case dtoConfig:
+        return Translate("Configuration is loaded into Off-line mode and WILL NOT BE SAVED to device!");
+    case dtoModel:
+        return Translate("Model is loaded into Off-line mode and WILL NOT BE SAVED to device!");
+    case dtoMaps:
+        return Translate("All petrol and gas maps are loaded into Off-line mode and WILL NOT BE SAVED to device!");
+    case dtoCorrsMaps:
+        return Translate("All correction maps are loaded into Off-line mode and WILL NOT BE SAVED to device!");
+    case dtoConfigDI:
+        return Translate("Direct injection settings are loaded into Off-line mode and WILL NOT BE SAVED to device!");
+    case dtoEngineManualDI:
+        return Translate("Configurable petrol injectors emulation settings are loaded into Off-line mode and WILL NOT "
+                         "BE SAVED to device!");
+    case dtoEmul:
+        return Translate(
+            "Input/output emulation settings are loaded into Off-line mode and WILL NOT BE SAVED to device!");
+    case dtoOBD:
+        return Translate("OBD settings are loaded into Off-line mode and WILL NOT BE SAVED to device!");
+    case dtoSettings:
+        return Translate("Settings are loaded into Off-line mode and WILL NOT BE SAVED to device!");
+    default:
+        return Translate("This correction map is loaded into Off-line mode and WILL NOT BE SAVED to device!");
+    }
+}
+
+TSettingsFile::TSettingsFile(TGlobalUIState* UIState, TOrvexLogic* Logic, TOrvexManager* Manager)
+    : FUIState(UIState), FLogic(Logic), FManager(Manager) {}
+
+bool TSettingsFile::ApplicationMode() const {
+    return FManager && FManager->IsApplicationModeActive();
+}
+
+QString TSettingsFile::UIText(const QString& Name) {
+    TVariable* v = FUIState->GetVariableByName(Name);
+    return v ? v->Formatted() : QString();
+}
+
+int TSettingsFile::UIInt(const QString& Name) {
+    TVariable* v = FUIState->GetVariableByName(Name);
+    return v ? v->IntValue() : 0;
+}
+
+void TSettingsFile::Warning(const QString& Text, bool Silent) {
+    if (!Silent && Common) {
+        Common->WarningMessage(Text);
+    }
+}
+
+// ------------------------------------------------------------------------------------------------
+// User-level operations
+
+namespace {
+
+// Stops both timers for the time of an operation and restores exactly what it stopped.
+class TTimersStopped {
+public:
+    TTimersStopped(TOrvexController* Controller, const QString& Caller) : FController(Controller), FCaller(Caller) {
+        if (FController) {
+            FController->StopTimers(FMain, FThread, FCaller);
+        }
+    }
+    ~TTimersStopped() {
+        if (FController) {
+            FController->RestoreTimers(FMain, FKeepThreadStopped ? false : FThread, FCaller);
+        }
+    }
+    void KeepThreadStopped() { FKeepThreadStopped = true; }
+
+private:
+    TOrvexController* FController;
+    QString FCaller;
+    bool FMain = false;
+    bool FThread = false;
+    bool FKeepThreadStopped = false;
+};
+
+}  // namespace
+
+bool TSettingsFile::PerformSaveSettingsFile(bool Encrypted, bool Predefined) {
+    if (!FLogic || !FLogic->AuthorizedOfflineAction()) {
+        if (Common) {
+            Common->WarningBeep(QStringLiteral("PerformSaveSettingsFile /1"), false);
+        }
+        return false;
+    }
+    if (!ApplicationMode() && !(FOnCheckAppInfoData && FOnCheckAppInfoData()) && Common &&
+        !Common->YesNoQuestion(Translate("Saving settings in OFF-LINE mode.") + KCrLf + KCrLf +
+                                   Translate("These settings does not come from the Gas ECU.") + KCrLf + KCrLf +
+                                   Translate("Continue?"),
+                               QString(), true, false)) {
+        return false;
+    }
+    TTimersStopped stopped(FController, QStringLiteral("PerformSaveSettingsFile"));
+    if (FController) {
+        FController->DeviceSetSafeBaudRate(andReopenPort);
+    }
+    return FileSaveSettings(Encrypted, Predefined);
+}
+
+bool TSettingsFile::FileSaveSettings(bool Encrypted, bool Predefined) {
+    if (!FOnSelectSaveFile) {
+        if (Common) {
+            Common->WarningMessage(QStringLiteral("Missing FileSaveSettings implementation"));
+        }
+        return false;
+    }
+    const QString ext = SettingsFileExt(Encrypted, Predefined);
+    QString fileName;
+    if (FConfig) {
+        fileName = (Predefined ? FConfig->PredefinedDir() : FConfig->ProgramDataDir());
+    }
+    if (!FOnSelectSaveFile(fileName, ext)) {
+        return false;
+    }
+    if (ApplicationMode() && FManager && FLogic) {
+        FManager->SetInitCommunicationInProgress(true);
+        try {
+            FLogic->AllGetParametersDependingOnThreadOpts();
+        } catch (...) {
+            FManager->SetInitCommunicationInProgress(false);
+            throw;
+        }
+        FManager->SetInitCommunicationInProgress(false);
+    }
+    if (FLogic) {
+        FLogic->SetWritingSettingsToFile(true);
+    }
+    struct TClear {
+        TOrvexLogic* Logic;
+        ~TClear() {
+            if (Logic) {
+                Logic->SetWritingSettingsToFile(false);
+            }
+        }
+    } clear{FLogic};
+    if (!Predefined) {
+        if (FConfig) {
+            FConfig->SetProgramDataDir(QFileInfo(fileName).absolutePath() + QLatin1Char('/'));
+        }
+        FLastOpenSaveSettingsPath = QFileInfo(fileName).absoluteFilePath();
+    }
+    if (Common) {
+        Common->VerifySaveFileName(fileName, ext);
+    }
+    SaveSettings(fileName, SettingsFullSaveSections(), Encrypted, Predefined);
+    return true;
+}
+
+bool TSettingsFile::PerformLoadSettingsFile(TDataTransferOption LoadOptions, bool RestoreAfterUpgrade, bool Encrypted,
+                                            bool Silent, bool Predefined) {
+    if (!RestoreAfterUpgrade && FController && !FController->LastChanceForSavingOfflineSettings(lcaConnecting)) {
+        return false;
+    }
+    if (FLogic && FLogic->IsPredefinedSettingsActive() && LoadOptions != dtoSettings) {
+        if (Common) {
+            Common->WarningMessage(Translate("..Cannot load settings file partially when predefined settings are active."));
+        }
+        return false;
+    }
+    if (!RestoreAfterUpgrade && (!FLogic || !FLogic->AuthorizedOfflineAction())) {
+        if (Common) {
+            Common->WarningBeep(QStringLiteral("PerformLoadSettingsFile"), false);
+        }
+        return false;
+    }
+    struct TClear {
+        TOrvexLogic* Logic;
+        ~TClear() {
+            if (Logic) {
+                Logic->SetReadingSettingsFromFile(false);
+            }
+        }
+    } clear{FLogic};
+    TTimersStopped stopped(FController, QStringLiteral("PerformLoadSettingsFile"));
+    if (FController) {
+        FController->DeviceSetSafeBaudRate(andReopenPort);
+    }
+    bool written = false;
+    if (!FileLoadSettings(LoadOptions, written, RestoreAfterUpgrade, Encrypted, Silent, Predefined)) {
+        return false;
+    }
+    if (!written) {
+        return true;
+    }
+    if (ApplicationMode()) {
+        if (FController) {
+            FController->ConnectToGasEcuFromMainThread(QString());
+        }
+        return true;
+    }
+    if (Common) {
+        Common->ErrorMessage(Translate("Could not write all settings. Switching to OFF-LINE mode.") + KCrLf + KCrLf +
+                             Translate("Try to reconnect and load settings again"));
+    }
+    stopped.KeepThreadStopped();
+    if (FController) {
+        FController->MarkGasEcuOffline(true, false, false);
+    }
+    return true;
+}
+
+bool TSettingsFile::FileLoadSettings(TDataTransferOption LoadOptions, bool& WasWrittingToDevice,
+                                     bool RestoreAfterUpgrade, bool Encrypted, bool Silent, bool Predefined) {
+    WasWrittingToDevice = false;
+    if (FConfig && !FLastOpenSaveSettingsPath.isEmpty()) {
+        FConfig->SetProgramDataDir(QFileInfo(FLastOpenSaveSettingsPath).absolutePath() + QLatin1Char('/'));
+    }
+    const QString ext = SettingsFileExt(Encrypted, Predefined);
+    QString fileName;
+    if (FConfig) {
+        fileName = Predefined ? FConfig->PredefinedDir() : FConfig->ProgramDataDir();
+    }
+    if (RestoreAfterUpgrade && !FLastOpenSaveSettingsPath.isEmpty()) {
+        fileName = QDir(fileName).filePath(QFileInfo(FLastOpenSaveSettingsPath).fileName());
+    }
+    if (!Silent) {
+        if (!FOnSelectLoadFile) {
+            if (Common) {
+                Common->WarningMessage(QStringLiteral("Missing FileLoadSettings implementation"));
+            }
+            return false;
+        }
+        if (!FOnSelectLoadFile(fileName, ext)) {
+            return false;
+        }
+    }
+    if (FLogic) {
+        FLogic->SetReadingSettingsFromFile(true);
+    }
+    if (!Silent && !Predefined) {
+        if (FConfig) {
+            FConfig->SetProgramDataDir(QFileInfo(fileName).absolutePath() + QLatin1Char('/'));
+        }
+        FLastOpenSaveSettingsPath = QFileInfo(fileName).absoluteFilePath();
+    }
+    const bool loaded = LoadSettings(fileName, SettingsLoadSections(LoadOptions), {LoadOptions}, WasWrittingToDevice,
+                                     QString(), RestoreAfterUpgrade, false, Encrypted, Predefined);
+    if (loaded) {
+        FLastLoadedSettingsFile = fileName;
+    }
+    return loaded;
+}
+
+// ------------------------------------------------------------------------------------------------
+// Saving
+
+TSettingsFileHeader TSettingsFile::DefaultHeader() {
+    TSettingsFileHeader h;
+    const QLocale locale = QLocale::system();
+    const QDateTime now = QDateTime::currentDateTime();
+    h.SaveDate = locale.toString(now.date(), QLocale::ShortFormat) + QLatin1Char(' ') +
+                 locale.toString(now.time(), QLocale::LongFormat);
+    auto* device = FManager ? dynamic_cast<TModuleDevice*>(FManager->GetModuleByName(QStringLiteral("DevGasECU")))
+                            : nullptr;
+    const QString internalName = Common ? Common->GetVerInternalName() : QString();
+    h.Device = Format(QStringLiteral("%s %s"), {Common ? Common->GetVerFileDescription() : QString(),
+                                               device ? device->GetConnectedDeviceInfoString() : QString()});
+    h.Version = device ? device->GetFullSN(false) : QString();
+    h.CompileDate = UIText(QStringLiteral("AppDateCompilation"));
+    h.CompileTime = UIText(QStringLiteral("AppTimeCompilation"));
+    h.Product = Common ? Common->GetVerProductName() : QString();
+    h.SoftVersion = Format(QStringLiteral("%s %s"), {Common ? Common->GetVerFileVersion() : QString(), internalName});
+    h.VersionSoftware =
+        Format(QStringLiteral("%s, %s"), {Common ? Common->FormatProgramVersion(pfoFull) : QString(), internalName});
+    if (device) {
+        h.FirmwareAppVer = device->GetFullFirmAppVer(fitApplication);
+        h.FirmwareBootVer = device->GetFullFirmBootVer(fitApplication);
+        h.FirmwareInfo = device->GetFullFirmInfo(fitApplication);
+        h.FirmwareInfoExtd = device->GetFullFirmInfoExtd(fitApplication);
+    }
+    return h;
+}
+
+void TSettingsFile::SaveSettingsHeader(TCryptableIniFile& SettingsFile, bool Predefined) {
+    if (FOnShouldPrepareOfflineData && FOnShouldPrepareOfflineData() && FOnPrepareOfflineDevInfo) {
+        FOnPrepareOfflineDevInfo();
+    }
+    const TSettingsFileHeader h = FOnPrepareHeader ? FOnPrepareHeader() : DefaultHeader();
+    const QString section = SettingsHeaderSection(Predefined);
+    const std::pair<const char*, const QString*> keys[] = {
+        {"SaveDate", &h.SaveDate},
+        {"Device", &h.Device},
+        {"Version", &h.Version},
+        {"CompileDate", &h.CompileDate},
+        {"CompileTime", &h.CompileTime},
+        {"Product", &h.Product},
+        {"SoftVersion", &h.SoftVersion},
+        {"VersionSoftware", &h.VersionSoftware},
+        {"FirmwareAppVer", &h.FirmwareAppVer},
+        {"FirmwareBootVer", &h.FirmwareBootVer},
+        {"FirmwareInfo", &h.FirmwareInfo},
+        {"FirmwareInfoExtd", &h.FirmwareInfoExtd},
+    };
+    for (const auto& [key, value] : keys) {
+        SettingsFile.WriteString(section, QString::fromLatin1(key), *value);
+    }
+}
+
+void TSettingsFile::WriteVariableSections(TCryptableIniFile& Ini, const TSectionNames& SaveSections) {
+    std::vector<TVariable*> calced;
+    for (TVariable* v : FUIState->Variables()) {
+        if (!v->Persistable()) {
+            continue;
+        }
+        const TSectionName section = SectionNameFromText(v->Section());
+        if (section == snUnknown || !SaveSections.Contains(section)) {
+            continue;
+        }
+        Ini.WriteString(v->Section(), v->Name(), v->GetValueAsString());
+        if (dynamic_cast<TFileRawDataDoubleVariable*>(v)) {
+            calced.push_back(v);
+        }
+    }
+    for (TVariable* v : calced) {
+        Ini.WriteString(v->Section(), v->Name() + KCalced,
+                        FloatToStrF(v->DoubleValue(), ffFixed, 8, 3, TCommon::GetStandardFormatSettings()));
+    }
+}
+
+void TSettingsFile::WriteInformationalSections(TCryptableIniFile& Ini) {
+    std::vector<bool> presence;
+    if (FOnGetActualErrorsPresence) {
+        presence = FOnGetActualErrorsPresence();
+    }
+    for (int code = 1; code <= 39; ++code) {
+        const QString prefix = QStringLiteral("EepromError_%1_").arg(code - 1);
+        const int count = UIInt(prefix + QStringLiteral("OccursCount"));
+        if (count <= 0) {
+            continue;
+        }
+        const std::size_t bit = static_cast<std::size_t>(code - 1);
+        const int present = bit < presence.size() && presence[bit] ? 1 : 0;
+        Ini.WriteString(QStringLiteral("TarvoCustomErrors"), QStringLiteral("Error_") + QString::number(code),
+                        Format(QStringLiteral(" cnt [%d], last [%d], overflow [%d], present [%d], desc: %s"),
+                               {count, UIInt(prefix + QStringLiteral("TimeOfLastOccur")),
+                                UIInt(prefix + QStringLiteral("TimeOfLastOccurOverflow")), present,
+                                FOnGetErrorName ? FOnGetErrorName(code) : QString()}));
+    }
+    for (const char* name :
+         {"OBDAutoClearErrorsCountERR", "OBDAutoClearErrorsCountOK", "OBDAutoClearErrorsIgnWithoutCodesCount"}) {
+        const QString key = QString::fromLatin1(name);
+        if (FUIState->GetVariableByName(key)) {
+            Ini.WriteString(QStringLiteral("OBDaceCustomVars_Counters"), key, QString::number(UIInt(key)));
+        }
+    }
+    auto table = [&](const QString& Section, const char* Codes, const char* Counters, int Count) {
+        for (int i = 1; i <= Count; ++i) {
+            const QString key = QString::fromLatin1(Codes).arg(i);
+            if (!FUIState->GetVariableByName(key)) {
+                continue;
+            }
+            Ini.WriteString(Section, key,
+                            Format(QStringLiteral("%s [%d]"), {TCommon::DecodeOBDTroubleCodes(UIInt(key)),
+                                                              UIInt(QString::fromLatin1(Counters).arg(i))}));
+        }
+    };
+    table(QStringLiteral("OBDaceCustomVars_UserTable"), "OBDACEUserTable%1", "OBDACEcntUserTable%1", 20);
+    table(QStringLiteral("OBDaceCustomVars_SaveTable"), "OBDACEsaveTable%1", "OBDACEcntSaveTable%1", 10);
+    for (int i = 0; i < 7; ++i) {
+        for (const auto& [section, prefix] :
+             {std::pair{"OBDcustomTroubleCodes", "OBDRecordedError_"},
+              std::pair{"OBDcustomPendingTroubleCodes", "OBDPendingError_"}}) {
+            const QString key = QString::fromLatin1(prefix) + QString::number(i);
+            if (FUIState->GetVariableByName(key)) {
+                Ini.WriteString(QString::fromLatin1(section), key, TCommon::DecodeOBDTroubleCodes(UIInt(key)));
+            }
+        }
+    }
+}
+
+void TSettingsFile::SaveSettings(const QString& FileName, TSectionNames SaveSections, bool Encrypted,
+                                 bool Predefined) {
+    if (!Predefined && FManager && FLogic && FManager->GetDirectInjection() && FLogic->IsPredefinedSettingsActive()) {
+        FLogic->SetPredefinedSettingsuserMod();
+    }
+    // The content is built in memory and replaces the file only once it is whole.
+    TCryptableIniFile ini(FileName, false);
+    ini.Clear();
+    std::exception_ptr failure;
+    try {
+        SaveSettingsHeader(ini, Predefined);
+        SaveSections.Include(snDevInfo);
+        WriteVariableSections(ini, SaveSections);
+        WriteInformationalSections(ini);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (FOnCheckCorrectionMaps) {
+        FOnCheckCorrectionMaps();
+    }
+    if (FOnShouldPrepareOfflineData && FOnShouldPrepareOfflineData()) {
+        SetStandardSettings({snDevInfo});
+    }
+    if (failure) {
+        std::rethrow_exception(failure);
+    }
+    ini.UpdateFile(Encrypted);
+}
+
+// ------------------------------------------------------------------------------------------------
+// Loading
+
+bool TSettingsFile::LoadSettingsHeader(TCryptableIniFile& SettingsFile, bool& FileFromNewerSoft, bool Predefined,
+                                       bool Silent) {
+    FileFromNewerSoft = false;
+    QString header = SettingsHeaderSection(Predefined);
+    if (!Predefined && SettingsFile.ReadSection(header).isEmpty()) {
+        header = QStringLiteral("Info");
+    }
+    const QString missing = Translate("Missing some parameters");
+    if (SettingsFile.ReadString(header, QStringLiteral("SaveDate"), QString()).isEmpty() ||
+        SettingsFile.ReadString(header, QStringLiteral("VersionSoftware"), QString()).isEmpty()) {
+        Warning(InvalidFormat(missing + QStringLiteral(" [SaveDate, VersionSoftware]")), Silent);
+        return false;
+    }
+    const QString devInfo = SectionNameToText(snDevInfo);
+    auto devInt = [&](const QString& Key, bool& Present) {
+        Present = SettingsFile.ValueExists(devInfo, Key);
+        return TCommon::StringToInt(SettingsFile.ReadString(devInfo, Key, QString()));
+    };
+    bool present = false;
+    const int appType = devInt(QStringLiteral("AppType"), present);
+    if (!present) {
+        Warning(InvalidFormat(missing + QStringLiteral(" [AppType]")), Silent);
+        return false;
+    }
+    const QString unsupported = Translate("File contains settings for unsupported device");
+    if (appType != 2 && appType != 3) {
+        Warning(InvalidFormat(unsupported + Format(QStringLiteral(" [Type: %d]"), {appType})), Silent);
+        return false;
+    }
+    const int appTarget = devInt(QStringLiteral("AppTarget"), present);
+    if (!present) {
+        Warning(InvalidFormat(missing + QStringLiteral(" [AppTarget]")), Silent);
+        return false;
+    }
+    if ((appType == 2 && appTarget != 1) || (appType == 3 && (appTarget < 1 || appTarget > 4))) {
+        Warning(InvalidFormat(unsupported + Format(QStringLiteral(" [Target: %d]"), {appTarget})), Silent);
+        return false;
+    }
+
+    auto ask = [&](const QString& Text, bool DefaultYes, bool WarningIcon) {
+        if (Silent || !Common) {
+            return true;
+        }
+        return Common->YesNoQuestion(Text, QString(), DefaultYes, WarningIcon);
+    };
+
+    int fileVersions[4] = {0, 0, 0, 0};
+    QString lines;
+    for (int i = 0; i < 4; ++i) {
+        std::int32_t v = 0;
+        const bool isInt = TCommon::TryStringToInt(
+            SettingsFile.ReadString(devInfo, QString::fromLatin1(KModuleVersionKeys[i]), QString()), v);
+        fileVersions[i] = isInt ? v : 0;
+        if (isInt && v > SupportedModuleVersion) {
+            lines += Format(QStringLiteral("%s: [%d], %s: [%d]"), {QString::fromLatin1(KModuleNames[i]), v,
+                                                                    Translate("Supported version"),
+                                                                    SupportedModuleVersion}) +
+                     KCrLf;
+        }
+    }
+    bool result = true;
+    if (!lines.isEmpty()) {
+        result = ask(NewerVersionQuestion(Translate("* Selected file contains settings for newer version of device") +
+                                              QStringLiteral(":") + KCrLf + KCrLf + lines.chopped(2),
+                                          Translate("Please update your PC SOFTWARE first and try again.")),
+                     false, true);
+    }
+
+    const QString softVersion = SettingsFile.ReadString(header, QStringLiteral("SoftVersion"), QString());
+    const int blank = softVersion.indexOf(QLatin1Char(' '));
+    const QString fileVersion = blank < 0 ? QString() : softVersion.left(blank);
+    const QString fileInternal = blank < 0 ? softVersion : softVersion.mid(blank + 1);
+    const QString ownVersion = Common ? Common->GetVerFileVersion() : QString();
+    const QString ownInternal = Common ? Common->GetVerInternalName() : QString();
+    if (result && (TCommon::SoftwareVersionCompare(fileVersion, ownVersion) == GreaterThanValue ||
+                   QString::compare(fileInternal, ownInternal, Qt::CaseSensitive) > 0)) {
+        FileFromNewerSoft = true;
+        if (!Silent) {
+            result = ask(NewerVersionQuestion(Format(QStringLiteral("%s [%s %s]"),
+                                                     {Translate("* Selected file contains settings saved in newer program:"),
+                                                      fileVersion, fileInternal}),
+                                              Translate("Please update your PC SOFTWARE first and try again.")),
+                         false, true);
+        }
+    }
+
+    if (result && ApplicationMode()) {
+        const int ownType = UIInt(QStringLiteral("AppType"));
+        const int ownTarget = UIInt(QStringLiteral("AppTarget"));
+        if (appType != ownType || appTarget != ownTarget) {
+            const QString fileDesign =
+                (TModuleCommon::GetTesterProductNameStringInt(devInt(QStringLiteral("TesterProductName"), present), false) +
+                 QLatin1Char(' ') +
+                 TModuleCommon::GetDevAppDesignatorInt(appType, appTarget,
+                                                       devInt(QStringLiteral("TesterProductName"), present)) +
+                 QLatin1Char(' ') +
+                 TModuleCommon::GetTesterApplicationTypeStringInt(
+                     devInt(QStringLiteral("TesterApplicationType"), present),
+                     devInt(QStringLiteral("TesterProductName"), present), false))
+                    .trimmed();
+            const QString text = Translate("* Selected file contains settings for different device.") + KCrLf + KCrLf +
+                                 Translate("Connected device") + QStringLiteral(": ") +
+                                 (FOnGetAppDesignInfo ? FOnGetAppDesignInfo() : QString()) + KCrLf +
+                                 Translate("Settings file") + QStringLiteral(": ") + fileDesign;
+            if (appType == 3 && ownType == 3 && (ownTarget == 3 || ownTarget == 4)) {
+                result = ask(Format(QStringLiteral("%s\r\n\r\n%s\r\n\r\n%s"),
+                                    {text, Translate("It may contain incompatible settings."),
+                                     Translate("Do you wish to continue?")}),
+                             true, false);
+            } else {
+                Warning(text + KCrLf + KCrLf + Translate("File will not be loaded"), Silent);
+                return false;
+            }
+        }
+        if (result) {
+            QString own;
+            for (int i = 0; i < 4; ++i) {
+                const int connected = UIInt(QString::fromLatin1(KModuleVersionKeys[i]));
+                if (fileVersions[i] > connected) {
+                    own += Format(QStringLiteral("%s: [%d], %s: [%d]"),
+                                  {QString::fromLatin1(KModuleNames[i]), fileVersions[i], Translate("Connected device"),
+                                   connected}) +
+                           KCrLf;
+                }
+            }
+            if (!own.isEmpty()) {
+                result = ask(NewerVersionQuestion(Translate("* Selected file contains settings for newer version of device") +
+                                                      QStringLiteral(":") + KCrLf + KCrLf + own.chopped(2),
+                                                  Translate("Please update your GAS ECU FIRMWARE first and try again.")),
+                             false, true);
+            }
+        }
+    }
+    return result;
+}
+
+void TSettingsFile::ReadSection(TCryptableIniFile& Ini, TSectionName Section, bool FileFromNewerSoft,
+                                QStringList& Corrected, QStringList& Unrecognized) {
+    const QString text = SectionNameToText(Section);
+    const QStringList lines = Ini.ReadSectionValues(text);
+    if (FileFromNewerSoft && lines.isEmpty()) {
+        Unrecognized << Format(QStringLiteral("[%s] - %s"), {text, Translate("empty or unknown section")});
+    }
+    const bool appMode = ApplicationMode();
+    for (const QString& line : lines) {
+        const int eq = line.indexOf(QLatin1Char('='));
+        const QString key = eq < 0 ? line : line.left(eq);
+        const QString value = eq < 0 ? QString() : line.mid(eq + 1);
+        TVariable* v = FUIState->GetVariableByName(key);
+        // Only a persistable variable of the section being read takes a value from it.
+        if (v && (!v->Persistable() || v->Section() != text)) {
+            v = nullptr;
+        }
+        if (v) {
+            v->SetValueFromString(value);
+            if (!appMode) {
+                continue;
+            }
+            std::vector<TVariable*> checked{v};
+            if (auto* flags = dynamic_cast<TBoolVariable*>(v)) {
+                for (TBoolVariable* view : flags->MaskedVariables()) {
+                    checked.push_back(view);
+                }
+            }
+            for (TVariable* c : checked) {
+                QString oldValue, newValue, availableFrom;
+                if (c->OnValidateValue() && c->OnValidateValue()(c, oldValue, newValue, availableFrom)) {
+                    Corrected << Format(QStringLiteral("[%s] %s: [%s] --> [%s]"),
+                                        {availableFrom, c->VarDesc(), oldValue, newValue});
+                }
+            }
+        } else if (key.contains(KCalced)) {
+            const QString base = key.left(key.indexOf(KCalced));
+            TVariable* named = FUIState->GetVariableByName(base);
+            if (!named || named->Section() != text) {
+                Unrecognized << key;
+            }
+        }
+    }
+}
+
+void TSettingsFile::SetStandardSettings(const TSectionNames& Sections) {
+    if (FLogic) {
+        FLogic->SetStandardSettings(Sections, false);
+        return;
+    }
+    for (int i = 0; i < TSectionNames::Size; ++i) {
+        if (Sections.Contains(static_cast<TSectionName>(i))) {
+            FUIState->ResetDefaultValues(SectionNameToText(static_cast<TSectionName>(i)));
+        }
+    }
+}
+
+void TSettingsFile::ZeroOfflineInformational() {
+    auto zero = [this](const QString& Name) {
+        if (TVariable* v = FUIState->GetVariableByName(Name)) {
+            v->SetIntValue(0);
+        }
+    };
+    for (int i = 0; i < 39; ++i) {
+        zero(QStringLiteral("EepromError_%1_ErrorByte1").arg(i));
+    }
+    for (int i = 1; i <= 20; ++i) {
+        zero(QStringLiteral("OBDACEcntUserTable%1").arg(i));
+    }
+    for (int i = 1; i <= 10; ++i) {
+        zero(QStringLiteral("OBDACEsaveTable%1").arg(i));
+        zero(QStringLiteral("OBDACEcntSaveTable%1").arg(i));
+    }
+    zero(QStringLiteral("OBDAutoClearErrorsCountERR"));
+    zero(QStringLiteral("OBDAutoClearErrorsCountOK"));
+    zero(QStringLiteral("OBDAutoClearErrorsIgnWithoutCodesCount"));
+}
+
+void TSettingsFile::ShowCorrected(const QStringList& Corrected) {
+    if (Corrected.isEmpty() || !Common) {
+        return;
+    }
+    QString text = Format(QStringLiteral("%s [%s]"),
+                          {Translate("Found values unsupported by this gas ECU firmware"),
+                           FOnGetConnectedFirmwareVersion ? FOnGetConnectedFirmwareVersion() : QString()}) +
+                   KCrLf + KCrLf;
+    if (Corrected.size() == 1) {
+        text += Translate("Corrected setting:") + KCrLf + Corrected.first();
+    } else {
+        text += Translate("Corrected settings:") + ListEntries(Corrected);
+    }
+    Common->WarningMessage(text);
+}
+
+bool TSettingsFile::AskUnrecognized(const QStringList& Unrecognized) {
+    QString text;
+    if (Unrecognized.size() == 1) {
+        text = Translate("Unrecognized or obsolete parameter found:") + QLatin1Char(' ') + Unrecognized.first();
+    } else {
+        text = Translate("Unrecognized or obsolete parameters found:") + KCrLf + ListEntries(Unrecognized);
+    }
+    text += KCrLf + KCrLf + Translate("Continue?");
+    return !Common || Common->YesNoQuestion(text, QString(), true, true);
+}
+
+bool TSettingsFile::LoadSettings(const QString& FileName, TSectionNames LoadSections,
+                                 const TDataTransferOptions& DataOptions, bool& WasWrittingToDevice,
+                                 const QString& QuestionAfterLoad, bool RestoreAfterUpgrade, bool SilentMode,
+                                 bool Encrypted, bool Predefined) {
+    WasWrittingToDevice = false;
+    const bool sendChanges = FLogic && FLogic->SendUIStateChange();
+    if (FLogic) {
+        FLogic->SetSendUIStateChange(false);
+    }
+    struct TRestore {
+        TOrvexLogic* Logic;
+        bool Send;
+        ~TRestore() {
+            if (Logic) {
+                Logic->SetSendUIStateChange(Send);
+            }
+        }
+    } restore{FLogic, sendChanges};
+
+    TCryptableIniFile ini(FileName, Encrypted);
+    bool fromNewer = false;
+    const bool headerOk = LoadSettingsHeader(ini, fromNewer, Predefined, false);
+    bool loaded = false;
+    QStringList unrecognized;
+    if (headerOk) {
+        const bool appMode = ApplicationMode();
+        TSectionNames reset = LoadSections;
+        reset.Exclude(snDevInfo);
+        reset += TSectionNames{snTarvoSession, snDISession, snObdSession, snEmulSession};
+        SetStandardSettings(reset);
+        if (!appMode) {
+            ZeroOfflineInformational();
+            LoadSections.Include(snDevInfo);
+        } else {
+            LoadSections.Exclude(snDevInfo);
+        }
+        QStringList corrected;
+        for (int i = 0; i < TSectionNames::Size; ++i) {
+            const auto section = static_cast<TSectionName>(i);
+            if (LoadSections.Contains(section)) {
+                ReadSection(ini, section, fromNewer, corrected, unrecognized);
+            }
+            if (section == snDevInfo && FOnUpdateGUIToGasEcuInfo) {
+                FOnUpdateGUIToGasEcuInfo();
+            }
+        }
+        if (appMode) {
+            ShowCorrected(corrected);
+        }
+        bool goOn = unrecognized.isEmpty() || AskUnrecognized(unrecognized);
+        if (goOn && FOnCheckLoadedVariables) {
+            goOn = FOnCheckLoadedVariables(DataOptions, fromNewer);
+        }
+        if (goOn) {
+            if (FOnUpdateUIAfterLoadSettings) {
+                FOnUpdateUIAfterLoadSettings();
+            }
+            TDataTransferOption option = dtoSettings;
+            for (int i = 0; i < TDataTransferOptions::Size; ++i) {
+                if (DataOptions.Contains(static_cast<TDataTransferOption>(i))) {
+                    option = static_cast<TDataTransferOption>(i);
+                    break;
+                }
+            }
+            bool accepted = true;
+            if (!appMode) {
+                FUIState->CopyToDevState({vcopyWriteOnly});
+                if (FOnUpdateGUIToGasEcuInfo) {
+                    FOnUpdateGUIToGasEcuInfo();
+                }
+                if (Common) {
+                    Common->InformationMessage(SettingsLoadInformation(option));
+                }
+            } else {
+                if (SilentMode || RestoreAfterUpgrade || !Common) {
+                    accepted = true;
+                } else {
+                    const QString question = QuestionAfterLoad.isEmpty() ? SettingsLoadQuestion(option) : QuestionAfterLoad;
+                    accepted = Common->YesNoQuestion(question, QString(), true, false);
+                }
+                WasWrittingToDevice = accepted;
+            }
+            if (accepted) {
+                if (FLogic) {
+                    FLogic->SetUIStateModified(false);
+                }
+                FUIState->CopyToDevState({vcopyWriteOnly});
+                if (WasWrittingToDevice) {
+                    WriteParametersAfterLoadSettings(DataOptions);
+                }
+                if (FLogic) {
+                    FLogic->ForceRefreshUI();
+                }
+                if (FOnActiveViewsUpdateView) {
+                    FOnActiveViewsUpdateView();
+                }
+                loaded = true;
+            } else {
+                unrecognized << Translate("Cancel");
+            }
+        }
+    }
+    if (!loaded) {
+        if (FLogic) {
+            FLogic->ForceRefreshUI();
+        }
+        if (FOnUpdateLocalMaps) {
+            FOnUpdateLocalMaps();
+        }
+        if (FOnActiveViewsUpdateView) {
+            FOnActiveViewsUpdateView();
+        }
+        if (headerOk && unrecognized.isEmpty() && Common) {
+            Common->WarningMessage(Translate("Error while reading settings file."));
+        }
+    }
+    return loaded;
+}
+
+void TSettingsFile::WriteParametersAfterLoadSettings(const TDataTransferOptions& DataOptions) {
+    if (FManager) {
+        FManager->SetWritingSettingsToDevice(true);
+    }
+    struct TClear {
+        TOrvexManager* Manager;
+        ~TClear() {
+            if (Manager) {
+                Manager->SetWritingSettingsToDevice(false);
+            }
+        }
+    } clear{FManager};
+    if (FLogic) {
+        FLogic->AllSetNeutralModuleState();
+        FLogic->AllWriteParameters(DataOptions);
+    }
+    if (FOnSleep) {
+        FOnSleep(50);
+    }
+    if (FOnClearAllErrors) {
+        bool sent = FOnClearAllErrors();
+        if (!sent) {
+            sent = FOnClearAllErrors();
+        }
+        if (sent && FOnSleep) {
+            FOnSleep(50);
+        }
+    }
+}

@@ -1,0 +1,158 @@
+#pragma once
+// Settings files: one car's controller settings as an INI file, plain ("sdf", "spf") or scrambled
+// as a whole ("sdc", "spc"). The writer builds the whole text in memory and replaces the target
+// only when every step succeeded; the reader checks the header against the program and the
+// connected controller, resets the sections it loads to their standard values, applies the
+// file's keys to the UI state and then writes them to the controller (on-line, after a question)
+// or keeps them in the program (OFF-LINE).
+//
+// What lives outside the core (dialogs, the views, the checks after loading, the main module's
+// actions) comes in through the events below; an event that is not set does nothing (a check
+// that is not set passes). Main thread only.
+
+#include "App.DataConfig.h"
+#include "Lib.Types.h"
+
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <vector>
+
+class TCryptableIniFile;
+class TGlobalUIState;
+class TConfig;
+class TOrvexController;
+class TOrvexLogic;
+class TOrvexManager;
+class TVariable;
+
+// The header keys, in the order they are written.
+struct TSettingsFileHeader {
+    QString SaveDate, Device, Version, CompileDate, CompileTime, Product, SoftVersion, VersionSoftware,
+        FirmwareAppVer, FirmwareBootVer, FirmwareInfo, FirmwareInfoExtd;
+};
+
+// The sections a full save writes ("DevInfo" included).
+TSectionNames SettingsFullSaveSections();
+// The sections a load option reads (without "DevInfo").
+TSectionNames SettingsLoadSections(TDataTransferOption Option);
+// "sdc", "sdf", "spc" or "spf".
+QString SettingsFileExt(bool Encrypted, bool Predefined);
+// "InformationsPred" or "Informations".
+QString SettingsHeaderSection(bool Predefined);
+// The question on-line and the information OFF-LINE after a load with Option.
+QString SettingsLoadQuestion(TDataTransferOption Option);
+QString SettingsLoadInformation(TDataTransferOption Option);
+
+class TSettingsFile {
+public:
+    // The module versions this program knows.
+    static constexpr int SupportedModuleVersion = 7;
+
+    // UIState is required; Logic and Manager may be nullptr (then OFF-LINE, no standard settings).
+    TSettingsFile(TGlobalUIState* UIState, TOrvexLogic* Logic, TOrvexManager* Manager);
+    virtual ~TSettingsFile() = default;
+
+    // The controller (timers, baud rate, reconnect, OFF-LINE) and the settings' folders; either
+    // may be nullptr.
+    void SetController(TOrvexController* Controller, TConfig* Config) {
+        FController = Controller;
+        FConfig = Config;
+    }
+
+    // --- user-level operations
+    // The whole save ("Save settings"): allowed only when an OFF-LINE action is; OFF-LINE without
+    // a controller identity after a question; timers stopped and the link at the safe rate
+    // meanwhile. True when a file was written.
+    bool PerformSaveSettingsFile(bool Encrypted, bool Predefined);
+    // Asks for the name (FOnSelectSaveFile) and saves the full set.
+    bool FileSaveSettings(bool Encrypted, bool Predefined);
+    // The whole load with one option; true when settings were taken over.
+    bool PerformLoadSettingsFile(TDataTransferOption LoadOptions, bool RestoreAfterUpgrade, bool Encrypted,
+                                 bool Silent, bool Predefined);
+    bool FileLoadSettings(TDataTransferOption LoadOptions, bool& WasWrittingToDevice, bool RestoreAfterUpgrade,
+                          bool Encrypted, bool Silent, bool Predefined);
+    const QString& LastOpenSaveSettingsPath() const { return FLastOpenSaveSettingsPath; }
+    const QString& LastLoadedSettingsFile() const { return FLastLoadedSettingsFile; }
+
+    // --- saving
+    // Writes the file: header, the variable sections of SaveSections (DevInfo always), the
+    // "_Calced" companions, the informational sections. The file is replaced only when all of it
+    // was built; the in-memory steps after the build run whatever happened. Exceptions pass on.
+    void SaveSettings(const QString& FileName, TSectionNames SaveSections, bool Encrypted, bool Predefined);
+    void SaveSettingsHeader(TCryptableIniFile& SettingsFile, bool Predefined);
+
+    // --- loading
+    bool LoadSettings(const QString& FileName, TSectionNames LoadSections, const TDataTransferOptions& DataOptions,
+                      bool& WasWrittingToDevice, const QString& QuestionAfterLoad, bool RestoreAfterUpgrade,
+                      bool SilentMode, bool Encrypted, bool Predefined);
+    bool LoadSettingsHeader(TCryptableIniFile& SettingsFile, bool& FileFromNewerSoft, bool Predefined, bool Silent);
+    void WriteParametersAfterLoadSettings(const TDataTransferOptions& DataOptions);
+
+    // --- events
+    // The file dialogs: FileName holds the proposal (folder and name) and receives the choice;
+    // Ext is the variant's extension. False when cancelled. Without them nothing is saved or
+    // loaded (a warning names what is missing), unless a load is Silent with FileName given.
+    std::function<bool(QString& FileName, const QString& Ext)> FOnSelectSaveFile;
+    std::function<bool(QString& FileName, const QString& Ext)> FOnSelectLoadFile;
+    // Whether the identity in the UI state is a controller's (connected or from a file).
+    std::function<bool()> FOnCheckAppInfoData;
+    // The header values (SaveDate and the rest); without it they come from the program's version
+    // texts and the UI state's identity.
+    std::function<TSettingsFileHeader()> FOnPrepareHeader;
+    // OFF-LINE without an identified controller: whether to fill in an identity (Part of the
+    // connection life cycle), and doing it.
+    std::function<bool()> FOnShouldPrepareOfflineData;
+    std::function<void()> FOnPrepareOfflineDevInfo;
+    // The untranslated name of a controller error code (1..39), and the presence of the actual
+    // errors (56 flags, bit j of byte i at 8 i + j).
+    std::function<QString(int Code)> FOnGetErrorName;
+    std::function<std::vector<bool>()> FOnGetActualErrorsPresence;
+    // Repairs the ranges of the correction maps after a save (in memory only).
+    std::function<void()> FOnCheckCorrectionMaps;
+    // The connected controller's full application firmware version (warning of corrections).
+    std::function<QString()> FOnGetConnectedFirmwareVersion;
+    // The connected controller's design text (different-device message).
+    std::function<QString()> FOnGetAppDesignInfo;
+    // The interface shows the controller information.
+    std::function<void()> FOnUpdateGUIToGasEcuInfo;
+    // The checks after loading; true when not set.
+    std::function<bool(const TDataTransferOptions& DataOptions, bool FileFromNewerSoft)> FOnCheckLoadedVariables;
+    // The interface after a load (original model, bindings, active views) and after a refresh.
+    std::function<void()> FOnUpdateUIAfterLoadSettings;
+    std::function<void()> FOnActiveViewsUpdateView;
+    // Rebuilds the local petrol and gas maps after a load that did not go through.
+    std::function<void()> FOnUpdateLocalMaps;
+    // Sends the main module's clear-all-errors action; true when the controller accepted it.
+    std::function<bool()> FOnClearAllErrors;
+    // Waits with the interface alive.
+    std::function<void(int Milliseconds)> FOnSleep;
+
+protected:
+    // The manager's application mode; OFF-LINE without a manager.
+    virtual bool ApplicationMode() const;
+
+private:
+    void WriteVariableSections(TCryptableIniFile& Ini, const TSectionNames& SaveSections);
+    void WriteInformationalSections(TCryptableIniFile& Ini);
+    TSettingsFileHeader DefaultHeader();
+    QString UIText(const QString& Name);
+    int UIInt(const QString& Name);
+    // Applies one section's lines; returns false when an entry was unrecognized.
+    void ReadSection(TCryptableIniFile& Ini, TSectionName Section, bool FileFromNewerSoft, QStringList& Corrected,
+                     QStringList& Unrecognized);
+    void ZeroOfflineInformational();
+    // Through the logic, or straight on the UI state without one.
+    void SetStandardSettings(const TSectionNames& Sections);
+    void ShowCorrected(const QStringList& Corrected);
+    bool AskUnrecognized(const QStringList& Unrecognized);
+    void Warning(const QString& Text, bool Silent);
+
+    TGlobalUIState* FUIState;
+    TOrvexLogic* FLogic;
+    TOrvexManager* FManager;
+    TOrvexController* FController = nullptr;
+    TConfig* FConfig = nullptr;
+    QString FLastOpenSaveSettingsPath;
+    QString FLastLoadedSettingsFile;
+};

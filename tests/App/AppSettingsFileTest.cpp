@@ -1,0 +1,405 @@
+// labels: core
+// Settings files: the exact text a save writes, scrambled and plain variants, the header checks,
+// the section reader and the OFF-LINE load back into the UI state.
+
+#include "App.SettingsFile.h"
+#include "FakePlatform.h"
+#include "Lib.Common.h"
+#include "Lib.DataState.h"
+#include "Lib.VclCommonCore.h"
+#include "Modules.Tarvo.Data.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <span>
+#include <stdexcept>
+
+namespace {
+
+// Tenths of a unit in one raw byte.
+void Decode(TVariable* V, std::span<std::uint8_t> Raw) {
+    V->SetDoubleValue(Raw[0] / 10.0);
+}
+void Encode(TVariable* V, std::span<std::uint8_t> Raw) {
+    Raw[0] = static_cast<std::uint8_t>(Round(V->DoubleValue() * 10));
+}
+
+void Populate(TVariableList* L) {
+    TByteVariable::CreateParam(L, "DevInfo:AppType", 3);
+    TByteVariable::CreateParam(L, "DevInfo:AppTarget", 1);
+    TByteVariable::CreateParam(L, "DevInfo:AppMainModuleVersion", 7);
+    TByteVariable::CreateParam(L, "TarvoConfig:CylCount", 4);
+    TByteVariable::Create(L, "TarvoConfig:Reading");  // a reading: never saved
+    TFileRawDataDoubleVariable::CreateParam(L, "TarvoMapCorrsVal1:Cell1", 2.5, "", 1)
+        ->SetEvents(TRawValueConversion(&Decode), TRawValueConversion(&Encode));
+    TDoubleVariable::CreateParam(L, "TarvoConfig:Volts", 1.5, "V", 1)
+        ->SetEvents(TRawValueConversion(&Decode), TRawValueConversion(&Encode));
+    TStringVariable::CreateParam(L, "TarvoPanel:Note", "", "", 20);
+    TByteVariable::CreateParam(L, "snEmulEoc:EocType", 2);
+    TByteVariable::CreateParam(L, "TarvoSession:Session", 9);  // not a saved section
+    TByteVariable::CreateParam(L, "Strange:Thing", 1);         // no section of the program
+    new TEepromError(L, "TarvoErrors:EepromError_2_");
+    TWordVariable::CreateParam(L, "ObdConfig:OBDACEUserTable1", 0);
+    TByteVariable::Create(L, "ObdReadingsAutoClear:OBDACEcntUserTable1");
+}
+
+struct SettingsFile : ::testing::Test {
+    TFakePlatform Platform;
+    TCommon Common;
+    TVclCommonCore Core;  // the program's version texts
+    TGlobalDevState Dev;
+    TGlobalUIState UI;
+    TVariableList DevModule, UIModule;
+    QTemporaryDir Dir;
+    std::unique_ptr<TSettingsFile> Files;
+
+    void SetUp() override {
+        SetCryptStreamHandlers([](QByteArray& s) { TCommon::CryptStream(s, TCommon::DefaultCryptKey); },
+                               [](QByteArray& s) { TCommon::CryptStream(s, TCommon::DefaultCryptKey); });
+        Populate(&DevModule);
+        Populate(&UIModule);
+        Dev.Append(&DevModule, 0, -1);
+        UI.Append(&UIModule, 0, -1);
+        UI.SyncEvents(&Dev);
+        Files = std::make_unique<TSettingsFile>(&UI, nullptr, nullptr);
+        Files->FOnPrepareHeader = [] {
+            TSettingsFileHeader h;
+            h.SaveDate = "12.12.2026 10:11:12";
+            h.Device = "Orvex 2.1 (3)";
+            h.Version = "00042051226";
+            h.CompileDate = "Dec 01 2026";
+            h.CompileTime = "10:00:00";
+            h.Product = "Orvex";
+            h.SoftVersion = "0.9.0.0 2026-12-01";
+            h.VersionSoftware = "Orvex - 1.2.3.4, 2026-12-01";
+            h.FirmwareAppVer = "App";
+            h.FirmwareBootVer = "Boot";
+            h.FirmwareInfo = "Info";
+            h.FirmwareInfoExtd = "Extd";
+            return h;
+        };
+        Files->FOnGetErrorName = [](int Code) { return Code == 3 ? QString("Lambda") : QString(); };
+        Files->FOnGetActualErrorsPresence = [] {
+            std::vector<bool> p(56, false);
+            p[2] = true;
+            return p;
+        };
+    }
+    TVariable* V(const char* Name) { return UI.GetVariableByName(Name); }
+    void Fill() {
+        V("CylCount")->SetIntValue(6);
+        V("Cell1")->SetRawData(TRawData{31}, true);
+        V("Volts")->SetDoubleValue(12.3);
+        static_cast<TStringVariable*>(V("Note"))->SetStringValue("line1\r\nline2");
+        V("EepromError_2_ErrorByte1")->SetIntValue(0x80 | 5);  // overflow, 5 occurrences
+        V("EepromError_2_TimeOfLastOccur")->SetIntValue(17);
+        V("OBDACEUserTable1")->SetIntValue(0x0301);
+        V("OBDACEcntUserTable1")->SetIntValue(4);
+    }
+    QString Path(const char* Name) { return Dir.filePath(Name); }
+    static QByteArray ReadAll(const QString& P) {
+        QFile f(P);
+        EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+        return f.readAll();
+    }
+};
+
+// Written from the file format: header keys in order, sections in order of their first variable,
+// raw-byte cells with their "_Calced" companions at the end of their section, "\n" in texts, the
+// EOC section under its odd name, the informational sections last.
+const char* const KGolden =
+    "[Informations]\r\n"
+    "SaveDate=12.12.2026 10:11:12\r\n"
+    "Device=Orvex 2.1 (3)\r\n"
+    "Version=00042051226\r\n"
+    "CompileDate=Dec 01 2026\r\n"
+    "CompileTime=10:00:00\r\n"
+    "Product=Orvex\r\n"
+    "SoftVersion=0.9.0.0 2026-12-01\r\n"
+    "VersionSoftware=Orvex - 1.2.3.4, 2026-12-01\r\n"
+    "FirmwareAppVer=App\r\n"
+    "FirmwareBootVer=Boot\r\n"
+    "FirmwareInfo=Info\r\n"
+    "FirmwareInfoExtd=Extd\r\n"
+    "[DevInfo]\r\n"
+    "AppType=3\r\n"
+    "AppTarget=1\r\n"
+    "AppMainModuleVersion=7\r\n"
+    "[TarvoConfig]\r\n"
+    "CylCount=6\r\n"
+    "Volts=12.30\r\n"
+    "[TarvoMapCorrsVal1]\r\n"
+    "Cell1=31\r\n"
+    "Cell1_Calced=3.100\r\n"
+    "[TarvoPanel]\r\n"
+    "Note=line1\\nline2\r\n"
+    "[snEmulEoc]\r\n"
+    "EocType=2\r\n"
+    "[TarvoErrors]\r\n"
+    "EepromError_2_Action=0\r\n"
+    "[ObdConfig]\r\n"
+    "OBDACEUserTable1=769\r\n"
+    "[TarvoCustomErrors]\r\n"
+    "Error_3= cnt [5], last [17], overflow [1], present [1], desc: Lambda\r\n"
+    "[OBDaceCustomVars_UserTable]\r\n"
+    "OBDACEUserTable1=P0301 [4]\r\n";
+
+TEST_F(SettingsFile, PlainSaveGivesTheExactText) {
+    Fill();
+    Files->SaveSettings(Path("car.sdf"), SettingsFullSaveSections(), false, false);
+    EXPECT_EQ(QString::fromLatin1(ReadAll(Path("car.sdf"))), QString::fromLatin1(KGolden));
+}
+
+TEST_F(SettingsFile, ScrambledSaveIsThePlainTextScrambledAndTheVariantsDoNotMix) {
+    Fill();
+    Files->SaveSettings(Path("car.sdc"), SettingsFullSaveSections(), true, false);
+    QByteArray bytes = ReadAll(Path("car.sdc"));
+    EXPECT_NE(bytes, QByteArray(KGolden));
+    TCommon::CryptStream(bytes, TCommon::DefaultCryptKey);
+    EXPECT_EQ(bytes, QByteArray(KGolden));
+
+    Files->SaveSettings(Path("car.sdf"), SettingsFullSaveSections(), false, false);
+    bool newer = false;
+    for (const auto& [name, scrambled] : {std::pair{"car.sdc", false}, std::pair{"car.sdf", true}}) {
+        Platform.MessageBoxes.clear();
+        TCryptableIniFile ini(Path(name), scrambled);
+        EXPECT_FALSE(Files->LoadSettingsHeader(ini, newer, false, false)) << name;
+        ASSERT_EQ(Platform.MessageBoxes.size(), 1u);
+        EXPECT_EQ(Platform.MessageBoxes[0].Msg, "Invalid configuration file format:\r\n\r\nMissing some parameters "
+                                                   "[SaveDate, VersionSoftware]");
+    }
+}
+
+TEST_F(SettingsFile, AFailureHalfWayLeavesTheOldFileWhole) {
+    Files->SaveSettings(Path("car.sdc"), SettingsFullSaveSections(), true, false);
+    const QByteArray before = ReadAll(Path("car.sdc"));
+    Fill();
+    bool checked = false;
+    Files->FOnCheckCorrectionMaps = [&] { checked = true; };
+    Files->FOnGetErrorName = [](int) -> QString { throw std::runtime_error("disk gone"); };
+    EXPECT_THROW(Files->SaveSettings(Path("car.sdc"), SettingsFullSaveSections(), true, false), std::runtime_error);
+    EXPECT_EQ(ReadAll(Path("car.sdc")), before);
+    EXPECT_TRUE(checked);  // the in-memory step after the build still ran
+}
+
+TEST_F(SettingsFile, LoadSectionsByOption) {
+    const TSectionNames all = SettingsLoadSections(dtoCorrsMaps);
+    EXPECT_FALSE(all.Contains(snTarvoMapCorrs8));
+    EXPECT_FALSE(all.Contains(snTarvoMapCorrsVal8));
+    EXPECT_TRUE(all.Contains(snTarvoMapCorrs12));
+    EXPECT_EQ(all.Count(), 22);
+    EXPECT_EQ(SettingsLoadSections(dtoCorrsMaps8), (TSectionNames{snTarvoMapCorrs8, snTarvoMapCorrsVal8}));
+    EXPECT_EQ(SettingsLoadSections(dtoMaps).Count(), 12);
+    EXPECT_EQ(SettingsLoadSections(dtoEmul).Count(), 13);
+    EXPECT_FALSE(SettingsLoadSections(dtoSettings).Contains(snDevInfo));
+    EXPECT_TRUE(SettingsFullSaveSections().Contains(snDevInfo));
+    EXPECT_EQ(SettingsFullSaveSections().Count(), 42 + 10 + 24);
+}
+
+// The connected-controller cases: application mode without a link.
+class TOnlineSettingsFile : public TSettingsFile {
+public:
+    using TSettingsFile::TSettingsFile;
+    bool Online = false;
+
+protected:
+    bool ApplicationMode() const override { return Online; }
+};
+
+const char* const KNewerDevice =
+    "* Selected file contains settings for newer version of device:\r\n\r\n%1\r\n\r\n"
+    "Some settings might not be loaded correctly and may not be supported by this program.\r\n\r\n"
+    "CAUTION!!!\r\nIt is highly NOT RECOMMENDED to continue loading settings.\r\n%2\r\n\r\n"
+    "!!! YOU LOAD THIS SETTINGS FILE ON YOUR OWN RESPONSIBILITY !!!\r\n\r\nContinue?";
+
+TEST_F(SettingsFile, HeaderDecisionTable) {
+    TOnlineSettingsFile files(&UI, nullptr, nullptr);
+    files.FOnGetAppDesignInfo = [] { return QString("Connected X"); };
+    const QString header = "[Informations]\nSaveDate=1\nVersionSoftware=2\n";
+    struct TCase {
+        const char* Name;
+        QString File;
+        bool Online;
+        int ConnectedTarget;
+        int Answer;  // the answer to a question
+        bool Result;
+        QString Message;  // the one box shown; empty: none
+    };
+    const QString invalid = "Invalid configuration file format:\r\n\r\n";
+    const TCase cases[] = {
+        {"no header", "[DevInfo]\nAppType=3\n", false, 1, mrYes, false,
+         invalid + "Missing some parameters [SaveDate, VersionSoftware]"},
+        {"older header name", "[Info]\nSaveDate=1\nVersionSoftware=2\n[DevInfo]\nAppType=3\nAppTarget=1\n", false, 1,
+         mrYes, true, ""},
+        {"no type", header + "[DevInfo]\nAppTarget=1\n", false, 1, mrYes, false, invalid + "Missing some parameters [AppType]"},
+        {"type 4", header + "[DevInfo]\nAppType=4\nAppTarget=1\n", false, 1, mrYes, false,
+         invalid + "File contains settings for unsupported device [Type: 4]"},
+        {"no target", header + "[DevInfo]\nAppType=2\n", false, 1, mrYes, false,
+         invalid + "Missing some parameters [AppTarget]"},
+        {"type 2 target 2", header + "[DevInfo]\nAppType=2\nAppTarget=2\n", false, 1, mrYes, false,
+         invalid + "File contains settings for unsupported device [Target: 2]"},
+        {"type 3 target 5", header + "[DevInfo]\nAppType=3\nAppTarget=5\n", false, 1, mrYes, false,
+         invalid + "File contains settings for unsupported device [Target: 5]"},
+        {"newer module, refused", header + "[DevInfo]\nAppType=3\nAppTarget=1\nAppExt2ModuleVersion=9\n", false, 1,
+         mrNo, false,
+         QString(KNewerDevice).arg("OBD: [9], Supported version: [7]", "Please update your PC SOFTWARE first and try again.")},
+        {"newer module, accepted", header + "[DevInfo]\nAppType=3\nAppTarget=1\nAppMainModuleVersion=8\n", false, 1,
+         mrYes, true,
+         QString(KNewerDevice).arg("Tarvo: [8], Supported version: [7]", "Please update your PC SOFTWARE first and try again.")},
+        {"type 2 on type 3", header + "[DevInfo]\nAppType=2\nAppTarget=1\n", true, 1, mrYes, false,
+         "* Selected file contains settings for different device.\r\n\r\nConnected device: Connected X\r\n"
+         "Settings file: " + QString("%1").arg("") + "\r\n\r\nFile will not be loaded"},
+        {"type 3 other target on target 3", header + "[DevInfo]\nAppType=3\nAppTarget=1\n", true, 3, mrYes, true,
+         "* Selected file contains settings for different device.\r\n\r\nConnected device: Connected X\r\n"
+         "Settings file: \r\n\r\nIt may contain incompatible settings.\r\n\r\nDo you wish to continue?"},
+        {"type 3 other target on target 2", header + "[DevInfo]\nAppType=3\nAppTarget=1\n", true, 2, mrYes, false,
+         "* Selected file contains settings for different device.\r\n\r\nConnected device: Connected X\r\n"
+         "Settings file: \r\n\r\nFile will not be loaded"},
+        {"module above the connected one", header + "[DevInfo]\nAppType=3\nAppTarget=1\nAppMainModuleVersion=7\n", true,
+         1, mrNo, false,
+         QString(KNewerDevice).arg("Tarvo: [7], Connected device: [5]",
+                                   "Please update your GAS ECU FIRMWARE first and try again.")},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        files.Online = c.Online;
+        V("AppType")->SetIntValue(3);
+        V("AppTarget")->SetIntValue(c.ConnectedTarget);
+        V("AppMainModuleVersion")->SetIntValue(5);
+        Platform.MessageBoxes.clear();
+        Platform.MessageBoxResult = c.Answer;
+        TCryptableIniFile ini(Path("none.sdf"), false);
+        ini.SetStrings(c.File.split('\n', Qt::SkipEmptyParts));
+        bool newer = true;
+        EXPECT_EQ(files.LoadSettingsHeader(ini, newer, false, false), c.Result);
+        EXPECT_FALSE(newer);
+        if (c.Message.isEmpty()) {
+            EXPECT_TRUE(Platform.MessageBoxes.empty());
+        } else {
+            ASSERT_EQ(Platform.MessageBoxes.size(), 1u);
+            // The design text of the file's controller comes from the module tables; only its place is checked.
+            QString msg = Platform.MessageBoxes[0].Msg;
+            const int at = msg.indexOf("Settings file: ");
+            if (at >= 0) {
+                const int end = msg.indexOf("\r\n", at);
+                msg = msg.left(at + 15) + msg.mid(end);
+            }
+            EXPECT_EQ(msg, c.Message);
+        }
+    }
+}
+
+TEST_F(SettingsFile, AFileFromNewerSoftware) {
+    const QString own = Common.GetVerFileVersion();
+    const QString ownInternal = Common.GetVerInternalName();
+    struct TCase {
+        QString SoftVersion;
+        bool Newer;
+    } cases[] = {
+        {"99999.0.0.0 " + ownInternal, true},          // a later version
+        {own + " 9999-12-31", true},                   // same version, later build
+        {"9999-12-31", true},                          // no blank: all of it is the internal name
+        {own + " " + ownInternal, false},
+        {"0.0.0.1 0000-01-01", false},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.SoftVersion.toStdString());
+        TCryptableIniFile ini(Path("none.sdf"), false);
+        ini.SetStrings({"[Informations]", "SaveDate=1", "VersionSoftware=2", "SoftVersion=" + c.SoftVersion,
+                        "[DevInfo]", "AppType=3", "AppTarget=1"});
+        bool newer = false;
+        Platform.MessageBoxes.clear();
+        Platform.MessageBoxResult = mrNo;
+        EXPECT_EQ(Files->LoadSettingsHeader(ini, newer, false, false), !c.Newer);
+        EXPECT_EQ(newer, c.Newer);
+        EXPECT_EQ(Platform.MessageBoxes.size(), c.Newer ? 1u : 0u);
+        if (c.Newer) {
+            EXPECT_TRUE(Platform.MessageBoxes[0].Msg.startsWith("* Selected file contains settings saved in newer program: ["));
+        }
+        // Silent: flagged, no question, accepted.
+        Platform.MessageBoxes.clear();
+        EXPECT_TRUE(Files->LoadSettingsHeader(ini, newer, false, true));
+        EXPECT_EQ(newer, c.Newer);
+        EXPECT_TRUE(Platform.MessageBoxes.empty());
+    }
+}
+
+TEST_F(SettingsFile, OfflineRoundTripRestoresEveryKindAndTakesTheIdentity) {
+    Fill();
+    V("AppTarget")->SetIntValue(4);
+    Files->SaveSettings(Path("car.sdc"), SettingsFullSaveSections(), true, false);
+    UI.ResetDefaultValues(QString());
+    V("AppTarget")->SetIntValue(1);
+    V("Session")->SetIntValue(55);
+    V("EepromError_2_ErrorByte1")->SetIntValue(3);
+    Platform.MessageBoxes.clear();
+    bool written = true;
+    ASSERT_TRUE(Files->LoadSettings(Path("car.sdc"), SettingsLoadSections(dtoSettings), {dtoSettings}, written, {},
+                                    false, false, true, false));
+    EXPECT_FALSE(written);
+    EXPECT_EQ(V("CylCount")->IntValue(), 6);
+    EXPECT_EQ(V("Cell1")->GetRawByte(0), 31);
+    EXPECT_DOUBLE_EQ(V("Volts")->DoubleValue(), 12.3);
+    EXPECT_EQ(static_cast<TStringVariable*>(V("Note"))->StringValue(), "line1\r\nline2");
+    EXPECT_EQ(V("AppTarget")->IntValue(), 4);      // the file's controller
+    EXPECT_EQ(V("Session")->IntValue(), 9);        // session sections back at standard values
+    EXPECT_EQ(V("EepromError_2_ErrorByte1")->IntValue(), 0);  // the informational sections are not read back
+    // The device state holds what was loaded.
+    EXPECT_EQ(Dev.GetVariableByName("CylCount")->IntValue(), 6);
+    ASSERT_EQ(Platform.MessageBoxes.size(), 1u);
+    EXPECT_EQ(Platform.MessageBoxes[0].Msg, "Settings are loaded into Off-line mode and WILL NOT BE SAVED to device!");
+}
+
+TEST_F(SettingsFile, OnlineLoadKeepsTheConnectedIdentityAndAnOptionLoadsOnlyItsSections) {
+    Fill();
+    V("AppMainModuleVersion")->SetIntValue(6);
+    Files->SaveSettings(Path("car.sdf"), SettingsFullSaveSections(), false, false);
+    TOnlineSettingsFile files(&UI, nullptr, nullptr);
+    files.Online = true;
+    UI.ResetDefaultValues(QString());  // the connected controller: type 3, target 1, main module 7
+    Platform.MessageBoxResult = mrYes;
+    bool written = false;
+    ASSERT_TRUE(files.LoadSettings(Path("car.sdf"), SettingsLoadSections(dtoConfig), {dtoConfig}, written, {}, false,
+                                   false, false, false));
+    EXPECT_TRUE(written);
+    EXPECT_EQ(V("CylCount")->IntValue(), 6);
+    EXPECT_DOUBLE_EQ(V("Volts")->DoubleValue(), 12.3);
+    EXPECT_EQ(V("Cell1")->GetRawByte(0), 25);  // not a configuration section
+    EXPECT_EQ(static_cast<TStringVariable*>(V("Note"))->StringValue(), "line1\r\nline2");  // TarvoPanel
+    EXPECT_EQ(V("AppMainModuleVersion")->IntValue(), 7);  // the connected controller's identity stays
+    ASSERT_FALSE(Platform.MessageBoxes.empty());
+    EXPECT_EQ(Platform.MessageBoxes.back().Msg, "Save configuration to device?");
+}
+
+TEST_F(SettingsFile, SectionReaderRules) {
+    TCryptableIniFile ini(Path("rules.sdf"), false);
+    ini.SetStrings({"[Informations]", "SaveDate=1", "VersionSoftware=2", "[DevInfo]", "AppType=3", "AppTarget=1",
+                    "[TarvoConfig]", "CylCount=5", "NoSuchKey=1", "CylCount_Calced=1.000", "Volts=3", "Cell1=40",
+                    "Session=7", "Reading=9", "[TarvoMapCorrsVal1]", "Cell1=2.2", "Ghost_Calced=3"});
+    ini.UpdateFile(false);
+    Platform.MessageBoxResult = mrYes;
+    bool written = false;
+    ASSERT_TRUE(Files->LoadSettings(Path("rules.sdf"), SettingsLoadSections(dtoSettings), {dtoSettings}, written, {},
+                                    false, false, false, false));
+    EXPECT_EQ(V("CylCount")->IntValue(), 5);
+    EXPECT_DOUBLE_EQ(V("Volts")->DoubleValue(), 3.0);
+    EXPECT_EQ(V("Cell1")->GetRawByte(0), 22);  // a text with "." is a value
+    EXPECT_EQ(V("Session")->IntValue(), 9);    // a known name in the wrong section is unknown
+    EXPECT_EQ(V("Reading")->IntValue(), 0);    // a reading takes nothing from a file
+    ASSERT_EQ(Platform.MessageBoxes.size(), 2u);
+    EXPECT_EQ(Platform.MessageBoxes[0].Msg,
+              "Unrecognized or obsolete parameter found: Ghost_Calced\r\n\r\nContinue?");
+
+    // Answered No: nothing is taken over.
+    Platform.MessageBoxes.clear();
+    Platform.MessageBoxResult = mrNo;
+    V("CylCount")->SetIntValue(4);
+    UI.CopyToDevState({vcopyWriteOnly});
+    EXPECT_FALSE(Files->LoadSettings(Path("rules.sdf"), SettingsLoadSections(dtoSettings), {dtoSettings}, written, {},
+                                     false, false, false, false));
+    EXPECT_EQ(Dev.GetVariableByName("CylCount")->IntValue(), 4);
+    EXPECT_EQ(Platform.MessageBoxes.size(), 1u);
+}
+
+}  // namespace
