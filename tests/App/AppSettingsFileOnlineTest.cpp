@@ -1,0 +1,115 @@
+// labels: core threads
+// Loading a settings file on-line, against the simulated controller: the program's own modules write
+// the sections of the load option, then the main module's clear-all-errors action follows.
+
+#include "App.SettingsFile.h"
+#include "ConnectionRig.h"
+#include "Lib.Common.h"
+#include "SimTarvo.h"
+
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+struct SettingsFileOnline : ::testing::Test {
+    TConnectionRig Rig{60, true, true};
+    std::unique_ptr<TSimTarvo> Sim;
+    QTemporaryDir Dir;
+    std::unique_ptr<TSettingsFile> Files;
+    std::uint8_t ActionCode = 0;
+
+    void SetUp() override {
+        SetCryptStreamHandlers([](QByteArray& s) { TCommon::CryptStream(s, TCommon::DefaultCryptKey); },
+                               [](QByteArray& s) { TCommon::CryptStream(s, TCommon::DefaultCryptKey); });
+        Rig.Sim.SetIdentity(TSimIdentity{});
+        Sim = std::make_unique<TSimTarvo>(Rig.Sim, 7);
+        ActionCode = Rig.TarvoModule->FDoAction->CommandCode();
+        AnswerActions(true);
+        Rig.Logic.OnProgramStart();
+        Rig.Connect();
+        ASSERT_TRUE(Rig.Manager->IsApplicationModeActive());
+        Files = std::make_unique<TSettingsFile>(&Rig.UIState, &Rig.Logic, Rig.Manager.get());
+        Files->FOnClearAllErrors = [this] { return Rig.TarvoModule->FDoAction->Execute(doACT_Tarvo_clearAllErrors); };
+    }
+    // Actions are echoed (accepted) or answered with a wrong echo (refused).
+    void AnswerActions(bool Accept) {
+        Rig.Sim.SetHandler(ActionCode, [Accept](const TSimRequest& r) {
+            const std::uint8_t echo = r.Data().empty() ? 0 : r.Data()[0];
+            return TSimReply::Action(Accept ? echo : static_cast<std::uint8_t>(echo + 1), {});
+        });
+    }
+    // The file as the program saves it now, with the fuel type changed to Fuel.
+    QString SavedFile(int Fuel) {
+        const QString path = Dir.filePath("car.sdc");
+        Files->SaveSettings(path, SettingsFullSaveSections(), true, false);
+        TCryptableIniFile ini(path, true);
+        EXPECT_TRUE(ini.ValueExists("TarvoConfig", "ConfigFuelType"));
+        ini.WriteString("TarvoConfig", "ConfigFuelType", QString::number(Fuel));
+        ini.UpdateFile(true);
+        return path;
+    }
+    // The requests after the last write to a section of the main module.
+    std::vector<TSimRequest> AfterLastWrite() {
+        const std::vector<TSimRequest> all = Rig.Sim.Requests();
+        std::size_t last = 0;
+        for (std::size_t i = 0; i < all.size(); ++i) {
+            for (const TSimTarvoSection& s : SimTarvoSections()) {
+                if (s.WriteCode != 0 && all[i].Code() == s.WriteCode) {
+                    last = i + 1;
+                }
+            }
+        }
+        return std::vector<TSimRequest>(all.begin() + static_cast<std::ptrdiff_t>(last), all.end());
+    }
+};
+
+TEST_F(SettingsFileOnline, LoadingTheConfigurationWritesOnlyItsSectionsThenClearsTheErrors) {
+    const QString path = SavedFile(2);
+    Rig.Platform.MessageBoxResult = mrYes;
+    Rig.Platform.MessageBoxes.clear();
+    bool written = false;
+    ASSERT_TRUE(Files->LoadSettings(path, SettingsLoadSections(dtoConfig), {dtoConfig}, written, {}, false, false, true,
+                                    false));
+    EXPECT_TRUE(written);
+    ASSERT_EQ(Rig.Platform.MessageBoxes.size(), 1u);
+    EXPECT_EQ(Rig.Platform.MessageBoxes[0].Msg, "Save configuration to device?");
+    EXPECT_EQ(Sim->Bytes("TarvoConfig")[0], 2);
+    EXPECT_GE(Sim->Writes("TarvoConfig"), 1);
+    for (const char* other : {"TarvoCalibration", "TarvoModel", "TarvoModelIdle", "TarvoCorrPsys", "TarvoMapCorrs1",
+                              "TarvoDiagnostic", "TarvoDebugConfig"}) {
+        EXPECT_EQ(Sim->Writes(other), 0) << other;
+    }
+    const std::vector<TSimRequest> after = AfterLastWrite();
+    ASSERT_EQ(after.size(), 1u);
+    EXPECT_EQ(after[0].Code(), ActionCode);
+    EXPECT_EQ(after[0].Data(), (TSimBytes{static_cast<std::uint8_t>(doACT_Tarvo_clearAllErrors)}));
+}
+
+TEST_F(SettingsFileOnline, ARefusedClearIsSentOnceMoreAndNoMeansNothingIsWritten) {
+    const QString path = SavedFile(3);
+    AnswerActions(false);
+    Rig.Platform.MessageBoxResult = mrYes;
+    bool written = false;
+    ASSERT_TRUE(Files->LoadSettings(path, SettingsLoadSections(dtoConfig), {dtoConfig}, written, {}, false, false, true,
+                                    false));
+    const std::vector<TSimRequest> after = AfterLastWrite();
+    ASSERT_EQ(after.size(), 2u);
+    for (const TSimRequest& r : after) {
+        EXPECT_EQ(r.Code(), ActionCode);
+        EXPECT_EQ(r.Data(), (TSimBytes{static_cast<std::uint8_t>(doACT_Tarvo_clearAllErrors)}));
+    }
+
+    // The question answered No: nothing goes to the controller.
+    const QString again = SavedFile(1);
+    const int before = Rig.Sim.TotalRequests();
+    const int configWrites = Sim->Writes("TarvoConfig");
+    Rig.Platform.MessageBoxResult = mrNo;
+    EXPECT_FALSE(Files->LoadSettings(again, SettingsLoadSections(dtoConfig), {dtoConfig}, written, {}, false, false,
+                                     true, false));
+    EXPECT_FALSE(written);
+    EXPECT_EQ(Sim->Writes("TarvoConfig"), configWrites);
+    EXPECT_EQ(Rig.Sim.TotalRequests(), before);
+}
+
+}  // namespace
