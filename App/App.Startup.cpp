@@ -8,12 +8,15 @@
 #include "Lib.Common.h"
 #include "Lib.CommonUi.h"
 #include "Lib.CommonWidgets.h"
+#include "Lib.ControlRttiWidgets.h"
 #include "Lib.DataRecorder.h"
 #include "Lib.DataState.h"
 #include "Lib.Logging.h"
 #include "Lib.MessageQueue.h"
+#include "Lib.OrvexController.h"
 #include "Lib.OrvexLogic.h"
 #include "Lib.OrvexManager.h"
+#include "Lib.PlatformUtil.h"
 #include "Lib.PortFinder.h"
 #include "Lib.Protocols.h"
 #include "Lib.Updater.h"
@@ -30,6 +33,7 @@
 #include "Modules.Tarvo.Module.h"
 #include "Platform.BluetoothQt.h"
 #include "Platform.Qt.h"
+#include "Win.DlgConnection.h"
 #include "Win.FormMain.h"
 #include "Win.PageUpdate.h"
 
@@ -167,11 +171,13 @@ void TStartup::CreateComponents() {
     FCommon->RegisterApplicationInstance();
     FModuleCommon = Own(new TModuleCommon, "TModuleCommon");
     FBinder = Own(new TBinder, "TBinder");
+    RegisterWidgetRtti();
     FCustom = Own(new TCustom, "TCustom");
     CreateConfig();
     FMessageQueue = Own(new TMessageQueue, "TMessageQueue");
     FLogic = Own(new TOrvexLogic, "TOrvexLogic");
     CreateManager();
+    FController = Own(new TOrvexController(FManager, FLogic, FBinder, nullptr, FConfig, FMessageQueue), "TOrvexController");
     // The controller's action list: the ribbon's buttons find their actions in it.
     FActionList = Own(new QObject, "ActionManagerMain");
     FActionList->setObjectName(QStringLiteral("ActionManagerMain"));
@@ -179,6 +185,7 @@ void TStartup::CreateComponents() {
     BuildActionCatalogue(FActionList, {{QString::fromLatin1(ActDummyExecute), [](QObject*) {}}});
     InitActions(FActionList, false, false, false, false, false);
     FPortFinder = Own(new TPortFinder(FManager), "TPortFinder");
+    FController->SetPortFinder(FPortFinder);
     FDataRecorder = Own(new TDataRecorder(nullptr, FLogic, FManager), "TDataRecorder");
     FUpdater = Own(new TUpdater, "TUpdater");
 }
@@ -225,7 +232,7 @@ void TStartup::InitializeLogic() {
     TCustom* custom = FCustom;
     FLogic->FOnCustomizeParams = [custom](TCustomProductVersion Edition) { custom->CustomizeParams(Edition); };
     FLogic->FOnAllResetDefaultValues = [custom](const QString& Section) { custom->AllResetDefaultValues(Section); };
-    FBinder->SetLogic(FLogic);
+    FBinder->AttachLogic(FLogic);
 }
 
 void TStartup::RegisterSplitViews() {
@@ -416,6 +423,27 @@ void TStartup::InitializeConfig() {
 
 void TStartup::WireControllerEvents() {
     Trace(QStringLiteral("WireControllerEvents"));
+    TOrvexController* controller = FController;
+    // The port search's dialog, shown modally by the port finder.
+    controller->FOnSearchDialog = [controller] {
+        TDlgConnection dlg;
+        dlg.FOnUpdate = [controller](int& Max, int& Step, QString& Port, QString& Name) {
+            return controller->OnUpdateSearchDialog(Max, Step, Port, Name);
+        };
+        dlg.FOnCheckInitStatus = [controller](bool& Init, bool& App) { controller->OnCheckGasEcuInitStatus(Init, App); };
+        dlg.FOnShow = [controller] { controller->SearchDialogShow(); };
+        return dlg.exec() == QDialog::Rejected ? mrCancel : mrOk;
+    };
+    controller->FOnActiveViewsUpdateCyclicValues = [] {
+        if (ViewSwitcher) {
+            ViewSwitcher->ActiveViewsUpdateCyclicValues();
+        }
+    };
+    controller->FOnActiveViewsUpdateView = [] {
+        if (ViewSwitcher) {
+            ViewSwitcher->ActiveViewsUpdateView(true);
+        }
+    };
 }
 
 void TStartup::InitializeMenus() {
