@@ -3,6 +3,8 @@
 #include "App.ActionCatalogue.h"
 #include "App.Custom.h"
 #include "App.Preferences.h"
+#include "App.SettingsFile.h"
+#include "App.SettingsFileUi.h"
 #include "Lib.BaseView.h"
 #include "Lib.Binder.h"
 #include "Lib.Common.h"
@@ -414,6 +416,11 @@ void TStartup::InitializeConfig() {
 
 void TStartup::WireControllerEvents() {
     Trace(QStringLiteral("WireControllerEvents"));
+    // Settings files: the load and save actions, their dialogs over the active window.
+    FSettingsFile = std::make_unique<TSettingsFile>(FGlobalUIState, FLogic, FManager);
+    FSettingsFile->SetController(nullptr, FConfig);
+    InstallSettingsFileDialogs(FSettingsFile.get(), nullptr);
+    InstallSettingsFileActions(FActionList, FSettingsFile.get(), FMessageQueue);
 }
 
 void TStartup::InitializeMenus() {

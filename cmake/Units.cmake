@@ -73,6 +73,7 @@ set(ORVEX_UI_UNITS
     App/App.ActionCatalogue
     App/App.CustomUi
     App/App.HardwareAdaptation
+    App/App.SettingsFileUi
     App/App.Startup
     Common/Lib/Lib.BaseView
     Common/Lib/Lib.CommonUi
