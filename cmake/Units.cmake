@@ -41,8 +41,10 @@ set(ORVEX_CORE_UNITS
     Components/VersionInfo
     Modules/Boot/Modules.Boot.Data
     Modules/Boot/Modules.Boot.Module
+    Modules/DI/Modules.DI.Data
     Modules/DI/Modules.DI.Module
     Modules/DI/Modules.DI.Oscilloscope
+    Modules/DI/Modules.DI.Sequences
     Modules/Device/Modules.Device.Data
     Modules/Device/Modules.Device.Module
     Modules/Emul/Modules.Emul.Data

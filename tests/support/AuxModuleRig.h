@@ -6,10 +6,16 @@
 #include "FakeModuleHost.h"
 #include "Lib.BaseModule.h"
 #include "Lib.Variables.h"
+#include "Modules.Common.h"
+
+#include <memory>
 
 template <typename TModule>
 struct TAuxModuleRig {
     explicit TAuxModuleRig(const QString& Name) {
+        if (!ModuleCommon) {
+            Conversions = std::make_unique<TModuleCommon>();
+        }
         Tarvo = TBaseModule::Create<TBaseModule>(&Manager, nullptr, nullptr, nullptr, QStringLiteral("Tarvo"));
         Module = TBaseModule::Create<TModule>(&Manager, nullptr, nullptr, &Link.Protocol, Name);
         auto* version = TByteVariable::Create(&Versions, QStringLiteral("DevInfo:AppExtModuleVersion"));
@@ -25,6 +31,7 @@ struct TAuxModuleRig {
         Module->FDoAction->FOnRegisterError = [this](const QString& Msg) { Manager.RegisterSessionCommandError(Msg); };
     }
 
+    std::unique_ptr<TModuleCommon> Conversions;  // unless another rig made them
     TControllerLink Link;
     TFakeLogic Logic;
     TFakeManager Manager{&Logic};

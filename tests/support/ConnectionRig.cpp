@@ -1,5 +1,7 @@
 #include "ConnectionRig.h"
 
+#include "SimDi.h"
+
 #include "Lib.DataState.h"
 
 void TRigState::InitializeVariables() {
@@ -87,6 +89,9 @@ void SetUpRigSerial(TCommunicatorSerial& Serial, const QString& Name, std::uint3
 }
 
 TConnectionRig::TConnectionRig(std::uint32_t ReadConstantMs, bool RealBoot, bool RealTarvo) {
+    if (!ModuleCommon) {
+        Conversions = std::make_unique<TModuleCommon>();
+    }
     SetUpRigSerial(Serial, QStringLiteral("CommunicatorSerialCom"), ReadConstantMs);
     Comm.AddCommunicator(&Serial);
 
@@ -167,6 +172,9 @@ void TConnectionRig::Serve(const TSimIdentity& Identity) {
         Sim.ServeReadWrite(7, 8, {10, 20});
     }
     Sim.SetAnswer(6, ReadingsData());
+    if (!Di) {
+        Di = std::make_unique<TSimDi>(Sim, Identity.Record.AppExt1ModuleVersion);
+    }
 }
 
 void TConnectionRig::Connect(const TFirmwareTypes& ToFirmware) {

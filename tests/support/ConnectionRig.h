@@ -38,6 +38,8 @@
 #include <utility>
 #include <vector>
 
+class TSimDi;
+
 class TRigState : public TBaseDevState {
 public:
     TRigState(QObject* AOwner, TGlobalDevState* AParent, IManager* AManager, ILogic* ALogic)
@@ -105,7 +107,8 @@ struct TConnectionRig {
     TConnectionRig& operator=(const TConnectionRig&) = delete;
 
     // Serves Identity on the simulated controller (the record, the connect answer), the "Config"
-    // section of the stand-in main module and its readings (all zero: unlocked, no restart).
+    // section of the stand-in main module and its readings (all zero: unlocked, no restart), and
+    // the DI block.
     void Serve(const TSimIdentity& Identity);
     // A full connect as the port switch makes it: not on the current port, nothing expected.
     void Connect(const TFirmwareTypes& ToFirmware = {});
@@ -120,6 +123,8 @@ struct TConnectionRig {
     TFakePlatform Platform;
     TCommon Common;
     TSimulatedController Sim;
+    // The DI block of the controller, served by Serve at the identity's DI module version.
+    std::unique_ptr<TSimDi> Di;
     TCommunicatorSerial Serial;
     TCommunicatorOrvex Comm;
     TGlobalDevState DevState;
@@ -131,7 +136,7 @@ struct TConnectionRig {
     TOrvexProtocol OBDProtocol{&Comm, 0x77, 0x66, 0xEE, 7};
     TOrvexProtocol EmulProtocol{&Comm, 0x77, 0x66, 0xEE, 7};
     TOrvexProtocol BootProtocol{&Comm, 0x77, 0x66, 0xEE, 7};
-    std::unique_ptr<TModuleCommon> Conversions;  // for the real main module, unless made already
+    std::unique_ptr<TModuleCommon> Conversions;  // for the real modules, unless made already
     // Created last, destroyed first: the modules are its children.
     std::unique_ptr<TOrvexManager> Manager;
     TModuleDevice* Device = nullptr;

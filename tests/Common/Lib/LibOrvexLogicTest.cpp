@@ -252,7 +252,10 @@ TEST(LogicModules, RecorderCategoriesBelongToOneModuleEach) {
     TVariableRecList list;
     QStringList all;
     rig.Logic.AllAddRecorderVariables(&list, all);
-    EXPECT_EQ(all, (QStringList{"Readings", "Flags", "Flags (EMUL)"}));
+    // The real DI module adds its own between the main module's and the emulation's.
+    const QStringList di = rig.DI->RecCategoryList();
+    ASSERT_TRUE(di.contains("Flags (DI)"));
+    EXPECT_EQ(all, QStringList({"Readings", "Flags"}) + di + QStringList{"Flags (EMUL)"});
     EXPECT_EQ(rig.Tarvo->RecCategoryList(), (QStringList{"Readings", "Flags"}));
     EXPECT_EQ(rig.Emul->RecCategoryList(), QStringList{"Flags (EMUL)"});
     EXPECT_TRUE(rig.OBD->RecCategoryList().isEmpty());
