@@ -10,12 +10,15 @@
 #include "Lib.Common.h"
 #include "Lib.CommonUi.h"
 #include "Lib.CommonWidgets.h"
+#include "Lib.ControlRttiWidgets.h"
 #include "Lib.DataRecorder.h"
 #include "Lib.DataState.h"
 #include "Lib.Logging.h"
 #include "Lib.MessageQueue.h"
+#include "Lib.OrvexController.h"
 #include "Lib.OrvexLogic.h"
 #include "Lib.OrvexManager.h"
+#include "Lib.PlatformUtil.h"
 #include "Lib.PortFinder.h"
 #include "Lib.Protocols.h"
 #include "Lib.Updater.h"
@@ -32,6 +35,7 @@
 #include "Modules.Tarvo.Module.h"
 #include "Platform.BluetoothQt.h"
 #include "Platform.Qt.h"
+#include "Win.DlgConnection.h"
 #include "Win.FormMain.h"
 #include "Win.PageUpdate.h"
 
@@ -169,11 +173,13 @@ void TStartup::CreateComponents() {
     FCommon->RegisterApplicationInstance();
     FModuleCommon = Own(new TModuleCommon, "TModuleCommon");
     FBinder = Own(new TBinder, "TBinder");
+    RegisterWidgetRtti();
     FCustom = Own(new TCustom, "TCustom");
     CreateConfig();
     FMessageQueue = Own(new TMessageQueue, "TMessageQueue");
     FLogic = Own(new TOrvexLogic, "TOrvexLogic");
     CreateManager();
+    FController = Own(new TOrvexController(FManager, FLogic, FBinder, nullptr, FConfig, FMessageQueue), "TOrvexController");
     // The controller's action list: the ribbon's buttons find their actions in it.
     FActionList = Own(new QObject, "ActionManagerMain");
     FActionList->setObjectName(QStringLiteral("ActionManagerMain"));
@@ -181,6 +187,7 @@ void TStartup::CreateComponents() {
     BuildActionCatalogue(FActionList, {{QString::fromLatin1(ActDummyExecute), [](QObject*) {}}});
     InitActions(FActionList, false, false, false, false, false);
     FPortFinder = Own(new TPortFinder(FManager), "TPortFinder");
+    FController->SetPortFinder(FPortFinder);
     FDataRecorder = Own(new TDataRecorder(nullptr, FLogic, FManager), "TDataRecorder");
     FUpdater = Own(new TUpdater, "TUpdater");
 }
@@ -227,7 +234,7 @@ void TStartup::InitializeLogic() {
     TCustom* custom = FCustom;
     FLogic->FOnCustomizeParams = [custom](TCustomProductVersion Edition) { custom->CustomizeParams(Edition); };
     FLogic->FOnAllResetDefaultValues = [custom](const QString& Section) { custom->AllResetDefaultValues(Section); };
-    FBinder->SetLogic(FLogic);
+    FBinder->AttachLogic(FLogic);
 }
 
 void TStartup::RegisterSplitViews() {
@@ -416,11 +423,48 @@ void TStartup::InitializeConfig() {
 
 void TStartup::WireControllerEvents() {
     Trace(QStringLiteral("WireControllerEvents"));
+    TOrvexController* controller = FController;
+    // The port search's dialog, shown modally by the port finder.
+    controller->FOnSearchDialog = [controller] {
+        TDlgConnection dlg;
+        dlg.FOnUpdate = [controller](int& Max, int& Step, QString& Port, QString& Name) {
+            return controller->OnUpdateSearchDialog(Max, Step, Port, Name);
+        };
+        dlg.FOnCheckInitStatus = [controller](bool& Init, bool& App) { controller->OnCheckGasEcuInitStatus(Init, App); };
+        dlg.FOnShow = [controller] { controller->SearchDialogShow(); };
+        return dlg.exec() == QDialog::Rejected ? mrCancel : mrOk;
+    };
+    controller->FOnActiveViewsUpdateCyclicValues = [] {
+        if (ViewSwitcher) {
+            ViewSwitcher->ActiveViewsUpdateCyclicValues();
+        }
+    };
+    controller->FOnActiveViewsUpdateView = [] {
+        if (ViewSwitcher) {
+            ViewSwitcher->ActiveViewsUpdateView(true);
+        }
+    };
     // Settings files: the load and save actions, their dialogs over the active window.
     FSettingsFile = std::make_unique<TSettingsFile>(FGlobalUIState, FLogic, FManager);
-    FSettingsFile->SetController(nullptr, FConfig);
-    InstallSettingsFileDialogs(FSettingsFile.get(), nullptr);
-    InstallSettingsFileActions(FActionList, FSettingsFile.get(), FMessageQueue);
+    TSettingsFile* files = FSettingsFile.get();
+    files->SetController(controller, FConfig);
+    TModuleTarvo* tarvo = FModuleTarvo;
+    TModuleDevice* device = FModuleDevice;
+    TBinder* binder = FBinder;
+    files->FOnClearAllErrors = [tarvo] { return tarvo->FDoAction->Execute(doACT_Tarvo_clearAllErrors); };
+    files->FOnGetAppDesignInfo = [device] { return device->GetAppDesignInfo(); };
+    files->FOnUpdateUIAfterLoadSettings = [tarvo, binder] {
+        tarvo->UpdateOriginalModel();
+        binder->ForceBindingEvents(QString());
+        if (ViewSwitcher) {
+            ViewSwitcher->ActiveViewsUpdateView(true);
+            ViewSwitcher->ActiveViewsUpdateCyclicValues();
+        }
+    };
+    files->FOnActiveViewsUpdateView = controller->FOnActiveViewsUpdateView;
+    files->FOnSleep = [](int Ms) { Common->Sleep(static_cast<std::uint32_t>(Ms), 10, false); };
+    InstallSettingsFileDialogs(files, nullptr);
+    InstallSettingsFileActions(FActionList, files, FMessageQueue);
 }
 
 void TStartup::InitializeMenus() {

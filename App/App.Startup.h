@@ -26,6 +26,7 @@ class TBaseModule;
 class TBluetoothLayerQt;
 class TBaseProtocol;
 class TBinder;
+class TOrvexController;
 class TCommon;
 class TCommonUi;
 class TConfig;
@@ -163,6 +164,7 @@ protected:
     TOrvexLogic* FLogic = nullptr;
     TOrvexManager* FManager = nullptr;
     TPortFinder* FPortFinder = nullptr;
+    TOrvexController* FController = nullptr;
     TDataRecorder* FDataRecorder = nullptr;
     TUpdater* FUpdater = nullptr;
     TGlobalDevState* FGlobalDevState = nullptr;

@@ -78,10 +78,12 @@ set(ORVEX_UI_UNITS
     App/App.SettingsFileUi
     App/App.Startup
     Common/Lib/Lib.BaseView
+    Common/Lib/Lib.BindingUtils
     Common/Lib/Lib.CommonUi
     Common/Lib/Lib.CommonWidgets
     Common/Lib/Lib.ControlRttiWidgets
     Common/Lib/Lib.DataRecorderMenu
+    Common/Lib/Lib.EventEngine
     Common/Lib/Lib.VclCommon
     Components/AdvGlowButton
     Components/AdvGroupBox

@@ -32,7 +32,6 @@ TOrvexController::TOrvexController(TOrvexManager* AManager, TOrvexLogic* ALogic,
       FManager(AManager),
       FLogic(ALogic),
       FBinder(ABinder),
-      FPortFinder(AFinder),
       FConfig(AConfig),
       FQueue(AQueue) {
     setObjectName(QStringLiteral("OrvexController"));
@@ -48,6 +47,14 @@ TOrvexController::TOrvexController(TOrvexManager* AManager, TOrvexLogic* ALogic,
         }
     });
     FManager->FOnCheckTimerEnabled = [this] { return IsMainTimerEnabled(); };
+    SetPortFinder(AFinder);
+}
+
+void TOrvexController::SetPortFinder(TPortFinder* AFinder) {
+    if (FPortFinder && FPortFinder != AFinder) {
+        FPortFinder->FOnChangeGasEcuPort = nullptr;
+    }
+    FPortFinder = AFinder;
     if (FPortFinder) {
         FPortFinder->FOnChangeGasEcuPort = [this](QObject* Sender) {
             auto* action = dynamic_cast<TComDeviceAction*>(Sender);
@@ -160,6 +167,15 @@ void TOrvexController::ConnectToDeviceLater() {
 }
 
 // --- start-up and the tick
+
+void TOrvexController::OrvexFormShow() {
+    if (FShown) {
+        return;
+    }
+    FShown = true;
+    FLogic->OnProgramStart();
+    ProgramInit();
+}
 
 void TOrvexController::ProgramInit() {
     if (FConfig) {

@@ -63,7 +63,13 @@ public:
     void TimerThreadStop();
     bool IsMainTimerEnabled() const;
 
+    // The port finder (the start-up makes it after the controller); its port actions connect here.
+    void SetPortFinder(TPortFinder* AFinder);
+
     // --- start-up
+    // The main window's first showing, once: the logic's start (standard values, change
+    // monitoring), then ProgramInit.
+    void OrvexFormShow();
     // The connection part of the program's initialisation once the main window shows: the stored
     // transport and port, the port list, OFF-LINE unless the preference GasEcuAutoConnect is set,
     // then the main timer: its first tick after 100 ms.
@@ -135,7 +141,7 @@ private:
     TOrvexManager* FManager;
     TOrvexLogic* FLogic;
     TBinder* FBinder;
-    TPortFinder* FPortFinder;
+    TPortFinder* FPortFinder = nullptr;
     TConfig* FConfig;
     TMessageQueue* FQueue;
     bool FOfflineChecked = true;
@@ -143,6 +149,7 @@ private:
     bool FTimerMainSemaphore = false;
     bool FFirmwareUpgradeAvailable = false;
     bool FFirstTick = true;
+    bool FShown = false;
 };
 
 // The program-wide controller: the first one created; cleared when that one is destroyed.

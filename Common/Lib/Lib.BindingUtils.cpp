@@ -1,0 +1,544 @@
+#include "Lib.BindingUtils.h"
+
+#include "AdvGlowButton.h"
+#include "AdvGroupBox.h"
+#include "App.Custom.h"
+#include "AdvSmoothPanel.h"
+#include "Lib.BaseModule.h"
+#include "Lib.Common.h"
+#include "Lib.CommonUi.h"
+#include "Lib.OrvexLogic.h"
+#include "Lib.OrvexManager.h"
+#include "Lib.Translate.h"
+#include "Lib.Variables.h"
+#include "Lib.VclCommon.h"
+#include "Modules.Common.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QEvent>
+#include <QFrame>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPalette>
+
+TBindingUtils* BindingUtils = nullptr;
+
+namespace {
+
+constexpr int KTagShowText = 85;
+// Set on an EdtControlChanged edit once it has accepted a value (its Tag holds that value).
+constexpr const char* KAcceptedProperty = "EdtControlChangedAccepted";
+constexpr TColor KOrange = 33023;
+constexpr TColor KFuchsia = 0xFF00FF;
+
+int Tag(const QObject* Control) {
+    return Control->property("Tag").toInt();
+}
+
+void SetTag(QObject* Control, int Value) {
+    Control->setProperty("Tag", Value);
+}
+
+QLineEdit* Edit(const TVariableChange& AChange) {
+    auto* edit = qobject_cast<QLineEdit*>(AChange.Control);
+    if (!edit) {
+        throw EProgrammingError(QStringLiteral("Edit handler bound to %s, which is not an edit"),
+                                {AChange.Control ? AChange.Control->objectName() : QString()});
+    }
+    return edit;
+}
+
+template <typename W>
+W* Cast(const TVariableChange& AChange, const char* What) {
+    auto* widget = qobject_cast<W*>(AChange.Control);
+    if (!widget) {
+        throw EProgrammingError(QStringLiteral("%s handler bound to %s of another class"),
+                                {QString::fromLatin1(What), AChange.Control ? AChange.Control->objectName() : QString()});
+    }
+    return widget;
+}
+
+TBoolVariable* Flag(TVariable* Variable) {
+    auto* flag = dynamic_cast<TBoolVariable*>(Variable);
+    if (!flag) {
+        throw EProgrammingError(QStringLiteral("Variable %s is not a flag variable"), {Variable->Name()});
+    }
+    return flag;
+}
+
+void CaretToEnd(QLineEdit* Edit) {
+    Edit->setCursorPosition(static_cast<int>(Edit->text().size()));
+}
+
+template <typename Fn>
+void WriteVariable(Fn&& Write) {
+    TVariable::TSectionLock lock("BindingUtils");
+    Write();
+}
+
+// The edit's leaving and its Enter and Escape keys: the next update shows the variable's text.
+class TEditExitFilter : public QObject {
+public:
+    explicit TEditExitFilter(QLineEdit* Edit) : QObject(Edit) { setObjectName(QStringLiteral("EditExitFilter")); }
+
+protected:
+    bool eventFilter(QObject* Watched, QEvent* Event) override {
+        if (Event->type() == QEvent::FocusOut) {
+            if (BindingUtils) {
+                BindingUtils->OnEditExit(Watched);
+            }
+        } else if (Event->type() == QEvent::KeyPress) {
+            const int key = static_cast<QKeyEvent*>(Event)->key();
+            if ((key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Escape) && BindingUtils) {
+                BindingUtils->OnEditExit(Watched);
+            }
+        }
+        return false;
+    }
+};
+
+}  // namespace
+
+TBindingUtils::TBindingUtils(QObject* AOwner) : QObject(AOwner) {
+    setObjectName(QStringLiteral("BindingUtils"));
+    if (!BindingUtils) {
+        BindingUtils = this;
+    }
+}
+
+TBindingUtils::~TBindingUtils() {
+    if (BindingUtils == this) {
+        BindingUtils = nullptr;
+    }
+}
+
+TVariableChangeEvent TBindingUtils::Handler(THandler Method) {
+    return [this, Method](const TVariableChange& AChange) { (this->*Method)(AChange); };
+}
+
+// --- edits
+
+void TBindingUtils::EdtVariableChanged(const TVariableChange& AChange) {
+    TVclCommon::SafeSetTextEx(Edit(AChange), QString::number(AChange.Variable->IntValue()));
+}
+
+void TBindingUtils::EdtVariableChangedEx(const TVariableChange& AChange) {
+    QLineEdit* edit = Edit(AChange);
+    if (!edit->findChild<QObject*>(QStringLiteral("EditExitFilter"), Qt::FindDirectChildrenOnly)) {
+        edit->installEventFilter(new TEditExitFilter(edit));
+    }
+    // The text the user is typing stays, unless the edit asked for the variable's text.
+    if (edit->hasFocus() && Tag(edit) != KTagShowText) {
+        return;
+    }
+    SetTag(edit, 0);
+    TVclCommon::SafeSetText(edit, AChange.Variable->Formatted());
+}
+
+void TBindingUtils::OnEditExit(QObject* Sender) {
+    SetTag(Sender, KTagShowText);
+    if (Binder) {
+        Binder->ForceUpdateControl(Sender);
+    }
+}
+
+void TBindingUtils::EdtControlChanged(const TVariableChange& AChange, int MaxVal) {
+    QLineEdit* edit = Edit(AChange);
+    QString text = edit->text();
+    if (text.isEmpty()) {
+        text = QStringLiteral("0");
+    } else if (text.size() > 1 && text.startsWith(QLatin1Char('0'))) {
+        text.remove(0, 1);
+    }
+    std::int32_t value = 0;
+    if (TCommon::TryStringToInt(text, value) && value >= 0 && value <= MaxVal) {
+        if (edit->text() != text) {
+            TVclCommon::SafeSetText(edit, text);
+            CaretToEnd(edit);
+        }
+        SetTag(edit, value);
+        edit->setProperty(KAcceptedProperty, true);
+        WriteVariable([&] {
+            if (AChange.Variable->IntValue() != value) {
+                AChange.Variable->SetIntValue(value);
+            }
+        });
+        return;
+    }
+    // Back to the last accepted value; before any, the variable's own value.
+    int restored = Tag(edit);
+    if (!edit->property(KAcceptedProperty).toBool()) {
+        TVariable::TSectionLock lock("BindingUtils.EdtControlChanged");
+        restored = AChange.Variable->IntValue();
+    }
+    TVclCommon::SafeSetText(edit, QString::number(restored));
+    CaretToEnd(edit);
+    Common->WarningMessage(Format(QStringLiteral("%s: %d - %d"), {::Translate("Value must be between"), 0, MaxVal}));
+}
+
+void TBindingUtils::EdtControlChangedEx(const TVariableChange& AChange, int Min, int Max, int Default) {
+    QLineEdit* edit = Edit(AChange);
+    const QString text = edit->text().trimmed();
+    if (text.isEmpty() || text == QStringLiteral("-")) {
+        WriteVariable([&] { AChange.Variable->SetDoubleValue(Default); });
+        return;
+    }
+    auto restore = [&](const QString& Warning) {
+        SetTag(edit, KTagShowText);
+        if (Binder) {
+            Binder->ForceBindingEvents(AChange);
+        }
+        CaretToEnd(edit);
+        Common->WarningMessage(Warning);
+    };
+    std::int32_t value = 0;
+    if (!TCommon::TryStringToInt(text, value)) {
+        restore(::Translate("Incorrect value format"));
+        return;
+    }
+    if (value < Min || value > Max) {
+        restore(Format(QStringLiteral("%s: %d - %d"), {::Translate("Value must be between"), Min, Max}));
+        return;
+    }
+    WriteVariable([&] { AChange.Variable->SetIntValue(value); });
+}
+
+void TBindingUtils::EdtControlChangedExDouble(const TVariableChange& AChange, double Min, double Max,
+                                              double Default) {
+    QLineEdit* edit = Edit(AChange);
+    const QString text = edit->text().trimmed();
+    if (text.isEmpty() || text == QStringLiteral("-")) {
+        WriteVariable([&] { AChange.Variable->SetDoubleValue(Default); });
+        return;
+    }
+    auto restore = [&](const QString& Warning) {
+        SetTag(edit, KTagShowText);
+        if (Binder) {
+            Binder->ForceBindingEvents(AChange);
+        }
+        CaretToEnd(edit);
+        Common->WarningMessage(Warning);
+    };
+    double value = 0;
+    if (!TCommon::TryStringToFloatWithCommonSeparators(text, value)) {
+        restore(::Translate("Incorrect value format"));
+        return;
+    }
+    if (value < Min || value > Max) {
+        restore(Format(QStringLiteral("%s: %f - %f"), {::Translate("Value must be between"), Min, Max}));
+        return;
+    }
+    WriteVariable([&] { AChange.Variable->SetDoubleValue(value); });
+}
+
+// --- choice controls
+
+void TBindingUtils::ComboItemValue_VariableChanged(const TVariableChange& AChange) {
+    auto* combo = Cast<QComboBox>(AChange, "Combo");
+    const int value = AChange.Variable->IntValue();
+    int index = -1;
+    for (int i = 0; i < combo->count(); ++i) {
+        if (combo->itemData(i).toInt() == value) {
+            index = i;
+            break;
+        }
+    }
+    if (combo->currentIndex() != index) {
+        combo->setCurrentIndex(index);
+    }
+}
+
+void TBindingUtils::ComboItemValue_ComboChanged(const TVariableChange& AChange) {
+    auto* combo = Cast<QComboBox>(AChange, "Combo");
+    if (combo->currentIndex() < 0) {
+        return;
+    }
+    const int value = combo->itemData(combo->currentIndex()).toInt();
+    WriteVariable([&] { AChange.Variable->SetIntValue(value); });
+}
+
+void TBindingUtils::ComboItemIndex_VariableChanged_OneBased(const TVariableChange& AChange) {
+    Cast<QComboBox>(AChange, "Combo")->setCurrentIndex(AChange.Variable->IntValue() - 1);
+}
+
+void TBindingUtils::Checkbox_VariableChanged(const TVariableChange& AChange) {
+    TCommonUi::SafeSetChecked(Cast<QCheckBox>(AChange, "Check box"), Flag(AChange.Variable)->Enabled());
+}
+
+void TBindingUtils::Checkbox_ControlChanged(const TVariableChange& AChange) {
+    const bool checked = Cast<QCheckBox>(AChange, "Check box")->isChecked();
+    WriteVariable([&] { Flag(AChange.Variable)->SetEnabled(checked); });
+}
+
+void TBindingUtils::Checkbox_NotifyUser(const TVariableChange& AChange) {
+    const bool checked = Cast<QCheckBox>(AChange, "Check box")->isChecked();
+    if (checked && !Flag(AChange.Variable)->Enabled()) {
+        Common->InformationMessage(::Translate("Please remember to inform car driver about ENABLING this option") +
+                                   QStringLiteral("."));
+    }
+    WriteVariable([&] { Flag(AChange.Variable)->SetEnabled(checked); });
+}
+
+void TBindingUtils::Checkbox_NotifyUserDisabled(const TVariableChange& AChange) {
+    const bool checked = Cast<QCheckBox>(AChange, "Check box")->isChecked();
+    if (!checked && Flag(AChange.Variable)->Enabled()) {
+        Common->InformationMessage(::Translate("Please remember to inform car driver about DISABLING this option") +
+                                   QStringLiteral("."));
+    }
+    WriteVariable([&] { Flag(AChange.Variable)->SetEnabled(checked); });
+}
+
+void TBindingUtils::GlowButtonMenu_VariableChanged(const TVariableChange& AChange) {
+    auto* button = Cast<TAdvGlowButton>(AChange, "Glow button");
+    if (!AChange.CustomParam) {
+        throw EProgrammingError(QStringLiteral("No choice list bound to %s"), {button->objectName()});
+    }
+    button->SetCaption(AChange.CustomParam->GetSelectedParamName());
+    // clDefault: the button follows its parent's font.
+    button->SetFontColor(AChange.CustomParam->IsSelectedAvailable() ? clDefault : clRed);
+}
+
+void TBindingUtils::GlowButtonMenu_MenuClicked(const TVariableChange& AChange) {
+    WriteVariable([&] { AChange.Variable->SetIntValue(AChange.Tag); });
+}
+
+// --- group boxes and panels
+
+void TBindingUtils::AdvGroupBox_Signalize(TAdvGroupBox* GrB, bool bCondition) {
+    GrB->SetBorderColor(bCondition ? clBlue : clGray);
+    GrB->SetBorderStyle(bCondition ? TAdvGroupBox::bsDouble : TAdvGroupBox::bsSingle);
+}
+
+void TBindingUtils::AdvGroupBox_ColorWhenEnabled(const TVariableChange& AChange) {
+    AdvGroupBox_Signalize(Cast<TAdvGroupBox>(AChange, "Group box"), Flag(AChange.Variable)->Enabled());
+}
+
+void TBindingUtils::AdvGroupBox_ColorWhenNotDefault(const TVariableChange& AChange) {
+    AdvGroupBox_Signalize(Cast<TAdvGroupBox>(AChange, "Group box"), !AChange.Variable->IsDefaultValue());
+}
+
+void TBindingUtils::AdvGroupBoxInfoOptionEnabled(const TVariableChange& AChange) {
+    Cast<TAdvGroupBox>(AChange, "Group box")->SetBorderColor(Flag(AChange.Variable)->Enabled() ? clBlue : clSilver);
+}
+
+void TBindingUtils::PanelWarnOptionEnabled(const TVariableChange& AChange) {
+    auto* control = Cast<QWidget>(AChange, "Panel");
+    if (Flag(AChange.Variable)->Enabled()) {
+        SetControlColor(control, KOrange);
+    } else {
+        SetControlTransparent(control, true);
+    }
+}
+
+void TBindingUtils::PanelWarnOptionDisabled(const TVariableChange& AChange) {
+    auto* control = Cast<QWidget>(AChange, "Panel");
+    if (Flag(AChange.Variable)->Enabled()) {
+        SetControlTransparent(control, true);
+    } else {
+        SetControlColor(control, KOrange);
+    }
+}
+
+void TBindingUtils::PanelWarnAdaptationEnabled(const TVariableChange& AChange) {
+    auto* control = Cast<QWidget>(AChange, "Panel");
+    if (Flag(AChange.Variable)->Enabled()) {
+        SetControlColor(control, KFuchsia);
+    } else {
+        SetControlTransparent(control, true);
+    }
+}
+
+void TBindingUtils::PanelWarnParamNotStandard(const TVariableChange& AChange) {
+    auto* control = Cast<QWidget>(AChange, "Panel");
+    if (AChange.Variable->IsDefaultValue()) {
+        SetControlTransparent(control, true);
+    } else {
+        SetControlColor(control, KOrange);
+    }
+}
+
+void TBindingUtils::DisplayIntValueAsBits(const TVariableChange& AChange) {
+    const int v = AChange.Variable->IntValue();
+    TVarRecs bits;
+    for (int bit = 7; bit >= 0; --bit) {
+        bits.push_back((v >> bit) & 1);
+    }
+    const QString text = Format(QStringLiteral("0b%d%d%d%d%d%d%d%d"), bits);
+    if (auto* label = qobject_cast<QLabel*>(AChange.Control)) {
+        label->setText(text);
+    } else {
+        TVclCommon::SafeSetTextEx(Cast<QWidget>(AChange, "Text"), text);
+    }
+}
+
+// --- enabling rules
+
+void TBindingUtils::DisableControlWhenOptionEnabled(const TVariableChange& AChange) {
+    CommonUi->EnableControls(Cast<QWidget>(AChange, "Control"), !Flag(AChange.Variable)->Enabled(), false,
+                             ::Translate("Unavailable, because the following option is active") +
+                                 QStringLiteral(": ") + AChange.Variable->VarDesc());
+}
+
+void TBindingUtils::DisableControlWhenOptionNotDisabled(const TVariableChange& AChange) {
+    CommonUi->EnableControls(Cast<QWidget>(AChange, "Control"), AChange.Variable->RawDataContainsOnly(0xFF), false,
+                             ::Translate("Unavailable, because the following option is active") +
+                                 QStringLiteral(": ") + AChange.Variable->VarDesc());
+}
+
+void TBindingUtils::EnableControlsForVer(QWidget* AParent, TBaseModule* AModule, std::uint8_t RequiredVer) {
+    const bool enable = (OrvexManager && OrvexManager->IsOffLineModeActive()) ||
+                        (AModule->VersionVariable() && AModule->VersionVariable()->GreatherOrEqual(RequiredVer, 0.001));
+    const QString ver = OrvexLogic ? OrvexLogic->ModVerToFirmwareVer(RequiredVer) : QString::number(RequiredVer);
+    CommonUi->EnableControls(AParent, enable, false, Common->RequireVer(ver));
+}
+
+void TBindingUtils::EnableControlsForOneVer(QWidget* AParent, TBaseModule* AModule, std::uint8_t RequiredVer) {
+    const bool enable = (OrvexManager && OrvexManager->IsOffLineModeActive()) ||
+                        (AModule->VersionVariable() && AModule->VersionVariable()->EqualTo(RequiredVer, 0.001));
+    const QString ver = OrvexLogic ? OrvexLogic->ModVerToFirmwareVer(RequiredVer) : QString::number(RequiredVer);
+    CommonUi->EnableControls(AParent, enable, false, Common->RequireSingleVer(ver));
+}
+
+void TBindingUtils::EnableIfParentEnabled(const TVariableChange& AChange, const std::vector<TSystemState>& States) {
+    auto* control = Cast<QWidget>(AChange, "Control");
+    if (control->parentWidget() && !control->parentWidget()->isEnabled()) {
+        return;
+    }
+    const int value = AChange.Variable->IntValue();
+    bool enable = OrvexManager && OrvexManager->IsOffLineModeActive();
+    for (TSystemState state : States) {
+        enable = enable || value == static_cast<int>(state);
+    }
+    CommonUi->EnableControls(control, enable, false, TModuleCommon::FormatAvailableWithSystemStatesMessage(States));
+}
+
+// --- predefined settings
+
+void TBindingUtils::DisableOnPredefinedSettings(const TVariableChange& AChange) {
+    auto* control = Cast<QWidget>(AChange, "Control");
+    const bool active = OrvexLogic && OrvexLogic->IsPredefinedSettingsActive();
+    QString hint;
+    if (active) {
+        hint = ::Translate("Unavailable with predefined settings") + QStringLiteral("\r\n\r\n") +
+               OrvexLogic->FormatConnectedPredefinedSettingsInfo();
+        if (OrvexLogic->IsPredefinedSettingsuserMod()) {
+            hint += QStringLiteral("\r\n\r\n") + ::Translate("These settings have been modified by user.");
+        }
+    }
+    CommonUi->LockControls(control, active, hint);
+}
+
+void TBindingUtils::HideOnPredefinedSettings(const TVariableChange& AChange) {
+    Cast<QWidget>(AChange, "Control")->setVisible(!(OrvexLogic && OrvexLogic->IsPredefinedSettingsActive()));
+}
+
+// --- operations called directly
+
+void TBindingUtils::SetControlTransparent(QWidget* AControl, bool Value, bool) {
+    // A transparent control shows its parent's background: it paints none of its own.
+    if (qobject_cast<QLabel*>(AControl) || qobject_cast<QFrame*>(AControl) || qobject_cast<QLineEdit*>(AControl) ||
+        qobject_cast<TAdvPanel*>(AControl) || AControl->metaObject() == &QWidget::staticMetaObject) {
+        AControl->setAutoFillBackground(!Value);
+        if (Value) {
+            AControl->setPalette(QPalette());
+        }
+        return;
+    }
+    if (auto* box = qobject_cast<TAdvGroupBox*>(AControl)) {
+        box->SetTransparent(Value);
+        box->setAutoFillBackground(!Value);
+        if (Value) {
+            box->setPalette(QPalette());
+        }
+        return;
+    }
+    throw EProgrammingError(QStringLiteral("SetControlTransparent: Unhandled control type [%s: %s]"),
+                            {AControl->objectName(), QString::fromLatin1(AControl->metaObject()->className())});
+}
+
+void TBindingUtils::SetControlColor(QWidget* AControl, TColor Value) {
+    SetControlTransparent(AControl, false, true);
+    QPalette palette = AControl->palette();
+    palette.setColor(AControl->backgroundRole(), ColorToQColor(Value));
+    AControl->setPalette(palette);
+    AControl->setAutoFillBackground(true);
+}
+
+void TBindingUtils::SetEmulationTypeCaptionColor(QLabel* ALabel, TColor AColor) {
+    FontModified(ALabel, AColor != clNone, AColor);
+}
+
+void TBindingUtils::FontModified(QLabel* Lbl, bool bModified, TColor color) {
+    QPalette palette = Lbl->palette();
+    const QPalette parent = Lbl->parentWidget() ? Lbl->parentWidget()->palette() : QPalette();
+    palette.setColor(Lbl->foregroundRole(),
+                     bModified ? ColorToQColor(color) : parent.color(Lbl->foregroundRole()));
+    Lbl->setPalette(palette);
+}
+
+QString TBindingUtils::FormatModified(const QString& s, TColor color) {
+    const std::uint32_t bgr = static_cast<std::uint32_t>(color);
+    const std::uint32_t rgb = ((bgr & 0xFF) << 16) | (bgr & 0xFF00) | ((bgr >> 16) & 0xFF);
+    return Format(QStringLiteral("<FONT color=\"#%0.6x\">%s</FONT>"), {static_cast<int>(rgb), s});
+}
+
+bool TBindingUtils::UpDownClick(TVariable* Variable, TUDBtnType Button, double AMin, double AMax, double ADelta,
+                                double ADeltaBig, double ASuperDelta) {
+    return UpDownClick(Variable, Button, AMin, AMax, ADelta, ADeltaBig, ASuperDelta,
+                       QGuiApplication::queryKeyboardModifiers());
+}
+
+bool TBindingUtils::UpDownClick(TVariable* Variable, TUDBtnType Button, double AMin, double AMax, double ADelta,
+                                double ADeltaBig, double ASuperDelta, Qt::KeyboardModifiers Modifiers) {
+    double step = ADelta;
+    if (Modifiers.testFlag(Qt::ShiftModifier)) {
+        step = Modifiers.testFlag(Qt::ControlModifier) && ASuperDelta != 0 ? ASuperDelta : ADeltaBig;
+    }
+    TVariable::TSectionLock lock("BindingUtils.UpDownClick");
+    double value = Variable->DoubleValue();
+    if (Button == btNext) {
+        value += step;
+    } else if (Button == btPrev) {
+        value -= step;
+    } else {
+        return false;
+    }
+    if (value < AMin) {
+        value = AMin;
+        Common->WarningBeep(QStringLiteral("UpdownClick"), false);
+    } else if (value > AMax) {
+        value = AMax;
+        Common->WarningBeep(QStringLiteral("UpdownClick"), false);
+    }
+    if (!Variable->Diffrent(value, 0.001)) {
+        return false;
+    }
+    Variable->SetDoubleValue(value);
+    return true;
+}
+
+void TBindingUtils::EnableAdaptation(bool bEnable, TBoolByteVariable* ToEnable, TBoolByteVariable* Other,
+                                     const QString& AnOtherName) {
+    if (bEnable == ToEnable->Enabled()) {
+        return;
+    }
+    if (!bEnable) {
+        WriteVariable([&] { ToEnable->SetEnabled(false); });
+        return;
+    }
+    if (Other->Enabled()) {
+        const QString text = ::Translate("Detected") + QStringLiteral(" \"") + AnOtherName + QStringLiteral("\".") +
+                             QStringLiteral("\r\n") + ::Translate("Continuation will result in disabling this feature.") +
+                             QStringLiteral("\r\n\r\n") + ::Translate("Continue?");
+        if (!Common->YesNoQuestion(text)) {
+            return;
+        }
+    }
+    WriteVariable([&] {
+        ToEnable->SetEnabled(true);
+        Other->SetEnabled(false);
+    });
+}
