@@ -56,8 +56,11 @@ set(ORVEX_CORE_UNITS
     Modules/OBD/Modules.OBD.Module
     Modules/Tarvo/Modules.Tarvo.Data
     Modules/Tarvo/Modules.Tarvo.Maps
+    Modules/Tarvo/Modules.Tarvo.ModelTemplate
     Modules/Tarvo/Modules.Tarvo.Module
+    Modules/Tarvo/Modules.Tarvo.Recorder
     Modules/Tarvo/Modules.Tarvo.Template
+    Modules/Tarvo/Modules.Tarvo.Validation
     Platform/Platform.Bluetooth
     Platform/Platform.IniFiles
     Platform/Platform.MachineIdentity

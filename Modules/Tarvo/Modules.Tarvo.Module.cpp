@@ -240,6 +240,11 @@ TModuleTarvo::TModuleTarvo(IManager* AManager, TGlobalUIState* ParentUIState, TG
     FDevState->SetGetModuleCompatible(compatible);
     FUIState->SetGetModuleCompatible(compatible);
     FInternalUIStates = {FUIState};
+    FModelTemplate = new TModelTemplate(FUIState);
+    FModelTemplate->FOnValidateModelPoints = [this](const TModelPointArray& Points, bool SetStandardSettingsOnError,
+                                                    bool bRepair, bool& bDefaultNeeded) {
+        return ValidateAndRecalculateModelPoints(Points, SetStandardSettingsOnError, bDefaultNeeded, bRepair);
+    };
 
     RegisterCommands();
 

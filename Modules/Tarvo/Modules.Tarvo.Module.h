@@ -17,6 +17,7 @@
 #include "Lib.BaseModule.h"
 #include "Lib.Interfaces.h"
 #include "Modules.Tarvo.Data.h"
+#include "Modules.Tarvo.ModelTemplate.h"
 #include "Modules.Types.h"
 
 #include <QString>
@@ -180,6 +181,40 @@ public:
     // The gas valve's bit of the processor-port readings, by the controller's hardware.
     void SetGasValveBit(bool Value);
     void AddEmulRecorderFlags(TVariableRecList* RecList);
+    // Defined in Modules.Tarvo.Recorder.
+    void AddRecorderVariables(TVariableRecList* RecList) override;
+
+    // --- checks and repairs of maps, linear corrections and the model (Modules.Tarvo.Validation).
+    // Each returns its messages as one text, empty when all is well. The check-only functions leave
+    // every raw byte as it was.
+    static void ClearCorrPoint(TCorrectionPoint* CorrPoint);
+    // Both axes enabled or both at their disabled markers (exact); bDisabled for the latter and for
+    // a point where only one axis is disabled (then false).
+    static bool CheckCorrPoint(TCorrectionPoint* CorrPoint, bool& bDisabled);
+    static bool IsDisabledCorrPoint(TCorrectionPoint* CorrPoint);
+    // CheckCorrPoint, and an enabled point inside the type's range and value limits.
+    static bool CheckCorrPointWithDetails(TCorrectionPoint* CorrPoint, bool& bDisabled,
+                                          const TCorrTypeDetails& Details);
+    // Compacts the petrol and gas maps and the ten RPM maps; rebuilds both local maps.
+    QString ValidateAndRecalculateMaps();
+    QString ValidateAndRecalculateLinearCorrs();
+    void ValidateAndRecalculateLinearCorr(TLinearCorrs* CorrStruct, const QString& CorrName, QString& Messages,
+                                          bool& bDefaultNeeded, bool bRepair);
+    void CheckIfLinearCorrIsCorrect(TLinearCorrs* CorrStruct, const QString& CorrName, QString& Messages,
+                                    bool& bDefaultNeeded);
+    // The UI state's model, repaired; the standard model after a fatal error.
+    QString ValidateAndRecalculateModel();
+    // A copy of the UI state's model, checked only.
+    QString CheckIfModelIsCorrect(bool& bDefaultNeeded);
+    QString ValidateAndRecalculateModelPoints(const TModelPointArray& Points, bool SetStandardSettingsOnError,
+                                              bool& bDefaultNeeded, bool bRepair);
+
+    // The template recalculates its points; with doSet it merges them into the local model points and
+    // the UI state takes the local model into the model. Messages: the validation's text. Defined in
+    // Modules.Tarvo.ModelTemplate.
+    void CalculateAndSetModel(bool doSet, QString& Messages);
+    // The model template over the UI state, owned by it.
+    TModelTemplate* FModelTemplate = nullptr;
 
     // --- value validators: true when the value was replaced by one the connected firmware supports
     bool ValidateAddingPetrolEnabled(TVariable* Variable, QString& OldValue, QString& NewValue,
