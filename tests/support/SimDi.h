@@ -21,6 +21,7 @@
 #include "Lib.OrvexLogic.h"
 #include "Lib.Variables.h"
 #include "Modules.Common.h"
+#include "ModuleRigParts.h"
 #include "Modules.DI.Module.h"
 #include "SimObd.h"
 #include "SimulatedController.h"
@@ -116,5 +117,5 @@ struct TDiRig {
     TBaseModuleList Modules;
 
 private:
-    std::size_t FSeen = 0;
+    TRequestCursor FRequests;
 };

@@ -1,6 +1,7 @@
 #include "SimEmul.h"
 
 #include "Lib.BaseModule.h"
+#include "ModuleRigParts.h"
 
 namespace {
 
@@ -169,36 +170,13 @@ TEmulRig::TEmulRig(std::uint8_t ModuleVersion) : Emul(Link.Sim, ModuleVersion) {
     Module->SetVersionVariable(Version);
     Module->SetParent(Tarvo);
 
-    // The start-up's merge: device variables, then the UI-only ones, then the twins' handlers.
-    for (bool devStateOnly : {true, false}) {
-        for (TBaseModule* m : {static_cast<TBaseModule*>(Device), static_cast<TBaseModule*>(Module)}) {
-            for (TBaseDevState* state : m->InternalUIStates()) {
-                state->Merge(devStateOnly);
-            }
-        }
-    }
-    UIState.SyncEvents(&DevState);
+    MergeModuleStates({Device, Module}, UIState, DevState);
 
-    Manager.AppModule = Tarvo;
-    Manager.AppMode = true;
-    for (TBaseModule* m : {Tarvo, static_cast<TBaseModule*>(Module)}) {
-        m->SetEnabled(true);
-        m->SetModuleCompatible(true);
-    }
-    const auto report = [this](const QString& Msg) { Manager.RegisterSessionCommandError(Msg); };
-    for (TModuleCommand* command : Module->AllCommands()) {
-        command->FOnRegisterError = report;
-    }
+    EnableUnderApplication(Manager, Tarvo, Module);
 }
 
 TEmulRig::~TEmulRig() = default;
 
 std::vector<std::pair<std::uint8_t, TSimBytes>> TEmulRig::TakeRequests() {
-    const std::vector<TSimRequest> all = Link.Sim.Requests();
-    std::vector<std::pair<std::uint8_t, TSimBytes>> fresh;
-    for (std::size_t i = FSeen; i < all.size(); ++i) {
-        fresh.emplace_back(all[i].Code(), all[i].Data());
-    }
-    FSeen = all.size();
-    return fresh;
+    return FRequests.Take(Link.Sim);
 }

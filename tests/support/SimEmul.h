@@ -20,6 +20,7 @@
 #include "Lib.OrvexLogic.h"
 #include "Lib.Variables.h"
 #include "Modules.Common.h"
+#include "ModuleRigParts.h"
 #include "Modules.Device.Module.h"
 #include "Modules.Emul.Module.h"
 #include "SimulatedController.h"
@@ -123,5 +124,5 @@ struct TEmulRig {
     TBaseModuleList Modules;
 
 private:
-    std::size_t FSeen = 0;
+    TRequestCursor FRequests;
 };

@@ -1,6 +1,7 @@
 #include "SimObd.h"
 
 #include "Lib.BaseModule.h"
+#include "ModuleRigParts.h"
 
 namespace {
 
@@ -165,34 +166,13 @@ TObdRig::TObdRig(std::uint8_t ModuleVersion) : Obd(Link.Sim, ModuleVersion) {
     Module->SetVersionVariable(Version);
     Module->SetParent(Tarvo);
 
-    // The start-up's merge: device variables, then the UI-only ones, then the twins' handlers.
-    for (bool devStateOnly : {true, false}) {
-        for (TBaseDevState* state : Module->InternalUIStates()) {
-            state->Merge(devStateOnly);
-        }
-    }
-    UIState.SyncEvents(&DevState);
+    MergeModuleStates({Module}, UIState, DevState);
 
-    Manager.AppModule = Tarvo;
-    Manager.AppMode = true;
-    for (TBaseModule* m : {Tarvo, static_cast<TBaseModule*>(Module)}) {
-        m->SetEnabled(true);
-        m->SetModuleCompatible(true);
-    }
-    const auto report = [this](const QString& Msg) { Manager.RegisterSessionCommandError(Msg); };
-    for (TModuleCommand* command : Module->AllCommands()) {
-        command->FOnRegisterError = report;
-    }
+    EnableUnderApplication(Manager, Tarvo, Module);
 }
 
 TObdRig::~TObdRig() = default;
 
 std::vector<std::pair<std::uint8_t, TSimBytes>> TObdRig::TakeRequests() {
-    const std::vector<TSimRequest> all = Link.Sim.Requests();
-    std::vector<std::pair<std::uint8_t, TSimBytes>> fresh;
-    for (std::size_t i = FSeen; i < all.size(); ++i) {
-        fresh.emplace_back(all[i].Code(), all[i].Data());
-    }
-    FSeen = all.size();
-    return fresh;
+    return FRequests.Take(Link.Sim);
 }

@@ -19,6 +19,7 @@
 #include "Lib.OrvexLogic.h"
 #include "Lib.Variables.h"
 #include "Modules.Common.h"
+#include "ModuleRigParts.h"
 #include "Modules.OBD.Module.h"
 #include "SimulatedController.h"
 
@@ -138,5 +139,5 @@ struct TObdRig {
     TBaseModuleList Modules;
 
 private:
-    std::size_t FSeen = 0;
+    TRequestCursor FRequests;
 };

@@ -354,11 +354,5 @@ TTarvoModuleRig::~TTarvoModuleRig() {
 }
 
 std::vector<std::pair<std::uint8_t, TSimBytes>> TTarvoModuleRig::TakeRequests() {
-    const std::vector<TSimRequest> all = Link.Sim.Requests();
-    std::vector<std::pair<std::uint8_t, TSimBytes>> fresh;
-    for (std::size_t i = FSeen; i < all.size(); ++i) {
-        fresh.emplace_back(all[i].Code(), all[i].Data());
-    }
-    FSeen = all.size();
-    return fresh;
+    return FRequests.Take(Link.Sim);
 }

@@ -16,6 +16,7 @@
 #include "FakeModuleHost.h"
 #include "Lib.DataState.h"
 #include "Lib.OrvexLogic.h"
+#include "ModuleRigParts.h"
 #include "SimulatedController.h"
 
 #include <QString>
@@ -177,6 +178,6 @@ struct TTarvoModuleRig {
     std::unique_ptr<TSimTarvo> Sim;
 
 private:
-    std::size_t FSeen = 0;
+    TRequestCursor FRequests;
     ILogic* FConversionsLogic = nullptr;
 };
