@@ -286,6 +286,8 @@ void TStartup::WireModuleDependencies() {
     FModuleEmul->FOnAddHardwareFlags = [tarvoModule](TVariableRecList* RecList) {
         tarvoModule->AddEmulRecorderFlags(RecList);
     };
+    FModuleEmul->FOnSelectEzpRef = [tarvoModule] { tarvoModule->PrepareCorrsMapsForEzpRef(); };
+    FModuleEmul->FOnDisableEzpRef = [tarvoModule] { tarvoModule->DisableEzpRefMapCorrs(); };
     // The DI reference delay over correction map 8, the DI rows and the remaining module hooks join
     // when those modules carry the variables and hooks.
 }

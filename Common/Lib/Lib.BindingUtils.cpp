@@ -13,6 +13,7 @@
 #include "Lib.Variables.h"
 #include "Lib.VclCommon.h"
 #include "Modules.Common.h"
+#include "Modules.Tarvo.Module.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -413,6 +414,47 @@ void TBindingUtils::EnableIfParentEnabled(const TVariableChange& AChange, const 
         enable = enable || value == static_cast<int>(state);
     }
     CommonUi->EnableControls(control, enable, false, TModuleCommon::FormatAvailableWithSystemStatesMessage(States));
+}
+
+void TBindingUtils::EnableOnPetrolIfParentEnabled(const TVariableChange& AChange) {
+    EnableIfParentEnabled(AChange, {SS_RUN_PETROL});
+}
+
+void TBindingUtils::EnableOnPetrolOrIgnitionIfParentEnabledActual(const TVariableChange& AChange) {
+    EnableIfParentEnabled(AChange, {SS_IGNITION, SS_RUN_PETROL});
+}
+
+namespace {
+bool MainModuleAllows() {
+    auto* tarvo = OrvexManager ? dynamic_cast<TModuleTarvo*>(OrvexManager->ApplicationModule()) : nullptr;
+    return tarvo && tarvo->SystemStateNotWaitOrGasOrOffline();
+}
+}  // namespace
+
+void TBindingUtils::EnableOnPetrolOrIgnitionIfParentEnabled(const TVariableChange& AChange) {
+    auto* control = Cast<QWidget>(AChange, "Control");
+    if (control->parentWidget() && !control->parentWidget()->isEnabled()) {
+        return;
+    }
+    CommonUi->EnableControls(control, MainModuleAllows(), false,
+                             TModuleCommon::FormatAvailableWithSystemStatesMessage({SS_IGNITION, SS_RUN_PETROL}));
+}
+
+void TBindingUtils::EnableDetectIgnitionSequenceControls(const TVariableChange& AChange) {
+    EnableOnPetrolOrIgnitionIfParentEnabled(AChange);
+}
+
+void TBindingUtils::EnableOnPetrolOrIgnitionIfParentEnabled_Simple(const TVariableChange& AChange) {
+    Cast<QWidget>(AChange, "Control")->setEnabled(MainModuleAllows());
+}
+
+void TBindingUtils::OBDListenModeChanged(const TVariableChange& AChange) {
+    TVariable* listen = OrvexLogic ? OrvexLogic->ModuleUIVariable(QStringLiteral("OBD"),
+                                                                  QStringLiteral("OBDConfig_1_EE_isSlaveListenMode"))
+                                   : nullptr;
+    auto* flag = dynamic_cast<TBoolVariable*>(listen);
+    CommonUi->EnableControls(Cast<QWidget>(AChange, "Control"), !(flag && flag->Enabled()), false,
+                             Common->UnavailableInObdSlaveListenModeString());
 }
 
 // --- predefined settings

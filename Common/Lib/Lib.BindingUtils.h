@@ -87,6 +87,13 @@ public:
     static void EnableControlsForVer(QWidget* AParent, TBaseModule* AModule, std::uint8_t RequiredVer);
     static void EnableControlsForOneVer(QWidget* AParent, TBaseModule* AModule, std::uint8_t RequiredVer);
     void EnableIfParentEnabled(const TVariableChange& AChange, const std::vector<TSystemState>& States);
+    void EnableOnPetrolIfParentEnabled(const TVariableChange& AChange);
+    void EnableOnPetrolOrIgnitionIfParentEnabledActual(const TVariableChange& AChange);
+    // By the main module's system state (the variable only triggers them).
+    void EnableOnPetrolOrIgnitionIfParentEnabled(const TVariableChange& AChange);
+    void EnableDetectIgnitionSequenceControls(const TVariableChange& AChange);
+    void EnableOnPetrolOrIgnitionIfParentEnabled_Simple(const TVariableChange& AChange);
+    void OBDListenModeChanged(const TVariableChange& AChange);
 
     // --- predefined settings
     void DisableOnPredefinedSettings(const TVariableChange& AChange);

@@ -7,6 +7,7 @@
 #include "Lib.Binder.h"
 #include "Lib.BindingUtils.h"
 #include "Lib.Common.h"
+#include "Lib.CommonUi.h"
 #include "Lib.ControlRttiWidgets.h"
 #include "Lib.DataState.h"
 #include "Lib.Variables.h"
@@ -185,6 +186,31 @@ TEST_F(BindingUtilsTest, UpDownStepsByTheModifiers) {
     Byte->SetDoubleValue(3);
     EXPECT_TRUE(TBindingUtils::UpDownClick(Byte, btNext, 1, 8, 1, 2, 0, Qt::ShiftModifier | Qt::ControlModifier));
     EXPECT_EQ(Byte->IntValue(), 5);
+}
+
+// Enabled on petrol only, while the parent is enabled; a disabled control tells when it is available.
+TEST_F(BindingUtilsTest, EnablingFollowsTheSystemStateWhileTheParentIsEnabled) {
+    TCommonUi commonUi;
+    QWidget parent;
+    auto* control = new QLineEdit(&parent);
+    parent.show();
+    const TVariableChange change{control, Byte, 0, nullptr, crInternal};
+    Byte->SetIntValue(SS_RUN_PETROL);
+    Utils.EnableOnPetrolIfParentEnabled(change);
+    EXPECT_TRUE(control->isEnabled());
+    Byte->SetIntValue(SS_RUN_GAS);
+    Utils.EnableOnPetrolIfParentEnabled(change);
+    EXPECT_FALSE(control->isEnabled());
+    Byte->SetIntValue(SS_IGNITION);
+    Utils.EnableOnPetrolOrIgnitionIfParentEnabledActual(change);
+    EXPECT_TRUE(control->isEnabled());
+    // A disabled parent: the control is left as it is.
+    parent.setEnabled(false);
+    control->setEnabled(true);
+    Byte->SetIntValue(SS_RUN_GAS);
+    Utils.EnableOnPetrolIfParentEnabled(change);
+    parent.setEnabled(true);
+    EXPECT_TRUE(control->isEnabled());
 }
 
 TEST_F(BindingUtilsTest, ModifiedColoursAreWrittenAsRgb) {
