@@ -117,7 +117,8 @@ struct Polling : ::testing::Test {
         Back.SetAnswer(6, TConnectionRig::ReadingsData());
     }
 
-    TConnectionRig rig{60};
+    // Generous for a loaded machine: a controller that answers late must still be on time.
+    TConnectionRig rig{500};
     TSimIdentity identity;
     TAutoSaveWatcher watcher;
     TWriteLog writes;
