@@ -436,9 +436,62 @@ TSettingsFileHeader TSettingsFile::DefaultHeader() {
     return h;
 }
 
-void TSettingsFile::SaveSettingsHeader(TCryptableIniFile& SettingsFile, bool Predefined) {
-    if (FOnShouldPrepareOfflineData && FOnShouldPrepareOfflineData() && FOnPrepareOfflineDevInfo) {
+bool TSettingsFile::ShouldPrepareOfflineData() {
+    if (FOnShouldPrepareOfflineData) {
+        return FOnShouldPrepareOfflineData();
+    }
+    if (ApplicationMode()) {
+        return false;
+    }
+    if (FOnCheckAppInfoData) {
+        return !FOnCheckAppInfoData();
+    }
+    auto* device = FManager ? dynamic_cast<TModuleDevice*>(FManager->GetModuleByName(QStringLiteral("DevGasECU")))
+                            : nullptr;
+    return device && !device->CheckAppInfoData();
+}
+
+void TSettingsFile::PrepareOfflineDevInfo() {
+    if (FOnPrepareOfflineDevInfo) {
         FOnPrepareOfflineDevInfo();
+        return;
+    }
+    int viewMode = AT_MPI_M48_std;
+    if (FOnGetViewMode) {
+        viewMode = FOnGetViewMode();
+    } else if (FConfig && FConfig->Settings()) {
+        viewMode = FConfig->Settings()->ViewMode();
+    }
+    // Type, target and application kind by view mode; a mode outside the table counts as the
+    // standard multi-point controller, so the file always carries an identity the reader accepts.
+    int type = 3, target = 1, kind = 2;
+    switch (viewMode) {
+    case AT_DI_M48_std: type = 2; target = 1; kind = 1; break;
+    case AT_MPI_S24_std: target = 2; kind = 3; break;
+    case AT_MPI_M32_eco: target = 3; kind = 4; break;
+    case AT_MPI_M32M32_basic: target = 4; kind = 5; break;
+    case AT_MPI_M32M32_obd: target = 4; kind = 6; break;
+    case AT_MPI_M32M32_expert: target = 4; kind = 7; break;
+    case AT_DIESEL_M48_std: type = 5; target = 1; kind = 8; break;
+    default: break;
+    }
+    auto set = [this](const char* Name, int Value) {
+        if (TVariable* v = FUIState->GetVariableByName(QString::fromLatin1(Name))) {
+            v->SetIntValue(Value);
+        }
+    };
+    set("AppType", type);
+    set("AppTarget", target);
+    set("TesterApplicationType", kind);
+    for (const char* key : KModuleVersionKeys) {
+        set(key, 7);
+    }
+    set("TesterProductName", 2);
+}
+
+void TSettingsFile::SaveSettingsHeader(TCryptableIniFile& SettingsFile, bool Predefined) {
+    if (ShouldPrepareOfflineData()) {
+        PrepareOfflineDevInfo();
     }
     const TSettingsFileHeader h = FOnPrepareHeader ? FOnPrepareHeader() : DefaultHeader();
     const QString section = SettingsHeaderSection(Predefined);
@@ -553,7 +606,7 @@ void TSettingsFile::SaveSettings(const QString& FileName, TSectionNames SaveSect
     if (FOnCheckCorrectionMaps) {
         FOnCheckCorrectionMaps();
     }
-    if (FOnShouldPrepareOfflineData && FOnShouldPrepareOfflineData()) {
+    if (ShouldPrepareOfflineData()) {
         SetStandardSettings({snDevInfo});
     }
     if (failure) {

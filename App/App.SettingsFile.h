@@ -100,10 +100,12 @@ public:
     // The header values (SaveDate and the rest); without it they come from the program's version
     // texts and the UI state's identity.
     std::function<TSettingsFileHeader()> FOnPrepareHeader;
-    // OFF-LINE without an identified controller: whether to fill in an identity (Part of the
-    // connection life cycle), and doing it.
+    // OFF-LINE without an identified controller: whether to fill in an identity, and doing it.
+    // Without them: OFF-LINE and the device module's identity not plausible; the identity of the
+    // view mode (FOnGetViewMode, else the setting ViewMode) with module versions 7.
     std::function<bool()> FOnShouldPrepareOfflineData;
     std::function<void()> FOnPrepareOfflineDevInfo;
+    std::function<int()> FOnGetViewMode;
     // The untranslated name of a controller error code (1..39), and the presence of the actual
     // errors (56 flags, bit j of byte i at 8 i + j).
     std::function<QString(int Code)> FOnGetErrorName;
@@ -142,6 +144,8 @@ private:
     void ReadSection(TCryptableIniFile& Ini, TSectionName Section, bool FileFromNewerSoft, QStringList& Corrected,
                      QStringList& Unrecognized);
     void ZeroOfflineInformational();
+    bool ShouldPrepareOfflineData();
+    void PrepareOfflineDevInfo();
     // Through the logic, or straight on the UI state without one.
     void SetStandardSettings(const TSectionNames& Sections);
     void ShowCorrected(const QStringList& Corrected);

@@ -3,6 +3,8 @@
 #include "App.ActionCatalogue.h"
 #include "App.Custom.h"
 #include "App.Preferences.h"
+#include "App.SettingsFile.h"
+#include "App.SettingsFileUi.h"
 #include "Lib.BaseView.h"
 #include "Lib.Binder.h"
 #include "Lib.Common.h"
@@ -286,6 +288,8 @@ void TStartup::WireModuleDependencies() {
     FModuleEmul->FOnAddHardwareFlags = [tarvoModule](TVariableRecList* RecList) {
         tarvoModule->AddEmulRecorderFlags(RecList);
     };
+    FModuleEmul->FOnSelectEzpRef = [tarvoModule] { tarvoModule->PrepareCorrsMapsForEzpRef(); };
+    FModuleEmul->FOnDisableEzpRef = [tarvoModule] { tarvoModule->DisableEzpRefMapCorrs(); };
     // The DI reference delay over correction map 8, the DI rows and the remaining module hooks join
     // when those modules carry the variables and hooks.
 }
@@ -461,6 +465,27 @@ void TStartup::WireControllerEvents() {
             ViewSwitcher->ActiveViewsUpdateView(true);
         }
     };
+    // Settings files: the load and save actions, their dialogs over the active window.
+    FSettingsFile = std::make_unique<TSettingsFile>(FGlobalUIState, FLogic, FManager);
+    TSettingsFile* files = FSettingsFile.get();
+    files->SetController(controller, FConfig);
+    TModuleTarvo* tarvo = FModuleTarvo;
+    TModuleDevice* device = FModuleDevice;
+    TBinder* binder = FBinder;
+    files->FOnClearAllErrors = [tarvo] { return tarvo->FDoAction->Execute(doACT_Tarvo_clearAllErrors); };
+    files->FOnGetAppDesignInfo = [device] { return device->GetAppDesignInfo(); };
+    files->FOnUpdateUIAfterLoadSettings = [tarvo, binder] {
+        tarvo->UpdateOriginalModel();
+        binder->ForceBindingEvents(QString());
+        if (ViewSwitcher) {
+            ViewSwitcher->ActiveViewsUpdateView(true);
+            ViewSwitcher->ActiveViewsUpdateCyclicValues();
+        }
+    };
+    files->FOnActiveViewsUpdateView = controller->FOnActiveViewsUpdateView;
+    files->FOnSleep = [](int Ms) { Common->Sleep(static_cast<std::uint32_t>(Ms), 10, false); };
+    InstallSettingsFileDialogs(files, nullptr);
+    InstallSettingsFileActions(FActionList, files, FMessageQueue);
 }
 
 void TStartup::InitializeMenus() {

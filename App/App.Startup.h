@@ -48,6 +48,7 @@ class TOrvexManager;
 class TOrvexProtocol;
 class TPlatformUtil;
 class TPortFinder;
+class TSettingsFile;
 class TUpdater;
 class TVclCommon;
 
@@ -151,6 +152,7 @@ protected:
 
     TPlatformUtil* FPlatform = nullptr;
     std::unique_ptr<TBluetoothLayerQt> FBluetooth;  // the program's Bluetooth layer, installed while it lives
+    std::unique_ptr<TSettingsFile> FSettingsFile;  // the settings files' load and save actions
     TVclCommon* FVclCommon = nullptr;
     TCommon* FCommon = nullptr;
     TCommonUi* FCommonUi = nullptr;

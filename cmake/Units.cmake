@@ -78,6 +78,7 @@ set(ORVEX_UI_UNITS
     App/App.ActionCatalogue
     App/App.CustomUi
     App/App.HardwareAdaptation
+    App/App.SettingsFileUi
     App/App.Startup
     Common/Lib/Lib.BaseView
     Common/Lib/Lib.BindingUtils

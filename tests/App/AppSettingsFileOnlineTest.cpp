@@ -2,15 +2,28 @@
 // Loading a settings file on-line, against the simulated controller: the program's own modules write
 // the sections of the load option, then the main module's clear-all-errors action follows.
 
+#include "App.Preferences.h"
 #include "App.SettingsFile.h"
 #include "ConnectionRig.h"
+#include "Lib.Binder.h"
 #include "Lib.Common.h"
+#include "Lib.OrvexController.h"
+#include "Lib.PortFinder.h"
 #include "SimTarvo.h"
 
+#include <QCoreApplication>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace {
+
+QCoreApplication& App() {
+    static int argc = 1;
+    static char name[] = "AppSettingsFileOnlineTest";
+    static char* argv[] = {name, nullptr};
+    static QCoreApplication app(argc, argv);
+    return app;
+}
 
 struct SettingsFileOnline : ::testing::Test {
     TConnectionRig Rig{60, true, true};
@@ -20,6 +33,7 @@ struct SettingsFileOnline : ::testing::Test {
     std::uint8_t ActionCode = 0;
 
     void SetUp() override {
+        App();
         SetCryptStreamHandlers([](QByteArray& s) { TCommon::CryptStream(s, TCommon::DefaultCryptKey); },
                                [](QByteArray& s) { TCommon::CryptStream(s, TCommon::DefaultCryptKey); });
         Rig.Sim.SetIdentity(TSimIdentity{});
@@ -110,6 +124,35 @@ TEST_F(SettingsFileOnline, ARefusedClearIsSentOnceMoreAndNoMeansNothingIsWritten
     EXPECT_FALSE(written);
     EXPECT_EQ(Sim->Writes("TarvoConfig"), configWrites);
     EXPECT_EQ(Rig.Sim.TotalRequests(), before);
+}
+
+TEST_F(SettingsFileOnline, ALinkLostWhileWritingEndsInOffLineModeWithTheMessage) {
+    TConfig config;
+    config.SetPreventSaveIniFile(true);
+    TBinder binder;
+    binder.AttachLogic(&Rig.Logic);
+    TPortFinder finder(Rig.Manager.get());
+    TOrvexController controller(Rig.Manager.get(), &Rig.Logic, &binder, &finder, &config, nullptr);
+    Files->SetController(&controller, &config);
+    const QString path = SavedFile(2);
+    Files->FOnSelectLoadFile = [&](QString& Name, const QString& Ext) {
+        EXPECT_EQ(Ext, "sdc");
+        Name = path;
+        return true;
+    };
+    // The controller goes away while the settings are written.
+    Rig.Sim.SetHandler(ActionCode, [](const TSimRequest&) { return TSimReply::HangUp(); });
+    Rig.Platform.MessageBoxResult = mrYes;
+    Rig.Platform.MessageBoxes.clear();
+    EXPECT_TRUE(Files->PerformLoadSettingsFile(dtoConfig, false, true, false, false));
+    EXPECT_FALSE(Rig.Manager->IsApplicationModeActive());
+    ASSERT_FALSE(Rig.Platform.MessageBoxes.empty());
+    EXPECT_EQ(Rig.Platform.MessageBoxes.back().Msg,
+              "Could not write all settings. Switching to OFF-LINE mode.\r\n\r\nTry to reconnect and load settings again");
+    EXPECT_TRUE(controller.OfflineChecked());
+    EXPECT_FALSE(Rig.Manager->GetTimerThreadEnabled());
+    EXPECT_EQ(Files->LastLoadedSettingsFile(), path);
+    controller.ProgramClose();
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
 // labels: e2e
 // The emulation module as start-up sets it up: the edition's emulation parameters bound to its
-// settings with the emulation-1 predicate, the main module's flags among its recorder channels, its
-// type as a dependency of the OBD readings, and standard settings of an emulation section taking the
+// settings with the emulation-1 predicate, the main module's flags among its recorder channels and
+// its correction maps behind the EZP reference emulation, its type as a dependency of the OBD
+// readings, and standard settings of an emulation section taking the
 // edition's default through the module.
 
 #include "App.Custom.h"
@@ -9,6 +10,7 @@
 #include "Lib.OrvexLogic.h"
 #include "Modules.Emul.Module.h"
 #include "Modules.OBD.Module.h"
+#include "Modules.Tarvo.Maps.h"
 #include "Modules.Tarvo.Module.h"
 
 #include <gtest/gtest.h>
@@ -63,6 +65,17 @@ TEST(StartupEmul, EmulationModuleIsBoundToTheEditionAndTheMainModule) {
     }
     EXPECT_TRUE(pin);
     EXPECT_TRUE(emul->FEmulationTypes[eot1]->HasDependentVariable(startup->ModuleOBD()->UIState()->FOBDCoolantTemp));
+
+    // The EZP reference emulation prepares and releases the main module's correction maps 6 and 7.
+    ASSERT_TRUE(static_cast<bool>(emulModule->FOnSelectEzpRef));
+    ASSERT_TRUE(static_cast<bool>(emulModule->FOnDisableEzpRef));
+    emulModule->FOnSelectEzpRef();
+    EXPECT_TRUE(tarvo->FMapCorrs[5]->FCorrsEnabled->Enabled());
+    EXPECT_EQ(tarvo->FMapCorrs[5]->FCorrsFunction->IntValue(), MapCorrs_FUNC_EzpRef_PumpValve_DI);
+    EXPECT_EQ(tarvo->FMapCorrs[6]->FCorrsFunction->IntValue(), MapCorrs_FUNC_EzpRef_HighPressure_DI);
+    emulModule->FOnDisableEzpRef();
+    EXPECT_FALSE(tarvo->FMapCorrs[5]->FCorrsEnabled->Enabled());
+    EXPECT_FALSE(tarvo->FMapCorrs[6]->FCorrsEnabled->Enabled());
 
     // Standard settings of the EPP section: the edition's default type, its preset in the local set.
     emul->FEmulEppType->SetIntValue(EPP_TYPE_HONDA);

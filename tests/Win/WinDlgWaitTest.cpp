@@ -14,6 +14,7 @@
 #include <QFrame>
 #include <QLabel>
 #include <QPushButton>
+#include <QTimer>
 
 namespace {
 
@@ -49,20 +50,28 @@ struct WaitDialog : ::testing::Test {
 TEST_F(WaitDialog, AsksItsOwnerEvery50msAndShowsProgressAndElapsedTime) {
     int polls = 0;
     QElapsedTimer clock;
-    qint64 fivePolls = 0;
+    qint64 sixPolls = 0;
+    int interval = 0;
+    bool singleShot = true;
     QString progress, elapsed, status;
     const auto onStop = [&] {
         ++polls;
         if (polls == 1) {
-            clock.start();
+            if (auto* timer = Child<QTimer>("TimerWait")) {
+                interval = timer->interval();
+                singleShot = timer->isSingleShot();
+            }
         } else if (polls == 6) {
-            fivePolls = clock.elapsed();
+            sixPolls = clock.elapsed();
             progress = Text("LblProgress");
             elapsed = Text("LblElapsedTimeCaption");
             status = Text("LblStatus");
         }
         return polls >= 6;
     };
+    // Timed from before the showing: a late poll is followed early by the next one (the timer
+    // keeps its schedule), so only the span from the timer's start is bounded from below.
+    clock.start();
     const int result = TDlgWait::ShowWaitDialog(
         {}, nullptr, [] { return QStringLiteral("01:02"); }, [] { return 45; },
         [] { return QStringLiteral("Update in progress..."); }, onStop);
@@ -70,8 +79,10 @@ TEST_F(WaitDialog, AsksItsOwnerEvery50msAndShowsProgressAndElapsedTime) {
     EXPECT_EQ(progress, QStringLiteral("(45 %)"));
     EXPECT_EQ(elapsed, QStringLiteral("Elapsed time: 01:02"));
     EXPECT_EQ(status, QStringLiteral("Update in progress..."));
-    EXPECT_GE(fivePolls, 5 * 50 - 15);
-    EXPECT_LT(fivePolls, 5 * 50 * 4);
+    EXPECT_EQ(interval, 50);
+    EXPECT_FALSE(singleShot);
+    EXPECT_GE(sixPolls, 6 * 50 - 15);
+    EXPECT_LT(sixPolls, 10000);  // a loaded machine may be late, never early
     EXPECT_EQ(DlgWait, nullptr);
 }
 

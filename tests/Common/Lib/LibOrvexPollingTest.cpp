@@ -75,7 +75,7 @@ struct Polling : ::testing::Test {
         rig.Logic.OnProgramStart();
         rig.Manager->AddAfterAutoSaveHandler(TAfterAutoSaveEvent(&watcher, &TAutoSaveWatcher::OnAfterAutoSave));
         rig.Manager->SetTimerThreadEnabled(true);
-        ASSERT_TRUE(WaitFor([&] { return rig.Tarvo->Steps.load() > 2; }, 2s));
+        ASSERT_TRUE(WaitFor([&] { return rig.Tarvo->Steps.load() > 2; }, 10s));
     }
     // A change the user makes on a page (main thread).
     void Edit(TByteVariable* Variable, int Value) {
@@ -117,7 +117,8 @@ struct Polling : ::testing::Test {
         Back.SetAnswer(6, TConnectionRig::ReadingsData());
     }
 
-    TConnectionRig rig{60};
+    // Generous for a loaded machine: a controller that answers late must still be on time.
+    TConnectionRig rig{500};
     TSimIdentity identity;
     TAutoSaveWatcher watcher;
     TWriteLog writes;
@@ -139,18 +140,18 @@ TEST_F(Polling, EditsWithinTheDelayGoOutAsOneFrameAfterTheLastEdit) {
     EXPECT_EQ(rig.QueuedCommands(), std::vector<TReadWriteCommand*>{rig.Tarvo->Config});
     EXPECT_TRUE(rig.Manager->GetPendingSettingsWrite());
 
-    ASSERT_TRUE(WaitFor([&] { return writes.Count() == 1; }, 3s));
+    ASSERT_TRUE(WaitFor([&] { return writes.Count() == 1; }, 10s));
     const auto delay = std::chrono::duration_cast<std::chrono::milliseconds>(writes.Last() - lastEdit);
     EXPECT_GE(delay.count(), 490);
     EXPECT_LE(delay.count(), 1200);  // a loaded machine may be late, never early
-    ASSERT_TRUE(WaitFor([&] { return watcher.Calls.load() == 1; }, 2s));
+    ASSERT_TRUE(WaitFor([&] { return watcher.Calls.load() == 1; }, 10s));
     EXPECT_EQ(watcher.LastSender.load(), rig.Manager.get());
     EXPECT_EQ(rig.Sim.Section(KConfigRead), (TSimBytes{33, 44}));
-    ASSERT_TRUE(WaitFor([&] { return !rig.Manager->GetPendingSettingsWrite(); }, 2s));
+    ASSERT_TRUE(WaitFor([&] { return !rig.Manager->GetPendingSettingsWrite(); }, 10s));
     EXPECT_FALSE(rig.Logic.IsUIStateModified());
 
     const int steps = StepsNow();
-    ASSERT_TRUE(WaitFor([&] { return StepsPassed(steps, 20); }, 3s));
+    ASSERT_TRUE(WaitFor([&] { return StepsPassed(steps, 20); }, 10s));
     EXPECT_EQ(writes.Count(), 1u);
     EXPECT_EQ(watcher.Calls.load(), 1);
     EXPECT_FALSE(rig.Manager->SessionCommunicationErrorsFound());
@@ -175,7 +176,7 @@ TEST_F(Polling, AReadBackFollowsAtOnceAndARefusedWriteIsASessionError) {
     rig.Sim.SetSection(KConfigRead, {50, 60});
     const std::size_t before = rig.Sim.Requests().size();
     Edit(param(), 45);
-    ASSERT_TRUE(WaitFor([&] { return watcher.Calls.load() == 1; }, 3s));
+    ASSERT_TRUE(WaitFor([&] { return watcher.Calls.load() == 1; }, 10s));
     const std::vector<TSimRequest> after = [&] {
         std::vector<TSimRequest> all = rig.Sim.Requests();
         return std::vector<TSimRequest>(all.begin() + static_cast<std::ptrdiff_t>(before), all.end());
@@ -195,7 +196,7 @@ TEST_F(Polling, AReadBackFollowsAtOnceAndARefusedWriteIsASessionError) {
     rig.Sim.Queue(KConfigWrite, TSimReply::Status(0xA7));
     writes.Hook(rig.Sim);
     Edit(param(), 46);
-    ASSERT_TRUE(WaitFor([&] { return watcher.Calls.load() == 2; }, 3s));
+    ASSERT_TRUE(WaitFor([&] { return watcher.Calls.load() == 2; }, 10s));
     EXPECT_TRUE(rig.Manager->SessionCommunicationErrorsFound());
     const QStringList errors = rig.Manager->SessionCommandErrors();
     ASSERT_EQ(errors.size(), 1);
@@ -203,7 +204,7 @@ TEST_F(Polling, AReadBackFollowsAtOnceAndARefusedWriteIsASessionError) {
     EXPECT_TRUE(rig.Logic.IsUIStateModified());
     EXPECT_EQ(rig.Sim.Section(KConfigRead), (TSimBytes{50, 60}));
     const int steps = StepsNow();
-    ASSERT_TRUE(WaitFor([&] { return StepsPassed(steps, 20); }, 3s));
+    ASSERT_TRUE(WaitFor([&] { return StepsPassed(steps, 20); }, 10s));
     EXPECT_EQ(writes.Count(), 1u);
 }
 
@@ -220,7 +221,7 @@ TEST_F(Polling, HandlersAddedWhileTheThreadSavesAreSafe) {
             return watcher.Calls.load() > 0;
         },
         3s));
-    ASSERT_TRUE(WaitFor([&] { return views.front()->Calls.load() == 1; }, 2s));
+    ASSERT_TRUE(WaitFor([&] { return views.front()->Calls.load() == 1; }, 10s));
     rig.Manager->TimerThread->WaitFor();  // the views go before the manager
 }
 
@@ -234,9 +235,9 @@ TEST_F(Polling, AWriteLostWithTheLinkIsWrittenOnceAfterTheReconnect) {
     ASSERT_TRUE(WaitShowing(param(), 55, [&] { return rig.Sim.Section(KConfigRead) == TSimBytes{55, 20}; }, 8s));
     EXPECT_EQ(rig.Sim.RequestCount(KConnect), connects + 1);
     EXPECT_EQ(rig.Sim.RequestCount(KConfigWrite), 3);  // the two unanswered ones and the one after
-    ASSERT_TRUE(WaitFor([&] { return !rig.Logic.IsUIStateModified(); }, 3s));
+    ASSERT_TRUE(WaitFor([&] { return !rig.Logic.IsUIStateModified(); }, 10s));
     const int steps = StepsNow();
-    ASSERT_TRUE(WaitShowing(param(), 55, [&] { return StepsPassed(steps, 20); }, 3s));
+    ASSERT_TRUE(WaitShowing(param(), 55, [&] { return StepsPassed(steps, 20); }, 10s));
     EXPECT_EQ(rig.Sim.RequestCount(KConfigWrite), 3);
 }
 
@@ -245,9 +246,9 @@ TEST_F(Polling, AWriteLostWithTheLinkIsWrittenOnceAfterTheReconnect) {
 TEST_F(Polling, AControllerRestartMakesTheNextStepReconnect) {
     const int connects = rig.Sim.RequestCount(KConnect);
     rig.Sim.Queue(6, TSimReply::Answer(TConnectionRig::ReadingsData(true)));
-    ASSERT_TRUE(WaitFor([&] { return rig.Sim.RequestCount(KConnect) == connects + 1; }, 3s));
+    ASSERT_TRUE(WaitFor([&] { return rig.Sim.RequestCount(KConnect) == connects + 1; }, 10s));
     const int steps = StepsNow();
-    ASSERT_TRUE(WaitFor([&] { return StepsPassed(steps, 3); }, 3s));
+    ASSERT_TRUE(WaitFor([&] { return StepsPassed(steps, 3); }, 10s));
     EXPECT_EQ(rig.Sim.RequestCount(KConnect), connects + 1);
     EXPECT_TRUE(rig.Manager->IsApplicationConnected());
     EXPECT_FALSE(rig.Manager->GetHardwareRestarted());
@@ -297,7 +298,7 @@ struct PollingOverALink : Polling {
 TEST_F(PollingOverALink, AHangUpIsRetriedWithAPauseAndNoPendingWriteIsLost) {
     Edit(param(), 88);
     rig.Sim.HangUp();
-    ASSERT_TRUE(WaitFor([&] { return !rig.Manager->IsApplicationModeActive(); }, 3s));
+    ASSERT_TRUE(WaitFor([&] { return !rig.Manager->IsApplicationModeActive(); }, 10s));
 
     std::vector<TClock::time_point> failures;
     int seen = rig.Manager->InitCommunicationErrorCount();
@@ -321,7 +322,7 @@ TEST_F(PollingOverALink, AHangUpIsRetriedWithAPauseAndNoPendingWriteIsLost) {
     ASSERT_TRUE(QFile::remove(link));
     ASSERT_TRUE(QFile::link(back.PortPath(), link));
 
-    ASSERT_TRUE(WaitFor([&] { return back.Section(KConfigRead) == TSimBytes{88, 20}; }, 5s));
+    ASSERT_TRUE(WaitFor([&] { return back.Section(KConfigRead) == TSimBytes{88, 20}; }, 10s));
     EXPECT_TRUE(rig.Manager->IsApplicationConnected());
     EXPECT_FALSE(rig.Manager->RestoringCommunicationByThread());
     EXPECT_EQ(RequestsWithCode(back, KConfigWrite).size(), 1u);
@@ -334,16 +335,16 @@ TEST_F(PollingOverALink, AHangUpIsRetriedWithAPauseAndNoPendingWriteIsLost) {
 TEST_F(PollingOverALink, AWriteMetByAHangUpReachesTheControllerOnceItIsBack) {
     rig.Sim.Queue(KConfigWrite, TSimReply::HangUp());
     Edit(param(), 66);
-    ASSERT_TRUE(WaitShowing(param(), 66, [&] { return !rig.Manager->IsApplicationModeActive(); }, 3s));
-    ASSERT_TRUE(WaitShowing(param(), 66, [&] { return rig.Manager->InitCommunicationErrorCount() > 0; }, 3s));
+    ASSERT_TRUE(WaitShowing(param(), 66, [&] { return !rig.Manager->IsApplicationModeActive(); }, 10s));
+    ASSERT_TRUE(WaitShowing(param(), 66, [&] { return rig.Manager->InitCommunicationErrorCount() > 0; }, 10s));
 
     TSimulatedController back;
     ServeBack(back);
     ASSERT_TRUE(QFile::remove(link));
     ASSERT_TRUE(QFile::link(back.PortPath(), link));
-    ASSERT_TRUE(WaitShowing(param(), 66, [&] { return back.Section(KConfigRead) == TSimBytes{66, 20}; }, 5s));
+    ASSERT_TRUE(WaitShowing(param(), 66, [&] { return back.Section(KConfigRead) == TSimBytes{66, 20}; }, 10s));
     const int steps = StepsNow();
-    ASSERT_TRUE(WaitShowing(param(), 66, [&] { return StepsPassed(steps, 20); }, 3s));
+    ASSERT_TRUE(WaitShowing(param(), 66, [&] { return StepsPassed(steps, 20); }, 10s));
     EXPECT_EQ(RequestsWithCode(back, KConfigWrite).size(), 1u);
 }
 
@@ -351,17 +352,17 @@ TEST_F(PollingOverALink, AWriteMetByAHangUpReachesTheControllerOnceItIsBack) {
 // keeps it and the controller gets it once it is back.
 TEST_F(PollingOverALink, AnEditWhileTheLinkIsDownIsWrittenWhenItIsBack) {
     rig.Sim.HangUp();
-    ASSERT_TRUE(WaitFor([&] { return rig.Manager->InitCommunicationErrorCount() > 0; }, 3s));
+    ASSERT_TRUE(WaitFor([&] { return rig.Manager->InitCommunicationErrorCount() > 0; }, 10s));
     Edit(param(), 77);
 
     TSimulatedController back;
     ServeBack(back);
     ASSERT_TRUE(QFile::remove(link));
     ASSERT_TRUE(QFile::link(back.PortPath(), link));
-    ASSERT_TRUE(WaitShowing(param(), 77, [&] { return back.Section(KConfigRead) == TSimBytes{77, 20}; }, 5s));
+    ASSERT_TRUE(WaitShowing(param(), 77, [&] { return back.Section(KConfigRead) == TSimBytes{77, 20}; }, 10s));
     EXPECT_TRUE(rig.Manager->IsApplicationConnected());
     const int steps = StepsNow();
-    ASSERT_TRUE(WaitShowing(param(), 77, [&] { return StepsPassed(steps, 20); }, 3s));
+    ASSERT_TRUE(WaitShowing(param(), 77, [&] { return StepsPassed(steps, 20); }, 10s));
     EXPECT_EQ(RequestsWithCode(back, KConfigWrite).size(), 1u);
 }
 

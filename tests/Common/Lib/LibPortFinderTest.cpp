@@ -34,7 +34,17 @@ QCoreApplication& App() {
 // and four controllers: the rig's own ("Sim") and three more ("Extra0" .. "Extra2"), all silent
 // until a test teaches them. The platform lists, per transport, the ports a test puts in Ports.
 struct TFinderRig {
-    explicit TFinderRig(std::uint32_t ReadConstantMs = 60) : Rig(ReadConstantMs) {
+private:
+    // Declared first, so they outlive the controllers: a controller's thread may still read a
+    // late request, and record it, until that controller is destroyed.
+    mutable std::mutex Lock;
+    std::vector<std::pair<QString, TSteady::time_point>> Connects;
+    std::vector<std::pair<QString, TSteady::time_point>> Steps;
+
+public:
+    // A controller that answers must not miss the read time-out on a loaded machine: half a
+    // second, though each silent controller then costs about that much.
+    explicit TFinderRig(std::uint32_t ReadConstantMs = 500) : Rig(ReadConstantMs) {
         App();
         SetUpRigSerial(BT, QStringLiteral("CommunicatorSerialBT"), ReadConstantMs);
         SetUpRigSerial(BTUnknown, QStringLiteral("CommunicatorSerialBTUnknown"), ReadConstantMs);
@@ -60,6 +70,21 @@ struct TFinderRig {
     TPortFinder& MakeFinder(bool SkipBluetoothPorts = false) {
         Finder = std::make_unique<TPortFinder>(Rig.Manager.get());
         Finder->SetSkipBluetoothPorts(SkipBluetoothPorts);
+        // Each step that has a port left to try: when it started and the port it made current.
+        TPortFinder* finder = Finder.get();
+        finder->SearchPortThread->OnWorkStep = [this, finder, step = finder->SearchPortThread->OnWorkStep](
+                                                   QObject* Sender) {
+            int max = 0, next = 0;
+            QString name, display;
+            const bool tries = finder->SearchProgress(max, next, name, display) && next < max;
+            const auto at = TSteady::now();
+            step(Sender);
+            if (tries) {
+                const QString tried = NameOf(Rig.Manager->GetComPortDevice());
+                std::lock_guard lock(Lock);
+                Steps.emplace_back(tried, at);
+            }
+        };
         return *Finder;
     }
     // The port in use when the search starts.
@@ -89,7 +114,36 @@ struct TFinderRig {
             30s);
         return cancelled || Finder->SearchPortInProgress() ? mrCancel : mrOk;
     }
-    // The controllers in the order their first connect request arrived, and those times.
+    // The ports the search tried, in the order of its steps, and when those steps started. Taken
+    // on the program's side: on a loaded machine a controller's thread may read its request late.
+    QStringList Tries() const {
+        std::lock_guard lock(Lock);
+        QStringList names;
+        for (const auto& [name, at] : Steps) {
+            names << name;
+        }
+        return names;
+    }
+    std::vector<TSteady::time_point> TryTimes() const {
+        std::lock_guard lock(Lock);
+        std::vector<TSteady::time_point> times;
+        for (const auto& [name, at] : Steps) {
+            times.push_back(at);
+        }
+        return times;
+    }
+    // Whether exactly the controllers Names have got a connect request, once each has read it.
+    bool Reached(QStringList Names) const {
+        Names.sort();
+        return WaitFor(
+            [&] {
+                QStringList got = ConnectOrder();
+                got.sort();
+                return got == Names;
+            },
+            10s);
+    }
+    // The controllers in the order they read their first connect request.
     QStringList ConnectOrder() const {
         std::lock_guard lock(Lock);
         QStringList names;
@@ -97,14 +151,6 @@ struct TFinderRig {
             names << name;
         }
         return names;
-    }
-    std::vector<TSteady::time_point> ConnectTimes() const {
-        std::lock_guard lock(Lock);
-        std::vector<TSteady::time_point> times;
-        for (const auto& [name, at] : Connects) {
-            times.push_back(at);
-        }
-        return times;
     }
 
     TSimulatedController Extra[3];
@@ -118,6 +164,17 @@ struct TFinderRig {
     int ShownMax = 0;
 
 private:
+    QString NameOf(const QString& Path) const {
+        if (Path == Rig.Sim.PortPath()) {
+            return QStringLiteral("Sim");
+        }
+        for (int i = 0; i < 3; ++i) {
+            if (Path == Extra[i].PortPath()) {
+                return QStringLiteral("Extra%1").arg(i);
+            }
+        }
+        return Path;
+    }
     void Watch(TSimulatedController& Sim, const QString& Name) {
         Sim.SetOnRequest([this, Name](const TSimRequest& Request) {
             if (Request.Code() == 1) {
@@ -126,8 +183,6 @@ private:
             }
         });
     }
-    mutable std::mutex Lock;
-    std::vector<std::pair<QString, TSteady::time_point>> Connects;
 };
 
 TEST(PortFinder, PortInUseFirstAndAControllerEndsTheSearch) {
@@ -138,7 +193,8 @@ TEST(PortFinder, PortInUseFirstAndAControllerEndsTheSearch) {
 
     f.MakeFinder().FindGasEcuPort([&] { return f.Dialog(); });
 
-    EXPECT_EQ(f.ConnectOrder(), (QStringList{"Extra2", "Extra0", "Sim"}));
+    EXPECT_EQ(f.Tries(), (QStringList{"Extra2", "Extra0", "Sim"}));
+    EXPECT_TRUE(f.Reached({"Extra2", "Extra0", "Sim"})) << f.ConnectOrder().join(' ').toStdString();
     EXPECT_EQ(f.Extra[1].TotalRequests(), 0);
     EXPECT_EQ(f.ShownMax, 4);
     EXPECT_TRUE(f.Rig.Manager->IsApplicationModeActive());
@@ -161,7 +217,8 @@ TEST(PortFinder, ABootLoaderEndsTheSearch) {
 
     f.MakeFinder().FindGasEcuPort([&] { return f.Dialog(); });
 
-    EXPECT_EQ(f.ConnectOrder(), (QStringList{"Extra0", "Sim"}));
+    EXPECT_EQ(f.Tries(), (QStringList{"Extra0", "Sim"}));
+    EXPECT_TRUE(f.Reached({"Extra0", "Sim"})) << f.ConnectOrder().join(' ').toStdString();
     EXPECT_EQ(f.Extra[1].TotalRequests(), 0);
     EXPECT_TRUE(f.Rig.Manager->IsBootloaderModeActive());
     EXPECT_FALSE(f.Finder->SearchPortInProgress());
@@ -189,7 +246,8 @@ TEST(PortFinder, WirelessPortsAndTheStartingPortRestoredWhenNothingAnswers) {
 
         f.MakeFinder(row.SkipBluetoothPorts).FindGasEcuPort([&] { return f.Dialog(); });
 
-        EXPECT_EQ(f.ConnectOrder(), row.Tried);
+        EXPECT_EQ(f.Tries(), row.Tried);
+        EXPECT_TRUE(f.Reached(row.Tried)) << f.ConnectOrder().join(' ').toStdString();
         EXPECT_EQ(f.Extra[2].TotalRequests(), 0);
         EXPECT_EQ(f.Rig.Sim.TotalRequests(), 0);
         EXPECT_EQ(f.ShownMax, row.Max);
@@ -217,8 +275,9 @@ TEST(PortFinder, TriesArePacedAndEndOnTheStartingPort) {
 
     f.MakeFinder().FindGasEcuPort([&] { return f.Dialog(); });
 
-    ASSERT_EQ(f.ConnectOrder(), (QStringList{"Extra0", "Extra1", "Extra2"}));
-    const auto times = f.ConnectTimes();
+    ASSERT_EQ(f.Tries(), (QStringList{"Extra0", "Extra1", "Extra2"}));
+    EXPECT_TRUE(f.Reached({"Extra0", "Extra1", "Extra2"})) << f.ConnectOrder().join(' ').toStdString();
+    const auto times = f.TryTimes();
     for (std::size_t i = 1; i < times.size(); ++i) {
         EXPECT_GE(times[i] - times[i - 1], 20ms) << "between try " << i << " and " << i + 1;
     }

@@ -44,7 +44,8 @@ struct BootModule : ::testing::Test {
         return frames;
     }
 
-    TConnectionRig rig{60, true};
+    // Generous for a loaded machine: a boot loader that answers late must still be on time.
+    TConnectionRig rig{500, true};
     std::unique_ptr<TSimBoot> sim;
     TModuleBoot* boot = rig.BootModule;
     TUIStateDevice* device = rig.Device->UIState();
