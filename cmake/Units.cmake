@@ -55,6 +55,7 @@ set(ORVEX_CORE_UNITS
     Modules/OBD/Modules.OBD.Data
     Modules/OBD/Modules.OBD.Module
     Modules/Tarvo/Modules.Tarvo.Data
+    Modules/Tarvo/Modules.Tarvo.Hooks
     Modules/Tarvo/Modules.Tarvo.Maps
     Modules/Tarvo/Modules.Tarvo.ModelTemplate
     Modules/Tarvo/Modules.Tarvo.Module

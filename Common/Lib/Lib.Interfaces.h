@@ -276,6 +276,10 @@ public:
     // "THREAD_OPTIONS_CHANGED".
     virtual TThreadOptions GetThreadOptions() = 0;
     virtual void SetThreadOptions(const TThreadOptions& Value) = 0;
+    // Adds Add and removes Remove in one step, so a change made meanwhile on another thread is kept.
+    virtual void ChangeThreadOptions(const TThreadOptions& Add, const TThreadOptions& Remove) {
+        SetThreadOptions((GetThreadOptions() + Add) - Remove);
+    }
     // Set by a module when the controller reports a restart; the next polling step reconnects. Every
     // call of the setter publishes "HARDWARE_RESTARTED", whatever the value.
     virtual bool GetHardwareRestarted() = 0;

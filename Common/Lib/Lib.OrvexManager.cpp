@@ -720,6 +720,17 @@ void TOrvexManager::SetThreadOptions(const TThreadOptions& Value) {
     FThreadOptions.store(Value);
 }
 
+void TOrvexManager::ChangeThreadOptions(const TThreadOptions& Add, const TThreadOptions& Remove) {
+    TThreadOptions old = FThreadOptions.load();
+    TThreadOptions changed = (old + Add) - Remove;
+    while (!FThreadOptions.compare_exchange_weak(old, changed)) {
+        changed = (old + Add) - Remove;
+    }
+    if (changed != old) {
+        Publish(this, QStringLiteral("THREAD_OPTIONS_CHANGED"));
+    }
+}
+
 void TOrvexManager::SetHardwareRestarted(bool Value) {
     FHardwareRestarted.store(Value);
     Publish(this, QStringLiteral("HARDWARE_RESTARTED"));

@@ -170,6 +170,7 @@ public:
     bool GetIsInterfacesTester() override { return FIsInterfacesTester.load(); }
     void SetIsInterfacesTester(bool Value) override { FIsInterfacesTester.store(Value); }
     TThreadOptions GetThreadOptions() override { return FThreadOptions.load(); }
+    void ChangeThreadOptions(const TThreadOptions& Add, const TThreadOptions& Remove) override;
     void SetThreadOptions(const TThreadOptions& Value) override;
     bool GetHardwareRestarted() override { return FHardwareRestarted.load(); }
     void SetHardwareRestarted(bool Value) override;

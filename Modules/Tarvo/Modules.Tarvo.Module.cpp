@@ -246,6 +246,7 @@ TModuleTarvo::TModuleTarvo(IManager* AManager, TGlobalUIState* ParentUIState, TG
         return ValidateAndRecalculateModelPoints(Points, SetStandardSettingsOnError, bDefaultNeeded, bRepair);
     };
 
+    InstallVariableHooks();
     RegisterCommands();
 
     FUIState->FLocalBaudRate->SetConstDefaultIntValue(FManager ? FManager->GetBaudRateSafeDefault() : BR_38400,

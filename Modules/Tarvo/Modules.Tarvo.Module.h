@@ -216,6 +216,21 @@ public:
     // The model template over the UI state, owned by it.
     TModelTemplate* FModelTemplate = nullptr;
 
+    // --- variable-change hooks (Modules.Tarvo.Hooks)
+    // Hooks every source variable once; EProgrammingError for a source hooked twice.
+    void InstallVariableHooks();
+    // The hooked sources in installation order.
+    const std::vector<TVariable*>& HookSources() const { return FHookSources; }
+    void GasInjPwmCoeffValAfterChange(TVariable* Variable);
+    void CylindersAfterChange(TVariable* Variable);
+    void InjectorCorrectionsAfterChange(TVariable* Variable);
+    void EzpFlagAfterChange();
+    void MapCorrsBankFlagsAfterChange();
+    void MapCorrsValueUnitsAfterChange();
+    void AddingPetrolAfterChange();
+    void OutputPinsAfterChange();
+    void RgbPanelColorsAfterChange();
+
     // --- value validators: true when the value was replaced by one the connected firmware supports
     bool ValidateAddingPetrolEnabled(TVariable* Variable, QString& OldValue, QString& NewValue,
                                      QString& AvailableFrom);
@@ -450,6 +465,8 @@ private:
     TAutoCalibrationParams FAutoCalibrationParams;
     std::atomic<bool> FShowWrongPanelDialog{false};
     std::atomic<bool> FDetectedEnterToSleep{false};
+    std::vector<TVariable*> FHookSources;
+    bool FPanelRgbLocalVarsInitialized = false;
 
     // State of the polling step (polling thread; the flags and indices are also set by the pages).
     TSystemState FLastSystemState = SS_OFF_SLEEP;
