@@ -419,8 +419,27 @@ void TStartup::InitializeConfig() {
     custom->FCustomEmulation1->FApplyPredicate = [emulModule](std::uint8_t Code) {
         return emulModule->FilterInOut1(Code);
     };
-    // The DI engine type is bound, and ValidateCustomParams run, once the DI module's state carries
-    // its variables; until then its parameter stays unbound.
+    // The DI engine type: its default prepares the engine's settings through the module.
+    TModuleDI* diModule = FModuleDI;
+    custom->FCustomDIEngineTypeTypes->FVariable = diModule->UIState()->FDIEngineType;
+    custom->FCustomDIEngineTypeTypes->FOnSetDefaultValue = [diModule](std::uint8_t Code) {
+        diModule->SelectEngineType(static_cast<TDIEngineType>(Code));
+    };
+    // A universal correction's default also lays out its standard correction.
+    custom->FCustomUniver1RangeType->FOnSetDefaultValue = [tarvoModule](std::uint8_t Code) {
+        tarvoModule->SelectCorrUniver1RangeType(Code);
+    };
+    custom->FCustomUniver2RangeType->FOnSetDefaultValue = [tarvoModule](std::uint8_t Code) {
+        tarvoModule->SelectCorrUniver2RangeType(Code);
+    };
+    custom->FCustomUniver1ValueType->FOnSetDefaultValue = [tarvoModule](std::uint8_t Code) {
+        tarvoModule->SelectCorrUniver1ValueType(Code);
+    };
+    custom->FCustomUniver2ValueType->FOnSetDefaultValue = [tarvoModule](std::uint8_t Code) {
+        tarvoModule->SelectCorrUniver2ValueType(Code);
+    };
+    // Every parameter is bound now: a missing one is a set-up fault found at start.
+    custom->ValidateCustomParams();
 }
 
 void TStartup::WireControllerEvents() {
@@ -677,6 +696,12 @@ int RunProgram(TOrvexApplication& App, const std::function<void(TFormMainOrvex* 
     TOrvexApplication::Guarded([startup] { startup->ProgramStart(); });
     if (mainForm) {
         mainForm->show();
+        // The first showing starts the controller: the logic's start, then its main timer.
+        TOrvexApplication::Guarded([] {
+            if (OrvexController) {
+                OrvexController->OrvexFormShow();
+            }
+        });
         if (OnShown) {
             OnShown(mainForm);
         }

@@ -13,6 +13,7 @@
 #include "Lib.BaseView.h"
 #include "Lib.Common.h"
 #include "Lib.MessageQueue.h"
+#include "Lib.OrvexController.h"
 #include "Lib.OrvexManager.h"
 #include "Lib.OrvexTimerThread.h"
 #include "Lib.Types.h"
@@ -116,8 +117,18 @@ TEST(Startup, TheProgramStartsShowsItsWindowAndQuitsOnATimer) {
     bool sawWindow = false;
     QStringList tabs;
     bool debugTabVisible = true;
+    bool timerRunsAtShow = false;
+    bool timerRunsLater = false;
+    int tickInterval = 0;
     const int result = RunProgram(app, [&](TFormMainOrvex* Form) {
+        timerRunsAtShow = OrvexController && OrvexController->IsMainTimerEnabled();
         QTimer::singleShot(300, Form, [&, Form] {
+            // The first tick comes after 100 ms and switches the timer to its 50 ms beat.
+            // With the default auto-connect the first tick leaves OFF-LINE and the search holds
+            // the timer; otherwise it keeps beating.
+            timerRunsLater = OrvexController && (OrvexController->IsMainTimerEnabled() ||
+                                                 OrvexController->ConnectingToGasEcu());
+            tickInterval = OrvexController ? OrvexController->TimerMain->interval() : 0;
             sawWindow = Form->isVisible();
             for (int i = 0; i < Form->MainPager()->PageCount(); ++i) {
                 tabs << Form->MainPager()->Pages(i)->Caption();
@@ -131,6 +142,9 @@ TEST(Startup, TheProgramStartsShowsItsWindowAndQuitsOnATimer) {
     EXPECT_EQ(tabs, (QStringList{"Device", "Recorder", "Diagnostics", "Configuration", "Calibration", "Direct", "OBD",
                                  "EMUL", "..Debug"}));
     EXPECT_FALSE(debugTabVisible);
+    EXPECT_TRUE(timerRunsAtShow);
+    EXPECT_TRUE(timerRunsLater);
+    EXPECT_EQ(tickInterval, 50);
     EXPECT_TRUE(shown.empty()) << shown.front().toStdString();
     TOrvexApplication::OnShowException = nullptr;
 }
