@@ -1,5 +1,6 @@
 #include "Modules.Tarvo.Hooks.h"
 
+#include "App.Custom.h"
 #include "Lib.DataState.h"
 #include "Lib.Rtl.h"
 #include "Lib.Translate.h"
@@ -159,6 +160,9 @@ void TModuleTarvo::InstallVariableHooks() {
             MapCorrsBankFlagsAfterChange();
         });
     }
+    for (int n : {1, 2, 3, 4, 8, 10, 11, 12}) {
+        hook(map(n)->FCorrsFunction, [this](TVariable*) { MapCorrsProblemFlagsAfterChange(); });
+    }
     for (int n = 1; n <= 12; ++n) {
         hook(map(n)->FCorrsBank, [this](TVariable*) { MapCorrsBankFlagsAfterChange(); });
         hook(map(n)->FCorrsValuesTypeRW, [this](TVariable*) { MapCorrsValueUnitsAfterChange(); });
@@ -231,6 +235,7 @@ void TModuleTarvo::CylindersAfterChange(TVariable* Variable) {
     for (int i = 1; i <= 8; ++i) {
         SetOn(FUIState->FCylinderActiveFlag[static_cast<std::size_t>(i - 1)], i <= count);
     }
+    UpdateAngleOffsetMapDefaultValue();
     CheckOptionHemi();
 }
 
@@ -328,6 +333,25 @@ void TModuleTarvo::MapCorrsValueUnitsAfterChange() {
             unit = QString::fromUtf8("\u00B0");
         }
         m->FActualValue->PutVarUnit(unit);
+    }
+}
+
+void TModuleTarvo::MapCorrsProblemFlagsAfterChange() {
+    // A value outside the byte range is not offered by any edition.
+    const auto offered = [](TCustomParamByte* Param, TVariable* Selected) {
+        const int value = Selected->IntValue();
+        return value >= 0 && value <= 255 && Param->IsParamAvailable(static_cast<std::uint8_t>(value));
+    };
+    for (TDevStateTarvo* state : {static_cast<TDevStateTarvo*>(FUIState), FDevState}) {
+        for (std::size_t i = 0; i < state->FMapCorrs.size(); ++i) {
+            TMapCorrs* m = state->FMapCorrs[i];
+            bool problem = false;
+            if (Custom && IsMapCorrsAvailable(static_cast<int>(i))) {
+                problem = !offered(Custom->FCustomMapCorrsFunction[i], m->FCorrsFunction) ||
+                          !offered(Custom->FCustomMapCorrsValuesRW[i], m->FCorrsValuesTypeRW);
+            }
+            SetOn(m->FLocalProblemsWithFuncOrValueRW, problem);
+        }
     }
 }
 

@@ -227,6 +227,7 @@ public:
     void EzpFlagAfterChange();
     void MapCorrsBankFlagsAfterChange();
     void MapCorrsValueUnitsAfterChange();
+    void MapCorrsProblemFlagsAfterChange();
     void AddingPetrolAfterChange();
     void OutputPinsAfterChange();
     void RgbPanelColorsAfterChange();

@@ -3,6 +3,7 @@
 // every source hooked exactly once, and the thread options changed by a hook on the polling thread
 // kept against a change the main thread makes at the same time.
 
+#include "App.Custom.h"
 #include "Lib.OrvexManager.h"
 #include "Modules.Device.Data.h"
 #include "Modules.Device.Module.h"
@@ -202,12 +203,56 @@ TEST(TarvoHooks, SourceChangesAndTheirDerivedValues) {
              EXPECT_EQ(s->FDisplayPanelRgbLedLevelG[0]->IntValue(), 0x00FF80);  // G3, the level in use
              EXPECT_EQ(s->FDisplayPanelRgbLedState->IntValue(), 0xFFFFFF);
          }},
+        {"cylinders set the angle-offset default of map 8",
+         [](TTarvoModuleRig& rig, TUIStateTarvo* s) {
+             Set(s->FMapCorrs[7]->FLocalDefaultCorrValue, 0);
+             Set(rig.Module->DevState()->FMapCorrs[7]->FLocalDefaultCorrValue, 0);
+             Set(s->FConfigCylindersCount, 6);
+         },
+         [](TTarvoModuleRig& rig, TUIStateTarvo* s) {
+             EXPECT_EQ(s->FMapCorrs[7]->FLocalDefaultCorrValue->DoubleValue(), 180);
+             EXPECT_EQ(rig.Module->DevState()->FMapCorrs[7]->FLocalDefaultCorrValue->DoubleValue(), 180);
+         }},
+        // Map 1 of a multipoint controller offers the gas correction with the signed percent only.
+        {"map function not offered",
+         [](auto&, TUIStateTarvo* s) {
+             Set(s->FMapCorrs[0]->FCorrsValuesTypeRW, MapCorrs_ValueTYPE_RW_PercentSigned);
+             Set(s->FMapCorrs[0]->FCorrsFunction, MapCorrs_FUNC_AnalogUniversal);
+         },
+         [](auto&, TUIStateTarvo* s) { EXPECT_TRUE(On(s->FMapCorrs[0]->FLocalProblemsWithFuncOrValueRW)); }},
+        {"map function and value type offered",
+         [](auto&, TUIStateTarvo* s) {
+             Set(s->FMapCorrs[0]->FCorrsValuesTypeRW, MapCorrs_ValueTYPE_RW_PercentSigned);
+             Set(s->FMapCorrs[0]->FCorrsFunction, MapCorrs_FUNC_AnalogUniversal);
+             Set(s->FMapCorrs[0]->FCorrsFunction, MapCorrs_FUNC_GasCorr);
+         },
+         [](auto&, TUIStateTarvo* s) { EXPECT_FALSE(On(s->FMapCorrs[0]->FLocalProblemsWithFuncOrValueRW)); }},
+        {"map value type not offered",
+         [](auto&, TUIStateTarvo* s) {
+             Set(s->FMapCorrs[0]->FCorrsValuesTypeRW, MapCorrs_ValueTYPE_RW_PercentUnsigned);
+             Set(s->FMapCorrs[0]->FCorrsFunction, MapCorrs_FUNC_GasCorr);
+         },
+         [](auto&, TUIStateTarvo* s) { EXPECT_TRUE(On(s->FMapCorrs[0]->FLocalProblemsWithFuncOrValueRW)); }},
+        {"map unavailable has no problem",
+         [](auto&, TUIStateTarvo* s) {
+             Set(s->FMapCorrs[0]->FCorrsValuesTypeRW, MapCorrs_ValueTYPE_RW_PercentUnsigned);
+             Set(s->FMapCorrs[0]->FCorrsFunction, MapCorrs_FUNC_AnalogUniversal);
+             Set(s->FMapCorrs[0]->FCorrsFunction, MapCorrs_FUNC_Unavailable);
+         },
+         [](auto&, TUIStateTarvo* s) { EXPECT_FALSE(On(s->FMapCorrs[0]->FLocalProblemsWithFuncOrValueRW)); }},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Name);
         TTarvoModuleRig rig;
+        // The edition's offer of a multipoint controller, for the correction-map problem flags.
+        TCustom custom;
+        ASSERT_EQ(Custom, &custom);
+        custom.FManager = &rig.Manager;
+        rig.Manager.ApplicationType = AT_MPI_M48_std;
+        custom.CustomizeParams(CPV_QUARN_ORVEX);
         c.Change(rig, rig.Module->UIState());
         c.Check(rig, rig.Module->UIState());
+        custom.FManager = nullptr;
     }
 }
 
