@@ -325,40 +325,34 @@ void TBindingUtils::AdvGroupBoxInfoOptionEnabled(const TVariableChange& AChange)
     Cast<TAdvGroupBox>(AChange, "Group box")->SetBorderColor(Flag(AChange.Variable)->Enabled() ? clBlue : clSilver);
 }
 
-void TBindingUtils::PanelWarnOptionEnabled(const TVariableChange& AChange) {
+namespace {
+
+// A warning panel in its colour while the condition holds, else see-through.
+void SignalPanel(const TVariableChange& AChange, bool On, TColor Color) {
     auto* control = Cast<QWidget>(AChange, "Panel");
-    if (Flag(AChange.Variable)->Enabled()) {
-        SetControlColor(control, KOrange);
+    if (On) {
+        TBindingUtils::SetControlColor(control, Color);
     } else {
-        SetControlTransparent(control, true);
+        TBindingUtils::SetControlTransparent(control, true);
     }
+}
+
+}  // namespace
+
+void TBindingUtils::PanelWarnOptionEnabled(const TVariableChange& AChange) {
+    SignalPanel(AChange, Flag(AChange.Variable)->Enabled(), KOrange);
 }
 
 void TBindingUtils::PanelWarnOptionDisabled(const TVariableChange& AChange) {
-    auto* control = Cast<QWidget>(AChange, "Panel");
-    if (Flag(AChange.Variable)->Enabled()) {
-        SetControlTransparent(control, true);
-    } else {
-        SetControlColor(control, KOrange);
-    }
+    SignalPanel(AChange, !Flag(AChange.Variable)->Enabled(), KOrange);
 }
 
 void TBindingUtils::PanelWarnAdaptationEnabled(const TVariableChange& AChange) {
-    auto* control = Cast<QWidget>(AChange, "Panel");
-    if (Flag(AChange.Variable)->Enabled()) {
-        SetControlColor(control, KFuchsia);
-    } else {
-        SetControlTransparent(control, true);
-    }
+    SignalPanel(AChange, Flag(AChange.Variable)->Enabled(), KFuchsia);
 }
 
 void TBindingUtils::PanelWarnParamNotStandard(const TVariableChange& AChange) {
-    auto* control = Cast<QWidget>(AChange, "Panel");
-    if (AChange.Variable->IsDefaultValue()) {
-        SetControlTransparent(control, true);
-    } else {
-        SetControlColor(control, KOrange);
-    }
+    SignalPanel(AChange, !AChange.Variable->IsDefaultValue(), KOrange);
 }
 
 void TBindingUtils::DisplayIntValueAsBits(const TVariableChange& AChange) {

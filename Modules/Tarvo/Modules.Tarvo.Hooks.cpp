@@ -165,10 +165,16 @@ void TModuleTarvo::InstallVariableHooks() {
     }
     for (int n = 1; n <= 12; ++n) {
         hook(map(n)->FCorrsBank, [this](TVariable*) { MapCorrsBankFlagsAfterChange(); });
-        hook(map(n)->FCorrsValuesTypeRW, [this](TVariable*) { MapCorrsValueUnitsAfterChange(); });
+        hook(map(n)->FCorrsValuesTypeRW, [this](TVariable*) {
+            MapCorrsValueUnitsAfterChange();
+            MapCorrsProblemFlagsAfterChange();
+        });
     }
     for (int n : {5, 6, 7, 9}) {
-        const TVariableEvent adding = [this](TVariable*) { AddingPetrolAfterChange(); };
+        const TVariableEvent adding = [this](TVariable*) {
+            AddingPetrolAfterChange();
+            MapCorrsProblemFlagsAfterChange();
+        };
         hook(map(n)->FCorrsEnabled, adding);
         hook(map(n)->FCorrsFunction, adding);
     }

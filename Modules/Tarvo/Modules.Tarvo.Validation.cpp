@@ -82,23 +82,6 @@ QString CorruptedText(const char* Heading, int SlotCount, int Skipped, int Missi
            Tr("Skipped") + Format(QStringLiteral(": %d(+%d) "), {Skipped, Missing}) + Tr("points") + Ending;
 }
 
-// The local copy of one map from its recorded points and count.
-void RebuildLocalMap(TUIStateTarvo* S, bool Gas) {
-    const int count = (Gas ? S->FLocalLastGasMapPointIdx : S->FLocalLastPetrolMapPointIdx)->IntValue();
-    const TMapPointArray& map = Gas ? S->FMapGas : S->FMapPetrol;
-    const TMapPointArray& local = Gas ? S->FLocalMapGas : S->FLocalMapPetrol;
-    const double step = S->FSessionPcolClassStep->DoubleValue();
-    const double minPcol = S->FSessionMinInterestingPcol->DoubleValue();
-    for (std::size_t i = 0; i < local.size(); ++i) {
-        if (static_cast<int>(i) < count) {
-            local[i]->CopyFrom(map[i]);
-        } else {
-            local[i]->Clear();
-        }
-        local[i]->CalculateLocalValues(step, minPcol);
-    }
-}
-
 // The variables of a map point that carry what the controller recorded.
 std::vector<TVariable*> PointVariables(TMapPoint* Point) {
     std::vector<TVariable*> vars = {Point->FTb, Point->FPcolClass};
@@ -214,8 +197,8 @@ QString TModuleTarvo::ValidateAndRecalculateMaps() {
         messages += ValidateMapPoints(s, s->FArrayOfGasRpmMapPointArray[index], NthSection(snTarvoMapGas2000, k),
                                       s->FRealGasRpmMapPointsCount[index]);
     }
-    RebuildLocalMap(s, false);
-    RebuildLocalMap(s, true);
+    UpdateLocalMap(false);
+    UpdateLocalMap(true);
     return messages;
 }
 

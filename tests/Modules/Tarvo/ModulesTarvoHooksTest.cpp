@@ -233,6 +233,13 @@ TEST(TarvoHooks, SourceChangesAndTheirDerivedValues) {
              Set(s->FMapCorrs[0]->FCorrsFunction, MapCorrs_FUNC_GasCorr);
          },
          [](auto&, TUIStateTarvo* s) { EXPECT_TRUE(On(s->FMapCorrs[0]->FLocalProblemsWithFuncOrValueRW)); }},
+        {"map value type changed alone",
+         [](auto&, TUIStateTarvo* s) {
+             Set(s->FMapCorrs[0]->FCorrsValuesTypeRW, MapCorrs_ValueTYPE_RW_PercentSigned);
+             Set(s->FMapCorrs[0]->FCorrsFunction, MapCorrs_FUNC_GasCorr);
+             Set(s->FMapCorrs[0]->FCorrsValuesTypeRW, MapCorrs_ValueTYPE_RW_PercentUnsigned);
+         },
+         [](auto&, TUIStateTarvo* s) { EXPECT_TRUE(On(s->FMapCorrs[0]->FLocalProblemsWithFuncOrValueRW)); }},
         {"map unavailable has no problem",
          [](auto&, TUIStateTarvo* s) {
              Set(s->FMapCorrs[0]->FCorrsValuesTypeRW, MapCorrs_ValueTYPE_RW_PercentUnsigned);
