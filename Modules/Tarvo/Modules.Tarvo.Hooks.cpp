@@ -185,8 +185,9 @@ void TModuleTarvo::InstallVariableHooks() {
     });
     const std::pair<int, TVariable*> addingDI[] = {
         {6, s->FLocalAddingPetrol6ValDI}, {7, s->FLocalAddingPetrol7ValDI}, {9, s->FLocalAddingPetrol9ValDI}};
-    for (const auto& [n, target] : addingDI) {
-        TMapCorrs* m = map(n);
+    for (const auto& entry : addingDI) {
+        TMapCorrs* m = map(entry.first);
+        TVariable* target = entry.second;
         hook(m->FActualValue, [m, target](TVariable* v) {
             target->SetDoubleValue(m->FCorrsFunction->IntValue() == MapCorrs_FUNC_PetrolAdd_DI ? v->DoubleValue() : 0);
         });
