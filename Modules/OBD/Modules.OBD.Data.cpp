@@ -988,6 +988,24 @@ constexpr TColor KColorNotSupported = RGBToColor(255, 110, 110);
 constexpr TColor KColorOpenLoop = RGBToColor(0, 170, 170);
 constexpr TColor KColorClosedLoop = RGBToColor(68, 255, 68);
 
+// Open-loop and closed-loop fuel-system states have their colours; others leave the colour as it is.
+void FuelSystemStateColor(int State, TColor& Color) {
+    switch (State) {
+        case 1:
+        case 4:
+        case 8:
+            Color = KColorOpenLoop;
+            break;
+        case 2:
+        case 16:
+        case 18:
+            Color = KColorClosedLoop;
+            break;
+        default:
+            break;
+    }
+}
+
 QString Tr(const char* Text) {
     return Translate(Text);
 }
@@ -1280,20 +1298,7 @@ void TDevStateOBD::FuelSystemStatusToColor(TVariable* Variable, TColor& Color) {
     if (!FuelStatusAvailable()) {
         return;
     }
-    switch (Variable->IntValue()) {
-        case 1:
-        case 4:
-        case 8:
-            Color = KColorOpenLoop;
-            break;
-        case 2:
-        case 16:
-        case 18:
-            Color = KColorClosedLoop;
-            break;
-        default:
-            break;
-    }
+    FuelSystemStateColor(Variable->IntValue(), Color);
 }
 
 void TDevStateOBD::AutoClearStateToString(TVariable* Variable, QString& Formatted) {
@@ -1596,20 +1601,7 @@ void TUIStateOBD::LocalFuelSystemStatusToColor(TVariable* Variable, TColor& Colo
     if (!allowed->Enabled()) {
         return;
     }
-    switch (Variable->IntValue()) {
-        case 1:
-        case 4:
-        case 8:
-            Color = KColorOpenLoop;
-            break;
-        case 2:
-        case 16:
-        case 18:
-            Color = KColorClosedLoop;
-            break;
-        default:
-            break;
-    }
+    FuelSystemStateColor(Variable->IntValue(), Color);
 }
 
 QString TUIStateOBD::ACEinfoNoticeText() {

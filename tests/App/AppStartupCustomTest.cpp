@@ -13,20 +13,14 @@
 #include "Modules.Tarvo.Maps.h"
 #include "Modules.Tarvo.Module.h"
 
+#include "TestApplication.h"
+
 #include <gtest/gtest.h>
-#include <QStandardPaths>
 
 namespace {
 
 void MakeApplication() {
-    static int argc = 1;
-    static char name[] = "AppStartupCustomTest";
-    static char* argv[] = {name, nullptr};
-    static TOrvexApplication* app = [] {
-        QStandardPaths::setTestModeEnabled(true);
-        return new TOrvexApplication(argc, argv);
-    }();
-    (void)app;
+    TestApplication("AppStartupCustomTest");
 }
 
 TEST(StartupCustom, ParametersBoundToTheModulesAndStandardSettingsTakeTheEditionsDefaults) {

@@ -21,22 +21,16 @@
 #include "RwNotebook.h"
 #include "Win.FormMain.h"
 
+#include "TestApplication.h"
+
 #include <gtest/gtest.h>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTimer>
 
 namespace {
 
 TOrvexApplication& App() {
-    static int argc = 1;
-    static char name[] = "AppStartupTest";
-    static char* argv[] = {name, nullptr};
-    static TOrvexApplication* app = [] {
-        QStandardPaths::setTestModeEnabled(true);
-        return new TOrvexApplication(argc, argv);
-    }();
-    return *app;
+    return TestApplication("AppStartupTest");
 }
 
 TEST(Startup, MakesTheCoreInItsOrderAndTearsDownAfterThePollingThread) {
