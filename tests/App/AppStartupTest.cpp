@@ -37,7 +37,7 @@ TOrvexApplication& App() {
 // The objects made and the steps run by the start-up object's creation, in order.
 QStringList CoreOrder() {
     return {"TPlatformQt", "TVclCommon", "TCommon", "TCommonUi", "TModuleCommon", "TBinder", "TBindingUtils", "TCustom",
-            "TConfig", "TMessageQueue", "TOrvexLogic", "TOrvexManager", "TOrvexController", "ActionManagerMain",
+            "TConfig", "TMessageQueue", "TOrvexLogic", "TOrvexManager", "TOrvexControllerVcl", "ActionManagerMain",
             "TPortFinder", "TDataRecorder", "TUpdater", "InitializeEdition", "InitializeManager", "TGlobalDevState",
             "InitializeLogic", "TGlobalUIState", "RegisterSplitViews", "InitializeModules", "FBootProtocol",
             "FTarvoProtocol", "FDIProtocol", "FOBDProtocol", "FEmulProtocol", "FInitProtocol", "TModuleDevice",
