@@ -2,6 +2,8 @@
 
 #include "App.ActionCatalogue.h"
 #include "App.Custom.h"
+#include "App.HardwareAdaptation.h"
+#include "App.LoadChecks.h"
 #include "App.Preferences.h"
 #include "App.SettingsFile.h"
 #include "App.SettingsFileUi.h"
@@ -15,7 +17,7 @@
 #include "Lib.DataState.h"
 #include "Lib.Logging.h"
 #include "Lib.MessageQueue.h"
-#include "Lib.OrvexController.h"
+#include "Lib.OrvexControllerVcl.h"
 #include "Lib.OrvexLogic.h"
 #include "Lib.OrvexManager.h"
 #include "Lib.PlatformUtil.h"
@@ -39,6 +41,7 @@
 #include "Win.FormMain.h"
 #include "Win.PageUpdate.h"
 
+#include <QAction>
 #include <QMessageBox>
 #include <QScreen>
 #include <QTimer>
@@ -179,7 +182,7 @@ void TStartup::CreateComponents() {
     FMessageQueue = Own(new TMessageQueue, "TMessageQueue");
     FLogic = Own(new TOrvexLogic, "TOrvexLogic");
     CreateManager();
-    FController = Own(new TOrvexController(FManager, FLogic, FBinder, nullptr, FConfig, FMessageQueue), "TOrvexController");
+    FController = Own(new TOrvexControllerVcl(FManager, FLogic, FBinder, nullptr, FConfig, FMessageQueue), "TOrvexControllerVcl");
     // The controller's action list: the ribbon's buttons find their actions in it.
     FActionList = Own(new QObject, "ActionManagerMain");
     FActionList->setObjectName(QStringLiteral("ActionManagerMain"));
@@ -444,7 +447,7 @@ void TStartup::InitializeConfig() {
 
 void TStartup::WireControllerEvents() {
     Trace(QStringLiteral("WireControllerEvents"));
-    TOrvexController* controller = FController;
+    TOrvexControllerVcl* controller = FController;
     // The port search's dialog, shown modally by the port finder.
     controller->FOnSearchDialog = [controller] {
         TDlgConnection dlg;
@@ -494,6 +497,19 @@ void TStartup::WireControllerEvents() {
     files->FOnSleep = [](int Ms) { Common->Sleep(static_cast<std::uint32_t>(Ms), 10, false); };
     InstallSettingsFileDialogs(files, nullptr);
     InstallSettingsFileActions(FActionList, files, FMessageQueue);
+    // The checks after loading a file and after connecting.
+    FLoadChecks = std::make_unique<TLoadChecks>(tarvo, FModuleDI, FModuleEmul, device, FManager, FLogic, FCustom,
+                                                FConfig);
+    TOrvexManager* manager = FManager;
+    FLoadChecks->FOnGetUIFlags = [manager, tarvo] {
+        return UIFlagsForApplicationType(manager->GetSoftwareApplicationType(),
+                                         tarvo->UIState()->FRealDeviceIsLocked->IntValue() != 0);
+    };
+    QObject* actions = FActionList;
+    FLoadChecks->FOnExecuteUpdateAction = [actions] {
+        TCommonUi::ExecuteActionOrBeep(actions->findChild<QAction*>(QStringLiteral("ActUpdate")), nullptr);
+    };
+    InstallLoadChecks(FLoadChecks.get(), files, controller);
 }
 
 void TStartup::InitializeMenus() {

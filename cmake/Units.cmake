@@ -4,6 +4,7 @@
 set(ORVEX_CORE_UNITS
     App/App.Custom
     App/App.DataConfig
+    App/App.LoadChecks
     App/App.Preferences
     App/App.SettingsFile
     Common/Lib/Lib.BaseDevState
@@ -88,6 +89,7 @@ set(ORVEX_UI_UNITS
     Common/Lib/Lib.ControlRttiWidgets
     Common/Lib/Lib.DataRecorderMenu
     Common/Lib/Lib.EventEngine
+    Common/Lib/Lib.OrvexControllerVcl
     Common/Lib/Lib.VclCommon
     Components/AdvGlowButton
     Components/AdvGroupBox

@@ -140,7 +140,19 @@ public:
     // Whether the connected controller is unlocked (uiDeviceUnlocked); true when not set.
     TGetBooleanEvent FOnIsDeviceUnlocked;
 
+    // --- the checks after connecting: set by each connection to the application, each cleared
+    // only when its checks run, which waits tick after tick until FOnCanCheckAfterConnect holds.
+    bool FCheckVariablesAfterConnect = false;
+    bool FCheckEmulationParamsAfterConnect = false;
+    void CheckVariablesAfterConnect();
+    void CheckEmulationsAfterConnect();
+    // The main module works normally and the controller is unlocked; false when not set.
+    TGetBooleanEvent FOnCanCheckAfterConnect;
+    TObjectProcedure FOnCheckVariablesAfterConnect;
+    TObjectProcedure FOnCheckEmulationsAfterConnect;
+
 private:
+    void RunAfterConnectChecks(bool& Pending, const TObjectProcedure& Checks);
     void SetOfflineActionChecked(bool Checked);
     // Stores OfflineMode when the settings exist.
     void StoreOfflineMode(bool Value);
