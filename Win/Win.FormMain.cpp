@@ -8,6 +8,7 @@
 #include "Lib.BaseView.h"
 #include "Lib.Common.h"
 #include "Lib.CommonUi.h"
+#include "Lib.OrvexControllerVcl.h"
 #include "Lib.OrvexManager.h"
 #include "ResizeHelper.h"
 #include "RwNotebook.h"
@@ -338,7 +339,10 @@ void TFormMainOrvex::AttachActions(QObject* ActionList) {
 }
 
 void TFormMainOrvex::RegisterMainForm() {
-    if (ViewSwitcher) {
+    // The controller registers the view and takes the show and close events.
+    if (OrvexControllerVcl) {
+        OrvexControllerVcl->RegisterMainForm(this);
+    } else if (ViewSwitcher) {
         ViewSwitcher->RegisterView(this, true);
     }
 }
