@@ -48,6 +48,7 @@ class TOrvexManager;
 class TOrvexProtocol;
 class TPlatformUtil;
 class TPortFinder;
+class TLoadChecks;
 class TSettingsFile;
 class TUpdater;
 class TVclCommon;
@@ -99,6 +100,8 @@ public:
     TModuleEmul* ModuleEmul() const { return FModuleEmul; }
     TModuleBoot* ModuleBoot() const { return FModuleBoot; }
     TModuleTarvo* ModuleTarvo() const { return FModuleTarvo; }
+    TSettingsFile* SettingsFile() const { return FSettingsFile.get(); }
+    TLoadChecks* LoadChecks() const { return FLoadChecks.get(); }
     // The six protocols in creation order: boot, Tarvo, DI, OBD, emulation, initial.
     std::vector<TBaseProtocol*> Protocols() const;
     // Where the main form's ribbon finds its actions (the controller's action list once it exists).
@@ -137,8 +140,6 @@ protected:
     virtual void CreateModules();
     // The dependencies between the modules' variables (part of InitializeModules).
     void WireModuleDependencies();
-    // Whether the modules offer the channels the recorder's settings need.
-    bool RecorderChannelsAvailable() const;
 
     void Trace(const QString& What) const;
     void Progress(int Percent) const;
@@ -153,6 +154,7 @@ protected:
     TPlatformUtil* FPlatform = nullptr;
     std::unique_ptr<TBluetoothLayerQt> FBluetooth;  // the program's Bluetooth layer, installed while it lives
     std::unique_ptr<TSettingsFile> FSettingsFile;  // the settings files' load and save actions
+    std::unique_ptr<TLoadChecks> FLoadChecks;      // after loading a file and after connecting
     TVclCommon* FVclCommon = nullptr;
     TCommon* FCommon = nullptr;
     TCommonUi* FCommonUi = nullptr;
@@ -192,7 +194,9 @@ private:
     bool FDestroyed = false;
 };
 
-// The main block: the start-up object, the main form and the pages in their order, ProgramStart;
-// then the message loop, and the forms freed in reverse order. Returns the loop's result. OnShown
-// (for checks and pictures) runs once the main window is shown, before the loop starts.
-int RunProgram(TOrvexApplication& App, const std::function<void(TFormMainOrvex* MainForm)>& OnShown = {});
+// The main block: the start-up object, the event engine, the main form and the pages in their
+// order, ProgramStart; then the message loop, and the forms freed in reverse order. Returns the
+// loop's result. OnShown (for checks and pictures) runs once the main window is shown, before the
+// loop starts; OnTrace hears the start-up's steps and each object the main block makes, in order.
+int RunProgram(TOrvexApplication& App, const std::function<void(TFormMainOrvex* MainForm)>& OnShown = {},
+               const std::function<void(const QString& What)>& OnTrace = {});

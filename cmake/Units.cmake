@@ -4,6 +4,7 @@
 set(ORVEX_CORE_UNITS
     App/App.Custom
     App/App.DataConfig
+    App/App.LoadChecks
     App/App.Preferences
     App/App.SettingsFile
     Common/Lib/Lib.BaseDevState

@@ -305,6 +305,8 @@ void TOrvexController::TimerMainTimer() {
             FOnActiveViewsUpdateView();
         }
         FLogic->ForceRefreshUI();
+        FCheckVariablesAfterConnect = true;
+        FCheckEmulationParamsAfterConnect = true;
         FFirmwareUpgradeAvailable = false;
     } else {
         if (hardwareLock || forceRefresh) {
@@ -314,8 +316,30 @@ void TOrvexController::TimerMainTimer() {
             FOnActiveViewsUpdateView();
         }
     }
+    // 19.
+    CheckVariablesAfterConnect();
+    CheckEmulationsAfterConnect();
     // 21.
     SoftAutoConnectToOBD();
+}
+
+void TOrvexController::CheckVariablesAfterConnect() {
+    RunAfterConnectChecks(FCheckVariablesAfterConnect, FOnCheckVariablesAfterConnect);
+}
+
+void TOrvexController::CheckEmulationsAfterConnect() {
+    RunAfterConnectChecks(FCheckEmulationParamsAfterConnect, FOnCheckEmulationsAfterConnect);
+}
+
+void TOrvexController::RunAfterConnectChecks(bool& Pending, const TObjectProcedure& Checks) {
+    if (!Pending || FTimerMainSemaphore || !Checks || !FOnCanCheckAfterConnect || !FOnCanCheckAfterConnect()) {
+        return;
+    }
+    // Later ticks run inside the checks' questions.
+    FTimerMainSemaphore = true;
+    auto release = qScopeGuard([this] { FTimerMainSemaphore = false; });
+    Pending = false;
+    Checks();
 }
 
 void TOrvexController::ProgramClose() {

@@ -167,6 +167,17 @@ public:
     // Whether the connected controller is unlocked (uiDeviceUnlocked); true when not set.
     TGetBooleanEvent FOnIsDeviceUnlocked;
 
+    // --- the checks after connecting: set by each connection to the application, each cleared
+    // only when its checks run, which waits tick after tick until FOnCanCheckAfterConnect holds.
+    bool FCheckVariablesAfterConnect = false;
+    bool FCheckEmulationParamsAfterConnect = false;
+    void CheckVariablesAfterConnect();
+    void CheckEmulationsAfterConnect();
+    // The main module works normally and the controller is unlocked; false when not set.
+    TGetBooleanEvent FOnCanCheckAfterConnect;
+    TObjectProcedure FOnCheckVariablesAfterConnect;
+    TObjectProcedure FOnCheckEmulationsAfterConnect;
+
 protected:
     // The form part's steps of the life cycle; nothing here.
     virtual void RestoreWindowSizeFromConfig() {}
@@ -195,6 +206,7 @@ protected:
     void StoreOfflineMode(bool Value);
 
 private:
+    void RunAfterConnectChecks(bool& Pending, const TObjectProcedure& Checks);
     void MessageControllerUpdate(const TMessageParams& Params);
     void MessageThreadOptionsChanged(const TMessageParams& Params);
     void MessageHardwareRestarted(const TMessageParams& Params);
