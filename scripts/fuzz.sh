@@ -11,7 +11,9 @@ bash scripts/setup.sh
 
 export ASAN_OPTIONS=detect_leaks=0:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+# -O1 and line tables: the usual libFuzzer build, quicker to make than the default -O2 -g.
 cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
+    -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" \
     -DORVEX_FUZZ=ON -DORVEX_SANITIZE=address,undefined -DORVEX_BUILD_UI=OFF -DORVEX_BUILD_TESTS=OFF \
     -DORVEX_BUILD_BENCHMARKS=OFF >/dev/null
 jobs=$(nproc)

@@ -19,15 +19,16 @@ cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Debug -DORVEX_WERROR=ON >/dev/nu
 cmake --build build -j "$jobs"
 ctest --test-dir build --output-on-failure -j "$jobs"
 
+# The sanitizer builds keep line tables only (-g1): enough for their reports, and much less to build.
 echo "== core tests under AddressSanitizer and UndefinedBehaviorSanitizer"
-cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DORVEX_WERROR=ON -DORVEX_SANITIZE=address,undefined \
-    -DORVEX_BUILD_UI=OFF -DORVEX_BUILD_BENCHMARKS=OFF -DORVEX_TEST_LABELS=core >/dev/null
+cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DORVEX_WERROR=ON -DCMAKE_CXX_FLAGS_DEBUG=-g1 \
+    -DORVEX_SANITIZE=address,undefined -DORVEX_BUILD_UI=OFF -DORVEX_BUILD_BENCHMARKS=OFF -DORVEX_TEST_LABELS=core >/dev/null
 cmake --build build-asan -j "$jobs"
 ctest --test-dir build-asan --output-on-failure -j "$jobs" -L core
 
 echo "== thread tests under ThreadSanitizer"
-cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DORVEX_WERROR=ON -DORVEX_SANITIZE=thread \
-    -DORVEX_BUILD_UI=OFF -DORVEX_BUILD_BENCHMARKS=OFF -DORVEX_TEST_LABELS=threads >/dev/null
+cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DORVEX_WERROR=ON -DCMAKE_CXX_FLAGS_DEBUG=-g1 \
+    -DORVEX_SANITIZE=thread -DORVEX_BUILD_UI=OFF -DORVEX_BUILD_BENCHMARKS=OFF -DORVEX_TEST_LABELS=threads >/dev/null
 cmake --build build-tsan -j "$jobs"
 # ThreadSanitizer's shadow memory does not fit the widest address-space randomisation.
 setarch "$(uname -m)" -R ctest --test-dir build-tsan --output-on-failure -j "$jobs" -L threads
