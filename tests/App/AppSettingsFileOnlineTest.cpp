@@ -15,6 +15,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <mutex>
+
 namespace {
 
 QCoreApplication& App() {
@@ -174,9 +176,12 @@ TEST(SettingsFileOnlineDI, SavingWithAnActivePredefinedSetMarksItModifiedInTheCo
     TSimIdentity identity;
     identity.Record.AppType = ftGasEcu_DI;
     rig.Serve(identity);
+    // The simulated controller's thread writes it; the test reads it.
+    std::mutex lock;
     TSimBytes stored{0x00, 0x05};
-    rig.Sim.SetHandler(129, [&stored](const TSimRequest& Request) {
+    rig.Sim.SetHandler(129, [&stored, &lock](const TSimRequest& Request) {
         const TSimBytes data = Request.Data();
+        std::lock_guard guard(lock);
         if (data.at(0) == doACT_DI_writePredefinedSettingsId) {
             stored = {data.at(1), data.at(2)};
             return TSimReply::Action(doACT_DI_writePredefinedSettingsId, {0xA5});
@@ -189,7 +194,10 @@ TEST(SettingsFileOnlineDI, SavingWithAnActivePredefinedSetMarksItModifiedInTheCo
     QTemporaryDir dir;
     TSettingsFile files(&rig.UIState, &rig.Logic, rig.Manager.get());
     files.SaveSettings(dir.filePath("car.sdf"), SettingsFullSaveSections(), false, false);
-    EXPECT_EQ(stored, (TSimBytes{0x80, 0x05}));
+    {
+        std::lock_guard guard(lock);
+        EXPECT_EQ(stored, (TSimBytes{0x80, 0x05}));
+    }
     TCryptableIniFile ini(dir.filePath("car.sdf"), false);
     EXPECT_EQ(ini.ReadString("DIPredefined", "PredefinedSettings", ""), QString::number(0x8005));
 }
