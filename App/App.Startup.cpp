@@ -372,6 +372,12 @@ void TStartup::InitializeConfig() {
     custom->FCustomPressureSensorTypes->SetDebugCodes({PST_CCT6_FXPS, PST_CCT6D_FXPS}, tarvoModule->Debug());
     custom->FCustomDriverPanelTypes->FVariable = tarvo->FDriverPanelType;
     custom->FCustomCylinderCount->FVariable = tarvo->FConfigCylindersCount;
+    // Only what the connected hardware can drive is offered.
+    TOrvexController* controller = FController;
+    custom->FCustomCylinderCount->FApplyPredicate = [controller](std::uint8_t Code) {
+        return controller->FilterCylinders(Code);
+    };
+    custom->FCustomDriverPanelTypes->FApplyPredicate = &TOrvexController::FilterDriverPanels;
     custom->FCustomMasterModeTypes->FVariable = tarvo->FConfigMasterModeType;
     custom->FCustomGasTempSensorTypes->FVariable = tarvo->FConfigGasTempSensor;
     custom->FCustomCalcedPcolForMaps->FVariable = tarvo->FConfigCalcedPcolType;

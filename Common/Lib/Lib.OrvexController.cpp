@@ -35,6 +35,7 @@ TOrvexController::TOrvexController(TOrvexManager* AManager, TOrvexLogic* ALogic,
       FConfig(AConfig),
       FQueue(AQueue) {
     setObjectName(QStringLiteral("OrvexController"));
+    FUIFlags[uiDeviceUnlocked] = true;
     if (!OrvexController) {
         OrvexController = this;
     }
@@ -182,6 +183,7 @@ void TOrvexController::ProgramInit() {
         FManager->SetCurrentCommunicatorByName(FConfig->Settings()->Communicator());
         FManager->ComPortChangePort(FConfig->Settings()->ComPortNumber(), false);
     }
+    RefreshUIFlags();
     const bool autoConnect = FConfig && FConfig->Preferences()->GasEcuAutoConnect();
     MarkGasEcuOffline(!autoConnect, false, false);
     FFirstTick = true;
@@ -245,6 +247,8 @@ void TOrvexController::TimerMainTimer() {
     // 11, 12.
     if (bootMode) {
         if (refresh) {
+            UpdateSoftwareToHardware(false);
+            TranslateUI();
             if (FOnActiveViewsUpdateView) {
                 FOnActiveViewsUpdateView();
             }
@@ -257,6 +261,8 @@ void TOrvexController::TimerMainTimer() {
         FLogic->ForceRefreshUI();
     }
     if (refresh) {
+        CustomizeApplication(ConnectedProductCode());
+        UpdateSoftwareToHardware(true);
         if (FOnConnectedToApplication) {
             FOnConnectedToApplication();
         }
@@ -264,8 +270,14 @@ void TOrvexController::TimerMainTimer() {
             FOnActiveViewsUpdateView();
         }
         FLogic->ForceRefreshUI();
+        CheckForUnlockDevice();
+        FShowAutoClearMessage = true;
+        FShowPredefinedGasEcuInfo = true;
         FFirmwareUpgradeAvailable = false;
     } else {
+        if (hardwareLock) {
+            UpdateSoftwareToHardware(false);
+        }
         if (hardwareLock || forceRefresh) {
             FLogic->ForceRefreshUI();
         }
@@ -273,6 +285,14 @@ void TOrvexController::TimerMainTimer() {
             FOnActiveViewsUpdateView();
         }
     }
+    // 16, 17, 22: the after-connect questions, one at a time.
+    if (TakeWrongPanelDialogFlag()) {
+        ShowWrongPanelDialogWarning();
+    }
+    if (FShowAutoClearMessage) {
+        ShowAutoClearWarning();
+    }
+    ShowPredefinedInfo();
 }
 
 void TOrvexController::ProgramClose() {
@@ -325,9 +345,10 @@ void TOrvexController::MarkGasEcuOffline(bool OffLine, bool ThreadAndConnection,
     DeviceSetSafeBaudRate(andClosePort);
     FManager->OnOfflineModeChange(true);
     // A locked controller's values are not kept for OFF-LINE work.
-    if (FOnIsDeviceUnlocked && !FOnIsDeviceUnlocked()) {
+    if (!FUIFlags[uiDeviceUnlocked] || (FOnIsDeviceUnlocked && !FOnIsDeviceUnlocked())) {
         FLogic->ClearDataState();
     }
+    UpdateSoftwareToHardware(false);
     FLogic->ForceRefreshUI();
     if (FOnActiveViewsUpdateView) {
         FOnActiveViewsUpdateView();

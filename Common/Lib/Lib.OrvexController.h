@@ -130,7 +130,63 @@ public:
     // Whether the connected controller is unlocked (uiDeviceUnlocked); true when not set.
     TGetBooleanEvent FOnIsDeviceUnlocked;
 
+    // --- adapting to the connected hardware (Lib.OrvexController.Hardware.cpp)
+    // The interface flags from the manager's application type and the main module's lock flag.
+    void RefreshUIFlags();
+    const TUIFlags& UIFlags() const { return FUIFlags; }
+    // After a connection (JustConnected), a lock change, a loaded settings file, a view-mode change
+    // and OFF-LINE: flags, options, views and actions; on-line also the page the work type needs.
+    void UpdateSoftwareToHardware(bool JustConnected);
+    // A settings file was put into the UI state: its application type becomes the program's.
+    void UpdateGUIToGasEcuInfo();
+    // The view-mode actions, the edition's offers for ProductCode and the translation.
+    void CustomizeApplication(int ProductCode);
+    virtual void DisableAppTypeDependentOptions();
+    // OFF-LINE only (EProgrammingError otherwise). With CustomizeAndUpdate the user is asked first
+    // (false when refused, nothing changed); then every parameter goes to its default.
+    bool SetViewMode(TApplicationType Type, bool CustomizeAndUpdate);
+    TApplicationType GetViewModeBasedOnAction() const;
+    void SetConfigViewModeFromAction();
+    // The view mode the setting ViewMode starts in.
+    TApplicationType ViewModeFromIniFile() const;
+    // On a locked controller: asks, and unlocks on Yes.
+    void CheckForUnlockDevice();
+    void ShowPredefinedInfo();
+    // The customisation's offers: the cylinder counts the hardware drives, every driver panel.
+    bool FilterCylinders(int Count);
+    static bool FilterDriverPanels(int) { return true; }
+    bool ChangingView() const { return FWaitStatusPanelChangingView; }
+    // The form part's steps; nothing here.
+    virtual void UpdateViewsAndActionsToHardware(bool) {}
+    virtual void UpdateToHardwareGoToAutoSetup() {}
+    virtual void UpdateToHardwareGoToInjTest() {}
+    virtual void UpdateToHardwareGoToDiagnErrors() {}
+    virtual void UpdateViewModeActions(bool) {}
+    virtual void CheckViewModeAction(TApplicationType) {}
+    virtual void PerformUnlockDevice() {}
+    virtual void ShowWrongPanelDialogWarning() {}
+    virtual void ShowAutoClearWarning() {}
+    virtual void ClearWarningsList() {}
+    virtual void TranslateUI() {}
+    virtual void ShowWaitStatusPanel() {}
+
+protected:
+    TOrvexManager* Manager() const { return FManager; }
+    TConfig* ControllerConfig() const { return FConfig; }
+    void SetTimerMainSemaphore(bool Value) { FTimerMainSemaphore = Value; }
+    // After-connect duties, set on every connection and cleared by the step that performs them.
+    bool FShowAutoClearMessage = false;
+    bool FShowPredefinedGasEcuInfo = false;
+
 private:
+    void SetUpdateFileExtension(TApplicationType Type);
+    // The connected controller's product name code (the edition to customise for).
+    int ConnectedProductCode() const;
+    // The main module's report of a wrong driver panel, taken.
+    bool TakeWrongPanelDialogFlag();
+    TUIFlags FUIFlags{};
+    bool FWaitStatusPanelChangingView = false;
+
     void SetOfflineActionChecked(bool Checked);
     // Stores OfflineMode when the settings exist.
     void StoreOfflineMode(bool Value);
