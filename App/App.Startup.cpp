@@ -15,7 +15,7 @@
 #include "Lib.DataState.h"
 #include "Lib.Logging.h"
 #include "Lib.MessageQueue.h"
-#include "Lib.OrvexController.h"
+#include "Lib.OrvexControllerVcl.h"
 #include "Lib.OrvexLogic.h"
 #include "Lib.OrvexManager.h"
 #include "Lib.PlatformUtil.h"
@@ -179,7 +179,7 @@ void TStartup::CreateComponents() {
     FMessageQueue = Own(new TMessageQueue, "TMessageQueue");
     FLogic = Own(new TOrvexLogic, "TOrvexLogic");
     CreateManager();
-    FController = Own(new TOrvexController(FManager, FLogic, FBinder, nullptr, FConfig, FMessageQueue), "TOrvexController");
+    FController = Own(new TOrvexControllerVcl(FManager, FLogic, FBinder, nullptr, FConfig, FMessageQueue), "TOrvexControllerVcl");
     // The controller's action list: the ribbon's buttons find their actions in it.
     FActionList = Own(new QObject, "ActionManagerMain");
     FActionList->setObjectName(QStringLiteral("ActionManagerMain"));
@@ -450,7 +450,7 @@ void TStartup::InitializeConfig() {
 
 void TStartup::WireControllerEvents() {
     Trace(QStringLiteral("WireControllerEvents"));
-    TOrvexController* controller = FController;
+    TOrvexControllerVcl* controller = FController;
     // The port search's dialog, shown modally by the port finder.
     controller->FOnSearchDialog = [controller] {
         TDlgConnection dlg;

@@ -26,7 +26,7 @@ class TBaseModule;
 class TBluetoothLayerQt;
 class TBaseProtocol;
 class TBinder;
-class TOrvexController;
+class TOrvexControllerVcl;
 class TCommon;
 class TCommonUi;
 class TConfig;
@@ -164,7 +164,7 @@ protected:
     TOrvexLogic* FLogic = nullptr;
     TOrvexManager* FManager = nullptr;
     TPortFinder* FPortFinder = nullptr;
-    TOrvexController* FController = nullptr;
+    TOrvexControllerVcl* FController = nullptr;
     TDataRecorder* FDataRecorder = nullptr;
     TUpdater* FUpdater = nullptr;
     TGlobalDevState* FGlobalDevState = nullptr;

@@ -90,6 +90,7 @@ set(ORVEX_UI_UNITS
     Common/Lib/Lib.ControlRttiWidgets
     Common/Lib/Lib.DataRecorderMenu
     Common/Lib/Lib.EventEngine
+    Common/Lib/Lib.OrvexControllerVcl
     Common/Lib/Lib.VclCommon
     Components/AdvGlowButton
     Components/AdvGroupBox

@@ -45,7 +45,7 @@ TEST(Startup, MakesTheCoreInItsOrderAndTearsDownAfterThePollingThread) {
     startup->DataModuleCreate();
     const QStringList core = {
         "TPlatformQt", "TVclCommon", "TCommon", "TCommonUi", "TModuleCommon", "TBinder", "TCustom", "TConfig", "TMessageQueue",
-        "TOrvexLogic", "TOrvexManager", "TOrvexController", "ActionManagerMain", "TPortFinder", "TDataRecorder", "TUpdater",
+        "TOrvexLogic", "TOrvexManager", "TOrvexControllerVcl", "ActionManagerMain", "TPortFinder", "TDataRecorder", "TUpdater",
         "InitializeEdition", "InitializeManager", "TGlobalDevState", "InitializeLogic", "TGlobalUIState",
         "RegisterSplitViews", "InitializeModules", "FBootProtocol", "FTarvoProtocol", "FDIProtocol",
         "FOBDProtocol", "FEmulProtocol", "FInitProtocol", "TModuleDevice", "TModuleTarvo", "TModuleDI", "TModuleOBD",
