@@ -73,6 +73,7 @@ public:
     bool FileLoadSettings(TDataTransferOption LoadOptions, bool& WasWrittingToDevice, bool RestoreAfterUpgrade,
                           bool Encrypted, bool Silent, bool Predefined);
     const QString& LastOpenSaveSettingsPath() const { return FLastOpenSaveSettingsPath; }
+    void ForgetLastOpenSaveSettingsPath() { FLastOpenSaveSettingsPath.clear(); }
     const QString& LastLoadedSettingsFile() const { return FLastLoadedSettingsFile; }
 
     // --- saving

@@ -118,6 +118,11 @@ TFormMainOrvex* TStartup::MainForm() const {
 
 void TStartup::SetMainForm(TFormMainOrvex* Value) {
     FMainForm = Value;
+    if (FController && Value) {
+        FController->FMainForm = Value;
+        TOrvexControllerVcl* controller = FController;
+        Value->OnGetUIFlags = [controller] { return controller->UIFlags(); };
+    }
 }
 
 std::vector<TBaseProtocol*> TStartup::Protocols() const {
@@ -492,6 +497,10 @@ void TStartup::WireControllerEvents() {
     files->FOnSleep = [](int Ms) { Common->Sleep(static_cast<std::uint32_t>(Ms), 10, false); };
     InstallSettingsFileDialogs(files, nullptr);
     InstallSettingsFileActions(FActionList, files, FMessageQueue);
+    // The hardware adaptation and the view modes work on the main window's actions.
+    controller->ActionManagerMain = FActionList;
+    controller->InstallViewModeHandlers();
+    controller->FOnDataDirChanged = [files] { files->ForgetLastOpenSaveSettingsPath(); };
 }
 
 void TStartup::InitializeMenus() {
@@ -601,6 +610,7 @@ void TStartup::InitializePreferences() {
             TCommonUi::PlaceFormOnScreen(FMainForm, settings->PosLeft, settings->PosTop, 0, 0);
         }
     }
+    FController->SetViewModeFromIniFile();
     auto* platform = dynamic_cast<TPlatformQt*>(FPlatform);
     FPlatform->SetTempDir(FConfig->TempFilesDir());
     if (platform) {

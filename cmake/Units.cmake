@@ -91,6 +91,7 @@ set(ORVEX_UI_UNITS
     Common/Lib/Lib.DataRecorderMenu
     Common/Lib/Lib.EventEngine
     Common/Lib/Lib.OrvexControllerVcl
+    Common/Lib/Lib.OrvexControllerVcl.Hardware
     Common/Lib/Lib.VclCommon
     Components/AdvGlowButton
     Components/AdvGroupBox
