@@ -2,6 +2,8 @@
 
 #include "App.ActionCatalogue.h"
 #include "App.Custom.h"
+#include "App.HardwareAdaptation.h"
+#include "App.LoadChecks.h"
 #include "App.Preferences.h"
 #include "App.SettingsFile.h"
 #include "App.SettingsFileUi.h"
@@ -39,6 +41,7 @@
 #include "Win.FormMain.h"
 #include "Win.PageUpdate.h"
 
+#include <QAction>
 #include <QMessageBox>
 #include <QScreen>
 #include <QTimer>
@@ -497,6 +500,19 @@ void TStartup::WireControllerEvents() {
     files->FOnSleep = [](int Ms) { Common->Sleep(static_cast<std::uint32_t>(Ms), 10, false); };
     InstallSettingsFileDialogs(files, nullptr);
     InstallSettingsFileActions(FActionList, files, FMessageQueue);
+    // The checks after loading a file and after connecting.
+    FLoadChecks = std::make_unique<TLoadChecks>(tarvo, FModuleDI, FModuleEmul, device, FManager, FLogic, FCustom,
+                                                FConfig);
+    TOrvexManager* manager = FManager;
+    FLoadChecks->FOnGetUIFlags = [manager, tarvo] {
+        return UIFlagsForApplicationType(manager->GetSoftwareApplicationType(),
+                                         tarvo->UIState()->FRealDeviceIsLocked->IntValue() != 0);
+    };
+    QObject* actions = FActionList;
+    FLoadChecks->FOnExecuteUpdateAction = [actions] {
+        TCommonUi::ExecuteActionOrBeep(actions->findChild<QAction*>(QStringLiteral("ActUpdate")), nullptr);
+    };
+    InstallLoadChecks(FLoadChecks.get(), files, controller);
     // The hardware adaptation and the view modes work on the main window's actions.
     controller->ActionManagerMain = FActionList;
     controller->InstallViewModeHandlers();

@@ -48,6 +48,7 @@ class TOrvexManager;
 class TOrvexProtocol;
 class TPlatformUtil;
 class TPortFinder;
+class TLoadChecks;
 class TSettingsFile;
 class TUpdater;
 class TVclCommon;
@@ -99,6 +100,8 @@ public:
     TModuleEmul* ModuleEmul() const { return FModuleEmul; }
     TModuleBoot* ModuleBoot() const { return FModuleBoot; }
     TModuleTarvo* ModuleTarvo() const { return FModuleTarvo; }
+    TSettingsFile* SettingsFile() const { return FSettingsFile.get(); }
+    TLoadChecks* LoadChecks() const { return FLoadChecks.get(); }
     // The six protocols in creation order: boot, Tarvo, DI, OBD, emulation, initial.
     std::vector<TBaseProtocol*> Protocols() const;
     // Where the main form's ribbon finds its actions (the controller's action list once it exists).
@@ -153,6 +156,7 @@ protected:
     TPlatformUtil* FPlatform = nullptr;
     std::unique_ptr<TBluetoothLayerQt> FBluetooth;  // the program's Bluetooth layer, installed while it lives
     std::unique_ptr<TSettingsFile> FSettingsFile;  // the settings files' load and save actions
+    std::unique_ptr<TLoadChecks> FLoadChecks;      // after loading a file and after connecting
     TVclCommon* FVclCommon = nullptr;
     TCommon* FCommon = nullptr;
     TCommonUi* FCommonUi = nullptr;

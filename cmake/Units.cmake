@@ -5,6 +5,7 @@ set(ORVEX_CORE_UNITS
     App/App.ApplicationTypes
     App/App.Custom
     App/App.DataConfig
+    App/App.LoadChecks
     App/App.Preferences
     App/App.SettingsFile
     Common/Lib/Lib.BaseDevState

@@ -273,6 +273,8 @@ void TOrvexController::TimerMainTimer() {
         CheckForUnlockDevice();
         FShowAutoClearMessage = true;
         FShowPredefinedGasEcuInfo = true;
+        FCheckVariablesAfterConnect = true;
+        FCheckEmulationParamsAfterConnect = true;
         FFirmwareUpgradeAvailable = false;
     } else {
         if (hardwareLock) {
@@ -285,14 +287,37 @@ void TOrvexController::TimerMainTimer() {
             FOnActiveViewsUpdateView();
         }
     }
-    // 16, 17, 22: the after-connect questions, one at a time.
+    // 16, 17: the after-connect questions, one at a time.
     if (TakeWrongPanelDialogFlag()) {
         ShowWrongPanelDialogWarning();
     }
     if (FShowAutoClearMessage) {
         ShowAutoClearWarning();
     }
+    // 19.
+    CheckVariablesAfterConnect();
+    CheckEmulationsAfterConnect();
+    // 22.
     ShowPredefinedInfo();
+}
+
+void TOrvexController::CheckVariablesAfterConnect() {
+    RunAfterConnectChecks(FCheckVariablesAfterConnect, FOnCheckVariablesAfterConnect);
+}
+
+void TOrvexController::CheckEmulationsAfterConnect() {
+    RunAfterConnectChecks(FCheckEmulationParamsAfterConnect, FOnCheckEmulationsAfterConnect);
+}
+
+void TOrvexController::RunAfterConnectChecks(bool& Pending, const TObjectProcedure& Checks) {
+    if (!Pending || FTimerMainSemaphore || !Checks || !FOnCanCheckAfterConnect || !FOnCanCheckAfterConnect()) {
+        return;
+    }
+    // Later ticks run inside the checks' questions.
+    FTimerMainSemaphore = true;
+    auto release = qScopeGuard([this] { FTimerMainSemaphore = false; });
+    Pending = false;
+    Checks();
 }
 
 void TOrvexController::ProgramClose() {

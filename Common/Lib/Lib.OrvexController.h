@@ -170,6 +170,17 @@ public:
     virtual void TranslateUI() {}
     virtual void ShowWaitStatusPanel() {}
 
+    // --- the checks after connecting: set by each connection to the application, each cleared
+    // only when its checks run, which waits tick after tick until FOnCanCheckAfterConnect holds.
+    bool FCheckVariablesAfterConnect = false;
+    bool FCheckEmulationParamsAfterConnect = false;
+    void CheckVariablesAfterConnect();
+    void CheckEmulationsAfterConnect();
+    // The main module works normally and the controller is unlocked; false when not set.
+    TGetBooleanEvent FOnCanCheckAfterConnect;
+    TObjectProcedure FOnCheckVariablesAfterConnect;
+    TObjectProcedure FOnCheckEmulationsAfterConnect;
+
 protected:
     TOrvexManager* Manager() const { return FManager; }
     TConfig* ControllerConfig() const { return FConfig; }
@@ -179,6 +190,7 @@ protected:
     bool FShowPredefinedGasEcuInfo = false;
 
 private:
+    void RunAfterConnectChecks(bool& Pending, const TObjectProcedure& Checks);
     void SetUpdateFileExtension(TApplicationType Type);
     // The connected controller's product name code (the edition to customise for).
     int ConnectedProductCode() const;
