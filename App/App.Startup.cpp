@@ -9,12 +9,14 @@
 #include "App.SettingsFileUi.h"
 #include "Lib.BaseView.h"
 #include "Lib.Binder.h"
+#include "Lib.BindingUtils.h"
 #include "Lib.Common.h"
 #include "Lib.CommonUi.h"
 #include "Lib.CommonWidgets.h"
 #include "Lib.ControlRttiWidgets.h"
 #include "Lib.DataRecorder.h"
 #include "Lib.DataState.h"
+#include "Lib.EventEngine.h"
 #include "Lib.Logging.h"
 #include "Lib.MessageQueue.h"
 #include "Lib.OrvexControllerVcl.h"
@@ -27,6 +29,7 @@
 #include "Lib.VclCommon.h"
 #include "Modules.Boot.Module.h"
 #include "Modules.Common.h"
+#include "Modules.DI.Data.h"
 #include "Modules.DI.Module.h"
 #include "Modules.Device.Module.h"
 #include "Modules.Emul.Module.h"
@@ -37,6 +40,7 @@
 #include "Modules.Tarvo.Module.h"
 #include "Platform.BluetoothQt.h"
 #include "Platform.Qt.h"
+#include "RActions.h"
 #include "Win.DlgConnection.h"
 #include "Win.FormMain.h"
 #include "Win.PageUpdate.h"
@@ -182,6 +186,7 @@ void TStartup::CreateComponents() {
     FModuleCommon = Own(new TModuleCommon, "TModuleCommon");
     FBinder = Own(new TBinder, "TBinder");
     RegisterWidgetRtti();
+    Own(new TBindingUtils, "TBindingUtils");
     FCustom = Own(new TCustom, "TCustom");
     CreateConfig();
     FMessageQueue = Own(new TMessageQueue, "TMessageQueue");
@@ -273,12 +278,20 @@ void TStartup::WireModuleDependencies() {
     // Each dependant is refreshed whenever the variable it depends on changes.
     TUIStateTarvo* tarvo = FModuleTarvo->UIState();
     TUIStateOBD* obd = FModuleOBD->UIState();
+    TUIStateDI* di = FModuleDI->UIState();
+    Trace(QStringLiteral("CorrsMapsDependencies"));
     for (TMapCorrs* map : tarvo->FMapCorrs) {
         for (TVariable* v : {static_cast<TVariable*>(map->FCorrsBitOptions), static_cast<TVariable*>(map->FCorrsRangeRows),
                              static_cast<TVariable*>(map->FCorrsRangeCols)}) {
             v->AddDependentVariables({obd->FOBDCoolantTemp, obd->FOBDAutoConnectType, obd->FOBDSpeed, obd->FOBDLoad});
         }
     }
+    // Correction map 8 holds gas angle offsets: no cell may lie beyond the DI reference delay.
+    Trace(QStringLiteral("CorrsMap8RefDelay"));
+    for (TMapCorrsValueVariable* cell : tarvo->FMapCorrs[7]->FCorrValue) {
+        cell->InitOverrideVariables(nullptr, di->FDIRefDelay);
+    }
+    Trace(QStringLiteral("ModuleDependencies"));
     tarvo->FOptionTengCorrActive->AddDependentVariables({obd->FOBDCoolantTemp, obd->FOBDAutoConnectType});
     for (TVariable* v : {static_cast<TVariable*>(tarvo->FOptionUniver1CorrActive),
                          static_cast<TVariable*>(tarvo->FOptionUniver2CorrActive),
@@ -290,16 +303,24 @@ void TStartup::WireModuleDependencies() {
     tarvo->FConfigCalcedPcolType->AddDependentVariables({obd->FOBDLoad, obd->FOBDAutoConnectType});
     obd->FOBDEngineHybrid->AddDependentVariables({obd->FOBDSpeed, obd->FOBDAutoConnectType});
     tarvo->FConfigMasterModeType->AddDependentVariables({obd->FOBDAutoConnectType});
+    di->FDILocalUnsupportedInjSeq->AddDependentVariables({tarvo->FLocalIgnitionSequenceChanged});
+    for (TVariable* v : {static_cast<TVariable*>(tarvo->FRealAvgTg), static_cast<TVariable*>(di->FDILocalAvgRawTbW1)}) {
+        v->AddDependentVariables({di->FDILocalGasAngleDelayTime[1], di->FDILocalGasAngleDelayTime[2],
+                                  di->FDILocalGasAngleDelayTime[3], di->FDILocalGasAngleDelayTime[4],
+                                  di->FDIRealActualAngle});
+    }
     FModuleEmul->UIState()->FEmulationTypes[eot1]->AddDependentVariables(
         {obd->FOBDCoolantTemp, obd->FOBDAutoConnectType});
+
+    Trace(QStringLiteral("ModuleHooks"));
     TModuleTarvo* tarvoModule = FModuleTarvo;
+    TModuleDI* diModule = FModuleDI;
+    FModuleEmul->FOnSelectEzpRef = [tarvoModule] { tarvoModule->PrepareCorrsMapsForEzpRef(); };
+    FModuleEmul->FOnDisableEzpRef = [tarvoModule] { tarvoModule->DisableEzpRefMapCorrs(); };
+    FModuleTarvo->FOnCheckIfCanDetectIgnSeqDI = [diModule] { return diModule->CanDetectIgnitionSequence(); };
     FModuleEmul->FOnAddHardwareFlags = [tarvoModule](TVariableRecList* RecList) {
         tarvoModule->AddEmulRecorderFlags(RecList);
     };
-    FModuleEmul->FOnSelectEzpRef = [tarvoModule] { tarvoModule->PrepareCorrsMapsForEzpRef(); };
-    FModuleEmul->FOnDisableEzpRef = [tarvoModule] { tarvoModule->DisableEzpRefMapCorrs(); };
-    // The DI reference delay over correction map 8, the DI rows and the remaining module hooks join
-    // when those modules carry the variables and hooks.
 }
 
 void TStartup::CreateProtocols() {
@@ -525,20 +546,9 @@ void TStartup::InitializeMenus() {
 
 void TStartup::InitializeRecorder() {
     Trace(QStringLiteral("InitializeRecorder"));
-    // The recorder's settings need the main module's recorder channels (its system state among
-    // them); they are prepared once the module offers them.
-    if (RecorderChannelsAvailable()) {
-        FDataRecorder->PrepareSettings(false);
-        // The polling step records and the OFF-LINE change starts and stops through these hooks.
-        FDataRecorder->HookManager(FManager);
-    }
-}
-
-bool TStartup::RecorderChannelsAvailable() const {
-    TVariableRecList channels;
-    QStringList categories;
-    FLogic->AllAddRecorderVariables(&channels, categories);
-    return channels.IndexOf(QStringLiteral("RealSystemState")) >= 0;
+    FDataRecorder->PrepareSettings(false);
+    // The polling step records, and the OFF-LINE change starts and stops, through these hooks.
+    FDataRecorder->HookManager(FManager);
 }
 
 void TStartup::InitializeUpdater() {
@@ -627,6 +637,26 @@ void TStartup::InitializePreferences() {
         }
     }
     FController->SetViewModeFromIniFile();
+    // The recorder actions show the recorder's stored settings.
+    if (TConfigSectionRecorder* recorder = FDataRecorder->RecorderSettings()) {
+        const std::pair<const char*, bool> checked[] = {
+            {"ActRecorderAutostart", recorder->AutoStart()},
+            {"ActRecorderShowBackground", recorder->ShowBackground()},
+            {"ActRecorderShowGrid", recorder->ShowGrid()},
+            {"ActRecorderTwinView", recorder->TwinView()},
+            {"ActRecorderViewScalePanel", recorder->ShowScalePanel()},
+            {"ActRecorderViewValuePanel", recorder->ShowValuesPanel()},
+            {"ActRecorderViewFullGraphsRange", recorder->FullGraphRange()},
+            {"ActRecorderLoadOrderWhenBuffer", recorder->LoadOrderWhenBuffer()},
+        };
+        for (const auto& [name, value] : checked) {
+            auto* action = FActionList->findChild<TAction*>(QLatin1String(name), Qt::FindDirectChildrenOnly);
+            if (!action) {
+                throw EProgrammingError(QStringLiteral("Action not found: %s"), {QString::fromLatin1(name)});
+            }
+            action->SetChecked(value);
+        }
+    }
     auto* platform = dynamic_cast<TPlatformQt*>(FPlatform);
     FPlatform->SetTempDir(FConfig->TempFilesDir());
     if (platform) {
@@ -710,19 +740,36 @@ void FreeForm(QWidget* Form) {
 
 }  // namespace
 
-int RunProgram(TOrvexApplication& App, const std::function<void(TFormMainOrvex* MainForm)>& OnShown) {
+int RunProgram(TOrvexApplication& App, const std::function<void(TFormMainOrvex* MainForm)>& OnShown,
+               const std::function<void(const QString& What)>& OnTrace) {
     Q_UNUSED(App);
+    const auto trace = [&OnTrace](const char* What) {
+        if (OnTrace) {
+            OnTrace(QString::fromLatin1(What));
+        }
+    };
     auto* startup = new TStartup;
+    startup->OnTrace = OnTrace;
     TOrvexApplication::Guarded([startup] { startup->DataModuleCreate(); });
+    // The engine forms and the pages they serve register with the event engine as they are made.
+    QPointer<TEventEngine> eventEngine;
+    TOrvexApplication::Guarded([&eventEngine, &trace] {
+        eventEngine = new TEventEngine;
+        trace("TEventEngine");
+    });
     TFormMainOrvex* mainForm = nullptr;
-    TOrvexApplication::Guarded([&mainForm, startup] {
+    TOrvexApplication::Guarded([&mainForm, startup, &trace] {
         mainForm = new TFormMainOrvexQuarn;
         startup->SetMainForm(mainForm);
+        trace("TFormMainOrvexQuarn");
     });
     std::vector<QPointer<TBaseView>> pages;
     for (const TProgramPage& page : ProgramPages()) {
         if (page.Class) {
-            TOrvexApplication::Guarded([&pages, &page] { pages.emplace_back(page.Class(nullptr, true)); });
+            TOrvexApplication::Guarded([&pages, &page, &trace] {
+                pages.emplace_back(page.Class(nullptr, true));
+                trace(page.ClassName);
+            });
         }
     }
     TOrvexApplication::Guarded([startup] { startup->ProgramStart(); });
@@ -757,6 +804,8 @@ int RunProgram(TOrvexApplication& App, const std::function<void(TFormMainOrvex* 
         FreeForm(*it);
     }
     FreeForm(mainForm);
+    delete eventEngine.data();
+    startup->OnTrace = nullptr;
     delete startup;
     SetCryptStreamHandlers({}, {});
     return result;

@@ -140,8 +140,6 @@ protected:
     virtual void CreateModules();
     // The dependencies between the modules' variables (part of InitializeModules).
     void WireModuleDependencies();
-    // Whether the modules offer the channels the recorder's settings need.
-    bool RecorderChannelsAvailable() const;
 
     void Trace(const QString& What) const;
     void Progress(int Percent) const;
@@ -196,7 +194,9 @@ private:
     bool FDestroyed = false;
 };
 
-// The main block: the start-up object, the main form and the pages in their order, ProgramStart;
-// then the message loop, and the forms freed in reverse order. Returns the loop's result. OnShown
-// (for checks and pictures) runs once the main window is shown, before the loop starts.
-int RunProgram(TOrvexApplication& App, const std::function<void(TFormMainOrvex* MainForm)>& OnShown = {});
+// The main block: the start-up object, the event engine, the main form and the pages in their
+// order, ProgramStart; then the message loop, and the forms freed in reverse order. Returns the
+// loop's result. OnShown (for checks and pictures) runs once the main window is shown, before the
+// loop starts; OnTrace hears the start-up's steps and each object the main block makes, in order.
+int RunProgram(TOrvexApplication& App, const std::function<void(TFormMainOrvex* MainForm)>& OnShown = {},
+               const std::function<void(const QString& What)>& OnTrace = {});

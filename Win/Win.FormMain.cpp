@@ -6,8 +6,11 @@
 #include "ControlAlign.h"
 #include "Lib.BaseModule.h"
 #include "Lib.BaseView.h"
+#include "Lib.Binder.h"
+#include "Lib.BindingUtils.h"
 #include "Lib.Common.h"
 #include "Lib.CommonUi.h"
+#include "Lib.OrvexLogic.h"
 #include "Lib.OrvexManager.h"
 #include "ResizeHelper.h"
 #include "RwNotebook.h"
@@ -59,6 +62,14 @@ TBaseModule* Module(const char* Name) {
 bool ModuleDebug(const char* Name) {
     TBaseModule* module = Module(Name);
     return module && module->Debug();
+}
+
+// A module's UI-state variable when the binder, its handlers and the module exist.
+TVariable* BindableVariable(const char* ModuleName, const char* VarName) {
+    if (!Binder || !BindingUtils || !OrvexLogic || !Module(ModuleName)) {
+        return nullptr;
+    }
+    return OrvexLogic->ModuleUIVariable(QLatin1String(ModuleName), QLatin1String(VarName));
 }
 
 }  // namespace
@@ -354,11 +365,23 @@ void TFormMainOrvex::FormCreate() {
     FPnlWarningsClient->setWindowTitle(QString());
     const bool diDebug = ModuleDebug("DI");
     const bool tarvoDebug = ModuleDebug("Tarvo");
-    if (auto* pairs = findChild<QWidget*>(QStringLiteral("AdvGwBPredefinedPairsTab"))) {
-        pairs->setVisible(diDebug);
+    auto* gasTab = findChild<QWidget*>(QStringLiteral("AdvGwBPredefinedGasTab"));
+    auto* pairsTab = findChild<QWidget*>(QStringLiteral("AdvGwBPredefinedPairsTab"));
+    pairsTab->setVisible(diDebug);
+    auto* directActions = findChild<QWidget*>(QStringLiteral("AdvTbDirectActions"));
+    // The bindings need the start-up's modules; a form made without them has none.
+    TVariable* systemState = BindableVariable("Tarvo", "RealSystemState");
+    if (systemState) {
+        // The DI tables are chosen only on petrol or with the ignition on.
+        for (QWidget* button : {gasTab, pairsTab}) {
+            Binder->BindReadOnly(systemState, button,
+                                 BindingUtils->Handler(&TBindingUtils::EnableOnPetrolOrIgnitionIfParentEnabled_Simple));
+        }
     }
     if (!tarvoDebug) {
-        findChild<QWidget*>(QStringLiteral("AdvTbDirectActions"))->hide();
+        directActions->hide();
+    } else if (TVariable* predefined = BindableVariable("DI", "PredefinedSettings")) {
+        Binder->BindReadOnly(predefined, directActions, BindingUtils->Handler(&TBindingUtils::HideOnPredefinedSettings));
     }
     findChild<QWidget*>(QStringLiteral("AdvTbConfigInternal"))->setVisible(tarvoDebug);
     findChild<QWidget*>(QStringLiteral("AdvTbDirectDebug"))->setVisible(diDebug);

@@ -12,6 +12,7 @@
 #include "Lib.BaseModule.h"
 #include "Lib.BaseView.h"
 #include "Lib.Common.h"
+#include "Lib.EventEngine.h"
 #include "Lib.MessageQueue.h"
 #include "Lib.OrvexController.h"
 #include "Lib.OrvexManager.h"
@@ -33,6 +34,18 @@ TOrvexApplication& App() {
     return TestApplication("AppStartupTest");
 }
 
+// The objects made and the steps run by the start-up object's creation, in order.
+QStringList CoreOrder() {
+    return {"TPlatformQt", "TVclCommon", "TCommon", "TCommonUi", "TModuleCommon", "TBinder", "TBindingUtils", "TCustom",
+            "TConfig", "TMessageQueue", "TOrvexLogic", "TOrvexManager", "TOrvexControllerVcl", "ActionManagerMain",
+            "TPortFinder", "TDataRecorder", "TUpdater", "InitializeEdition", "InitializeManager", "TGlobalDevState",
+            "InitializeLogic", "TGlobalUIState", "RegisterSplitViews", "InitializeModules", "FBootProtocol",
+            "FTarvoProtocol", "FDIProtocol", "FOBDProtocol", "FEmulProtocol", "FInitProtocol", "TModuleDevice",
+            "TModuleTarvo", "TModuleDI", "TModuleOBD", "TModuleEmul", "TModuleBoot", "CorrsMapsDependencies",
+            "CorrsMap8RefDelay", "ModuleDependencies", "ModuleHooks", "InitializeConfig", "WireControllerEvents",
+            "InitializeMenus", "InitializeRecorder", "InitializeUpdater"};
+}
+
 TEST(Startup, MakesTheCoreInItsOrderAndTearsDownAfterThePollingThread) {
     App();
     std::vector<QString> shown;
@@ -43,15 +56,7 @@ TEST(Startup, MakesTheCoreInItsOrderAndTearsDownAfterThePollingThread) {
     startup->OnTrace = [&](const QString& What) { trace << What; };
     startup->OnCoreProgress = [&](int Percent) { progress.push_back(Percent); };
     startup->DataModuleCreate();
-    const QStringList core = {
-        "TPlatformQt", "TVclCommon", "TCommon", "TCommonUi", "TModuleCommon", "TBinder", "TCustom", "TConfig", "TMessageQueue",
-        "TOrvexLogic", "TOrvexManager", "TOrvexControllerVcl", "ActionManagerMain", "TPortFinder", "TDataRecorder", "TUpdater",
-        "InitializeEdition", "InitializeManager", "TGlobalDevState", "InitializeLogic", "TGlobalUIState",
-        "RegisterSplitViews", "InitializeModules", "FBootProtocol", "FTarvoProtocol", "FDIProtocol",
-        "FOBDProtocol", "FEmulProtocol", "FInitProtocol", "TModuleDevice", "TModuleTarvo", "TModuleDI", "TModuleOBD",
-        "TModuleEmul", "TModuleBoot", "InitializeConfig", "WireControllerEvents", "InitializeMenus",
-        "InitializeRecorder", "InitializeUpdater"};
-    EXPECT_EQ(trace, core);
+    EXPECT_EQ(trace, CoreOrder());
     EXPECT_EQ(progress, (std::vector<int>{15, 20, 30, 50}));
     EXPECT_FALSE(Common->TranslationEnabled());
     QStringList modules;
@@ -114,7 +119,8 @@ TEST(Startup, TheProgramStartsShowsItsWindowAndQuitsOnATimer) {
     bool timerRunsAtShow = false;
     bool timerRunsLater = false;
     int tickInterval = 0;
-    const int result = RunProgram(app, [&](TFormMainOrvex* Form) {
+    QStringList trace;
+    const auto onShown = [&](TFormMainOrvex* Form) {
         timerRunsAtShow = OrvexController && OrvexController->IsMainTimerEnabled();
         QTimer::singleShot(300, Form, [&, Form] {
             // The first tick comes after 100 ms and switches the timer to its 50 ms beat.
@@ -130,8 +136,14 @@ TEST(Startup, TheProgramStartsShowsItsWindowAndQuitsOnATimer) {
             debugTabVisible = Form->MainPager()->Pages(8)->TabVisible();
             Form->close();
         });
-    });
+    };
+    const int result = RunProgram(app, onShown, [&](const QString& What) { trace << What; });
     EXPECT_EQ(result, 0);
+    // The core, then the event engine, the main form and the pages that exist, then the last phase.
+    const QStringList mainBlock = {"TEventEngine",     "TFormMainOrvexQuarn",    "TPageUpdate",
+                                   "ProgramStart",     "CreateSidePanels",       "InitializeViewSwitcher",
+                                   "InitializePreferences", "InitializeWebUpdater"};
+    EXPECT_EQ(trace, CoreOrder() + mainBlock);
     EXPECT_TRUE(sawWindow);
     EXPECT_EQ(tabs, (QStringList{"Device", "Recorder", "Diagnostics", "Configuration", "Calibration", "Direct", "OBD",
                                  "EMUL", "..Debug"}));
@@ -139,6 +151,7 @@ TEST(Startup, TheProgramStartsShowsItsWindowAndQuitsOnATimer) {
     EXPECT_TRUE(timerRunsAtShow);
     EXPECT_TRUE(timerRunsLater);
     EXPECT_EQ(tickInterval, 50);
+    EXPECT_EQ(EventEngine, nullptr);
     EXPECT_TRUE(shown.empty()) << shown.front().toStdString();
     TOrvexApplication::OnShowException = nullptr;
 }
