@@ -146,6 +146,7 @@ void TStartup::DataModuleCreate() {
     Progress(15);
     FCommon->SetCustomProductName(QStringLiteral("QUARN-ORVEX"));
     FCommon->SetDocsDir(QStringLiteral("Docs/"));
+    FCommon->SetRegInstallPath(QStringLiteral("SOFTWARE\\QUARN\\QUARN-ORVEX"));
     // The program's scrambler serves both ways: it is symmetric.
     TCommon* common = FCommon;
     SetCryptStreamHandlers([common](QByteArray& Stream) { common->CryptStream(Stream); },

@@ -65,6 +65,7 @@ TEST(Startup, MakesTheCoreInItsOrderAndTearsDownAfterThePollingThread) {
     }
     EXPECT_EQ(modules, (QStringList{"DevGasECU", "Tarvo", "DI", "OBD", "EMUL", "BOOT"}));
     EXPECT_EQ(Common->CustomProductName(), QStringLiteral("QUARN-ORVEX"));
+    EXPECT_EQ(Common->RegInstallPath(), QStringLiteral("SOFTWARE\\QUARN\\QUARN-ORVEX"));
 
     auto* form = new TFormMainOrvexQuarn;
     startup->SetMainForm(form);
