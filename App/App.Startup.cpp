@@ -126,7 +126,6 @@ TFormMainOrvex* TStartup::MainForm() const {
 void TStartup::SetMainForm(TFormMainOrvex* Value) {
     FMainForm = Value;
     if (FController && Value) {
-        FController->FMainForm = Value;
         TOrvexControllerVcl* controller = FController;
         Value->OnGetUIFlags = [controller] { return controller->UIFlags(); };
     }
@@ -200,6 +199,7 @@ void TStartup::CreateComponents() {
     // The handlers come with the controller; until then only the menu and group heads' empty one.
     BuildActionCatalogue(FActionList, {{QString::fromLatin1(ActDummyExecute), [](QObject*) {}}});
     InitActions(FActionList, false, false, false, false, false);
+    FController->AttachActionList(FActionList);
     FPortFinder = Own(new TPortFinder(FManager), "TPortFinder");
     FController->SetPortFinder(FPortFinder);
     FDataRecorder = Own(new TDataRecorder(nullptr, FLogic, FManager), "TDataRecorder");
@@ -530,6 +530,7 @@ void TStartup::WireControllerEvents() {
     files->FOnSleep = [](int Ms) { Common->Sleep(static_cast<std::uint32_t>(Ms), 10, false); };
     InstallSettingsFileDialogs(files, nullptr);
     InstallSettingsFileActions(FActionList, files, FMessageQueue);
+    controller->FOnSaveSettingsFile = [files] { return files->PerformSaveSettingsFile(false, false); };
     // The checks after loading a file and after connecting.
     FLoadChecks = std::make_unique<TLoadChecks>(tarvo, FModuleDI, FModuleEmul, device, FManager, FLogic, FCustom,
                                                 FConfig);
@@ -544,7 +545,6 @@ void TStartup::WireControllerEvents() {
     };
     InstallLoadChecks(FLoadChecks.get(), files, controller);
     // The hardware adaptation and the view modes work on the main window's actions.
-    controller->ActionManagerMain = FActionList;
     controller->InstallViewModeHandlers();
     controller->FOnDataDirChanged = [files] { files->ForgetLastOpenSaveSettingsPath(); };
 }

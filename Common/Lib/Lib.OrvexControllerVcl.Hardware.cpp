@@ -46,10 +46,6 @@ const QString KCrLf = QStringLiteral("\r\n");
 
 }  // namespace
 
-QAction* TOrvexControllerVcl::Action(const char* Name) const {
-    return ActionManagerMain ? ActionManagerMain->findChild<QAction*>(QLatin1String(Name)) : nullptr;
-}
-
 void TOrvexControllerVcl::ShowStatusPage() {
     // The status page may not be built: the switcher would refuse an unknown page with a message.
     auto* switcher = dynamic_cast<TViewSwitcher*>(ViewSwitcher);
@@ -87,10 +83,10 @@ void TOrvexControllerVcl::UpdateViewsAndActionsToHardware(bool JustConnected) {
 }
 
 void TOrvexControllerVcl::UpdateActionsToHardwareOfList() {
-    if (!ActionManagerMain) {
+    if (!ActionManagerMain()) {
         return;
     }
-    TOrvexManager* manager = Manager();
+    TOrvexManager* manager = FManager;
     auto* tarvo = ModuleOf<TModuleTarvo>(manager, "Tarvo");
     auto* di = ModuleOf<TModuleDI>(manager, "DI");
     auto* obd = ModuleOf<TModuleOBD>(manager, "OBD");
@@ -100,7 +96,7 @@ void TOrvexControllerVcl::UpdateActionsToHardwareOfList() {
     inputs.DIDebug = di && di->Debug();
     inputs.OBDDebug = obd && obd->Debug();
     inputs.MapCorrsAvailable = [tarvo](int Map) { return tarvo && tarvo->IsMapCorrsAvailable(Map); };
-    UpdateActionsToHardware(ActionManagerMain, inputs);
+    UpdateActionsToHardware(ActionManagerMain(), inputs);
 }
 
 void TOrvexControllerVcl::CloseActiveDialogs() {
@@ -139,7 +135,7 @@ void TOrvexControllerVcl::UpdateToHardwareGoToDiagnErrors() {
 
 void TOrvexControllerVcl::DisableAppTypeDependentOptions() {
     TOrvexController::DisableAppTypeDependentOptions();
-    if (!Manager() || !Manager()->GetDirectInjection()) {
+    if (!FManager || !FManager->GetDirectInjection()) {
         return;
     }
     auto* input = dynamic_cast<TAction*>(Action("ActPreferenceInput1OnCorrsMap"));
@@ -166,9 +162,9 @@ void TOrvexControllerVcl::CheckViewModeAction(TApplicationType Type) {
 
 void TOrvexControllerVcl::UpdateViewModeActions(bool) {
     // Production and diesel have no view-mode action of their own: the marks stay as they were.
-    CheckViewModeAction(Manager() ? Manager()->GetSoftwareApplicationType() : AT_PRODUCTION);
+    CheckViewModeAction(FManager ? FManager->GetSoftwareApplicationType() : AT_PRODUCTION);
     const bool connected =
-        Manager() && (Manager()->IsApplicationModeActive() || Manager()->IsBootloaderModeActive());
+        FManager && (FManager->IsApplicationModeActive() || FManager->IsBootloaderModeActive());
     for (const TViewModeAction& mode : KViewModeActions) {
         if (QAction* action = Action(mode.Name)) {
             action->setEnabled((!connected || action->isChecked()) && !action->property("PendingHandler").toBool());
@@ -178,13 +174,13 @@ void TOrvexControllerVcl::UpdateViewModeActions(bool) {
 }
 
 void TOrvexControllerVcl::CheckAndChangeDataDir() {
-    if (!ControllerConfig() || !Manager()) {
+    if (!FConfig || !FManager) {
         return;
     }
-    const TApplicationType type = Manager()->GetSoftwareApplicationType();
+    const TApplicationType type = FManager->GetSoftwareApplicationType();
     bool valid = false;
     const QString folder = ViewModeAppDesignator(type, valid);
-    if (ControllerConfig()->CheckAndChangeDataDir(type, folder) && FOnDataDirChanged) {
+    if (FConfig->CheckAndChangeDataDir(type, folder) && FOnDataDirChanged) {
         FOnDataDirChanged();
     }
 }
@@ -194,7 +190,7 @@ void TOrvexControllerVcl::SetViewModeFromIniFile() {
 }
 
 void TOrvexControllerVcl::ActViewModeExecute(TApplicationType Type) {
-    if (Manager() && Manager()->IsOffLineModeActive()) {
+    if (FManager && FManager->IsOffLineModeActive()) {
         SetViewMode(Type, true);
     }
     // A refused question or a mode that may not change: the current mode stays the one checked.
@@ -230,7 +226,7 @@ void TOrvexControllerVcl::PerformUnlockDevice() {
 }
 
 void TOrvexControllerVcl::ShowWrongPanelDialogWarning() {
-    auto* tarvo = ModuleOf<TModuleTarvo>(Manager(), "Tarvo");
+    auto* tarvo = ModuleOf<TModuleTarvo>(FManager, "Tarvo");
     if (!tarvo || !tarvo->WorkTypeNormalActive() || TimerMainSemaphore() || !UIFlags()[uiDeviceUnlocked] || !Custom) {
         return;
     }
@@ -257,9 +253,9 @@ void TOrvexControllerVcl::ShowWrongPanelDialogWarning() {
     const bool pageActive = ViewSwitcher && ViewSwitcher->HasActiveView(QStringLiteral("PageConfigDriverPanel"));
     bool change = false;
     bool openPage = false;
-    SetTimerMainSemaphore(true);
+    FTimerMainSemaphore = true;
     {
-        auto release = qScopeGuard([this] { SetTimerMainSemaphore(false); });
+        auto release = qScopeGuard([this] { FTimerMainSemaphore = false; });
         if (pageActive) {
             text += ::Translate("OK - Change to detected type") + KCrLf + ::Translate("CANCEL - No changes");
             change = Common->OkCancelQuestion(text) == mrOk;
@@ -282,7 +278,7 @@ void TOrvexControllerVcl::ShowWrongPanelDialogWarning() {
             }
         });
         variable->SetIntValue(toSet);
-        Manager()->WritePendingSettings();
+        FManager->WritePendingSettings();
         // The controller reports the change once more; it is answered already.
         tarvo->TakeShowWrongPanelDialogFlag();
     }
@@ -292,7 +288,7 @@ void TOrvexControllerVcl::ShowWrongPanelDialogWarning() {
 }
 
 void TOrvexControllerVcl::ShowAutoClearWarning() {
-    auto* tarvo = ModuleOf<TModuleTarvo>(Manager(), "Tarvo");
+    auto* tarvo = ModuleOf<TModuleTarvo>(FManager, "Tarvo");
     if (!FShowAutoClearMessage || !tarvo || !tarvo->WorkTypeNormalActive() || TimerMainSemaphore() ||
         !UIFlags()[uiDeviceUnlocked]) {
         return;
@@ -301,7 +297,7 @@ void TOrvexControllerVcl::ShowAutoClearWarning() {
     if (ViewSwitcher && ViewSwitcher->HasActiveView(QStringLiteral("PageObdAutoClear"))) {
         return;
     }
-    auto* obd = ModuleOf<TModuleOBD>(Manager(), "OBD");
+    auto* obd = ModuleOf<TModuleOBD>(FManager, "OBD");
     if (!obd || !(obd->ACEClearedAnySelectedCode() || obd->ACEClearedAnySavedCode())) {
         return;
     }
@@ -309,10 +305,10 @@ void TOrvexControllerVcl::ShowAutoClearWarning() {
                          ::Translate("OBD Auto-Clear mechanism has cleared trouble codes") + QStringLiteral(".") +
                          KCrLf + ::Translate("Check lists of cleared trouble codes and number of their occurrences") +
                          QStringLiteral(".") + KCrLf + KCrLf + ::Translate("Show Auto-Clear page?");
-    SetTimerMainSemaphore(true);
+    FTimerMainSemaphore = true;
     bool yes = false;
     {
-        auto release = qScopeGuard([this] { SetTimerMainSemaphore(false); });
+        auto release = qScopeGuard([this] { FTimerMainSemaphore = false; });
         yes = Common->YesNoQuestion(text);
     }
     if (yes) {

@@ -103,7 +103,7 @@ struct VclHardware : ::testing::Test {
         bar->AddControl(button);
         switcher->SetActionList(&Actions);
         Ctl = std::make_unique<TOrvexControllerVcl>(Rig.Manager.get(), &Rig.Logic, nullptr, nullptr, &Config, nullptr);
-        Ctl->ActionManagerMain = &Actions;
+        Ctl->AttachActionList(&Actions);
         Ctl->InstallViewModeHandlers();
     }
     ~VclHardware() override {
