@@ -216,23 +216,34 @@ void TSettingsFile::Warning(const QString& Text, bool Silent) {
 
 namespace {
 
-// Stops both timers for the time of an operation and restores exactly what it stopped.
+// Stops both timers and shows the hourglass for the time of an operation; restores exactly the
+// timers it stopped and takes the hourglass away on every path out.
 class TTimersStopped {
 public:
-    TTimersStopped(TOrvexController* Controller, const QString& Caller) : FController(Controller), FCaller(Caller) {
+    TTimersStopped(TOrvexController* Controller, const std::function<void(bool)>& Hourglass, const QString& Caller)
+        : FController(Controller), FHourglass(Hourglass), FCaller(Caller) {
         if (FController) {
             FController->StopTimers(FMain, FThread, FCaller);
         }
+        if (FHourglass) {
+            FHourglass(true);
+        }
     }
     ~TTimersStopped() {
+        if (FHourglass) {
+            FHourglass(false);
+        }
         if (FController) {
             FController->RestoreTimers(FMain, FKeepThreadStopped ? false : FThread, FCaller);
         }
     }
+    TTimersStopped(const TTimersStopped&) = delete;
+    TTimersStopped& operator=(const TTimersStopped&) = delete;
     void KeepThreadStopped() { FKeepThreadStopped = true; }
 
 private:
     TOrvexController* FController;
+    std::function<void(bool)> FHourglass;
     QString FCaller;
     bool FMain = false;
     bool FThread = false;
@@ -255,7 +266,7 @@ bool TSettingsFile::PerformSaveSettingsFile(bool Encrypted, bool Predefined) {
                                QString(), true, false)) {
         return false;
     }
-    TTimersStopped stopped(FController, QStringLiteral("PerformSaveSettingsFile"));
+    TTimersStopped stopped(FController, FOnHourglass, QStringLiteral("PerformSaveSettingsFile"));
     if (FController) {
         FController->DeviceSetSafeBaudRate(andReopenPort);
     }
@@ -336,7 +347,7 @@ bool TSettingsFile::PerformLoadSettingsFile(TDataTransferOption LoadOptions, boo
             }
         }
     } clear{FLogic};
-    TTimersStopped stopped(FController, QStringLiteral("PerformLoadSettingsFile"));
+    TTimersStopped stopped(FController, FOnHourglass, QStringLiteral("PerformLoadSettingsFile"));
     if (FController) {
         FController->DeviceSetSafeBaudRate(andReopenPort);
     }
@@ -388,6 +399,11 @@ bool TSettingsFile::FileLoadSettings(TDataTransferOption LoadOptions, bool& WasW
         if (!FOnSelectLoadFile(fileName, ext)) {
             return false;
         }
+        FOpenDialogFileName = fileName;
+    } else if (FOpenDialogFileName.isEmpty()) {
+        return false;  // nothing named to load
+    } else {
+        fileName = FOpenDialogFileName;
     }
     if (FLogic) {
         FLogic->SetReadingSettingsFromFile(true);
@@ -425,14 +441,15 @@ TSettingsFileHeader TSettingsFile::DefaultHeader() {
     h.CompileTime = UIText(QStringLiteral("AppTimeCompilation"));
     h.Product = Common ? Common->GetVerProductName() : QString();
     h.SoftVersion = Format(QStringLiteral("%s %s"), {Common ? Common->GetVerFileVersion() : QString(), internalName});
-    h.VersionSoftware =
-        Format(QStringLiteral("%s, %s"), {Common ? Common->FormatProgramVersion(pfoFull) : QString(), internalName});
-    if (device) {
-        h.FirmwareAppVer = device->GetFullFirmAppVer(fitApplication);
-        h.FirmwareBootVer = device->GetFullFirmBootVer(fitApplication);
-        h.FirmwareInfo = device->GetFullFirmInfo(fitApplication);
-        h.FirmwareInfoExtd = device->GetFullFirmInfoExtd(fitApplication);
-    }
+    // The program line and the firmware lines of the link's mode.
+    TProductInfoArray info;
+    TOrvexController::PrepareProductInfo(info, device, FManager && FManager->IsBootloaderModeActive(),
+                                         ApplicationMode());
+    h.VersionSoftware = info[piSoftVer].Text;
+    h.FirmwareAppVer = info[piFirmAppVer].Text;
+    h.FirmwareBootVer = info[piFirmBootVer].Text;
+    h.FirmwareInfo = info[piFirmInfo].Text;
+    h.FirmwareInfoExtd = info[piFirmInfoExtd].Text;
     return h;
 }
 
@@ -754,6 +771,46 @@ bool TSettingsFile::LoadSettingsHeader(TCryptableIniFile& SettingsFile, bool& Fi
     return result;
 }
 
+bool TSettingsFile::LoadPredefinedSettingsInfo(TCryptableIniFile& SettingsFile, const TDataTransferOptions& DataOptions,
+                                               bool Silent) {
+    const QString diagnostic = SectionNameToText(snTarvoDiagnostic);
+    auto readInt = [&](const QString& Section, const char* Key) {
+        return static_cast<int>(SettingsFile.ReadInteger(Section, QString::fromLatin1(Key), 0));
+    };
+    const int word = readInt(SectionNameToText(snDIPredefined), "PredefinedSettings");
+    if (word == 0) {
+        return true;
+    }
+    const QString carInfo =
+        SettingsFile.ReadString(diagnostic, QStringLiteral("CarInfo"), QString()).replace(QStringLiteral("\\n"), KCrLf);
+    if (carInfo.size() < 3) {
+        Warning(Translate("Invalid settings file. Missing car informations."), Silent);
+        return false;
+    }
+    if (DataOptions != TDataTransferOptions{dtoSettings}) {
+        // Shown also to a silent caller: a set is never loaded in parts.
+        Warning(Translate("..Cannot load file containg predefined settings partially."), false);
+        return false;
+    }
+    QString text = Translate("This settigns file contains predefined settings") + QStringLiteral(": ") + KCrLf +
+                   TOrvexLogic::FormatPredefinedSettingsInfo(word, carInfo, readInt(diagnostic, "ConfigEnginePower"),
+                                                             readInt(diagnostic, "ConfigEngineCubicCapacity"),
+                                                             readInt(diagnostic, "ConfigYearOfProduction")) +
+                   KCrLf + KCrLf + Translate("It will not be possible to edit some parameters");
+    if (word & 0x8000) {
+        text += KCrLf + KCrLf + Translate("These settings have been modified by user.") + KCrLf + KCrLf +
+                Translate("Continue?");
+        if (Silent) {
+            return false;
+        }
+        return !Common || Common->YesNoQuestion(text, QString(), true, false);
+    }
+    if (!Silent && Common) {
+        Common->InformationMessage(text);
+    }
+    return true;
+}
+
 void TSettingsFile::ReadSection(TCryptableIniFile& Ini, TSectionName Section, bool FileFromNewerSoft,
                                 QStringList& Corrected, QStringList& Unrecognized) {
     const QString text = SectionNameToText(Section);
@@ -880,7 +937,8 @@ bool TSettingsFile::LoadSettings(const QString& FileName, TSectionNames LoadSect
 
     TCryptableIniFile ini(FileName, Encrypted);
     bool fromNewer = false;
-    const bool headerOk = LoadSettingsHeader(ini, fromNewer, Predefined, false);
+    const bool headerOk =
+        LoadSettingsHeader(ini, fromNewer, Predefined, false) && LoadPredefinedSettingsInfo(ini, DataOptions, Predefined);
     bool loaded = false;
     QStringList unrecognized;
     if (headerOk) {

@@ -72,6 +72,11 @@ public:
                                  bool Silent, bool Predefined);
     bool FileLoadSettings(TDataTransferOption LoadOptions, bool& WasWrittingToDevice, bool RestoreAfterUpgrade,
                           bool Encrypted, bool Silent, bool Predefined);
+    // The file name the open dialog holds: a Silent load reads this file without showing the
+    // dialog (the predefined-settings list names its file this way). A shown dialog leaves its
+    // choice here.
+    void SetOpenDialogFileName(const QString& FileName) { FOpenDialogFileName = FileName; }
+    const QString& OpenDialogFileName() const { return FOpenDialogFileName; }
     const QString& LastOpenSaveSettingsPath() const { return FLastOpenSaveSettingsPath; }
     const QString& LastLoadedSettingsFile() const { return FLastLoadedSettingsFile; }
 
@@ -87,6 +92,11 @@ public:
                       bool& WasWrittingToDevice, const QString& QuestionAfterLoad, bool RestoreAfterUpgrade,
                       bool SilentMode, bool Encrypted, bool Predefined);
     bool LoadSettingsHeader(TCryptableIniFile& SettingsFile, bool& FileFromNewerSoft, bool Predefined, bool Silent);
+    // The file's predefined settings set: true when it carries none, or the set may be loaded with
+    // DataOptions (the whole file only). Silent shows nothing but the refusal of a partial load,
+    // and refuses a set that the user has modified since.
+    bool LoadPredefinedSettingsInfo(TCryptableIniFile& SettingsFile, const TDataTransferOptions& DataOptions,
+                                    bool Silent);
     void WriteParametersAfterLoadSettings(const TDataTransferOptions& DataOptions);
 
     // --- events
@@ -129,6 +139,9 @@ public:
     std::function<bool()> FOnClearAllErrors;
     // Waits with the interface alive.
     std::function<void(int Milliseconds)> FOnSleep;
+    // The hourglass while a save or load runs (after its questions): true shows it, false takes
+    // it away again, on every path out.
+    std::function<void(bool Busy)> FOnHourglass;
 
 protected:
     // The manager's application mode; OFF-LINE without a manager.
@@ -158,5 +171,6 @@ private:
     TOrvexController* FController = nullptr;
     TConfig* FConfig = nullptr;
     QString FLastOpenSaveSettingsPath;
+    QString FOpenDialogFileName;
     QString FLastLoadedSettingsFile;
 };

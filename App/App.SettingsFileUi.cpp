@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QGuiApplication>
 
 void SetSettingsFileExt(QFileDialog* ADialog, const QString& AExt) {
     const QString filter = TCommon::DialogFilterAllFiles() +
@@ -25,7 +26,28 @@ void SelectAndSetSettingsFileExt(QFileDialog* ADialog, bool Encrypted, bool Pred
 
 namespace {
 
+// The arrow over a dialog opened while the hourglass shows; the hourglass again afterwards.
+class TArrowCursor {
+public:
+    TArrowCursor() : FPushed(QGuiApplication::overrideCursor() != nullptr) {
+        if (FPushed) {
+            QGuiApplication::setOverrideCursor(Qt::ArrowCursor);
+        }
+    }
+    ~TArrowCursor() {
+        if (FPushed) {
+            QGuiApplication::restoreOverrideCursor();
+        }
+    }
+    TArrowCursor(const TArrowCursor&) = delete;
+    TArrowCursor& operator=(const TArrowCursor&) = delete;
+
+private:
+    bool FPushed;
+};
+
 bool RunDialog(QWidget* Parent, QString& FileName, const QString& Ext, bool Save) {
+    const TArrowCursor arrow;
     QFileDialog dialog(Parent ? Parent : QApplication::activeWindow());
     dialog.setAcceptMode(Save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dialog.setFileMode(Save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
@@ -55,6 +77,13 @@ void InstallSettingsFileDialogs(TSettingsFile* Files, QWidget* Parent) {
     };
     Files->FOnSelectLoadFile = [Parent](QString& FileName, const QString& Ext) {
         return RunDialog(Parent, FileName, Ext, false);
+    };
+    Files->FOnHourglass = [](bool Busy) {
+        if (Busy) {
+            QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+        } else {
+            QGuiApplication::restoreOverrideCursor();
+        }
     };
 }
 

@@ -16,7 +16,8 @@ class TSettingsFile;
 void SetSettingsFileExt(QFileDialog* ADialog, const QString& AExt);
 void SelectAndSetSettingsFileExt(QFileDialog* ADialog, bool Encrypted, bool Predefined);
 
-// Files asks for its file names with modal file dialogs over Parent (the active window without one).
+// Files asks for its file names with modal file dialogs over Parent (the active window without one)
+// and shows the hourglass (Qt's override cursor) while it saves or loads.
 void InstallSettingsFileDialogs(TSettingsFile* Files, QWidget* Parent);
 
 // The handlers by handler name ("ActSaveSettingsExecute", ...). Queue, when set, gets "READ_MODEL"

@@ -499,6 +499,14 @@ void TStartup::WireControllerEvents() {
     TBinder* binder = FBinder;
     files->FOnClearAllErrors = [tarvo] { return tarvo->FDoAction->Execute(doACT_Tarvo_clearAllErrors); };
     files->FOnGetAppDesignInfo = [device] { return device->GetAppDesignInfo(); };
+    files->FOnCheckAppInfoData = [device] { return device->CheckAppInfoData(); };
+    files->FOnGetConnectedFirmwareVersion = [device] { return device->GetAppFirmwareVersion(foFull); };
+    files->FOnGetActualErrorsPresence = [tarvo] { return tarvo->GetActualErrorsPresenceArray(); };
+    // After a load that did not go through, the maps are rebuilt from the values kept.
+    files->FOnUpdateLocalMaps = [tarvo] {
+        tarvo->UpdateLocalMapPetrol();
+        tarvo->UpdateLocalMapGas();
+    };
     files->FOnUpdateUIAfterLoadSettings = [tarvo, binder] {
         tarvo->UpdateOriginalModel();
         binder->ForceBindingEvents(QString());

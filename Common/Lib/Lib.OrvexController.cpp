@@ -8,6 +8,7 @@
 #include "Lib.OrvexLogic.h"
 #include "Lib.OrvexManager.h"
 #include "Lib.Translate.h"
+#include "Modules.Device.Module.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -563,5 +564,44 @@ void TOrvexController::OnCheckGasEcuInitStatus(bool& InitInProgress, bool& Appli
 void TOrvexController::SearchDialogShow() {
     if (FPortFinder) {
         FPortFinder->SearchPortThread->SetEnabled(true);
+    }
+}
+
+// ------------------------------------------------------------------------------------------------
+// product information
+
+void TOrvexController::PrepareProductInfo(TProductInfoArray& Info) {
+    PrepareProductInfo(Info, FManager ? FManager->DeviceModule() : nullptr,
+                       FManager && FManager->IsBootloaderModeActive(), FManager && FManager->IsApplicationModeActive());
+}
+
+void TOrvexController::PrepareProductInfo(TProductInfoArray& Info, TModuleDevice* Device, bool BootloaderMode,
+                                          bool ApplicationMode) {
+    Info[piSoftVer].Text = Common ? Format(QStringLiteral("%s, %s"), {Common->FormatProgramVersion(pfoFull),
+                                                                      Common->GetVerInternalName()})
+                                  : QString();
+    Info[piFirmBootVer].Color = clWindowText;
+    if (!Device) {
+        for (TProductInfoElement e : {piFirmAppVer, piFirmBootVer, piFirmInfo, piFirmInfoExtd}) {
+            Info[e].Text.clear();
+        }
+        return;
+    }
+    if (BootloaderMode) {
+        Info[piFirmAppVer].Text = QStringLiteral("...");
+        Info[piFirmBootVer].Color = clRed;
+        Info[piFirmBootVer].Text = Device->GetFullFirmBootVer(fitBootloader);
+        Info[piFirmInfo].Text = Device->GetFullFirmInfo(fitBootloader);
+        Info[piFirmInfoExtd].Text = Device->GetFullFirmInfoExtd(fitBootloader);
+    } else if (!ApplicationMode && !Device->CheckAppInfoData()) {
+        Info[piFirmAppVer].Text = Device->GetFullFirmAppVer(fitUnknown);
+        Info[piFirmBootVer].Text = Device->GetFullFirmBootVer(fitUnknown);
+        Info[piFirmInfo].Text = Device->GetFullFirmInfo(fitUnknown);
+        Info[piFirmInfoExtd].Text = Device->GetFullFirmInfoExtd(fitUnknown);
+    } else {
+        Info[piFirmAppVer].Text = Device->GetFullFirmAppVer(fitApplication);
+        Info[piFirmBootVer].Text = Device->GetFullFirmBootVer(fitBootloader);
+        Info[piFirmInfo].Text = Device->GetFullFirmInfo(fitApplication);
+        Info[piFirmInfoExtd].Text = Device->GetFullFirmInfoExtd(fitApplication);
     }
 }

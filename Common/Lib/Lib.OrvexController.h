@@ -25,6 +25,7 @@ class QTimer;
 class TBinder;
 class TConfig;
 class TMessageQueue;
+class TModuleDevice;
 class TOrvexLogic;
 class TOrvexManager;
 
@@ -107,6 +108,15 @@ public:
     void OnCheckGasEcuInitStatus(bool& InitInProgress, bool& ApplicationMode) const;
     // The dialog's showing: starts the finder's search.
     void SearchDialogShow();
+
+    // --- product information
+    // The program's version line, then the firmware lines of the link's mode: the boot loader's
+    // in boot-loader mode, the "not connected"/"unknown" texts without application mode or a
+    // plausible identity, else the application's.
+    void PrepareProductInfo(TProductInfoArray& Info);
+    // The same for a device module (nullptr: empty firmware lines) and the given modes.
+    static void PrepareProductInfo(TProductInfoArray& Info, TModuleDevice* Device, bool BootloaderMode,
+                                   bool ApplicationMode);
 
     bool OfflineChecked() const { return FOfflineChecked; }
     bool ConnectingToGasEcu() const { return FConnectingToGasEcu; }

@@ -83,6 +83,13 @@ ORVEX_ENUM(TBaudRateType, BR_UNKNOWN, BR_9600, BR_19200, BR_38400, BR_57600, BR_
 ORVEX_ENUM(TSetBaudRateAction, andClosePort, andReopenPort);
 ORVEX_ENUM(TSetBaudRateUsage, useStandardRate, useTestFastRate);
 ORVEX_ENUM(TProductInfoElement, piSoftVer, piFirmAppVer, piFirmBootVer, piFirmInfo, piFirmInfoExtd);
+// One line of the product information (status page, settings-file header) and its colour.
+struct TProductInfoRec {
+    QString Text;
+    TColor Color = clWindowText;
+};
+// By TProductInfoElement.
+using TProductInfoArray = std::array<TProductInfoRec, 5>;
 ORVEX_ENUM(TFileSortOrder, soUnsorted, soAscending, soDescending);
 ORVEX_ENUM(TCorrType, ctPsys, ctTgas, ctRpms, ctPcol, ctTred, ctTeng, ctPsysInt, ctUniver1, ctUniver2);
 ORVEX_ENUM(TCloseButtonType, cbtClose, cbtShowMap, cbtShowModel);

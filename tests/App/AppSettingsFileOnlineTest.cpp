@@ -155,4 +155,15 @@ TEST_F(SettingsFileOnline, ALinkLostWhileWritingEndsInOffLineModeWithTheMessage)
     controller.ProgramClose();
 }
 
+TEST_F(SettingsFileOnline, TheHeaderCarriesTheConnectedControllersFirmwareLines) {
+    const QString path = Dir.filePath("head.sdf");
+    Files->SaveSettings(path, SettingsFullSaveSections(), false, false);
+    TCryptableIniFile ini(path, false);
+    EXPECT_TRUE(ini.ReadString("Informations", "FirmwareAppVer", "").endsWith(": 5.3D r1, 2019-03-05, 10:20:30"));
+    EXPECT_EQ(ini.ReadString("Informations", "FirmwareBootVer", ""), "Bootloader: 1.2 r3, 2018-01-15, 09:08:07");
+    EXPECT_TRUE(ini.ReadString("Informations", "FirmwareInfo", "").startsWith("Serial number: 12345020319 | Hardware: 2 "));
+    EXPECT_EQ(ini.ReadString("Informations", "FirmwareInfoExtd", ""),
+              "Info: 1 7777 | MPI STD, 0x00, 0x00, 3 1 | BOOT, 0x00, 0x00, 1 2");
+}
+
 }  // namespace

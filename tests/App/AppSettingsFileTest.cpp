@@ -402,4 +402,108 @@ TEST_F(SettingsFile, SectionReaderRules) {
     EXPECT_EQ(Platform.MessageBoxes.size(), 1u);
 }
 
+TEST_F(SettingsFile, PredefinedSettingsInfoDecisions) {
+    const QString car = "[DIPredefined]\nPredefinedSettings=%1\n[TarvoDiagnostic]\nCarInfo=%2\n"
+                        "ConfigEnginePower=100\nConfigEngineCubicCapacity=1998\nConfigYearOfProduction=2015\n";
+    const QString info = "This settigns file contains predefined settings: \r\n"
+                         "[5] Make Model 2015  [ 1998 ccm ]  [ 100 kW  (136 HP) ] [ 2.0 TFSI ]  [ Engine ] "
+                         "\r\n\r\nIt will not be possible to edit some parameters";
+    const QString modified = info + "\r\n\r\nThese settings have been modified by user.\r\n\r\nContinue?";
+    const QString carInfo = "Make ;Model ;2.0 TFSI ;Engine";
+    struct TCase {
+        const char* Name;
+        QString File;
+        TDataTransferOption Option;
+        bool Silent;
+        int Answer;
+        bool Result;
+        QString Message;  // the one box shown; empty: none
+    };
+    const TCase cases[] = {
+        {"no set", "[DIPredefined]\nPredefinedSettings=0\n", dtoConfig, false, mrYes, true, ""},
+        {"no section", "[TarvoConfig]\nCylCount=4\n", dtoSettings, false, mrYes, true, ""},
+        {"car information too short", car.arg(5).arg("ab"), dtoSettings, false, mrYes, false,
+         "Invalid settings file. Missing car informations."},
+        {"car information too short, silent", car.arg(5).arg("ab"), dtoSettings, true, mrYes, false, ""},
+        {"partial load", car.arg(5).arg(carInfo), dtoConfig, false, mrYes, false,
+         "..Cannot load file containg predefined settings partially."},
+        {"partial load, silent", car.arg(5).arg(carInfo), dtoModel, true, mrYes, false,
+         "..Cannot load file containg predefined settings partially."},
+        {"whole file", car.arg(5).arg(carInfo), dtoSettings, false, mrYes, true, info},
+        {"whole file, silent", car.arg(5).arg(carInfo), dtoSettings, true, mrYes, true, ""},
+        {"modified, yes", car.arg(0x8005).arg(carInfo), dtoSettings, false, mrYes, true, modified},
+        {"modified, no", car.arg(0x8005).arg(carInfo), dtoSettings, false, mrNo, false, modified},
+        {"modified, silent", car.arg(0x8005).arg(carInfo), dtoSettings, true, mrYes, false, ""},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Platform.MessageBoxes.clear();
+        Platform.MessageBoxResult = c.Answer;
+        TCryptableIniFile ini(Path("none.sdf"), false);
+        ini.SetStrings(c.File.split('\n', Qt::SkipEmptyParts));
+        EXPECT_EQ(Files->LoadPredefinedSettingsInfo(ini, {c.Option}, c.Silent), c.Result);
+        if (c.Message.isEmpty()) {
+            EXPECT_TRUE(Platform.MessageBoxes.empty());
+        } else {
+            ASSERT_EQ(Platform.MessageBoxes.size(), 1u);
+            EXPECT_EQ(Platform.MessageBoxes[0].Msg, c.Message);
+        }
+    }
+    // A line break of the car information is written as "\n" and read back as one.
+    TCryptableIniFile ini(Path("none.sdf"), false);
+    ini.SetStrings({"[DIPredefined]", "PredefinedSettings=7", "[TarvoDiagnostic]", "CarInfo=A\\nB ;C"});
+    Platform.MessageBoxes.clear();
+    EXPECT_TRUE(Files->LoadPredefinedSettingsInfo(ini, {dtoSettings}, false));
+    ASSERT_EQ(Platform.MessageBoxes.size(), 1u);
+    EXPECT_TRUE(Platform.MessageBoxes[0].Msg.contains("[7] A\r\nB C 0  [ 0 ccm ]")) << Platform.MessageBoxes[0].Msg.toStdString();
+}
+
+TEST_F(SettingsFile, APartialLoadOfAPredefinedFileIsRefusedBeforeAnyValueIsApplied) {
+    TCryptableIniFile ini(Path("pred.sdf"), false);
+    ini.SetStrings({"[Informations]", "SaveDate=1", "VersionSoftware=2", "[DevInfo]", "AppType=3", "AppTarget=1",
+                    "[TarvoConfig]", "CylCount=5", "[TarvoDiagnostic]", "CarInfo=Make ;Model",
+                    "[DIPredefined]", "PredefinedSettings=5"});
+    ini.UpdateFile(false);
+    V("CylCount")->SetIntValue(4);
+    UI.CopyToDevState({vcopyWriteOnly});
+    bool written = false;
+    EXPECT_FALSE(Files->LoadSettings(Path("pred.sdf"), SettingsLoadSections(dtoConfig), {dtoConfig}, written, {}, false,
+                                     false, false, false));
+    EXPECT_EQ(V("CylCount")->IntValue(), 4);
+    // Only the refusal: a refused check is not also reported as an unreadable file.
+    ASSERT_EQ(Platform.MessageBoxes.size(), 1u);
+    EXPECT_EQ(Platform.MessageBoxes[0].Msg, "..Cannot load file containg predefined settings partially.");
+
+    // The whole file: the set is described, then the load goes on.
+    Platform.MessageBoxes.clear();
+    Platform.MessageBoxResult = mrYes;
+    EXPECT_TRUE(Files->LoadSettings(Path("pred.sdf"), SettingsLoadSections(dtoSettings), {dtoSettings}, written, {},
+                                    false, false, false, false));
+    EXPECT_EQ(V("CylCount")->IntValue(), 5);
+    ASSERT_EQ(Platform.MessageBoxes.size(), 2u);
+    EXPECT_TRUE(Platform.MessageBoxes[0].Msg.startsWith("This settigns file contains predefined settings: \r\n[5] Make Model"));
+}
+
+TEST_F(SettingsFile, ASilentLoadReadsTheFileNamedForTheOpenDialog) {
+    Fill();
+    Files->SaveSettings(Path("engine.spf"), SettingsFullSaveSections(), false, true);
+    V("CylCount")->SetIntValue(4);
+    int dialogs = 0;
+    Files->FOnSelectLoadFile = [&](QString&, const QString&) { return ++dialogs, false; };
+    bool written = true;
+    // Nothing named: nothing is loaded.
+    EXPECT_FALSE(Files->FileLoadSettings(dtoSettings, written, false, false, true, true));
+    Files->SetOpenDialogFileName(Path("engine.spf"));
+    Platform.MessageBoxes.clear();
+    EXPECT_TRUE(Files->FileLoadSettings(dtoSettings, written, false, false, true, true));
+    EXPECT_EQ(dialogs, 0);
+    EXPECT_FALSE(written);
+    EXPECT_EQ(V("CylCount")->IntValue(), 6);
+    EXPECT_EQ(Files->LastLoadedSettingsFile(), Path("engine.spf"));
+    EXPECT_TRUE(Files->LastOpenSaveSettingsPath().isEmpty());  // a predefined file is not a data file
+    // A predefined file read as an ordinary one has no ordinary header.
+    Files->SetOpenDialogFileName(Path("engine.spf"));
+    EXPECT_FALSE(Files->FileLoadSettings(dtoSettings, written, false, false, true, false));
+}
+
 }  // namespace

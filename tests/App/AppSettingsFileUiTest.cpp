@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QFileDialog>
+#include <QGuiApplication>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -105,6 +106,35 @@ TEST(SettingsFileActions, TheDialogOffersAllFilesAndTheVariant) {
     EXPECT_EQ(dialog.nameFilters()[1], "Settings files (*.spc)");
     EXPECT_EQ(dialog.selectedNameFilter(), "Settings files (*.spc)");
     EXPECT_EQ(dialog.defaultSuffix(), "spc");
+}
+
+TEST(SettingsFileActions, TheHourglassShowsWhileSavingAndGoesAwayWhenTheSaveFails) {
+    App();
+    SetCryptStreamHandlers([](QByteArray& s) { TCommon::CryptStream(s, TCommon::DefaultCryptKey); },
+                           [](QByteArray& s) { TCommon::CryptStream(s, TCommon::DefaultCryptKey); });
+    TConnectionRig rig{60, false, true};
+    rig.Logic.OnProgramStart();
+    rig.Manager->OnOfflineModeChange(true);
+    TSettingsFile files(&rig.UIState, &rig.Logic, rig.Manager.get());
+    InstallSettingsFileDialogs(&files, nullptr);
+    QTemporaryDir dir;
+    int shapeWhileSaving = -1;
+    files.FOnSelectSaveFile = [&](QString& FileName, const QString&) {
+        FileName = dir.filePath("no such folder/car.sdc");  // cannot be written
+        return true;
+    };
+    files.FOnCheckCorrectionMaps = [&] {
+        shapeWhileSaving = QGuiApplication::overrideCursor() ? QGuiApplication::overrideCursor()->shape() : -1;
+    };
+    rig.Platform.MessageBoxResult = mrYes;
+    EXPECT_ANY_THROW(files.PerformSaveSettingsFile(true, false));
+    EXPECT_EQ(shapeWhileSaving, Qt::WaitCursor);
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+
+    // A cancelled load takes it away too.
+    files.FOnSelectLoadFile = [](QString&, const QString&) { return false; };
+    EXPECT_FALSE(files.PerformLoadSettingsFile(dtoSettings, false, true, false, false));
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
 }
 
 }  // namespace
