@@ -10,6 +10,7 @@
 #include "Lib.Translate.h"
 #include "Lib.Variables.h"
 #include "Modules.Common.h"
+#include "Modules.DI.Module.h"
 #include "Modules.Device.Module.h"
 
 #include <QDateTime>
@@ -607,6 +608,11 @@ void TSettingsFile::SaveSettings(const QString& FileName, TSectionNames SaveSect
                                  bool Predefined) {
     if (!Predefined && FManager && FLogic && FManager->GetDirectInjection() && FLogic->IsPredefinedSettingsActive()) {
         FLogic->SetPredefinedSettingsuserMod();
+        // The controller learns at once that its set was changed.
+        auto* di = dynamic_cast<TModuleDI*>(FManager->GetModuleByName(QStringLiteral("DI")));
+        if (ApplicationMode() && di) {
+            di->FReadWriteDoAction_PredefinedSettingsId->Write();
+        }
     }
     // The content is built in memory and replaces the file only once it is whole.
     TCryptableIniFile ini(FileName, false);

@@ -166,4 +166,32 @@ TEST_F(SettingsFileOnline, TheHeaderCarriesTheConnectedControllersFirmwareLines)
               "Info: 1 7777 | MPI STD, 0x00, 0x00, 3 1 | BOOT, 0x00, 0x00, 1 2");
 }
 
+// Saving while a predefined set is active marks the set as changed by the user, in the file and at
+// once in the controller.
+TEST(SettingsFileOnlineDI, SavingWithAnActivePredefinedSetMarksItModifiedInTheController) {
+    App();
+    TConnectionRig rig;
+    TSimIdentity identity;
+    identity.Record.AppType = ftGasEcu_DI;
+    rig.Serve(identity);
+    TSimBytes stored{0x00, 0x05};
+    rig.Sim.SetHandler(129, [&stored](const TSimRequest& Request) {
+        const TSimBytes data = Request.Data();
+        if (data.at(0) == doACT_DI_writePredefinedSettingsId) {
+            stored = {data.at(1), data.at(2)};
+            return TSimReply::Action(doACT_DI_writePredefinedSettingsId, {0xA5});
+        }
+        return TSimReply::Action(doACT_DI_readPredefinedSettingsId, stored);
+    });
+    rig.Connect();
+    ASSERT_TRUE(rig.Manager->IsDirectInjectionConnected());
+    ASSERT_TRUE(rig.Logic.IsPredefinedSettingsActive());
+    QTemporaryDir dir;
+    TSettingsFile files(&rig.UIState, &rig.Logic, rig.Manager.get());
+    files.SaveSettings(dir.filePath("car.sdf"), SettingsFullSaveSections(), false, false);
+    EXPECT_EQ(stored, (TSimBytes{0x80, 0x05}));
+    TCryptableIniFile ini(dir.filePath("car.sdf"), false);
+    EXPECT_EQ(ini.ReadString("DIPredefined", "PredefinedSettings", ""), QString::number(0x8005));
+}
+
 }  // namespace
