@@ -195,6 +195,7 @@ void TStartup::CreateComponents() {
     // The handlers come with the controller; until then only the menu and group heads' empty one.
     BuildActionCatalogue(FActionList, {{QString::fromLatin1(ActDummyExecute), [](QObject*) {}}});
     InitActions(FActionList, false, false, false, false, false);
+    FController->AttachActionList(FActionList);
     FPortFinder = Own(new TPortFinder(FManager), "TPortFinder");
     FController->SetPortFinder(FPortFinder);
     FDataRecorder = Own(new TDataRecorder(nullptr, FLogic, FManager), "TDataRecorder");
@@ -519,6 +520,7 @@ void TStartup::WireControllerEvents() {
     files->FOnSleep = [](int Ms) { Common->Sleep(static_cast<std::uint32_t>(Ms), 10, false); };
     InstallSettingsFileDialogs(files, nullptr);
     InstallSettingsFileActions(FActionList, files, FMessageQueue);
+    controller->FOnSaveSettingsFile = [files] { return files->PerformSaveSettingsFile(false, false); };
     // The checks after loading a file and after connecting.
     FLoadChecks = std::make_unique<TLoadChecks>(tarvo, FModuleDI, FModuleEmul, device, FManager, FLogic, FCustom,
                                                 FConfig);

@@ -10,6 +10,7 @@
 #include "Lib.BindingUtils.h"
 #include "Lib.Common.h"
 #include "Lib.CommonUi.h"
+#include "Lib.OrvexControllerVcl.h"
 #include "Lib.OrvexLogic.h"
 #include "Lib.OrvexManager.h"
 #include "ResizeHelper.h"
@@ -349,7 +350,10 @@ void TFormMainOrvex::AttachActions(QObject* ActionList) {
 }
 
 void TFormMainOrvex::RegisterMainForm() {
-    if (ViewSwitcher) {
+    // The controller registers the view and takes the show and close events.
+    if (OrvexControllerVcl) {
+        OrvexControllerVcl->RegisterMainForm(this);
+    } else if (ViewSwitcher) {
         ViewSwitcher->RegisterView(this, true);
     }
 }

@@ -1,6 +1,7 @@
 #include "Lib.OrvexController.h"
 
 #include "App.Preferences.h"
+#include "Lib.BaseModule.h"
 #include "Lib.Binder.h"
 #include "Lib.Common.h"
 #include "Lib.Logging.h"
@@ -49,6 +50,28 @@ TOrvexController::TOrvexController(TOrvexManager* AManager, TOrvexLogic* ALogic,
     });
     FManager->FOnCheckTimerEnabled = [this] { return IsMainTimerEnabled(); };
     SetPortFinder(AFinder);
+    if (FQueue) {
+        // Watched handlers: dropped with the controller.
+        FQueue->Subscribe(QStringLiteral("CONTROLLER_UPDATE"), true,
+                          TMessageHandler(this, &TOrvexController::MessageControllerUpdate));
+        FQueue->Subscribe(QStringLiteral("THREAD_OPTIONS_CHANGED"), false,
+                          TMessageHandler(this, &TOrvexController::MessageThreadOptionsChanged));
+        FQueue->Subscribe(QStringLiteral("HARDWARE_RESTARTED"), false,
+                          TMessageHandler(this, &TOrvexController::MessageHardwareRestarted));
+    }
+}
+
+// The handlers are virtual: the form part's versions run once it is made.
+void TOrvexController::MessageControllerUpdate(const TMessageParams&) {
+    OnUpdateController();
+}
+
+void TOrvexController::MessageThreadOptionsChanged(const TMessageParams&) {
+    ThreadOptionsChanged();
+}
+
+void TOrvexController::MessageHardwareRestarted(const TMessageParams&) {
+    HardwareResetDetected();
 }
 
 void TOrvexController::SetPortFinder(TPortFinder* AFinder) {
@@ -174,15 +197,28 @@ void TOrvexController::OrvexFormShow() {
         return;
     }
     FShown = true;
+    RestoreWindowSizeFromConfig();
     FLogic->OnProgramStart();
     ProgramInit();
+    AfterOrvexFormShow();
 }
 
 void TOrvexController::ProgramInit() {
+    // "dummy" first, so that the configured language is applied even when it is current already.
+    if (Common) {
+        Common->SwitchLanguage(QStringLiteral("dummy"));
+        LanguageChange(FConfig ? FConfig->Settings()->Language() : QString(), false);
+    }
+    if (!AnalyzeExeComponents()) {
+        TimerMainStop();
+        QCoreApplication::exit(0);
+        return;
+    }
     if (FConfig) {
         FManager->SetCurrentCommunicatorByName(FConfig->Settings()->Communicator());
         FManager->ComPortChangePort(FConfig->Settings()->ComPortNumber(), false);
     }
+    GasEcuPortExecute();
     const bool autoConnect = FConfig && FConfig->Preferences()->GasEcuAutoConnect();
     MarkGasEcuOffline(!autoConnect, false, false);
     FFirstTick = true;
@@ -198,6 +234,10 @@ void TOrvexController::TimerMainProgramStart() {
     if (TimerMain->interval() >= KFirstTickMs) {
         TimerMain->setInterval(KTickMs);
     }
+    TimerMainProgramStartOnline();
+}
+
+void TOrvexController::TimerMainProgramStartOnline() {
     // Auto-connect: leaving OFF-LINE queues the first connection.
     if (!FOfflineChecked) {
         ActGasEcuOfflineExecute(false);
@@ -243,6 +283,7 @@ void TOrvexController::TimerMainTimer() {
     }
     // 10.
     ShowCommunicationErrorsIfPresent();
+    ShowBootloaderWarningIfPresent(bootMode);
     // 11, 12.
     if (bootMode) {
         if (refresh) {
@@ -279,6 +320,8 @@ void TOrvexController::TimerMainTimer() {
     // 19.
     CheckVariablesAfterConnect();
     CheckEmulationsAfterConnect();
+    // 21.
+    SoftAutoConnectToOBD();
 }
 
 void TOrvexController::CheckVariablesAfterConnect() {
@@ -305,6 +348,88 @@ void TOrvexController::ProgramClose() {
     TimerThreadStop();
     if (FQueue) {
         FQueue->TimerMessages->stop();
+    }
+    AfterProgramClose();
+}
+
+void TOrvexController::FormCloseQuery(QObject* Sender, bool& CanClose) {
+    if (FManager->IsOffLineModeActive()) {
+        CanClose = CanCloseForm(Sender);
+    } else if (FManager->GetPendingSettingsWrite()) {
+        CanClose = false;
+        Common->WarningBeep(QStringLiteral("FormCloseQuery"), false);
+    } else {
+        CanClose = CanCloseForm(Sender) && CanChangeView();
+    }
+}
+
+// --- language
+
+void TOrvexController::LanguageChange(const QString& Lang, bool Validate) {
+    bool mainTimer = false;
+    bool threadTimer = false;
+    StopTimers(mainTimer, threadTimer, QStringLiteral("LanguageChange"));
+    FLanguageChangeInProgress = true;
+    auto restore = qScopeGuard([&] {
+        FLanguageChangeInProgress = false;
+        RestoreTimers(mainTimer, threadTimer, QStringLiteral("LanguageChange"));
+    });
+    Common->SwitchLanguage(Lang);
+    if (FConfig) {
+        FConfig->Settings()->StoreLanguage(Common->LanguageShortCode());
+    }
+    Common->LoadOBDErrorCodes();
+    TranslateUI();
+    if (FOnActiveViewsUpdateView) {
+        FOnActiveViewsUpdateView();
+    }
+    FLogic->ForceRefreshUI();
+    if (Validate) {
+        Common->ValidateMoFiles();
+    }
+}
+
+// --- ports
+
+void TOrvexController::UpdatePortLists() {
+    FCommPorts.clear();
+    if (FPortFinder) {
+        FPortFinder->ListCommPorts(FManager, FCommPorts);
+    }
+}
+
+void TOrvexController::UpdatePortActions() {
+    QString caption;
+    if (FCommPorts.empty()) {
+        caption = ::Translate("Port:") + QStringLiteral(" ") + ::Translate("None");
+    } else {
+        caption = FManager->GetCommunicatorDeviceName();
+        if (!TPortFinder::CommPortNameExists(FManager->GetCurrentCommunicator(), FManager->GetComPortDevice())) {
+            caption += QStringLiteral("(?)");
+        }
+    }
+    EnablePortActions(caption);
+}
+
+void TOrvexController::GasEcuPortExecute() {
+    UpdatePortLists();
+    UpdatePortActions();
+    if (FPortFinder) {
+        FPortFinder->UpdatePortsViewComponent(FCommPorts);
+    }
+}
+
+void TOrvexController::HardwareResetDetected() {
+    if (!FBinder) {
+        return;
+    }
+    for (TBaseModule* module : FManager->ModuleList()) {
+        for (TBaseDevState* state : module->InternalUIStates()) {
+            if (TVariable* flag = state->GetVariableByName(QStringLiteral("RealHardwareResetDetected"))) {
+                FBinder->ForceBindingEvents(flag);
+                return;
+            }
+        }
     }
 }
 

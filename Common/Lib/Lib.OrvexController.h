@@ -24,6 +24,7 @@
 class QTimer;
 class TBinder;
 class TConfig;
+class TMessageParams;
 class TMessageQueue;
 class TModuleDevice;
 class TOrvexLogic;
@@ -68,19 +69,51 @@ public:
     void SetPortFinder(TPortFinder* AFinder);
 
     // --- start-up
-    // The main window's first showing, once: the logic's start (standard values, change
-    // monitoring), then ProgramInit.
+    // The main window's first showing, once: the window's size, the logic's start (standard
+    // values, change monitoring), ProgramInit, then AfterOrvexFormShow.
     void OrvexFormShow();
-    // The connection part of the program's initialisation once the main window shows: the stored
-    // transport and port, the port list, OFF-LINE unless the preference GasEcuAutoConnect is set,
-    // then the main timer: its first tick after 100 ms.
+    // The program's initialisation once the main window shows: the configured language, the
+    // installation check (a refusal ends the program here), the stored transport and port, the
+    // port list, OFF-LINE unless the preference GasEcuAutoConnect is set, then the main timer: its
+    // first tick after 100 ms.
     void ProgramInit();
     // The first tick: the 50 ms tick from now on; a connection unless OFF-LINE is checked.
     void TimerMainProgramStart();
     // The 50 ms tick.
     void TimerMainTimer();
-    // Stops the main timer, the polling thread and the message timer for good.
+    // Stops the main timer, the polling thread and the message timer for good, then
+    // AfterProgramClose.
     void ProgramClose();
+    // Whether the form may close: OFF-LINE CanCloseForm; refused (warning beep) while settings
+    // writes are queued; otherwise CanCloseForm and then CanChangeView.
+    virtual void FormCloseQuery(QObject* Sender, bool& CanClose);
+    virtual bool CanCloseForm(QObject*) { return true; }
+    virtual bool CanChangeView() { return true; }
+
+    // --- language
+    // Switches the interface language (timers stopped meanwhile), stores it as the setting
+    // "Language", retranslates and shows every bound value again; with Validate the catalogues
+    // are checked afterwards.
+    void LanguageChange(const QString& Lang, bool Validate);
+    bool LanguageChangeInProgress() const { return FLanguageChangeInProgress; }
+
+    // --- ports
+    // The ports of every transport of the manager, listed again.
+    void UpdatePortLists();
+    // The port caption ("Port: None", the transport's device, "(?)" for a configured port that is
+    // not there), then EnablePortActions.
+    void UpdatePortActions();
+    // UpdatePortLists, UpdatePortActions and the port menu.
+    void GasEcuPortExecute();
+    const TCommunicationPortList& CommPorts() const { return FCommPorts; }
+
+    // --- message-queue handlers
+    // "CONTROLLER_UPDATE", published on every tick of the message queue.
+    virtual void OnUpdateController() {}
+    // "THREAD_OPTIONS_CHANGED".
+    virtual void ThreadOptionsChanged() {}
+    // "HARDWARE_RESTARTED": the controls bound to the main module's restart flag are updated at once.
+    void HardwareResetDetected();
 
     // --- connecting and OFF-LINE
     // The connect action (Connect, Ctrl+R).
@@ -97,6 +130,10 @@ public:
     void AfterConnectAttempt(bool& ThreadState);
     // Every main tick: the communication-errors question when the manager has new errors.
     void ShowCommunicationErrorsIfPresent();
+    // Every main tick: the boot-loader question (form part).
+    virtual void ShowBootloaderWarningIfPresent(bool) {}
+    // Every main tick: a pending OBD auto-connect (form part).
+    virtual void SoftAutoConnectToOBD() {}
     void PerformActionAfterErrorsDetected(int ModalResult);
     void ShowInitErrors();
     // Before the program's own data could be lost: whether to go on (true here; the form part asks).
@@ -151,24 +188,44 @@ public:
     TObjectProcedure FOnCheckVariablesAfterConnect;
     TObjectProcedure FOnCheckEmulationsAfterConnect;
 
-private:
-    void RunAfterConnectChecks(bool& Pending, const TObjectProcedure& Checks);
-    void SetOfflineActionChecked(bool Checked);
-    // Stores OfflineMode when the settings exist.
-    void StoreOfflineMode(bool Value);
-    // Waits, handling events, for the search thread to end (the dialog-less search).
-    int RunSearchWithoutDialog();
-    QString UnableToConnectText() const;
-
+protected:
+    // The form part's steps of the life cycle; nothing here.
+    virtual void RestoreWindowSizeFromConfig() {}
+    virtual void AfterOrvexFormShow() {}
+    // Whether the installation is complete enough to start; true here.
+    virtual bool AnalyzeExeComponents() { return true; }
+    // The first tick's connection: leaves OFF-LINE when the OFF-LINE mark is clear (auto-connect).
+    virtual void TimerMainProgramStartOnline();
+    virtual void AfterProgramClose() {}
+    virtual void EnablePortActions(const QString&) {}
+    // The views' texts after a language change (form part).
+    virtual void TranslateUI() {}
+    // Shows the OFF-LINE mark (and tells FOnSetOfflineActionChecked).
+    virtual void SetOfflineActionChecked(bool Checked);
     TOrvexManager* FManager;
     TOrvexLogic* FLogic;
     TBinder* FBinder;
     TPortFinder* FPortFinder = nullptr;
     TConfig* FConfig;
     TMessageQueue* FQueue;
+    bool FLanguageChangeInProgress = false;
+    // Set while a question opened from the main tick is up; such steps do nothing meanwhile.
+    bool FTimerMainSemaphore = false;
+    TCommunicationPortList FCommPorts;
+    // Stores OfflineMode when the settings exist.
+    void StoreOfflineMode(bool Value);
+
+private:
+    void RunAfterConnectChecks(bool& Pending, const TObjectProcedure& Checks);
+    void MessageControllerUpdate(const TMessageParams& Params);
+    void MessageThreadOptionsChanged(const TMessageParams& Params);
+    void MessageHardwareRestarted(const TMessageParams& Params);
+    // Waits, handling events, for the search thread to end (the dialog-less search).
+    int RunSearchWithoutDialog();
+    QString UnableToConnectText() const;
+
     bool FOfflineChecked = true;
     bool FConnectingToGasEcu = false;
-    bool FTimerMainSemaphore = false;
     bool FFirmwareUpgradeAvailable = false;
     bool FFirstTick = true;
     bool FShown = false;

@@ -1,6 +1,44 @@
 #include "Lib.OrvexControllerVcl.h"
 
+#include "App.ActionCatalogue.h"
+#include "App.DataConfig.h"
+#include "App.Preferences.h"
+#include "Lib.BaseView.h"
+#include "Lib.Common.h"
+#include "Lib.CommonUi.h"
+#include "Lib.DataRecorder.h"
+#include "Lib.OrvexManager.h"
+#include "Lib.PlatformUtil.h"
+#include "Lib.Translate.h"
+#include "Lib.Types.h"
+#include "Lib.Updater.h"
+#include "Modules.Boot.Module.h"
+#include "Modules.Device.Module.h"
+#include "Modules.OBD.Data.h"
+#include "Modules.OBD.Module.h"
+#include "RActions.h"
+
+#include <QCloseEvent>
+#include <QMenu>
+#include <QWidget>
+#include <cerrno>
+#include <cstring>
+
 TOrvexControllerVcl* OrvexControllerVcl = nullptr;
+
+namespace {
+const QString CrLf = QStringLiteral("\r\n");
+
+template <class T>
+T* FindModule(TOrvexManager* Manager) {
+    for (TBaseModule* module : Manager->ModuleList()) {
+        if (auto* found = dynamic_cast<T*>(module)) {
+            return found;
+        }
+    }
+    return nullptr;
+}
+}  // namespace
 
 TOrvexControllerVcl::TOrvexControllerVcl(TOrvexManager* AManager, TOrvexLogic* ALogic, TBinder* ABinder,
                                          TPortFinder* AFinder, TConfig* AConfig, TMessageQueue* AQueue,
@@ -12,7 +50,440 @@ TOrvexControllerVcl::TOrvexControllerVcl(TOrvexManager* AManager, TOrvexLogic* A
 }
 
 TOrvexControllerVcl::~TOrvexControllerVcl() {
+    if (FMainForm) {
+        FMainForm->removeEventFilter(this);
+    }
     if (OrvexControllerVcl == this) {
         OrvexControllerVcl = nullptr;
     }
+}
+
+// --- the action list
+
+TAction* TOrvexControllerVcl::Action(const char* Name) const {
+    return FActionList ? FActionList->findChild<TAction*>(QLatin1String(Name), Qt::FindDirectChildrenOnly) : nullptr;
+}
+
+void TOrvexControllerVcl::AttachActionList(QObject* ActionList) {
+    FActionList = ActionList;
+    const auto install = [this](const char* Name, TAction::TExecuteEvent Handler) {
+        TAction* action = Action(Name);
+        if (!action) {
+            return;
+        }
+        action->SetOnExecute(std::move(Handler));
+        // No longer waiting for its handler: enabled where the set-up shows it.
+        if (action->property("PendingHandler").toBool()) {
+            action->setProperty("PendingHandler", false);
+            action->setEnabled(action->isVisible());
+        }
+    };
+    install("ActGasEcuConnect", [this](QObject*) { ActGasEcuConnectExecute(); });
+    install("ActGasEcuDisconnect", [this](QObject*) { ActGasEcuDisconnectExecute(); });
+    // The action has toggled its own mark before this runs.
+    install("ActGasEcuOffline", [this](QObject*) {
+        TAction* offline = Action("ActGasEcuOffline");
+        ActGasEcuOfflineExecute(offline && offline->isChecked());
+    });
+    install("ActGasEcuPort", [this](QObject*) { ActGasEcuPortExecute(); });
+    install("ActFTDISpeedUp", [this](QObject*) { ActFTDISpeedUpExecute(); });
+    install("ActFTDIResetDefaultSpeed", [this](QObject*) { ActFTDIResetDefaultSpeedExecute(); });
+    SetOfflineActionChecked(OfflineChecked());
+}
+
+void TOrvexControllerVcl::SetOfflineActionChecked(bool Checked) {
+    TOrvexController::SetOfflineActionChecked(Checked);
+    if (TAction* offline = Action("ActGasEcuOffline")) {
+        offline->SetChecked(Checked);
+    }
+}
+
+void TOrvexControllerVcl::ShowPreference(const char* ActionName, bool Value) {
+    if (TAction* action = Action(ActionName)) {
+        action->SetChecked(Value);
+    }
+}
+
+void TOrvexControllerVcl::ExecuteAction(const char* Name) {
+    TCommonUi::ExecuteActionOrBeep(Action(Name), this);
+}
+
+// --- the main form
+
+void TOrvexControllerVcl::RegisterMainForm(QWidget* AMainForm) {
+    if (FMainForm) {
+        throw EProgrammingError(QStringLiteral("Main form already exists"));
+    }
+    FMainForm = AMainForm;
+    if (ViewSwitcher) {
+        if (auto* view = dynamic_cast<IBaseView*>(AMainForm)) {
+            ViewSwitcher->RegisterView(view, true);
+        }
+    }
+    // In place of the form's OnShow and OnCloseQuery: the filter sees both events first.
+    AMainForm->installEventFilter(this);
+}
+
+bool TOrvexControllerVcl::eventFilter(QObject* Watched, QEvent* Event) {
+    if (Watched == FMainForm) {
+        switch (Event->type()) {
+        case QEvent::Show: {
+            // The form's own show handling first, then the controller's.
+            const bool handled = static_cast<QObject*>(FMainForm.data())->event(Event);
+            OrvexFormShow();
+            return handled;
+        }
+        case QEvent::Close: {
+            bool canClose = true;
+            FormCloseQuery(FMainForm, canClose);
+            if (!canClose) {
+                Event->ignore();
+                return true;
+            }
+            // The form's own close handling, then the program's close.
+            const bool handled = static_cast<QObject*>(FMainForm.data())->event(Event);
+            if (Event->isAccepted() && !FProgramClosed) {
+                FProgramClosed = true;
+                ProgramClose();
+            }
+            return handled;
+        }
+        case QEvent::ContextMenu:
+            // The main form shows no context menu of its own.
+            Event->accept();
+            return true;
+        default:
+            break;
+        }
+    }
+    return TOrvexController::eventFilter(Watched, Event);
+}
+
+bool TOrvexControllerVcl::CanCloseForm(QObject* Sender) {
+    return Sender && Sender == FMainForm ? LastChanceForSavingOfflineSettings(lcaAppClosing) : true;
+}
+
+void TOrvexControllerVcl::RestoreWindowSizeFromConfig() {
+    if (!FMainForm || !FConfig || !FConfig->Preferences()->RememberWindowLocation() || FMainForm->isMaximized()) {
+        return;
+    }
+    const TConfigSectionSettings* settings = FConfig->Settings();
+    if (settings->PosWidth > 0 && settings->PosHeight > 0) {
+        FMainForm->resize(settings->PosWidth, settings->PosHeight);
+    }
+}
+
+void TOrvexControllerVcl::AfterProgramClose() {
+    if (!FConfig) {
+        return;
+    }
+    TConfigSectionSettings* settings = FConfig->Settings();
+    if (FMainForm) {
+        if (FMainForm->isMaximized()) {
+            settings->Maximized = true;
+            settings->PosCenter = true;
+        } else {
+            settings->Maximized = false;
+            settings->PosCenter = false;
+            settings->PosTop = FMainForm->y();
+            settings->PosLeft = FMainForm->x();
+            settings->PosWidth = FMainForm->width();
+            settings->PosHeight = FMainForm->height();
+        }
+    }
+    StoreOfflineMode(OfflineChecked());
+    FConfig->SaveIniFile();
+}
+
+// --- questions before data could be lost
+
+TModuleDevice* TOrvexControllerVcl::DeviceModule() const {
+    return FindModule<TModuleDevice>(FManager);
+}
+
+bool TOrvexControllerVcl::LastChanceForSavingOfflineSettings(TLastChanceAction Action) {
+    QString caption;
+    switch (Action) {
+    case lcaConnecting:
+        caption = ::Translate("Connecting to device");
+        break;
+    case lcaAppClosing:
+        caption = ::Translate("Closing application");
+        break;
+    default:
+        caption = ::Translate("Updating application");
+        break;
+    }
+    caption += QStringLiteral("...");
+    const bool closing = Action == lcaAppClosing;
+    TModuleDevice* device = DeviceModule();
+    const bool blocked = Updater && Updater->QuestionBlocker();
+    auto unblock = qScopeGuard([] {
+        if (Updater) {
+            Updater->SetQuestionBlocker(false);
+        }
+    });
+    const bool recorderHasSamples = DataRecorder && DataRecorder->DataCount() > 0;
+    TConfigSectionPreferences* prefs = FConfig ? FConfig->Preferences() : nullptr;
+    const bool askRecorder = prefs && prefs->AskIfSaveRecorder();
+
+    bool result = true;
+    if ((FManager->IsOffLineModeActive() || (closing && !FManager->IsBootloaderModeActive())) && device &&
+        device->CheckAppInfoData() && !blocked) {
+        bool settingsAsked = false;
+        if (prefs && prefs->AskIfSaveSettings()) {
+            bool doNotAsk = false;
+            const int answer = Common->YesNoCancelDoNotAskAgainQuestion(
+                ::Translate("Do you want to save settings to file?"), doNotAsk, caption);
+            if (answer == mrCancel || answer == TCommon::QuestionSuppressed) {
+                result = false;
+            } else if (answer == mrYes) {
+                if (FOnSaveSettingsFile) {
+                    result = FOnSaveSettingsFile();
+                } else {
+                    Common->WarningMessage(QStringLiteral("Missing FileSaveSettings implementation"));
+                    result = false;
+                }
+            }
+            prefs->StoreAskIfSaveSettings(!doNotAsk);
+            ShowPreference("ActTwoStAskIfSaveSettings", !doNotAsk);
+            settingsAsked = true;
+        }
+        if (result && recorderHasSamples && askRecorder) {
+            result = RecorderQuestion(caption);
+        }
+        if (closing && result && !settingsAsked) {
+            result = AppCloseQuestion();
+        }
+    } else if (closing) {
+        if (recorderHasSamples && askRecorder) {
+            result = RecorderQuestion(caption);
+        }
+        if (result) {
+            result = AppCloseQuestion();
+        }
+    }
+    return result;
+}
+
+bool TOrvexControllerVcl::RecorderQuestion(const QString& Caption) {
+    bool doNotAsk = false;
+    const int answer = Common->YesNoCancelDoNotAskAgainQuestion(
+        ::Translate("Do you want to save recorder buffer to file?"), doNotAsk, Caption);
+    bool result = true;
+    if (answer == mrCancel || answer == TCommon::QuestionSuppressed) {
+        result = false;
+    } else if (answer == mrYes) {
+        if (FOnSaveRecorderFile) {
+            result = FOnSaveRecorderFile();
+        } else {
+            Common->WarningMessage(QStringLiteral("Missing PerformSaveRecorderFile implementation"));
+            result = false;
+        }
+    }
+    if (FConfig) {
+        FConfig->Preferences()->StoreAskIfSaveRecorder(!doNotAsk);
+    }
+    ShowPreference("ActTwoStAskIfSaveRecorder", !doNotAsk);
+    return result;
+}
+
+bool TOrvexControllerVcl::AppCloseQuestion() {
+    if (!FConfig || !FConfig->Preferences()->ConfirmApplicationClose()) {
+        return true;
+    }
+    bool doNotAsk = false;
+    const bool yes = Common->YesNoDoNotAskAgainQuestion(::Translate("Do you want to close application?"), doNotAsk);
+    FConfig->Preferences()->StoreConfirmApplicationClose(!doNotAsk);
+    ShowPreference("ActTwoStAskBeforeClosing", !doNotAsk);
+    return yes;
+}
+
+// --- message-queue handlers
+
+void TOrvexControllerVcl::OnUpdateController() {
+    if (FDevicesChanged) {
+        UpdatePortLists();
+        FDevicesChanged = false;
+    }
+    UpdatePortActions();
+}
+
+void TOrvexControllerVcl::ThreadOptionsChanged() {
+    TAction* read = Action("ActOBDReadErrors");
+    if (!read) {
+        return;
+    }
+    read->setEnabled(!FManager->GetThreadOptions().Contains(optOBDAutoReadErrors) &&
+                     !read->property("PendingHandler").toBool());
+    if (TAction* noChange = Action("ActOBDReadErrorsNoChangePage")) {
+        noChange->setEnabled(read->isEnabled() && !noChange->property("PendingHandler").toBool());
+    }
+}
+
+// --- main tick duties
+
+void TOrvexControllerVcl::ShowBootloaderWarningIfPresent(bool BootMode) {
+    if (!BootMode || !FManager->SearchBootloaderModeWarning() || FTimerMainSemaphore) {
+        return;
+    }
+    FTimerMainSemaphore = true;
+    auto release = qScopeGuard([this] { FTimerMainSemaphore = false; });
+    FManager->SetSearchBootloaderModeWarning(false);
+    TModuleBoot* boot = FindModule<TModuleBoot>(FManager);
+    QString text = ::Translate("Firmware updater mode. Do you want to update the Gas ECU?") + CrLf +
+                   (boot ? boot->GetEmergencyActiveStatus() : QString());
+    if (boot && boot->IsEmergencyUser()) {
+        text += CrLf + CrLf + QStringLiteral("!!! ") + ::Translate("CAUTION") + QStringLiteral(":") + CrLf +
+                ::Translate("Forced activation of the gas ECU firmware updater mode was detected.") + CrLf +
+                ::Translate("This can be caused by shorting to ground Rx and Tx signals via a communication "
+                            "interface that is unplugged from the USB port.") +
+                CrLf +
+                ::Translate("If forced activation of the gas ECU firmware updater mode is not the intended "
+                            "action then") +
+                QStringLiteral(":") + CrLf;
+        for (const char* step : {"turn off the ignition", "unplug the USB interface from the gas ECU harness",
+                                 "turn on the engine again",
+                                 "plug in the communication interface to USB port and gas ECU harness"}) {
+            text += QStringLiteral("  * ") + ::Translate(step) + CrLf;
+        }
+        text += ::Translate("Constant forcing the gas ECU firmware updater mode prevents correct operating on gas.");
+    }
+    text += CrLf + CrLf + ::Translate("YES - show update firmware page") + CrLf + ::Translate("NO - reset device") +
+            CrLf + ::Translate("CANCEL - switch to OFF-LINE mode");
+    const int answer = Common->YesNoCancelQuestion(text);
+    switch (answer) {
+    case mrCancel:
+        MarkGasEcuOffline(true, true, false);
+        break;
+    case mrYes:
+        ExecuteAction("ActUpdate");
+        break;
+    case mrNo:
+        ExecuteAction("ActResetDevice");
+        break;
+    case TCommon::QuestionSuppressed:
+        FManager->SetSearchBootloaderModeWarning(true);
+        break;
+    default:
+        break;
+    }
+}
+
+void TOrvexControllerVcl::SoftAutoConnectToOBD() {
+    if (FTimerMainSemaphore) {
+        return;
+    }
+    TModuleOBD* obd = FindModule<TModuleOBD>(FManager);
+    // Asking consumes the request.
+    if (!obd || !obd->ShouldPerformSoftAutoConnect()) {
+        return;
+    }
+    TAction* noAuto = Action("ActTwoStObdNoSoftAutoConnect");
+    if (noAuto && noAuto->isChecked()) {
+        return;
+    }
+    FTimerMainSemaphore = true;
+    auto release = qScopeGuard([this] { FTimerMainSemaphore = false; });
+    TAction* action = Action(obd->UIState()->OBDSystemDelayConnect() ? "ActOBDReconnect" : "ActOBDConnect");
+    if (action) {
+        action->Execute();
+    }
+}
+
+// --- ports
+
+void TOrvexControllerVcl::EnablePortActions(const QString& Caption) {
+    const bool updating = Updater && Updater->UpdateInProgress();
+    if (TAction* port = Action("ActGasEcuPort")) {
+        port->SetCaption(Caption);
+        port->setEnabled(!updating && !port->property("PendingHandler").toBool());
+    }
+    if (TAction* connect = Action("ActGasEcuConnect")) {
+        connect->setEnabled(!updating && !connect->property("PendingHandler").toBool());
+    }
+    if (TAction* offline = Action("ActGasEcuOffline")) {
+        offline->setEnabled(!FCommPorts.empty() || updating);
+    }
+}
+
+void TOrvexControllerVcl::ActGasEcuPortExecute() {
+    GasEcuPortExecute();
+    auto* menu = FPortFinder ? qobject_cast<QMenu*>(FPortFinder->FPortsViewComponent) : nullptr;
+    TAction* skip = Action("ActSkipBluetoothPorts");
+    if (menu && skip) {
+        const QList<QAction*> items = menu->actions();
+        menu->insertAction(items.isEmpty() ? nullptr : items.first(), skip);
+    }
+}
+
+void TOrvexControllerVcl::UpdateComFTDIActions() {
+    const QString device = FManager->GetComPortDevice();
+    if (TAction* up = Action("ActFTDISpeedUp")) {
+        up->setEnabled(PlatformUtil && PlatformUtil->CanSpeedUpCommunicationPort(device));
+    }
+    if (TAction* reset = Action("ActFTDIResetDefaultSpeed")) {
+        reset->setEnabled(PlatformUtil && PlatformUtil->CanResetDefaultCommunicationDeviceSpeed(device));
+    }
+}
+
+void TOrvexControllerVcl::ActFTDISpeedUpExecute() {
+    ChangeFtdiSpeed(true);
+}
+
+void TOrvexControllerVcl::ActFTDIResetDefaultSpeedExecute() {
+    ChangeFtdiSpeed(false);
+}
+
+void TOrvexControllerVcl::ChangeFtdiSpeed(bool SpeedUp) {
+    const QString device = FManager->GetComPortDevice();
+    const bool possible = PlatformUtil && (SpeedUp ? PlatformUtil->CanSpeedUpCommunicationPort(device)
+                                                   : PlatformUtil->CanResetDefaultCommunicationDeviceSpeed(device));
+    if (!possible) {
+        Common->WarningBeep(SpeedUp ? QStringLiteral("ActFTDISpeedUpExecute")
+                                    : QStringLiteral("ActFTDIResetDefaultSpeedExecute"),
+                            false);
+        return;
+    }
+    const QString line = Format(QStringLiteral("%s (%s) [%d]."),
+                                {SpeedUp ? ::Translate(".Selected USB serial port can communicate faster")
+                                         : ::Translate(".Selected USB serial port has non-standard communication speed"),
+                                 device, PlatformUtil->GetCommunicationSpeed(device)});
+    const QString text =
+        (SpeedUp ? ::Translate(".Speed up FTDI") : ::Translate(".Reset default FTDI speed")) + CrLf + CrLf + line +
+        CrLf +
+        (SpeedUp ? ::Translate(".Do you want to speed up communication?")
+                 : ::Translate(".Do you want to reset default device speed?")) +
+        CrLf + CrLf + ::Translate(".You may be prompted multiple times for perimissions to apply changes") +
+        QStringLiteral(".") + CrLf + ::Translate(".You must confirm each time, that you allow for them") +
+        QStringLiteral(".");
+    if (!Common->YesNoQuestion(text)) {
+        return;
+    }
+    errno = 0;
+    const bool done = SpeedUp ? PlatformUtil->SpeedUpCommunicationPort(device)
+                              : PlatformUtil->ResetDefaultCommunicationSpeed(device);
+    const int error = errno;
+    if (!done) {
+        const QString reason = error ? QString::fromLocal8Bit(std::strerror(error)) : QString();
+        Common->ErrorMessage((SpeedUp ? ::Translate(".Could not speed up communication") + QStringLiteral("!")
+                                      : ::Translate(".Could not reset default communication speed!")) +
+                             CrLf + CrLf + reason);
+        return;
+    }
+    if (FManager->IsOffLineModeActive()) {
+        return;
+    }
+    Common->InformationMessage((SpeedUp ? ::Translate(".Sucessfully accelerated communication")
+                                        : ::Translate(".Sucessfully restored default device speed")) +
+                               QStringLiteral(".") + CrLf + CrLf +
+                               ::Translate("Program will automatically connect to device again") + QStringLiteral("."));
+    if (TAction* up = Action("ActFTDISpeedUp")) {
+        up->setEnabled(!SpeedUp);
+    }
+    if (TAction* reset = Action("ActFTDIResetDefaultSpeed")) {
+        reset->setEnabled(SpeedUp);
+    }
+    ActGasEcuDisconnectExecute();
+    ConnectToDeviceLater();
 }

@@ -2,8 +2,22 @@
 // The application controller's form part: what touches the main window, its actions and the
 // questions asked of the user. Only this class is instantiated; the form-free logic stays in
 // TOrvexController.
+//
+// The action list (ActionManagerMain) is made by the start-up; AttachActionList gives the
+// controller's handlers to its actions. The main form registers itself once (RegisterMainForm):
+// from then on the controller sees its first showing and its close requests (an event filter
+// in place of the form's OnShow and OnCloseQuery handlers): the form's own handling runs first
+// on showing, and on closing once FormCloseQuery allowed it; then ProgramClose. Main thread only.
 
 #include "Lib.OrvexController.h"
+
+#include <QPointer>
+#include <functional>
+
+class QAction;
+class QWidget;
+class TAction;
+class TModuleDevice;
 
 class TOrvexControllerVcl : public TOrvexController {
 public:
@@ -12,6 +26,71 @@ public:
     TOrvexControllerVcl(TOrvexManager* AManager, TOrvexLogic* ALogic, TBinder* ABinder, TPortFinder* AFinder,
                         TConfig* AConfig, TMessageQueue* AQueue, QObject* AOwner = nullptr);
     ~TOrvexControllerVcl() override;
+
+    // --- the action list
+    // Gives the controller's handlers to the actions of the list (they stop waiting for one) and
+    // shows the OFF-LINE mark.
+    void AttachActionList(QObject* ActionList);
+    QObject* ActionManagerMain() const { return FActionList; }
+    // The action of that name in the list; nullptr without one.
+    TAction* Action(const char* Name) const;
+
+    // --- the main form
+    // Once: the view switcher's view, the show and close hooks. Raises EProgrammingError
+    // "Main form already exists" for a second form.
+    void RegisterMainForm(QWidget* AMainForm);
+    QWidget* MainForm() const { return FMainForm; }
+    // The main form answers LastChanceForSavingOfflineSettings(lcaAppClosing); any other true.
+    bool CanCloseForm(QObject* Sender) override;
+    // Asks, before settings held only here could be lost, whether to save them (and the
+    // recorder's samples, and whether to close at all); false when the caller must stop.
+    bool LastChanceForSavingOfflineSettings(TLastChanceAction Action) override;
+
+    // --- message-queue handlers
+    void OnUpdateController() override;
+    void ThreadOptionsChanged() override;
+
+    // --- main tick duties
+    void ShowBootloaderWarningIfPresent(bool BootMode) override;
+    void SoftAutoConnectToOBD() override;
+
+    // --- ports and the USB-serial speed
+    // The port action: the port list and menu, with the Bluetooth-skip entry on top.
+    void ActGasEcuPortExecute();
+    void UpdateComFTDIActions();
+    void ActFTDISpeedUpExecute();
+    void ActFTDIResetDefaultSpeedExecute();
+
+    // The port list must be rebuilt on the next controller update.
+    bool FDevicesChanged = true;
+    // Saves the settings file (the "Yes" of the saving question); its result. Without it the
+    // warning "Missing FileSaveSettings implementation" and false.
+    TGetBooleanEvent FOnSaveSettingsFile;
+    // Saves the recorder's samples; without it the warning "Missing PerformSaveRecorderFile
+    // implementation" and false.
+    TGetBooleanEvent FOnSaveRecorderFile;
+
+protected:
+    void RestoreWindowSizeFromConfig() override;
+    void AfterProgramClose() override;
+    void EnablePortActions(const QString& Caption) override;
+    void SetOfflineActionChecked(bool Checked) override;
+    bool eventFilter(QObject* Watched, QEvent* Event) override;
+
+private:
+    bool RecorderQuestion(const QString& Caption);
+    bool AppCloseQuestion();
+    // The preference's two-state action shows the preference again.
+    void ShowPreference(const char* ActionName, bool Value);
+    TModuleDevice* DeviceModule() const;
+    // Runs the named action if it is enabled and visible, else the warning beep.
+    void ExecuteAction(const char* Name);
+    // The speed question and change of the FTDI actions.
+    void ChangeFtdiSpeed(bool SpeedUp);
+
+    QPointer<QObject> FActionList;
+    QPointer<QWidget> FMainForm;
+    bool FProgramClosed = false;
 };
 
 // The program-wide form controller: the first one created; cleared when that one is destroyed.

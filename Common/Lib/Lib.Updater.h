@@ -201,6 +201,9 @@ public:
     // Replaces the task-bar progress (not owned; nullptr: the updater's own).
     void SetTaskBarProgress(TTaskBarProgress* Value) { FTaskBar = Value ? Value : &FOwnTaskBar; }
     bool AllowUpdateOnGas() const { return FAllowUpdateOnGas; }
+    // Set while a reconnection after a failed update runs: the controller asks no saving question then.
+    bool QuestionBlocker() const { return FQuestionBlocker; }
+    void SetQuestionBlocker(bool Value) { FQuestionBlocker = Value; }
     void SetAllowUpdateOnGas(bool Value) { FAllowUpdateOnGas = Value; }
 
     // --- events

@@ -135,6 +135,8 @@ TEST(Startup, TheProgramStartsShowsItsWindowAndQuitsOnATimer) {
                 tabs << Form->MainPager()->Pages(i)->Caption();
             }
             debugTabVisible = Form->MainPager()->Pages(8)->TabVisible();
+            // Closing asks "Do you want to close application?" unless the preference is off.
+            Config->Preferences()->StoreConfirmApplicationClose(false);
             Form->close();
         });
     };

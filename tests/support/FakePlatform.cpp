@@ -42,6 +42,17 @@ void TFakePlatform::ListCommunicationPorts(TCommunicator* Communicator, TCommuni
     }
 }
 
+bool TFakePlatform::ComPortNameExists(TCommunicator* Communicator, const QString& PortName) {
+    TCommunicationPortList ports;
+    ListCommunicationPorts(Communicator, ports);
+    for (const auto& port : ports) {
+        if (port->PortName() == PortName) {
+            return true;
+        }
+    }
+    return TPlatformUtil::ComPortNameExists(Communicator, PortName);
+}
+
 void TFakePlatform::UpdatePortsViewComponent(QObject* ACmp, const TCommunicationPortList& AList,
                                              const TCommunicationActionList& Actions) {
     TPortsViewCall call{ACmp, {}, {}, {}};

@@ -86,6 +86,8 @@ public:
     void RestartExecutable() override {}
     void InitGnuGettextIgnores() override;
     void ListCommunicationPorts(TCommunicator* Communicator, TCommunicationPortList& CommPorts) override;
+    // Whether the scripted list of a transport (or of a member of a switching one) holds PortName.
+    bool ComPortNameExists(TCommunicator* Communicator, const QString& PortName) override;
     void UpdatePortsViewComponent(QObject* ACmp, const TCommunicationPortList& AList,
                                   const TCommunicationActionList& Actions) override;
 };

@@ -1,0 +1,315 @@
+// labels: ui
+// The controller's form part over the program's device side and its real action list: the
+// OFF-LINE mark following the state, the questions before closing, the window placement kept at
+// close, a refused close, and the message-queue subscriptions.
+
+#include "App.ActionCatalogue.h"
+#include "App.DataConfig.h"
+#include "App.Preferences.h"
+#include "ConnectionRig.h"
+#include "Lib.Binder.h"
+#include "Lib.ControlRttiWidgets.h"
+#include "Lib.MessageQueue.h"
+#include "Lib.OrvexControllerVcl.h"
+#include "Lib.PortFinder.h"
+#include "RActions.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QTimer>
+#include <QWidget>
+#include <gtest/gtest.h>
+
+namespace {
+
+QApplication& App() {
+    static int argc = 1;
+    static char name[] = "LibOrvexControllerVclTest";
+    static char* argv[] = {name, nullptr};
+    static QApplication* app = new QApplication(argc, argv);
+    return *app;
+}
+
+struct ControllerVcl : ::testing::Test {
+    explicit ControllerVcl(bool RealTarvo = false) : Rig(60, false, RealTarvo) {
+        App();
+        Config.SetPreventSaveIniFile(true);
+        Rig.Platform.OnListCommunicationPorts = [this](TCommunicator* Member, TCommunicationPortList& List) {
+            if (Member == &Rig.Serial) {
+                for (const QString& path : Ports) {
+                    List.push_back(std::make_unique<TCommunicationPort>(Member, path, path));
+                }
+            }
+        };
+        BuildActionCatalogue(&Actions, {});
+    }
+    ~ControllerVcl() override {
+        if (Ctl) {
+            Ctl->ProgramClose();
+        }
+        Rig.Manager->TimerThread->WaitFor();
+        Ctl.reset();
+        Finder.reset();
+    }
+    void Make() {
+        Finder = std::make_unique<TPortFinder>(Rig.Manager.get());
+        Ctl = std::make_unique<TOrvexControllerVcl>(Rig.Manager.get(), &Rig.Logic, &Binder, Finder.get(), &Config,
+                                                    &Queue);
+        Ctl->AttachActionList(&Actions);
+    }
+    TAction* Act(const char* Name) { return Actions.findChild<TAction*>(QLatin1String(Name)); }
+    // The device module holds an application's identity (what a settings file could be made of).
+    void PlausibleData() {
+        TUIStateDevice* s = Rig.Device->UIState();
+        s->FAppType->SetIntValue(3);
+        s->FAppTarget->SetIntValue(1);
+        s->FAppMainVersion->SetIntValue(2);
+        s->FAppReleaseVersion->SetIntValue('B');
+    }
+    QStringList TaskDialogTexts() const {
+        QStringList texts;
+        for (const auto& call : Rig.Platform.TaskDialogs) {
+            texts << call.Text;
+        }
+        return texts;
+    }
+
+    TConnectionRig Rig;
+    TConfig Config;
+    TBinder Binder;
+    TMessageQueue Queue;
+    QObject Actions;
+    QStringList Ports;
+    std::unique_ptr<TPortFinder> Finder;
+    std::unique_ptr<TOrvexControllerVcl> Ctl;
+};
+
+TEST_F(ControllerVcl, TheOffLineMarkFollowsTheStateAndTheActionsRunTheController) {
+    Config.Preferences()->StoreGasEcuAutoConnect(false);
+    Make();
+    // Its handlers are the controller's now: no longer waiting for one.
+    for (const char* name : {"ActGasEcuConnect", "ActGasEcuDisconnect", "ActGasEcuOffline", "ActGasEcuPort",
+                             "ActFTDISpeedUp", "ActFTDIResetDefaultSpeed"}) {
+        EXPECT_FALSE(Act(name)->property("PendingHandler").toBool()) << name;
+    }
+    Ctl->ProgramInit();
+    EXPECT_TRUE(Act("ActGasEcuOffline")->isChecked());
+    EXPECT_TRUE(Act("ActTwoStGasEcuOffline")->isChecked());
+
+    Ctl->MarkGasEcuOffline(false, false, false);
+    EXPECT_FALSE(Act("ActGasEcuOffline")->isChecked());
+    EXPECT_FALSE(Act("ActTwoStGasEcuOffline")->isChecked());
+    EXPECT_FALSE(Rig.Manager->IsOffLineModeActive());
+
+    // The user checks "Off-line": the program goes OFF-LINE and remembers it.
+    Config.Settings()->StoreOfflineMode(false);
+    Act("ActGasEcuOffline")->Execute();
+    EXPECT_TRUE(Act("ActGasEcuOffline")->isChecked());
+    EXPECT_TRUE(Rig.Manager->IsOffLineModeActive());
+    EXPECT_TRUE(Config.Settings()->OfflineMode());
+
+    // "Disconnect" while OFF-LINE changes nothing.
+    Act("ActGasEcuDisconnect")->Execute();
+    EXPECT_TRUE(Act("ActGasEcuOffline")->isChecked());
+    EXPECT_TRUE(Rig.Platform.TaskDialogs.empty());
+}
+
+TEST_F(ControllerVcl, ClosingAsksTheQuestionsInTheirOrder) {
+    struct Case {
+        const char* What;
+        bool Data;             // plausible application data held OFF-LINE
+        int Answer;            // the user's answer to every question
+        bool SaveSucceeds;     // the settings file is written
+        QStringList Asked;     // the questions, in order
+        bool Closes;
+    };
+    const QString save = "Do you want to save settings to file?";
+    const QString close = "Do you want to close application?";
+    const std::vector<Case> cases = {
+        {"data, not saved", true, mrNo, true, {save}, true},
+        {"data, cancelled", true, mrCancel, true, {save}, false},
+        {"data, saved", true, mrYes, true, {save}, true},
+        {"data, saving failed", true, mrYes, false, {save}, false},
+        {"no data, confirmed", false, mrYes, true, {close}, true},
+        {"no data, refused", false, mrNo, true, {close}, false},
+    };
+    Make();
+    QWidget form;
+    Ctl->RegisterMainForm(&form);
+    Ctl->MarkGasEcuOffline(true, false, false);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.What);
+        Rig.Platform.TaskDialogs.clear();
+        if (c.Data) {
+            PlausibleData();
+        } else {
+            Rig.Device->UIState()->FAppType->SetIntValue(0);
+        }
+        Config.Preferences()->StoreAskIfSaveSettings(true);
+        Config.Preferences()->StoreConfirmApplicationClose(true);
+        int saves = 0;
+        Ctl->FOnSaveSettingsFile = [&] {
+            ++saves;
+            return c.SaveSucceeds;
+        };
+        Rig.Platform.TaskDialogResult = c.Answer;
+        bool canClose = false;
+        Ctl->FormCloseQuery(&form, canClose);
+        EXPECT_EQ(canClose, c.Closes);
+        EXPECT_EQ(TaskDialogTexts(), c.Asked);
+        EXPECT_EQ(saves, c.Answer == mrYes && c.Data ? 1 : 0);
+        ASSERT_EQ(Rig.Platform.TaskDialogs.size(), 1u);
+        if (c.Data) {
+            EXPECT_EQ(Rig.Platform.TaskDialogs[0].Caption, "Closing application...");
+        }
+        EXPECT_EQ(Rig.Platform.TaskDialogs[0].CheckboxText, "Do not ask again");
+    }
+    // A form other than the main form is never asked about.
+    Rig.Platform.TaskDialogs.clear();
+    QWidget other;
+    bool canClose = false;
+    Ctl->FormCloseQuery(&other, canClose);
+    EXPECT_TRUE(canClose);
+    EXPECT_TRUE(Rig.Platform.TaskDialogs.empty());
+}
+
+TEST_F(ControllerVcl, DoNotAskAgainTurnsThePreferenceAndItsActionOff) {
+    Make();
+    QWidget form;
+    Ctl->RegisterMainForm(&form);
+    Ctl->MarkGasEcuOffline(true, false, false);
+    PlausibleData();
+    Rig.Platform.TaskDialogResult = mrNo;
+    Rig.Platform.TaskDialogVerify = true;
+    bool canClose = false;
+    Ctl->FormCloseQuery(&form, canClose);
+    EXPECT_TRUE(canClose);
+    EXPECT_FALSE(Config.Preferences()->AskIfSaveSettings());
+    EXPECT_FALSE(Act("ActTwoStAskIfSaveSettings")->isChecked());
+    // Not asked any more; the closing question comes instead.
+    Rig.Platform.TaskDialogs.clear();
+    Rig.Platform.TaskDialogVerify = false;
+    Rig.Platform.TaskDialogResult = mrYes;
+    Ctl->FormCloseQuery(&form, canClose);
+    EXPECT_EQ(TaskDialogTexts(), QStringList{"Do you want to close application?"});
+}
+
+TEST_F(ControllerVcl, LeavingOffLineWithUnsavedDataCanBeCancelled) {
+    Make();
+    Ctl->MarkGasEcuOffline(true, false, false);
+    PlausibleData();
+    Rig.Platform.TaskDialogResult = mrCancel;
+    Act("ActGasEcuOffline")->Execute();  // unchecks it
+    EXPECT_EQ(TaskDialogTexts(), QStringList{"Do you want to save settings to file?"});
+    EXPECT_EQ(Rig.Platform.TaskDialogs[0].Caption, "Connecting to device...");
+    EXPECT_TRUE(Act("ActGasEcuOffline")->isChecked());
+    EXPECT_TRUE(Rig.Manager->IsOffLineModeActive());
+}
+
+TEST_F(ControllerVcl, TheMainWindowsCloseStopsTheProgramAndKeepsItsPlacement) {
+    Config.Preferences()->StoreGasEcuAutoConnect(false);
+    Config.Preferences()->StoreConfirmApplicationClose(false);
+    Make();
+    QWidget form;
+    Ctl->RegisterMainForm(&form);
+    EXPECT_THROW(Ctl->RegisterMainForm(&form), EProgrammingError);
+    form.setGeometry(40, 60, 700, 500);
+    form.show();  // the first showing starts the controller
+    EXPECT_TRUE(Ctl->IsMainTimerEnabled());
+    EXPECT_TRUE(Queue.TimerMessages->isActive());
+    Config.Settings()->StoreOfflineMode(false);
+
+    // A queued settings write refuses the close while connected.
+    Rig.Serve(TSimIdentity{});
+    Rig.Manager->OnOfflineModeChange(false);
+    Rig.Connect();
+    ASSERT_TRUE(Rig.Manager->IsApplicationModeActive());
+    {
+        TVariable::TSectionLock section;
+        Rig.Tarvo->UIState->FConfigParam->SetIntValue(31);
+    }
+    ASSERT_TRUE(Rig.Manager->GetPendingSettingsWrite());
+    EXPECT_FALSE(form.close());
+    EXPECT_TRUE(form.isVisible());
+    EXPECT_TRUE(Ctl->IsMainTimerEnabled());
+    ASSERT_FALSE(Rig.Platform.WarningBeeps.empty());
+    EXPECT_EQ(Rig.Platform.WarningBeeps.back().first, "FormCloseQuery");
+
+    Ctl->MarkGasEcuOffline(true, false, false);
+    Config.Preferences()->StoreAskIfSaveSettings(false);
+    EXPECT_TRUE(form.close());
+    EXPECT_FALSE(Ctl->IsMainTimerEnabled());
+    EXPECT_FALSE(Queue.TimerMessages->isActive());
+    const TConfigSectionSettings* s = Config.Settings();
+    EXPECT_FALSE(s->Maximized);
+    EXPECT_FALSE(s->PosCenter);
+    EXPECT_EQ(s->PosWidth, 700);
+    EXPECT_EQ(s->PosHeight, 500);
+    EXPECT_EQ(s->PosLeft, form.x());
+    EXPECT_EQ(s->PosTop, form.y());
+    EXPECT_TRUE(s->OfflineMode());
+}
+
+TEST_F(ControllerVcl, ThePortActionsFollowTheListedPorts) {
+    Make();
+    Queue.TimerMessages->start();
+    Queue.DispatchNow();  // "CONTROLLER_UPDATE" is published on every tick
+    EXPECT_EQ(Act("ActGasEcuPort")->Caption(), "Port: None");
+    EXPECT_FALSE(Act("ActGasEcuOffline")->isEnabled());
+
+    Ports = {Rig.Sim.PortPath()};
+    Rig.Manager->ComPortChangePort(QStringLiteral("/dev/ttyUSB77"), false);
+    Ctl->FDevicesChanged = true;
+    Queue.DispatchNow();
+    EXPECT_TRUE(Act("ActGasEcuPort")->Caption().endsWith("(?)")) << Act("ActGasEcuPort")->Caption().toStdString();
+    EXPECT_TRUE(Act("ActGasEcuOffline")->isEnabled());
+    EXPECT_FALSE(Ctl->FDevicesChanged);
+
+    Rig.Manager->ComPortChangePort(Rig.Sim.PortPath(), false);
+    Queue.DispatchNow();
+    EXPECT_FALSE(Act("ActGasEcuPort")->Caption().endsWith("(?)"));
+    Queue.TimerMessages->stop();
+}
+
+TEST_F(ControllerVcl, AutomaticTroubleCodeReadingDisablesTheReadActions) {
+    Make();
+    TAction* read = Act("ActOBDReadErrors");
+    TAction* noChange = Act("ActOBDReadErrorsNoChangePage");
+    for (TAction* a : {read, noChange}) {  // as if their handlers were there
+        a->setProperty("PendingHandler", false);
+        a->setEnabled(true);
+    }
+    Queue.TimerMessages->start();
+    Rig.Manager->ChangeThreadOptions({optOBDAutoReadErrors}, {});
+    Queue.DispatchNow();
+    EXPECT_FALSE(read->isEnabled());
+    EXPECT_FALSE(noChange->isEnabled());
+    Rig.Manager->ChangeThreadOptions({}, {optOBDAutoReadErrors});
+    Queue.DispatchNow();
+    EXPECT_TRUE(read->isEnabled());
+    EXPECT_TRUE(noChange->isEnabled());
+    Queue.TimerMessages->stop();
+}
+
+struct ControllerVclTarvo : ControllerVcl {
+    ControllerVclTarvo() : ControllerVcl(true) {}
+};
+
+TEST_F(ControllerVclTarvo, AControllerRestartUpdatesTheBoundRestartFlagAtOnce) {
+    RegisterWidgetRtti();
+    Make();
+    TVariable* flag = Rig.TarvoModule->UIState()->FRealHardwareResetDetected;
+    QCheckBox box;
+    Binder.Bind(flag, &box, "Checked", {boReadOnly, boBoolValue});
+    Binder.ProcessBindingEvents(QString());
+    box.setChecked(false);
+    flag->SetIntValue(1);  // nothing marks the binding here
+    EXPECT_FALSE(box.isChecked());
+    Queue.TimerMessages->start();
+    Rig.Manager->SetHardwareRestarted(true);  // publishes "HARDWARE_RESTARTED"
+    Queue.DispatchNow();
+    EXPECT_TRUE(box.isChecked());
+    Queue.TimerMessages->stop();
+}
+
+}  // namespace
