@@ -15,7 +15,10 @@
 #include "Modules.Common.h"
 #include "Modules.Tarvo.Module.h"
 
+#include <QAbstractButton>
 #include <QCheckBox>
+#include <QDragMoveEvent>
+#include <QMouseEvent>
 #include <QComboBox>
 #include <QEvent>
 #include <QFrame>
@@ -493,6 +496,57 @@ void TBindingUtils::SetControlTransparent(QWidget* AControl, bool Value, bool) {
     }
     throw EProgrammingError(QStringLiteral("SetControlTransparent: Unhandled control type [%s: %s]"),
                             {AControl->objectName(), QString::fromLatin1(AControl->metaObject()->className())});
+}
+
+namespace {
+
+// The target's drag and mouse events go to its parent in place of its own handlers.
+class TParentEventForwarder : public QObject {
+public:
+    TParentEventForwarder(QWidget* Target, bool Mouse) : QObject(Target), FMouse(Mouse) {}
+
+    bool eventFilter(QObject* Watched, QEvent* Event) override {
+        auto* target = static_cast<QWidget*>(Watched);
+        switch (Event->type()) {
+            case QEvent::DragEnter:
+            case QEvent::DragMove:
+                TVclCommon::ParentDragOver(target, static_cast<QDragMoveEvent*>(Event));
+                return true;
+            case QEvent::MouseButtonPress:
+                if (FMouse) {
+                    TVclCommon::ParentMouseDown(target, static_cast<QMouseEvent*>(Event));
+                    return true;
+                }
+                break;
+            case QEvent::MouseMove:
+                if (FMouse) {
+                    TVclCommon::ParentMouseMove(target, static_cast<QMouseEvent*>(Event));
+                    return true;
+                }
+                break;
+            default:
+                break;
+        }
+        return false;
+    }
+
+private:
+    bool FMouse;
+};
+
+}  // namespace
+
+void TBindingUtils::TransparentForDragging(QWidget* Target) {
+    // One forwarder per target, however often it is asked for.
+    if (Target->findChild<TParentEventForwarder*>(QString(), Qt::FindDirectChildrenOnly)) {
+        return;
+    }
+    const bool mouse = !qobject_cast<QAbstractButton*>(Target);
+    Target->setAcceptDrops(true);
+    if (mouse) {
+        Target->setMouseTracking(true);
+    }
+    Target->installEventFilter(new TParentEventForwarder(Target, mouse));
 }
 
 void TBindingUtils::SetControlColor(QWidget* AControl, TColor Value) {

@@ -103,6 +103,9 @@ public:
     // Labels, panels (frames), group boxes, edits and paint boxes; EProgrammingError otherwise.
     static void SetControlTransparent(QWidget* AControl, bool Value, bool bPanelBkg = true);
     static void SetControlColor(QWidget* AControl, TColor Value);
+    // Dragging over the target acts on its parent: drag-over, and for anything but a button also mouse
+    // moves and presses, reach the parent with the coordinates shifted by the target's position.
+    static void TransparentForDragging(QWidget* Target);
     static void SetEmulationTypeCaptionColor(QLabel* ALabel, TColor AColor);
     static void FontModified(QLabel* Lbl, bool bModified, TColor color);
     // The text in a font tag whose colour is color as RGB.

@@ -444,7 +444,9 @@ void TVclCommon::ParentDragOver(QWidget* Sender, QDragMoveEvent* Event) {
     QDragMoveEvent forwarded(Event->position().toPoint() + Sender->pos(), Event->possibleActions(),
                              Event->mimeData(), Event->buttons(), Event->modifiers());
     forwarded.setAccepted(false);
-    QCoreApplication::sendEvent(parent, &forwarded);
+    // Straight to the parent's handler: the application would route a drag move to the drag's
+    // current target, which is the child itself.
+    static_cast<QObject*>(parent)->event(&forwarded);
     Event->setDropAction(forwarded.dropAction());
     Event->setAccepted(forwarded.isAccepted());
 }

@@ -758,6 +758,32 @@ bool TLinearCorrs::IsEzpCorrection() const {
     return FCorrFunc && FCorrFunc->IntValue() == LinearCorr_FUNC_EzpCorr;
 }
 
+namespace {
+
+void SetRangeLimits(TCorrTypeDetails& Details, const TLinearCorrAxisType& Row) {
+    Details.RangeMin = Row.Min;
+    Details.RangeMax = Row.Max;
+    Details.DisplayRangeMin = Row.DisplayMin;
+    Details.DisplayRangeMax = Row.DisplayMax;
+    Details.RangeStep = Row.Step;
+    Details.RangeDist = Row.Dist;
+    if (!std::isnan(Row.Increment)) {
+        Details.RangeIncrement = Row.Increment;
+    }
+}
+
+void SetValueLimits(TCorrTypeDetails& Details, const TLinearCorrAxisType& Row) {
+    Details.ValueMin = Row.Min;
+    Details.ValueMax = Row.Max;
+    Details.DisplayValueMin = Row.DisplayMin;
+    Details.DisplayValueMax = Row.DisplayMax;
+    Details.ValueStep = Row.Step;
+    Details.ValueDist = Row.Dist;
+    Details.ValueIncrement = Row.Increment;
+}
+
+}  // namespace
+
 void TLinearCorrs::BindOptionHandlers() {
     if (!FCorrFunc || !FRangeType || !FValueType) {
         throw EProgrammingError(QStringLiteral("Options of correction %s not assigned"),
@@ -766,6 +792,10 @@ void TLinearCorrs::BindOptionHandlers() {
     FCorrFunc->SetOnAfterChange([this](TVariable* v) { CorrFuncChanged(v); });
     FRangeType->SetOnAfterChange([this](TVariable* v) { RangeTypeChanged(v); });
     FValueType->SetOnAfterChange([this](TVariable* v) { ValueTypeChanged(v); });
+    // Selectors that are constants never change: their types' limits apply from the start. The
+    // points keep the units their kind gave them.
+    SetRangeLimits(FDetails, RangeTypeDetails(FRangeType->IntValue()));
+    SetValueLimits(FDetails, ValueTypeDetails(FValueType->IntValue()));
 }
 
 TLinearCorrAxisType TLinearCorrs::RangeTypeDetails(int RangeTypeByte) const {
@@ -800,15 +830,7 @@ TLinearCorrAxisType TLinearCorrs::ValueTypeDetails(int ValueTypeByte) const {
 
 void TLinearCorrs::RangeTypeChanged(TVariable* Variable) {
     const TLinearCorrAxisType row = RangeTypeDetails(FRangeType->IntValue());
-    FDetails.RangeMin = row.Min;
-    FDetails.RangeMax = row.Max;
-    FDetails.DisplayRangeMin = row.DisplayMin;
-    FDetails.DisplayRangeMax = row.DisplayMax;
-    FDetails.RangeStep = row.Step;
-    FDetails.RangeDist = row.Dist;
-    if (!std::isnan(row.Increment)) {
-        FDetails.RangeIncrement = row.Increment;
-    }
+    SetRangeLimits(FDetails, row);
     const QString unit = AxisUnit(row);
     for (TCorrectionPoint* p : FCorrPoints) {
         p->ReconfigureRanges(unit, row.Signed, row.Step);
@@ -820,13 +842,7 @@ void TLinearCorrs::RangeTypeChanged(TVariable* Variable) {
 
 void TLinearCorrs::ValueTypeChanged(TVariable* Variable) {
     const TLinearCorrAxisType row = ValueTypeDetails(FValueType->IntValue());
-    FDetails.ValueMin = row.Min;
-    FDetails.ValueMax = row.Max;
-    FDetails.DisplayValueMin = row.DisplayMin;
-    FDetails.DisplayValueMax = row.DisplayMax;
-    FDetails.ValueStep = row.Step;
-    FDetails.ValueDist = row.Dist;
-    FDetails.ValueIncrement = row.Increment;
+    SetValueLimits(FDetails, row);
     const QString unit = AxisUnit(row);
     for (TCorrectionPoint* p : FCorrPoints) {
         p->ReconfigureValues(unit, row.Signed, row.Step);

@@ -233,15 +233,7 @@ void TModuleTarvo::ValidateAndRecalculateLinearCorr(TLinearCorrs* CorrStruct, co
     if (CorrStruct->FRangeType->IntValue() >= 34 || CorrStruct->FValueType->IntValue() > 10) {
         return;
     }
-    // The limits of the current types, taken from the type tables: the curve's details are filled
-    // only by a change of its type, which a fixed curve never sees.
-    TCorrTypeDetails details = CorrStruct->FDetails;
-    const TLinearCorrAxisType range = CorrStruct->RangeTypeDetails(CorrStruct->FRangeType->IntValue());
-    const TLinearCorrAxisType value = CorrStruct->ValueTypeDetails(CorrStruct->FValueType->IntValue());
-    details.RangeMin = range.Min;
-    details.RangeMax = range.Max;
-    details.ValueMin = value.Min;
-    details.ValueMax = value.Max;
+    const TCorrTypeDetails& details = CorrStruct->FDetails;
     const int slotCount = CorrStruct->FCorrPointCount;
     std::vector<int> status(static_cast<std::size_t>(slotCount));
     for (int i = 0; i < slotCount; ++i) {

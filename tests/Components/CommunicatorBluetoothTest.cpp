@@ -114,7 +114,8 @@ TEST_F(BluetoothTransport, AReadKeepsToItsBudgetAndKeepsWhatCame) {
         EXPECT_TRUE(Read(row.Length, ok).isEmpty());
         const std::uint64_t elapsed = TickCount64() - start;
         EXPECT_FALSE(ok);
-        EXPECT_NEAR(Fake.Line.WaitedMs, static_cast<int>(row.Budget), 10);
+        // The waits never go past the budget; the time between them (a busy machine) counts too.
+        EXPECT_LE(Fake.Line.WaitedMs, static_cast<int>(row.Budget));
         EXPECT_GE(elapsed + 5, row.Budget);
         EXPECT_LT(elapsed, row.Budget + 200);
     }

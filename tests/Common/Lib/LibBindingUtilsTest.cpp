@@ -16,8 +16,11 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QTest>
 #include <QLineEdit>
+#include <QMimeData>
+#include <QPushButton>
 
 namespace {
 
@@ -216,6 +219,68 @@ TEST_F(BindingUtilsTest, EnablingFollowsTheSystemStateWhileTheParentIsEnabled) {
 TEST_F(BindingUtilsTest, ModifiedColoursAreWrittenAsRgb) {
     EXPECT_EQ(TBindingUtils::FormatModified("x", 0x0000FF), "<FONT color=\"#FF0000\">x</FONT>");  // clRed
     EXPECT_EQ(TBindingUtils::FormatModified("y", 0x123456), "<FONT color=\"#563412\">y</FONT>");
+}
+
+// A parent that counts the presses, moves and drags it hears, and notes where.
+class TDragTarget : public QWidget {
+public:
+    int Presses = 0, Moves = 0, Drags = 0;
+    QPoint Last{-1, -1};
+
+protected:
+    void mousePressEvent(QMouseEvent* Event) override {
+        ++Presses;
+        Last = Event->position().toPoint();
+    }
+    void mouseMoveEvent(QMouseEvent* Event) override {
+        ++Moves;
+        Last = Event->position().toPoint();
+    }
+    void dragMoveEvent(QDragMoveEvent* Event) override {
+        ++Drags;
+        Last = Event->position().toPoint();
+        Event->accept();
+    }
+};
+
+TEST_F(BindingUtilsTest, DraggingOverAChildActsOnItsParent) {
+    TDragTarget parent;
+    parent.setAcceptDrops(true);  // a drop target, as a chart is
+    auto* label = new QLabel(&parent);
+    label->move(10, 20);
+    auto* button = new QPushButton(&parent);
+    button->move(50, 60);
+    TBindingUtils::TransparentForDragging(label);
+    TBindingUtils::TransparentForDragging(label);  // asked twice: still one forwarding
+    TBindingUtils::TransparentForDragging(button);
+
+    QTest::mousePress(label, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+    EXPECT_EQ(parent.Presses, 1);
+    EXPECT_EQ(parent.Last, QPoint(15, 25));
+    QTest::mouseMove(label, QPoint(7, 8));
+    EXPECT_EQ(parent.Moves, 1);
+    EXPECT_EQ(parent.Last, QPoint(17, 28));
+
+    // The drag enters the child, then moves over it: the parent hears both, shifted.
+    QMimeData data;
+    QDragEnterEvent enter(QPoint(1, 2), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(label, &enter);
+    EXPECT_EQ(parent.Drags, 1);
+    EXPECT_EQ(parent.Last, QPoint(11, 22));
+    EXPECT_TRUE(enter.isAccepted());
+    QDragMoveEvent move(QPoint(4, 4), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(label, &move);
+    EXPECT_EQ(parent.Drags, 2);
+    EXPECT_EQ(parent.Last, QPoint(14, 24));
+
+    // A button keeps its presses; only drags go on.
+    QTest::mousePress(button, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+    QTest::mouseRelease(button, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+    EXPECT_EQ(parent.Presses, 1);
+    QDragEnterEvent overButton(QPoint(3, 4), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(button, &overButton);
+    EXPECT_EQ(parent.Drags, 3);
+    EXPECT_EQ(parent.Last, QPoint(53, 64));
 }
 
 }  // namespace

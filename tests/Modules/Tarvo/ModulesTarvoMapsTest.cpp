@@ -358,6 +358,20 @@ TEST_F(LinearCorrs, LimitsDependOnTheCurve) {
     }
 }
 
+// A fixed curve's selectors are constants that never change: its limits hold from the start.
+TEST_F(LinearCorrs, FixedSelectorsGiveLimitsWithoutAChange) {
+    State.VariableSection(snTarvoCorrTgas);
+    auto* corr = new TLinearCorrs(&State, 0, 10, ctTgas);
+    corr->FCorrFunc = TByteVariable::CreateParam(&State, "Func", 2);
+    corr->FRangeType = TByteVariable::CreateParam(&State, "RangeType", 6);
+    corr->FValueType = TByteVariable::CreateParam(&State, "ValueType", 2);
+    corr->BindOptionHandlers();
+    EXPECT_DOUBLE_EQ(corr->FDetails.RangeMin, -30);
+    EXPECT_DOUBLE_EQ(corr->FDetails.RangeMax, 100);
+    EXPECT_DOUBLE_EQ(corr->FDetails.ValueMin, -80);
+    EXPECT_DOUBLE_EQ(corr->FDetails.ValueMax, 80);
+}
+
 TEST_F(LinearCorrs, FunctionAndValueTypeChanges) {
     TLinearCorrs* corr = Make(ctUniver1, 10, snTarvoCorrUniver1);
     TCorrectionPoint* p = corr->GetCorrPoint(2);

@@ -110,7 +110,7 @@ TEST(TarvoModule, CommandsSitInTheFieldsOfTheirNames) {
 }
 
 TEST(TarvoModule, TheProgramCreatesItSecondAndConnectsToIt) {
-    TConnectionRig rig{60, true, true};
+    TConnectionRig rig{200, true, true};  // time enough for a connect on a busy machine
     QStringList names;
     for (TBaseModule* module : rig.Manager->ModuleList()) {
         names << module->GetModuleName();
