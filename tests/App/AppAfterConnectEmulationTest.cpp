@@ -31,6 +31,9 @@ struct AfterConnectEmulation : ::testing::Test {
 
     void Make(std::uint8_t Version) {
         App();
+        // One rig at a time: a rig makes the shared conversions only when none exist.
+        Checks.reset();
+        Rig.reset();
         Rig = std::make_unique<TEmulRig>(Version);
         Rig->Module->FOnChangeEmulation1 = [] {};
         Checks = std::make_unique<TLoadChecks>(nullptr, nullptr, Rig->Module, Rig->Device, &Rig->Manager, &Rig->Logic,
