@@ -37,6 +37,7 @@ TOrvexController::TOrvexController(TOrvexManager* AManager, TOrvexLogic* ALogic,
       FConfig(AConfig),
       FQueue(AQueue) {
     setObjectName(QStringLiteral("OrvexController"));
+    FUIFlags[uiDeviceUnlocked] = true;
     if (!OrvexController) {
         OrvexController = this;
     }
@@ -49,6 +50,7 @@ TOrvexController::TOrvexController(TOrvexManager* AManager, TOrvexLogic* ALogic,
         }
     });
     FManager->FOnCheckTimerEnabled = [this] { return IsMainTimerEnabled(); };
+    FManager->FInternalClearFastBaudRateBlockers = [this] { ClearFastBaudRateBlockers(); };
     SetPortFinder(AFinder);
     if (FQueue) {
         // Watched handlers: dropped with the controller.
@@ -93,6 +95,7 @@ TOrvexController::~TOrvexController() {
     TimerMain->stop();
     if (FManager) {
         FManager->FOnCheckTimerEnabled = nullptr;
+        FManager->FInternalClearFastBaudRateBlockers = nullptr;
     }
     if (FPortFinder) {
         FPortFinder->FOnChangeGasEcuPort = nullptr;
@@ -219,6 +222,7 @@ void TOrvexController::ProgramInit() {
         FManager->ComPortChangePort(FConfig->Settings()->ComPortNumber(), false);
     }
     GasEcuPortExecute();
+    RefreshUIFlags();
     const bool autoConnect = FConfig && FConfig->Preferences()->GasEcuAutoConnect();
     MarkGasEcuOffline(!autoConnect, false, false);
     FFirstTick = true;
@@ -287,6 +291,8 @@ void TOrvexController::TimerMainTimer() {
     // 11, 12.
     if (bootMode) {
         if (refresh) {
+            UpdateSoftwareToHardware(false);
+            TranslateUI();
             if (FOnActiveViewsUpdateView) {
                 FOnActiveViewsUpdateView();
             }
@@ -299,6 +305,8 @@ void TOrvexController::TimerMainTimer() {
         FLogic->ForceRefreshUI();
     }
     if (refresh) {
+        CustomizeApplication(ConnectedProductCode());
+        UpdateSoftwareToHardware(true);
         if (FOnConnectedToApplication) {
             FOnConnectedToApplication();
         }
@@ -306,10 +314,16 @@ void TOrvexController::TimerMainTimer() {
             FOnActiveViewsUpdateView();
         }
         FLogic->ForceRefreshUI();
+        CheckForUnlockDevice();
+        FShowAutoClearMessage = true;
+        FShowPredefinedGasEcuInfo = true;
         FCheckVariablesAfterConnect = true;
         FCheckEmulationParamsAfterConnect = true;
         FFirmwareUpgradeAvailable = false;
     } else {
+        if (hardwareLock) {
+            UpdateSoftwareToHardware(false);
+        }
         if (hardwareLock || forceRefresh) {
             FLogic->ForceRefreshUI();
         }
@@ -317,11 +331,20 @@ void TOrvexController::TimerMainTimer() {
             FOnActiveViewsUpdateView();
         }
     }
+    // 16, 17: the after-connect questions, one at a time.
+    if (TakeWrongPanelDialogFlag()) {
+        ShowWrongPanelDialogWarning();
+    }
+    if (FShowAutoClearMessage) {
+        ShowAutoClearWarning();
+    }
     // 19.
     CheckVariablesAfterConnect();
     CheckEmulationsAfterConnect();
     // 21.
     SoftAutoConnectToOBD();
+    // 22.
+    ShowPredefinedInfo();
 }
 
 void TOrvexController::CheckVariablesAfterConnect() {
@@ -474,14 +497,41 @@ void TOrvexController::MarkGasEcuOffline(bool OffLine, bool ThreadAndConnection,
     }
     DeviceSetSafeBaudRate(andClosePort);
     FManager->OnOfflineModeChange(true);
+    ClearFastBaudRateBlockers();
     // A locked controller's values are not kept for OFF-LINE work.
-    if (FOnIsDeviceUnlocked && !FOnIsDeviceUnlocked()) {
+    if (!FUIFlags[uiDeviceUnlocked] || (FOnIsDeviceUnlocked && !FOnIsDeviceUnlocked())) {
         FLogic->ClearDataState();
     }
+    UpdateSoftwareToHardware(false);
     FLogic->ForceRefreshUI();
     if (FOnActiveViewsUpdateView) {
         FOnActiveViewsUpdateView();
     }
+    if (FWasBluetooth) {
+        FWasBluetooth = false;
+        Common->ErrorMessage(::Translate("DISCONNECT BLUETOOTH INTERFACE FROM GAS ECU!!!"));
+    }
+}
+
+bool TOrvexController::IsBluetoothCommunicatorSelected() {
+    TCommunicator* current = FManager->GetCurrentCommunicator();
+    const QString name = current ? current->objectName() : QString();
+    return name == QLatin1String("CommunicatorSerialBT") || name == QLatin1String("CommunicatorSerialBTUnknown") ||
+           name == QLatin1String("CommunicatorBluetooth");
+}
+
+bool TOrvexController::UpdateFastBaudRateBlockers() {
+    if (!FManager->IsApplicationModeActive() && !FManager->IsBootloaderModeActive()) {
+        return false;
+    }
+    const bool bluetooth = IsBluetoothCommunicatorSelected();
+    FFastBaudRateBlocker.store(bluetooth);
+    FWasBluetooth = bluetooth;
+    return bluetooth;
+}
+
+void TOrvexController::ClearFastBaudRateBlockers() {
+    FFastBaudRateBlocker.store(false);
 }
 
 bool TOrvexController::LastChanceForSavingOfflineSettings(TLastChanceAction) {

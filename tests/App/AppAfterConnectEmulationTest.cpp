@@ -31,7 +31,7 @@ struct AfterConnectEmulation : ::testing::Test {
 
     void Make(std::uint8_t Version) {
         App();
-        // The old rig goes first: a new one made beside it would borrow its conversions object.
+        // One rig at a time: a rig makes the shared conversions only when none exist.
         Checks.reset();
         Rig.reset();
         Rig = std::make_unique<TEmulRig>(Version);
