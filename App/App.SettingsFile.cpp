@@ -570,7 +570,7 @@ void TSettingsFile::WriteInformationalSections(TCryptableIniFile& Ini) {
                         Format(QStringLiteral(" cnt [%d], last [%d], overflow [%d], present [%d], desc: %s"),
                                {count, UIInt(prefix + QStringLiteral("TimeOfLastOccur")),
                                 UIInt(prefix + QStringLiteral("TimeOfLastOccurOverflow")), present,
-                                FOnGetErrorName ? FOnGetErrorName(code) : QString()}));
+                                FOnGetErrorName ? FOnGetErrorName(code) : EepromErrorDescription(code)}));
     }
     for (const char* name :
          {"OBDAutoClearErrorsCountERR", "OBDAutoClearErrorsCountOK", "OBDAutoClearErrorsIgnWithoutCodesCount"}) {

@@ -116,8 +116,8 @@ public:
     std::function<bool()> FOnShouldPrepareOfflineData;
     std::function<void()> FOnPrepareOfflineDevInfo;
     std::function<int()> FOnGetViewMode;
-    // The untranslated name of a controller error code (1..39), and the presence of the actual
-    // errors (56 flags, bit j of byte i at 8 i + j).
+    // The untranslated name of a controller error code (1..39; without it the program's table), and
+    // the presence of the actual errors (56 flags, bit j of byte i at 8 i + j).
     std::function<QString(int Code)> FOnGetErrorName;
     std::function<std::vector<bool>()> FOnGetActualErrorsPresence;
     // Repairs the ranges of the correction maps after a save (in memory only).

@@ -450,3 +450,6 @@ public:
     QDateTime RelDateTime;
     TFirmwareVersionRelation RelationToConnectedDevice = fvrNone;
 };
+
+// The untranslated description of a controller error code (TEepromErrorCode, 0..39); empty outside.
+QString EepromErrorDescription(int Code);

@@ -506,4 +506,23 @@ TEST_F(SettingsFile, ASilentLoadReadsTheFileNamedForTheOpenDialog) {
     EXPECT_FALSE(Files->FileLoadSettings(dtoSettings, written, false, false, true, false));
 }
 
+TEST_F(SettingsFile, ErrorLinesCarryTheErrorsUntranslatedName) {
+    Files->FOnGetErrorName = nullptr;  // the program's own table
+    V("EepromError_2_ErrorByte1")->SetIntValue(2);
+    Files->SaveSettings(Path("car.sdf"), SettingsFullSaveSections(), false, false);
+    TCryptableIniFile ini(Path("car.sdf"), false);
+    EXPECT_EQ(ini.ReadString("TarvoCustomErrors", "Error_3", ""),
+              "cnt [2], last [0], overflow [0], present [1], desc: Cyl3 - Petrol injector no signal");
+    const std::pair<int, const char*> names[] = {{9, "Cyl1 - Gas injector malfunction"},
+                                                 {16, "Cyl8 - Gas injector malfunction"},
+                                                 {17, "Tred sensor short"},
+                                                 {24, "Reducer too cold"},
+                                                 {35, "OBD - problem with reading required parameters"},
+                                                 {39, "Low sensors voltage"},
+                                                 {40, ""}};
+    for (const auto& [code, name] : names) {
+        EXPECT_EQ(EepromErrorDescription(code), name) << code;
+    }
+}
+
 }  // namespace
