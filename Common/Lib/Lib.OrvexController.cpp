@@ -49,6 +49,7 @@ TOrvexController::TOrvexController(TOrvexManager* AManager, TOrvexLogic* ALogic,
         }
     });
     FManager->FOnCheckTimerEnabled = [this] { return IsMainTimerEnabled(); };
+    FManager->FInternalClearFastBaudRateBlockers = [this] { ClearFastBaudRateBlockers(); };
     SetPortFinder(AFinder);
     if (FQueue) {
         // Watched handlers: dropped with the controller.
@@ -93,6 +94,7 @@ TOrvexController::~TOrvexController() {
     TimerMain->stop();
     if (FManager) {
         FManager->FOnCheckTimerEnabled = nullptr;
+        FManager->FInternalClearFastBaudRateBlockers = nullptr;
     }
     if (FPortFinder) {
         FPortFinder->FOnChangeGasEcuPort = nullptr;
@@ -474,6 +476,7 @@ void TOrvexController::MarkGasEcuOffline(bool OffLine, bool ThreadAndConnection,
     }
     DeviceSetSafeBaudRate(andClosePort);
     FManager->OnOfflineModeChange(true);
+    ClearFastBaudRateBlockers();
     // A locked controller's values are not kept for OFF-LINE work.
     if (FOnIsDeviceUnlocked && !FOnIsDeviceUnlocked()) {
         FLogic->ClearDataState();
@@ -482,6 +485,31 @@ void TOrvexController::MarkGasEcuOffline(bool OffLine, bool ThreadAndConnection,
     if (FOnActiveViewsUpdateView) {
         FOnActiveViewsUpdateView();
     }
+    if (FWasBluetooth) {
+        FWasBluetooth = false;
+        Common->ErrorMessage(::Translate("DISCONNECT BLUETOOTH INTERFACE FROM GAS ECU!!!"));
+    }
+}
+
+bool TOrvexController::IsBluetoothCommunicatorSelected() {
+    TCommunicator* current = FManager->GetCurrentCommunicator();
+    const QString name = current ? current->objectName() : QString();
+    return name == QLatin1String("CommunicatorSerialBT") || name == QLatin1String("CommunicatorSerialBTUnknown") ||
+           name == QLatin1String("CommunicatorBluetooth");
+}
+
+bool TOrvexController::UpdateFastBaudRateBlockers() {
+    if (!FManager->IsApplicationModeActive() && !FManager->IsBootloaderModeActive()) {
+        return false;
+    }
+    const bool bluetooth = IsBluetoothCommunicatorSelected();
+    FFastBaudRateBlocker.store(bluetooth);
+    FWasBluetooth = bluetooth;
+    return bluetooth;
+}
+
+void TOrvexController::ClearFastBaudRateBlockers() {
+    FFastBaudRateBlocker.store(false);
 }
 
 bool TOrvexController::LastChanceForSavingOfflineSettings(TLastChanceAction) {

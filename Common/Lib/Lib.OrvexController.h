@@ -19,6 +19,7 @@
 
 #include <QObject>
 #include <QString>
+#include <atomic>
 #include <functional>
 
 class QTimer;
@@ -158,6 +159,17 @@ public:
     bool OfflineChecked() const { return FOfflineChecked; }
     bool ConnectingToGasEcu() const { return FConnectingToGasEcu; }
     bool TimerMainSemaphore() const { return FTimerMainSemaphore; }
+
+    // --- fast baud-rate blockers (the only reason: a Bluetooth link)
+    // The current transport's name is "CommunicatorSerialBT", "CommunicatorSerialBTUnknown" or
+    // "CommunicatorBluetooth".
+    bool IsBluetoothCommunicatorSelected();
+    // While connected (application or boot loader): the Bluetooth reason and FWasBluetooth := the
+    // Bluetooth transport is selected, which is also the answer; otherwise false, nothing changed.
+    bool UpdateFastBaudRateBlockers();
+    // Every reason cleared (also the manager's hook at every connect).
+    void ClearFastBaudRateBlockers();
+    bool FastBaudRateBlocked() const { return FFastBaudRateBlocker.load(); }
     QTimer* TimerMain;
 
     // --- what the form part supplies
@@ -226,6 +238,10 @@ private:
 
     bool FOfflineChecked = true;
     bool FConnectingToGasEcu = false;
+    // Cleared by the manager also from the polling thread (a reconnection).
+    std::atomic<bool> FFastBaudRateBlocker{false};
+    // The last connection ran over Bluetooth: going OFF-LINE tells the user to unplug it.
+    bool FWasBluetooth = false;
     bool FFirmwareUpgradeAvailable = false;
     bool FFirstTick = true;
     bool FShown = false;

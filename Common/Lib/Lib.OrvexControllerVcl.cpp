@@ -307,6 +307,7 @@ void TOrvexControllerVcl::OnUpdateController() {
         FDevicesChanged = false;
     }
     UpdatePortActions();
+    UpdateFastBaudRateBlockers();
 }
 
 void TOrvexControllerVcl::ThreadOptionsChanged() {

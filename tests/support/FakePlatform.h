@@ -77,11 +77,24 @@ public:
                           const TTaskDialogButtonClickEvent& AOnClick) override;
     void PreventScreenLocking() override {}
     void AllowScreenLocking() override {}
-    int GetCommunicationSpeed(const QString&) override { return 0; }
-    bool CanSpeedUpCommunicationPort(const QString&) override { return false; }
-    bool CanResetDefaultCommunicationDeviceSpeed(const QString&) override { return false; }
-    bool SpeedUpCommunicationPort(const QString&) override { return false; }
-    bool ResetDefaultCommunicationSpeed(const QString&) override { return false; }
+    // The USB-serial adapter's latency timer: its value, what may be changed, whether a change
+    // succeeds (the devices asked to change are recorded).
+    int CommunicationSpeed = 0;
+    bool CanSpeedUp = false;
+    bool CanResetSpeed = false;
+    bool SpeedChangeSucceeds = false;
+    QStringList SpeedChanges;  // "up <device>" or "reset <device>"
+    int GetCommunicationSpeed(const QString&) override { return CommunicationSpeed; }
+    bool CanSpeedUpCommunicationPort(const QString&) override { return CanSpeedUp; }
+    bool CanResetDefaultCommunicationDeviceSpeed(const QString&) override { return CanResetSpeed; }
+    bool SpeedUpCommunicationPort(const QString& Device) override {
+        SpeedChanges << QStringLiteral("up ") + Device;
+        return SpeedChangeSucceeds;
+    }
+    bool ResetDefaultCommunicationSpeed(const QString& Device) override {
+        SpeedChanges << QStringLiteral("reset ") + Device;
+        return SpeedChangeSucceeds;
+    }
     bool ExecuteSysCommand(const QString&, const QString&, int, int, bool) override { return false; }
     void RestartExecutable() override {}
     void InitGnuGettextIgnores() override;

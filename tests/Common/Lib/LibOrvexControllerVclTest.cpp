@@ -291,6 +291,140 @@ TEST_F(ControllerVcl, AutomaticTroubleCodeReadingDisablesTheReadActions) {
     Queue.TimerMessages->stop();
 }
 
+TEST_F(ControllerVcl, TheBootLoaderQuestionIsAskedOnceAndItsAnswersAreCarriedOut) {
+    Make();
+    TAction* update = Act("ActUpdate");
+    int updates = 0;
+    update->SetOnExecute([&](QObject*) { ++updates; });
+    update->setProperty("PendingHandler", false);
+    update->setEnabled(true);
+    const QString tail = "\r\n\r\nYES - show update firmware page\r\nNO - reset device\r\n"
+                         "CANCEL - switch to OFF-LINE mode";
+
+    // Without the warning flag, or outside boot-loader mode, nothing is asked.
+    Ctl->ShowBootloaderWarningIfPresent(true);
+    Rig.Manager->SetSearchBootloaderModeWarning(true);
+    Ctl->ShowBootloaderWarningIfPresent(false);
+    EXPECT_TRUE(Rig.Platform.MessageBoxes.empty());
+
+    // A question that could not be shown is asked again on a later tick.
+    Rig.Platform.MessageBoxResult = TCommon::QuestionSuppressed;
+    Ctl->ShowBootloaderWarningIfPresent(true);
+    EXPECT_TRUE(Rig.Manager->SearchBootloaderModeWarning());
+
+    Rig.Platform.MessageBoxResult = mrYes;
+    Ctl->ShowBootloaderWarningIfPresent(true);
+    ASSERT_EQ(Rig.Platform.MessageBoxes.size(), 2u);
+    const QString text = Rig.Platform.MessageBoxes.back().Msg;
+    EXPECT_TRUE(text.startsWith("Firmware updater mode. Do you want to update the Gas ECU?\r\n")) << text.toStdString();
+    EXPECT_TRUE(text.endsWith(tail)) << text.toStdString();
+    EXPECT_EQ(updates, 1);
+    EXPECT_FALSE(Rig.Manager->SearchBootloaderModeWarning());
+    Ctl->ShowBootloaderWarningIfPresent(true);  // asked once
+    EXPECT_EQ(Rig.Platform.MessageBoxes.size(), 2u);
+
+    Rig.Manager->OnOfflineModeChange(false);
+    Rig.Manager->SetSearchBootloaderModeWarning(true);
+    Rig.Platform.MessageBoxResult = mrCancel;
+    Ctl->ShowBootloaderWarningIfPresent(true);
+    EXPECT_TRUE(Rig.Manager->IsOffLineModeActive());
+    EXPECT_TRUE(Act("ActGasEcuOffline")->isChecked());
+    EXPECT_EQ(updates, 1);
+}
+
+TEST_F(ControllerVcl, TheFtdiSpeedActionsAskChangeAndReconnect) {
+    Make();
+    Rig.Manager->ComPortChangePort(QStringLiteral("/dev/ttyUSB3"), false);
+    Ctl->MarkGasEcuOffline(true, false, false);
+
+    // The adapter cannot be changed: a beep, nothing asked.
+    Act("ActFTDISpeedUp")->Execute();
+    EXPECT_TRUE(Rig.Platform.MessageBoxes.empty());
+    ASSERT_FALSE(Rig.Platform.WarningBeeps.empty());
+    EXPECT_EQ(Rig.Platform.WarningBeeps.back().first, "ActFTDISpeedUpExecute");
+
+    Rig.Platform.CanSpeedUp = true;
+    Rig.Platform.CommunicationSpeed = 16;
+    Ctl->UpdateComFTDIActions();
+    EXPECT_TRUE(Act("ActFTDISpeedUp")->isEnabled());
+    EXPECT_FALSE(Act("ActFTDIResetDefaultSpeed")->isEnabled());
+
+    // Answered No: nothing changes.
+    Rig.Platform.MessageBoxResult = mrNo;
+    Act("ActFTDISpeedUp")->Execute();
+    ASSERT_EQ(Rig.Platform.MessageBoxes.size(), 1u);
+    EXPECT_EQ(Rig.Platform.MessageBoxes[0].Msg,
+              ".Speed up FTDI\r\n\r\n.Selected USB serial port can communicate faster (/dev/ttyUSB3) [16].\r\n"
+              ".Do you want to speed up communication?\r\n\r\n"
+              ".You may be prompted multiple times for perimissions to apply changes.\r\n"
+              ".You must confirm each time, that you allow for them.");
+    EXPECT_TRUE(Rig.Platform.SpeedChanges.isEmpty());
+
+    // Yes, and the change fails: the error, the connection untouched.
+    Rig.Platform.MessageBoxResult = mrYes;
+    Act("ActFTDISpeedUp")->Execute();
+    EXPECT_EQ(Rig.Platform.SpeedChanges, QStringList{"up /dev/ttyUSB3"});
+    EXPECT_TRUE(Rig.Platform.MessageBoxes.back().Msg.startsWith(".Could not speed up communication!\r\n\r\n"));
+
+    // Yes and done while OFF-LINE: nothing more.
+    Rig.Platform.SpeedChangeSucceeds = true;
+    const std::size_t boxes = Rig.Platform.MessageBoxes.size();
+    Act("ActFTDISpeedUp")->Execute();
+    EXPECT_EQ(Rig.Platform.MessageBoxes.size(), boxes + 1);  // the question only
+
+    // Done while connected: told so, the actions swap, the program goes OFF-LINE to reconnect.
+    Ctl->MarkGasEcuOffline(false, false, false);
+    Rig.Platform.CanResetSpeed = true;
+    Act("ActFTDIResetDefaultSpeed")->setEnabled(false);
+    Act("ActFTDISpeedUp")->Execute();
+    EXPECT_EQ(Rig.Platform.MessageBoxes.back().Msg,
+              ".Sucessfully accelerated communication.\r\n\r\nProgram will automatically connect to device again.");
+    EXPECT_FALSE(Act("ActFTDISpeedUp")->isEnabled());
+    EXPECT_TRUE(Act("ActFTDIResetDefaultSpeed")->isEnabled());
+    EXPECT_TRUE(Act("ActGasEcuOffline")->isChecked());
+    EXPECT_TRUE(Rig.Manager->IsOffLineModeActive());
+}
+
+TEST_F(ControllerVcl, GoingOffLineAfterABluetoothLinkAsksOnceToUnplugIt) {
+    const QString unplug = "DISCONNECT BLUETOOTH INTERFACE FROM GAS ECU!!!";
+    const auto unplugShown = [&] {
+        int n = 0;
+        for (const auto& box : Rig.Platform.MessageBoxes) {
+            n += box.Msg == unplug ? 1 : 0;
+        }
+        return n;
+    };
+    Rig.Serial.setObjectName(QStringLiteral("CommunicatorSerialBT"));
+    Rig.Serve(TSimIdentity{});
+    Make();
+    Rig.Manager->OnOfflineModeChange(false);
+    Rig.Connect();
+    ASSERT_TRUE(Rig.Manager->IsApplicationModeActive());
+    Queue.TimerMessages->start();
+    Queue.DispatchNow();  // the controller update sees the Bluetooth link
+    Queue.TimerMessages->stop();
+    EXPECT_TRUE(Ctl->FastBaudRateBlocked());
+    Ctl->MarkGasEcuOffline(true, false, false);
+    EXPECT_EQ(unplugShown(), 1);
+    EXPECT_FALSE(Ctl->FastBaudRateBlocked());
+    Ctl->MarkGasEcuOffline(true, false, false);
+    EXPECT_EQ(unplugShown(), 1);
+}
+
+TEST_F(ControllerVcl, GoingOffLineAfterASerialLinkSaysNothingAboutBluetooth) {
+    Rig.Serve(TSimIdentity{});
+    Make();
+    Rig.Manager->OnOfflineModeChange(false);
+    Rig.Connect();
+    ASSERT_TRUE(Rig.Manager->IsApplicationModeActive());
+    Queue.TimerMessages->start();
+    Queue.DispatchNow();
+    Queue.TimerMessages->stop();
+    EXPECT_FALSE(Ctl->FastBaudRateBlocked());
+    Ctl->MarkGasEcuOffline(true, false, false);
+    EXPECT_TRUE(Rig.Platform.MessageBoxes.empty());
+}
+
 struct ControllerVclTarvo : ControllerVcl {
     ControllerVclTarvo() : ControllerVcl(true) {}
 };
