@@ -5,20 +5,13 @@
 // locked controller hides everything that could change it, whatever the hardware offers).
 // Main thread only.
 
-#include "Lib.Types.h"
-#include "Modules.Types.h"
+#include "App.ApplicationTypes.h"
 
 #include <QString>
 #include <functional>
 
 class QObject;
 
-// The flags of an application type; uiDeviceUnlocked from the lock.
-TUIFlags UIFlagsForApplicationType(TApplicationType Type, bool DeviceLocked);
-// "*.sua" and its siblings; empty for the production type.
-QString UpdateFileExtensionForApplicationType(TApplicationType Type);
-// Four characters forming an integer from 1 to 9999.
-bool ValidateDeviceLockString(const QString& Text);
 
 // What the action adaptation reads besides the flags.
 struct THardwareActionInputs {

@@ -78,6 +78,7 @@ public:
     void SetOpenDialogFileName(const QString& FileName) { FOpenDialogFileName = FileName; }
     const QString& OpenDialogFileName() const { return FOpenDialogFileName; }
     const QString& LastOpenSaveSettingsPath() const { return FLastOpenSaveSettingsPath; }
+    void ForgetLastOpenSaveSettingsPath() { FLastOpenSaveSettingsPath.clear(); }
     const QString& LastLoadedSettingsFile() const { return FLastLoadedSettingsFile; }
 
     // --- saving

@@ -125,6 +125,10 @@ TFormMainOrvex* TStartup::MainForm() const {
 
 void TStartup::SetMainForm(TFormMainOrvex* Value) {
     FMainForm = Value;
+    if (FController && Value) {
+        TOrvexControllerVcl* controller = FController;
+        Value->OnGetUIFlags = [controller] { return controller->UIFlags(); };
+    }
 }
 
 std::vector<TBaseProtocol*> TStartup::Protocols() const {
@@ -398,6 +402,12 @@ void TStartup::InitializeConfig() {
     custom->FCustomPressureSensorTypes->SetDebugCodes({PST_CCT6_FXPS, PST_CCT6D_FXPS}, tarvoModule->Debug());
     custom->FCustomDriverPanelTypes->FVariable = tarvo->FDriverPanelType;
     custom->FCustomCylinderCount->FVariable = tarvo->FConfigCylindersCount;
+    // Only what the connected hardware can drive is offered.
+    TOrvexController* controller = FController;
+    custom->FCustomCylinderCount->FApplyPredicate = [controller](std::uint8_t Code) {
+        return controller->FilterCylinders(Code);
+    };
+    custom->FCustomDriverPanelTypes->FApplyPredicate = &TOrvexController::FilterDriverPanels;
     custom->FCustomMasterModeTypes->FVariable = tarvo->FConfigMasterModeType;
     custom->FCustomGasTempSensorTypes->FVariable = tarvo->FConfigGasTempSensor;
     custom->FCustomCalcedPcolForMaps->FVariable = tarvo->FConfigCalcedPcolType;
@@ -534,6 +544,9 @@ void TStartup::WireControllerEvents() {
         TCommonUi::ExecuteActionOrBeep(actions->findChild<QAction*>(QStringLiteral("ActUpdate")), nullptr);
     };
     InstallLoadChecks(FLoadChecks.get(), files, controller);
+    // The hardware adaptation and the view modes work on the main window's actions.
+    controller->InstallViewModeHandlers();
+    controller->FOnDataDirChanged = [files] { files->ForgetLastOpenSaveSettingsPath(); };
 }
 
 void TStartup::InitializeMenus() {
@@ -632,6 +645,7 @@ void TStartup::InitializePreferences() {
             TCommonUi::PlaceFormOnScreen(FMainForm, settings->PosLeft, settings->PosTop, 0, 0);
         }
     }
+    FController->SetViewModeFromIniFile();
     // The recorder actions show the recorder's stored settings.
     if (TConfigSectionRecorder* recorder = FDataRecorder->RecorderSettings()) {
         const std::pair<const char*, bool> checked[] = {

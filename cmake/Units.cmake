@@ -2,6 +2,7 @@
 # taken where they exist). Keep the lists sorted.
 
 set(ORVEX_CORE_UNITS
+    App/App.ApplicationTypes
     App/App.Custom
     App/App.DataConfig
     App/App.LoadChecks
@@ -24,6 +25,7 @@ set(ORVEX_CORE_UNITS
     Common/Lib/Lib.MessageQueue
     Common/Lib/Lib.ModuleCommands
     Common/Lib/Lib.OrvexController
+    Common/Lib/Lib.OrvexController.Hardware
     Common/Lib/Lib.OrvexLogic
     Common/Lib/Lib.OrvexManager
     Common/Lib/Lib.OrvexTimerThread
@@ -90,6 +92,7 @@ set(ORVEX_UI_UNITS
     Common/Lib/Lib.DataRecorderMenu
     Common/Lib/Lib.EventEngine
     Common/Lib/Lib.OrvexControllerVcl
+    Common/Lib/Lib.OrvexControllerVcl.Hardware
     Common/Lib/Lib.VclCommon
     Components/AdvGlowButton
     Components/AdvGroupBox

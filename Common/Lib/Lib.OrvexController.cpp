@@ -37,6 +37,7 @@ TOrvexController::TOrvexController(TOrvexManager* AManager, TOrvexLogic* ALogic,
       FConfig(AConfig),
       FQueue(AQueue) {
     setObjectName(QStringLiteral("OrvexController"));
+    FUIFlags[uiDeviceUnlocked] = true;
     if (!OrvexController) {
         OrvexController = this;
     }
@@ -221,6 +222,7 @@ void TOrvexController::ProgramInit() {
         FManager->ComPortChangePort(FConfig->Settings()->ComPortNumber(), false);
     }
     GasEcuPortExecute();
+    RefreshUIFlags();
     const bool autoConnect = FConfig && FConfig->Preferences()->GasEcuAutoConnect();
     MarkGasEcuOffline(!autoConnect, false, false);
     FFirstTick = true;
@@ -289,6 +291,8 @@ void TOrvexController::TimerMainTimer() {
     // 11, 12.
     if (bootMode) {
         if (refresh) {
+            UpdateSoftwareToHardware(false);
+            TranslateUI();
             if (FOnActiveViewsUpdateView) {
                 FOnActiveViewsUpdateView();
             }
@@ -301,6 +305,8 @@ void TOrvexController::TimerMainTimer() {
         FLogic->ForceRefreshUI();
     }
     if (refresh) {
+        CustomizeApplication(ConnectedProductCode());
+        UpdateSoftwareToHardware(true);
         if (FOnConnectedToApplication) {
             FOnConnectedToApplication();
         }
@@ -308,10 +314,16 @@ void TOrvexController::TimerMainTimer() {
             FOnActiveViewsUpdateView();
         }
         FLogic->ForceRefreshUI();
+        CheckForUnlockDevice();
+        FShowAutoClearMessage = true;
+        FShowPredefinedGasEcuInfo = true;
         FCheckVariablesAfterConnect = true;
         FCheckEmulationParamsAfterConnect = true;
         FFirmwareUpgradeAvailable = false;
     } else {
+        if (hardwareLock) {
+            UpdateSoftwareToHardware(false);
+        }
         if (hardwareLock || forceRefresh) {
             FLogic->ForceRefreshUI();
         }
@@ -319,11 +331,20 @@ void TOrvexController::TimerMainTimer() {
             FOnActiveViewsUpdateView();
         }
     }
+    // 16, 17: the after-connect questions, one at a time.
+    if (TakeWrongPanelDialogFlag()) {
+        ShowWrongPanelDialogWarning();
+    }
+    if (FShowAutoClearMessage) {
+        ShowAutoClearWarning();
+    }
     // 19.
     CheckVariablesAfterConnect();
     CheckEmulationsAfterConnect();
     // 21.
     SoftAutoConnectToOBD();
+    // 22.
+    ShowPredefinedInfo();
 }
 
 void TOrvexController::CheckVariablesAfterConnect() {
@@ -478,9 +499,10 @@ void TOrvexController::MarkGasEcuOffline(bool OffLine, bool ThreadAndConnection,
     FManager->OnOfflineModeChange(true);
     ClearFastBaudRateBlockers();
     // A locked controller's values are not kept for OFF-LINE work.
-    if (FOnIsDeviceUnlocked && !FOnIsDeviceUnlocked()) {
+    if (!FUIFlags[uiDeviceUnlocked] || (FOnIsDeviceUnlocked && !FOnIsDeviceUnlocked())) {
         FLogic->ClearDataState();
     }
+    UpdateSoftwareToHardware(false);
     FLogic->ForceRefreshUI();
     if (FOnActiveViewsUpdateView) {
         FOnActiveViewsUpdateView();

@@ -189,6 +189,45 @@ public:
     // Whether the connected controller is unlocked (uiDeviceUnlocked); true when not set.
     TGetBooleanEvent FOnIsDeviceUnlocked;
 
+    // --- adapting to the connected hardware (Lib.OrvexController.Hardware.cpp)
+    // The interface flags from the manager's application type and the main module's lock flag.
+    void RefreshUIFlags();
+    const TUIFlags& UIFlags() const { return FUIFlags; }
+    // After a connection (JustConnected), a lock change, a loaded settings file, a view-mode change
+    // and OFF-LINE: flags, options, views and actions; on-line also the page the work type needs.
+    void UpdateSoftwareToHardware(bool JustConnected);
+    // A settings file was put into the UI state: its application type becomes the program's.
+    void UpdateGUIToGasEcuInfo();
+    // The view-mode actions, the edition's offers for ProductCode and the translation.
+    void CustomizeApplication(int ProductCode);
+    virtual void DisableAppTypeDependentOptions();
+    // OFF-LINE only (EProgrammingError otherwise). With CustomizeAndUpdate the user is asked first
+    // (false when refused, nothing changed); then every parameter goes to its default.
+    bool SetViewMode(TApplicationType Type, bool CustomizeAndUpdate);
+    TApplicationType GetViewModeBasedOnAction() const;
+    void SetConfigViewModeFromAction();
+    // The view mode the setting ViewMode starts in.
+    TApplicationType ViewModeFromIniFile() const;
+    // On a locked controller: asks, and unlocks on Yes.
+    void CheckForUnlockDevice();
+    void ShowPredefinedInfo();
+    // The customisation's offers: the cylinder counts the hardware drives, every driver panel.
+    bool FilterCylinders(int Count);
+    static bool FilterDriverPanels(int) { return true; }
+    bool ChangingView() const { return FWaitStatusPanelChangingView; }
+    // The form part's steps; nothing here.
+    virtual void UpdateViewsAndActionsToHardware(bool) {}
+    virtual void UpdateToHardwareGoToAutoSetup() {}
+    virtual void UpdateToHardwareGoToInjTest() {}
+    virtual void UpdateToHardwareGoToDiagnErrors() {}
+    virtual void UpdateViewModeActions(bool) {}
+    virtual void CheckViewModeAction(TApplicationType) {}
+    virtual void PerformUnlockDevice() {}
+    virtual void ShowWrongPanelDialogWarning() {}
+    virtual void ShowAutoClearWarning() {}
+    virtual void ClearWarningsList() {}
+    virtual void ShowWaitStatusPanel() {}
+
     // --- the checks after connecting: set by each connection to the application, each cleared
     // only when its checks run, which waits tick after tick until FOnCanCheckAfterConnect holds.
     bool FCheckVariablesAfterConnect = false;
@@ -214,6 +253,10 @@ protected:
     virtual void TranslateUI() {}
     // Shows the OFF-LINE mark (and tells FOnSetOfflineActionChecked).
     virtual void SetOfflineActionChecked(bool Checked);
+    // After-connect duties, set on every connection and cleared by the step that performs them.
+    bool FShowAutoClearMessage = false;
+    bool FShowPredefinedGasEcuInfo = false;
+
     TOrvexManager* FManager;
     TOrvexLogic* FLogic;
     TBinder* FBinder;
@@ -229,6 +272,11 @@ protected:
 
 private:
     void RunAfterConnectChecks(bool& Pending, const TObjectProcedure& Checks);
+    void SetUpdateFileExtension(TApplicationType Type);
+    // The connected controller's product name code (the edition to customise for).
+    int ConnectedProductCode() const;
+    // The main module's report of a wrong driver panel, taken.
+    bool TakeWrongPanelDialogFlag();
     void MessageControllerUpdate(const TMessageParams& Params);
     void MessageThreadOptionsChanged(const TMessageParams& Params);
     void MessageHardwareRestarted(const TMessageParams& Params);
@@ -245,6 +293,8 @@ private:
     bool FFirmwareUpgradeAvailable = false;
     bool FFirstTick = true;
     bool FShown = false;
+    TUIFlags FUIFlags{};
+    bool FWaitStatusPanelChangingView = false;
 };
 
 // The program-wide controller: the first one created; cleared when that one is destroyed.

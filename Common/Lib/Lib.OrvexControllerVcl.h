@@ -13,11 +13,13 @@
 
 #include <QPointer>
 #include <functional>
+#include <vector>
 
 class QAction;
 class QWidget;
 class TAction;
 class TModuleDevice;
+
 
 class TOrvexControllerVcl : public TOrvexController {
 public:
@@ -26,6 +28,37 @@ public:
     TOrvexControllerVcl(TOrvexManager* AManager, TOrvexLogic* ALogic, TBinder* ABinder, TPortFinder* AFinder,
                         TConfig* AConfig, TMessageQueue* AQueue, QObject* AOwner = nullptr);
     ~TOrvexControllerVcl() override;
+
+    // --- adapting to the connected hardware (Lib.OrvexControllerVcl.Hardware.cpp)
+    // The actions, the pages' hardware updates, the status page when the page shown is gone; just
+    // after connecting to a locked controller also the dialogs and tool windows closed.
+    void UpdateViewsAndActionsToHardware(bool JustConnected) override;
+    void UpdateToHardwareGoToAutoSetup() override;
+    void UpdateToHardwareGoToInjTest() override;
+    void UpdateToHardwareGoToDiagnErrors() override;
+    void DisableAppTypeDependentOptions() override;
+    // The current type's view-mode action checked (production and diesel have none); the others
+    // enabled only while no controller is connected; then the view mode's data folder.
+    void UpdateViewModeActions(bool FromFile) override;
+    void CheckViewModeAction(TApplicationType Type) override;
+    void PerformUnlockDevice() override;
+    void ShowWrongPanelDialogWarning() override;
+    void ShowAutoClearWarning() override;
+    // The start in the view mode of the setting ViewMode, without the question.
+    void SetViewModeFromIniFile();
+    void CheckAndChangeDataDir();
+    // A view-mode action: the change with its question, OFF-LINE only.
+    void ActViewModeExecute(TApplicationType Type);
+    // The handlers of the view-mode menu and of the modes, into ActionManagerMain.
+    void InstallViewModeHandlers();
+
+    // The modeless dialogs open; closed when a locked controller connects.
+    std::vector<QPointer<QWidget>> FActiveDialogs;
+    // Installed by the auto-setup and injector-test pages.
+    TNotifyEvent FOnAutoSetupDetected;
+    TNotifyEvent FOnInjTestDetected;
+    // The data folder changed with the view mode: the settings files forget their last folder.
+    std::function<void()> FOnDataDirChanged;
 
     // --- the action list
     // Gives the controller's handlers to the actions of the list (they stop waiting for one) and
@@ -89,6 +122,9 @@ private:
     // The preference's two-state action shows the preference again.
     void ShowPreference(const char* ActionName, bool Value);
     TModuleDevice* DeviceModule() const;
+    void ShowStatusPage();
+    void UpdateActionsToHardwareOfList();
+    void CloseActiveDialogs();
     // Runs the named action if it is enabled and visible, else the warning beep.
     void ExecuteAction(const char* Name);
     // The speed question and change of the FTDI actions.

@@ -125,11 +125,14 @@ TEST_F(AfterConnect, ALockedControllerIsNotAskedUnlockedTheModelRepairIsWritten)
     Rig.Platform.MessageBoxes.clear();
     Controller->TimerMainTimer();  // the tick after the connection
     Controller->TimerMainTimer();
-    EXPECT_TRUE(Questions().isEmpty());
+    // Only the offer to unlock (declined); the checks wait.
+    EXPECT_EQ(Questions(),
+              QStringList{QStringLiteral("Connected to a locked device.\r\n\r\nWould you like to unlock the device now?")});
     EXPECT_TRUE(Controller->FCheckVariablesAfterConnect);
     EXPECT_TRUE(Controller->FCheckEmulationParamsAfterConnect);
 
     SetLocked(false);
+    Rig.Platform.MessageBoxes.clear();
     AnswerYesTo("Found illegal values for model");
     Controller->TimerMainTimer();
     EXPECT_FALSE(Controller->FCheckVariablesAfterConnect);
