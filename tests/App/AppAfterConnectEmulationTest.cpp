@@ -2,7 +2,8 @@
 // The emulation-preset checks after connecting, over the real emulation module: a preset that
 // differs is offered for copying whatever the firmware; an EZP preset of the "5.1B r2" set on
 // emulation firmware 4 offers the firmware update instead, and the EZP flag of differing local
-// parameters is set whatever the answer.
+// parameters is set whatever the answer. And the firmware gate after loading a file: such an EZP type
+// is switched off with a warning while a direct-injection application is connected.
 
 #include "App.LoadChecks.h"
 #include "FakePlatform.h"
@@ -124,6 +125,43 @@ TEST_F(AfterConnectEmulation, AnEzpPresetTheFirmwareCannotTakeOffersTheUpdate) {
     ASSERT_EQ(Platform.MessageBoxes.size(), 1u);
     EXPECT_TRUE(Asked().endsWith("Do you want to update parameters?"));
     EXPECT_FALSE(EzpDiffers());
+}
+
+// A direct-injection application connected (all the gate asks of the manager).
+class TDirectInjectionManager : public TFakeManager {
+public:
+    bool IsDirectInjectionConnected() override { return true; }
+};
+
+TEST_F(AfterConnectEmulation, AfterLoadingAnEzpTypeTheFirmwareCannotTakeIsSwitchedOff) {
+    Make(4);
+    SelectEzpWithOwnValues();
+    // Without a direct-injection application connected: no gate.
+    Checks->CheckEzpVersion();
+    EXPECT_TRUE(Platform.MessageBoxes.empty());
+
+    TDirectInjectionManager manager;
+    TLoadChecks checks(nullptr, nullptr, Rig->Module, Rig->Device, &manager, &Rig->Logic, nullptr, nullptr);
+    checks.CheckEzpVersion();
+    ASSERT_EQ(Platform.MessageBoxes.size(), 1u);
+    EXPECT_EQ(Platform.MessageBoxes[0].DlgType, mtWarning);
+    EXPECT_TRUE(Asked().startsWith("EZP - pump valve emulation\r\n[20] ")) << Asked().toStdString();
+    EXPECT_TRUE(Asked().contains("\r\n\r\nFound values unsupported by this gas ECU firmware.\r\n"
+                                 "This option requires gas ECU version: >= 5.1B r2\r\nConnected gas ECU has version: "));
+    EXPECT_TRUE(Asked().endsWith("\r\n\r\nFORCED CHANGING PARAMETERS TO: [1] Disabled\r\n\r\n"
+                                 "After modifications, you will need to check settings manually and make appropriate "
+                                 "corrections.\r\n"
+                                 "!!! IGNORING THIS PROBLEMS MAY CAUSE INCORRECT BEHAVIOR OF THE GAS ECU !!!"));
+    EXPECT_EQ(UI()->FEmulEzpType->IntValue(), EZP_DISABLED);
+
+    // Firmware 5 takes it.
+    Make(5);
+    SelectEzpWithOwnValues();
+    Platform.MessageBoxes.clear();
+    TLoadChecks newer(nullptr, nullptr, Rig->Module, Rig->Device, &manager, &Rig->Logic, nullptr, nullptr);
+    newer.CheckEzpVersion();
+    EXPECT_TRUE(Platform.MessageBoxes.empty());
+    EXPECT_EQ(UI()->FEmulEzpType->IntValue(), EZP_FORD_MONDEO_20_EcoBoost_177kW_240KM_2018);
 }
 
 }  // namespace
