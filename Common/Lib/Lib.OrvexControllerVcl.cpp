@@ -19,6 +19,8 @@
 #include "RActions.h"
 
 #include <QCloseEvent>
+#include <QDir>
+#include <QFileInfo>
 #include <QMenu>
 #include <QWidget>
 #include <cerrno>
@@ -193,6 +195,54 @@ void TOrvexControllerVcl::AfterProgramClose() {
     }
     StoreOfflineMode(OfflineChecked());
     FConfig->SaveIniFile();
+}
+
+// --- the installation
+
+QString TOrvexControllerVcl::LocaleFolder() const {
+    return Common ? Common->GnuGetText().LocaleDir() : QString();
+}
+
+QString TOrvexControllerVcl::ResourceFolder() const {
+    return TCommon::AppRelativeResourcesDir();
+}
+
+bool TOrvexControllerVcl::AnalyzeExeComponents() {
+    QString missing;
+    auto item = [&missing](const char* Mark, const char* What) {
+        missing += QLatin1String(Mark) + ::Translate(What) + CrLf;
+    };
+    // Without the updater nothing can list the update files: they count as missing.
+    bool firmware = false;
+    if (Updater) {
+        Updater->ReloadFileInfo(false);
+        firmware = !Updater->UpdateFiles().empty() || !Updater->ExtraFiles().empty();
+    }
+    if (!firmware) {
+        item("*  ", "Firmware update files");
+    }
+    const QDir locale(LocaleFolder());
+    if (!QFileInfo(locale.filePath(QStringLiteral("en/LC_MESSAGES/Darudedo.mo"))).isFile()) {
+        item("*  ", "Language translation files");
+    }
+    const QDir resources(ResourceFolder());
+    if (!QFileInfo(resources.filePath(QStringLiteral("OBD-Codes-en.lng"))).isFile()) {
+        item("*  ", "OBD trouble codes translations");
+    }
+    if (!QFileInfo(resources.filePath(QStringLiteral("OBD-Codes-AutoClear.lng"))).isFile()) {
+        item("** ", "OBD trouble codes translations");
+    }
+    if (missing.isEmpty()) {
+        return true;
+    }
+    if (!Common) {
+        return false;
+    }
+    return Common->YesNoQuestion(::Translate("The following components could not be found") + QStringLiteral(":") +
+                                 CrLf + missing + CrLf +
+                                 ::Translate("Application may not work properly and should be reinstalled") +
+                                 QStringLiteral(".") + CrLf + CrLf +
+                                 ::Translate("Do you want to start application anyway?"));
 }
 
 // --- questions before data could be lost

@@ -106,6 +106,12 @@ public:
 protected:
     void RestoreWindowSizeFromConfig() override;
     void AfterProgramClose() override;
+    // Lists what is missing of the installation (update files, the interface catalogue, the
+    // trouble-code texts) and asks whether to start anyway; true when nothing is missing or Yes.
+    bool AnalyzeExeComponents() override;
+    // Where that check looks: the program's locale folder and its resource folder.
+    virtual QString LocaleFolder() const;
+    virtual QString ResourceFolder() const;
     void EnablePortActions(const QString& Caption) override;
     void SetOfflineActionChecked(bool Checked) override;
     bool eventFilter(QObject* Watched, QEvent* Event) override;

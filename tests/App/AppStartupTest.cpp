@@ -25,6 +25,10 @@
 #include "TestApplication.h"
 
 #include <gtest/gtest.h>
+#include <QApplication>
+#include <QDialog>
+#include <QLabel>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -140,8 +144,26 @@ TEST(Startup, TheProgramStartsShowsItsWindowAndQuitsOnATimer) {
             Form->close();
         });
     };
+    // The build tree is no complete installation (no trouble-code lists, no update files): the
+    // start asks whether to go on anyway, and Yes goes on.
+    QStringList installQuestions;
+    QTimer answer;
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        auto* text = box ? box->findChild<QLabel*>(QStringLiteral("Message")) : nullptr;
+        auto* yes = box ? box->findChild<QPushButton*>(QStringLiteral("Yes")) : nullptr;
+        if (text && yes && text->text().startsWith(QLatin1String("The following components could not be found:"))) {
+            installQuestions << text->text();
+            yes->click();
+        }
+    });
+    answer.start(5);
     const int result = RunProgram(app, onShown, [&](const QString& What) { trace << What; });
+    answer.stop();
     EXPECT_EQ(result, 0);
+    ASSERT_EQ(installQuestions.size(), 1);
+    EXPECT_TRUE(installQuestions[0].contains(QLatin1String("\r\n** OBD trouble codes translations\r\n")))
+        << installQuestions[0].toStdString();
     // The core, then the event engine, the main form and the pages that exist, then the last phase.
     const QStringList mainBlock = {"TEventEngine",     "TFormMainOrvexQuarn",    "TPageUpdate",
                                    "ProgramStart",     "CreateSidePanels",       "InitializeViewSwitcher",

@@ -6,7 +6,10 @@
 #include "App.Startup.h"
 #include "Win.FormMain.h"
 
+#include <QApplication>
 #include <QCommandLineParser>
+#include <QLabel>
+#include <QPushButton>
 #include <QTimer>
 
 int main(int argc, char* argv[]) {
@@ -19,6 +22,17 @@ int main(int argc, char* argv[]) {
     const QSize target(size.value(0).toInt(), size.value(1).toInt());
     const QString shot = parser.value(QStringLiteral("shot"));
     bool saved = false;
+    // The build tree is no complete installation: start anyway.
+    QTimer answer;
+    QObject::connect(&answer, &QTimer::timeout, [] {
+        auto* box = QApplication::activeModalWidget();
+        auto* text = box ? box->findChild<QLabel*>(QStringLiteral("Message")) : nullptr;
+        auto* yes = box ? box->findChild<QPushButton*>(QStringLiteral("Yes")) : nullptr;
+        if (text && yes && text->text().startsWith(QLatin1String("The following components could not be found:"))) {
+            yes->click();
+        }
+    });
+    answer.start(20);
     const int result = RunProgram(app, [&](TFormMainOrvex* Form) {
         Form->move(0, 0);
         if (target.isValid()) {

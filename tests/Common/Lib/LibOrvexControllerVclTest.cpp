@@ -1,7 +1,7 @@
 // labels: ui
 // The controller's form part over the program's device side and its real action list: the
 // OFF-LINE mark following the state, the questions before closing, the window placement kept at
-// close, a refused close, and the message-queue subscriptions.
+// close, a refused close, the message-queue subscriptions, and the installation check at start.
 
 #include "App.ActionCatalogue.h"
 #include "App.DataConfig.h"
@@ -12,10 +12,14 @@
 #include "Lib.MessageQueue.h"
 #include "Lib.OrvexControllerVcl.h"
 #include "Lib.PortFinder.h"
+#include "Lib.Updater.h"
 #include "RActions.h"
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QWidget>
 #include <gtest/gtest.h>
@@ -28,6 +32,37 @@ QApplication& App() {
     static char* argv[] = {name, nullptr};
     static QApplication* app = new QApplication(argc, argv);
     return *app;
+}
+
+// The controller looking for its installation's catalogue and code texts where the test put them.
+class TInstalledControllerVcl : public TOrvexControllerVcl {
+public:
+    using TOrvexControllerVcl::TOrvexControllerVcl;
+    QString Locale;
+    QString Resources;
+
+protected:
+    QString LocaleFolder() const override { return Locale; }
+    QString ResourceFolder() const override { return Resources; }
+};
+
+void WriteFile(const QString& Path, const QByteArray& Content) {
+    QDir().mkpath(QFileInfo(Path).absolutePath());
+    QFile file(Path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(Content);
+}
+
+// A firmware image with a valid trailer: "###", type and target set, the sum of bytes 3..56, the
+// size's low byte.
+QByteArray FirmwareImage() {
+    QByteArray trailer(59, '\0');
+    trailer[0] = trailer[1] = trailer[2] = '#';
+    trailer[3] = 3;
+    trailer[4] = 1;
+    trailer[57] = 4;
+    trailer[58] = static_cast<char>(16 + 59);
+    return QByteArray(16, '\x5a') + trailer;
 }
 
 struct ControllerVcl : ::testing::Test {
@@ -51,12 +86,23 @@ struct ControllerVcl : ::testing::Test {
         Ctl.reset();
         Finder.reset();
     }
+    // A complete installation: one update file the updater lists, the English interface catalogue,
+    // both trouble-code lists.
     void Make() {
         Finder = std::make_unique<TPortFinder>(Rig.Manager.get());
-        Ctl = std::make_unique<TOrvexControllerVcl>(Rig.Manager.get(), &Rig.Logic, &Binder, Finder.get(), &Config,
-                                                    &Queue);
+        auto ctl = std::make_unique<TInstalledControllerVcl>(Rig.Manager.get(), &Rig.Logic, &Binder, Finder.get(),
+                                                             &Config, &Queue);
+        ctl->Locale = Install.filePath("locale");
+        ctl->Resources = Install.filePath("Resource");
+        Ctl = std::move(ctl);
         Ctl->AttachActionList(&Actions);
+        WriteFile(FirmwareFile(), FirmwareImage());
+        Upd.AddExtraFile(FirmwareFile());
+        WriteFile(Install.filePath("locale/en/LC_MESSAGES/Darudedo.mo"), "catalogue");
+        WriteFile(Install.filePath("Resource/OBD-Codes-en.lng"), "codes");
+        WriteFile(Install.filePath("Resource/OBD-Codes-AutoClear.lng"), "codes");
     }
+    QString FirmwareFile() const { return Install.filePath("Data/fw.sua"); }
     TAction* Act(const char* Name) { return Actions.findChild<TAction*>(QLatin1String(Name)); }
     // The device module holds an application's identity (what a settings file could be made of).
     void PlausibleData() {
@@ -74,8 +120,10 @@ struct ControllerVcl : ::testing::Test {
         return texts;
     }
 
+    QTemporaryDir Install;
     TConnectionRig Rig;
     TConfig Config;
+    TUpdater Upd;
     TBinder Binder;
     TMessageQueue Queue;
     QObject Actions;
@@ -423,6 +471,66 @@ TEST_F(ControllerVcl, GoingOffLineAfterASerialLinkSaysNothingAboutBluetooth) {
     EXPECT_FALSE(Ctl->FastBaudRateBlocked());
     Ctl->MarkGasEcuOffline(true, false, false);
     EXPECT_TRUE(Rig.Platform.MessageBoxes.empty());
+}
+
+TEST_F(ControllerVcl, AnIncompleteInstallationIsListedAndNoEndsTheProgramBeforeTheTimerStarts) {
+    struct Case {
+        const char* What;
+        QStringList Removed;  // files of the complete installation taken away
+        QString Lines;        // the missing items listed, empty: no question
+        int Answer;
+        bool Runs;            // the main timer runs, else the application is asked to quit
+    };
+    const QString fw = "*  Firmware update files\r\n";
+    const QString mo = "*  Language translation files\r\n";
+    const QString codes = "*  OBD trouble codes translations\r\n";
+    const QString autoClear = "** OBD trouble codes translations\r\n";
+    const std::vector<Case> cases = {
+        {"complete", {}, "", mrNo, true},
+        {"firmware, yes", {"Data/fw.sua"}, fw, mrYes, true},
+        {"catalogue, no", {"locale/en/LC_MESSAGES/Darudedo.mo"}, mo, mrNo, false},
+        {"codes", {"Resource/OBD-Codes-en.lng"}, codes, mrNo, false},
+        {"auto-clear codes", {"Resource/OBD-Codes-AutoClear.lng"}, autoClear, mrYes, true},
+        {"all, in order",
+         {"Resource/OBD-Codes-AutoClear.lng", "Resource/OBD-Codes-en.lng", "locale/en/LC_MESSAGES/Darudedo.mo",
+          "Data/fw.sua"},
+         fw + mo + codes + autoClear,
+         mrNo,
+         false},
+    };
+    Config.Preferences()->StoreGasEcuAutoConnect(false);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.What);
+        Make();
+        for (const QString& file : c.Removed) {
+            ASSERT_TRUE(QFile::remove(Install.filePath(file))) << file.toStdString();
+        }
+        Rig.Platform.MessageBoxes.clear();
+        Rig.Platform.MessageBoxResult = c.Answer;
+        // A quit request ends the application's loop with 0; otherwise it is left 50 ms later with 1.
+        const int exitCode = [&] {
+            QObject pending;
+            QTimer::singleShot(0, &pending, [&] {
+                Ctl->ProgramInit();
+                QTimer::singleShot(50, &pending, [] { QCoreApplication::exit(1); });
+            });
+            return QCoreApplication::exec();
+        }();
+        if (c.Lines.isEmpty()) {
+            EXPECT_TRUE(Rig.Platform.MessageBoxes.empty());
+        } else {
+            ASSERT_EQ(Rig.Platform.MessageBoxes.size(), 1u);
+            EXPECT_EQ(Rig.Platform.MessageBoxes[0].Msg,
+                      "The following components could not be found:\r\n" + c.Lines +
+                          "\r\nApplication may not work properly and should be reinstalled.\r\n\r\n"
+                          "Do you want to start application anyway?");
+            EXPECT_EQ(Rig.Platform.MessageBoxes[0].Buttons, TMsgDlgButtons({mbYes, mbNo}));
+        }
+        EXPECT_EQ(Ctl->IsMainTimerEnabled(), c.Runs);
+        EXPECT_EQ(exitCode, c.Runs ? 1 : 0);
+        Ctl->ProgramClose();
+        Ctl.reset();
+    }
 }
 
 struct ControllerVclTarvo : ControllerVcl {
