@@ -161,7 +161,7 @@ TApplicationType TOrvexController::GetViewModeBasedOnAction() const {
 }
 
 void TOrvexController::SetConfigViewModeFromAction() {
-    if (FConfig) {
+    if (FConfig && FManager) {
         FConfig->Settings()->StoreViewMode(int(GetViewModeBasedOnAction()));
     }
 }

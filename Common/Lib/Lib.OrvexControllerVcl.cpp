@@ -193,6 +193,7 @@ void TOrvexControllerVcl::AfterProgramClose() {
             settings->PosHeight = FMainForm->height();
         }
     }
+    SetConfigViewModeFromAction();
     StoreOfflineMode(OfflineChecked());
     FConfig->SaveIniFile();
 }

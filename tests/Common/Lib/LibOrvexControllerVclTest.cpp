@@ -285,6 +285,8 @@ TEST_F(ControllerVcl, TheMainWindowsCloseStopsTheProgramAndKeepsItsPlacement) {
 
     Ctl->MarkGasEcuOffline(true, false, false);
     Config.Preferences()->StoreAskIfSaveSettings(false);
+    Config.Settings()->StoreViewMode(0);
+    Rig.Manager->SetSoftwareApplicationType(AT_MPI_S24_std);
     EXPECT_TRUE(form.close());
     EXPECT_FALSE(Ctl->IsMainTimerEnabled());
     EXPECT_FALSE(Queue.TimerMessages->isActive());
@@ -296,6 +298,7 @@ TEST_F(ControllerVcl, TheMainWindowsCloseStopsTheProgramAndKeepsItsPlacement) {
     EXPECT_EQ(s->PosLeft, form.x());
     EXPECT_EQ(s->PosTop, form.y());
     EXPECT_TRUE(s->OfflineMode());
+    EXPECT_EQ(s->ViewMode(), 3);  // the view mode of the type last worked with
 }
 
 TEST_F(ControllerVcl, ThePortActionsFollowTheListedPorts) {
