@@ -527,6 +527,8 @@ void TStartup::WireControllerEvents() {
         }
     };
     files->FOnActiveViewsUpdateView = controller->FOnActiveViewsUpdateView;
+    // The controller information just read: the program takes the file's application type.
+    files->FOnUpdateGUIToGasEcuInfo = [controller] { controller->UpdateGUIToGasEcuInfo(); };
     files->FOnSleep = [](int Ms) { Common->Sleep(static_cast<std::uint32_t>(Ms), 10, false); };
     InstallSettingsFileDialogs(files, nullptr);
     InstallSettingsFileActions(FActionList, files, FMessageQueue);

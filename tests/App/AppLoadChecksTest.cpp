@@ -85,6 +85,8 @@ struct LoadChecks : ::testing::Test {
     TUIStateEmul* Emul() { return Startup->ModuleEmul()->UIState(); }
     void Edition(TApplicationType Type) {
         Startup->Manager()->SetSoftwareApplicationType(Type);
+        // The files saved carry the type, and a load makes it the program's again.
+        V("TesterApplicationType")->SetIntValue(Type);
         Custom->CustomizeParams(CPV_QUARN_ORVEX);
     }
     // The program's settings saved, then the keys of the given variables set in the file.
@@ -202,6 +204,15 @@ TEST_F(LoadChecks, AnEditionWithoutAnalogOutputsTakesTheEmulationTypesAsTheyAre)
     ASSERT_TRUE(Load(path, dtoSettings));
     EXPECT_EQ(Messages(), QStringList({KOffline}));
     EXPECT_EQ(Emul()->FEmulEcwType->IntValue(), 0);
+}
+
+// OFF-LINE the program works as the controller of the file it loaded.
+TEST_F(LoadChecks, AFileLoadedOffLineBringsItsApplicationType) {
+    Edition(AT_MPI_M32_eco);
+    const QString path = SavedFile({});
+    Edition(AT_MPI_M48_std);
+    ASSERT_TRUE(Load(path, dtoSettings));
+    EXPECT_EQ(Startup->Manager()->GetSoftwareApplicationType(), AT_MPI_M32_eco);
 }
 
 TEST_F(LoadChecks, AnIllegalGasTableIdIsResetAndNoStopsTheLoad) {
