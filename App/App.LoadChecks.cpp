@@ -627,15 +627,8 @@ void TLoadChecks::CheckLinearCorrsAfterConnect() {
     if (!FTarvo) {
         return;
     }
-    TUIStateTarvo* s = FTarvo->UIState();
-    const std::pair<TCorrType, TVariable*> order[] = {
-        {ctPsysInt, s->FOptionPsysIntCorrActive}, {ctPsys, s->FOptionPsysCorrActive},
-        {ctTgas, s->FOptionTgasCorrActive},       {ctRpms, s->FOptionRpmCorrActive},
-        {ctPcol, s->FOptionPcolCorrActive},       {ctTred, s->FOptionTredCorrActive},
-        {ctTeng, s->FOptionTengCorrActive},       {ctUniver1, s->FOptionUniver1CorrActive},
-        {ctUniver2, s->FOptionUniver2CorrActive}};
-    for (const auto& [type, option] : order) {
-        CheckLinearCorrAfterConnect(s->FLinearCorrs[static_cast<std::size_t>(type)], option->VarDesc());
+    for (const auto& [corr, option] : FTarvo->LinearCorrsInCheckOrder()) {
+        CheckLinearCorrAfterConnect(corr, option->VarDesc());
     }
 }
 

@@ -284,18 +284,8 @@ bool TOrvexControllerVcl::LastChanceForSavingOfflineSettings(TLastChanceAction A
         bool settingsAsked = false;
         if (prefs && prefs->AskIfSaveSettings()) {
             bool doNotAsk = false;
-            const int answer = Common->YesNoCancelDoNotAskAgainQuestion(
-                ::Translate("Do you want to save settings to file?"), doNotAsk, caption);
-            if (answer == mrCancel || answer == TCommon::QuestionSuppressed) {
-                result = false;
-            } else if (answer == mrYes) {
-                if (FOnSaveSettingsFile) {
-                    result = FOnSaveSettingsFile();
-                } else {
-                    Common->WarningMessage(QStringLiteral("Missing FileSaveSettings implementation"));
-                    result = false;
-                }
-            }
+            result = SaveQuestion(::Translate("Do you want to save settings to file?"), FOnSaveSettingsFile,
+                                  "FileSaveSettings", caption, doNotAsk);
             prefs->StoreAskIfSaveSettings(!doNotAsk);
             ShowPreference("ActTwoStAskIfSaveSettings", !doNotAsk);
             settingsAsked = true;
@@ -317,21 +307,26 @@ bool TOrvexControllerVcl::LastChanceForSavingOfflineSettings(TLastChanceAction A
     return result;
 }
 
+bool TOrvexControllerVcl::SaveQuestion(const QString& Text, const TGetBooleanEvent& Save, const char* SaveName,
+                                       const QString& Caption, bool& DoNotAsk) {
+    const int answer = Common->YesNoCancelDoNotAskAgainQuestion(Text, DoNotAsk, Caption);
+    if (answer == mrCancel || answer == TCommon::QuestionSuppressed) {
+        return false;
+    }
+    if (answer != mrYes) {
+        return true;
+    }
+    if (!Save) {
+        Common->WarningMessage(QStringLiteral("Missing %1 implementation").arg(QLatin1String(SaveName)));
+        return false;
+    }
+    return Save();
+}
+
 bool TOrvexControllerVcl::RecorderQuestion(const QString& Caption) {
     bool doNotAsk = false;
-    const int answer = Common->YesNoCancelDoNotAskAgainQuestion(
-        ::Translate("Do you want to save recorder buffer to file?"), doNotAsk, Caption);
-    bool result = true;
-    if (answer == mrCancel || answer == TCommon::QuestionSuppressed) {
-        result = false;
-    } else if (answer == mrYes) {
-        if (FOnSaveRecorderFile) {
-            result = FOnSaveRecorderFile();
-        } else {
-            Common->WarningMessage(QStringLiteral("Missing PerformSaveRecorderFile implementation"));
-            result = false;
-        }
-    }
+    const bool result = SaveQuestion(::Translate("Do you want to save recorder buffer to file?"), FOnSaveRecorderFile,
+                                     "PerformSaveRecorderFile", Caption, doNotAsk);
     if (FConfig) {
         FConfig->Preferences()->StoreAskIfSaveRecorder(!doNotAsk);
     }

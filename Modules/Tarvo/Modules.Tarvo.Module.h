@@ -23,6 +23,7 @@
 #include <QString>
 #include <array>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 // What a command of the table carries after its code and constant parameters.
@@ -198,6 +199,9 @@ public:
     // Compacts the petrol and gas maps and the ten RPM maps; rebuilds both local maps.
     QString ValidateAndRecalculateMaps();
     QString ValidateAndRecalculateLinearCorrs();
+    // The nine correction curves in the order they are checked, each with its option (whose name the
+    // messages show).
+    std::array<std::pair<TLinearCorrs*, TVariable*>, 9> LinearCorrsInCheckOrder() const;
     void ValidateAndRecalculateLinearCorr(TLinearCorrs* CorrStruct, const QString& CorrName, QString& Messages,
                                           bool& bDefaultNeeded, bool bRepair);
     void CheckIfLinearCorrIsCorrect(TLinearCorrs* CorrStruct, const QString& CorrName, QString& Messages,

@@ -205,21 +205,27 @@ QString TModuleTarvo::ValidateAndRecalculateMaps() {
 // ------------------------------------------------------------------------------------------------
 // linear corrections
 
+std::array<std::pair<TLinearCorrs*, TVariable*>, 9> TModuleTarvo::LinearCorrsInCheckOrder() const {
+    TUIStateTarvo* s = FUIState;
+    const auto curve = [s](TCorrType Type) { return s->FLinearCorrs[static_cast<std::size_t>(Type)]; };
+    return {{{curve(ctPsysInt), s->FOptionPsysIntCorrActive},
+             {curve(ctPsys), s->FOptionPsysCorrActive},
+             {curve(ctTgas), s->FOptionTgasCorrActive},
+             {curve(ctRpms), s->FOptionRpmCorrActive},
+             {curve(ctPcol), s->FOptionPcolCorrActive},
+             {curve(ctTred), s->FOptionTredCorrActive},
+             {curve(ctTeng), s->FOptionTengCorrActive},
+             {curve(ctUniver1), s->FOptionUniver1CorrActive},
+             {curve(ctUniver2), s->FOptionUniver2CorrActive}}};
+}
+
 QString TModuleTarvo::ValidateAndRecalculateLinearCorrs() {
     TVariable::TSectionLock lock;
-    TUIStateTarvo* s = FUIState;
-    const std::pair<TCorrType, TVariable*> order[] = {
-        {ctPsysInt, s->FOptionPsysIntCorrActive}, {ctPsys, s->FOptionPsysCorrActive},
-        {ctTgas, s->FOptionTgasCorrActive},       {ctRpms, s->FOptionRpmCorrActive},
-        {ctPcol, s->FOptionPcolCorrActive},       {ctTred, s->FOptionTredCorrActive},
-        {ctTeng, s->FOptionTengCorrActive},       {ctUniver1, s->FOptionUniver1CorrActive},
-        {ctUniver2, s->FOptionUniver2CorrActive}};
     QString messages;
-    for (const auto& [type, option] : order) {
+    for (const auto& [corr, option] : LinearCorrsInCheckOrder()) {
         QString text;
         bool defaultNeeded = false;
-        ValidateAndRecalculateLinearCorr(s->FLinearCorrs[static_cast<std::size_t>(type)], option->VarDesc(), text,
-                                         defaultNeeded, true);
+        ValidateAndRecalculateLinearCorr(corr, option->VarDesc(), text, defaultNeeded, true);
         messages += text;
     }
     return messages;
