@@ -565,6 +565,9 @@ void TStartup::InitializeRecorder() {
 void TStartup::InitializeUpdater() {
     Trace(QStringLiteral("InitializeUpdater"));
     FCommon->Translate(FUpdater);
+    if (FController) {
+        FController->ReconfigureUpdater(FModuleBoot);
+    }
 }
 
 // --- ProgramStart

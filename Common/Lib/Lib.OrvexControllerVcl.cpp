@@ -7,6 +7,7 @@
 #include "Lib.Common.h"
 #include "Lib.CommonUi.h"
 #include "Lib.DataRecorder.h"
+#include "Lib.OrvexLogic.h"
 #include "Lib.OrvexManager.h"
 #include "Lib.PlatformUtil.h"
 #include "Lib.Translate.h"
@@ -196,6 +197,31 @@ void TOrvexControllerVcl::AfterProgramClose() {
     SetConfigViewModeFromAction();
     StoreOfflineMode(OfflineChecked());
     FConfig->SaveIniFile();
+}
+
+// --- the firmware updater
+
+void TOrvexControllerVcl::ReconfigureUpdater(TModuleBoot* ABootloader) {
+    if (Updater) {
+        Updater->PrepareUpdater(FManager, ABootloader, this, FLogic,
+                                [this] { return SaveSettingsFileBeforeUpdateQuestion(); });
+    }
+}
+
+int TOrvexControllerVcl::SaveSettingsFileBeforeUpdateQuestion() {
+    const int answer = Common->YesNoCancelQuestion(
+        Format(QStringLiteral("%s\r\n%s\r\n\r\n%s"),
+               {::Translate("Attention! Update process will write default settings into Gas ECU."),
+                ::Translate("It is recommended to save settings to a file and load them back after update."),
+                ::Translate("Save settings to file before update")}));
+    if (answer != mrYes) {
+        return answer;
+    }
+    if (!FOnSaveSettingsFile) {
+        Common->WarningMessage(QStringLiteral("Missing FileSaveSettings implementation"));
+        return mrCancel;
+    }
+    return FOnSaveSettingsFile() ? mrYes : mrCancel;
 }
 
 // --- the installation

@@ -21,6 +21,8 @@ class TAction;
 class TModuleDevice;
 
 
+class TModuleBoot;
+
 class TOrvexControllerVcl : public TOrvexController {
 public:
     // The first one created becomes the program-wide one (OrvexControllerVcl); it is also the
@@ -93,6 +95,14 @@ public:
     void UpdateComFTDIActions();
     void ActFTDISpeedUpExecute();
     void ActFTDIResetDefaultSpeedExecute();
+
+    // --- the firmware updater
+    // Gives the updater the manager, the boot-loader module, this controller, the logic and the
+    // question it asks before it writes firmware.
+    void ReconfigureUpdater(TModuleBoot* ABootloader);
+    // Yes/No/Cancel before a firmware update writes default settings; after Yes the settings are
+    // saved, and a save that fails or is cancelled answers Cancel.
+    int SaveSettingsFileBeforeUpdateQuestion();
 
     // The port list must be rebuilt on the next controller update.
     bool FDevicesChanged = true;

@@ -342,6 +342,36 @@ TEST_F(ControllerVcl, AutomaticTroubleCodeReadingDisablesTheReadActions) {
     Queue.TimerMessages->stop();
 }
 
+// Before firmware is written: the answer goes back to the updater, and only a settings file that
+// was really saved lets a Yes through.
+TEST_F(ControllerVcl, TheQuestionBeforeAFirmwareUpdateSavesTheSettingsFirst) {
+    Make();
+    struct TCase {
+        int Answer;
+        bool SaveWorks;
+        int Result;
+        int Saves;
+    } cases[] = {{mrYes, true, mrYes, 1}, {mrYes, false, mrCancel, 1}, {mrNo, true, mrNo, 0},
+                 {mrCancel, true, mrCancel, 0}};
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Answer * 10 + c.SaveWorks);
+        int saves = 0;
+        Ctl->FOnSaveSettingsFile = [&saves, &c] {
+            ++saves;
+            return c.SaveWorks;
+        };
+        Rig.Platform.MessageBoxes.clear();
+        Rig.Platform.MessageBoxResult = c.Answer;
+        EXPECT_EQ(Ctl->SaveSettingsFileBeforeUpdateQuestion(), c.Result);
+        EXPECT_EQ(saves, c.Saves);
+        ASSERT_EQ(Rig.Platform.MessageBoxes.size(), 1u);
+        EXPECT_EQ(Rig.Platform.MessageBoxes[0].Msg,
+                  "Attention! Update process will write default settings into Gas ECU.\r\n"
+                  "It is recommended to save settings to a file and load them back after update.\r\n\r\n"
+                  "Save settings to file before update");
+    }
+}
+
 TEST_F(ControllerVcl, TheBootLoaderQuestionIsAskedOnceAndItsAnswersAreCarriedOut) {
     Make();
     TAction* update = Act("ActUpdate");
