@@ -835,7 +835,14 @@ void TSettingsFile::ReadSection(TCryptableIniFile& Ini, TSectionName Section, bo
             v = nullptr;
         }
         if (v) {
-            v->SetValueFromString(value);
+            // A value the variable cannot hold is reported like an unknown entry: the user decides
+            // whether the load goes on, and the loaded values are thrown away if it does not.
+            try {
+                v->SetValueFromString(value);
+            } catch (const EVariableError&) {
+                Unrecognized << key;
+                continue;
+            }
             if (!appMode) {
                 continue;
             }

@@ -402,6 +402,32 @@ TEST_F(SettingsFile, SectionReaderRules) {
     EXPECT_EQ(Platform.MessageBoxes.size(), 1u);
 }
 
+// A value out of its variable's range is not taken: the user is asked as for an unknown entry, and
+// a No keeps the program's values.
+TEST_F(SettingsFile, AValueOutOfRangeIsAskedAboutNotTaken) {
+    TCryptableIniFile ini(Path("range.sdf"), false);
+    ini.SetStrings({"[Informations]", "SaveDate=1", "VersionSoftware=2", "[DevInfo]", "AppType=3", "AppTarget=1",
+                    "[TarvoConfig]", "CylCount=99999999", "Volts=3"});
+    ini.UpdateFile(false);
+    V("CylCount")->SetIntValue(4);
+    UI.CopyToDevState({vcopyWriteOnly});
+    Platform.MessageBoxResult = mrNo;
+    bool written = false;
+    EXPECT_FALSE(Files->LoadSettings(Path("range.sdf"), SettingsLoadSections(dtoSettings), {dtoSettings}, written, {},
+                                     false, false, false, false));
+    ASSERT_FALSE(Platform.MessageBoxes.empty());
+    EXPECT_EQ(Platform.MessageBoxes[0].Msg, "Unrecognized or obsolete parameter found: CylCount\r\n\r\nContinue?");
+    EXPECT_EQ(V("CylCount")->IntValue(), 4);
+    EXPECT_EQ(Dev.GetVariableByName("CylCount")->IntValue(), 4);
+
+    // Answered Yes: the rest of the file is taken.
+    Platform.MessageBoxes.clear();
+    Platform.MessageBoxResult = mrYes;
+    EXPECT_TRUE(Files->LoadSettings(Path("range.sdf"), SettingsLoadSections(dtoSettings), {dtoSettings}, written, {},
+                                    false, false, false, false));
+    EXPECT_DOUBLE_EQ(V("Volts")->DoubleValue(), 3.0);
+}
+
 TEST_F(SettingsFile, PredefinedSettingsInfoDecisions) {
     const QString car = "[DIPredefined]\nPredefinedSettings=%1\n[TarvoDiagnostic]\nCarInfo=%2\n"
                         "ConfigEnginePower=100\nConfigEngineCubicCapacity=1998\nConfigYearOfProduction=2015\n";
