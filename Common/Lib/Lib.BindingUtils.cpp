@@ -183,6 +183,20 @@ void TBindingUtils::EdtControlChanged(const TVariableChange& AChange, int MaxVal
     Common->WarningMessage(Format(QStringLiteral("%s: %d - %d"), {::Translate("Value must be between"), 0, MaxVal}));
 }
 
+namespace {
+
+// A rejected entry: the edit shows the variable's value again and the user is told why.
+void RestoreRejectedEntry(const TVariableChange& AChange, QLineEdit* Edit, const QString& Warning) {
+    SetTag(Edit, KTagShowText);
+    if (Binder) {
+        Binder->ForceBindingEvents(AChange);
+    }
+    CaretToEnd(Edit);
+    Common->WarningMessage(Warning);
+}
+
+}  // namespace
+
 void TBindingUtils::EdtControlChangedEx(const TVariableChange& AChange, int Min, int Max, int Default) {
     QLineEdit* edit = Edit(AChange);
     const QString text = edit->text().trimmed();
@@ -190,14 +204,7 @@ void TBindingUtils::EdtControlChangedEx(const TVariableChange& AChange, int Min,
         WriteVariable([&] { AChange.Variable->SetDoubleValue(Default); });
         return;
     }
-    auto restore = [&](const QString& Warning) {
-        SetTag(edit, KTagShowText);
-        if (Binder) {
-            Binder->ForceBindingEvents(AChange);
-        }
-        CaretToEnd(edit);
-        Common->WarningMessage(Warning);
-    };
+    const auto restore = [&](const QString& Warning) { RestoreRejectedEntry(AChange, edit, Warning); };
     std::int32_t value = 0;
     if (!TCommon::TryStringToInt(text, value)) {
         restore(::Translate("Incorrect value format"));
@@ -218,14 +225,7 @@ void TBindingUtils::EdtControlChangedExDouble(const TVariableChange& AChange, do
         WriteVariable([&] { AChange.Variable->SetDoubleValue(Default); });
         return;
     }
-    auto restore = [&](const QString& Warning) {
-        SetTag(edit, KTagShowText);
-        if (Binder) {
-            Binder->ForceBindingEvents(AChange);
-        }
-        CaretToEnd(edit);
-        Common->WarningMessage(Warning);
-    };
+    const auto restore = [&](const QString& Warning) { RestoreRejectedEntry(AChange, edit, Warning); };
     double value = 0;
     if (!TCommon::TryStringToFloatWithCommonSeparators(text, value)) {
         restore(::Translate("Incorrect value format"));

@@ -2271,36 +2271,34 @@ bool TModuleTarvo::IsUniverCorr2UsingSpeed() {
     return UniverUsing(FUIState->FOptionUniver2CorrActive, FUIState->FUniver2RangeType, LinearCorr_Range_SpeedObd);
 }
 
-void TModuleTarvo::SelectCorrUniver1RangeType(int ARange) {
+namespace {
+
+// A universal correction's selector set, then its standard curve laid out for the new type.
+void SelectUniverOption(TModuleTarvo* Module, TVariable* Selector, int Value,
+                        void (TModuleTarvo::*SetStandard)()) {
     {
         TVariable::TSectionLock lock;
-        FUIState->FUniver1RangeType->SetIntValue(ARange);
+        Selector->SetIntValue(Value);
     }
-    SetStandardCorrectionsUniver1();
+    (Module->*SetStandard)();
+}
+
+}  // namespace
+
+void TModuleTarvo::SelectCorrUniver1RangeType(int ARange) {
+    SelectUniverOption(this, FUIState->FUniver1RangeType, ARange, &TModuleTarvo::SetStandardCorrectionsUniver1);
 }
 
 void TModuleTarvo::SelectCorrUniver2RangeType(int ARange) {
-    {
-        TVariable::TSectionLock lock;
-        FUIState->FUniver2RangeType->SetIntValue(ARange);
-    }
-    SetStandardCorrectionsUniver2();
+    SelectUniverOption(this, FUIState->FUniver2RangeType, ARange, &TModuleTarvo::SetStandardCorrectionsUniver2);
 }
 
 void TModuleTarvo::SelectCorrUniver1ValueType(int AValue) {
-    {
-        TVariable::TSectionLock lock;
-        FUIState->FUniver1ValueType->SetIntValue(AValue);
-    }
-    SetStandardCorrectionsUniver1();
+    SelectUniverOption(this, FUIState->FUniver1ValueType, AValue, &TModuleTarvo::SetStandardCorrectionsUniver1);
 }
 
 void TModuleTarvo::SelectCorrUniver2ValueType(int AValue) {
-    {
-        TVariable::TSectionLock lock;
-        FUIState->FUniver2ValueType->SetIntValue(AValue);
-    }
-    SetStandardCorrectionsUniver2();
+    SelectUniverOption(this, FUIState->FUniver2ValueType, AValue, &TModuleTarvo::SetStandardCorrectionsUniver2);
 }
 
 void TModuleTarvo::GetMapCorrsItems(TMapCorrs* MapCorrs, TMapCorrsRangeTypeArray& PublicItems,
