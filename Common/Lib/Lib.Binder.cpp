@@ -759,9 +759,10 @@ void TBinder::ConfigurePropertyBinding(TBinding* B, const TControlEventInfo* Eve
         const bool isStringVariable = dynamic_cast<TStringVariable*>(B->Variable()) != nullptr;
         auto requireStringVariable = [B, isStringVariable] {
             if (!isStringVariable) {
+                const TVariable& variable = *B->Variable();
                 throw EBindingError(
                     QStringLiteral("Unable to bind StringValue (read mode) for variable %s (%s), it is not a %s"),
-                    {B->Variable()->Name(), DemangledName(typeid(*B->Variable())), QStringLiteral("TStringVariable")});
+                    {variable.Name(), DemangledName(typeid(variable)), QStringLiteral("TStringVariable")});
             }
         };
         using TText = QString (*)(TVariable*);
@@ -827,9 +828,10 @@ void TBinder::ConfigurePropertyBinding(TBinding* B, const TControlEventInfo* Eve
             } else if (o.Contains(boValueMenu) || o.Contains(boIndexMenu)) {
                 // No event: the menu binding's own handler does the work.
             } else {
+                const TVariable& variable = *B->Variable();
                 throw EBindingError(
                     QStringLiteral("Unable to bind property %s for variable %s (%s), use boStringValue instead"),
-                    {prop->Name, B->Variable()->Name(), DemangledName(typeid(*B->Variable()))});
+                    {prop->Name, variable.Name(), DemangledName(typeid(variable))});
             }
         }
         break;

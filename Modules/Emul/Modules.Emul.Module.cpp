@@ -612,7 +612,7 @@ void TModuleEmul::ReconfigureEmulation1(bool ChangeValues) {
         ui->FLocalEmulInputNotebookPage[3]->SetIntValue(Input3);
         ui->FLocalEmul12VOutNotebookPage[eot1]->SetIntValue(Input3);
     };
-    const auto deactivate = [this, ui, ChangeValues] {
+    const auto deactivate = [ui, ChangeValues] {
         if (ChangeValues) {
             DeactivateSlowOut(ui->FEmulSlowOutPoints[eot1]);
             DeactivateModulation(ui->FEmulModulationPoints[eot1]);

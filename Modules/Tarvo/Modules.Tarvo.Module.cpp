@@ -20,9 +20,8 @@ namespace {
 
 constexpr std::uint8_t KDoActionCode = 4;
 constexpr std::uint8_t KDoActionTestModeCode = 5;
-// Points of a map block, of an RPM map; correction-map cells of one value command.
+// Points of a map block; correction-map cells of one value command.
 constexpr int KMapBlockPoints = 20;
-constexpr int KRpmMapPoints = 10;
 constexpr int KMapCorrsValuesPart = 45;
 // The session request carries the product name in this many bytes, padded with "x".
 constexpr int KSessionNameLength = 15;

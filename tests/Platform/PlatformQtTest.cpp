@@ -162,7 +162,8 @@ TEST_F(PlatformQtTest, MessageBoxCaptionsTextsPositionAndSound) {
         {QString(), QString()},
         {QStringLiteral("Zapis"), QStringLiteral("Zapis")},
     };
-    for (const auto& [caption, title] : captions) {
+    for (const auto& [caption, expectedTitle] : captions) {
+        const QString title = expectedTitle;
         WhenShown([&](QDialog* Dialog) {
             EXPECT_EQ(Dialog->windowTitle(), title);
             EXPECT_EQ(Button(Dialog, "Yes")->text(), QStringLiteral("&Tak"));
