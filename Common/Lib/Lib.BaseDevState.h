@@ -9,6 +9,7 @@
 #include "Lib.Variables.h"
 
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <initializer_list>
 #include <memory>
@@ -93,7 +94,8 @@ protected:
 
     IManager* FManager;
     ILogic* FLogic;
-    TGlobalDevState* FParent;
+    // The global state may go first when the program's objects are freed.
+    QPointer<TGlobalDevState> FParent;
     int FDummyCount = 0;
 
 private:

@@ -18,6 +18,7 @@
 #include "Lib.Types.h"
 
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <atomic>
 #include <functional>
@@ -260,7 +261,8 @@ protected:
     TOrvexManager* FManager;
     TOrvexLogic* FLogic;
     TBinder* FBinder;
-    TPortFinder* FPortFinder = nullptr;
+    // The start-up frees the port finder before the controller.
+    QPointer<TPortFinder> FPortFinder;
     TConfig* FConfig;
     TMessageQueue* FQueue;
     bool FLanguageChangeInProgress = false;
