@@ -18,9 +18,15 @@ QString HeaderName(const QString& Line) {
     }
     return QString();
 }
+
+// Names compare without regard to case.
+QString NameKey(const QString& Name) {
+    return Name.trimmed().toCaseFolded();
+}
 }  // namespace
 
 TMemIniFile::TMemIniFile(const QString& FileName) : FFileName(FileName) {
+    Parse(QStringList());
     QFile file(FileName);
     if (!FileName.isEmpty() && file.exists()) {
         if (!file.open(QIODevice::ReadOnly)) {
@@ -37,9 +43,33 @@ void TMemIniFile::Rename(const QString& FileName, bool Reload) {
         if (file.open(QIODevice::ReadOnly)) {
             LoadFromBytes(file.readAll());
         } else {
-            FLines.clear();
+            Parse(QStringList());
         }
         FModified = false;
+    }
+}
+
+void TMemIniFile::Parse(const QStringList& Lines) {
+    FSections.clear();
+    FSections.emplace_back();
+    for (const QString& line : Lines) {
+        if (!HeaderName(line).isNull()) {
+            FSections.emplace_back();
+            FSections.back().Header = line;
+        } else {
+            FSections.back().Lines.append(line);
+        }
+    }
+    IndexSections();
+}
+
+void TMemIniFile::IndexSections() {
+    FSectionIndex.clear();
+    for (int i = 1; i < static_cast<int>(FSections.size()); ++i) {
+        const QString name = NameKey(HeaderName(FSections[i].Header));
+        if (!FSectionIndex.contains(name)) {
+            FSectionIndex.insert(name, i);
+        }
     }
 }
 
@@ -47,25 +77,45 @@ void TMemIniFile::LoadFromBytes(const QByteArray& Bytes) {
     QString text = DecodeText8(Bytes);
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    FLines = text.split(QLatin1Char('\n'));
-    if (!FLines.isEmpty() && FLines.last().isEmpty()) {
-        FLines.removeLast();
+    QStringList lines = text.split(QLatin1Char('\n'));
+    if (!lines.isEmpty() && lines.last().isEmpty()) {
+        lines.removeLast();
     }
+    Parse(lines);
     FModified = false;
+}
+
+QStringList TMemIniFile::GetStrings() const {
+    QStringList lines;
+    for (const TSection& section : FSections) {
+        if (!section.Header.isNull()) {
+            lines.append(section.Header);
+        }
+        lines.append(section.Lines);
+    }
+    return lines;
 }
 
 QByteArray TMemIniFile::ToBytes() const {
     QString text;
-    for (const QString& line : FLines) {
-        text += line;
+    const auto add = [&text](const QString& Line) {
+        text += Line;
         text += QStringLiteral("\r\n");
+    };
+    for (const TSection& section : FSections) {
+        if (!section.Header.isNull()) {
+            add(section.Header);
+        }
+        for (const QString& line : section.Lines) {
+            add(line);
+        }
     }
     return EncodeText8(text);
 }
 
 void TMemIniFile::SetStrings(const QStringList& Lines) {
-    if (Lines != FLines) {
-        FLines = Lines;
+    if (Lines != GetStrings()) {
+        Parse(Lines);
         FModified = true;
     }
 }
@@ -92,65 +142,63 @@ QString TMemIniFile::ValueOf(const QString& Line) {
 }
 
 int TMemIniFile::FindSection(const QString& Section) const {
-    for (int i = 0; i < FLines.size(); ++i) {
-        const QString name = HeaderName(FLines[i]);
-        if (!name.isNull() && name.compare(Section.trimmed(), Qt::CaseInsensitive) == 0) {
-            return i;
-        }
-    }
-    return -1;
+    return FSectionIndex.value(NameKey(Section), -1);
 }
 
-int TMemIniFile::SectionEnd(int Header) const {
-    int i = Header + 1;
-    while (i < FLines.size() && HeaderName(FLines[i]).isNull()) {
-        ++i;
-    }
-    return i;
-}
-
-int TMemIniFile::FindKey(int Header, const QString& Ident) const {
-    if (Header < 0) {
+int TMemIniFile::FindKey(int Section, const QString& Ident) const {
+    if (Section < 0) {
         return -1;
     }
-    const int end = SectionEnd(Header);
-    for (int i = Header + 1; i < end; ++i) {
-        bool isKey = false;
-        const QString key = KeyOf(FLines[i], &isKey);
-        if (isKey && key.compare(Ident.trimmed(), Qt::CaseInsensitive) == 0) {
-            return i;
+    const TSection& section = FSections[Section];
+    if (!section.KeysValid) {
+        section.Keys.clear();
+        for (int i = 0; i < section.Lines.size(); ++i) {
+            bool isKey = false;
+            const QString key = NameKey(KeyOf(section.Lines[i], &isKey));
+            if (isKey && !section.Keys.contains(key)) {
+                section.Keys.insert(key, i);
+            }
         }
+        section.KeysValid = true;
     }
-    return -1;
+    return section.Keys.value(NameKey(Ident), -1);
 }
 
 QString TMemIniFile::ReadString(const QString& Section, const QString& Ident, const QString& Default) const {
-    const int line = FindKey(FindSection(Section), Ident);
-    return line < 0 ? Default : ValueOf(FLines[line]);
+    const int s = FindSection(Section);
+    const int line = FindKey(s, Ident);
+    return line < 0 ? Default : ValueOf(FSections[s].Lines[line]);
 }
 
 void TMemIniFile::WriteString(const QString& Section, const QString& Ident, const QString& Value) {
-    int header = FindSection(Section);
-    if (header < 0) {
-        FLines.append(QLatin1Char('[') + Section.trimmed() + QLatin1Char(']'));
-        FLines.append(Ident.trimmed() + QLatin1Char('=') + Value);
+    int s = FindSection(Section);
+    if (s < 0) {
+        TSection& added = FSections.emplace_back();
+        added.Header = QLatin1Char('[') + Section.trimmed() + QLatin1Char(']');
+        added.Lines.append(Ident.trimmed() + QLatin1Char('=') + Value);
+        s = static_cast<int>(FSections.size()) - 1;
+        FSectionIndex.insert(NameKey(Section), s);
         FModified = true;
         return;
     }
-    const int line = FindKey(header, Ident);
+    TSection& section = FSections[s];
+    const int line = FindKey(s, Ident);
     if (line >= 0) {
-        if (ValueOf(FLines[line]) != Value) {
-            FLines[line] = KeyOf(FLines[line]) + QLatin1Char('=') + Value;  // the key as the file spells it
+        if (ValueOf(section.Lines[line]) != Value) {
+            // The key as the file spells it.
+            section.Lines[line] = KeyOf(section.Lines[line]) + QLatin1Char('=') + Value;
             FModified = true;
         }
         return;
     }
-    // New key: after the section's last non-blank line.
-    int insertAt = SectionEnd(header);
-    while (insertAt > header + 1 && FLines[insertAt - 1].trimmed().isEmpty()) {
+    // New key: after the section's last non-blank line. Only blank lines move, so the key index
+    // stays right.
+    int insertAt = section.Lines.size();
+    while (insertAt > 0 && section.Lines[insertAt - 1].trimmed().isEmpty()) {
         --insertAt;
     }
-    FLines.insert(insertAt, Ident.trimmed() + QLatin1Char('=') + Value);
+    section.Lines.insert(insertAt, Ident.trimmed() + QLatin1Char('=') + Value);
+    section.Keys.insert(NameKey(Ident), insertAt);
     FModified = true;
 }
 
@@ -188,12 +236,11 @@ bool TMemIniFile::ValueExists(const QString& Section, const QString& Ident) cons
 
 QStringList TMemIniFile::ReadSection(const QString& Section) const {
     QStringList keys;
-    const int header = FindSection(Section);
-    if (header >= 0) {
-        const int end = SectionEnd(header);
-        for (int i = header + 1; i < end; ++i) {
+    const int s = FindSection(Section);
+    if (s >= 0) {
+        for (const QString& line : FSections[s].Lines) {
             bool isKey = false;
-            const QString key = KeyOf(FLines[i], &isKey);
+            const QString key = KeyOf(line, &isKey);
             if (isKey) {
                 keys.append(key);
             }
@@ -204,11 +251,8 @@ QStringList TMemIniFile::ReadSection(const QString& Section) const {
 
 QStringList TMemIniFile::ReadSections() const {
     QStringList names;
-    for (const QString& line : FLines) {
-        const QString name = HeaderName(line);
-        if (!name.isNull()) {
-            names.append(name);
-        }
+    for (std::size_t i = 1; i < FSections.size(); ++i) {
+        names.append(HeaderName(FSections[i].Header));
     }
     return names;
 }
@@ -222,18 +266,20 @@ QStringList TMemIniFile::ReadSectionValues(const QString& Section) const {
 }
 
 void TMemIniFile::EraseSection(const QString& Section) {
-    const int header = FindSection(Section);
-    if (header >= 0) {
-        const int end = SectionEnd(header);
-        FLines.remove(header, end - header);
+    const int s = FindSection(Section);
+    if (s >= 0) {
+        FSections.erase(FSections.begin() + s);
+        IndexSections();
         FModified = true;
     }
 }
 
 void TMemIniFile::DeleteKey(const QString& Section, const QString& Ident) {
-    const int line = FindKey(FindSection(Section), Ident);
+    const int s = FindSection(Section);
+    const int line = FindKey(s, Ident);
     if (line >= 0) {
-        FLines.removeAt(line);
+        FSections[s].Lines.removeAt(line);
+        FSections[s].KeysValid = false;
         FModified = true;
     }
 }

@@ -2,12 +2,17 @@
 // Our INI file in place of the VCL's: held in memory as the file's own lines, so that file order,
 // comments, blank lines and foreign sections survive; section and key names match without regard
 // to case; a write changes one line in place (or adds one at the end of its section); UpdateFile
-// replaces the file atomically and only when something changed. Main thread only.
+// replaces the file atomically and only when something changed. Where a name occurs twice, the
+// first occurrence counts. Sections and keys are found through indexes, so reading or writing a
+// whole file costs time linear in its size. Main thread only.
 
 #include "Lib.Rtl.h"
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
+
+#include <vector>
 
 // A file that could not be read or written.
 class EIniFileException : public Exception {
@@ -46,7 +51,7 @@ public:
     void Clear();
 
     // The whole content as lines, and replacing it.
-    QStringList GetStrings() const { return FLines; }
+    QStringList GetStrings() const;
     void SetStrings(const QStringList& Lines);
     // The content as the bytes UpdateFile writes (lines ended by CR LF).
     QByteArray ToBytes() const;
@@ -62,13 +67,26 @@ protected:
     void SetModified(bool Value) { FModified = Value; }
 
 private:
-    int FindSection(const QString& Section) const;         // header line, or -1
-    int SectionEnd(int Header) const;                      // first line after the section
-    int FindKey(int Header, const QString& Ident) const;   // key line, or -1
+    // A header line and the lines up to the next header; the first one holds the lines before any
+    // header and has no header.
+    struct TSection {
+        QString Header;
+        QStringList Lines;
+        // Lower-case key -> its first line in Lines; built on first use, dropped when lines move.
+        mutable QHash<QString, int> Keys;
+        mutable bool KeysValid = false;
+    };
+
+    void Parse(const QStringList& Lines);
+    void IndexSections();
+    int FindSection(const QString& Section) const;               // index into FSections, or -1
+    int FindKey(int Section, const QString& Ident) const;        // line in that section, or -1
     static QString KeyOf(const QString& Line, bool* IsKey = nullptr);
     static QString ValueOf(const QString& Line);
 
     QString FFileName;
-    QStringList FLines;
+    std::vector<TSection> FSections;
+    // Lower-case section name -> its first section.
+    QHash<QString, int> FSectionIndex;
     bool FModified = false;
 };

@@ -100,6 +100,26 @@ TEST_F(IniFileTest, ChangesOnlyTheLinesItWrites) {
     EXPECT_EQ(again.ReadSections(), (QStringList{"Settings", "Preferences", "Recorder"}));
 }
 
+// A section or key that a hand-edited file holds twice: the first one is read and written; once it
+// is gone, the next one counts.
+TEST_F(IniFileTest, TheFirstOfTwoEqualNamesCounts) {
+    WriteFile("[A]\r\nk=1\r\nK=2\r\n[b]\r\nx=1\r\n[a]\r\nk=3\r\n");
+    TMemIniFile ini(Path);
+    EXPECT_EQ(ini.ReadString("a", "k", ""), QStringLiteral("1"));
+    ini.WriteString("A", "K", "9");
+    EXPECT_EQ(ini.GetStrings(), (QStringList{"[A]", "k=9", "K=2", "[b]", "x=1", "[a]", "k=3"}));
+    ini.DeleteKey("A", "k");
+    EXPECT_EQ(ini.ReadString("A", "k", ""), QStringLiteral("2"));
+    ini.WriteString("a", "new", "n");
+    EXPECT_EQ(ini.ReadSection("A"), (QStringList{"K", "new"}));
+    ini.EraseSection("A");
+    EXPECT_EQ(ini.ReadString("A", "k", ""), QStringLiteral("3"));
+    EXPECT_EQ(ini.ReadSections(), (QStringList{"b", "a"}));
+    ini.SetStrings({"[c]", "y=2"});
+    EXPECT_FALSE(ini.SectionExists("b"));
+    EXPECT_EQ(ini.ReadInteger("C", "Y", 0), 2);
+}
+
 // A write that fails half way (here: the file-size limit) leaves the old file whole.
 TEST_F(IniFileTest, FailedSaveLeavesTheOldFileWhole) {
     TMemIniFile ini(Path);
