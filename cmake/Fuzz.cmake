@@ -3,14 +3,17 @@
 #
 # ORVEX_FUZZ=ON (with clang, whose libFuzzer the set-up installs): every target of the build is
 # instrumented for coverage, each fuzz target is a libFuzzer program, and CTest runs each for
-# ORVEX_FUZZ_RUNS inputs from its corpus (label fuzz). New inputs and crashes go to the build
-# folder, never into the repository. scripts/fuzz.sh makes that build and runs a long session.
+# ORVEX_FUZZ_RUNS inputs from its corpus (label fuzz) and, in a build with the tests, once over its
+# seeds alone (<name>Corpus, label core). New inputs and crashes go to the build folder, never into
+# the repository. The test command's build is such a build; scripts/fuzz.sh makes one of its own for
+# long sessions.
 #
 # Otherwise each target is linked with a small driver that feeds it every corpus file once, as an
 # ordinary core test (so the sanitizer runs take it too), with any compiler.
 
 option(ORVEX_FUZZ "Build the fuzz targets as libFuzzer programs (needs clang)" OFF)
 set(ORVEX_FUZZ_RUNS 5000 CACHE STRING "Inputs each libFuzzer test runs")
+set(ORVEX_FUZZ_COVERAGE_FLAGS -fsanitize=fuzzer-no-link CACHE STRING "Coverage instrumentation for libFuzzer")
 
 set(ORVEX_FUZZ_ACTIVE OFF)
 if(ORVEX_FUZZ)
@@ -25,7 +28,7 @@ if(ORVEX_FUZZ)
     if(ORVEX_HAVE_LIBFUZZER)
         set(ORVEX_FUZZ_ACTIVE ON)
         # Coverage for the fuzzer in every library the targets reach.
-        add_compile_options(-fsanitize=fuzzer-no-link)
+        add_compile_options(${ORVEX_FUZZ_COVERAGE_FLAGS})
     else()
         message(WARNING "ORVEX_FUZZ: ${CMAKE_CXX_COMPILER_ID} has no libFuzzer (use clang++); "
                         "the fuzz targets run over their corpus only")
@@ -35,11 +38,8 @@ endif()
 # Called once the core library exists, after enable_testing().
 function(orvex_add_fuzz_targets)
     set(wanted ${ORVEX_FUZZ_ACTIVE})
-    if(NOT ORVEX_FUZZ_ACTIVE AND ORVEX_BUILD_TESTS)
+    if(ORVEX_BUILD_TESTS AND (NOT ORVEX_TEST_LABELS OR "core" IN_LIST ORVEX_TEST_LABELS))
         set(wanted ON)
-        if(ORVEX_TEST_LABELS AND NOT "core" IN_LIST ORVEX_TEST_LABELS)
-            set(wanted OFF)
-        endif()
     endif()
     if(NOT wanted)
         return()
@@ -51,6 +51,12 @@ function(orvex_add_fuzz_targets)
     target_link_libraries(orvex_fuzz_support PUBLIC orvex_core)
     target_include_directories(orvex_fuzz_support PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/tests/support ${fuzz_dir})
     orvex_set_warnings(orvex_fuzz_support)
+    if(NOT ORVEX_FUZZ_ACTIVE)
+        # The corpus driver, compiled once for every target.
+        add_library(orvex_fuzz_corpus_main OBJECT ${fuzz_dir}/FuzzCorpusMain.cpp)
+        set_target_properties(orvex_fuzz_corpus_main PROPERTIES AUTOMOC OFF)
+        orvex_set_warnings(orvex_fuzz_corpus_main)
+    endif()
 
     file(GLOB targets CONFIGURE_DEPENDS ${fuzz_dir}/*Fuzz.cpp)
     foreach(file IN LISTS targets)
@@ -64,16 +70,23 @@ function(orvex_add_fuzz_targets)
             add_executable(${name} ${file})
             target_link_options(${name} PRIVATE -fsanitize=fuzzer)
             set(work ${CMAKE_CURRENT_BINARY_DIR}/fuzz-corpus/${corpus_name})
-            file(MAKE_DIRECTORY ${work} ${CMAKE_CURRENT_BINARY_DIR}/fuzz-crashes)
+            set(crashes ${CMAKE_CURRENT_BINARY_DIR}/fuzz-crashes)
+            file(MAKE_DIRECTORY ${work} ${crashes})
             # New inputs go to the first folder; the seeds are only read.
             add_test(NAME ${name} COMMAND ${name} -runs=${ORVEX_FUZZ_RUNS} -seed=1 -print_final_stats=1
-                     -artifact_prefix=${CMAKE_CURRENT_BINARY_DIR}/fuzz-crashes/ ${work} ${corpus})
-            set_tests_properties(${name} PROPERTIES LABELS fuzz TIMEOUT 600)
+                     -artifact_prefix=${crashes}/ ${work} ${corpus})
+            set_tests_properties(${name} PROPERTIES LABELS fuzz TIMEOUT 600 ENVIRONMENT "${ORVEX_TEST_ENVIRONMENT}")
+            if(ORVEX_BUILD_TESTS)
+                # The seeds alone, each once, as a core test: no new inputs.
+                add_test(NAME ${name}Corpus COMMAND ${name} -runs=0 -artifact_prefix=${crashes}/ ${corpus})
+                set_tests_properties(${name}Corpus PROPERTIES LABELS core TIMEOUT 300
+                                     ENVIRONMENT "${ORVEX_TEST_ENVIRONMENT}")
+            endif()
         else()
             set(name ${name}Corpus)
-            add_executable(${name} ${file} ${fuzz_dir}/FuzzCorpusMain.cpp)
+            add_executable(${name} ${file} $<TARGET_OBJECTS:orvex_fuzz_corpus_main>)
             add_test(NAME ${name} COMMAND ${name} ${corpus})
-            set_tests_properties(${name} PROPERTIES LABELS core TIMEOUT 300)
+            set_tests_properties(${name} PROPERTIES LABELS core TIMEOUT 300 ENVIRONMENT "${ORVEX_TEST_ENVIRONMENT}")
         endif()
         set_target_properties(${name} PROPERTIES AUTOMOC OFF)
         target_link_libraries(${name} PRIVATE orvex_fuzz_support)

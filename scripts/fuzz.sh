@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The fuzz targets as libFuzzer programs (clang, with AddressSanitizer and UndefinedBehaviorSanitizer)
-# in their own build folder, build-fuzz.
+# in their own build folder, build-fuzz, with the full coverage instrumentation (comparisons traced),
+# which suits long runs; the test command runs every target briefly in its own build.
 #   bash scripts/fuzz.sh                  every target for a short fixed number of inputs (CTest)
 #   bash scripts/fuzz.sh NAME [SECONDS]   one target (e.g. FrameAnswerFuzz) for a long run, 600 s
 #                                         by default; new inputs go to build-fuzz/fuzz-corpus/NAME,

@@ -1,41 +1,68 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds and runs every test: the whole suite, then the core tests under
-# AddressSanitizer and UndefinedBehaviorSanitizer, then the thread tests under ThreadSanitizer, then
-# each fuzz target for a short fixed number of inputs (libFuzzer, where clang has it).
+# Installs what is missing, builds and runs every test:
+#   1. one build of everything with AddressSanitizer and UndefinedBehaviorSanitizer, whose fuzz
+#      targets are libFuzzer programs (folder build);
+#   2. the whole suite in it, each fuzz target over its seeds included;
+#   3. each fuzz target for a short fixed number of new inputs;
+#   4. one build of the libraries and the thread tests with ThreadSanitizer (folder build-tsan),
+#      which also checks that the benchmarks compile;
+#   5. the thread tests in it.
+# Both builds use clang (it builds these about twice as fast as gcc, and has libFuzzer), shared
+# libraries built with -O1 and tests with -O0, line tables only (-g1: enough for the sanitizers'
+# reports) and lld. Compiler warnings are errors here, but not in other builds. Each stage prints
+# its wall time.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
+# CTest gives each test its environment (offscreen, the sanitizers' options and suppressions).
+jobs=$(nproc)
+
+started=$SECONDS
+stage_started=$SECONDS
+stage_name=""
+stage() {
+  if [ -n "$stage_name" ]; then
+    printf '== %s: %d s\n' "$stage_name" $((SECONDS - stage_started))
+  fi
+  stage_name=$1
+  stage_started=$SECONDS
+  [ -n "$stage_name" ] && printf '== %s\n' "$stage_name"
+  return 0
+}
+
+# A build folder made by another compiler is configured afresh.
+configure() {
+  local dir=$1 compiler=$2
+  shift 2
+  if [ -f "$dir/CMakeCache.txt" ] && ! grep -q "^CMAKE_CXX_COMPILER:[A-Z]*=$(command -v "$compiler")$" "$dir/CMakeCache.txt"; then
+    rm -rf "$dir/CMakeCache.txt" "$dir/CMakeFiles"
+  fi
+  cmake -S . -B "$dir" -G Ninja -DCMAKE_CXX_COMPILER="$compiler" -DCMAKE_BUILD_TYPE=Debug \
+      -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DORVEX_LIBRARY_FLAGS=-O1 -DORVEX_WERROR=ON -DORVEX_SHARED_LIBS=ON "$@" >/dev/null
+}
+
+stage "set-up"
 bash scripts/setup.sh
 
-jobs=$(nproc)
-export QT_QPA_PLATFORM=offscreen
-export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:detect_stack_use_after_return=0
-export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-export LSAN_OPTIONS=suppressions=$PWD/tests/support/lsan.supp:print_suppressions=0
-export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1:suppressions=$PWD/tests/support/tsan.supp
-
-echo "== build and run all tests"
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Debug -DORVEX_WERROR=ON >/dev/null
+# The fuzz targets' coverage here is the light kind (edge counters, no comparison tracing): it slows
+# the suite by a fifth where the full kind doubles its time; scripts/fuzz.sh has the full kind.
+stage "build: everything with AddressSanitizer and UndefinedBehaviorSanitizer, libFuzzer targets"
+configure build clang++ -DORVEX_SANITIZE=address,undefined -DORVEX_FUZZ=ON -DORVEX_BUILD_BENCHMARKS=OFF \
+    -DORVEX_FUZZ_COVERAGE_FLAGS=-fsanitize-coverage=inline-8bit-counters,pc-table
 cmake --build build -j "$jobs"
-ctest --test-dir build --output-on-failure -j "$jobs"
 
-# The sanitizer builds keep line tables only (-g1): enough for their reports, and much less to build.
-echo "== core tests under AddressSanitizer and UndefinedBehaviorSanitizer"
-cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DORVEX_WERROR=ON -DCMAKE_CXX_FLAGS_DEBUG=-g1 \
-    -DORVEX_SANITIZE=address,undefined -DORVEX_BUILD_UI=OFF -DORVEX_BUILD_BENCHMARKS=OFF -DORVEX_TEST_LABELS=core >/dev/null
-cmake --build build-asan -j "$jobs"
-ctest --test-dir build-asan --output-on-failure -j "$jobs" -L core
+stage "all tests under AddressSanitizer and UndefinedBehaviorSanitizer"
+ctest --test-dir build --output-on-failure -j "$jobs" -LE fuzz
 
-echo "== thread tests under ThreadSanitizer"
-cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DORVEX_WERROR=ON -DCMAKE_CXX_FLAGS_DEBUG=-g1 \
-    -DORVEX_SANITIZE=thread -DORVEX_BUILD_UI=OFF -DORVEX_BUILD_BENCHMARKS=OFF -DORVEX_TEST_LABELS=threads >/dev/null
+stage "fuzz targets, a short fixed number of new inputs each"
+ctest --test-dir build --output-on-failure -j "$jobs" -L fuzz
+
+stage "build: libraries and thread tests with ThreadSanitizer"
+configure build-tsan clang++ -DORVEX_SANITIZE=thread -DORVEX_BUILD_UI=OFF -DORVEX_TEST_LABELS=threads
 cmake --build build-tsan -j "$jobs"
-# ThreadSanitizer's shadow memory does not fit the widest address-space randomisation.
-setarch "$(uname -m)" -R ctest --test-dir build-tsan --output-on-failure -j "$jobs" -L threads
 
-echo "== fuzz targets, a short fixed number of inputs each (libFuzzer)"
-if command -v clang++ >/dev/null; then
-  bash scripts/fuzz.sh
-else
-  echo "no clang++: the fuzz targets ran over their seed corpus only (core tests)"
-fi
+stage "thread tests under ThreadSanitizer"
+ctest --test-dir build-tsan --output-on-failure -j "$jobs" -L threads
+
+stage ""
+printf '== all stages: %d s\n' $((SECONDS - started))
