@@ -119,12 +119,25 @@ protected:
             object->moveToThread(&ServiceThread);
         }
         ServiceThread.start();
-        Service = QDBusConnection::connectToBus(Address, QStringLiteral("fake-bluez"));
-        ASSERT_TRUE(Service.isConnected());
+        // The socket file may appear before the daemon listens, and Qt keeps a failed connection
+        // under its name: each try gets a name of its own, until the bus answers.
+        static int tries = 0;
+        ASSERT_TRUE(WaitFor(
+            [&] {
+                ServiceName = QStringLiteral("fake-bluez-%1").arg(++tries);
+                Service = QDBusConnection::connectToBus(Address, ServiceName);
+                if (Service.isConnected()) {
+                    return true;
+                }
+                Service = QDBusConnection(QString());
+                QDBusConnection::disconnectFromBus(ServiceName);
+                return false;
+            },
+            5s));
     }
     void TearDown() override {
         Service = QDBusConnection(QString());
-        QDBusConnection::disconnectFromBus(QStringLiteral("fake-bluez"));
+        QDBusConnection::disconnectFromBus(ServiceName);
         ServiceThread.quit();
         ServiceThread.wait();
         if (Daemon.state() != QProcess::NotRunning) {
@@ -144,6 +157,7 @@ protected:
     QProcess Daemon;
     QThread ServiceThread;
     QDBusConnection Service{QString()};
+    QString ServiceName;
     TBluezLog Log;
     TFakeObjectManager Manager;
     TFakeAdapter Adapter;
