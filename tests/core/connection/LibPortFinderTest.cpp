@@ -112,6 +112,8 @@ public:
                 return !Finder->SearchPortInProgress();
             },
             30s);
+        // The search may end inside a step: let that step finish, so its try is recorded.
+        Finder->SearchPortThread->SetEnabled(false);
         return cancelled || Finder->SearchPortInProgress() ? mrCancel : mrOk;
     }
     // The ports the search tried, in the order of its steps, and when those steps started. Taken
