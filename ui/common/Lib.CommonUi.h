@@ -9,6 +9,7 @@
 // Menu items are QActions: an item's sub-items are the actions of its menu (QAction::menu()), a
 // root is a QMenu's menuAction(); an item's tag is its data() as an integer.
 
+#include "AdvKeys.h"
 #include "Lib.Common.h"
 #include "Lib.Types.h"
 
@@ -31,8 +32,6 @@ class QLabel;
 class QMenu;
 class QWidget;
 
-ORVEX_ENUM(TShiftStateElement, ssShift, ssAlt, ssCtrl, ssLeft, ssRight, ssMiddle, ssDouble);
-using TShiftState = TSet<TShiftStateElement>;
 
 // The caption of a menu item that draws a double separator, and its tag.
 constexpr int DoubleSeparatorTag = 6969;

@@ -340,27 +340,6 @@ void TVclCommon::AddRichTextText(QTextEdit* ReD, const QString& NewText, const T
     ReD->ensureCursorVisible();
 }
 
-QColor ColorToQColor(TColor Color) {
-    if (Color == clNone || Color == clDefault) {
-        return QColor();
-    }
-    if (IsSystemColor(Color)) {
-        const QPalette palette = QApplication::palette();
-        switch (Color & 0xFF) {
-            case 5: return palette.color(QPalette::Base);              // clWindow
-            case 8: return palette.color(QPalette::Text);              // clWindowText
-            case 13: return palette.color(QPalette::Highlight);        // clHighlight
-            case 14: return palette.color(QPalette::HighlightedText);  // clHighlightText
-            case 15: return palette.color(QPalette::Button);           // clBtnFace
-            case 17: return palette.color(QPalette::Disabled, QPalette::Text);  // clGrayText
-            case 18: return palette.color(QPalette::ButtonText);       // clBtnText
-            case 24: return palette.color(QPalette::ToolTipBase);      // clInfoBk
-            default: return palette.color(QPalette::Window);
-        }
-    }
-    return QColor(GetRValue(Color), GetGValue(Color), GetBValue(Color));
-}
-
 void TVclCommon::DrawStringGridCellTextCentered(QTableWidget* Sender, QPainter* Painter, int ACol, int ARow,
                                                 const QRect& Rect) {
     DrawStringGridCellText(Sender, Painter, ACol, ARow, Rect, Qt::AlignCenter, 0, 0);

@@ -7,6 +7,7 @@
 // start-up object first among the application-wide objects; reached through the global VclCommon.
 // Every helper runs on the main thread; Beep may be called from any thread.
 
+#include "AdvStyler.h"
 #include "Lib.Types.h"
 #include "Lib.VclCommonCore.h"
 
@@ -33,10 +34,6 @@ class QColor;
 class TAdvSmoothPanel;
 class TAdvSmoothPopup;
 class TAdvSmoothTabPager;
-
-// A TColor as Qt draws it: system colours come from the application palette; clNone and
-// clDefault give an invalid QColor (the control keeps its own colour).
-QColor ColorToQColor(TColor Color);
 
 class TVclCommon : public TVclCommonCore {
     Q_OBJECT

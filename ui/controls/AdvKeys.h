@@ -3,11 +3,14 @@
 // tell the number pad's plus and minus (VK_ADD, VK_SUBTRACT) from the main keyboard's (VK_OEM_PLUS,
 // VK_OEM_MINUS), which Qt reports as the same key with a keypad flag.
 
-#include "Lib.CommonUi.h"
+#include "Lib.Enum.h"
 
 #include <QtGlobal>
 
 class QKeyEvent;
+
+ORVEX_ENUM(TShiftStateElement, ssShift, ssAlt, ssCtrl, ssLeft, ssRight, ssMiddle, ssDouble);
+using TShiftState = TSet<TShiftStateElement>;
 
 using TVirtualKey = quint16;
 

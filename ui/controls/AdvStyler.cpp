@@ -1,12 +1,33 @@
 #include "AdvStyler.h"
 
-#include "Lib.VclCommon.h"
-
+#include <QApplication>
 #include <QColor>
+#include <QPalette>
 #include <algorithm>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
+
+QColor ColorToQColor(TColor Color) {
+    if (Color == clNone || Color == clDefault) {
+        return QColor();
+    }
+    if (IsSystemColor(Color)) {
+        const QPalette palette = QApplication::palette();
+        switch (Color & 0xFF) {
+            case 5: return palette.color(QPalette::Base);              // clWindow
+            case 8: return palette.color(QPalette::Text);              // clWindowText
+            case 13: return palette.color(QPalette::Highlight);        // clHighlight
+            case 14: return palette.color(QPalette::HighlightedText);  // clHighlightText
+            case 15: return palette.color(QPalette::Button);           // clBtnFace
+            case 17: return palette.color(QPalette::Disabled, QPalette::Text);  // clGrayText
+            case 18: return palette.color(QPalette::ButtonText);       // clBtnText
+            case 24: return palette.color(QPalette::ToolTipBase);      // clInfoBk
+            default: return palette.color(QPalette::Window);
+        }
+    }
+    return QColor(GetRValue(Color), GetGValue(Color), GetBValue(Color));
+}
 
 QColor StyleColor(TColor Color, int Opacity) {
     QColor c = ColorToQColor(Color);

@@ -14,6 +14,9 @@ class QColor;
 class QPainter;
 class QRectF;
 
+// A TColor as Qt draws it: system colours come from the application palette; clNone and
+// clDefault give an invalid QColor (the control keeps its own colour).
+QColor ColorToQColor(TColor Color);
 // A TColor as a QColor with the given opacity (0 .. 255); invalid for clNone and clDefault.
 QColor StyleColor(TColor Color, int Opacity = 255);
 
