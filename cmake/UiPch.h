@@ -1,3 +1,3 @@
 #pragma once
-#include "CorePch.h"
 #include <QWidget>
+#include "CorePch.h"

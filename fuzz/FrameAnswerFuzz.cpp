@@ -22,7 +22,8 @@ struct TTarget {
         Protocol.FRepeatReadCount = 0;  // a silent line answers at once, no pause between attempts
         Protocol.FRepeatCommandIfError = true;
         Transport.Open();
-        Module = TBaseModule::Create<TBaseModule>(&Manager, nullptr, nullptr, &Protocol, QStringLiteral("Tarvo"));
+        Module =
+            TBaseModule::Create<TBaseModule>(&Manager, nullptr, nullptr, &Protocol, QStringLiteral("Tarvo"));
         Manager.AppModule = Module;
         Module->SetEnabled(true);
         Module->SetModuleCompatible(true);
@@ -30,14 +31,18 @@ struct TTarget {
 
         auto* word = TWordVariable::Create(&Dev, SectionVarName(snTarvoReadingsStd, QStringLiteral("Word")));
         auto* byte = TByteVariable::Create(&Dev, SectionVarName(snTarvoReadingsStd, QStringLiteral("Byte")));
-        auto* later = TWordVariable::Create(&Dev, SectionVarName(snTarvoReadingsStd, QStringLiteral("Later")));
+        auto* later =
+            TWordVariable::Create(&Dev, SectionVarName(snTarvoReadingsStd, QStringLiteral("Later")));
         Module->RegisterGetCommand(QStringLiteral("Probe"), 0x30, Get);
         Get->AddVariable(word)->AddVariable(byte)->FromVersion(2)->AddVariable(later);
         Get->SetConstPrepareParameters({0x01, 0x02});
 
-        auto* a = TByteVariable::CreateParam(&Dev, SectionVarName(snTarvoDebugConfig, QStringLiteral("A")), 10);
-        auto* b = TWordVariable::CreateParam(&Dev, SectionVarName(snTarvoDebugConfig, QStringLiteral("B")), 500);
-        auto* c = TByteVariable::CreateParam(&Dev, SectionVarName(snTarvoDebugConfig, QStringLiteral("C")), 3);
+        auto* a =
+            TByteVariable::CreateParam(&Dev, SectionVarName(snTarvoDebugConfig, QStringLiteral("A")), 10);
+        auto* b =
+            TWordVariable::CreateParam(&Dev, SectionVarName(snTarvoDebugConfig, QStringLiteral("B")), 500);
+        auto* c =
+            TByteVariable::CreateParam(&Dev, SectionVarName(snTarvoDebugConfig, QStringLiteral("C")), 3);
         Module->RegisterReadWriteCommand(QStringLiteral("Config"), 0x07, 0x08, Config);
         Config->AddVariable(a)->AddVariable(b)->FromVersion(3)->AddVariable(c);
 

@@ -15,7 +15,8 @@ namespace {
 
 struct TTarget {
     TTarget() {
-        for (const char* name : {"RealSystemState", "RealAutoReturnModeActive", "RealRPM", "RealPcol", "RealTred"}) {
+        for (const char* name :
+             {"RealSystemState", "RealAutoReturnModeActive", "RealRPM", "RealPcol", "RealTred"}) {
             auto* v = TDoubleVariable::Create(&Variables, QString::fromLatin1(name), QString(), 8);
             v->UseStandardConversion();
             const bool permanent = Recorder.AllVariables()->Count() < 2;

@@ -65,8 +65,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
     for (bool encrypted : {false, true}) {
         try {
             bool written = false;
-            files.LoadSettings(path, SettingsLoadSections(dtoSettings), {dtoSettings}, written, QString(), false,
-                               true, encrypted, false);
+            files.LoadSettings(path, SettingsLoadSections(dtoSettings), {dtoSettings}, written, QString(),
+                               false, true, encrypted, false);
         } catch (const EIniFileException&) {
             // A file that cannot be read is reported, never a crash.
         }

@@ -6,7 +6,8 @@
 
 TUIFlags UIFlagsForApplicationType(TApplicationType Type, bool DeviceLocked) {
     TUIFlags flags{};
-    const auto set = [&flags](bool Direct, bool OBD, bool Emul, bool AnalogOutput, bool DebugVarsEx, bool AnalogSens) {
+    const auto set = [&flags](bool Direct, bool OBD, bool Emul, bool AnalogOutput, bool DebugVarsEx,
+                              bool AnalogSens) {
         flags[uiDirect] = Direct;
         flags[uiOBD] = OBD;
         flags[uiEmul] = Emul;
@@ -15,14 +16,29 @@ TUIFlags UIFlagsForApplicationType(TApplicationType Type, bool DeviceLocked) {
         flags[uiAnalogSens] = AnalogSens;
     };
     switch (Type) {
-        case AT_DI_M48_std: set(true, true, true, true, true, true); break;
-        case AT_MPI_M48_std: set(false, true, true, true, true, true); break;
-        case AT_MPI_M32_eco: set(false, false, false, false, false, true); break;
-        case AT_MPI_M32M32_basic: set(false, false, true, false, true, true); break;
-        case AT_MPI_M32M32_obd: set(false, true, true, false, true, true); break;
-        case AT_MPI_M32M32_expert: set(false, true, true, true, true, true); break;
-        case AT_DIESEL_M48_std: set(false, true, true, true, true, true); break;
-        default: break;  // production and the small single-board type: none
+        case AT_DI_M48_std:
+            set(true, true, true, true, true, true);
+            break;
+        case AT_MPI_M48_std:
+            set(false, true, true, true, true, true);
+            break;
+        case AT_MPI_M32_eco:
+            set(false, false, false, false, false, true);
+            break;
+        case AT_MPI_M32M32_basic:
+            set(false, false, true, false, true, true);
+            break;
+        case AT_MPI_M32M32_obd:
+            set(false, true, true, false, true, true);
+            break;
+        case AT_MPI_M32M32_expert:
+            set(false, true, true, true, true, true);
+            break;
+        case AT_DIESEL_M48_std:
+            set(false, true, true, true, true, true);
+            break;
+        default:
+            break;  // production and the small single-board type: none
     }
     flags[uiDeviceUnlocked] = !DeviceLocked;
     return flags;
@@ -30,15 +46,22 @@ TUIFlags UIFlagsForApplicationType(TApplicationType Type, bool DeviceLocked) {
 
 QString UpdateFileExtensionForApplicationType(TApplicationType Type) {
     switch (Type) {
-        case AT_DI_M48_std: return QStringLiteral("*.sua");
-        case AT_MPI_M48_std: return QStringLiteral("*.sub");
-        case AT_MPI_S24_std: return QStringLiteral("*.sud");
-        case AT_MPI_M32_eco: return QStringLiteral("*.sue");
+        case AT_DI_M48_std:
+            return QStringLiteral("*.sua");
+        case AT_MPI_M48_std:
+            return QStringLiteral("*.sub");
+        case AT_MPI_S24_std:
+            return QStringLiteral("*.sud");
+        case AT_MPI_M32_eco:
+            return QStringLiteral("*.sue");
         case AT_MPI_M32M32_basic:
         case AT_MPI_M32M32_obd:
-        case AT_MPI_M32M32_expert: return QStringLiteral("*.suf");
-        case AT_DIESEL_M48_std: return QStringLiteral("*.sug");
-        default: return {};
+        case AT_MPI_M32M32_expert:
+            return QStringLiteral("*.suf");
+        case AT_DIESEL_M48_std:
+            return QStringLiteral("*.sug");
+        default:
+            return {};
     }
 }
 
@@ -59,14 +82,32 @@ QString ViewModeAppDesignator(TApplicationType Type, bool& Valid) {
     int devType = 0;
     int target = 0;
     switch (Type) {
-        case AT_DI_M48_std: devType = 2; target = 1; break;
-        case AT_MPI_M48_std: devType = 3; target = 1; break;
-        case AT_MPI_S24_std: devType = 3; target = 2; break;
-        case AT_MPI_M32_eco: devType = 3; target = 3; break;
+        case AT_DI_M48_std:
+            devType = 2;
+            target = 1;
+            break;
+        case AT_MPI_M48_std:
+            devType = 3;
+            target = 1;
+            break;
+        case AT_MPI_S24_std:
+            devType = 3;
+            target = 2;
+            break;
+        case AT_MPI_M32_eco:
+            devType = 3;
+            target = 3;
+            break;
         case AT_MPI_M32M32_basic:
         case AT_MPI_M32M32_obd:
-        case AT_MPI_M32M32_expert: devType = 3; target = 4; break;
-        case AT_DIESEL_M48_std: devType = 5; target = 1; break;
+        case AT_MPI_M32M32_expert:
+            devType = 3;
+            target = 4;
+            break;
+        case AT_DIESEL_M48_std:
+            devType = 5;
+            target = 1;
+            break;
         default:
             Valid = false;
             return Format(QStringLiteral("%s [%d]"), {::Translate("Unknown"), int(Type)});

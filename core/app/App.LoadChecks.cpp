@@ -34,21 +34,21 @@ bool OneOf(int Value, std::initializer_list<int> Values) {
     return std::find(Values.begin(), Values.end(), Value) != Values.end();
 }
 
-const std::initializer_list<int> KCutSpikeEngines = {ENGINE_CutSpike_Standard, ENGINE_CutSpike_0A,
-                                                     ENGINE_CutSpike_Japan, ENGINE_CutSpike_Ford_FlexFuel_USA};
-const std::initializer_list<int> KEnginesR2 = {
-    ENGINE_PEUGEOT_2008_12T_PureTech_81kW_110KM_VD46_2018_3cyl, ENGINE_FORD_MONDEO_20_EcoBoost_177kW_240KM_2018_EZP,
-    ENGINE_LEXUS_GS300_20T_DUAL_180kW_245KM_2019_RL, ENGINE_FORD_FOCUS_15_EcoBoost_DUAL_110kW_150KM_2019_3cyl};
+const std::initializer_list<int> KCutSpikeEngines = {
+    ENGINE_CutSpike_Standard, ENGINE_CutSpike_0A, ENGINE_CutSpike_Japan, ENGINE_CutSpike_Ford_FlexFuel_USA};
+const std::initializer_list<int> KEnginesR2 = {ENGINE_PEUGEOT_2008_12T_PureTech_81kW_110KM_VD46_2018_3cyl,
+                                               ENGINE_FORD_MONDEO_20_EcoBoost_177kW_240KM_2018_EZP,
+                                               ENGINE_LEXUS_GS300_20T_DUAL_180kW_245KM_2019_RL,
+                                               ENGINE_FORD_FOCUS_15_EcoBoost_DUAL_110kW_150KM_2019_3cyl};
 const std::initializer_list<int> KEnginesR1 = {
     ENGINE_VW_POLO_10TSI_70kW_95KM_DKLA_2018_3cyl,      ENGINE_SKODA_OCTAVIA_15TSI_110kW_150KM_DADA_2018,
     ENGINE_SEAT_ATECA_20TSI_DUAL_140kW_190KM_DKZA_2018, ENGINE_HONDA_24_141kW_192KM_AVM_2014_EZP,
     ENGINE_OPEL_INSIGNIA_16T_125kW_170KM_2015_EZP,      ENGINE_FORD_ESCAPE_20_EcoBoost_177kW_240KM_2017_EZP,
     ENGINE_FORD_MONDEO_20_EcoBoost_177kW_240KM_2010_EZP};
 const std::initializer_list<int> KEzpR2 = {EZP_FORD_MONDEO_20_EcoBoost_177kW_240KM_2018};
-const std::initializer_list<int> KEzpR1 = {EZP_HONDA_24_141kW_192KM_AVM_2014,
-                                           EZP_FORD_ESCAPE_20_EcoBoost_177kW_240KM_2017,
-                                           EZP_FORD_MONDEO_20_EcoBoost_177kW_240KM_2010,
-                                           EZP_OPEL_INSIGNIA_16T_125kW_170KM_2015};
+const std::initializer_list<int> KEzpR1 = {
+    EZP_HONDA_24_141kW_192KM_AVM_2014, EZP_FORD_ESCAPE_20_EcoBoost_177kW_240KM_2017,
+    EZP_FORD_MONDEO_20_EcoBoost_177kW_240KM_2010, EZP_OPEL_INSIGNIA_16T_125kW_170KM_2015};
 const QString KR1 = QStringLiteral("5.1B r1");
 const QString KR2 = QStringLiteral("5.1B r2");
 
@@ -98,7 +98,13 @@ struct TLoadChecks::TEmulKind {
 
 TLoadChecks::TLoadChecks(TModuleTarvo* Tarvo, TModuleDI* DI, TModuleEmul* Emul, TModuleDevice* Device,
                          IManager* Manager, TOrvexLogic* Logic, TCustom* ACustom, TConfig* AConfig)
-    : FTarvo(Tarvo), FDI(DI), FEmul(Emul), FDevice(Device), FManager(Manager), FLogic(Logic), FCustom(ACustom),
+    : FTarvo(Tarvo),
+      FDI(DI),
+      FEmul(Emul),
+      FDevice(Device),
+      FManager(Manager),
+      FLogic(Logic),
+      FCustom(ACustom),
       FConfig(AConfig) {}
 
 bool TLoadChecks::UIFlag(TUIFlag Flag) const {
@@ -115,7 +121,8 @@ QString TLoadChecks::ConnectedFirmwareVersion() const {
 
 QString TLoadChecks::GasInjectorName(int Code) const {
     if (FCustom && FCustom->FCustomGasInjectorTypes) {
-        return static_cast<TCustomParamByte*>(FCustom->FCustomGasInjectorTypes)->GetParamName(static_cast<std::uint8_t>(Code));
+        return static_cast<TCustomParamByte*>(FCustom->FCustomGasInjectorTypes)
+            ->GetParamName(static_cast<std::uint8_t>(Code));
     }
     return EnumInRange<TGasInjectorTypeCode>(Code) ? EnumName(static_cast<TGasInjectorTypeCode>(Code))
                                                    : Translate("Unknown");
@@ -219,24 +226,25 @@ bool TLoadChecks::CheckLoadedVariablesAfterLoadConfig(const TDataTransferOptions
             continue;
         }
         const QString label = (i == 0 ? QStringLiteral("[DIRECT] ") : QString()) + Translate(labels[i]);
-        groups[static_cast<std::size_t>(r)] += QStringLiteral("* ") + label + KCrLf +
-                                               Format(QStringLiteral("   *** [%d] %s"),
-                                                      {loaded[i].Value, loaded[i].Caption}) +
-                                               KCrLf;
+        groups[static_cast<std::size_t>(r)] +=
+            QStringLiteral("* ") + label + KCrLf +
+            Format(QStringLiteral("   *** [%d] %s"), {loaded[i].Value, loaded[i].Caption}) + KCrLf;
     }
     const QString headings[5] = {
-        QString(),
-        Translate("Some parameters are invalid. Restoring default values"),
-        Translate("Some parameters are not recognized - probably were saved in newer program, so they will be "
-                  "accepted"),
-        FileFromNewerSoft ? Translate("Some parameters are not supported in this software - were saved in newer "
-                                      "program, so they will be accepted")
-                          : Translate("Some parameters are not supported anymore - probably were saved in older "
-                                      "program, so they will be discarded"),
-        FileFromNewerSoft ? Translate("Some parameters have unexpected values - were saved in newer program, so they "
-                                      "will be accepted")
-                          : Translate("Some parameters have unexpected values - probably were saved in older "
-                                      "program, so they will be modified")};
+        QString(), Translate("Some parameters are invalid. Restoring default values"),
+        Translate(
+            "Some parameters are not recognized - probably were saved in newer program, so they will be "
+            "accepted"),
+        FileFromNewerSoft
+            ? Translate("Some parameters are not supported in this software - were saved in newer "
+                        "program, so they will be accepted")
+            : Translate("Some parameters are not supported anymore - probably were saved in older "
+                        "program, so they will be discarded"),
+        FileFromNewerSoft
+            ? Translate("Some parameters have unexpected values - were saved in newer program, so they "
+                        "will be accepted")
+            : Translate("Some parameters have unexpected values - probably were saved in older "
+                        "program, so they will be modified")};
     QString report;
     for (std::size_t r = ecrUnknownType; r <= ecrPresetDiffers; ++r) {
         if (!groups[r].isEmpty()) {
@@ -245,7 +253,8 @@ bool TLoadChecks::CheckLoadedVariablesAfterLoadConfig(const TDataTransferOptions
     }
     report = report.trimmed();
     if (!report.isEmpty() && Common) {
-        report += KCrLf + KCrLf + Common->CheckSettingAfterRepair() + KCrLf + Common->IgnoringCausesProblems();
+        report +=
+            KCrLf + KCrLf + Common->CheckSettingAfterRepair() + KCrLf + Common->IgnoringCausesProblems();
         Common->InformationMessage(report);
     }
     if (FOnAfterLoadNotes) {
@@ -259,7 +268,8 @@ void TLoadChecks::CheckLoadedConfiguration(bool FileFromNewerSoft) {
         return;
     }
     if (FTarvo->CheckOptionHemi()) {
-        Common->WarningMessage(Translate("Options HEMI/ECO has been disabled due to selected number of cylinders."));
+        Common->WarningMessage(
+            Translate("Options HEMI/ECO has been disabled due to selected number of cylinders."));
     }
     TUIStateTarvo* t = FTarvo->UIState();
     const int injector = t->FConfigGasInjectors->IntValue();
@@ -270,7 +280,9 @@ void TLoadChecks::CheckLoadedConfiguration(bool FileFromNewerSoft) {
     QString text = GasInjectorName(injector) + KCrLf + KCrLf +
                    Translate("Gas injectors parameters do not match selected injector.");
     if (FileFromNewerSoft) {
-        text += KCrLf + KCrLf + Translate("This file has been saved with more recent software, so loaded values will be accepted.");
+        text += KCrLf + KCrLf +
+                Translate(
+                    "This file has been saved with more recent software, so loaded values will be accepted.");
     } else {
         text += KCrLf + Common->RequiredDefaultValues() + QStringLiteral(".") + KCrLf + KCrLf +
                 Translate("It was probably set using different software version") + QStringLiteral(".");
@@ -286,7 +298,8 @@ void TLoadChecks::CheckLoadedModel() {
     const QString messages = FTarvo->ValidateAndRecalculateModel();
     if (!messages.isEmpty() && Common) {
         Common->WarningMessage(messages + KCrLf + Common->ProgramForcedRepair() + KCrLf +
-                               Common->CheckSettingAfterRepair() + KCrLf + KCrLf + Common->IgnoringCausesProblems());
+                               Common->CheckSettingAfterRepair() + KCrLf + KCrLf +
+                               Common->IgnoringCausesProblems());
     }
 }
 
@@ -303,7 +316,8 @@ void TLoadChecks::CheckLoadedLinearCorrs() {
     const QString messages = FTarvo->ValidateAndRecalculateLinearCorrs();
     if (!messages.isEmpty() && Common) {
         Common->WarningMessage(messages + KCrLf + Common->ProgramForcedRepair() + KCrLf +
-                               Common->CheckSettingAfterRepair() + KCrLf + KCrLf + Common->IgnoringCausesProblems());
+                               Common->CheckSettingAfterRepair() + KCrLf + KCrLf +
+                               Common->IgnoringCausesProblems());
     }
 }
 
@@ -325,8 +339,8 @@ void TLoadChecks::CheckLoadedCorrsMaps() {
         collected += MapHeading(static_cast<int>(i) + 1) + messages + KCrLf;
     }
     if (!collected.isEmpty() && Common) {
-        Common->WarningMessage(Translate("Invalid corrections map ranges detected:") + KCrLf + KCrLf + collected +
-                                   KCrLf + KCrLf + Common->ProgramForcedRepair() + KCrLf +
+        Common->WarningMessage(Translate("Invalid corrections map ranges detected:") + KCrLf + KCrLf +
+                                   collected + KCrLf + KCrLf + Common->ProgramForcedRepair() + KCrLf +
                                    Common->CheckSettingAfterRepair() + KCrLf + KCrLf +
                                    Common->IgnoringCausesProblems(),
                                Translate("Corrections map"));
@@ -341,16 +355,16 @@ bool TLoadChecks::CheckLoadedGasAndPairsTabs() {
     const QString illegal = Translate("Found illegal value - automatically switched to manual mode.");
     QString text;
     if (FDI->CheckGasTabCustom() && di->FDICylinderGasTab[9]->IntValue() != 0) {
-        text += QStringLiteral("[DIRECT] ") + Translate("Gas injectors triggering") + QStringLiteral(": ") + KCrLf +
-                illegal + KCrLf;
+        text += QStringLiteral("[DIRECT] ") + Translate("Gas injectors triggering") + QStringLiteral(": ") +
+                KCrLf + illegal + KCrLf;
         di->FDICylinderGasTab[9]->SetIntValue(0);
     }
     if (FDI->CheckPairTabCustom() && di->FDICylinderPairTab[9]->IntValue() != 0) {
         if (!text.isEmpty()) {
             text += KCrLf;
         }
-        text += QStringLiteral("[DIRECT] ") + Translate("Petrol injectors pairing") + QStringLiteral(": ") + KCrLf +
-                illegal + KCrLf;
+        text += QStringLiteral("[DIRECT] ") + Translate("Petrol injectors pairing") + QStringLiteral(": ") +
+                KCrLf + illegal + KCrLf;
         di->FDICylinderPairTab[9]->SetIntValue(0);
     }
     if (text.isEmpty() || !Common) {
@@ -360,12 +374,12 @@ bool TLoadChecks::CheckLoadedGasAndPairsTabs() {
         Common->WarningMessage(text);
         return true;
     }
-    return Common->YesNoQuestion(
-        text + KCrLf + KCrLf + Translate("CAUTION") + QStringLiteral("!!!") + KCrLf +
-            Translate("It is highly NOT RECOMMENDED to continue loading settings.") + KCrLf + KCrLf +
-            QStringLiteral("!!! ") + Translate("YOU LOAD THIS SETTINGS FILE ON YOUR OWN RESPONSIBILITY") +
-            QStringLiteral(" !!!") + KCrLf + KCrLf + Translate("Continue?"),
-        QString(), false, true);
+    return Common->YesNoQuestion(text + KCrLf + KCrLf + Translate("CAUTION") + QStringLiteral("!!!") + KCrLf +
+                                     Translate("It is highly NOT RECOMMENDED to continue loading settings.") +
+                                     KCrLf + KCrLf + QStringLiteral("!!! ") +
+                                     Translate("YOU LOAD THIS SETTINGS FILE ON YOUR OWN RESPONSIBILITY") +
+                                     QStringLiteral(" !!!") + KCrLf + KCrLf + Translate("Continue?"),
+                                 QString(), false, true);
 }
 
 void TLoadChecks::CheckPetrolEmulationVersion() {
@@ -382,10 +396,11 @@ void TLoadChecks::CheckPetrolEmulationVersion() {
     if (cutSpike) {
         text += QStringLiteral(" *** ") + Translate("Limiting high voltage spike") + KCrLf;
     }
-    text += Format(QStringLiteral("[%d] "), {type}) + Caption(TDevStateDI::EngineTypeCaption(type)) + KCrLf + KCrLf +
-            Translate("Found values unsupported by this gas ECU firmware") + QStringLiteral(".") + KCrLf +
-            Common->RequireVer(required) + KCrLf +
-            Format(QStringLiteral("%s: %s"), {Translate("Connected gas ECU has version"), ConnectedFirmwareVersion()}) +
+    text += Format(QStringLiteral("[%d] "), {type}) + Caption(TDevStateDI::EngineTypeCaption(type)) + KCrLf +
+            KCrLf + Translate("Found values unsupported by this gas ECU firmware") + QStringLiteral(".") +
+            KCrLf + Common->RequireVer(required) + KCrLf +
+            Format(QStringLiteral("%s: %s"),
+                   {Translate("Connected gas ECU has version"), ConnectedFirmwareVersion()}) +
             KCrLf + KCrLf + Common->ForcedChangingParams() + QStringLiteral("[1] ") +
             Caption(TDevStateDI::EngineTypeCaption(ENGINE_standard)) + KCrLf + KCrLf +
             Common->CheckSettingAfterRepair() + KCrLf + Common->IgnoringCausesProblems();
@@ -402,13 +417,15 @@ void TLoadChecks::CheckEzpVersion() {
     if (required.isEmpty()) {
         return;
     }
-    const QString text =
-        Translate("EZP - pump valve emulation") + KCrLf + Format(QStringLiteral("[%d] "), {type}) +
-        Translate(EzpTypeName(type)) + KCrLf + KCrLf + Translate("Found values unsupported by this gas ECU firmware") +
-        QStringLiteral(".") + KCrLf + Common->RequireVer(required) + KCrLf +
-        Format(QStringLiteral("%s: %s"), {Translate("Connected gas ECU has version"), ConnectedFirmwareVersion()}) +
-        KCrLf + KCrLf + Common->ForcedChangingParams() + QStringLiteral("[1] ") + Translate(EzpTypeName(EZP_DISABLED)) +
-        KCrLf + KCrLf + Common->CheckSettingAfterRepair() + KCrLf + Common->IgnoringCausesProblems();
+    const QString text = Translate("EZP - pump valve emulation") + KCrLf +
+                         Format(QStringLiteral("[%d] "), {type}) + Translate(EzpTypeName(type)) + KCrLf +
+                         KCrLf + Translate("Found values unsupported by this gas ECU firmware") +
+                         QStringLiteral(".") + KCrLf + Common->RequireVer(required) + KCrLf +
+                         Format(QStringLiteral("%s: %s"),
+                                {Translate("Connected gas ECU has version"), ConnectedFirmwareVersion()}) +
+                         KCrLf + KCrLf + Common->ForcedChangingParams() + QStringLiteral("[1] ") +
+                         Translate(EzpTypeName(EZP_DISABLED)) + KCrLf + KCrLf +
+                         Common->CheckSettingAfterRepair() + KCrLf + Common->IgnoringCausesProblems();
     Common->WarningMessage(text);
     FEmul->SelectEzpType(EZP_DISABLED);
 }
@@ -452,10 +469,16 @@ TLoadChecks::TEmulKind TLoadChecks::Kind(int Index) {
             return k;
         }
         TUIStateDI* s = di->UIState();
-        k = {"Petrol injectors emulation", "Petrol injectors emulation type", s->FDIEngineType, 74, ENGINE_standard,
-             ENGINE_configurable, custom ? custom->FCustomDIEngineTypeTypes : nullptr,
+        k = {"Petrol injectors emulation",
+             "Petrol injectors emulation type",
+             s->FDIEngineType,
+             74,
+             ENGINE_standard,
+             ENGINE_configurable,
+             custom ? custom->FCustomDIEngineTypeTypes : nullptr,
              [di](int T) { di->SelectEngineType(static_cast<TDIEngineType>(T)); },
-             [](int T) { return Caption(TDevStateDI::EngineTypeCaption(T)); }, [] { return true; },
+             [](int T) { return Caption(TDevStateDI::EngineTypeCaption(T)); },
+             [] { return true; },
              [this, di](int T) {
                  di->PrepareLocalEngineForType(static_cast<TDIEngineType>(T), FEngineHint, FEngineStd);
                  return di->SelectedEngineDiffersFromLocal();
@@ -476,58 +499,117 @@ TLoadChecks::TEmulKind TLoadChecks::Kind(int Index) {
     const auto name = [](QString (*F)(int)) { return [F](int T) { return Translate(F(T)); }; };
     switch (Index) {
         case 1:
-            k = {"Emulation 1", nullptr, e->FEmulationTypes[eot1], 6, EMU_Out1_DISABLED, -1,
-                 custom ? custom->FCustomEmulation1 : nullptr, [emul](int T) { emul->SelectEmulation1(T); },
-                 name(&Emulation1TypeName), {}, {}, {}, nullptr, {}, {}};
+            k = {"Emulation 1",
+                 nullptr,
+                 e->FEmulationTypes[eot1],
+                 6,
+                 EMU_Out1_DISABLED,
+                 -1,
+                 custom ? custom->FCustomEmulation1 : nullptr,
+                 [emul](int T) { emul->SelectEmulation1(T); },
+                 name(&Emulation1TypeName),
+                 {},
+                 {},
+                 {},
+                 nullptr,
+                 {},
+                 {}};
             break;
         case 2:
-            k = {"ECW - high pressure emulation", "ECW - high pressure emulation", e->FEmulEcwType, 11, ECW_DISABLED,
-                 ECW_MANUAL, custom ? custom->FCustomEcwTypes : nullptr, [emul](int T) { emul->SelectEcwType(T); },
-                 name(&EcwTypeName), [e] { return e->IsEcwActive(); },
+            k = {"ECW - high pressure emulation",
+                 "ECW - high pressure emulation",
+                 e->FEmulEcwType,
+                 11,
+                 ECW_DISABLED,
+                 ECW_MANUAL,
+                 custom ? custom->FCustomEcwTypes : nullptr,
+                 [emul](int T) { emul->SelectEcwType(T); },
+                 name(&EcwTypeName),
+                 [e] { return e->IsEcwActive(); },
                  [this, emul](int T) {
                      emul->PrepareLocalEcwForType(T, FEcwSamples);
                      return emul->SelectedEcwDiffersFromLocal();
                  },
-                 [this, emul] { emul->CopyLocalEcwToSelected(true, FEcwSamples); }, e->FEmulLocalEcwParamsDiffers, {},
+                 [this, emul] { emul->CopyLocalEcwToSelected(true, FEcwSamples); },
+                 e->FEmulLocalEcwParamsDiffers,
+                 {},
                  [emul] { return emul->FormatEcwTypeString(false, false); }};
             break;
         case 3:
-            k = {"EZP - pump valve emulation", "EZP - pump valve emulation", e->FEmulEzpType, 28, EZP_DISABLED,
-                 EZP_MANUAL, custom ? custom->FCustomEzpTypes : nullptr, [emul](int T) { emul->SelectEzpType(T); },
-                 name(&EzpTypeName), [e] { return e->IsEzpAnalogActive(); },
+            k = {"EZP - pump valve emulation",
+                 "EZP - pump valve emulation",
+                 e->FEmulEzpType,
+                 28,
+                 EZP_DISABLED,
+                 EZP_MANUAL,
+                 custom ? custom->FCustomEzpTypes : nullptr,
+                 [emul](int T) { emul->SelectEzpType(T); },
+                 name(&EzpTypeName),
+                 [e] { return e->IsEzpAnalogActive(); },
                  [emul](int T) {
                      emul->PrepareLocalEzpForType(T);
                      return emul->SelectedEzpDiffersFromLocal();
                  },
-                 [emul] { emul->CopyLocalEzpToSelected(true); }, e->FEmulLocalEzpParamsDiffers,
+                 [emul] { emul->CopyLocalEzpToSelected(true); },
+                 e->FEmulLocalEzpParamsDiffers,
                  [this](int T) { return RequiredFirmwareForEzp(T); },
                  [emul] { return emul->FormatEzpTypeString(false, false); }};
             break;
         case 4:
-            k = {"Emulation 2", nullptr, e->FEmulationTypes[eot2], 5, EMU_Out2_DISABLED, -1,
-                 custom ? custom->FCustomEmulation2 : nullptr, [emul](int T) { emul->SelectEmulation2(T); },
-                 name(&Emulation2TypeName), {}, {}, {}, nullptr, {}, {}};
+            k = {"Emulation 2",
+                 nullptr,
+                 e->FEmulationTypes[eot2],
+                 5,
+                 EMU_Out2_DISABLED,
+                 -1,
+                 custom ? custom->FCustomEmulation2 : nullptr,
+                 [emul](int T) { emul->SelectEmulation2(T); },
+                 name(&Emulation2TypeName),
+                 {},
+                 {},
+                 {},
+                 nullptr,
+                 {},
+                 {}};
             break;
         case 5:
-            k = {"EPP - fuel level emulation", "EPP - fuel level emulation", e->FEmulEppType, 7, EPP_TYPE_DISABLED,
-                 EPP_TYPE_MANUAL, custom ? custom->FCustomEppTypes : nullptr, [emul](int T) { emul->SelectEppType(T); },
-                 name(&EppTypeName), [e] { return e->IsEppActive(); },
+            k = {"EPP - fuel level emulation",
+                 "EPP - fuel level emulation",
+                 e->FEmulEppType,
+                 7,
+                 EPP_TYPE_DISABLED,
+                 EPP_TYPE_MANUAL,
+                 custom ? custom->FCustomEppTypes : nullptr,
+                 [emul](int T) { emul->SelectEppType(T); },
+                 name(&EppTypeName),
+                 [e] { return e->IsEppActive(); },
                  [emul](int T) {
                      emul->PrepareLocalEppForType(T);
                      return emul->SelectedEppDiffersFromLocal();
                  },
-                 [emul] { emul->CopyLocalEppToSelected(true); }, e->FEmulLocalEppParamsDiffers, {},
+                 [emul] { emul->CopyLocalEppToSelected(true); },
+                 e->FEmulLocalEppParamsDiffers,
+                 {},
                  [emul] { return emul->FormatEppTypeString(false, false); }};
             break;
         case 6:
-            k = {"EOC - inverted sensor emulation", "EOC - inverted sensor emulation", e->FEmulEocType, 5, EOC_DISABLED,
-                 EOC_MANUAL, custom ? custom->FCustomEocTypes : nullptr, [emul](int T) { emul->SelectEocType(T); },
-                 name(&EocTypeName), [e] { return e->IsEocActive(); },
+            k = {"EOC - inverted sensor emulation",
+                 "EOC - inverted sensor emulation",
+                 e->FEmulEocType,
+                 5,
+                 EOC_DISABLED,
+                 EOC_MANUAL,
+                 custom ? custom->FCustomEocTypes : nullptr,
+                 [emul](int T) { emul->SelectEocType(T); },
+                 name(&EocTypeName),
+                 [e] { return e->IsEocActive(); },
                  [emul](int T) {
                      emul->PrepareLocalEocForType(T);
                      return emul->SelectedEocDiffersFromLocal();
                  },
-                 [emul] { emul->CopyLocalEocToSelected(true); }, e->FEmulLocalEocParamsDiffers, {},
+                 [emul] { emul->CopyLocalEocToSelected(true); },
+                 e->FEmulLocalEocParamsDiffers,
+                 {},
                  [emul] { return emul->FormatEocTypeString(false, false); }};
             break;
         default:
@@ -646,9 +728,9 @@ void TLoadChecks::CheckLinearCorrAfterConnect(TLinearCorrs* Corr, const QString&
     if (defaultNeeded) {
         text += Common->RequiredDefaultValues() + QStringLiteral(".") + RepairQuestionTail();
     } else {
-        text += Translate("Program may try to repair this correction automatically") + QStringLiteral(".") + KCrLf +
-                KCrLf + Common->IgnoringCausesProblems() + KCrLf + KCrLf + Common->CheckSettingAfterRepair() + KCrLf +
-                KCrLf + Common->DoYouWantToRepair();
+        text += Translate("Program may try to repair this correction automatically") + QStringLiteral(".") +
+                KCrLf + KCrLf + Common->IgnoringCausesProblems() + KCrLf + KCrLf +
+                Common->CheckSettingAfterRepair() + KCrLf + KCrLf + Common->DoYouWantToRepair();
     }
     if (Ask(text, true)) {
         FTarvo->ValidateAndRecalculateLinearCorr(Corr, AName, messages, defaultNeeded, true);
@@ -674,8 +756,8 @@ void TLoadChecks::CheckCorrsMapAfterConnect(TMapCorrs* Corr, int Number) {
     if (messages.isEmpty()) {
         return;
     }
-    if (Ask(MapHeading(Number) + messages + KCrLf + KCrLf + Common->RequiredDefaultValues() + QStringLiteral(".") +
-                RepairQuestionTail(),
+    if (Ask(MapHeading(Number) + messages + KCrLf + KCrLf + Common->RequiredDefaultValues() +
+                QStringLiteral(".") + RepairQuestionTail(),
             true)) {
         Corr->CheckLoadedMapCorrs(true, messages);
     }
@@ -692,10 +774,12 @@ void TLoadChecks::CheckGasInjParamsAfterConnect() {
         return;
     }
     const QString text =
-        GasInjectorName(injector) + KCrLf + KCrLf + Translate("Gas injectors parameters do not match selected injector.") +
-        KCrLf + Common->RequiredDefaultValues() + QStringLiteral(".") + KCrLf + KCrLf +
+        GasInjectorName(injector) + KCrLf + KCrLf +
+        Translate("Gas injectors parameters do not match selected injector.") + KCrLf +
+        Common->RequiredDefaultValues() + QStringLiteral(".") + KCrLf + KCrLf +
         Translate("It was probably set using different software version") + QStringLiteral(".") + KCrLf +
-        Translate("If you have the MOST RECENT software version it is HIGHLY RECOMMENDED to update those parameters") +
+        Translate(
+            "If you have the MOST RECENT software version it is HIGHLY RECOMMENDED to update those parameters") +
         QStringLiteral(".") + RepairQuestionTail();
     if (Ask(text, false)) {
         FTarvo->SelectGasInjectors(injector);
@@ -720,7 +804,8 @@ void TLoadChecks::AfterConnectCheck(const TEmulKind& Kind) {
     }
     const QString required = Kind.RequiredFirmware ? Kind.RequiredFirmware(type) : QString();
     if (!required.isEmpty()) {
-        if (Ask(heading + Common->EmulationParametersDiffStringOldFirmware(ConnectedFirmwareVersion(), required),
+        if (Ask(heading +
+                    Common->EmulationParametersDiffStringOldFirmware(ConnectedFirmwareVersion(), required),
                 false) &&
             FOnExecuteUpdateAction) {
             FOnExecuteUpdateAction();

@@ -43,8 +43,8 @@ public:
     };
 
     // Any module may be nullptr (its checks are skipped); Custom and Config too.
-    TLoadChecks(TModuleTarvo* Tarvo, TModuleDI* DI, TModuleEmul* Emul, TModuleDevice* Device, IManager* Manager,
-                TOrvexLogic* Logic, TCustom* ACustom, TConfig* AConfig);
+    TLoadChecks(TModuleTarvo* Tarvo, TModuleDI* DI, TModuleEmul* Emul, TModuleDevice* Device,
+                IManager* Manager, TOrvexLogic* Logic, TCustom* ACustom, TConfig* AConfig);
 
     // --- after loading a settings file; false stops the load
     bool CheckLoadedVariablesAfterLoadConfig(const TDataTransferOptions& DataOptions, bool FileFromNewerSoft);

@@ -2,8 +2,8 @@
 
 #include "App.Preferences.h"
 #include "Lib.Common.h"
-#include "Lib.OrvexController.h"
 #include "Lib.DataState.h"
+#include "Lib.OrvexController.h"
 #include "Lib.OrvexLogic.h"
 #include "Lib.OrvexManager.h"
 #include "Lib.Rtl.h"
@@ -34,16 +34,20 @@ TSectionNames RangeOf(TSectionName First, TSectionName Last) {
 }
 
 TSectionNames CorrsMap(int n) {
-    return {static_cast<TSectionName>(snTarvoMapCorrs1 + n - 1), static_cast<TSectionName>(snTarvoMapCorrsVal1 + n - 1)};
+    return {static_cast<TSectionName>(snTarvoMapCorrs1 + n - 1),
+            static_cast<TSectionName>(snTarvoMapCorrsVal1 + n - 1)};
 }
 
 // The newer-version question around its first part and its advice line.
 QString NewerVersionQuestion(const QString& Head, const QString& Advice) {
-    return Head + KCrLf + KCrLf + Translate("Some settings might not be loaded correctly and may not be supported by this program.") +
+    return Head + KCrLf + KCrLf +
+           Translate(
+               "Some settings might not be loaded correctly and may not be supported by this program.") +
            KCrLf + KCrLf + Translate("CAUTION") + QStringLiteral("!!!") + KCrLf +
-           Translate("It is highly NOT RECOMMENDED to continue loading settings.") + KCrLf + Advice + KCrLf + KCrLf +
-           QStringLiteral("!!! ") + Translate("YOU LOAD THIS SETTINGS FILE ON YOUR OWN RESPONSIBILITY") +
-           QStringLiteral(" !!!") + KCrLf + KCrLf + Translate("Continue?");
+           Translate("It is highly NOT RECOMMENDED to continue loading settings.") + KCrLf + Advice + KCrLf +
+           KCrLf + QStringLiteral("!!! ") +
+           Translate("YOU LOAD THIS SETTINGS FILE ON YOUR OWN RESPONSIBILITY") + QStringLiteral(" !!!") +
+           KCrLf + KCrLf + Translate("Continue?");
 }
 
 QString InvalidFormat(const QString& Reason) {
@@ -63,21 +67,22 @@ QString ListEntries(const QStringList& Entries) {
 }
 
 const char* const KModuleNames[4] = {"Tarvo", "DI", "OBD", "EMUL"};
-const char* const KModuleVersionKeys[4] = {"AppMainModuleVersion", "AppExt1ModuleVersion", "AppExt2ModuleVersion",
-                                           "AppExt3ModuleVersion"};
+const char* const KModuleVersionKeys[4] = {"AppMainModuleVersion", "AppExt1ModuleVersion",
+                                           "AppExt2ModuleVersion", "AppExt3ModuleVersion"};
 
 }  // namespace
 
 TSectionNames SettingsFullSaveSections() {
-    TSectionNames s{snDevInfo,          snTarvoDebugConfig, snTarvoConfig,     snTarvoPanel,         snTarvoBanks,
-                    snTarvoCalibration, snTarvoModel,       snTarvoModelIdle,  snTarvoMapPetrol,     snTarvoMapGas,
-                    snTarvoCorrPsys,    snTarvoCorrTgas,    snTarvoCorrRpm,    snTarvoCorrPcol,      snTarvoCorrTred,
-                    snTarvoCorrTeng,    snTarvoCorrPsysInt, snTarvoCorrUniver1, snTarvoCorrUniver2,  snTarvoAdaptMosa,
-                    snTarvoDiagnostic,  snTarvoErrors,      snDIPredefined,    snDIConfig,           snDIEngineSelected,
-                    snDIEngineCustom,   snObdConfig,        snObdAdaptValues,  snObdAdaptRanges,     snEmulConfig,
-                    snEmulLinear1,      snEmulLinear2,      snEmulLinear6,     snEmulLinear7,        snEmulSlowOut,
-                    snEmulModulation,   snEmulEcw,          snEmulEzp,         snEmulEpp,            snEmulEcn,
-                    snEmulEzpRef,       snEmulEoc};
+    TSectionNames s{
+        snDevInfo,          snTarvoDebugConfig, snTarvoConfig,      snTarvoPanel,       snTarvoBanks,
+        snTarvoCalibration, snTarvoModel,       snTarvoModelIdle,   snTarvoMapPetrol,   snTarvoMapGas,
+        snTarvoCorrPsys,    snTarvoCorrTgas,    snTarvoCorrRpm,     snTarvoCorrPcol,    snTarvoCorrTred,
+        snTarvoCorrTeng,    snTarvoCorrPsysInt, snTarvoCorrUniver1, snTarvoCorrUniver2, snTarvoAdaptMosa,
+        snTarvoDiagnostic,  snTarvoErrors,      snDIPredefined,     snDIConfig,         snDIEngineSelected,
+        snDIEngineCustom,   snObdConfig,        snObdAdaptValues,   snObdAdaptRanges,   snEmulConfig,
+        snEmulLinear1,      snEmulLinear2,      snEmulLinear6,      snEmulLinear7,      snEmulSlowOut,
+        snEmulModulation,   snEmulEcw,          snEmulEzp,          snEmulEpp,          snEmulEcn,
+        snEmulEzpRef,       snEmulEoc};
     s += RangeOf(snTarvoMapPetrol2000, snTarvoMapPetrol6000);
     s += RangeOf(snTarvoMapGas2000, snTarvoMapGas6000);
     s += RangeOf(snTarvoMapCorrs1, snTarvoMapCorrs12);
@@ -87,41 +92,43 @@ TSectionNames SettingsFullSaveSections() {
 
 TSectionNames SettingsLoadSections(TDataTransferOption Option) {
     switch (Option) {
-    case dtoSettings: {
-        TSectionNames s = SettingsFullSaveSections();
-        s.Exclude(snDevInfo);
-        return s;
-    }
-    case dtoConfig:
-        return {snTarvoConfig, snTarvoPanel, snTarvoBanks};
-    case dtoModel:
-        return {snTarvoModel, snTarvoModelIdle};
-    case dtoMaps:
-        return TSectionNames{snTarvoMapPetrol, snTarvoMapGas} + RangeOf(snTarvoMapPetrol2000, snTarvoMapPetrol6000) +
-               RangeOf(snTarvoMapGas2000, snTarvoMapGas6000);
-    case dtoCorrsMaps: {
-        TSectionNames s;
-        for (int n = 1; n <= 12; ++n) {
-            if (n != 8) {
-                s += CorrsMap(n);
+        case dtoSettings: {
+            TSectionNames s = SettingsFullSaveSections();
+            s.Exclude(snDevInfo);
+            return s;
+        }
+        case dtoConfig:
+            return {snTarvoConfig, snTarvoPanel, snTarvoBanks};
+        case dtoModel:
+            return {snTarvoModel, snTarvoModelIdle};
+        case dtoMaps:
+            return TSectionNames{snTarvoMapPetrol, snTarvoMapGas} +
+                   RangeOf(snTarvoMapPetrol2000, snTarvoMapPetrol6000) +
+                   RangeOf(snTarvoMapGas2000, snTarvoMapGas6000);
+        case dtoCorrsMaps: {
+            TSectionNames s;
+            for (int n = 1; n <= 12; ++n) {
+                if (n != 8) {
+                    s += CorrsMap(n);
+                }
             }
+            return s;
         }
-        return s;
-    }
-    case dtoConfigDI:
-        return {snDIPredefined, snDIConfig, snDIEngineSelected, snDIEngineCustom};
-    case dtoEngineManualDI:
-        return {snDIEngineCustom};
-    case dtoEmul:
-        return {snEmulConfig, snEmulLinear1,    snEmulLinear2, snEmulLinear6, snEmulLinear7, snEmulSlowOut, snEmulModulation,
-                snEmulEcw,    snEmulEzp,        snEmulEpp,     snEmulEcn,     snEmulEzpRef,  snEmulEoc};
-    case dtoOBD:
-        return {snObdConfig, snObdAdaptValues, snObdAdaptRanges};
-    default:
-        if (Option >= dtoCorrsMaps1 && Option <= dtoCorrsMaps12) {
-            return CorrsMap(Option - dtoCorrsMaps1 + 1);
-        }
-        return {};
+        case dtoConfigDI:
+            return {snDIPredefined, snDIConfig, snDIEngineSelected, snDIEngineCustom};
+        case dtoEngineManualDI:
+            return {snDIEngineCustom};
+        case dtoEmul:
+            return {snEmulConfig,  snEmulLinear1,    snEmulLinear2, snEmulLinear6, snEmulLinear7,
+                    snEmulSlowOut, snEmulModulation, snEmulEcw,     snEmulEzp,     snEmulEpp,
+                    snEmulEcn,     snEmulEzpRef,     snEmulEoc};
+        case dtoOBD:
+            return {snObdConfig, snObdAdaptValues, snObdAdaptRanges};
+        default:
+            if (Option >= dtoCorrsMaps1 && Option <= dtoCorrsMaps12) {
+                return CorrsMap(Option - dtoCorrsMaps1 + 1);
+            }
+            return {};
     }
 }
 
@@ -138,54 +145,60 @@ QString SettingsHeaderSection(bool Predefined) {
 
 QString SettingsLoadQuestion(TDataTransferOption Option) {
     switch (Option) {
-    case dtoConfig:
-        return Translate("Save configuration to device?");
-    case dtoModel:
-        return Translate("Save model to device?") + KCrLf +
-               Translate("Changing model invalidates GAS map, it will be cleared after writing settings.");
-    case dtoMaps:
-        return Translate("Save all petrol and gas maps to device?");
-    case dtoCorrsMaps:
-        return Translate("Save all correction maps to device?");
-    case dtoConfigDI:
-        return Translate("Save all direct injection settings to device?");
-    case dtoEngineManualDI:
-        return Translate("Save all configurable petrol injectors emulation settings to device?");
-    case dtoEmul:
-        return Translate("Save all input/output emulation settings to device?");
-    case dtoOBD:
-        return Translate("Save all OBD settings to device?");
-    case dtoSettings:
-        return Translate("Save settings to device?");
-    default:
-        return Translate("Save this correction map to device?");
+        case dtoConfig:
+            return Translate("Save configuration to device?");
+        case dtoModel:
+            return Translate("Save model to device?") + KCrLf +
+                   Translate(
+                       "Changing model invalidates GAS map, it will be cleared after writing settings.");
+        case dtoMaps:
+            return Translate("Save all petrol and gas maps to device?");
+        case dtoCorrsMaps:
+            return Translate("Save all correction maps to device?");
+        case dtoConfigDI:
+            return Translate("Save all direct injection settings to device?");
+        case dtoEngineManualDI:
+            return Translate("Save all configurable petrol injectors emulation settings to device?");
+        case dtoEmul:
+            return Translate("Save all input/output emulation settings to device?");
+        case dtoOBD:
+            return Translate("Save all OBD settings to device?");
+        case dtoSettings:
+            return Translate("Save settings to device?");
+        default:
+            return Translate("Save this correction map to device?");
     }
 }
 
 QString SettingsLoadInformation(TDataTransferOption Option) {
     switch (Option) {
-    case dtoConfig:
-        return Translate("Configuration is loaded into Off-line mode and WILL NOT BE SAVED to device!");
-    case dtoModel:
-        return Translate("Model is loaded into Off-line mode and WILL NOT BE SAVED to device!");
-    case dtoMaps:
-        return Translate("All petrol and gas maps are loaded into Off-line mode and WILL NOT BE SAVED to device!");
-    case dtoCorrsMaps:
-        return Translate("All correction maps are loaded into Off-line mode and WILL NOT BE SAVED to device!");
-    case dtoConfigDI:
-        return Translate("Direct injection settings are loaded into Off-line mode and WILL NOT BE SAVED to device!");
-    case dtoEngineManualDI:
-        return Translate("Configurable petrol injectors emulation settings are loaded into Off-line mode and WILL NOT "
-                         "BE SAVED to device!");
-    case dtoEmul:
-        return Translate(
-            "Input/output emulation settings are loaded into Off-line mode and WILL NOT BE SAVED to device!");
-    case dtoOBD:
-        return Translate("OBD settings are loaded into Off-line mode and WILL NOT BE SAVED to device!");
-    case dtoSettings:
-        return Translate("Settings are loaded into Off-line mode and WILL NOT BE SAVED to device!");
-    default:
-        return Translate("This correction map is loaded into Off-line mode and WILL NOT BE SAVED to device!");
+        case dtoConfig:
+            return Translate("Configuration is loaded into Off-line mode and WILL NOT BE SAVED to device!");
+        case dtoModel:
+            return Translate("Model is loaded into Off-line mode and WILL NOT BE SAVED to device!");
+        case dtoMaps:
+            return Translate(
+                "All petrol and gas maps are loaded into Off-line mode and WILL NOT BE SAVED to device!");
+        case dtoCorrsMaps:
+            return Translate(
+                "All correction maps are loaded into Off-line mode and WILL NOT BE SAVED to device!");
+        case dtoConfigDI:
+            return Translate(
+                "Direct injection settings are loaded into Off-line mode and WILL NOT BE SAVED to device!");
+        case dtoEngineManualDI:
+            return Translate(
+                "Configurable petrol injectors emulation settings are loaded into Off-line mode and WILL NOT "
+                "BE SAVED to device!");
+        case dtoEmul:
+            return Translate(
+                "Input/output emulation settings are loaded into Off-line mode and WILL NOT BE SAVED to device!");
+        case dtoOBD:
+            return Translate("OBD settings are loaded into Off-line mode and WILL NOT BE SAVED to device!");
+        case dtoSettings:
+            return Translate("Settings are loaded into Off-line mode and WILL NOT BE SAVED to device!");
+        default:
+            return Translate(
+                "This correction map is loaded into Off-line mode and WILL NOT BE SAVED to device!");
     }
 }
 
@@ -221,7 +234,8 @@ namespace {
 // timers it stopped and takes the hourglass away on every path out.
 class TTimersStopped {
 public:
-    TTimersStopped(TOrvexController* Controller, const std::function<void(bool)>& Hourglass, const QString& Caller)
+    TTimersStopped(TOrvexController* Controller, const std::function<void(bool)>& Hourglass,
+                   const QString& Caller)
         : FController(Controller), FHourglass(Hourglass), FCaller(Caller) {
         if (FController) {
             FController->StopTimers(FMain, FThread, FCaller);
@@ -262,8 +276,8 @@ bool TSettingsFile::PerformSaveSettingsFile(bool Encrypted, bool Predefined) {
     }
     if (!ApplicationMode() && !(FOnCheckAppInfoData && FOnCheckAppInfoData()) && Common &&
         !Common->YesNoQuestion(Translate("Saving settings in OFF-LINE mode.") + KCrLf + KCrLf +
-                                   Translate("These settings does not come from the Gas ECU.") + KCrLf + KCrLf +
-                                   Translate("Continue?"),
+                                   Translate("These settings does not come from the Gas ECU.") + KCrLf +
+                                   KCrLf + Translate("Continue?"),
                                QString(), true, false)) {
         return false;
     }
@@ -323,14 +337,16 @@ bool TSettingsFile::FileSaveSettings(bool Encrypted, bool Predefined) {
     return true;
 }
 
-bool TSettingsFile::PerformLoadSettingsFile(TDataTransferOption LoadOptions, bool RestoreAfterUpgrade, bool Encrypted,
-                                            bool Silent, bool Predefined) {
-    if (!RestoreAfterUpgrade && FController && !FController->LastChanceForSavingOfflineSettings(lcaConnecting)) {
+bool TSettingsFile::PerformLoadSettingsFile(TDataTransferOption LoadOptions, bool RestoreAfterUpgrade,
+                                            bool Encrypted, bool Silent, bool Predefined) {
+    if (!RestoreAfterUpgrade && FController &&
+        !FController->LastChanceForSavingOfflineSettings(lcaConnecting)) {
         return false;
     }
     if (FLogic && FLogic->IsPredefinedSettingsActive() && LoadOptions != dtoSettings) {
         if (Common) {
-            Common->WarningMessage(Translate("..Cannot load settings file partially when predefined settings are active."));
+            Common->WarningMessage(
+                Translate("..Cannot load settings file partially when predefined settings are active."));
         }
         return false;
     }
@@ -366,8 +382,8 @@ bool TSettingsFile::PerformLoadSettingsFile(TDataTransferOption LoadOptions, boo
         return true;
     }
     if (Common) {
-        Common->ErrorMessage(Translate("Could not write all settings. Switching to OFF-LINE mode.") + KCrLf + KCrLf +
-                             Translate("Try to reconnect and load settings again"));
+        Common->ErrorMessage(Translate("Could not write all settings. Switching to OFF-LINE mode.") + KCrLf +
+                             KCrLf + Translate("Try to reconnect and load settings again"));
     }
     stopped.KeepThreadStopped();
     if (FController) {
@@ -415,8 +431,9 @@ bool TSettingsFile::FileLoadSettings(TDataTransferOption LoadOptions, bool& WasW
         }
         FLastOpenSaveSettingsPath = QFileInfo(fileName).absoluteFilePath();
     }
-    const bool loaded = LoadSettings(fileName, SettingsLoadSections(LoadOptions), {LoadOptions}, WasWrittingToDevice,
-                                     QString(), RestoreAfterUpgrade, false, Encrypted, Predefined);
+    const bool loaded =
+        LoadSettings(fileName, SettingsLoadSections(LoadOptions), {LoadOptions}, WasWrittingToDevice,
+                     QString(), RestoreAfterUpgrade, false, Encrypted, Predefined);
     if (loaded) {
         FLastLoadedSettingsFile = fileName;
     }
@@ -432,16 +449,18 @@ TSettingsFileHeader TSettingsFile::DefaultHeader() {
     const QDateTime now = QDateTime::currentDateTime();
     h.SaveDate = locale.toString(now.date(), QLocale::ShortFormat) + QLatin1Char(' ') +
                  locale.toString(now.time(), QLocale::LongFormat);
-    auto* device = FManager ? dynamic_cast<TModuleDevice*>(FManager->GetModuleByName(QStringLiteral("DevGasECU")))
-                            : nullptr;
+    auto* device = FManager
+                       ? dynamic_cast<TModuleDevice*>(FManager->GetModuleByName(QStringLiteral("DevGasECU")))
+                       : nullptr;
     const QString internalName = Common ? Common->GetVerInternalName() : QString();
     h.Device = Format(QStringLiteral("%s %s"), {Common ? Common->GetVerFileDescription() : QString(),
-                                               device ? device->GetConnectedDeviceInfoString() : QString()});
+                                                device ? device->GetConnectedDeviceInfoString() : QString()});
     h.Version = device ? device->GetFullSN(false) : QString();
     h.CompileDate = UIText(QStringLiteral("AppDateCompilation"));
     h.CompileTime = UIText(QStringLiteral("AppTimeCompilation"));
     h.Product = Common ? Common->GetVerProductName() : QString();
-    h.SoftVersion = Format(QStringLiteral("%s %s"), {Common ? Common->GetVerFileVersion() : QString(), internalName});
+    h.SoftVersion =
+        Format(QStringLiteral("%s %s"), {Common ? Common->GetVerFileVersion() : QString(), internalName});
     // The program line and the firmware lines of the link's mode.
     TProductInfoArray info;
     TOrvexController::PrepareProductInfo(info, device, FManager && FManager->IsBootloaderModeActive(),
@@ -464,8 +483,9 @@ bool TSettingsFile::ShouldPrepareOfflineData() {
     if (FOnCheckAppInfoData) {
         return !FOnCheckAppInfoData();
     }
-    auto* device = FManager ? dynamic_cast<TModuleDevice*>(FManager->GetModuleByName(QStringLiteral("DevGasECU")))
-                            : nullptr;
+    auto* device = FManager
+                       ? dynamic_cast<TModuleDevice*>(FManager->GetModuleByName(QStringLiteral("DevGasECU")))
+                       : nullptr;
     return device && !device->CheckAppInfoData();
 }
 
@@ -484,14 +504,38 @@ void TSettingsFile::PrepareOfflineDevInfo() {
     // standard multi-point controller, so the file always carries an identity the reader accepts.
     int type = 3, target = 1, kind = 2;
     switch (viewMode) {
-    case AT_DI_M48_std: type = 2; target = 1; kind = 1; break;
-    case AT_MPI_S24_std: target = 2; kind = 3; break;
-    case AT_MPI_M32_eco: target = 3; kind = 4; break;
-    case AT_MPI_M32M32_basic: target = 4; kind = 5; break;
-    case AT_MPI_M32M32_obd: target = 4; kind = 6; break;
-    case AT_MPI_M32M32_expert: target = 4; kind = 7; break;
-    case AT_DIESEL_M48_std: type = 5; target = 1; kind = 8; break;
-    default: break;
+        case AT_DI_M48_std:
+            type = 2;
+            target = 1;
+            kind = 1;
+            break;
+        case AT_MPI_S24_std:
+            target = 2;
+            kind = 3;
+            break;
+        case AT_MPI_M32_eco:
+            target = 3;
+            kind = 4;
+            break;
+        case AT_MPI_M32M32_basic:
+            target = 4;
+            kind = 5;
+            break;
+        case AT_MPI_M32M32_obd:
+            target = 4;
+            kind = 6;
+            break;
+        case AT_MPI_M32M32_expert:
+            target = 4;
+            kind = 7;
+            break;
+        case AT_DIESEL_M48_std:
+            type = 5;
+            target = 1;
+            kind = 8;
+            break;
+        default:
+            break;
     }
     auto set = [this](const char* Name, int Value) {
         if (TVariable* v = FUIState->GetVariableByName(QString::fromLatin1(Name))) {
@@ -572,8 +616,8 @@ void TSettingsFile::WriteInformationalSections(TCryptableIniFile& Ini) {
                                 UIInt(prefix + QStringLiteral("TimeOfLastOccurOverflow")), present,
                                 FOnGetErrorName ? FOnGetErrorName(code) : EepromErrorDescription(code)}));
     }
-    for (const char* name :
-         {"OBDAutoClearErrorsCountERR", "OBDAutoClearErrorsCountOK", "OBDAutoClearErrorsIgnWithoutCodesCount"}) {
+    for (const char* name : {"OBDAutoClearErrorsCountERR", "OBDAutoClearErrorsCountOK",
+                             "OBDAutoClearErrorsIgnWithoutCodesCount"}) {
         const QString key = QString::fromLatin1(name);
         if (FUIState->GetVariableByName(key)) {
             Ini.WriteString(QStringLiteral("OBDaceCustomVars_Counters"), key, QString::number(UIInt(key)));
@@ -587,7 +631,7 @@ void TSettingsFile::WriteInformationalSections(TCryptableIniFile& Ini) {
             }
             Ini.WriteString(Section, key,
                             Format(QStringLiteral("%s [%d]"), {TCommon::DecodeOBDTroubleCodes(UIInt(key)),
-                                                              UIInt(QString::fromLatin1(Counters).arg(i))}));
+                                                               UIInt(QString::fromLatin1(Counters).arg(i))}));
         }
     };
     table(QStringLiteral("OBDaceCustomVars_UserTable"), "OBDACEUserTable%1", "OBDACEcntUserTable%1", 20);
@@ -598,7 +642,8 @@ void TSettingsFile::WriteInformationalSections(TCryptableIniFile& Ini) {
               std::pair{"OBDcustomPendingTroubleCodes", "OBDPendingError_"}}) {
             const QString key = QString::fromLatin1(prefix) + QString::number(i);
             if (FUIState->GetVariableByName(key)) {
-                Ini.WriteString(QString::fromLatin1(section), key, TCommon::DecodeOBDTroubleCodes(UIInt(key)));
+                Ini.WriteString(QString::fromLatin1(section), key,
+                                TCommon::DecodeOBDTroubleCodes(UIInt(key)));
             }
         }
     }
@@ -606,7 +651,8 @@ void TSettingsFile::WriteInformationalSections(TCryptableIniFile& Ini) {
 
 void TSettingsFile::SaveSettings(const QString& FileName, TSectionNames SaveSections, bool Encrypted,
                                  bool Predefined) {
-    if (!Predefined && FManager && FLogic && FManager->GetDirectInjection() && FLogic->IsPredefinedSettingsActive()) {
+    if (!Predefined && FManager && FLogic && FManager->GetDirectInjection() &&
+        FLogic->IsPredefinedSettingsActive()) {
         FLogic->SetPredefinedSettingsuserMod();
         // The controller learns at once that its set was changed.
         auto* di = dynamic_cast<TModuleDI*>(FManager->GetModuleByName(QStringLiteral("DI")));
@@ -641,8 +687,8 @@ void TSettingsFile::SaveSettings(const QString& FileName, TSectionNames SaveSect
 // ------------------------------------------------------------------------------------------------
 // Loading
 
-bool TSettingsFile::LoadSettingsHeader(TCryptableIniFile& SettingsFile, bool& FileFromNewerSoft, bool Predefined,
-                                       bool Silent) {
+bool TSettingsFile::LoadSettingsHeader(TCryptableIniFile& SettingsFile, bool& FileFromNewerSoft,
+                                       bool Predefined, bool Silent) {
     FileFromNewerSoft = false;
     QString header = SettingsHeaderSection(Predefined);
     if (!Predefined && SettingsFile.ReadSection(header).isEmpty()) {
@@ -695,18 +741,19 @@ bool TSettingsFile::LoadSettingsHeader(TCryptableIniFile& SettingsFile, bool& Fi
             SettingsFile.ReadString(devInfo, QString::fromLatin1(KModuleVersionKeys[i]), QString()), v);
         fileVersions[i] = isInt ? v : 0;
         if (isInt && v > SupportedModuleVersion) {
-            lines += Format(QStringLiteral("%s: [%d], %s: [%d]"), {QString::fromLatin1(KModuleNames[i]), v,
-                                                                    Translate("Supported version"),
-                                                                    SupportedModuleVersion}) +
+            lines += Format(QStringLiteral("%s: [%d], %s: [%d]"),
+                            {QString::fromLatin1(KModuleNames[i]), v, Translate("Supported version"),
+                             SupportedModuleVersion}) +
                      KCrLf;
         }
     }
     bool result = true;
     if (!lines.isEmpty()) {
-        result = ask(NewerVersionQuestion(Translate("* Selected file contains settings for newer version of device") +
-                                              QStringLiteral(":") + KCrLf + KCrLf + lines.chopped(2),
-                                          Translate("Please update your PC SOFTWARE first and try again.")),
-                     false, true);
+        result = ask(
+            NewerVersionQuestion(Translate("* Selected file contains settings for newer version of device") +
+                                     QStringLiteral(":") + KCrLf + KCrLf + lines.chopped(2),
+                                 Translate("Please update your PC SOFTWARE first and try again.")),
+            false, true);
     }
 
     const QString softVersion = SettingsFile.ReadString(header, QStringLiteral("SoftVersion"), QString());
@@ -719,10 +766,11 @@ bool TSettingsFile::LoadSettingsHeader(TCryptableIniFile& SettingsFile, bool& Fi
                    QString::compare(fileInternal, ownInternal, Qt::CaseSensitive) > 0)) {
         FileFromNewerSoft = true;
         if (!Silent) {
-            result = ask(NewerVersionQuestion(Format(QStringLiteral("%s [%s %s]"),
-                                                     {Translate("* Selected file contains settings saved in newer program:"),
-                                                      fileVersion, fileInternal}),
-                                              Translate("Please update your PC SOFTWARE first and try again.")),
+            result = ask(NewerVersionQuestion(
+                             Format(QStringLiteral("%s [%s %s]"),
+                                    {Translate("* Selected file contains settings saved in newer program:"),
+                                     fileVersion, fileInternal}),
+                             Translate("Please update your PC SOFTWARE first and try again.")),
                          false, true);
         }
     }
@@ -732,7 +780,8 @@ bool TSettingsFile::LoadSettingsHeader(TCryptableIniFile& SettingsFile, bool& Fi
         const int ownTarget = UIInt(QStringLiteral("AppTarget"));
         if (appType != ownType || appTarget != ownTarget) {
             const QString fileDesign =
-                (TModuleCommon::GetTesterProductNameStringInt(devInt(QStringLiteral("TesterProductName"), present), false) +
+                (TModuleCommon::GetTesterProductNameStringInt(
+                     devInt(QStringLiteral("TesterProductName"), present), false) +
                  QLatin1Char(' ') +
                  TModuleCommon::GetDevAppDesignatorInt(appType, appTarget,
                                                        devInt(QStringLiteral("TesterProductName"), present)) +
@@ -741,8 +790,8 @@ bool TSettingsFile::LoadSettingsHeader(TCryptableIniFile& SettingsFile, bool& Fi
                      devInt(QStringLiteral("TesterApplicationType"), present),
                      devInt(QStringLiteral("TesterProductName"), present), false))
                     .trimmed();
-            const QString text = Translate("* Selected file contains settings for different device.") + KCrLf + KCrLf +
-                                 Translate("Connected device") + QStringLiteral(": ") +
+            const QString text = Translate("* Selected file contains settings for different device.") +
+                                 KCrLf + KCrLf + Translate("Connected device") + QStringLiteral(": ") +
                                  (FOnGetAppDesignInfo ? FOnGetAppDesignInfo() : QString()) + KCrLf +
                                  Translate("Settings file") + QStringLiteral(": ") + fileDesign;
             if (appType == 3 && ownType == 3 && (ownTarget == 3 || ownTarget == 4)) {
@@ -761,15 +810,16 @@ bool TSettingsFile::LoadSettingsHeader(TCryptableIniFile& SettingsFile, bool& Fi
                 const int connected = UIInt(QString::fromLatin1(KModuleVersionKeys[i]));
                 if (fileVersions[i] > connected) {
                     own += Format(QStringLiteral("%s: [%d], %s: [%d]"),
-                                  {QString::fromLatin1(KModuleNames[i]), fileVersions[i], Translate("Connected device"),
-                                   connected}) +
+                                  {QString::fromLatin1(KModuleNames[i]), fileVersions[i],
+                                   Translate("Connected device"), connected}) +
                            KCrLf;
                 }
             }
             if (!own.isEmpty()) {
-                result = ask(NewerVersionQuestion(Translate("* Selected file contains settings for newer version of device") +
-                                                      QStringLiteral(":") + KCrLf + KCrLf + own.chopped(2),
-                                                  Translate("Please update your GAS ECU FIRMWARE first and try again.")),
+                result = ask(NewerVersionQuestion(
+                                 Translate("* Selected file contains settings for newer version of device") +
+                                     QStringLiteral(":") + KCrLf + KCrLf + own.chopped(2),
+                                 Translate("Please update your GAS ECU FIRMWARE first and try again.")),
                              false, true);
             }
         }
@@ -777,8 +827,8 @@ bool TSettingsFile::LoadSettingsHeader(TCryptableIniFile& SettingsFile, bool& Fi
     return result;
 }
 
-bool TSettingsFile::LoadPredefinedSettingsInfo(TCryptableIniFile& SettingsFile, const TDataTransferOptions& DataOptions,
-                                               bool Silent) {
+bool TSettingsFile::LoadPredefinedSettingsInfo(TCryptableIniFile& SettingsFile,
+                                               const TDataTransferOptions& DataOptions, bool Silent) {
     const QString diagnostic = SectionNameToText(snTarvoDiagnostic);
     auto readInt = [&](const QString& Section, const char* Key) {
         return static_cast<int>(SettingsFile.ReadInteger(Section, QString::fromLatin1(Key), 0));
@@ -787,8 +837,8 @@ bool TSettingsFile::LoadPredefinedSettingsInfo(TCryptableIniFile& SettingsFile, 
     if (word == 0) {
         return true;
     }
-    const QString carInfo =
-        SettingsFile.ReadString(diagnostic, QStringLiteral("CarInfo"), QString()).replace(QStringLiteral("\\n"), KCrLf);
+    const QString carInfo = SettingsFile.ReadString(diagnostic, QStringLiteral("CarInfo"), QString())
+                                .replace(QStringLiteral("\\n"), KCrLf);
     if (carInfo.size() < 3) {
         Warning(Translate("Invalid settings file. Missing car informations."), Silent);
         return false;
@@ -798,11 +848,12 @@ bool TSettingsFile::LoadPredefinedSettingsInfo(TCryptableIniFile& SettingsFile, 
         Warning(Translate("..Cannot load file containg predefined settings partially."), false);
         return false;
     }
-    QString text = Translate("This settigns file contains predefined settings") + QStringLiteral(": ") + KCrLf +
-                   TOrvexLogic::FormatPredefinedSettingsInfo(word, carInfo, readInt(diagnostic, "ConfigEnginePower"),
-                                                             readInt(diagnostic, "ConfigEngineCubicCapacity"),
-                                                             readInt(diagnostic, "ConfigYearOfProduction")) +
-                   KCrLf + KCrLf + Translate("It will not be possible to edit some parameters");
+    QString text =
+        Translate("This settigns file contains predefined settings") + QStringLiteral(": ") + KCrLf +
+        TOrvexLogic::FormatPredefinedSettingsInfo(word, carInfo, readInt(diagnostic, "ConfigEnginePower"),
+                                                  readInt(diagnostic, "ConfigEngineCubicCapacity"),
+                                                  readInt(diagnostic, "ConfigYearOfProduction")) +
+        KCrLf + KCrLf + Translate("It will not be possible to edit some parameters");
     if (word & 0x8000) {
         text += KCrLf + KCrLf + Translate("These settings have been modified by user.") + KCrLf + KCrLf +
                 Translate("Continue?");
@@ -921,7 +972,8 @@ void TSettingsFile::ShowCorrected(const QStringList& Corrected) {
 bool TSettingsFile::AskUnrecognized(const QStringList& Unrecognized) {
     QString text;
     if (Unrecognized.size() == 1) {
-        text = Translate("Unrecognized or obsolete parameter found:") + QLatin1Char(' ') + Unrecognized.first();
+        text =
+            Translate("Unrecognized or obsolete parameter found:") + QLatin1Char(' ') + Unrecognized.first();
     } else {
         text = Translate("Unrecognized or obsolete parameters found:") + KCrLf + ListEntries(Unrecognized);
     }
@@ -950,8 +1002,8 @@ bool TSettingsFile::LoadSettings(const QString& FileName, TSectionNames LoadSect
 
     TCryptableIniFile ini(FileName, Encrypted);
     bool fromNewer = false;
-    const bool headerOk =
-        LoadSettingsHeader(ini, fromNewer, Predefined, false) && LoadPredefinedSettingsInfo(ini, DataOptions, Predefined);
+    const bool headerOk = LoadSettingsHeader(ini, fromNewer, Predefined, false) &&
+                          LoadPredefinedSettingsInfo(ini, DataOptions, Predefined);
     bool loaded = false;
     QStringList unrecognized;
     if (headerOk) {
@@ -1007,7 +1059,8 @@ bool TSettingsFile::LoadSettings(const QString& FileName, TSectionNames LoadSect
                 if (SilentMode || RestoreAfterUpgrade || !Common) {
                     accepted = true;
                 } else {
-                    const QString question = QuestionAfterLoad.isEmpty() ? SettingsLoadQuestion(option) : QuestionAfterLoad;
+                    const QString question =
+                        QuestionAfterLoad.isEmpty() ? SettingsLoadQuestion(option) : QuestionAfterLoad;
                     accepted = Common->YesNoQuestion(question, QString(), true, false);
                 }
                 WasWrittingToDevice = accepted;

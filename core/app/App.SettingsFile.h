@@ -70,8 +70,8 @@ public:
     // The whole load with one option; true when settings were taken over.
     bool PerformLoadSettingsFile(TDataTransferOption LoadOptions, bool RestoreAfterUpgrade, bool Encrypted,
                                  bool Silent, bool Predefined);
-    bool FileLoadSettings(TDataTransferOption LoadOptions, bool& WasWrittingToDevice, bool RestoreAfterUpgrade,
-                          bool Encrypted, bool Silent, bool Predefined);
+    bool FileLoadSettings(TDataTransferOption LoadOptions, bool& WasWrittingToDevice,
+                          bool RestoreAfterUpgrade, bool Encrypted, bool Silent, bool Predefined);
     // The file name the open dialog holds: a Silent load reads this file without showing the
     // dialog (the predefined-settings list names its file this way). A shown dialog leaves its
     // choice here.
@@ -89,10 +89,12 @@ public:
     void SaveSettingsHeader(TCryptableIniFile& SettingsFile, bool Predefined);
 
     // --- loading
-    bool LoadSettings(const QString& FileName, TSectionNames LoadSections, const TDataTransferOptions& DataOptions,
-                      bool& WasWrittingToDevice, const QString& QuestionAfterLoad, bool RestoreAfterUpgrade,
-                      bool SilentMode, bool Encrypted, bool Predefined);
-    bool LoadSettingsHeader(TCryptableIniFile& SettingsFile, bool& FileFromNewerSoft, bool Predefined, bool Silent);
+    bool LoadSettings(const QString& FileName, TSectionNames LoadSections,
+                      const TDataTransferOptions& DataOptions, bool& WasWrittingToDevice,
+                      const QString& QuestionAfterLoad, bool RestoreAfterUpgrade, bool SilentMode,
+                      bool Encrypted, bool Predefined);
+    bool LoadSettingsHeader(TCryptableIniFile& SettingsFile, bool& FileFromNewerSoft, bool Predefined,
+                            bool Silent);
     // The file's predefined settings set: true when it carries none, or the set may be loaded with
     // DataOptions (the whole file only). Silent shows nothing but the refusal of a partial load,
     // and refuses a set that the user has modified since.
@@ -130,7 +132,8 @@ public:
     // The interface shows the controller information.
     std::function<void()> FOnUpdateGUIToGasEcuInfo;
     // The checks after loading; true when not set.
-    std::function<bool(const TDataTransferOptions& DataOptions, bool FileFromNewerSoft)> FOnCheckLoadedVariables;
+    std::function<bool(const TDataTransferOptions& DataOptions, bool FileFromNewerSoft)>
+        FOnCheckLoadedVariables;
     // The interface after a load (original model, bindings, active views) and after a refresh.
     std::function<void()> FOnUpdateUIAfterLoadSettings;
     std::function<void()> FOnActiveViewsUpdateView;
@@ -155,8 +158,8 @@ private:
     QString UIText(const QString& Name);
     int UIInt(const QString& Name);
     // Applies one section's lines; returns false when an entry was unrecognized.
-    void ReadSection(TCryptableIniFile& Ini, TSectionName Section, bool FileFromNewerSoft, QStringList& Corrected,
-                     QStringList& Unrecognized);
+    void ReadSection(TCryptableIniFile& Ini, TSectionName Section, bool FileFromNewerSoft,
+                     QStringList& Corrected, QStringList& Unrecognized);
     void ZeroOfflineInformational();
     bool ShouldPrepareOfflineData();
     void PrepareOfflineDevInfo();

@@ -9,9 +9,9 @@
 #include "Lib.Translate.h"
 #include "Lib.Variables.h"
 
+#include <cxxabi.h>
 #include <QCoreApplication>
 #include <QThread>
-#include <cxxabi.h>
 #include <typeinfo>
 
 TBinder* Binder = nullptr;
@@ -62,8 +62,8 @@ bool DoubleEntryMatches(double Entry, double Value) {
 
 // --- TBinding
 
-TBinding::TBinding(QObject* AControl, TVariable* Variable, const QString& Category, const TPropertyInfo* AProperty,
-                   QObject* AnInstance, const TBindOptions& Options)
+TBinding::TBinding(QObject* AControl, TVariable* Variable, const QString& Category,
+                   const TPropertyInfo* AProperty, QObject* AnInstance, const TBindOptions& Options)
     : FControl(AControl),
       FVariable(Variable),
       FCategory(Category),
@@ -87,26 +87,30 @@ TVariableChange TBinding::PrepareVariableChangeStruct() {
 
 TBinding* TBinding::SetArray(const std::vector<int>&, int) {
     throw EBindingError(
-        QStringLiteral("Unable to set Integer array-index information for %s, use boIntArray if you need this"),
+        QStringLiteral(
+            "Unable to set Integer array-index information for %s, use boIntArray if you need this"),
         {DemangledName(typeid(*this))});
 }
 
 TBinding* TBinding::SetArray(const std::vector<double>&, double) {
     throw EBindingError(
-        QStringLiteral("Unable to set Double array-index information for %s, use boDoubleArray if you need this"),
+        QStringLiteral(
+            "Unable to set Double array-index information for %s, use boDoubleArray if you need this"),
         {DemangledName(typeid(*this))});
 }
 
-TBinding* TBinding::SetMenuValueArray(const std::vector<double>&, const QString&, const QString&, const QString&,
-                                      const QString&, double, double) {
+TBinding* TBinding::SetMenuValueArray(const std::vector<double>&, const QString&, const QString&,
+                                      const QString&, const QString&, double, double) {
     throw EBindingError(
-        QStringLiteral("Unable to set Double array-index information for %s, use boValueMenu if you need this"),
+        QStringLiteral(
+            "Unable to set Double array-index information for %s, use boValueMenu if you need this"),
         {DemangledName(typeid(*this))});
 }
 
 TBinding* TBinding::SetMenuStringArray(const QStringList&) {
     throw EBindingError(
-        QStringLiteral("Unable to set String array-index information for %s, use boIndexMenu if you need this"),
+        QStringLiteral(
+            "Unable to set String array-index information for %s, use boIndexMenu if you need this"),
         {DemangledName(typeid(*this))});
 }
 
@@ -186,7 +190,8 @@ TNotifyEvent TBinding::GuardNotify(std::function<void(TBinding* Self, QObject* S
     };
 }
 
-TUDClickEvent TBinding::GuardUDClick(std::function<void(TBinding* Self, QObject* Sender, TUDBtnType Button)> Fn) {
+TUDClickEvent TBinding::GuardUDClick(
+    std::function<void(TBinding* Self, QObject* Sender, TUDBtnType Button)> Fn) {
     std::weak_ptr<bool> alive = FAlive;
     return [this, alive, Fn = std::move(Fn)](QObject* Sender, TUDBtnType Button) {
         if (auto flag = alive.lock(); flag && *flag) {
@@ -240,7 +245,8 @@ TBinding* TIntArrayBinding::SetArray(const std::vector<int>& TAB_INTEGER, int De
         }
     }
     if (found < 0) {
-        throw EBindingError(QStringLiteral("Default value (%d) not found in passed IntArray"), {DefaultValue});
+        throw EBindingError(QStringLiteral("Default value (%d) not found in passed IntArray"),
+                            {DefaultValue});
     }
     FTabInteger = TAB_INTEGER;
     FDefaultIndex = found;
@@ -255,7 +261,8 @@ TBinding* TDoubleArrayBinding::SetArray(const std::vector<double>& TAB_DOUBLE, d
         }
     }
     if (found < 0) {
-        throw EBindingError(QStringLiteral("Default value (%f) not found in passed DoubleArray"), {DefaultValue});
+        throw EBindingError(QStringLiteral("Default value (%f) not found in passed DoubleArray"),
+                            {DefaultValue});
     }
     FTabDouble = TAB_DOUBLE;
     FDefaultIndex = found;
@@ -380,9 +387,13 @@ void TBinder::AttachLogic(TOrvexLogic* Logic) {
         return;
     }
     Logic->FOnMarkBindingsForUpdate = [this](TVariable* Variable) { MarkBindingsForUpdate(Variable); };
-    Logic->FOnMarkAllBindingsForUpdate = [this](const QString& PageName) { MarkAllBindingsForUpdate(PageName); };
+    Logic->FOnMarkAllBindingsForUpdate = [this](const QString& PageName) {
+        MarkAllBindingsForUpdate(PageName);
+    };
     Logic->FOnForceBindingEvents = [this](const QString& PageName) { ForceBindingEvents(PageName); };
-    Logic->FOnUpdateBindingsForExtraHints = [this](bool bConfigHints) { UpdateBindingsForExtraHints(bConfigHints); };
+    Logic->FOnUpdateBindingsForExtraHints = [this](bool bConfigHints) {
+        UpdateBindingsForExtraHints(bConfigHints);
+    };
 }
 
 void TBinder::SetCategoryHolderTest(std::function<bool(const QObject*)> Test) {
@@ -446,8 +457,9 @@ TBinding* TBinder::Bind(TVariable* AVariable, QObject* AControl, const QString& 
         for (int i = 0; i < elements.size(); ++i) {
             const TPropertyInfo* element = ControlRtti::FindProperty(current, elements[i]);
             if (!element) {
-                throw EBindingError(QStringLiteral("Not found property %s for control %s (%s)"),
-                                    {PropertyName, AControl->objectName(), ControlRtti::ClassNameOf(AControl)});
+                throw EBindingError(
+                    QStringLiteral("Not found property %s for control %s (%s)"),
+                    {PropertyName, AControl->objectName(), ControlRtti::ClassNameOf(AControl)});
             }
             value = element->Get(current);
             property = element;
@@ -464,31 +476,35 @@ TBinding* TBinder::Bind(TVariable* AVariable, QObject* AControl, const QString& 
     std::unique_ptr<TBinding> made;
     if (options.Contains(boMenuBinding)) {
         if (!MenuBindingFactory()) {
-            throw EBindingError(QStringLiteral("Menu bindings are not available for %s"), {AControl->objectName()});
+            throw EBindingError(QStringLiteral("Menu bindings are not available for %s"),
+                                {AControl->objectName()});
         }
         made = MenuBindingFactory()(AControl, AVariable, category, property, instance, options);
     } else if (options.Contains(boIntArray)) {
         made = std::make_unique<TIntArrayBinding>(AControl, AVariable, category, property, instance, options);
     } else if (options.Contains(boDoubleArray)) {
-        made = std::make_unique<TDoubleArrayBinding>(AControl, AVariable, category, property, instance, options);
+        made =
+            std::make_unique<TDoubleArrayBinding>(AControl, AVariable, category, property, instance, options);
     } else {
         made = std::make_unique<TBinding>(AControl, AVariable, category, property, instance, options);
     }
     made->FBinder = this;
 
-    const TControlEventInfo* event =
-        ControlOnChangeEventName.isEmpty() ? nullptr : ControlRtti::FindEvent(AControl, ControlOnChangeEventName);
+    const TControlEventInfo* event = ControlOnChangeEventName.isEmpty()
+                                         ? nullptr
+                                         : ControlRtti::FindEvent(AControl, ControlOnChangeEventName);
 
     // A binding that cannot be made leaves nothing behind: not in the lists, its event not hooked.
     TBinding* binding = made.get();
     try {
         if (!value.isValid()) {
             if (!PropertyName.isEmpty()) {
-                throw EBindingError(QStringLiteral("Error: empty property value for property %s"), {PropertyName});
+                throw EBindingError(QStringLiteral("Error: empty property value for property %s"),
+                                    {PropertyName});
             }
             if (!options.Contains(boCustomHandler)) {
-                throw EBindingError(
-                    QStringLiteral("No required boCustomHandler option specified, while binding property is empty"));
+                throw EBindingError(QStringLiteral(
+                    "No required boCustomHandler option specified, while binding property is empty"));
             }
             if (options.Contains(boReadWrite) && !options.Contains(boMenuBinding) && event) {
                 if (event->IsNotify()) {
@@ -501,15 +517,15 @@ TBinding* TBinder::Bind(TVariable* AVariable, QObject* AControl, const QString& 
                         Self->SendControlChange(Sender);
                     }));
                 } else if (event->IsUDClick()) {
-                    binding->HookEvent(event, binding->GuardUDClick([](TBinding* Self, QObject* Sender,
-                                                                        TUDBtnType Button) {
-                        if (Self->FOnCustomControlChange) {
-                            TVariableChange change = Self->PrepareVariableChangeStruct();
-                            change.Reason = crUserChange;
-                            Self->FOnCustomControlChange(change);
-                        }
-                        Self->SendControlUDClickEvent(Sender, Button);
-                    }));
+                    binding->HookEvent(
+                        event, binding->GuardUDClick([](TBinding* Self, QObject* Sender, TUDBtnType Button) {
+                            if (Self->FOnCustomControlChange) {
+                                TVariableChange change = Self->PrepareVariableChangeStruct();
+                                change.Reason = crUserChange;
+                                Self->FOnCustomControlChange(change);
+                            }
+                            Self->SendControlUDClickEvent(Sender, Button);
+                        }));
                 } else {
                     throw EBindingError(QStringLiteral("Unsupported event type %s (%s)"),
                                         {event->TypeName, PropertyName});
@@ -538,307 +554,323 @@ void TBinder::ConfigurePropertyBinding(TBinding* B, const TControlEventInfo* Eve
     TEventHandler fromCtrl;
     auto requireNotify = [&] {
         if (!Event->IsNotify()) {
-            throw EBindingError(QStringLiteral("Unsupported event type %s (%s)"), {EventTypeName(Event), prop->Name});
+            throw EBindingError(QStringLiteral("Unsupported event type %s (%s)"),
+                                {EventTypeName(Event), prop->Name});
         }
     };
     const bool oneBased = o.Contains(boOneBased);
 
     switch (prop->Kind) {
-    case tkInteger: {
-        const TControlKind kind = ControlRtti::KindOf(B->Control());
-        if (o.Contains(boFormatted) && (kind == ckComboBox || kind == ckListBox)) {
-            toCtrl = [B](const TVariableChange& Change) {
-                if (!ShowDisabledItem(B)) {
-                    WriteProperty(B, FindItem(Change.Control, Change.Variable->Formatted()));
-                }
-            };
-            fromCtrl = B->GuardNotify([](TBinding* Self, QObject* Sender) {
-                if (TakeDisabledItem(Self, Sender)) {
-                    return;
-                }
-                const int value = TextToIntOrZero(CurrentItemText(Self->Control()));
-                WriteVariable("Binder.FormattedItem", [&] { Self->Variable()->SetIntValue(value); });
-                Self->SendControlChange(Sender);
-            });
-        } else if (o.Contains(boFormatted)) {
-            if (fromControl) {
-                throw EBindingError(QStringLiteral("Unable to bind Formatted to property %s (%s), use boIntValue instead"),
-                                    {prop->Name, prop->TypeName});
-            }
-            toCtrl = [B](const TVariableChange& Change) {
-                if (!ShowDisabledItem(B)) {
-                    WriteProperty(B, TCommon::StringToInt(Change.Variable->Formatted()));
-                }
-            };
-        } else if (o.Contains(boIntArray)) {
-            auto* arr = static_cast<TIntArrayBinding*>(B);
-            if (fromControl) {
-                requireNotify();
-            }
-            toCtrl = [arr, kind](const TVariableChange& Change) {
-                if (ShowDisabledItem(arr)) {
-                    return;
-                }
-                const std::vector<int>& tab = arr->TabInteger();
-                const int value = Change.Variable->IntValue();
-                int index = (kind == ckComboBox || kind == ckListBox) ? -1 : 0;
-                for (std::size_t i = 0; i < tab.size(); ++i) {
-                    if (tab[i] == value) {
-                        index = static_cast<int>(i);
-                        break;
+        case tkInteger: {
+            const TControlKind kind = ControlRtti::KindOf(B->Control());
+            if (o.Contains(boFormatted) && (kind == ckComboBox || kind == ckListBox)) {
+                toCtrl = [B](const TVariableChange& Change) {
+                    if (!ShowDisabledItem(B)) {
+                        WriteProperty(B, FindItem(Change.Control, Change.Variable->Formatted()));
                     }
-                }
-                WriteProperty(arr, index);
-            };
-            fromCtrl = B->GuardNotify([arr](TBinding*, QObject* Sender) {
-                if (TakeDisabledItem(arr, Sender)) {
-                    return;
-                }
-                const std::vector<int>& tab = arr->TabInteger();
-                const int index = ReadProperty(arr).toInt();
-                const int count = static_cast<int>(tab.size());
-                int value = 0;
-                if (index >= 0 && index < count) {
-                    value = tab[static_cast<std::size_t>(index)];
-                } else if (arr->DefaultIndex() >= 0 && arr->DefaultIndex() < count) {
-                    value = tab[static_cast<std::size_t>(arr->DefaultIndex())];
-                }
-                WriteVariable("Binder.IntArray", [&] { arr->Variable()->SetIntValue(value); });
-                arr->SendControlChange(Sender);
-            });
-        } else if (o.Contains(boDoubleArray)) {
-            auto* arr = static_cast<TDoubleArrayBinding*>(B);
-            if (fromControl) {
-                requireNotify();
-            }
-            toCtrl = [arr, kind](const TVariableChange& Change) {
-                if (ShowDisabledItem(arr)) {
-                    return;
-                }
-                const std::vector<double>& tab = arr->TabDouble();
-                const double value = Change.Variable->DoubleValue();
-                int index = (kind == ckComboBox || kind == ckListBox) ? -1 : 0;
-                for (std::size_t i = 0; i < tab.size(); ++i) {
-                    if (DoubleEntryMatches(tab[i], value)) {
-                        index = static_cast<int>(i);
-                        break;
-                    }
-                }
-                WriteProperty(arr, index);
-            };
-            fromCtrl = B->GuardNotify([arr](TBinding*, QObject* Sender) {
-                if (TakeDisabledItem(arr, Sender)) {
-                    return;
-                }
-                const std::vector<double>& tab = arr->TabDouble();
-                const int index = ReadProperty(arr).toInt();
-                const int count = static_cast<int>(tab.size());
-                double value = 0.0;
-                if (index >= 0 && index < count) {
-                    value = tab[static_cast<std::size_t>(index)];
-                } else if (arr->DefaultIndex() >= 0 && arr->DefaultIndex() < count) {
-                    value = tab[static_cast<std::size_t>(arr->DefaultIndex())];
-                }
-                WriteVariable("Binder.DoubleArray", [&] { arr->Variable()->SetDoubleValue(value); });
-                arr->SendControlChange(Sender);
-            });
-        } else if (o.Contains(boIntValue) || o.Contains(boBoolValue)) {
-            toCtrl = [B, oneBased](const TVariableChange& Change) {
-                if (!ShowDisabledItem(B)) {
-                    WriteProperty(B, Change.Variable->IntValue() - (oneBased ? 1 : 0));
-                }
-            };
-            if (fromControl && Event->IsUDClick()) {
-                fromCtrl = B->GuardUDClick([](TBinding* Self, QObject* Sender, TUDBtnType Button) {
-                    const int value = ReadProperty(Self).toInt();
-                    WriteVariable("Binder.UpDown", [&] { Self->Variable()->SetIntValue(value); });
-                    Self->SendControlUDClickEvent(Sender, Button);
-                });
-            } else if (fromControl) {
-                requireNotify();
-                fromCtrl = B->GuardNotify([oneBased](TBinding* Self, QObject* Sender) {
+                };
+                fromCtrl = B->GuardNotify([](TBinding* Self, QObject* Sender) {
                     if (TakeDisabledItem(Self, Sender)) {
                         return;
                     }
-                    const int value = ReadProperty(Self).toInt() + (oneBased ? 1 : 0);
-                    WriteVariable("Binder.IntValue", [&] { Self->Variable()->SetIntValue(value); });
+                    const int value = TextToIntOrZero(CurrentItemText(Self->Control()));
+                    WriteVariable("Binder.FormattedItem", [&] { Self->Variable()->SetIntValue(value); });
                     Self->SendControlChange(Sender);
                 });
-            }
-        } else if (toControl) {
-            throw EBindingError(QStringLiteral("No required binding option specified for Integer property, use one "
-                                               "of: boFormatted, boIntValue, boBoolValue"));
-        }
-        break;
-    }
-    case tkFloat:
-        if (!o.Contains(boDoubleValue)) {
-            if (toControl) {
-                throw EBindingError(QStringLiteral(
-                    "No required binding option specified for Float property, use one of: boDoubleValue"));
-            }
-            break;
-        }
-        toCtrl = [B](const TVariableChange& Change) { WriteProperty(B, Change.Variable->DoubleValue()); };
-        if (fromControl) {
-            requireNotify();
-            fromCtrl = B->GuardNotify([](TBinding* Self, QObject* Sender) {
-                const double value = ReadProperty(Self).toDouble();
-                WriteVariable("Binder.DoubleValue", [&] { Self->Variable()->SetDoubleValue(value); });
-                Self->SendControlChange(Sender);
-            });
-        }
-        break;
-    case tkEnumeration: {
-        const bool isCheckBox = ControlRtti::KindOf(B->Control()) == ckCheckBox;
-        if (fromControl) {
-            requireNotify();
-        }
-        // Writes the property; a check box's OnClick is detached meanwhile, so the update does
-        // not come back as a user change.
-        auto assign = [B, isCheckBox](int Ordinal) {
-            const TControlEventInfo* click = isCheckBox ? ControlRtti::FindEvent(B->Control(), QStringLiteral("OnClick")) : nullptr;
-            if (!click) {
-                WriteProperty(B, Ordinal);
-                return;
-            }
-            const TEventHandler saved = click->Read(B->Control());
-            click->Write(B->Control(), TEventHandler{});
-            try {
-                WriteProperty(B, Ordinal);
-            } catch (...) {
-                click->Write(B->Control(), saved);
-                throw;
-            }
-            click->Write(B->Control(), saved);
-        };
-        if (o.Contains(boIntValue)) {
-            toCtrl = [assign](const TVariableChange& Change) { assign(Change.Variable->IntValue()); };
-            fromCtrl = B->GuardNotify([](TBinding* Self, QObject* Sender) {
-                const int value = ReadProperty(Self).toInt();
-                WriteVariable("Binder.EnumIntValue", [&] { Self->Variable()->SetIntValue(value); });
-                Self->SendControlChange(Sender);
-            });
-        } else if (o.Contains(boBoolValue) || o.Contains(boBoolInverted)) {
-            const bool inverted = !o.Contains(boBoolValue);
-            toCtrl = [assign, inverted](const TVariableChange& Change) {
-                bool state;
-                if (auto* flag = dynamic_cast<TBoolVariable*>(Change.Variable)) {
-                    state = flag->Enabled();
-                } else {
-                    state = Change.Variable->IntValue() != 0;
+            } else if (o.Contains(boFormatted)) {
+                if (fromControl) {
+                    throw EBindingError(
+                        QStringLiteral(
+                            "Unable to bind Formatted to property %s (%s), use boIntValue instead"),
+                        {prop->Name, prop->TypeName});
                 }
-                if (!inverted) {
-                    // A plain Boolean value shows the variable's ordinal as it is.
-                    assign(dynamic_cast<TBoolVariable*>(Change.Variable) ? int(state) : Change.Variable->IntValue());
-                } else {
-                    assign(state ? 0 : 1);
-                }
-            };
-            fromCtrl = B->GuardNotify([inverted](TBinding* Self, QObject* Sender) {
-                const int ordinal = ReadProperty(Self).toInt();
-                WriteVariable("Binder.BoolValue", [&] {
-                    if (auto* flag = dynamic_cast<TBoolVariable*>(Self->Variable())) {
-                        flag->SetEnabled(inverted ? ordinal == 0 : ordinal != 0);
-                    } else {
-                        Self->Variable()->SetIntValue(inverted ? (ordinal == 0 ? 1 : 0) : ordinal);
+                toCtrl = [B](const TVariableChange& Change) {
+                    if (!ShowDisabledItem(B)) {
+                        WriteProperty(B, TCommon::StringToInt(Change.Variable->Formatted()));
                     }
-                });
-                Self->SendControlChange(Sender);
-            });
-        } else if (toControl) {
-            throw EBindingError(QStringLiteral("No required binding option specified for Enumeration property, use "
-                                               "one of: boIntValue, boBoolValue, boBoolInverted"));
-        }
-        break;
-    }
-    case tkString:
-    case tkLString:
-    case tkWString:
-    case tkUString: {
-        const bool isStringVariable = dynamic_cast<TStringVariable*>(B->Variable()) != nullptr;
-        auto requireStringVariable = [B, isStringVariable] {
-            if (!isStringVariable) {
-                const TVariable& variable = *B->Variable();
-                throw EBindingError(
-                    QStringLiteral("Unable to bind StringValue (read mode) for variable %s (%s), it is not a %s"),
-                    {variable.Name(), DemangledName(typeid(variable)), QStringLiteral("TStringVariable")});
-            }
-        };
-        using TText = QString (*)(TVariable*);
-        TText text = nullptr;
-        if (o.Contains(boFormatted)) {
-            text = [](TVariable* V) { return V->Formatted(); };
-        } else if (o.Contains(boVarUnit)) {
-            text = [](TVariable* V) { return Format(QStringLiteral("[%s]"), {V->VarUnit()}); };
-        } else if (o.Contains(boVarDesc)) {
-            text = [](TVariable* V) { return V->VarDesc(); };
-        } else if (o.Contains(boVarHint)) {
-            text = [](TVariable* V) { return V->VarHint(); };
-        } else if (o.Contains(boVarExtra)) {
-            text = [](TVariable* V) { return V->VarExtra(); };
-        } else if (o.Contains(boDblUnit)) {
-            text = [](TVariable* V) { return Format(QStringLiteral("[%s]"), {V->DblUnit()}); };
-        } else if (o.Contains(boDblDesc)) {
-            text = [](TVariable* V) { return V->DblDesc(); };
-        } else if (o.Contains(boDblHint)) {
-            text = [](TVariable* V) { return V->DblHint(); };
-        } else if (o.Contains(boDblExtra)) {
-            text = [](TVariable* V) { return V->DblExtra(); };
-        } else if (o.Contains(boStringValue)) {
-            if (toControl) {
-                requireStringVariable();
-            }
-            text = [](TVariable* V) { return static_cast<TStringVariable*>(V)->StringValue(); };
-        } else if (o.Contains(boIntAsString)) {
-            text = [](TVariable* V) { return QString::number(V->IntValue()); };
-        } else if (o.Contains(boValueMenu) || o.Contains(boIndexMenu)) {
-            // The menu binding shows its caption through its own variable handler.
-            text = nullptr;
-        } else if (toControl) {
-            if (o.Contains(boIntValue)) {
-                throw EBindingError(QStringLiteral("Unable to bind IntValue to property %s (%s), use boFormatted instead"),
-                                    {prop->Name, prop->TypeName});
-            }
-            throw EBindingError(QStringLiteral("Unsupported combination of binding options"));
-        }
-        if (text) {
-            toCtrl = [B, text](const TVariableChange& Change) { WriteProperty(B, text(Change.Variable)); };
-        }
-        if (fromControl || o.Contains(boMenuBinding)) {
-            if (o.Contains(boStringValue)) {
-                requireStringVariable();
+                };
+            } else if (o.Contains(boIntArray)) {
+                auto* arr = static_cast<TIntArrayBinding*>(B);
                 if (fromControl) {
                     requireNotify();
-                    fromCtrl = B->GuardNotify([](TBinding* Self, QObject* Sender) {
-                        const QString value = ReadProperty(Self).toString();
-                        WriteVariable("Binder.StringValue",
-                                      [&] { static_cast<TStringVariable*>(Self->Variable())->SetStringValue(value); });
+                }
+                toCtrl = [arr, kind](const TVariableChange& Change) {
+                    if (ShowDisabledItem(arr)) {
+                        return;
+                    }
+                    const std::vector<int>& tab = arr->TabInteger();
+                    const int value = Change.Variable->IntValue();
+                    int index = (kind == ckComboBox || kind == ckListBox) ? -1 : 0;
+                    for (std::size_t i = 0; i < tab.size(); ++i) {
+                        if (tab[i] == value) {
+                            index = static_cast<int>(i);
+                            break;
+                        }
+                    }
+                    WriteProperty(arr, index);
+                };
+                fromCtrl = B->GuardNotify([arr](TBinding*, QObject* Sender) {
+                    if (TakeDisabledItem(arr, Sender)) {
+                        return;
+                    }
+                    const std::vector<int>& tab = arr->TabInteger();
+                    const int index = ReadProperty(arr).toInt();
+                    const int count = static_cast<int>(tab.size());
+                    int value = 0;
+                    if (index >= 0 && index < count) {
+                        value = tab[static_cast<std::size_t>(index)];
+                    } else if (arr->DefaultIndex() >= 0 && arr->DefaultIndex() < count) {
+                        value = tab[static_cast<std::size_t>(arr->DefaultIndex())];
+                    }
+                    WriteVariable("Binder.IntArray", [&] { arr->Variable()->SetIntValue(value); });
+                    arr->SendControlChange(Sender);
+                });
+            } else if (o.Contains(boDoubleArray)) {
+                auto* arr = static_cast<TDoubleArrayBinding*>(B);
+                if (fromControl) {
+                    requireNotify();
+                }
+                toCtrl = [arr, kind](const TVariableChange& Change) {
+                    if (ShowDisabledItem(arr)) {
+                        return;
+                    }
+                    const std::vector<double>& tab = arr->TabDouble();
+                    const double value = Change.Variable->DoubleValue();
+                    int index = (kind == ckComboBox || kind == ckListBox) ? -1 : 0;
+                    for (std::size_t i = 0; i < tab.size(); ++i) {
+                        if (DoubleEntryMatches(tab[i], value)) {
+                            index = static_cast<int>(i);
+                            break;
+                        }
+                    }
+                    WriteProperty(arr, index);
+                };
+                fromCtrl = B->GuardNotify([arr](TBinding*, QObject* Sender) {
+                    if (TakeDisabledItem(arr, Sender)) {
+                        return;
+                    }
+                    const std::vector<double>& tab = arr->TabDouble();
+                    const int index = ReadProperty(arr).toInt();
+                    const int count = static_cast<int>(tab.size());
+                    double value = 0.0;
+                    if (index >= 0 && index < count) {
+                        value = tab[static_cast<std::size_t>(index)];
+                    } else if (arr->DefaultIndex() >= 0 && arr->DefaultIndex() < count) {
+                        value = tab[static_cast<std::size_t>(arr->DefaultIndex())];
+                    }
+                    WriteVariable("Binder.DoubleArray", [&] { arr->Variable()->SetDoubleValue(value); });
+                    arr->SendControlChange(Sender);
+                });
+            } else if (o.Contains(boIntValue) || o.Contains(boBoolValue)) {
+                toCtrl = [B, oneBased](const TVariableChange& Change) {
+                    if (!ShowDisabledItem(B)) {
+                        WriteProperty(B, Change.Variable->IntValue() - (oneBased ? 1 : 0));
+                    }
+                };
+                if (fromControl && Event->IsUDClick()) {
+                    fromCtrl = B->GuardUDClick([](TBinding* Self, QObject* Sender, TUDBtnType Button) {
+                        const int value = ReadProperty(Self).toInt();
+                        WriteVariable("Binder.UpDown", [&] { Self->Variable()->SetIntValue(value); });
+                        Self->SendControlUDClickEvent(Sender, Button);
+                    });
+                } else if (fromControl) {
+                    requireNotify();
+                    fromCtrl = B->GuardNotify([oneBased](TBinding* Self, QObject* Sender) {
+                        if (TakeDisabledItem(Self, Sender)) {
+                            return;
+                        }
+                        const int value = ReadProperty(Self).toInt() + (oneBased ? 1 : 0);
+                        WriteVariable("Binder.IntValue", [&] { Self->Variable()->SetIntValue(value); });
                         Self->SendControlChange(Sender);
                     });
                 }
-            } else if (o.Contains(boIntAsString)) {
-                if (fromControl) {
-                    requireNotify();
-                    fromCtrl = B->GuardNotify([](TBinding* Self, QObject*) {
-                        const int value = TCommon::StringToInt(ReadProperty(Self).toString());
-                        WriteVariable("Binder.IntAsString", [&] { Self->Variable()->SetIntValue(value); });
-                    });
-                }
-            } else if (o.Contains(boValueMenu) || o.Contains(boIndexMenu)) {
-                // No event: the menu binding's own handler does the work.
-            } else {
-                const TVariable& variable = *B->Variable();
+            } else if (toControl) {
                 throw EBindingError(
-                    QStringLiteral("Unable to bind property %s for variable %s (%s), use boStringValue instead"),
-                    {prop->Name, variable.Name(), DemangledName(typeid(variable))});
+                    QStringLiteral("No required binding option specified for Integer property, use one "
+                                   "of: boFormatted, boIntValue, boBoolValue"));
             }
+            break;
         }
-        break;
-    }
-    default:
-        throw EBindingError(QStringLiteral("Binding not implemented for property: %s of type: %s"),
-                            {prop->Name, KindName(prop->Kind)});
+        case tkFloat:
+            if (!o.Contains(boDoubleValue)) {
+                if (toControl) {
+                    throw EBindingError(QStringLiteral(
+                        "No required binding option specified for Float property, use one of: boDoubleValue"));
+                }
+                break;
+            }
+            toCtrl = [B](const TVariableChange& Change) { WriteProperty(B, Change.Variable->DoubleValue()); };
+            if (fromControl) {
+                requireNotify();
+                fromCtrl = B->GuardNotify([](TBinding* Self, QObject* Sender) {
+                    const double value = ReadProperty(Self).toDouble();
+                    WriteVariable("Binder.DoubleValue", [&] { Self->Variable()->SetDoubleValue(value); });
+                    Self->SendControlChange(Sender);
+                });
+            }
+            break;
+        case tkEnumeration: {
+            const bool isCheckBox = ControlRtti::KindOf(B->Control()) == ckCheckBox;
+            if (fromControl) {
+                requireNotify();
+            }
+            // Writes the property; a check box's OnClick is detached meanwhile, so the update does
+            // not come back as a user change.
+            auto assign = [B, isCheckBox](int Ordinal) {
+                const TControlEventInfo* click =
+                    isCheckBox ? ControlRtti::FindEvent(B->Control(), QStringLiteral("OnClick")) : nullptr;
+                if (!click) {
+                    WriteProperty(B, Ordinal);
+                    return;
+                }
+                const TEventHandler saved = click->Read(B->Control());
+                click->Write(B->Control(), TEventHandler{});
+                try {
+                    WriteProperty(B, Ordinal);
+                } catch (...) {
+                    click->Write(B->Control(), saved);
+                    throw;
+                }
+                click->Write(B->Control(), saved);
+            };
+            if (o.Contains(boIntValue)) {
+                toCtrl = [assign](const TVariableChange& Change) { assign(Change.Variable->IntValue()); };
+                fromCtrl = B->GuardNotify([](TBinding* Self, QObject* Sender) {
+                    const int value = ReadProperty(Self).toInt();
+                    WriteVariable("Binder.EnumIntValue", [&] { Self->Variable()->SetIntValue(value); });
+                    Self->SendControlChange(Sender);
+                });
+            } else if (o.Contains(boBoolValue) || o.Contains(boBoolInverted)) {
+                const bool inverted = !o.Contains(boBoolValue);
+                toCtrl = [assign, inverted](const TVariableChange& Change) {
+                    bool state;
+                    if (auto* flag = dynamic_cast<TBoolVariable*>(Change.Variable)) {
+                        state = flag->Enabled();
+                    } else {
+                        state = Change.Variable->IntValue() != 0;
+                    }
+                    if (!inverted) {
+                        // A plain Boolean value shows the variable's ordinal as it is.
+                        assign(dynamic_cast<TBoolVariable*>(Change.Variable) ? int(state)
+                                                                             : Change.Variable->IntValue());
+                    } else {
+                        assign(state ? 0 : 1);
+                    }
+                };
+                fromCtrl = B->GuardNotify([inverted](TBinding* Self, QObject* Sender) {
+                    const int ordinal = ReadProperty(Self).toInt();
+                    WriteVariable("Binder.BoolValue", [&] {
+                        if (auto* flag = dynamic_cast<TBoolVariable*>(Self->Variable())) {
+                            flag->SetEnabled(inverted ? ordinal == 0 : ordinal != 0);
+                        } else {
+                            Self->Variable()->SetIntValue(inverted ? (ordinal == 0 ? 1 : 0) : ordinal);
+                        }
+                    });
+                    Self->SendControlChange(Sender);
+                });
+            } else if (toControl) {
+                throw EBindingError(
+                    QStringLiteral("No required binding option specified for Enumeration property, use "
+                                   "one of: boIntValue, boBoolValue, boBoolInverted"));
+            }
+            break;
+        }
+        case tkString:
+        case tkLString:
+        case tkWString:
+        case tkUString: {
+            const bool isStringVariable = dynamic_cast<TStringVariable*>(B->Variable()) != nullptr;
+            auto requireStringVariable = [B, isStringVariable] {
+                if (!isStringVariable) {
+                    const TVariable& variable = *B->Variable();
+                    throw EBindingError(
+                        QStringLiteral(
+                            "Unable to bind StringValue (read mode) for variable %s (%s), it is not a %s"),
+                        {variable.Name(), DemangledName(typeid(variable)),
+                         QStringLiteral("TStringVariable")});
+                }
+            };
+            using TText = QString (*)(TVariable*);
+            TText text = nullptr;
+            if (o.Contains(boFormatted)) {
+                text = [](TVariable* V) { return V->Formatted(); };
+            } else if (o.Contains(boVarUnit)) {
+                text = [](TVariable* V) { return Format(QStringLiteral("[%s]"), {V->VarUnit()}); };
+            } else if (o.Contains(boVarDesc)) {
+                text = [](TVariable* V) { return V->VarDesc(); };
+            } else if (o.Contains(boVarHint)) {
+                text = [](TVariable* V) { return V->VarHint(); };
+            } else if (o.Contains(boVarExtra)) {
+                text = [](TVariable* V) { return V->VarExtra(); };
+            } else if (o.Contains(boDblUnit)) {
+                text = [](TVariable* V) { return Format(QStringLiteral("[%s]"), {V->DblUnit()}); };
+            } else if (o.Contains(boDblDesc)) {
+                text = [](TVariable* V) { return V->DblDesc(); };
+            } else if (o.Contains(boDblHint)) {
+                text = [](TVariable* V) { return V->DblHint(); };
+            } else if (o.Contains(boDblExtra)) {
+                text = [](TVariable* V) { return V->DblExtra(); };
+            } else if (o.Contains(boStringValue)) {
+                if (toControl) {
+                    requireStringVariable();
+                }
+                text = [](TVariable* V) { return static_cast<TStringVariable*>(V)->StringValue(); };
+            } else if (o.Contains(boIntAsString)) {
+                text = [](TVariable* V) { return QString::number(V->IntValue()); };
+            } else if (o.Contains(boValueMenu) || o.Contains(boIndexMenu)) {
+                // The menu binding shows its caption through its own variable handler.
+                text = nullptr;
+            } else if (toControl) {
+                if (o.Contains(boIntValue)) {
+                    throw EBindingError(
+                        QStringLiteral(
+                            "Unable to bind IntValue to property %s (%s), use boFormatted instead"),
+                        {prop->Name, prop->TypeName});
+                }
+                throw EBindingError(QStringLiteral("Unsupported combination of binding options"));
+            }
+            if (text) {
+                toCtrl = [B, text](const TVariableChange& Change) {
+                    WriteProperty(B, text(Change.Variable));
+                };
+            }
+            if (fromControl || o.Contains(boMenuBinding)) {
+                if (o.Contains(boStringValue)) {
+                    requireStringVariable();
+                    if (fromControl) {
+                        requireNotify();
+                        fromCtrl = B->GuardNotify([](TBinding* Self, QObject* Sender) {
+                            const QString value = ReadProperty(Self).toString();
+                            WriteVariable("Binder.StringValue", [&] {
+                                static_cast<TStringVariable*>(Self->Variable())->SetStringValue(value);
+                            });
+                            Self->SendControlChange(Sender);
+                        });
+                    }
+                } else if (o.Contains(boIntAsString)) {
+                    if (fromControl) {
+                        requireNotify();
+                        fromCtrl = B->GuardNotify([](TBinding* Self, QObject*) {
+                            const int value = TCommon::StringToInt(ReadProperty(Self).toString());
+                            WriteVariable("Binder.IntAsString",
+                                          [&] { Self->Variable()->SetIntValue(value); });
+                        });
+                    }
+                } else if (o.Contains(boValueMenu) || o.Contains(boIndexMenu)) {
+                    // No event: the menu binding's own handler does the work.
+                } else {
+                    const TVariable& variable = *B->Variable();
+                    throw EBindingError(
+                        QStringLiteral(
+                            "Unable to bind property %s for variable %s (%s), use boStringValue instead"),
+                        {prop->Name, variable.Name(), DemangledName(typeid(variable))});
+                }
+            }
+            break;
+        }
+        default:
+            throw EBindingError(QStringLiteral("Binding not implemented for property: %s of type: %s"),
+                                {prop->Name, KindName(prop->Kind)});
     }
 
     if (toControl && toCtrl && !B->FOnVariableChange) {
@@ -849,18 +881,21 @@ void TBinder::ConfigurePropertyBinding(TBinding* B, const TControlEventInfo* Eve
     }
 }
 
-TBinding* TBinder::BindReadOnly(TVariable* AVariable, QObject* AControl, const TVariableChangeEvent& VariableChangeHandler,
+TBinding* TBinder::BindReadOnly(TVariable* AVariable, QObject* AControl,
+                                const TVariableChangeEvent& VariableChangeHandler,
                                 const QString& BindingCategory) {
-    TBinding* binding = Bind(AVariable, AControl, QString(), {boReadOnly, boCustomHandler}, QString(), BindingCategory);
+    TBinding* binding =
+        Bind(AVariable, AControl, QString(), {boReadOnly, boCustomHandler}, QString(), BindingCategory);
     binding->FOnVariableChange = VariableChangeHandler;
     return binding;
 }
 
-TBinding* TBinder::BindReadWrite(TVariable* AVariable, QObject* AControl, const TVariableChangeEvent& VariableChangeHandler,
+TBinding* TBinder::BindReadWrite(TVariable* AVariable, QObject* AControl,
+                                 const TVariableChangeEvent& VariableChangeHandler,
                                  const TVariableChangeEvent& ControlChangeHandler,
                                  const QString& ControlOnChangeEventName, const QString& BindingCategory) {
-    TBinding* binding = Bind(AVariable, AControl, QString(), {boReadWrite, boCustomHandler}, ControlOnChangeEventName,
-                             BindingCategory);
+    TBinding* binding = Bind(AVariable, AControl, QString(), {boReadWrite, boCustomHandler},
+                             ControlOnChangeEventName, BindingCategory);
     binding->FOnVariableChange = VariableChangeHandler;
     binding->FOnCustomControlChange = ControlChangeHandler;
     return binding;
@@ -868,10 +903,11 @@ TBinding* TBinder::BindReadWrite(TVariable* AVariable, QObject* AControl, const 
 
 TBinding* TBinder::BindCustomParam(TVariable* AVariable, TCustomParam<std::uint8_t>* Param, QObject* AControl,
                                    const TVariableChangeEvent& VariableChangeHandler,
-                                   const TVariableChangeEvent& ControlChangeHandler, const QString& BindingCategory) {
+                                   const TVariableChangeEvent& ControlChangeHandler,
+                                   const QString& BindingCategory) {
     (void)Param;  // the choice-list binding keeps it
-    TBinding* binding = Bind(AVariable, AControl, QString(), {boReadWrite, boCustomHandler, boCustomParam}, QString(),
-                             BindingCategory);
+    TBinding* binding = Bind(AVariable, AControl, QString(), {boReadWrite, boCustomHandler, boCustomParam},
+                             QString(), BindingCategory);
     binding->FOnVariableChange = VariableChangeHandler;
     binding->FOnCustomControlChange = ControlChangeHandler;
     return binding;

@@ -203,10 +203,13 @@ public:
     TBinding* Bind(TVariable* AVariable, QObject* AControl, const QString& PropertyName,
                    const TBindOptions& BindOptions, const QString& ControlOnChangeEventName = QString(),
                    const QString& BindingCategory = QString());
-    TBinding* BindReadOnly(TVariable* AVariable, QObject* AControl, const TVariableChangeEvent& VariableChangeHandler,
+    TBinding* BindReadOnly(TVariable* AVariable, QObject* AControl,
+                           const TVariableChangeEvent& VariableChangeHandler,
                            const QString& BindingCategory = QString());
-    TBinding* BindReadWrite(TVariable* AVariable, QObject* AControl, const TVariableChangeEvent& VariableChangeHandler,
-                            const TVariableChangeEvent& ControlChangeHandler, const QString& ControlOnChangeEventName,
+    TBinding* BindReadWrite(TVariable* AVariable, QObject* AControl,
+                            const TVariableChangeEvent& VariableChangeHandler,
+                            const TVariableChangeEvent& ControlChangeHandler,
+                            const QString& ControlOnChangeEventName,
                             const QString& BindingCategory = QString());
     TBinding* BindCustomParam(TVariable* AVariable, TCustomParam<std::uint8_t>* Param, QObject* AControl,
                               const TVariableChangeEvent& VariableChangeHandler,
@@ -243,7 +246,9 @@ public:
     static void SetMenuBindingFactory(TMenuBindingFactory Factory);
 
     int BoundVariableCount() const { return static_cast<int>(FBoundVars.size()); }
-    TVariableBindInfo* BoundVariable(int Index) const { return FBoundVars[static_cast<std::size_t>(Index)].get(); }
+    TVariableBindInfo* BoundVariable(int Index) const {
+        return FBoundVars[static_cast<std::size_t>(Index)].get();
+    }
     // nullptr when the variable has no bindings yet.
     TVariableBindInfo* FindBindInfo(TVariable* Variable) const;
 

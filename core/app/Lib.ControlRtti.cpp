@@ -23,7 +23,8 @@ const TControlClassInfo* FindClass(const QMetaObject* Meta) {
 }
 
 template <typename Fn>
-auto WalkClasses(const QObject* Object, Fn&& Visit) -> decltype(Visit(std::declval<const TControlClassInfo&>())) {
+auto WalkClasses(const QObject* Object, Fn&& Visit)
+    -> decltype(Visit(std::declval<const TControlClassInfo&>())) {
     for (const QMetaObject* meta = Object ? Object->metaObject() : nullptr; meta; meta = meta->superClass()) {
         if (const TControlClassInfo* info = FindClass(meta)) {
             if (auto found = Visit(*info)) {
@@ -39,27 +40,27 @@ TTypeKind KindOfMetaType(const QMetaProperty& Prop) {
         return tkEnumeration;
     }
     switch (Prop.metaType().id()) {
-    case QMetaType::Bool:
-        return tkEnumeration;
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-    case QMetaType::UChar:
-    case QMetaType::SChar:
-        return tkInteger;
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-        return tkInt64;
-    case QMetaType::Double:
-    case QMetaType::Float:
-        return tkFloat;
-    case QMetaType::QString:
-        return tkUString;
-    case QMetaType::QChar:
-        return tkWChar;
-    default:
-        break;
+        case QMetaType::Bool:
+            return tkEnumeration;
+        case QMetaType::Int:
+        case QMetaType::UInt:
+        case QMetaType::Short:
+        case QMetaType::UShort:
+        case QMetaType::UChar:
+        case QMetaType::SChar:
+            return tkInteger;
+        case QMetaType::LongLong:
+        case QMetaType::ULongLong:
+            return tkInt64;
+        case QMetaType::Double:
+        case QMetaType::Float:
+            return tkFloat;
+        case QMetaType::QString:
+            return tkUString;
+        case QMetaType::QChar:
+            return tkWChar;
+        default:
+            break;
     }
     if (Prop.metaType().flags().testFlag(QMetaType::PointerToQObject)) {
         return tkClass;
@@ -155,14 +156,15 @@ const TPropertyInfo* FindProperty(const QObject* Instance, const QString& Name) 
     if (!Instance) {
         return nullptr;
     }
-    const TPropertyInfo* registered = WalkClasses(Instance, [&Name](const TControlClassInfo& Info) -> const TPropertyInfo* {
-        for (auto it = Info.Properties.rbegin(); it != Info.Properties.rend(); ++it) {
-            if (it->Name == Name) {
-                return &*it;
+    const TPropertyInfo* registered =
+        WalkClasses(Instance, [&Name](const TControlClassInfo& Info) -> const TPropertyInfo* {
+            for (auto it = Info.Properties.rbegin(); it != Info.Properties.rend(); ++it) {
+                if (it->Name == Name) {
+                    return &*it;
+                }
             }
-        }
-        return nullptr;
-    });
+            return nullptr;
+        });
     return registered ? registered : QtProperty(Instance, Name);
 }
 
@@ -195,7 +197,8 @@ QString ClassNameOf(const QObject* Control) {
     if (!Control) {
         return {};
     }
-    if (const TControlClassInfo* info = FindClass(Control->metaObject()); info && !info->ClassName.isEmpty()) {
+    if (const TControlClassInfo* info = FindClass(Control->metaObject());
+        info && !info->ClassName.isEmpty()) {
         return info->ClassName;
     }
     return QString::fromLatin1(Control->metaObject()->className());
@@ -205,8 +208,9 @@ std::vector<const TControlEventInfo*> EventsOf(const QObject* Control) {
     std::vector<const TControlEventInfo*> result;
     WalkClasses(Control, [&result](const TControlClassInfo& Info) -> bool {
         for (auto it = Info.Events.rbegin(); it != Info.Events.rend(); ++it) {
-            const bool known = std::any_of(result.begin(), result.end(),
-                                           [&it](const TControlEventInfo* Seen) { return Seen->Name == it->Name; });
+            const bool known =
+                std::any_of(result.begin(), result.end(),
+                            [&it](const TControlEventInfo* Seen) { return Seen->Name == it->Name; });
             if (!known) {
                 result.push_back(&*it);
             }

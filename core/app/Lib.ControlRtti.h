@@ -27,9 +27,9 @@
 
 ORVEX_ENUM(TUDBtnType, btNext, btPrev);
 // The kinds a property value can have, named as Delphi names them (messages show the names).
-ORVEX_ENUM(TTypeKind, tkUnknown, tkInteger, tkChar, tkEnumeration, tkFloat, tkString, tkSet, tkClass, tkMethod,
-           tkWChar, tkLString, tkWString, tkVariant, tkArray, tkRecord, tkInterface, tkInt64, tkDynArray,
-           tkUString);
+ORVEX_ENUM(TTypeKind, tkUnknown, tkInteger, tkChar, tkEnumeration, tkFloat, tkString, tkSet, tkClass,
+           tkMethod, tkWChar, tkLString, tkWString, tkVariant, tkArray, tkRecord, tkInterface, tkInt64,
+           tkDynArray, tkUString);
 // What the binder needs to know of a control's class beyond its properties.
 ORVEX_ENUM(TControlKind, ckOther, ckComboBox, ckListBox, ckCheckBox);
 

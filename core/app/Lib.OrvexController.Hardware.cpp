@@ -32,7 +32,8 @@ const QString KCrLf2 = QStringLiteral("\r\n\r\n");
 }  // namespace
 
 void TOrvexController::RefreshUIFlags() {
-    const bool locked = FlagSet(FLogic->ModuleUIVariable(QStringLiteral("Tarvo"), QStringLiteral("RealDeviceIsLocked")));
+    const bool locked =
+        FlagSet(FLogic->ModuleUIVariable(QStringLiteral("Tarvo"), QStringLiteral("RealDeviceIsLocked")));
     FUIFlags = UIFlagsForApplicationType(FManager->GetSoftwareApplicationType(), locked);
 }
 
@@ -50,8 +51,8 @@ void TOrvexController::UpdateSoftwareToHardware(bool JustConnected) {
         UpdateToHardwareGoToAutoSetup();
     } else if (tarvo && tarvo->WorkTypeGasInjsEfficiencyTestActive()) {
         UpdateToHardwareGoToInjTest();
-    } else if (JustConnected &&
-               FlagSet(FLogic->ModuleUIVariable(QStringLiteral("Tarvo"), QStringLiteral("RealEepromErrorsOccur")))) {
+    } else if (JustConnected && FlagSet(FLogic->ModuleUIVariable(QStringLiteral("Tarvo"),
+                                                                 QStringLiteral("RealEepromErrorsOccur")))) {
         UpdateToHardwareGoToDiagnErrors();
     }
 }
@@ -114,14 +115,16 @@ void TOrvexController::DisableAppTypeDependentOptions() {
 
 bool TOrvexController::SetViewMode(TApplicationType Type, bool CustomizeAndUpdate) {
     if (FManager->IsApplicationModeActive() || FManager->IsBootloaderModeActive()) {
-        throw EProgrammingError(QStringLiteral("Do not change ViewMode when application or boot mode are active"));
+        throw EProgrammingError(
+            QStringLiteral("Do not change ViewMode when application or boot mode are active"));
     }
     if (CustomizeAndUpdate) {
-        const QString text = Format(QStringLiteral("%s: %s -> %s"),
-                                    {::Translate("Changing view in off-line mode"),
-                                     ViewModeShortName(FManager->GetSoftwareApplicationType()), ViewModeShortName(Type)}) +
-                             KCrLf2 + ::Translate("Continuation will result in setting default values for all parameters.") +
-                             KCrLf2 + ::Translate("Continue?");
+        const QString text =
+            Format(QStringLiteral("%s: %s -> %s"),
+                   {::Translate("Changing view in off-line mode"),
+                    ViewModeShortName(FManager->GetSoftwareApplicationType()), ViewModeShortName(Type)}) +
+            KCrLf2 + ::Translate("Continuation will result in setting default values for all parameters.") +
+            KCrLf2 + ::Translate("Continue?");
         if (!Common->YesNoQuestion(text)) {
             return false;
         }
@@ -169,8 +172,9 @@ void TOrvexController::SetConfigViewModeFromAction() {
 TApplicationType TOrvexController::ViewModeFromIniFile() const {
     const int stored = FConfig ? FConfig->Settings()->ViewMode() : 0;
     // Only the multipoint types have a view of their own to start in; anything else starts direct.
-    return stored >= int(AT_MPI_M48_std) && stored <= int(AT_MPI_M32M32_expert) ? static_cast<TApplicationType>(stored)
-                                                                                 : AT_DI_M48_std;
+    return stored >= int(AT_MPI_M48_std) && stored <= int(AT_MPI_M32M32_expert)
+               ? static_cast<TApplicationType>(stored)
+               : AT_DI_M48_std;
 }
 
 void TOrvexController::CheckForUnlockDevice() {

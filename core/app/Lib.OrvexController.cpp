@@ -28,7 +28,8 @@ constexpr int KMaxFailedConnects = 5;
 }  // namespace
 
 TOrvexController::TOrvexController(TOrvexManager* AManager, TOrvexLogic* ALogic, TBinder* ABinder,
-                                   TPortFinder* AFinder, TConfig* AConfig, TMessageQueue* AQueue, QObject* AOwner)
+                                   TPortFinder* AFinder, TConfig* AConfig, TMessageQueue* AQueue,
+                                   QObject* AOwner)
     : QObject(AOwner),
       TimerMain(new QTimer(this)),
       FManager(AManager),
@@ -190,7 +191,8 @@ bool TOrvexController::BootloaderSetFastBaudRate(TSetBaudRateAction, TSetBaudRat
 void TOrvexController::ReconfigureUpdateActions(bool) {}
 
 void TOrvexController::ConnectToDeviceLater() {
-    QMetaObject::invokeMethod(this, [this] { ActGasEcuConnectExecute(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this] { ActGasEcuConnectExecute(); }, Qt::QueuedConnection);
 }
 
 // --- start-up and the tick
@@ -356,7 +358,8 @@ void TOrvexController::CheckEmulationsAfterConnect() {
 }
 
 void TOrvexController::RunAfterConnectChecks(bool& Pending, const TObjectProcedure& Checks) {
-    if (!Pending || FTimerMainSemaphore || !Checks || !FOnCanCheckAfterConnect || !FOnCanCheckAfterConnect()) {
+    if (!Pending || FTimerMainSemaphore || !Checks || !FOnCanCheckAfterConnect ||
+        !FOnCanCheckAfterConnect()) {
         return;
     }
     // Later ticks run inside the checks' questions.
@@ -427,7 +430,8 @@ void TOrvexController::UpdatePortActions() {
         caption = ::Translate("Port:") + QStringLiteral(" ") + ::Translate("None");
     } else {
         caption = FManager->GetCommunicatorDeviceName();
-        if (!TPortFinder::CommPortNameExists(FManager->GetCurrentCommunicator(), FManager->GetComPortDevice())) {
+        if (!TPortFinder::CommPortNameExists(FManager->GetCurrentCommunicator(),
+                                             FManager->GetComPortDevice())) {
             caption += QStringLiteral("(?)");
         }
     }
@@ -516,7 +520,8 @@ void TOrvexController::MarkGasEcuOffline(bool OffLine, bool ThreadAndConnection,
 bool TOrvexController::IsBluetoothCommunicatorSelected() {
     TCommunicator* current = FManager->GetCurrentCommunicator();
     const QString name = current ? current->objectName() : QString();
-    return name == QLatin1String("CommunicatorSerialBT") || name == QLatin1String("CommunicatorSerialBTUnknown") ||
+    return name == QLatin1String("CommunicatorSerialBT") ||
+           name == QLatin1String("CommunicatorSerialBTUnknown") ||
            name == QLatin1String("CommunicatorBluetooth");
 }
 
@@ -650,8 +655,8 @@ void TOrvexController::ActGasEcuConnectExecute() {
     const QString first = FPortFinder && FPortFinder->SearchPortNoPorts()
                               ? ::Translate("No COM ports found. Switching to OFF-LINE mode.")
                               : UnableToConnectText();
-    if (Common->RetryCancelQuestion(first + QStringLiteral("\r\n\r\n") + ::Translate("Press Retry to reconnect.")) ==
-        mrRetry) {
+    if (Common->RetryCancelQuestion(first + QStringLiteral("\r\n\r\n") +
+                                    ::Translate("Press Retry to reconnect.")) == mrRetry) {
         ConnectToDeviceLater();
     }
 }
@@ -665,7 +670,8 @@ void TOrvexController::ActGasEcuChangePortExecute(TCommunicator* Transport, cons
     bool threadTimer = false;
     StopTimers(mainTimer, threadTimer, QStringLiteral("ActGasEcuChangePortExecute"));
     bool threadState = threadTimer;
-    auto restore = qScopeGuard([&] { RestoreTimers(true, threadState, QStringLiteral("ActGasEcuChangePortExecute")); });
+    auto restore =
+        qScopeGuard([&] { RestoreTimers(true, threadState, QStringLiteral("ActGasEcuChangePortExecute")); });
     MarkGasEcuOffline(false, false, false);
     if (Transport) {
         FManager->SetCurrentCommunicator(Transport);
@@ -701,22 +707,22 @@ void TOrvexController::ShowCommunicationErrorsIfPresent() {
 
 void TOrvexController::PerformActionAfterErrorsDetected(int ModalResult) {
     switch (ModalResult) {
-    case mrCancel:
-        MarkGasEcuOffline(true, true, false);
-        FLogic->ClearDataState();
-        break;
-    case mrYes:
-        if (FOnShowUpdatePage) {
-            FOnShowUpdatePage();
-        }
-        break;
-    case mrNo:
-        MarkGasEcuOffline(true, true, false);
-        FLogic->ClearDataState();
-        ConnectToDeviceLater();
-        break;
-    default:
-        break;
+        case mrCancel:
+            MarkGasEcuOffline(true, true, false);
+            FLogic->ClearDataState();
+            break;
+        case mrYes:
+            if (FOnShowUpdatePage) {
+                FOnShowUpdatePage();
+            }
+            break;
+        case mrNo:
+            MarkGasEcuOffline(true, true, false);
+            FLogic->ClearDataState();
+            ConnectToDeviceLater();
+            break;
+        default:
+            break;
     }
 }
 
@@ -747,7 +753,8 @@ void TOrvexController::SearchDialogShow() {
 
 void TOrvexController::PrepareProductInfo(TProductInfoArray& Info) {
     PrepareProductInfo(Info, FManager ? FManager->DeviceModule() : nullptr,
-                       FManager && FManager->IsBootloaderModeActive(), FManager && FManager->IsApplicationModeActive());
+                       FManager && FManager->IsBootloaderModeActive(),
+                       FManager && FManager->IsApplicationModeActive());
 }
 
 void TOrvexController::PrepareProductInfo(TProductInfoArray& Info, TModuleDevice* Device, bool BootloaderMode,

@@ -6,7 +6,9 @@
 
 std::uint64_t TickCount64();
 // The low 32 bits, as Windows' GetTickCount gives them (wraps after 49.7 days).
-inline std::uint32_t TickCount() { return static_cast<std::uint32_t>(TickCount64()); }
+inline std::uint32_t TickCount() {
+    return static_cast<std::uint32_t>(TickCount64());
+}
 
 using TTickSource = std::uint64_t (*)();
 // nullptr restores the monotonic clock.

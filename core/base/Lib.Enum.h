@@ -30,12 +30,12 @@ std::vector<std::string_view> SplitNames(const char* Text);
 }  // namespace OrvexEnumDetail
 
 // Declares `enum Name : std::uint8_t { values }` and its traits.
-#define ORVEX_ENUM(Name, ...)                                                          \
-    enum Name : std::uint8_t { __VA_ARGS__ };                                          \
-    template <>                                                                        \
-    struct TEnumTraits<Name> {                                                         \
-        static constexpr const char* Text = #__VA_ARGS__;                              \
-        static constexpr int Count = OrvexEnumDetail::CountItems(#__VA_ARGS__);        \
+#define ORVEX_ENUM(Name, ...)                                                         \
+    enum Name : std::uint8_t { __VA_ARGS__ };                                         \
+    template <>                                                                       \
+    struct TEnumTraits<Name> {                                                        \
+        static constexpr const char* Text = #__VA_ARGS__;                             \
+        static constexpr int Count = OrvexEnumDetail::CountItems(#__VA_ARGS__);       \
         static_assert(Count > 0 && Count <= 256, "an enumeration must fit one byte"); \
     }
 

@@ -23,5 +23,6 @@ void LogDroppedException(const QLoggingCategory& Category, const char* Where) {
     } catch (...) {
         text = QStringLiteral("unknown exception");
     }
-    QMessageLogger(nullptr, 0, nullptr, Category.categoryName()).warning("%s: %s", Where, qUtf8Printable(text));
+    QMessageLogger(nullptr, 0, nullptr, Category.categoryName())
+        .warning("%s: %s", Where, qUtf8Printable(text));
 }

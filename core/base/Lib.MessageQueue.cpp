@@ -3,8 +3,8 @@
 #include "Lib.Types.h"
 
 #include <QThread>
-#include <algorithm>
 #include <QTimer>
+#include <algorithm>
 
 TMessageQueue* MessageQueue = nullptr;
 

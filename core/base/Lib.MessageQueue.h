@@ -133,7 +133,7 @@ private:
     std::mutex FCriticalSection;
     QHash<QString, THandlerList> FHandlers;
     std::vector<std::unique_ptr<TMessageParams>> FMessageQueue;
-    QStringList FAutoPublished;  // main thread only
+    QStringList FAutoPublished;           // main thread only
     std::uint64_t FNextRegistration = 1;  // main thread only
 };
 

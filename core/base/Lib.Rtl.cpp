@@ -12,7 +12,9 @@
 #include <QDateTime>
 #include <QStringList>
 
-Exception::Exception(const QString& Msg) { SetMessage(Msg); }
+Exception::Exception(const QString& Msg) {
+    SetMessage(Msg);
+}
 
 void Exception::SetMessage(const QString& Msg) {
     FMessage = Msg;
@@ -84,7 +86,9 @@ void RoundDigits(TDecimal& d, int Count) {
     }
 }
 
-char DigitAt(const TDecimal& d, int i) { return i >= 0 && i < static_cast<int>(d.Digits.size()) ? d.Digits[i] : '0'; }
+char DigitAt(const TDecimal& d, int i) {
+    return i >= 0 && i < static_cast<int>(d.Digits.size()) ? d.Digits[i] : '0';
+}
 
 // Lays out an already rounded decimal in fixed notation with Decimals decimals.
 QString DecimalToFixed(const TDecimal& d, int Decimals, QChar Thousand, QChar DecimalSep) {
@@ -148,7 +152,8 @@ QString GeneralText(double Value, int Precision, int ExpDigits) {
     const int n = static_cast<int>(d.Digits.size());
     if (d.Exp <= Precision && d.Exp >= -3) {
         if (d.Exp <= 0) {
-            text = QStringLiteral("0.") + QString(-d.Exp, QLatin1Char('0')) + QString::fromStdString(d.Digits);
+            text =
+                QStringLiteral("0.") + QString(-d.Exp, QLatin1Char('0')) + QString::fromStdString(d.Digits);
         } else {
             for (int i = 0; i < std::max(n, d.Exp); ++i) {
                 if (i == d.Exp) {
@@ -227,7 +232,9 @@ std::uint64_t AsUnsignedBits(std::int64_t Signed, std::uint64_t Unsigned, bool I
 
 }  // namespace
 
-QString Format(const QString& Fmt, std::initializer_list<TVarRec> Args) { return Format(Fmt, TVarRecs(Args)); }
+QString Format(const QString& Fmt, std::initializer_list<TVarRec> Args) {
+    return Format(Fmt, TVarRecs(Args));
+}
 
 QString Format(const QString& Fmt, const TVarRecs& Args) {
     QString out;
@@ -315,7 +322,8 @@ QString Format(const QString& Fmt, const TVarRecs& Args) {
                 }
                 bool negative = isSigned && s < 0;
                 std::uint64_t magnitude =
-                    isSigned ? (negative ? 0 - static_cast<std::uint64_t>(s) : static_cast<std::uint64_t>(s)) : u;
+                    isSigned ? (negative ? 0 - static_cast<std::uint64_t>(s) : static_cast<std::uint64_t>(s))
+                             : u;
                 piece = QString::number(magnitude);
                 if (precision > piece.size()) {
                     piece = piece.rightJustified(precision, QLatin1Char('0'));
@@ -331,7 +339,8 @@ QString Format(const QString& Fmt, const TVarRecs& Args) {
                     FormatError(Fmt);
                 }
                 std::uint64_t bits = AsUnsignedBits(s, u, isSigned);
-                piece = type == QLatin1Char('u') ? QString::number(bits) : QString::number(bits, 16).toUpper();
+                piece =
+                    type == QLatin1Char('u') ? QString::number(bits) : QString::number(bits, 16).toUpper();
                 if (precision > piece.size()) {
                     piece = piece.rightJustified(precision, QLatin1Char('0'));
                 }
@@ -353,7 +362,8 @@ QString Format(const QString& Fmt, const TVarRecs& Args) {
                 } else if (type == QLatin1Char('g')) {
                     piece = GeneralText(v, precision < 0 ? 15 : precision, 3);
                 } else {
-                    piece = FixedText(v, precision < 0 ? 2 : std::min(precision, 18), type == QLatin1Char('n'));
+                    piece =
+                        FixedText(v, precision < 0 ? 2 : std::min(precision, 18), type == QLatin1Char('n'));
                 }
                 break;
             }
@@ -370,14 +380,17 @@ QString Format(const QString& Fmt, const TVarRecs& Args) {
                 if (!p) {
                     FormatError(Fmt);
                 }
-                piece = QString::number(p->Value, 16).toUpper().rightJustified(int(sizeof(void*) * 2), QLatin1Char('0'));
+                piece = QString::number(p->Value, 16)
+                            .toUpper()
+                            .rightJustified(int(sizeof(void*) * 2), QLatin1Char('0'));
                 break;
             }
             default:
                 FormatError(Fmt);
         }
         if (piece.size() < width) {
-            piece = left ? piece.leftJustified(width, QLatin1Char(' ')) : piece.rightJustified(width, QLatin1Char(' '));
+            piece = left ? piece.leftJustified(width, QLatin1Char(' '))
+                         : piece.rightJustified(width, QLatin1Char(' '));
         }
         out += piece;
     }
@@ -402,9 +415,13 @@ std::int64_t Trunc(double Value) {
     return static_cast<std::int64_t>(std::trunc(Value));
 }
 
-QString FloatToStr(double Value) { return GeneralText(Value, 15, 0); }
+QString FloatToStr(double Value) {
+    return GeneralText(Value, 15, 0);
+}
 
-QString FloatToStrFixed(double Value, int Digits) { return FixedText(Value, std::clamp(Digits, 0, 18), false); }
+QString FloatToStrFixed(double Value, int Digits) {
+    return FixedText(Value, std::clamp(Digits, 0, 18), false);
+}
 
 bool TryStrToFloat(const QString& Text, double& Value) {
     const QByteArray t = Text.trimmed().toLatin1();

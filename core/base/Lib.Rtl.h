@@ -181,12 +181,22 @@ bool TryStrToTime(const QString& Text, TDateTime& Value, const TFormatSettings& 
 // Delphi's TColor: 0x00BBGGRR; the high byte 0xFF marks a system colour (its low byte is the
 // system colour index); clNone and clDefault are sentinels. Turned into QColor only at the view.
 using TColor = std::int32_t;
-constexpr TColor RGBToColor(int R, int G, int B) { return TColor((B & 0xFF) << 16 | (G & 0xFF) << 8 | (R & 0xFF)); }
-constexpr int GetRValue(TColor C) { return C & 0xFF; }
-constexpr int GetGValue(TColor C) { return (C >> 8) & 0xFF; }
-constexpr int GetBValue(TColor C) { return (C >> 16) & 0xFF; }
+constexpr TColor RGBToColor(int R, int G, int B) {
+    return TColor((B & 0xFF) << 16 | (G & 0xFF) << 8 | (R & 0xFF));
+}
+constexpr int GetRValue(TColor C) {
+    return C & 0xFF;
+}
+constexpr int GetGValue(TColor C) {
+    return (C >> 8) & 0xFF;
+}
+constexpr int GetBValue(TColor C) {
+    return (C >> 16) & 0xFF;
+}
 constexpr TColor clSystemColor = TColor(0xFF000000);
-constexpr bool IsSystemColor(TColor C) { return (C & clSystemColor) == clSystemColor; }
+constexpr bool IsSystemColor(TColor C) {
+    return (C & clSystemColor) == clSystemColor;
+}
 constexpr TColor clNone = 0x1FFFFFFF;
 constexpr TColor clDefault = 0x20000000;
 constexpr TColor clBlack = 0x000000;

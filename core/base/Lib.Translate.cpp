@@ -13,7 +13,9 @@ std::shared_ptr<const TTranslator> Current() {
 }
 }  // namespace
 
-QString Translate(const QString& MsgId) { return TranslateDomain(QString(), MsgId); }
+QString Translate(const QString& MsgId) {
+    return TranslateDomain(QString(), MsgId);
+}
 
 QString TranslateDomain(const QString& Domain, const QString& MsgId) {
     auto translator = Current();

@@ -72,13 +72,14 @@ using TMenuItemProcRef = std::function<void(QAction*)>;
 using TObjectProcedure = std::function<void()>;
 using TGetBooleanEvent = std::function<bool()>;
 
-ORVEX_ENUM(TInitErrorCode, iecUnknown, iecIntegrity, iecUnsupportedType, iecUnexpectedType, iecUnsupportedTarget,
-           iecUnsupportedProduct, iecUnsupportedApplication);
+ORVEX_ENUM(TInitErrorCode, iecUnknown, iecIntegrity, iecUnsupportedType, iecUnexpectedType,
+           iecUnsupportedTarget, iecUnsupportedProduct, iecUnsupportedApplication);
 ORVEX_ENUM(TRecVariablesType, UNKNOWN_VARIABLES, RECORDER_BUFFER_VARIABLES, RECORDER_ALL_VARIABLES);
 ORVEX_ENUM(TUIFlag, uiDirect, uiOBD, uiEmul, uiAnalogOutput, uiDebugVarsEx, uiAnalogSens, uiDeviceUnlocked);
-ORVEX_ENUM(TDataTransferOption, dtoSettings, dtoConfig, dtoModel, dtoMaps, dtoCorrsMaps, dtoCorrsMaps1, dtoCorrsMaps2,
-           dtoCorrsMaps3, dtoCorrsMaps4, dtoCorrsMaps5, dtoCorrsMaps6, dtoCorrsMaps7, dtoCorrsMaps8, dtoCorrsMaps9,
-           dtoCorrsMaps10, dtoCorrsMaps11, dtoCorrsMaps12, dtoConfigDI, dtoEngineManualDI, dtoEmul, dtoOBD);
+ORVEX_ENUM(TDataTransferOption, dtoSettings, dtoConfig, dtoModel, dtoMaps, dtoCorrsMaps, dtoCorrsMaps1,
+           dtoCorrsMaps2, dtoCorrsMaps3, dtoCorrsMaps4, dtoCorrsMaps5, dtoCorrsMaps6, dtoCorrsMaps7,
+           dtoCorrsMaps8, dtoCorrsMaps9, dtoCorrsMaps10, dtoCorrsMaps11, dtoCorrsMaps12, dtoConfigDI,
+           dtoEngineManualDI, dtoEmul, dtoOBD);
 ORVEX_ENUM(TBaudRateType, BR_UNKNOWN, BR_9600, BR_19200, BR_38400, BR_57600, BR_115200);
 ORVEX_ENUM(TSetBaudRateAction, andClosePort, andReopenPort);
 ORVEX_ENUM(TSetBaudRateUsage, useStandardRate, useTestFastRate);

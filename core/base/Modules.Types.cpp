@@ -16,13 +16,29 @@ TUpdateFile::TUpdateFile(const QString& FilePath)
 }
 
 QString EepromErrorDescription(int Code) {
-    static const char* const KNamed[] = {
-        "Tred sensor short", "Tred sensor open", "Tgas sensor short", "Tgas sensor open", "Valve short",
-        "Valve open", "Low gas pressure", "Reducer too cold", "Petrol injectors merged", "Gas injectors merged",
-        "Gas temperature too high", "Control panel malfunction", "Sensors unit malfunction", "High ECU temperature",
-        "Low ECU voltage", "Too high gas pressure", "Wrong 12Vign signal", "EESS - memory data error",
-        "OBD - problem with reading required parameters", "EESSP - memory data error",
-        "High temperature (current sources)", "MASTER-SLAVE mode communication error", "Low sensors voltage"};
+    static const char* const KNamed[] = {"Tred sensor short",
+                                         "Tred sensor open",
+                                         "Tgas sensor short",
+                                         "Tgas sensor open",
+                                         "Valve short",
+                                         "Valve open",
+                                         "Low gas pressure",
+                                         "Reducer too cold",
+                                         "Petrol injectors merged",
+                                         "Gas injectors merged",
+                                         "Gas temperature too high",
+                                         "Control panel malfunction",
+                                         "Sensors unit malfunction",
+                                         "High ECU temperature",
+                                         "Low ECU voltage",
+                                         "Too high gas pressure",
+                                         "Wrong 12Vign signal",
+                                         "EESS - memory data error",
+                                         "OBD - problem with reading required parameters",
+                                         "EESSP - memory data error",
+                                         "High temperature (current sources)",
+                                         "MASTER-SLAVE mode communication error",
+                                         "Low sensors voltage"};
     if (Code == 0) {
         return QStringLiteral("..ERR_NO_ERROR");
     }

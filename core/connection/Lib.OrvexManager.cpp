@@ -242,7 +242,8 @@ bool TOrvexManager::ComPortChangePort(const QString& ComDev, bool AutoOpen) {
         return true;
     } catch (const ECommunicatorError& e) {
         // The answer stays false; the reason and its remedy wait for the user's error report.
-        SetLastPortError(e.Remedy().isEmpty() ? e.Message() : e.Message() + QStringLiteral("\r\n\r\n") + e.Remedy());
+        SetLastPortError(e.Remedy().isEmpty() ? e.Message()
+                                              : e.Message() + QStringLiteral("\r\n\r\n") + e.Remedy());
         LogDroppedException(lcLink(), "Changing the port");
         return false;
     } catch (const std::exception& e) {

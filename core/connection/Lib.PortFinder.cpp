@@ -73,18 +73,21 @@ void TPortFinder::FilterCommunicators(TCommunicationPortList& CommPorts, const Q
 }
 
 void TPortFinder::FilterWirelessCommunicators(TCommunicationPortList& CommPorts) {
-    FilterCommunicators(CommPorts, {QStringLiteral("CommunicatorSerialBT"), QStringLiteral("CommunicatorSerialBTUnknown"),
-                                    QStringLiteral("CommunicatorBluetooth"), QStringLiteral("CommunicatorTcp")});
+    FilterCommunicators(
+        CommPorts, {QStringLiteral("CommunicatorSerialBT"), QStringLiteral("CommunicatorSerialBTUnknown"),
+                    QStringLiteral("CommunicatorBluetooth"), QStringLiteral("CommunicatorTcp")});
 }
 
 void TPortFinder::FilterAutoSearchCommunicators(TCommunicationPortList& CommPorts) {
-    FilterCommunicators(CommPorts, {QStringLiteral("CommunicatorSerialBTUnknown"), QStringLiteral("CommunicatorBluetooth"),
-                                    QStringLiteral("CommunicatorTcp")});
+    FilterCommunicators(
+        CommPorts, {QStringLiteral("CommunicatorSerialBTUnknown"), QStringLiteral("CommunicatorBluetooth"),
+                    QStringLiteral("CommunicatorTcp")});
 }
 
 void TPortFinder::MovePortToStart(TCommunicationPortList& CommPorts, const TCommunicationPort* APort) {
-    const auto found = std::find_if(CommPorts.begin(), CommPorts.end(),
-                                    [APort](const std::unique_ptr<TCommunicationPort>& Port) { return Port->IsSameAs(APort); });
+    const auto found = std::find_if(
+        CommPorts.begin(), CommPorts.end(),
+        [APort](const std::unique_ptr<TCommunicationPort>& Port) { return Port->IsSameAs(APort); });
     if (found != CommPorts.end()) {
         std::rotate(CommPorts.begin(), found, found + 1);
     }
@@ -93,8 +96,9 @@ void TPortFinder::MovePortToStart(TCommunicationPortList& CommPorts, const TComm
 void TPortFinder::RemovePortFromSearch(TCommunicationPortList& CommPorts, const TCommunicationPort* APort) {
     // APort may be the list's own item: it is compared before anything is freed and never freed
     // a second time.
-    const auto found = std::find_if(CommPorts.begin(), CommPorts.end(),
-                                    [APort](const std::unique_ptr<TCommunicationPort>& Port) { return Port->IsSameAs(APort); });
+    const auto found = std::find_if(
+        CommPorts.begin(), CommPorts.end(),
+        [APort](const std::unique_ptr<TCommunicationPort>& Port) { return Port->IsSameAs(APort); });
     if (found != CommPorts.end()) {
         CommPorts.erase(found);
     }

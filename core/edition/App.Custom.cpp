@@ -68,14 +68,15 @@ bool IsOneOf(TApplicationType Type, std::initializer_list<TApplicationType> Type
 
 // Display names (untranslated, indexed by ordinal).
 std::vector<QString> GasLevelSensorNames() {
-    return Texts({"Unknown", "Zatra reserve", "Zatra PW1, PW2, PW3", "AEB 1050 or compatible", "0-90 or compatible",
-                  "AEB 806 CNG", "90-0 or compatible", "20K"});
+    return Texts({"Unknown", "Zatra reserve", "Zatra PW1, PW2, PW3", "AEB 1050 or compatible",
+                  "0-90 or compatible", "AEB 806 CNG", "90-0 or compatible", "20K"});
 }
 std::vector<QString> TemperatureSensorNames() {
     return Texts({"Unknown", "4.7k (included)", "2.2k", "10k", "BRC", "3.3k"});
 }
 std::vector<QString> RpmSourceNames() {
-    return Texts({"Unknown", "Wire not connected", "RPM signal", "Signal \"engine running\"", "Camshaft sensor"});
+    return Texts(
+        {"Unknown", "Wire not connected", "RPM signal", "Signal \"engine running\"", "Camshaft sensor"});
 }
 std::vector<QString> PressureSensorNames() {
     return Texts({"Unknown", "CCT6", "CCT6-D", ".CCT6 FXPS", ".CCT6-D FXPS"});
@@ -88,15 +89,15 @@ std::vector<QString> CylinderCountNames() {
     return Texts({"0", "1", "2", "3", "4", "5", "6", "7", "8"});
 }
 std::vector<QString> MasterModeNames() {
-    return Texts({"Unknown", "Disabled", "MASTER + 1x SLAVE", "MASTER + 2x SLAVE", "[TRU] .MASTER + 3x SLAVE", "SLAVE 1",
-                  "SLAVE 2", "[TRU] .SLAVE 3"});
+    return Texts({"Unknown", "Disabled", "MASTER + 1x SLAVE", "MASTER + 2x SLAVE", "[TRU] .MASTER + 3x SLAVE",
+                  "SLAVE 1", "SLAVE 2", "[TRU] .SLAVE 3"});
 }
 std::vector<QString> CalcedPcolNames() {
     return Texts({"Unknown", "MAP", ".MAP * Load OBD"});
 }
 std::vector<QString> MapCorrsFuncNames() {
-    return Texts({"Unknown", "Unavailable", "Gas correction", "Adding petrol", "Adding petrol", "EZPadv: pump valve",
-                  "EZPadv: high pressure", "Gas angle offset", ".Analog univer."});
+    return Texts({"Unknown", "Unavailable", "Gas correction", "Adding petrol", "Adding petrol",
+                  "EZPadv: pump valve", "EZPadv: high pressure", "Gas angle offset", ".Analog univer."});
 }
 std::vector<QString> MapCorrsBankNames() {
     return Texts({"Unknown", "B1", "B2", "B1+B2", "B1+B2"});
@@ -105,8 +106,8 @@ std::vector<QString> LinearCorrFuncNames() {
     return Texts({"Unknown", "Unavailable", "Gas correction", "EZP switching corr."});
 }
 std::vector<QString> LinearCorrValueTypeNames() {
-    return Texts({"Unknown", "Raw data", "+/- [%]", "+ [%]", "..+/- [%] (half)", "..+ [%] (half)", "Cut delay [us]",
-                  "Time [ms]", "Time [us]", "ATD", "Voltage [V]"});
+    return Texts({"Unknown", "Raw data", "+/- [%]", "+ [%]", "..+/- [%] (half)", "..+ [%] (half)",
+                  "Cut delay [us]", "Time [ms]", "Time [us]", "ATD", "Voltage [V]"});
 }
 std::vector<QString> OBDAdaptTypeNames() {
     return Texts({"Unknown", "based on RPM and Tb", "based on RPM", "STFT control", "RTFT control"});
@@ -127,8 +128,8 @@ std::vector<QString> EzpInputNames() {
     return Texts({"Unknown", "Input 3", "MAP", "In3 * MAP"});
 }
 std::vector<QString> EppTypeNames() {
-    return Texts({"Unknown", "Disabled", "Manual", "HONDA (v3.0)", "HONDA (v3.1)", "PSA, LEXUS (v3.0)", "PSA (v3.1)",
-                  "Universal"});
+    return Texts({"Unknown", "Disabled", "Manual", "HONDA (v3.0)", "HONDA (v3.1)", "PSA, LEXUS (v3.0)",
+                  "PSA (v3.1)", "Universal"});
 }
 std::vector<QString> EppRNames() {
     return Texts({"Unknown", "330R", "820R", "10R"});
@@ -249,8 +250,9 @@ QString TCustomParamByte::DefaultNameMapper(std::uint8_t Code) const {
 
 QString TCustomParamByte::GetRawParamName(std::uint8_t Value) const {
     if (!FNameMapper) {
-        throw EProgrammingError(QStringLiteral("Uncertain how to convert enum param to string. Provide NameMapper [%s]"),
-                                {FName});
+        throw EProgrammingError(
+            QStringLiteral("Uncertain how to convert enum param to string. Provide NameMapper [%s]"),
+            {FName});
     }
     return FNameMapper(Value);
 }
@@ -268,8 +270,8 @@ bool TCustomParamByte::Accepts(std::uint8_t Code) const {
 }
 
 bool TCustomParamByte::IsParamAvailable(std::uint8_t Code) const {
-    return (!IsDebugCode(Code) || FDebug) && std::find(FValues.begin(), FValues.end(), Code) != FValues.end() &&
-           Accepts(Code);
+    return (!IsDebugCode(Code) || FDebug) &&
+           std::find(FValues.begin(), FValues.end(), Code) != FValues.end() && Accepts(Code);
 }
 
 int TCustomParamByte::SelectedValue() const {
@@ -325,7 +327,8 @@ void TCustomParamByte::ResetDefaultValue() {
         return;
     }
     if (!FVariable) {
-        throw EProgrammingError(QStringLiteral("Variable not assigned to %s. Do it in TStartup.InitializeConfig "), {FName});
+        throw EProgrammingError(
+            QStringLiteral("Variable not assigned to %s. Do it in TStartup.InitializeConfig "), {FName});
     }
     FVariable->SetIntValue(FDefaultValue);
 }
@@ -353,7 +356,8 @@ const TViewModeColorArray& DriverPanelColorTable() {
         t[AT_DI_M48_std] = 0x51A600;
         t[AT_MPI_M48_std] = 0xEEAD00;
         t[AT_MPI_S24_std] = 0x03D5FF;
-        for (TApplicationType a : {AT_MPI_M32_eco, AT_MPI_M32M32_basic, AT_MPI_M32M32_obd, AT_MPI_M32M32_expert}) {
+        for (TApplicationType a :
+             {AT_MPI_M32_eco, AT_MPI_M32M32_basic, AT_MPI_M32M32_obd, AT_MPI_M32M32_expert}) {
             t[a] = 0x2082F5;
         }
         t[AT_DIESEL_M48_std] = 0x400080;
@@ -364,13 +368,15 @@ const TViewModeColorArray& DriverPanelColorTable() {
 
 std::vector<TLinearCorrRangeType> LinearRangeList(char List) {
     const std::vector<TLinearCorrRangeType> a{
-        LinearCorr_Range_Pred,     LinearCorr_Range_Tb,      LinearCorr_Range_TbWide,    LinearCorr_Range_RpmWide,
-        LinearCorr_Range_PcolWide, LinearCorr_Range_PsysWide, LinearCorr_Range_Tgas,      LinearCorr_Range_Tred,
-        LinearCorr_Range_TbDelta,  LinearCorr_Range_PcolDelta, LinearCorr_Range_LoadTb,   LinearCorr_Range_LoadEngine};
-    const std::vector<TLinearCorrRangeType> inputs = Span(LinearCorr_Range_VoltAnIn1, LinearCorr_Range_VoltAnIn5);
-    const std::vector<TLinearCorrRangeType> obdAndCalced{LinearCorr_Range_LoadObd, LinearCorr_Range_SpeedObd,
-                                                         LinearCorr_Range_Supply12VwG, LinearCorr_Range_CalcedPcol,
-                                                         LinearCorr_Range_CalcedPcolWide};
+        LinearCorr_Range_Pred,      LinearCorr_Range_Tb,       LinearCorr_Range_TbWide,
+        LinearCorr_Range_RpmWide,   LinearCorr_Range_PcolWide, LinearCorr_Range_PsysWide,
+        LinearCorr_Range_Tgas,      LinearCorr_Range_Tred,     LinearCorr_Range_TbDelta,
+        LinearCorr_Range_PcolDelta, LinearCorr_Range_LoadTb,   LinearCorr_Range_LoadEngine};
+    const std::vector<TLinearCorrRangeType> inputs =
+        Span(LinearCorr_Range_VoltAnIn1, LinearCorr_Range_VoltAnIn5);
+    const std::vector<TLinearCorrRangeType> obdAndCalced{
+        LinearCorr_Range_LoadObd, LinearCorr_Range_SpeedObd, LinearCorr_Range_Supply12VwG,
+        LinearCorr_Range_CalcedPcol, LinearCorr_Range_CalcedPcolWide};
     switch (List) {
         case 'A':
             return a;
@@ -379,37 +385,41 @@ std::vector<TLinearCorrRangeType> LinearRangeList(char List) {
                 {{LinearCorr_Range_VoltAnIn1, LinearCorr_Range_VoltAnOut1, LinearCorr_Range_VoltAnIn2,
                   LinearCorr_Range_VoltAnOut2, LinearCorr_Range_VoltAnIn3, LinearCorr_Range_VoltAnIn4,
                   LinearCorr_Range_VoltAnIn5},
-                 {LinearCorr_Range_Pred, LinearCorr_Range_Tb, LinearCorr_Range_TbWide, LinearCorr_Range_RpmWide,
-                  LinearCorr_Range_PcolWide, LinearCorr_Range_PsysWide, LinearCorr_Range_Tgas, LinearCorr_Range_Tred,
-                  LinearCorr_Range_Teng, LinearCorr_Range_TbDelta, LinearCorr_Range_PcolDelta},
+                 {LinearCorr_Range_Pred, LinearCorr_Range_Tb, LinearCorr_Range_TbWide,
+                  LinearCorr_Range_RpmWide, LinearCorr_Range_PcolWide, LinearCorr_Range_PsysWide,
+                  LinearCorr_Range_Tgas, LinearCorr_Range_Tred, LinearCorr_Range_Teng,
+                  LinearCorr_Range_TbDelta, LinearCorr_Range_PcolDelta},
                  {LinearCorr_Range_AnIn1Delta, LinearCorr_Range_AnOut1Delta, LinearCorr_Range_LoadTb,
                   LinearCorr_Range_LoadEngine},
                  obdAndCalced});
         case 'C':
             return Joined<TLinearCorrRangeType>(
                 {inputs,
-                 {LinearCorr_Range_Pred, LinearCorr_Range_Tb, LinearCorr_Range_TbWide, LinearCorr_Range_RpmWide,
-                  LinearCorr_Range_PcolWide, LinearCorr_Range_PsysWide, LinearCorr_Range_Tgas, LinearCorr_Range_Tred,
-                  LinearCorr_Range_TbDelta, LinearCorr_Range_PcolDelta, LinearCorr_Range_AnIn1Delta,
-                  LinearCorr_Range_LoadTb, LinearCorr_Range_LoadEngine}});
+                 {LinearCorr_Range_Pred, LinearCorr_Range_Tb, LinearCorr_Range_TbWide,
+                  LinearCorr_Range_RpmWide, LinearCorr_Range_PcolWide, LinearCorr_Range_PsysWide,
+                  LinearCorr_Range_Tgas, LinearCorr_Range_Tred, LinearCorr_Range_TbDelta,
+                  LinearCorr_Range_PcolDelta, LinearCorr_Range_AnIn1Delta, LinearCorr_Range_LoadTb,
+                  LinearCorr_Range_LoadEngine}});
         case 'D':
             return Joined<TLinearCorrRangeType>(
                 {inputs,
-                 {LinearCorr_Range_Pred, LinearCorr_Range_Tb, LinearCorr_Range_TbWide, LinearCorr_Range_RpmWide,
-                  LinearCorr_Range_PcolWide, LinearCorr_Range_PsysWide, LinearCorr_Range_Tgas, LinearCorr_Range_Tred,
-                  LinearCorr_Range_Teng, LinearCorr_Range_TbDelta, LinearCorr_Range_PcolDelta,
-                  LinearCorr_Range_AnIn1Delta, LinearCorr_Range_LoadTb, LinearCorr_Range_LoadEngine},
+                 {LinearCorr_Range_Pred, LinearCorr_Range_Tb, LinearCorr_Range_TbWide,
+                  LinearCorr_Range_RpmWide, LinearCorr_Range_PcolWide, LinearCorr_Range_PsysWide,
+                  LinearCorr_Range_Tgas, LinearCorr_Range_Tred, LinearCorr_Range_Teng,
+                  LinearCorr_Range_TbDelta, LinearCorr_Range_PcolDelta, LinearCorr_Range_AnIn1Delta,
+                  LinearCorr_Range_LoadTb, LinearCorr_Range_LoadEngine},
                  obdAndCalced});
         case 'E':
             return Joined<TLinearCorrRangeType>(
                 {{LinearCorr_Range_VoltAnIn1, LinearCorr_Range_VoltAnOut1, LinearCorr_Range_VoltAnIn2,
                   LinearCorr_Range_VoltAnOut2, LinearCorr_Range_VoltAnIn3, LinearCorr_Range_VoltAnIn4,
                   LinearCorr_Range_VoltAnIn5},
-                 {LinearCorr_Range_Pred, LinearCorr_Range_Tb, LinearCorr_Range_TbWide, LinearCorr_Range_RawTb_DI,
-                  LinearCorr_Range_RpmWide, LinearCorr_Range_PcolWide, LinearCorr_Range_PsysWide,
-                  LinearCorr_Range_Tgas, LinearCorr_Range_Tred, LinearCorr_Range_Teng, LinearCorr_Range_TbDelta,
-                  LinearCorr_Range_RawTbDelta_DI, LinearCorr_Range_PcolDelta, LinearCorr_Range_AnIn1Delta,
-                  LinearCorr_Range_AnOut1Delta, LinearCorr_Range_LoadTb, LinearCorr_Range_LoadEngine},
+                 {LinearCorr_Range_Pred, LinearCorr_Range_Tb, LinearCorr_Range_TbWide,
+                  LinearCorr_Range_RawTb_DI, LinearCorr_Range_RpmWide, LinearCorr_Range_PcolWide,
+                  LinearCorr_Range_PsysWide, LinearCorr_Range_Tgas, LinearCorr_Range_Tred,
+                  LinearCorr_Range_Teng, LinearCorr_Range_TbDelta, LinearCorr_Range_RawTbDelta_DI,
+                  LinearCorr_Range_PcolDelta, LinearCorr_Range_AnIn1Delta, LinearCorr_Range_AnOut1Delta,
+                  LinearCorr_Range_LoadTb, LinearCorr_Range_LoadEngine},
                  obdAndCalced});
         default:
             return {};
@@ -417,10 +427,10 @@ std::vector<TLinearCorrRangeType> LinearRangeList(char List) {
 }
 
 std::vector<TLinearCorrRangeType> UniverRangeDebugList() {
-    return {LinearCorr_Range_RpmWide,  LinearCorr_Range_PcolWide,      LinearCorr_Range_PsysWide,
-            LinearCorr_Range_Tgas,     LinearCorr_Range_Tred,          LinearCorr_Range_Teng,
-            LinearCorr_Range_TbDelta,  LinearCorr_Range_RawTbDelta_DI, LinearCorr_Range_PcolDelta,
-            LinearCorr_Range_AnIn1Delta, LinearCorr_Range_AnOut1Delta, LinearCorr_Range_CalcedPcol,
+    return {LinearCorr_Range_RpmWide,       LinearCorr_Range_PcolWide,      LinearCorr_Range_PsysWide,
+            LinearCorr_Range_Tgas,          LinearCorr_Range_Tred,          LinearCorr_Range_Teng,
+            LinearCorr_Range_TbDelta,       LinearCorr_Range_RawTbDelta_DI, LinearCorr_Range_PcolDelta,
+            LinearCorr_Range_AnIn1Delta,    LinearCorr_Range_AnOut1Delta,   LinearCorr_Range_CalcedPcol,
             LinearCorr_Range_CalcedPcolWide};
 }
 
@@ -467,10 +477,12 @@ std::vector<TDIEngineType> DIEngineOffer() {
 
 std::vector<TEmulEzpType> EzpOffer() {
     return Joined<TEmulEzpType>(
-        {{EZP_DISABLED, EZP_MANUAL, EZP_MAZDA_3_20SkyActive_88kW_120KM_2016_RL, EZP_MAZDA_CX5_20FSI_118kW_160KM_K97_2014,
-          EZP_HONDA_24_141kW_192KM_K24W, EZP_RENAULT_CAPTUR_12T_88kW_120KM_2015, EZP_RENAULT_MEGANE_12T_97kW_132KM_2016,
-          EZP_NISSAN_JUKE_12T_xxx, EZP_DACIA_DOKER_12T_85kW_115KM_2013, EZP_KIA_SPORTAGE_16TGDI_130kW_177KM_2017,
-          EZP_HYUNDAI_IX35_20GDI_122kW_166KM_ELH_2014, EZP_SKODA_ROOMSTER_12TSI_63kW_85KM_CBZA_2010},
+        {{EZP_DISABLED, EZP_MANUAL, EZP_MAZDA_3_20SkyActive_88kW_120KM_2016_RL,
+          EZP_MAZDA_CX5_20FSI_118kW_160KM_K97_2014, EZP_HONDA_24_141kW_192KM_K24W,
+          EZP_RENAULT_CAPTUR_12T_88kW_120KM_2015, EZP_RENAULT_MEGANE_12T_97kW_132KM_2016,
+          EZP_NISSAN_JUKE_12T_xxx, EZP_DACIA_DOKER_12T_85kW_115KM_2013,
+          EZP_KIA_SPORTAGE_16TGDI_130kW_177KM_2017, EZP_HYUNDAI_IX35_20GDI_122kW_166KM_ELH_2014,
+          EZP_SKODA_ROOMSTER_12TSI_63kW_85KM_CBZA_2010},
          Span(EZP_KIA_OPTIMA_20GDI_141kW_192KM_2015_USA, EZP_KIA_OPTIMA_20TGDI_204kW_277KM_2015_USA),
          Span(EZP_FORD_MONDEO_20_EcoBoost_177kW_240KM_2018, EZP_TOYOTA_CHR_12T_85kW_116KM_2017)});
 }
@@ -486,28 +498,37 @@ TCustom::TCustom(QObject* AOwner) : QObject(AOwner) {
     SetLook(TCustomLook{});
 
     new TCustomParam<TGasLevelSensor>(this, QStringLiteral("CustomGasLevelSensor"), GasLevelSensorNames());
-    new TCustomParam<TTemperatureSensor>(this, QStringLiteral("CustomReducerTempSource"), TemperatureSensorNames());
+    new TCustomParam<TTemperatureSensor>(this, QStringLiteral("CustomReducerTempSource"),
+                                         TemperatureSensorNames());
     new TCustomParam<TRpmSource>(this, QStringLiteral("CustomRpmSource"), RpmSourceNames());
-    new TCustomParam<TGasInjectorTypeCode>(this, QStringLiteral("CustomGasInjector"), [this](std::uint8_t Code) {
-        const auto code = static_cast<TGasInjectorTypeCode>(Code);
-        if (FOnGetGasInjectorName && EnumInRange<TGasInjectorTypeCode>(Code)) {
-            return FOnGetGasInjectorName(code);
-        }
-        return EnumInRange<TGasInjectorTypeCode>(Code) ? EnumName(code) : Unknown(Code);
-    });
-    new TCustomParam<TPressureSensorType>(this, QStringLiteral("CustomPressureSensorTypes"), PressureSensorNames());
+    new TCustomParam<TGasInjectorTypeCode>(
+        this, QStringLiteral("CustomGasInjector"), [this](std::uint8_t Code) {
+            const auto code = static_cast<TGasInjectorTypeCode>(Code);
+            if (FOnGetGasInjectorName && EnumInRange<TGasInjectorTypeCode>(Code)) {
+                return FOnGetGasInjectorName(code);
+            }
+            return EnumInRange<TGasInjectorTypeCode>(Code) ? EnumName(code) : Unknown(Code);
+        });
+    new TCustomParam<TPressureSensorType>(this, QStringLiteral("CustomPressureSensorTypes"),
+                                          PressureSensorNames());
     new TCustomParam<TDriverPanelType>(this, QStringLiteral("CustomDriverPanel"), DriverPanelNames());
-    new TCustomParam<TDIEngineType>(this, QStringLiteral("CustomDIEngineType"), DeclaredNames<TDIEngineType>());
+    new TCustomParam<TDIEngineType>(this, QStringLiteral("CustomDIEngineType"),
+                                    DeclaredNames<TDIEngineType>());
     new TCustomParam<TCylinderCount>(this, QStringLiteral("CustomCylinderCount"), CylinderCountNames());
     new TCustomParam<TMasterModeType>(this, QStringLiteral("CustomMasterModeTypes"), MasterModeNames());
-    new TCustomParam<TTemperatureSensor>(this, QStringLiteral("CustomGasTempSensorTypes"), TemperatureSensorNames());
-    new TCustomParam<TCalcedPcolForMapsType>(this, QStringLiteral("CustomCalcedPcolForMaps"), CalcedPcolNames());
+    new TCustomParam<TTemperatureSensor>(this, QStringLiteral("CustomGasTempSensorTypes"),
+                                         TemperatureSensorNames());
+    new TCustomParam<TCalcedPcolForMapsType>(this, QStringLiteral("CustomCalcedPcolForMaps"),
+                                             CalcedPcolNames());
     for (int map = 0; map < 12; ++map) {
         const QString number = QString::number(map + 1);
-        new TCustomParam<TMapCorrsFunc>(this, QStringLiteral("CustomMapCorrsFunc") + number, MapCorrsFuncNames());
-        new TCustomParam<TMapCorrsValueTypeRW>(this, QStringLiteral("CustomMapCorrsValRW") + number,
-                                               [](std::uint8_t Code) { return MapMapCorrsValueTypeRWToName(Code); });
-        new TCustomParam<TMapCorrsBank>(this, QStringLiteral("CustomMapCorrsBank") + number, MapCorrsBankNames());
+        new TCustomParam<TMapCorrsFunc>(this, QStringLiteral("CustomMapCorrsFunc") + number,
+                                        MapCorrsFuncNames());
+        new TCustomParam<TMapCorrsValueTypeRW>(
+            this, QStringLiteral("CustomMapCorrsValRW") + number,
+            [](std::uint8_t Code) { return MapMapCorrsValueTypeRWToName(Code); });
+        new TCustomParam<TMapCorrsBank>(this, QStringLiteral("CustomMapCorrsBank") + number,
+                                        MapCorrsBankNames());
     }
     new TCustomParam<TLinearCorrFunc>(this, QStringLiteral("CustomUniver1CorrFunc"), LinearCorrFuncNames());
     new TCustomParam<TLinearCorrFunc>(this, QStringLiteral("CustomUniver2CorrFunc"), LinearCorrFuncNames());
@@ -516,8 +537,10 @@ TCustom::TCustom(QObject* AOwner) : QObject(AOwner) {
             return MapLinearUniverCorrRangeToFullName(Code);
         });
     }
-    new TCustomParam<TLinearCorrValueType>(this, QStringLiteral("CustomUniver1ValueType"), LinearCorrValueTypeNames());
-    new TCustomParam<TLinearCorrValueType>(this, QStringLiteral("CustomUniver2ValueType"), LinearCorrValueTypeNames());
+    new TCustomParam<TLinearCorrValueType>(this, QStringLiteral("CustomUniver1ValueType"),
+                                           LinearCorrValueTypeNames());
+    new TCustomParam<TLinearCorrValueType>(this, QStringLiteral("CustomUniver2ValueType"),
+                                           LinearCorrValueTypeNames());
     new TCustomParam<TOBDAdaptType>(this, QStringLiteral("CustomOBDAdaptType"), OBDAdaptTypeNames());
     new TCustomParam<TOBDAutoClearErrorsType>(this, QStringLiteral("CustomOBDACEType"), OBDAutoClearNames());
     new TCustomParam<TEmulOut1Type>(this, QStringLiteral("CustomEmulation1"), EmulOut1Names());
@@ -528,12 +551,16 @@ TCustom::TCustom(QObject* AOwner) : QObject(AOwner) {
     new TCustomParam<TEmulEppType>(this, QStringLiteral("CustomEppTypes"), EppTypeNames());
     new TCustomParam<TEmulEppRType>(this, QStringLiteral("CustomEppRType"), EppRNames());
     new TCustomParam<TEmulEocType>(this, QStringLiteral("CustomEocTypes"), EocTypeNames());
-    new TCustomParam<TEmul12VoutType>(this, QStringLiteral("Custom12VOut1"), DeclaredNames<TEmul12VoutType>());
-    new TCustomParam<TEmul12VoutType>(this, QStringLiteral("Custom12VOut2"), DeclaredNames<TEmul12VoutType>());
+    new TCustomParam<TEmul12VoutType>(this, QStringLiteral("Custom12VOut1"),
+                                      DeclaredNames<TEmul12VoutType>());
+    new TCustomParam<TEmul12VoutType>(this, QStringLiteral("Custom12VOut2"),
+                                      DeclaredNames<TEmul12VoutType>());
 
     // The typed fields, from the list in creation order.
     auto at = [this](std::size_t i) { return FCustomParams[i].get(); };
-    auto as = [&](std::size_t i, auto*& Field) { Field = static_cast<std::remove_reference_t<decltype(Field)>>(at(i)); };
+    auto as = [&](std::size_t i, auto*& Field) {
+        Field = static_cast<std::remove_reference_t<decltype(Field)>>(at(i));
+    };
     as(0, FCustomGasLevelSensorTypes);
     as(1, FCustomReducerTempSensorTypes);
     as(2, FCustomRpmSourceTypes);
@@ -616,7 +643,8 @@ void TCustom::Initialize(TCustomProductVersion CustomProdVer, bool OnlyLookAndLa
         throw EProgrammingError(QStringLiteral("Custom.Manager has to be set before calling Initialize"));
     }
     FCustomOBDAutoClearCodes.clear();
-    if (CustomProdVer != CPV_PRODUCTION && CustomProdVer != CPV_ZATRA_ORVEX && CustomProdVer != CPV_QUARN_ORVEX) {
+    if (CustomProdVer != CPV_PRODUCTION && CustomProdVer != CPV_ZATRA_ORVEX &&
+        CustomProdVer != CPV_QUARN_ORVEX) {
         return;
     }
     TCustomLook look;
@@ -654,16 +682,18 @@ void TCustom::CustomizeParams(int CustomProdVer) {
 
 void TCustom::CustomizeCommon() {
     FCustomGasLevelSensorTypes->Customize(
-        {GLS_RESERVE, GLS_ZATRA_PW, GLS_AEB_1050, GLS_0_90, GLS_AEB_806_CNG, GLS_AC_WPGH1, GLS_20K}, GLS_ZATRA_PW);
+        {GLS_RESERVE, GLS_ZATRA_PW, GLS_AEB_1050, GLS_0_90, GLS_AEB_806_CNG, GLS_AC_WPGH1, GLS_20K},
+        GLS_ZATRA_PW);
     for (auto* p : {FCustomReducerTempSensorTypes, FCustomGasTempSensorTypes}) {
-        p->Customize({RTS_THERMISTOR_2k2, RTS_THERMISTOR_4k7, RTS_THERMISTOR_10k, RTS_THERMISTOR_3k3}, RTS_THERMISTOR_4k7);
+        p->Customize({RTS_THERMISTOR_2k2, RTS_THERMISTOR_4k7, RTS_THERMISTOR_10k, RTS_THERMISTOR_3k3},
+                     RTS_THERMISTOR_4k7);
     }
     for (int map = 0; map < 12; ++map) {
         CustomizeMapCorrs(map);
     }
-    FCustomEppTypes->Customize({EPP_TYPE_DISABLED, EPP_TYPE_UNIVERSAL, EPP_TYPE_HONDA, EPP_TYPE_HONDA2, EPP_TYPE_PSA,
-                                EPP_TYPE_PSA2},
-                               EPP_TYPE_DISABLED);
+    FCustomEppTypes->Customize(
+        {EPP_TYPE_DISABLED, EPP_TYPE_UNIVERSAL, EPP_TYPE_HONDA, EPP_TYPE_HONDA2, EPP_TYPE_PSA, EPP_TYPE_PSA2},
+        EPP_TYPE_DISABLED);
     FCustomEppRType->Customize({Epp_R_330, Epp_R_820, Epp_R_10}, Epp_R_330);
     FCustomUniver1ValueType->Customize({LinearCorr_Value_PercentSigned}, LinearCorr_Value_PercentSigned);
     FCustomUniver2ValueType->Customize({LinearCorr_Value_PercentSigned}, LinearCorr_Value_PercentSigned);
@@ -679,13 +709,15 @@ void TCustom::CustomizeCommon() {
     } else {
         FCustomPressureSensorTypes->Customize({PST_CCT6D, PST_CCT6D_FXPS}, PST_CCT6D);
     }
-    if (IsOneOf(ApplicationType(),
-                {AT_DI_M48_std, AT_MPI_M48_std, AT_MPI_M32M32_obd, AT_MPI_M32M32_expert, AT_DIESEL_M48_std})) {
-        FCustomCalcedPcolForMaps->Customize({CALCED_PCOL_MAP, CALCED_PCOL_MAP_MULT_LOAD_OBD}, CALCED_PCOL_MAP);
+    if (IsOneOf(ApplicationType(), {AT_DI_M48_std, AT_MPI_M48_std, AT_MPI_M32M32_obd, AT_MPI_M32M32_expert,
+                                    AT_DIESEL_M48_std})) {
+        FCustomCalcedPcolForMaps->Customize({CALCED_PCOL_MAP, CALCED_PCOL_MAP_MULT_LOAD_OBD},
+                                            CALCED_PCOL_MAP);
     } else {
         FCustomCalcedPcolForMaps->Customize({CALCED_PCOL_MAP}, CALCED_PCOL_MAP);
     }
-    FCustomMasterModeTypes->Customize({mmtDisabled, mmtMaster1, mmtMaster2, mmtSlave1, mmtSlave2}, mmtDisabled);
+    FCustomMasterModeTypes->Customize({mmtDisabled, mmtMaster1, mmtMaster2, mmtSlave1, mmtSlave2},
+                                      mmtDisabled);
     FCustomOBDACEType->Customize(
         {type_OBD_AUTO_CLR_ERS_DISABLED, type_OBD_AUTO_CLR_ERS_ONLY_TABLE, type_OBD_AUTO_CLR_ERS_TABLE},
         type_OBD_AUTO_CLR_ERS_DISABLED);
@@ -699,26 +731,29 @@ void TCustom::CustomizeCommon() {
 void TCustom::CustomizeDirectInjection() {
     FCustomGasInjectorTypes->Customize(
         {injZatraKalde_42, injZatraMirsa_41, injZatraBrool_39, injZatraBroolPlus_40, injMATRIX3ohm_19,
-         injMATRIX2ohm_25, injRAIL_IG7_38, injHana1_9ohm_26, injHana_1_3_ohm_30, injMAGIC_FX_28, injKEIHIN1ohm_18,
-         injBarracuda_32, injGEMINI_37},
+         injMATRIX2ohm_25, injRAIL_IG7_38, injHana1_9ohm_26, injHana_1_3_ohm_30, injMAGIC_FX_28,
+         injKEIHIN1ohm_18, injBarracuda_32, injGEMINI_37},
         injZatraKalde_42);
     FCustomRpmSourceTypes->Customize({RPMS_RPM_SIGNAL, RPMS_CAMSHAFT}, RPMS_RPM_SIGNAL);
     FCustomCylinderCount->Customize({CYL_CNT_3, CYL_CNT_4, CYL_CNT_6, CYL_CNT_8}, CYL_CNT_4);
     FCustomDIEngineTypeTypes->Customize(DIEngineOffer(), ENGINE_standard);
-    FCustomUniver1CorrFunc->Customize({LinearCorr_FUNC_GasCorr, LinearCorr_FUNC_EzpCorr}, LinearCorr_FUNC_GasCorr);
+    FCustomUniver1CorrFunc->Customize({LinearCorr_FUNC_GasCorr, LinearCorr_FUNC_EzpCorr},
+                                      LinearCorr_FUNC_GasCorr);
     FCustomUniver1RangeType->Customize(LinearRangeList('E'), LinearCorr_Range_VoltAnIn1);
     FCustomUniver2RangeType->Customize(LinearRangeList('E'), LinearCorr_Range_VoltAnIn2);
-    FCustomOBDAdaptType->Customize({adaptType_OBD_ControlStFt, adaptType_OBD_ControlRtFt}, adaptType_OBD_ControlRtFt);
+    FCustomOBDAdaptType->Customize({adaptType_OBD_ControlStFt, adaptType_OBD_ControlRtFt},
+                                   adaptType_OBD_ControlRtFt);
     FCustomEmulation1->Customize(
-        {EMU_Out1_DISABLED, EMU_Out1_LINEAR, EMU_Out1_ECW, EMU_Out1_EZP_ANALOG, EMU_Out1_HP_OBD}, EMU_Out1_DISABLED);
-    FCustomEmulation2->Customize({EMU_Out2_DISABLED, EMU_Out2_LINEAR, EMU_Out2_EPP, EMU_Out2_ECN, EMU_Out2_EOC},
-                                 EMU_Out2_DISABLED);
-    FCustomEcwTypes->Customize({ECW_DISABLED, ECW_MANUAL, ECW_Renault_Group_12TCe_v1, ECW_Renault_Group_12TCe_v2,
-                                ECW_CITROEN_C4_16THP_121kW_165KM_3DGZ_2015,
-                                ECW_PEUGEOT_2008_12T_PureTech_81kW_110KM_VD46_2018_3cyl,
-                                ECW_VOLVO_S80_20T_180kW_246KM_2015, ECW_VW_POLO_10TSI_70kW_95KM_DKLA_2018_3cyl,
-                                ECW_SKODA_OCTAVIA_15TSI_110kW_150KM_DADA_2018, ECW_HYUNDAI_IX35_16GDI_99kW_135KM},
-                               ECW_DISABLED);
+        {EMU_Out1_DISABLED, EMU_Out1_LINEAR, EMU_Out1_ECW, EMU_Out1_EZP_ANALOG, EMU_Out1_HP_OBD},
+        EMU_Out1_DISABLED);
+    FCustomEmulation2->Customize(
+        {EMU_Out2_DISABLED, EMU_Out2_LINEAR, EMU_Out2_EPP, EMU_Out2_ECN, EMU_Out2_EOC}, EMU_Out2_DISABLED);
+    FCustomEcwTypes->Customize(
+        {ECW_DISABLED, ECW_MANUAL, ECW_Renault_Group_12TCe_v1, ECW_Renault_Group_12TCe_v2,
+         ECW_CITROEN_C4_16THP_121kW_165KM_3DGZ_2015, ECW_PEUGEOT_2008_12T_PureTech_81kW_110KM_VD46_2018_3cyl,
+         ECW_VOLVO_S80_20T_180kW_246KM_2015, ECW_VW_POLO_10TSI_70kW_95KM_DKLA_2018_3cyl,
+         ECW_SKODA_OCTAVIA_15TSI_110kW_150KM_DADA_2018, ECW_HYUNDAI_IX35_16GDI_99kW_135KM},
+        ECW_DISABLED);
     FCustomEzpTypes->Customize(EzpOffer(), EZP_DISABLED);
     FCustomEzpInputType->Customize({EZP_INPUT_TYPE_IN3, EZP_INPUT_TYPE_PCOLX10, EZP_INPUT_TYPE_IN3_MULT_PCOL},
                                    EZP_INPUT_TYPE_IN3);
@@ -734,16 +769,16 @@ void TCustom::CustomizeDirectInjection() {
 void TCustom::CustomizeMultipoint() {
     const TApplicationType type = ApplicationType();
     FCustomGasInjectorTypes->Customize(
-        {injZatraKalde_42,   injZatraMirsa_41,   injZatraBrool_39,     injZatraBroolPlus_40, injREG_2,
-         injGEMINI_37,       injRAIL_IG7_38,     injRAIL_IG3E3_21,     injRAIL_IG3E2_22,     injHana1_9ohm_26,
-         injHana_1_3_ohm_30, injMatrix_HS_29,    injMATRIX5ohm_1,      injMATRIX3ohm_19,     injMATRIX2ohm_25,
-         injRAIL3ohm_12,     injRAIL2ohm_23,     injRAIL1ohm_14,       injMAGICJET_6,        injMAGIC_FX_28,
-         injVALTEK3ohm_3,    injVALTEK2ohm_24,   injVALTEK1ohm_13,     injValtek_T34_27,     injTAURUS_8,
-         injROMANO_9,        injROMANOFAST_10,   injZAVOLI_5,          injMWMFOCUS_7,        injPLANIjet_17,
-         injKEIHIN1ohm_18,   injBarracuda_32,    injTomasettoIT01_33,  injAEB_2ohm_36},
+        {injZatraKalde_42,   injZatraMirsa_41, injZatraBrool_39,    injZatraBroolPlus_40, injREG_2,
+         injGEMINI_37,       injRAIL_IG7_38,   injRAIL_IG3E3_21,    injRAIL_IG3E2_22,     injHana1_9ohm_26,
+         injHana_1_3_ohm_30, injMatrix_HS_29,  injMATRIX5ohm_1,     injMATRIX3ohm_19,     injMATRIX2ohm_25,
+         injRAIL3ohm_12,     injRAIL2ohm_23,   injRAIL1ohm_14,      injMAGICJET_6,        injMAGIC_FX_28,
+         injVALTEK3ohm_3,    injVALTEK2ohm_24, injVALTEK1ohm_13,    injValtek_T34_27,     injTAURUS_8,
+         injROMANO_9,        injROMANOFAST_10, injZAVOLI_5,         injMWMFOCUS_7,        injPLANIjet_17,
+         injKEIHIN1ohm_18,   injBarracuda_32,  injTomasettoIT01_33, injAEB_2ohm_36},
         injZatraKalde_42);
-    FCustomRpmSourceTypes->Customize({RPMS_WIRE_NOT_CONNECTED, RPMS_RPM_SIGNAL, RPMS_INJECTORS, RPMS_CAMSHAFT},
-                                     RPMS_WIRE_NOT_CONNECTED);
+    FCustomRpmSourceTypes->Customize(
+        {RPMS_WIRE_NOT_CONNECTED, RPMS_RPM_SIGNAL, RPMS_INJECTORS, RPMS_CAMSHAFT}, RPMS_WIRE_NOT_CONNECTED);
     const std::vector<TCylinderCount> upToSix = Span(CYL_CNT_1, CYL_CNT_6);
     if (IsOneOf(type, {AT_MPI_M32M32_basic, AT_MPI_M32M32_obd, AT_MPI_M32M32_expert})) {
         FCustomCylinderCount->Customize(Joined<TCylinderCount>({upToSix, {CYL_CNT_8}}), CYL_CNT_8);
@@ -812,8 +847,9 @@ void TCustom::CustomizeMapCorrs(int CorrNum) {
         case 4:
             func->Customize({di ? MapCorrs_FUNC_PetrolAdd_DI : MapCorrs_FUNC_PetrolAdd_MPI},
                             di ? MapCorrs_FUNC_PetrolAdd_DI : MapCorrs_FUNC_PetrolAdd_MPI);
-            values->Customize({di ? MapCorrs_ValueTYPE_RW_XgateLoopUs_DI : MapCorrs_ValueTYPE_RW_PercentUnsigned},
-                              di ? MapCorrs_ValueTYPE_RW_XgateLoopUs_DI : MapCorrs_ValueTYPE_RW_PercentUnsigned);
+            values->Customize(
+                {di ? MapCorrs_ValueTYPE_RW_XgateLoopUs_DI : MapCorrs_ValueTYPE_RW_PercentUnsigned},
+                di ? MapCorrs_ValueTYPE_RW_XgateLoopUs_DI : MapCorrs_ValueTYPE_RW_PercentUnsigned);
             break;
         case 5:
         case 6:
@@ -844,8 +880,9 @@ void TCustom::CustomizeMapCorrs(int CorrNum) {
 void TCustom::ValidateCustomParams() {
     for (const auto& p : FCustomParams) {
         if (!p->FVariable) {
-            throw EProgrammingError(QStringLiteral("Variable not assigned to %s. Do it in TStartup.InitializeConfig "),
-                                    {p->Name()});
+            throw EProgrammingError(
+                QStringLiteral("Variable not assigned to %s. Do it in TStartup.InitializeConfig "),
+                {p->Name()});
         }
         p->FOnCheckCanUpdate = [this](QObject* Sender) { CheckCanUpdateCustomCombo(Sender); };
     }

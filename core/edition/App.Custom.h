@@ -109,7 +109,9 @@ public:
     void Customize(const std::vector<T>& Codes, T ADefaultValue) {
         TCustomParamByte::Customize(Bytes(Codes), static_cast<std::uint8_t>(ADefaultValue));
     }
-    void SetDebugCodes(const std::vector<T>& Codes, bool bDebug) { TCustomParamByte::SetDebugCodes(Bytes(Codes), bDebug); }
+    void SetDebugCodes(const std::vector<T>& Codes, bool bDebug) {
+        TCustomParamByte::SetDebugCodes(Bytes(Codes), bDebug);
+    }
     T DefaultValue() const { return static_cast<T>(FDefaultValue); }
     std::vector<T> Values() const {
         std::vector<T> result;
@@ -130,8 +132,8 @@ private:
     }
 };
 
-ORVEX_ENUM(TLangCodes,
-    lgcEN, lgcPL, lgcDE, lgcRU, lgcLT, lgcIT, lgcCZ, lgcGR, lgcHU, lgcES, lgcTH, lgcBG, lgcFR, lgcRO, lgcTR, lgcUA);
+ORVEX_ENUM(TLangCodes, lgcEN, lgcPL, lgcDE, lgcRU, lgcLT, lgcIT, lgcCZ, lgcGR, lgcHU, lgcES, lgcTH, lgcBG,
+           lgcFR, lgcRO, lgcTR, lgcUA);
 using TSupportedLanguages = TSet<TLangCodes>;
 
 // The colour style of the edition's look, as an ordinal of the styles' TColorStyle (csDefault 0 ..

@@ -120,7 +120,9 @@ void TMemIniFile::SetStrings(const QStringList& Lines) {
     }
 }
 
-void TMemIniFile::Clear() { SetStrings(QStringList()); }
+void TMemIniFile::Clear() {
+    SetStrings(QStringList());
+}
 
 QString TMemIniFile::KeyOf(const QString& Line, bool* IsKey) {
     const QString t = Line.trimmed();
@@ -202,7 +204,8 @@ void TMemIniFile::WriteString(const QString& Section, const QString& Ident, cons
     FModified = true;
 }
 
-std::int64_t TMemIniFile::ReadInteger(const QString& Section, const QString& Ident, std::int64_t Default) const {
+std::int64_t TMemIniFile::ReadInteger(const QString& Section, const QString& Ident,
+                                      std::int64_t Default) const {
     std::int64_t v = 0;
     return TryStrToInt(ReadString(Section, Ident, QString()), v) ? v : Default;
 }
@@ -228,7 +231,9 @@ void TMemIniFile::WriteFloat(const QString& Section, const QString& Ident, doubl
     WriteString(Section, Ident, FloatToStr(Value));
 }
 
-bool TMemIniFile::SectionExists(const QString& Section) const { return FindSection(Section) >= 0; }
+bool TMemIniFile::SectionExists(const QString& Section) const {
+    return FindSection(Section) >= 0;
+}
 
 bool TMemIniFile::ValueExists(const QString& Section, const QString& Ident) const {
     return FindKey(FindSection(Section), Ident) >= 0;

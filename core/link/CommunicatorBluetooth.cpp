@@ -127,14 +127,15 @@ void TCommunicatorBluetooth::InternalClose() {
     }
 }
 
-bool TCommunicatorBluetooth::InternalRead(std::span<std::uint8_t> Data, int Offset, int Length, int& ReadNum) {
+bool TCommunicatorBluetooth::InternalRead(std::span<std::uint8_t> Data, int Offset, int Length,
+                                          int& ReadNum) {
     ReadNum = 0;
     if (!FSocket) {
         return false;
     }
     const TCommSerialTimeouts& timeouts = *GetTimeouts();
-    const std::uint64_t budget = static_cast<std::uint64_t>(Length) * timeouts.GetReadMultiplier() * 2 +
-                                 timeouts.GetReadConstant();
+    const std::uint64_t budget =
+        static_cast<std::uint64_t>(Length) * timeouts.GetReadMultiplier() * 2 + timeouts.GetReadConstant();
     const std::uint64_t start = TickCount64();
     while (FInternalBuffer.size() < Length && TickCount64() - start < budget) {
         const std::uint64_t left = budget - (TickCount64() - start);

@@ -99,9 +99,10 @@ QString OpenRemedy(int Code, const QByteArray& Name) {
         case EACCES:
         case EPERM: {
             const QString group = DeviceGroup(Name);
-            return Format(Translate("Your user may not use this port: join the group \"%s\" (as administrator: "
-                                    "usermod -aG %s <user>), then log in again."),
-                          {group, group});
+            return Format(
+                Translate("Your user may not use this port: join the group \"%s\" (as administrator: "
+                          "usermod -aG %s <user>), then log in again."),
+                {group, group});
         }
         case EBUSY:
             return Translate("Another program is using this port: close it, then connect again.");
@@ -157,8 +158,9 @@ void TCommunicatorSerial::SetDebug(bool Value) {
 
 void TCommunicatorSerial::RaiseOpenError(const QString& Path, int Code, const QString& Text) {
     if (Tracing()) {
-        DebugMessage(DBG_INFO, QStringLiteral(".....CommunicatorSerial --> InternalOpen [ERROR] /CommDevice:") +
-                                   Path + QStringLiteral("....."));
+        DebugMessage(DBG_INFO,
+                     QStringLiteral(".....CommunicatorSerial --> InternalOpen [ERROR] /CommDevice:") + Path +
+                         QStringLiteral("....."));
     }
     qCWarning(lcLink, "Port %s did not open: %s", qUtf8Printable(Path), qUtf8Printable(Text));
     throw ECommunicatorError(
@@ -175,8 +177,9 @@ void TCommunicatorSerial::InternalOpen() {
     }
     const QString path = GetCommDevice();
     if (Tracing()) {
-        DebugMessage(DBG_INFO, QStringLiteral(".....CommunicatorSerial --> InternalOpen [OPEN] /CommDevice:") +
-                                   path + QStringLiteral("....."));
+        DebugMessage(DBG_INFO,
+                     QStringLiteral(".....CommunicatorSerial --> InternalOpen [OPEN] /CommDevice:") + path +
+                         QStringLiteral("....."));
     }
     const QByteArray name = QFile::encodeName(path);
     const QString notTerminal = QStringLiteral("Not a serial port: only a terminal device can be opened");
@@ -231,11 +234,12 @@ void TCommunicatorSerial::InternalClose() {
         return;
     }
     if (Tracing()) {
-        DebugMessage(DBG_INFO, QStringLiteral(".....CommunicatorSerial --> InternalClose [CLOSE] /FCommDevice:") +
-                                   GetCommDevice() + QStringLiteral("....."));
+        DebugMessage(DBG_INFO,
+                     QStringLiteral(".....CommunicatorSerial --> InternalClose [CLOSE] /FCommDevice:") +
+                         GetCommDevice() + QStringLiteral("....."));
     }
     ::ioctl(fd, TIOCNXCL);  // fails harmlessly on a line that hung up
-    ::close(fd);  // not retried on EINTR: the descriptor is released either way on Linux
+    ::close(fd);            // not retried on EINTR: the descriptor is released either way on Linux
 }
 
 bool TCommunicatorSerial::ClearBuffer(TCommunicatorClearBuffer Option) {

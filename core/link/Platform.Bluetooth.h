@@ -101,5 +101,5 @@ TRfcommBinding ReadRfcommBinding(const QString& Root, const QString& Device);
 // paired device is named "Bluetooth: " + the device's name (+ " '<service>' (<address>)" when the
 // service name is known) and is known when that service is the controller's module's. False (no
 // classification) when the radio is off or there is no layer. SysRoot: /sys/class/tty.
-TBluetoothPortClassifier MakeBluetoothPortClassifier(std::function<IBluetoothLayer*()> Layer,
-                                                     const QString& SysRoot = QStringLiteral("/sys/class/tty"));
+TBluetoothPortClassifier MakeBluetoothPortClassifier(
+    std::function<IBluetoothLayer*()> Layer, const QString& SysRoot = QStringLiteral("/sys/class/tty"));

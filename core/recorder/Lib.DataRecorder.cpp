@@ -12,11 +12,11 @@
 #include "Platform.IniFiles.h"
 #include "Platform.TextCodec.h"
 
+#include <unistd.h>
 #include <QFile>
 #include <QSaveFile>
 #include <QScopeGuard>
 #include <QThread>
-#include <unistd.h>
 
 #include <algorithm>
 #include <bit>
@@ -29,10 +29,10 @@
 TDataRecorder* DataRecorder = nullptr;
 
 const TRecorderColorArray StandardRecorderColors = {
-    RGBToColor(255, 0, 0),    RGBToColor(0, 176, 0),     RGBToColor(10, 216, 216), RGBToColor(0, 127, 254),
-    RGBToColor(127, 0, 254),  RGBToColor(254, 127, 0),   RGBToColor(128, 0, 0),    RGBToColor(16, 205, 16),
-    RGBToColor(227, 39, 255), RGBToColor(247, 148, 72),  RGBToColor(180, 180, 0),  RGBToColor(128, 0, 128),
-    RGBToColor(0, 174, 174),  RGBToColor(138, 196, 52),  RGBToColor(243, 113, 90), RGBToColor(0, 98, 196),
+    RGBToColor(255, 0, 0),    RGBToColor(0, 176, 0),    RGBToColor(10, 216, 216), RGBToColor(0, 127, 254),
+    RGBToColor(127, 0, 254),  RGBToColor(254, 127, 0),  RGBToColor(128, 0, 0),    RGBToColor(16, 205, 16),
+    RGBToColor(227, 39, 255), RGBToColor(247, 148, 72), RGBToColor(180, 180, 0),  RGBToColor(128, 0, 128),
+    RGBToColor(0, 174, 174),  RGBToColor(138, 196, 52), RGBToColor(243, 113, 90), RGBToColor(0, 98, 196),
 };
 
 namespace {
@@ -90,7 +90,9 @@ struct TRecorderBlock::TChunk {
 };
 
 TRecorderBlock::TRecorderBlock(TRecorderSet* AOwner, int AStartIndex)
-    : FOwner(AOwner), FStartIndex(AStartIndex), FWidth(AOwner && AOwner->RecList() ? AOwner->RecList()->Count() : 0) {
+    : FOwner(AOwner),
+      FStartIndex(AStartIndex),
+      FWidth(AOwner && AOwner->RecList() ? AOwner->RecList()->Count() : 0) {
     // Chunk k holds min(KFirstChunkSamples << k, FChunkCap) samples; FChunkCap is a power of two
     // near KChunkBytes of values.
     const std::int64_t bytesPerSample = std::max<std::int64_t>(1, FWidth) * std::int64_t(sizeof(double));
@@ -329,7 +331,8 @@ TRecorderBuffer::~TRecorderBuffer() {
 }
 
 TRecorderSet* TRecorderBuffer::AddSet(bool UseCurrentVariables) {
-    FSets.push_back(std::make_unique<TRecorderSet>(UseCurrentVariables ? FCurrentVariables.get() : nullptr, this));
+    FSets.push_back(
+        std::make_unique<TRecorderSet>(UseCurrentVariables ? FCurrentVariables.get() : nullptr, this));
     return FSets.back().get();
 }
 
@@ -357,7 +360,6 @@ void TRecorderBuffer::Reserve(std::int64_t Bytes) {
 // ------------------------------------------------------------------------------------------------
 // TConfigSectionRecorder
 
-
 TConfigSectionRecorder::TConfigSectionRecorder(QObject* AOwner)
     : TConfigSection(AOwner, QStringLiteral("Recorder")), FColors(StandardRecorderColors) {}
 
@@ -372,8 +374,9 @@ void TConfigSectionRecorder::Load(TMemIniFile& Ini) {
     FAutoStart = Ini.ReadBool(s, QStringLiteral("AutoStart"), true);
     FLoadOrderWhenBuffer = Ini.ReadBool(s, QStringLiteral("LoadOrderWhenBuffer"), true);
     for (int i = 0; i < 16; ++i) {
-        FColors[static_cast<std::size_t>(i)] = static_cast<TColor>(Ini.ReadInteger(
-            s, QStringLiteral("RecorderColor%1").arg(i), StandardRecorderColors[static_cast<std::size_t>(i)]));
+        FColors[static_cast<std::size_t>(i)] =
+            static_cast<TColor>(Ini.ReadInteger(s, QStringLiteral("RecorderColor%1").arg(i),
+                                                StandardRecorderColors[static_cast<std::size_t>(i)]));
     }
 }
 
@@ -521,7 +524,8 @@ void TDataRecorder::AddSample() {
         FPosition.store(block->RecordValues(position, CurrentVariables(), true));
     } catch (const ERecorderBufferFull& e) {
         // The main thread finishes the stop and tells the user (UpdateTrackerData).
-        qCWarning(lcRecorder) << "recording stopped:" << e.Message() << "after" << FPosition.load() << "samples";
+        qCWarning(lcRecorder) << "recording stopped:" << e.Message() << "after" << FPosition.load()
+                              << "samples";
         FRecording.store(false);
         FStoppedFull.store(true);
     }
@@ -615,7 +619,8 @@ void TDataRecorder::PrepareSettings(bool ResetSettings) {
             logic->AllAddRecorderVariables(FAllVariables.get(), FAllCategories);
         }
         if (::MessageQueue) {
-            ::MessageQueue->Subscribe(KMarkingsAdd, false, TMessageHandler(this, &TDataRecorder::OnMarkingsAdd));
+            ::MessageQueue->Subscribe(KMarkingsAdd, false,
+                                      TMessageHandler(this, &TDataRecorder::OnMarkingsAdd));
             ::MessageQueue->Subscribe(KMarkingsClear, false,
                                       TMessageHandler(this, &TDataRecorder::OnMarkingsClear));
         }
@@ -639,11 +644,12 @@ void TDataRecorder::GetDefaultRecList(TVariableRecList* List) const {
             }
             const QString name = rec->Source ? rec->Source->Name() : QString();
             if (List->Contains(name)) {
-                throw EProgrammingError(QStringLiteral("Variable %s added mutiple times to recorder"), {name});
+                throw EProgrammingError(QStringLiteral("Variable %s added mutiple times to recorder"),
+                                        {name});
             }
             if (!rec->Recorded) {
-                throw EProgrammingError(QStringLiteral("Programming error, variable %s must have Recorded set to True"),
-                                        {name});
+                throw EProgrammingError(
+                    QStringLiteral("Programming error, variable %s must have Recorded set to True"), {name});
             }
             const int first = FAllVariables->IndexOf(name);
             List->Add(std::make_unique<TVariableRec>(*FAllVariables->Items(first >= 0 ? first : i)));
@@ -704,7 +710,8 @@ void TDataRecorder::RegisterView(IRecorderView* AView) {
         return;
     }
     std::erase_if(FViews, [](const TViewEntry& e) { return e.IsQObject && !e.Object; });
-    const bool known = std::any_of(FViews.begin(), FViews.end(), [&](const TViewEntry& e) { return e.View == AView; });
+    const bool known =
+        std::any_of(FViews.begin(), FViews.end(), [&](const TViewEntry& e) { return e.View == AView; });
     if (!known) {
         QObject* object = dynamic_cast<QObject*>(AView);
         FViews.push_back({AView, object, object != nullptr});
@@ -719,7 +726,8 @@ void TDataRecorder::RegisterView(IRecorderView* AView) {
 }
 
 void TDataRecorder::UnregisterView(IRecorderView* AView) {
-    auto it = std::find_if(FViews.begin(), FViews.end(), [&](const TViewEntry& e) { return e.View == AView; });
+    auto it =
+        std::find_if(FViews.begin(), FViews.end(), [&](const TViewEntry& e) { return e.View == AView; });
     if (it != FViews.end()) {
         FViews.erase(it);
     }
@@ -767,8 +775,10 @@ void TDataRecorder::RefreshRequired() {
     }
 }
 
-void TDataRecorder::AddDataStripe(QObject* AView, const QString& AVarName, TRecorderDataStripeColorFunc AColorFunc,
-                                  TRecorderDataStripeHintFunc AHintFunc, TRecorderDataStripeShowFunc AShowFunc) {
+void TDataRecorder::AddDataStripe(QObject* AView, const QString& AVarName,
+                                  TRecorderDataStripeColorFunc AColorFunc,
+                                  TRecorderDataStripeHintFunc AHintFunc,
+                                  TRecorderDataStripeShowFunc AShowFunc) {
     FDataStripes.push_back(std::make_unique<TRecorderDataStripe>(AView, AVarName, std::move(AColorFunc),
                                                                  std::move(AHintFunc), std::move(AShowFunc)));
 }
@@ -1014,13 +1024,15 @@ public:
 // to 15 significant digits, rounded half away from zero at Decimals decimals. The writer formats
 // tens of millions of values, so the common case (below 1e5, not within 1e-5 of a tie) is done in
 // integers, where taking the value to 15 digits first cannot change the result.
-void AppendFixedDigits(std::string& Out, double Value, int Decimals, bool TrimZeros, const std::string& Separator) {
+void AppendFixedDigits(std::string& Out, double Value, int Decimals, bool TrimZeros,
+                       const std::string& Separator) {
     char digits[40];
     int count = 0;
     int exp = 0;  // the value is 0.d1d2d3... x 10^exp
     if (Value != 0.0) {
         char buf[40];
-        const auto res = std::to_chars(buf, buf + sizeof buf, std::fabs(Value), std::chars_format::scientific, 14);
+        const auto res =
+            std::to_chars(buf, buf + sizeof buf, std::fabs(Value), std::chars_format::scientific, 14);
         const char* e = std::find(buf, res.ptr, 'e');
         digits[count++] = buf[0];
         for (const char* p = buf + 2; p < e; ++p) {
@@ -1180,7 +1192,8 @@ bool IsAscii(const QString& Text) {
 // the next ";" (or LineEnd): empty or invalid text gives 0. The fast path takes plain decimals of up
 // to 15 digits, which division by an exact power of ten converts correctly rounded; anything else
 // goes through the shared parser. The end of the field.
-const char* ParseField(const char* Begin, const char* LineEnd, char Separator, QChar SeparatorChar, double& Value) {
+const char* ParseField(const char* Begin, const char* LineEnd, char Separator, QChar SeparatorChar,
+                       double& Value) {
     const char* p = Begin;
     bool negative = false;
     if (p < LineEnd && (*p == '-' || *p == '+')) {
@@ -1243,7 +1256,8 @@ public:
         }
         TFormatSettings settings = TCommon::GetStandardFormatSettings();
         settings.DecimalSeparator = QLatin1Char('.');
-        return TryStrToDateTime(QString::fromUtf8(Begin, static_cast<qsizetype>(End - Begin)), When, settings);
+        return TryStrToDateTime(QString::fromUtf8(Begin, static_cast<qsizetype>(End - Begin)), When,
+                                settings);
     }
 
 private:
@@ -1251,7 +1265,8 @@ private:
         if (FValid && std::memcmp(Text, FText, 10) == 0) {
             return true;
         }
-        const int yh = TwoDigits(Text), yl = TwoDigits(Text + 2), mo = TwoDigits(Text + 5), d = TwoDigits(Text + 8);
+        const int yh = TwoDigits(Text), yl = TwoDigits(Text + 2), mo = TwoDigits(Text + 5),
+                  d = TwoDigits(Text + 8);
         FValid = yh >= 0 && yl >= 0 && mo >= 0 && d >= 0 && TryEncodeDate(yh * 100 + yl, mo, d, FDate);
         std::memcpy(FText, Text, 10);
         return FValid;
@@ -1280,7 +1295,10 @@ public:
                 FLf = lf ? static_cast<const char*>(lf) - base : FBuffer.size();
             }
             const char* limit = base + FLf;
-            const char* cr = p < limit ? static_cast<const char*>(std::memchr(p, '\r', static_cast<std::size_t>(limit - p))) : nullptr;
+            const char* cr =
+                p < limit
+                    ? static_cast<const char*>(std::memchr(p, '\r', static_cast<std::size_t>(limit - p)))
+                    : nullptr;
             const char* q = cr ? cr : limit;
             // A line is whole when its break is in the buffer (for a CR, with the byte after it).
             if ((q < e - 1) || (q < e && *q == '\n') || FEof) {
@@ -1332,7 +1350,8 @@ private:
 };
 
 bool StartsWith(const char* Begin, const char* End, const QByteArray& Prefix) {
-    return End - Begin >= Prefix.size() && std::memcmp(Begin, Prefix.constData(), static_cast<std::size_t>(Prefix.size())) == 0;
+    return End - Begin >= Prefix.size() &&
+           std::memcmp(Begin, Prefix.constData(), static_cast<std::size_t>(Prefix.size())) == 0;
 }
 
 bool Equals(const char* Begin, const char* End, const QByteArray& Text) {
@@ -1367,12 +1386,13 @@ void TDataRecorder::SaveBuffer(const QString& Path, const TOrderArray& Order) {
             const QString name = rec->Source ? rec->Source->Name() : QString();
             const QString unit = rec->Source ? rec->Source->VarUnit() : QString();
             const auto channel = std::find(Order.begin(), Order.end(), name);
-            header += QLatin1Char(';') + name + QLatin1Char('|') + unit + QLatin1Char('|') +
-                      FormatFloat(QStringLiteral("0.0000"), rec->RangeMin, headerSettings) + QLatin1Char('|') +
-                      FormatFloat(QStringLiteral("0.0000"), rec->RangeMax, headerSettings) + QLatin1Char('|') +
-                      (channel != Order.end() && !name.isEmpty()
-                           ? QString::number(std::distance(Order.begin(), channel) + 1)
-                           : QStringLiteral("*"));
+            header +=
+                QLatin1Char(';') + name + QLatin1Char('|') + unit + QLatin1Char('|') +
+                FormatFloat(QStringLiteral("0.0000"), rec->RangeMin, headerSettings) + QLatin1Char('|') +
+                FormatFloat(QStringLiteral("0.0000"), rec->RangeMax, headerSettings) + QLatin1Char('|') +
+                (channel != Order.end() && !name.isEmpty()
+                     ? QString::number(std::distance(Order.begin(), channel) + 1)
+                     : QStringLiteral("*"));
         }
         ascii = ascii && IsAscii(header);
         headers << header;
@@ -1497,7 +1517,8 @@ bool TDataRecorder::ReadBufferUnguarded(const QString& Path, TOrderArray& Order,
         const int c = static_cast<int>(line.indexOf(QLatin1Char(';'))) + 1;
         if (c == 0 || line.left(c) != QLatin1String("DecimalSeparator;") || line.size() != c + 3 ||
             line[c] != QLatin1Char('"') || line[c + 2] != QLatin1Char('"')) {
-            throw ERecorderFile(FileFailure("[A2] - Invalid element in file header", QStringLiteral(" (DecimalSeparator)")));
+            throw ERecorderFile(
+                FileFailure("[A2] - Invalid element in file header", QStringLiteral(" (DecimalSeparator)")));
         }
         separatorChar = line[c + 1];
     }
@@ -1513,7 +1534,8 @@ bool TDataRecorder::ReadBufferUnguarded(const QString& Path, TOrderArray& Order,
     bool pending = lines.Next(begin, end);
     while (pending) {
         if (StartsWith(begin, end, KDateTimeHeader)) {
-            set = OrderOnly ? (FBuffer->LastSet() ? FBuffer->LastSet() : FBuffer->AddSet(true)) : FBuffer->AddSet(false);
+            set = OrderOnly ? (FBuffer->LastSet() ? FBuffer->LastSet() : FBuffer->AddSet(true))
+                            : FBuffer->AddSet(false);
             if (!OrderOnly) {
                 TVariableRecList defaults;
                 GetDefaultRecList(&defaults);
@@ -1536,7 +1558,8 @@ bool TDataRecorder::ReadBufferUnguarded(const QString& Path, TOrderArray& Order,
                 const QStringList parts = field.split(QLatin1Char('|'));
                 const QString& name = parts.first();
                 if (name.isEmpty()) {
-                    throw ERecorderFile(FileFailure("[B4] - Missing variable name in header of variables block"));
+                    throw ERecorderFile(
+                        FileFailure("[B4] - Missing variable name in header of variables block"));
                 }
                 const int known = FAllVariables->IndexOf(name);
                 if (known < 0) {
@@ -1589,7 +1612,8 @@ bool TDataRecorder::ReadBufferUnguarded(const QString& Path, TOrderArray& Order,
             TDateTime when = 0;
             // Checked before the sample is appended: a failed load keeps no half-read sample.
             if (!stamps.Parse(fieldBegin, fieldEnd, when)) {
-                throw EConvertError(QStringLiteral("'%1' is not a valid date and time").arg(decode(fieldBegin, fieldEnd)));
+                throw EConvertError(
+                    QStringLiteral("'%1' is not a valid date and time").arg(decode(fieldBegin, fieldEnd)));
             }
             const int position = FPosition.load();
             FPosition.store(block->RecordValues(position, list, false));
@@ -1616,7 +1640,8 @@ bool TDataRecorder::ReadBufferUnguarded(const QString& Path, TOrderArray& Order,
                     break;
                 }
                 double value = 0;
-                fieldEnd = index >= 0 ? ParseField(p, end, separator, separatorChar, value) : std::find(p, end, ';');
+                fieldEnd =
+                    index >= 0 ? ParseField(p, end, separator, separatorChar, value) : std::find(p, end, ';');
                 if (index >= 0 && index < width) {
                     values[index] = value;
                 }
@@ -1630,9 +1655,11 @@ bool TDataRecorder::ReadBufferUnguarded(const QString& Path, TOrderArray& Order,
     }
     lock.unlock();
     if (!unrecognised.isEmpty()) {
-        QString text = Translate("Invalid recorder file") + QStringLiteral(".") + KCrLf + KCrLf + QStringLiteral(" * ");
+        QString text =
+            Translate("Invalid recorder file") + QStringLiteral(".") + KCrLf + KCrLf + QStringLiteral(" * ");
         if (unrecognised.size() == 1) {
-            text += Translate("[B5] - Unrecognized name of recorder variable:") + QLatin1Char(' ') + unrecognised.first();
+            text += Translate("[B5] - Unrecognized name of recorder variable:") + QLatin1Char(' ') +
+                    unrecognised.first();
         } else {
             text += Translate("[B5] - Unrecognized names of recorder variables:");
             for (int i = 0; i < std::min<int>(10, static_cast<int>(unrecognised.size())); ++i) {

@@ -351,7 +351,8 @@ public:
     // The first recorder created becomes the program-wide one (DataRecorder). Without ALogic or
     // AManager the program-wide ones are used when the recorder needs them. The settings section
     // is created when the program's settings store exists.
-    explicit TDataRecorder(QObject* AOwner = nullptr, TOrvexLogic* ALogic = nullptr, IManager* AManager = nullptr);
+    explicit TDataRecorder(QObject* AOwner = nullptr, TOrvexLogic* ALogic = nullptr,
+                           IManager* AManager = nullptr);
     ~TDataRecorder() override;
 
     // Installs this recorder's AddSample, Recording and autostart into the manager's hooks; the
@@ -421,7 +422,9 @@ public:
     // Clears the buffer's results and tells the search dialog; with bRefresh, repaints the views
     // when there were results.
     void ClearSearchResults(bool bRefresh);
-    TRecSearchIterator SearchIteratorAt(int AbsolutePosition) const { return FBuffer->SearchAt(AbsolutePosition); }
+    TRecSearchIterator SearchIteratorAt(int AbsolutePosition) const {
+        return FBuffer->SearchAt(AbsolutePosition);
+    }
     void SearchIteratorNext(TRecSearchIterator& Iterator) const { FBuffer->SearchNext(Iterator, true); }
     // Step the buffer's own iterator (left where it is when there is no such result) and move the
     // views' review to the result, or beep.

@@ -37,9 +37,11 @@ QString WithDelimiter(const QString& Path) {
 }
 
 // A 32-bit value as the INI functions read it: anything that is not a number in range is Default.
-std::int32_t ReadInt32(const TMemIniFile& Ini, const QString& Section, const QString& Key, std::int32_t Default) {
+std::int32_t ReadInt32(const TMemIniFile& Ini, const QString& Section, const QString& Key,
+                       std::int32_t Default) {
     const std::int64_t value = Ini.ReadInteger(Section, Key, Default);
-    if (value < std::numeric_limits<std::int32_t>::min() || value > std::numeric_limits<std::int32_t>::max()) {
+    if (value < std::numeric_limits<std::int32_t>::min() ||
+        value > std::numeric_limits<std::int32_t>::max()) {
         return Default;
     }
     return static_cast<std::int32_t>(value);
@@ -112,13 +114,27 @@ void TConfigSectionSettings::Store(T& Field, const T& Value) {
     }
 }
 
-void TConfigSectionSettings::StoreComPortNumber(const QString& Value) { Store(FComPortNumber, Value); }
-void TConfigSectionSettings::StoreCommunicator(const QString& Value) { Store(FCommunicator, Value); }
-void TConfigSectionSettings::StoreOfflineMode(bool Value) { Store(FOfflineMode, Value); }
-void TConfigSectionSettings::StoreLanguage(const QString& Value) { Store(FLanguage, Value); }
-void TConfigSectionSettings::StoreViewMode(std::int32_t Value) { Store(FViewMode, Value); }
-void TConfigSectionSettings::StoreCheckVersionUpdate(bool Value) { Store(FCheckVersionUpdate, Value); }
-void TConfigSectionSettings::StoreShowExtraHints(bool Value) { Store(FShowExtraHints, Value); }
+void TConfigSectionSettings::StoreComPortNumber(const QString& Value) {
+    Store(FComPortNumber, Value);
+}
+void TConfigSectionSettings::StoreCommunicator(const QString& Value) {
+    Store(FCommunicator, Value);
+}
+void TConfigSectionSettings::StoreOfflineMode(bool Value) {
+    Store(FOfflineMode, Value);
+}
+void TConfigSectionSettings::StoreLanguage(const QString& Value) {
+    Store(FLanguage, Value);
+}
+void TConfigSectionSettings::StoreViewMode(std::int32_t Value) {
+    Store(FViewMode, Value);
+}
+void TConfigSectionSettings::StoreCheckVersionUpdate(bool Value) {
+    Store(FCheckVersionUpdate, Value);
+}
+void TConfigSectionSettings::StoreShowExtraHints(bool Value) {
+    Store(FShowExtraHints, Value);
+}
 void TConfigSectionSettings::StoreSwitchToDiagnosticCodesAfterConnect(bool Value) {
     Store(FSwitchToDiagnosticCodesAfterConnect, Value);
 }
@@ -134,7 +150,8 @@ void TConfigSectionSettings::Load(TMemIniFile& Ini) {
         port = Ini.ReadString(s, QStringLiteral("ComMultiPort"), QStringLiteral("1"));
     }
     FComPortNumber = PortFromKey(port);
-    FCommunicator = Ini.ReadString(s, QStringLiteral("Communicator"), QStringLiteral("CommunicatorSerialCom"));
+    FCommunicator =
+        Ini.ReadString(s, QStringLiteral("Communicator"), QStringLiteral("CommunicatorSerialCom"));
     FOfflineMode = Ini.ReadBool(s, QStringLiteral("OfflineMode"), false);
     FLanguage = Ini.ReadString(s, QStringLiteral("Language"), Common ? Common->InitialLanguage() : QString());
     FCheckVersionUpdate = Ini.ReadBool(s, QStringLiteral("CheckVersionUpdate"), true);
@@ -181,7 +198,7 @@ void TConfigSectionSettings::Save(TMemIniFile& Ini) {
 struct TPreferenceKey {
     const char* Key;
     std::uint8_t Default;
-    bool& (*Switch)(TConfigSectionPreferences&);         // a switch: "1" or "0"
+    bool& (*Switch)(TConfigSectionPreferences&);          // a switch: "1" or "0"
     std::uint8_t& (*Choice)(TConfigSectionPreferences&);  // otherwise a choice's ordinal
     bool AlwaysOnLoad;                                    // written only; every load sets it
 
@@ -196,7 +213,8 @@ struct TPreferenceKey {
         using P = TConfigSectionPreferences;
         static const std::vector<TPreferenceKey> table = {
             {"MultiplierOnModel", 1, [](P& p) -> bool& { return p.FMultiplierOnModel; }, nullptr, false},
-            {"ReadingsPanelLayout", 1, nullptr, [](P& p) -> std::uint8_t& { return Ordinal(p.FReadingsPanelLayout); }, false},
+            {"ReadingsPanelLayout", 1, nullptr,
+             [](P& p) -> std::uint8_t& { return Ordinal(p.FReadingsPanelLayout); }, false},
             {"SelectAllLevelLeds", 0, [](P& p) -> bool& { return p.FSelectAllLevelLeds; }, nullptr, false},
             {"PermitPointAutoJump", 0, [](P& p) -> bool& { return p.FPermitPointAutoJump; }, nullptr, false},
             {"PermitModelAutoSave", 0, [](P& p) -> bool& { return p.FPermitModelAutoSave; }, nullptr, false},
@@ -205,10 +223,13 @@ struct TPreferenceKey {
             {"Input1OnCorrsMap", 1, [](P& p) -> bool& { return p.FInput1OnCorrsMap; }, nullptr, true},
             {"Output1OnCorrsMap", 1, [](P& p) -> bool& { return p.FOutput1OnCorrsMap; }, nullptr, true},
             {"CustomUpdFilesOnTop", 1, [](P& p) -> bool& { return p.FCustomUpdFilesOnTop; }, nullptr, false},
-            {"AutoCheckForWebUpdates", 1, [](P& p) -> bool& { return p.FAutoCheckForWebUpdates; }, nullptr, false},
+            {"AutoCheckForWebUpdates", 1, [](P& p) -> bool& { return p.FAutoCheckForWebUpdates; }, nullptr,
+             false},
             {"KeepOldUpdateFiles", 1, [](P& p) -> bool& { return p.FKeepOldUpdateFiles; }, nullptr, false},
-            {"RememberWindowLocation", 1, [](P& p) -> bool& { return p.FRememberWindowLocation; }, nullptr, false},
-            {"ConfirmApplicationClose", 1, [](P& p) -> bool& { return p.FConfirmApplicationClose; }, nullptr, false},
+            {"RememberWindowLocation", 1, [](P& p) -> bool& { return p.FRememberWindowLocation; }, nullptr,
+             false},
+            {"ConfirmApplicationClose", 1, [](P& p) -> bool& { return p.FConfirmApplicationClose; }, nullptr,
+             false},
             {"AskIfSaveSettings", 1, [](P& p) -> bool& { return p.FAskIfSaveSettings; }, nullptr, false},
             {"AskIfSaveRecorder", 1, [](P& p) -> bool& { return p.FAskIfSaveRecorder; }, nullptr, false},
             {"SyncMap67Ranges", 1, [](P& p) -> bool& { return p.FSyncMap67Ranges; }, nullptr, false},
@@ -216,21 +237,28 @@ struct TPreferenceKey {
             {"GasEcuAutoConnect", 1, [](P& p) -> bool& { return p.FGasEcuAutoConnect; }, nullptr, false},
             {"PreventScreenLock", 1, [](P& p) -> bool& { return p.FPreventScreenLock; }, nullptr, false},
             {"RpmMapBeep", 1, [](P& p) -> bool& { return p.FRpmMapBeep; }, nullptr, false},
-            {"UseDifferDirForProds", 1, [](P& p) -> bool& { return p.FUseDifferDirForProds; }, nullptr, false},
+            {"UseDifferDirForProds", 1, [](P& p) -> bool& { return p.FUseDifferDirForProds; }, nullptr,
+             false},
             {"SkipBluetoothPorts", 0, [](P& p) -> bool& { return p.FSkipBluetoothPorts; }, nullptr, false},
             {"ReadPanelShowLoad", 1, [](P& p) -> bool& { return p.FReadPanelShowLoad; }, nullptr, false},
-            {"ReadPanelExtendedDI_new", 2, nullptr, [](P& p) -> std::uint8_t& { return Ordinal(p.FReadPanelExtendedDI); }, false},
-            {"ReadingsPanelTemperatures", 1, nullptr, [](P& p) -> std::uint8_t& { return Ordinal(p.FReadingsPanelTemperatures); }, false},
-            {"ReadingsPanelTrims", 1, nullptr, [](P& p) -> std::uint8_t& { return Ordinal(p.FReadingsPanelTrims); }, false},
-            {"ReadingsPanelLambda", 0, nullptr, [](P& p) -> std::uint8_t& { return Ordinal(p.FReadingsPanelLambda); }, false},
-            {"ReadingsPanelEmul", 0, nullptr, [](P& p) -> std::uint8_t& { return Ordinal(p.FReadingsPanelEmul); }, false},
+            {"ReadPanelExtendedDI_new", 2, nullptr,
+             [](P& p) -> std::uint8_t& { return Ordinal(p.FReadPanelExtendedDI); }, false},
+            {"ReadingsPanelTemperatures", 1, nullptr,
+             [](P& p) -> std::uint8_t& { return Ordinal(p.FReadingsPanelTemperatures); }, false},
+            {"ReadingsPanelTrims", 1, nullptr,
+             [](P& p) -> std::uint8_t& { return Ordinal(p.FReadingsPanelTrims); }, false},
+            {"ReadingsPanelLambda", 0, nullptr,
+             [](P& p) -> std::uint8_t& { return Ordinal(p.FReadingsPanelLambda); }, false},
+            {"ReadingsPanelEmul", 0, nullptr,
+             [](P& p) -> std::uint8_t& { return Ordinal(p.FReadingsPanelEmul); }, false},
             {"MapLegend", 1, nullptr, [](P& p) -> std::uint8_t& { return Ordinal(p.FMapLegend); }, false},
         };
         return table;
     }
 };
 
-TConfigSectionPreferences::TConfigSectionPreferences(QObject* AOwner) : TConfigSection(AOwner, PreferencesName) {}
+TConfigSectionPreferences::TConfigSectionPreferences(QObject* AOwner)
+    : TConfigSection(AOwner, PreferencesName) {}
 
 void TConfigSectionPreferences::Load(TMemIniFile& Ini) {
     const QString s = SectionName();
@@ -283,8 +311,8 @@ bool TConfigSectionShowHide::GetShowHideSetting(const QString& SettingName) cons
 
 void TConfigSectionShowHide::SetShowHideSetting(const QString& SettingName, bool Value) {
     if (!FSettings || !FSettings->contains(SettingName)) {
-        throw EProgrammingError(QStringLiteral("Unknown ShowHide setting \"%s\" - try to call AddSetting first"),
-                                {SettingName});
+        throw EProgrammingError(
+            QStringLiteral("Unknown ShowHide setting \"%s\" - try to call AddSetting first"), {SettingName});
     }
     (*FSettings)[SettingName].Visible = Value;
 }
@@ -380,14 +408,17 @@ void TConfig::Init(const QString& ProductName) {
     };
 
     const QString appData = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
-    FDefaultIniPath = appData.isEmpty() ? programDir : userFolder(WithDelimiter(appData) + ProductName + QLatin1Char('/'));
+    FDefaultIniPath =
+        appData.isEmpty() ? programDir : userFolder(WithDelimiter(appData) + ProductName + QLatin1Char('/'));
     const QString iniName = GetIniFileName();
     FIniFile = FDefaultIniPath + iniName;
-    FWorkshopInfoFile = FDefaultIniPath + QFileInfo(iniName).completeBaseName() + QStringLiteral("_Workshop.wsif");
+    FWorkshopInfoFile =
+        FDefaultIniPath + QFileInfo(iniName).completeBaseName() + QStringLiteral("_Workshop.wsif");
 
     const QString personal = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    FDefaultDataDir = personal.isEmpty() ? lastLevel(programDir + QStringLiteral("Data/"))
-                                         : userFolder(WithDelimiter(personal) + ProductName + QStringLiteral(" Data/"));
+    FDefaultDataDir = personal.isEmpty()
+                          ? lastLevel(programDir + QStringLiteral("Data/"))
+                          : userFolder(WithDelimiter(personal) + ProductName + QStringLiteral(" Data/"));
     FDataDir = FDefaultDataDir;
     FUpdateDataDir = programDir + QStringLiteral("Data/");
     FPredefinedDir = programDir + QStringLiteral("Predef/");
@@ -470,8 +501,8 @@ void TConfig::LoadIniFile(const QStringList& Sections) {
 
 void TConfig::FileError(const char* Text) {
     if (Common) {
-        Common->MessageBoxPos(Translate(QString::fromUtf8(Text)), Translate(QStringLiteral("Error!")), mtError,
-                              {mbOK}, mbDefButton1, -1, -1);
+        Common->MessageBoxPos(Translate(QString::fromUtf8(Text)), Translate(QStringLiteral("Error!")),
+                              mtError, {mbOK}, mbDefButton1, -1, -1);
     }
 }
 

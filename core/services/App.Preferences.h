@@ -199,7 +199,9 @@ public:
     void StoreSkipBluetoothPorts(bool Value) { Store(FSkipBluetoothPorts, Value); }
     void StoreReadPanelShowLoad(bool Value) { Store(FReadPanelShowLoad, Value); }
     void StoreReadPanelExtendedDI(TReadingsPanelRawTbDI Value) { Store(FReadPanelExtendedDI, Value); }
-    void StoreReadingsPanelTemperatures(TReadingsPanelTemperatures Value) { Store(FReadingsPanelTemperatures, Value); }
+    void StoreReadingsPanelTemperatures(TReadingsPanelTemperatures Value) {
+        Store(FReadingsPanelTemperatures, Value);
+    }
     void StoreReadingsPanelTrims(TReadingsPanelTrims Value) { Store(FReadingsPanelTrims, Value); }
     void StoreReadingsPanelLambda(TReadingsPanelLambda Value) { Store(FReadingsPanelLambda, Value); }
     void StoreReadingsPanelEmul(TReadingsPanelEmul Value) { Store(FReadingsPanelEmul, Value); }

@@ -13,12 +13,12 @@
 #include <signal.h>
 #include <sys/file.h>
 #include <unistd.h>
+#include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
-#include <QCoreApplication>
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -144,8 +144,9 @@ TValueRelationship TCommon::SoftwareVersionCompare(const QString& Ver1, const QS
     StringSplit(QLatin1Char('.'), v2, parts2);
     try {
         if (parts1.size() != parts2.size()) {
-            throw EProgrammingError(QStringLiteral("Versions must have same number of parts: [\"%d\", \"%d\"]"),
-                                    {static_cast<int>(parts1.size()), static_cast<int>(parts2.size())});
+            throw EProgrammingError(
+                QStringLiteral("Versions must have same number of parts: [\"%d\", \"%d\"]"),
+                {static_cast<int>(parts1.size()), static_cast<int>(parts2.size())});
         }
         for (qsizetype i = 0; i < parts1.size(); ++i) {
             const std::int32_t a = VersionPartValue(parts1[i]);
@@ -1083,13 +1084,15 @@ TFormatSettings TCommon::FormatSettingsFromLocale(const QLocale& Locale) {
         return fallback;
     };
     TFormatSettings settings = TFormatSettings::Invariant();
-    settings.DecimalSeparator = Locale.decimalPoint().isEmpty() ? QLatin1Char('.') : Locale.decimalPoint().at(0);
+    settings.DecimalSeparator =
+        Locale.decimalPoint().isEmpty() ? QLatin1Char('.') : Locale.decimalPoint().at(0);
     settings.ThousandSeparator = Locale.groupSeparator().isEmpty() ? QChar() : Locale.groupSeparator().at(0);
     settings.ShortDateFormat = delphiPattern(Locale.dateFormat(QLocale::ShortFormat));
     settings.LongDateFormat = delphiPattern(Locale.dateFormat(QLocale::LongFormat));
     settings.DateSeparator = separatorOf(settings.ShortDateFormat, QLatin1Char('/'));
     settings.ShortTimeFormat = delphiPattern(Locale.timeFormat(QLocale::ShortFormat));
-    settings.LongTimeFormat = delphiPattern(Locale.timeFormat(QLocale::LongFormat)).remove(QStringLiteral(" t")).trimmed();
+    settings.LongTimeFormat =
+        delphiPattern(Locale.timeFormat(QLocale::LongFormat)).remove(QStringLiteral(" t")).trimmed();
     settings.TimeSeparator = separatorOf(settings.ShortTimeFormat, QLatin1Char(':'));
     settings.TimeAMString = Locale.amText();
     settings.TimePMString = Locale.pmText();
@@ -1266,7 +1269,8 @@ void TCommon::FindAll(const QString& Path, int Attr, QStringList& List, TFileSor
     if (SortOrder == soAscending) {
         std::stable_sort(List.begin(), List.end(), before);
     } else if (SortOrder == soDescending) {
-        std::stable_sort(List.begin(), List.end(), [&](const QString& A, const QString& B) { return before(B, A); });
+        std::stable_sort(List.begin(), List.end(),
+                         [&](const QString& A, const QString& B) { return before(B, A); });
     }
 }
 
@@ -1395,8 +1399,8 @@ bool TAppInstanceLock::Acquire(const QString& FolderPath) {
     const QString path = base + InstanceSuffix;
     const QString pending = base + QStringLiteral(".new");
     // Locked under another name first, so no one takes the entry for a leftover meanwhile.
-    const int fd = ::open(QFile::encodeName(pending).constData(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW,
-                          0600);
+    const int fd = ::open(QFile::encodeName(pending).constData(),
+                          O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd < 0) {
         return false;
     }
@@ -1645,7 +1649,8 @@ void TCommon::SetShellServices(std::unique_ptr<TShellServices> Services) {
 namespace {
 
 bool IsUpperHexDigit(QChar C) {
-    return (C >= QLatin1Char('0') && C <= QLatin1Char('9')) || (C >= QLatin1Char('A') && C <= QLatin1Char('F'));
+    return (C >= QLatin1Char('0') && C <= QLatin1Char('9')) ||
+           (C >= QLatin1Char('A') && C <= QLatin1Char('F'));
 }
 
 bool IsSecondCodeChar(QChar C) {
@@ -1699,26 +1704,28 @@ void TCommon::LoadOBDErrorCodes(const QString& Folder) {
 }
 
 QString TCommon::DecodeOBDTroubleCodes(std::int32_t code) {
-    return DecodeOBDTroubleCodes(static_cast<std::uint8_t>((code >> 8) & 0xFF), static_cast<std::uint8_t>(code & 0xFF));
+    return DecodeOBDTroubleCodes(static_cast<std::uint8_t>((code >> 8) & 0xFF),
+                                 static_cast<std::uint8_t>(code & 0xFF));
 }
 
 QString TCommon::DecodeOBDTroubleCodes(std::uint8_t code0, std::uint8_t code1) {
     static const char Letters[] = "PCBU";
     static const char Digits[] = "0123456789ABCDEF";
-    const char text[5] = {Letters[code0 >> 6], Digits[(code0 >> 4) & 3], Digits[code0 & 15], Digits[code1 >> 4],
-                          Digits[code1 & 15]};
+    const char text[5] = {Letters[code0 >> 6], Digits[(code0 >> 4) & 3], Digits[code0 & 15],
+                          Digits[code1 >> 4], Digits[code1 & 15]};
     return QString::fromLatin1(text, 5);
 }
 
 std::uint16_t TCommon::EncodeOBDTroubleCodes(const QString& Code) {
     static const QString Letters = QStringLiteral("PCBU");
-    if (Code.size() != 5 || !Letters.contains(Code[0]) || !IsSecondCodeChar(Code[1]) || !IsUpperHexDigit(Code[2]) ||
-        !IsUpperHexDigit(Code[3]) || !IsUpperHexDigit(Code[4])) {
+    if (Code.size() != 5 || !Letters.contains(Code[0]) || !IsSecondCodeChar(Code[1]) ||
+        !IsUpperHexDigit(Code[2]) || !IsUpperHexDigit(Code[3]) || !IsUpperHexDigit(Code[4])) {
         return 0;
     }
     auto digit = [&Code](int i) { return QStringView(Code).mid(i, 1).toUInt(nullptr, 16); };
     const unsigned letter = static_cast<unsigned>(Letters.indexOf(Code[0]));
-    return static_cast<std::uint16_t>(((letter * 64 + digit(1) * 16 + digit(2)) << 8) + digit(3) * 16 + digit(4));
+    return static_cast<std::uint16_t>(((letter * 64 + digit(1) * 16 + digit(2)) << 8) + digit(3) * 16 +
+                                      digit(4));
 }
 
 QString TCommon::ExplainOBDErrorCode(const QString& Code, bool Formatted) const {
@@ -1761,7 +1768,8 @@ void TCommon::CryptStream(QByteArray& Stream, std::uint8_t Key) {
     char* data = Stream.data();
     for (qsizetype i = 0; i < size; ++i) {
         const auto position = static_cast<std::uint32_t>(i % CryptBlockSize) + 1;  // 1 .. 4859 in its block
-        data[i] = static_cast<char>(static_cast<std::uint8_t>(data[i]) ^ Key ^ static_cast<std::uint8_t>(position % CryptPeriod));
+        data[i] = static_cast<char>(static_cast<std::uint8_t>(data[i]) ^ Key ^
+                                    static_cast<std::uint8_t>(position % CryptPeriod));
     }
 }
 

@@ -141,7 +141,8 @@ void TPlatformUtil::ListCommunicationPorts(TCommunicator* Communicator, TCommuni
     } else if (auto* bluetooth = dynamic_cast<TCommunicatorBluetooth*>(Communicator)) {
         for (const TBluetoothDevice& device : bluetooth->GetPairedDevices()) {
             CommPorts.push_back(std::make_unique<TCommunicationPort>(
-                Communicator, device.Address, Format(QStringLiteral("%s (%s)"), {device.Name, device.Address})));
+                Communicator, device.Address,
+                Format(QStringLiteral("%s (%s)"), {device.Name, device.Address})));
         }
     }
 }

@@ -64,8 +64,10 @@ struct TStylers {
     TAdvPanelStyler Dialog;
 
     void Apply(const QString& Style) {
-        static const QHash<QString, int> looks = {{QStringLiteral("default"), 0}, {QStringLiteral("windows7"), 1},
-                                                  {QStringLiteral("blue"), 2},    {QStringLiteral("silver"), 3},
+        static const QHash<QString, int> looks = {{QStringLiteral("default"), 0},
+                                                  {QStringLiteral("windows7"), 1},
+                                                  {QStringLiteral("blue"), 2},
+                                                  {QStringLiteral("silver"), 3},
                                                   {QStringLiteral("black"), 4}};
         if (Style == QStringLiteral("orvex")) {
             ApplyOrvex();
@@ -234,8 +236,8 @@ private:
     void BuildRibbon() {
         FPager = Place<TAdvToolBarPager>(this, "MainPager", QRect(0, 0, DesignWidth, 105));
         FPager->SetToolBarStyler(&FStylers.Pager);
-        for (const char* caption : {"Device", "Recorder", "Diagnostics", "Configuration", "Calibration", "Direct", "OBD",
-                                    "EMUL"}) {
+        for (const char* caption :
+             {"Device", "Recorder", "Diagnostics", "Configuration", "Calibration", "Direct", "OBD", "EMUL"}) {
             FPager->AddPage(QString::fromLatin1(caption));
         }
         TAdvPage* page = FPager->Pages(0);
@@ -243,43 +245,46 @@ private:
         auto* status = new QAction(this);
         status->setCheckable(true);
         status->setChecked(true);
-        RibbonButton(device, QStringLiteral("Status"), MakeIcon(QColor(40, 120, 200), QStringLiteral("S")), true, status)
+        RibbonButton(device, QStringLiteral("Status"), MakeIcon(QColor(40, 120, 200), QStringLiteral("S")),
+                     true, status)
             ->SetGroupIndex(1);
-        RibbonButton(device, QStringLiteral("Update"), MakeIcon(QColor(60, 160, 60), QStringLiteral("U")), true)
+        RibbonButton(device, QStringLiteral("Update"), MakeIcon(QColor(60, 160, 60), QStringLiteral("U")),
+                     true)
             ->SetGroupIndex(1);
         status->setChecked(false);
         status->setChecked(true);
 
         TAdvToolBar* link = page->AddToolBar(QStringLiteral("Connection"));
-        RibbonButton(link, QStringLiteral("Connect"), MakeIcon(QColor(230, 140, 20), QStringLiteral("C")), true);
+        RibbonButton(link, QStringLiteral("Connect"), MakeIcon(QColor(230, 140, 20), QStringLiteral("C")),
+                     true);
         FPortsMenu = new TAdvPopupMenu(this);
         FPortsMenu->SetMenuStyler(&FStylers.Menu);
         FPortsMenu->addAction(QStringLiteral("ttyUSB0 - FT232R USB UART"));
         FPortsMenu->addAction(QStringLiteral("rfcomm0 - Bluetooth"))->setCheckable(true);
         FPortsMenu->addSeparator();
         FPortsMenu->addAction(QStringLiteral("Search for the controller"));
-        TAdvGlowButton* port =
-            RibbonButton(link, QStringLiteral("Port"), MakeIcon(QColor(120, 120, 120), QStringLiteral("P")), true);
+        TAdvGlowButton* port = RibbonButton(link, QStringLiteral("Port"),
+                                            MakeIcon(QColor(120, 120, 120), QStringLiteral("P")), true);
         port->SetDropDownMenu(FPortsMenu);
         port->SetDropDownButton(true);
-        TAdvGlowButton* offline =
-            RibbonButton(link, QStringLiteral("OFF-LINE"), MakeIcon(QColor(190, 40, 40), QStringLiteral("O")), true);
+        TAdvGlowButton* offline = RibbonButton(link, QStringLiteral("OFF-LINE"),
+                                               MakeIcon(QColor(190, 40, 40), QStringLiteral("O")), true);
         offline->SetGroupIndex(2);
         offline->SetAllowAllUp(true);
         offline->SetDown(true);
 
         TAdvToolBar* operations = page->AddToolBar(QStringLiteral("Operations"));
         const char* small[] = {"Load settings", "Save settings", "Factory settings", "Lock", "Unlock"};
-        const QColor colors[] = {QColor(40, 120, 200), QColor(40, 120, 200), QColor(150, 90, 30), QColor(90, 90, 90),
-                                 QColor(90, 90, 90)};
+        const QColor colors[] = {QColor(40, 120, 200), QColor(40, 120, 200), QColor(150, 90, 30),
+                                 QColor(90, 90, 90), QColor(90, 90, 90)};
         for (int i = 0; i < 5; ++i) {
-            RibbonButton(operations, QString::fromLatin1(small[i]), MakeIcon(colors[i], QString::fromLatin1(small[i]).left(1)),
-                         false)
+            RibbonButton(operations, QString::fromLatin1(small[i]),
+                         MakeIcon(colors[i], QString::fromLatin1(small[i]).left(1)), false)
                 ->setEnabled(i != 4);
         }
         TAdvToolBar* language = page->AddToolBar(QStringLiteral("Language"));
-        TAdvGlowButton* lang =
-            RibbonButton(language, QStringLiteral("English"), MakeIcon(QColor(30, 60, 140), QStringLiteral("E")), true);
+        TAdvGlowButton* lang = RibbonButton(language, QStringLiteral("English"),
+                                            MakeIcon(QColor(30, 60, 140), QStringLiteral("E")), true);
         lang->SetDropDownMenu(FPortsMenu);
         lang->SetDropDownButton(true);
         for (TAdvGlowButton* b : FPager->GlowButtons()) {
@@ -310,10 +315,13 @@ private:
         polish->setChecked(true);
         FPreview->MenuItems = {
             {.Action = action("Documentation", QColor(40, 120, 200))},
-            {.Action = action("Select language", QColor(30, 60, 140)), .SubMenuCaption = QStringLiteral("Select language"),
+            {.Action = action("Select language", QColor(30, 60, 140)),
+             .SubMenuCaption = QStringLiteral("Select language"),
              .SubItems = {english, polish, german}},
-            {.Action = action("Program view", QColor(60, 160, 60)), .SubMenuCaption = QStringLiteral("Program view"),
-             .SubItems = {action("Full screen", QColor(90, 90, 90)), nullptr, action("Check for updates", QColor(60, 160, 60))}},
+            {.Action = action("Program view", QColor(60, 160, 60)),
+             .SubMenuCaption = QStringLiteral("Program view"),
+             .SubItems = {action("Full screen", QColor(90, 90, 90)), nullptr,
+                          action("Check for updates", QColor(60, 160, 60))}},
             {.Action = action("Additional options", QColor(150, 90, 30))},
             {.Action = action("Exit program", QColor(190, 40, 40))},
         };
@@ -323,7 +331,8 @@ private:
             sub->SetMenuStyler(&FStylers.Menu);
             sub->addAction(QString::fromLatin1(title));
             FPreview->SubMenuItems.push_back(
-                {.Title = QString::fromLatin1(title), .Image = MakeIcon(QColor(40, 120, 200), QString::fromLatin1(title).left(1)),
+                {.Title = QString::fromLatin1(title),
+                 .Image = MakeIcon(QColor(40, 120, 200), QString::fromLatin1(title).left(1)),
                  .SubMenu = sub});
         }
         FMenuButton->SetPreviewMenu(FPreview);
@@ -373,7 +382,8 @@ private:
     }
 
     void BuildLabels() {
-        TAdvPanel* s = Section("SecLabels", QStringLiteral("Smooth labels, circular progress"), QRect(8, 294, 332, 120));
+        TAdvPanel* s =
+            Section("SecLabels", QStringLiteral("Smooth labels, circular progress"), QRect(8, 294, 332, 120));
         auto* axis = Place<TAdvSmoothLabel>(s, "LblBottomAxis", QRect(8, 22, 150, 26));
         axis->SetCaption(QStringLiteral("MAP [bar]"));
         axis->SetColors(clRed, clMaroon);
@@ -455,7 +465,8 @@ private:
         FTabs = Place<TAdvSmoothTabPager>(FTabPanel, "AdvSmTbPgCodes", QRect(0, 0, 316, 104));
         for (const char* caption : {"Stored", "Pending", "Permanent"}) {
             QWidget* page = FTabs->AddPage(QString::fromLatin1(caption));
-            auto* label = new QLabel(QStringLiteral("P0171  System too lean (bank 1)\nP0300  Random misfire"), page);
+            auto* label =
+                new QLabel(QStringLiteral("P0171  System too lean (bank 1)\nP0300  Random misfire"), page);
             label->setGeometry(8, 6, 300, 40);
             label->setObjectName(QStringLiteral("LblCodes") + QString::fromLatin1(caption));
         }
@@ -463,8 +474,8 @@ private:
         FTabs->Tab(1).Status.Visible = true;
     }
 
-    TAdvSmoothStatusIndicator* Indicator(QWidget* Parent, const QString& Name, QRect Rect, const QString& Caption,
-                                         TColor Fill, TColor Font) {
+    TAdvSmoothStatusIndicator* Indicator(QWidget* Parent, const QString& Name, QRect Rect,
+                                         const QString& Caption, TColor Fill, TColor Font) {
         auto* i = Place<TAdvSmoothStatusIndicator>(Parent, Name.toLatin1().constData(), Rect);
         i->SetCaption(Caption);
         i->SetFillColor(Fill);
@@ -473,7 +484,8 @@ private:
     }
 
     void BuildIndicators() {
-        TAdvPanel* s = Section("SecIndicators", QStringLiteral("Status and multi-status indicators"), QRect(348, 112, 332, 232));
+        TAdvPanel* s = Section("SecIndicators", QStringLiteral("Status and multi-status indicators"),
+                               QRect(348, 112, 332, 232));
         for (int n = 1; n <= 8; ++n) {
             const bool gas = n % 3 != 2;
             const bool alwaysPetrol = n == 8;
@@ -486,22 +498,26 @@ private:
                       gas && !alwaysPetrol ? clWhite : clBlack);
         }
         for (int n = 1; n <= 8; ++n) {
-            Indicator(s, QStringLiteral("StISmall%1").arg(n), QRect(8 + (n - 1) * 27, 90, 22, 22), QString::number(n),
-                      n % 3 != 2 ? 0x8000 : 255, n % 3 != 2 ? clWhite : clBlack);
+            Indicator(s, QStringLiteral("StISmall%1").arg(n), QRect(8 + (n - 1) * 27, 90, 22, 22),
+                      QString::number(n), n % 3 != 2 ? 0x8000 : 255, n % 3 != 2 ? clWhite : clBlack);
         }
-        Indicator(s, QStringLiteral("StIGasValve"), QRect(230, 88, 94, 26), QStringLiteral("Valve OPEN"), 0xFFFF, clBlack);
-        Indicator(s, QStringLiteral("StIGasValveClosed"), QRect(230, 118, 94, 26), QStringLiteral("Valve CLOSED"), 0x8080,
-                  clWhite);
+        Indicator(s, QStringLiteral("StIGasValve"), QRect(230, 88, 94, 26), QStringLiteral("Valve OPEN"),
+                  0xFFFF, clBlack);
+        Indicator(s, QStringLiteral("StIGasValveClosed"), QRect(230, 118, 94, 26),
+                  QStringLiteral("Valve CLOSED"), 0x8080, clWhite);
 
         auto* caption = Place<QLabel>(s, "LblActivity", QRect(8, 122, 210, 18));
         caption->setText(QStringLiteral("Activity: off-line, 0, 1"));
-        Indicator(s, QStringLiteral("StIActiveOffline"), QRect(8, 144, 26, 26), QStringLiteral("-"), 10789024, clBlack);
-        Indicator(s, QStringLiteral("StIActive0"), QRect(38, 144, 26, 26), QStringLiteral("0"), 10789024, clBlack);
+        Indicator(s, QStringLiteral("StIActiveOffline"), QRect(8, 144, 26, 26), QStringLiteral("-"), 10789024,
+                  clBlack);
+        Indicator(s, QStringLiteral("StIActive0"), QRect(38, 144, 26, 26), QStringLiteral("0"), 10789024,
+                  clBlack);
         Indicator(s, QStringLiteral("StIActive1"), QRect(68, 144, 26, 26), QStringLiteral("1"), 255, clBlack);
 
         auto* multi = Place<QLabel>(s, "LblMulti", QRect(8, 176, 316, 18));
         multi->setText(QStringLiteral("Multi-status: -1, 0, 1 in three colours"));
-        const std::pair<int, TColor> states[] = {{-1, clGreen}, {0, clGreen}, {1, clGreen}, {1, 0xF0CAA6}, {1, 33023}};
+        const std::pair<int, TColor> states[] = {
+            {-1, clGreen}, {0, clGreen}, {1, clGreen}, {1, 0xF0CAA6}, {1, 33023}};
         int x = 8;
         for (const auto& [status, color] : states) {
             auto* m = Place<TAdvSmoothMultiStatusIndicator>(s, "StIMulti", QRect(x, 198, 26, 26));
@@ -510,13 +526,14 @@ private:
             m->SetStatus(status);
             x += 32;
         }
-        FSignal = Indicator(s, QStringLiteral("StISignalization"), QRect(230, 160, 94, 60), QStringLiteral("Right-click"),
-                            15563057, clWhite);
+        FSignal = Indicator(s, QStringLiteral("StISignalization"), QRect(230, 160, 94, 60),
+                            QStringLiteral("Right-click"), 15563057, clWhite);
     }
 
     void BuildGrid() {
-        TAdvPanel* s = Section("SecGrid", QStringLiteral("String grid: fixed row, merged cells, owner drawing"),
-                               QRect(348, 350, 332, 342));
+        TAdvPanel* s =
+            Section("SecGrid", QStringLiteral("String grid: fixed row, merged cells, owner drawing"),
+                    QRect(348, 350, 332, 342));
         FGrid = Place<TAdvStringGrid>(s, "AStGOBDAdaptB1", QRect(8, 24, 316, 310));
         FGrid->SetColCount(5);
         FGrid->SetRowCount(8);
@@ -556,7 +573,9 @@ private:
             // The working point in blue, its row and column tinted, every value centred.
             const bool working = ARow == 4 && ACol == 2;
             const bool neighbour = ARow == 4 || ACol == 2;
-            P.fillRect(Rect, working ? QColor(0, 0, 255) : neighbour ? QColor(226, 226, 255) : QColor(Qt::white));
+            P.fillRect(Rect, working     ? QColor(0, 0, 255)
+                             : neighbour ? QColor(226, 226, 255)
+                                         : QColor(Qt::white));
             P.setPen(working ? Qt::white : Qt::black);
             P.setFont(Sender->font());
             P.drawText(Rect, Qt::AlignCenter, Sender->Cells(ACol, ARow));
@@ -564,32 +583,37 @@ private:
     }
 
     void BuildHintAndPopup() {
-        TAdvPanel* h = Section("SecHint", QStringLiteral("HTML hint (also over disabled controls)"), QRect(688, 112, 328, 300));
+        TAdvPanel* h = Section("SecHint", QStringLiteral("HTML hint (also over disabled controls)"),
+                               QRect(688, 112, 328, 300));
         auto* locked = Place<TAdvGlowButton>(h, "AdvGwBLocked", QRect(8, 24, 150, 26));
         locked->SetCaption(QStringLiteral("Locked setting"));
         locked->setEnabled(false);
         locked->setToolTip(QStringLiteral("<b>Number of cylinders</b><p>Enter amount of cylinders.</p>"));
-        FSignal->setToolTip(
-            QStringLiteral("<BODY bgcolor=\"clSilver\"><FONT size=\"11\"><B>The meaning of colors that appear in this "
-                           "place:</B></FONT>\r\n\r\n<HR COLOR=\"clBlack\">\r\n"
-                           "<P indent=\"5\" bgcolor=\"#bf8cf2\"><FONT size=\"10\" color=\"#ffffff\"><B>Controller "
-                           "restarted</B></FONT><BR></P>\r\n"
-                           "<P indent=\"5\" bgcolor=\"#3179ed\"><FONT size=\"10\" color=\"#ffffff\"><B>Cut-off</B>"
-                           "</FONT><BR></P>\r\n"
-                           "<P indent=\"5\" bgcolor=\"#ff0000\"><FONT size=\"10\" color=\"#ffffff\"><B>Gas injectors "
-                           "merged</B></FONT><BR></P>\r\n"
-                           "<P indent=\"5\" bgcolor=\"#00ffff\"><FONT size=\"10\" color=\"#000000\"><B>[DIRECT] Short gas "
-                           "time</B></FONT><BR></P>\r\n</BODY>"));
+        FSignal->setToolTip(QStringLiteral(
+            "<BODY bgcolor=\"clSilver\"><FONT size=\"11\"><B>The meaning of colors that appear in this "
+            "place:</B></FONT>\r\n\r\n<HR COLOR=\"clBlack\">\r\n"
+            "<P indent=\"5\" bgcolor=\"#bf8cf2\"><FONT size=\"10\" color=\"#ffffff\"><B>Controller "
+            "restarted</B></FONT><BR></P>\r\n"
+            "<P indent=\"5\" bgcolor=\"#3179ed\"><FONT size=\"10\" color=\"#ffffff\"><B>Cut-off</B>"
+            "</FONT><BR></P>\r\n"
+            "<P indent=\"5\" bgcolor=\"#ff0000\"><FONT size=\"10\" color=\"#ffffff\"><B>Gas injectors "
+            "merged</B></FONT><BR></P>\r\n"
+            "<P indent=\"5\" bgcolor=\"#00ffff\"><FONT size=\"10\" color=\"#000000\"><B>[DIRECT] Short gas "
+            "time</B></FONT><BR></P>\r\n</BODY>"));
         FHintHost = h;
 
-        TAdvPanel* p = Section("SecPopup", QStringLiteral("Call-out pop-up; group boxes"), QRect(688, 418, 328, 274));
-        auto group = [&](const char* Name, const char* Caption, QRect Rect, TColor Color, TAdvGroupBox::TBorderStyle Style) {
+        TAdvPanel* p =
+            Section("SecPopup", QStringLiteral("Call-out pop-up; group boxes"), QRect(688, 418, 328, 274));
+        auto group = [&](const char* Name, const char* Caption, QRect Rect, TColor Color,
+                         TAdvGroupBox::TBorderStyle Style) {
             auto* box = Place<TAdvGroupBox>(p, Name, Rect);
             box->setTitle(QString::fromLatin1(Caption));
             box->SetBorderColor(Color);
             box->SetBorderStyle(Style);
-            auto* text = Place<QLabel>(box, (QByteArray(Name) + "Text").constData(), QRect(10, 22, Rect.width() - 20, 40));
-            text->setText(Style == TAdvGroupBox::bsDouble ? QStringLiteral("Differs from\nthe preset") : QStringLiteral("As preset"));
+            auto* text = Place<QLabel>(box, (QByteArray(Name) + "Text").constData(),
+                                       QRect(10, 22, Rect.width() - 20, 40));
+            text->setText(Style == TAdvGroupBox::bsDouble ? QStringLiteral("Differs from\nthe preset")
+                                                          : QStringLiteral("As preset"));
         };
         group("AdvGrBAddingPetrol", "Adding petrol", QRect(8, 150, 150, 110), clBlue, TAdvGroupBox::bsDouble);
         group("GrBMapRpmRange", "RPM range", QRect(166, 150, 154, 110), 8421504, TAdvGroupBox::bsSingle);
@@ -597,7 +621,8 @@ private:
         FPopupTarget->SetCaption(QStringLiteral("Connect only to this OBD controller"));
         FPopup = new TAdvSmoothPopup(this);
         FPopup->SetHeaderCaption(QStringLiteral("Settings applied"));
-        FPopupContent = new QLabel(QStringLiteral("The program now connects only\nto the selected OBD controller."));
+        FPopupContent =
+            new QLabel(QStringLiteral("The program now connects only\nto the selected OBD controller."));
         FPopupContent->setObjectName(QStringLiteral("LblPopupContent"));
         FPopup->SetControl(FPopupContent);
     }
@@ -618,7 +643,8 @@ private:
         TVclCommon::ResizeStringGridColumnsPercent(FGrid, {0.24, 0.19, 0.19, 0.19, 0.19});
         TVclCommon::ResizeStringGridRowsEqual(FGrid, 8);
         if (FHint) {
-            FHint->ActivateHint(FSignal, FHintHost->mapToGlobal(QPoint(FHintHost->width() / 40, FHintHost->height() / 5)));
+            FHint->ActivateHint(
+                FSignal, FHintHost->mapToGlobal(QPoint(FHintHost->width() / 40, FHintHost->height() / 5)));
         }
         if (FPopup->isVisible() || FShowPopup) {
             FPopupContent->adjustSize();
@@ -668,7 +694,8 @@ int main(int argc, char** argv) {
     parser.addOption({QStringLiteral("size"), QStringLiteral("Window size."), QStringLiteral("WxH"),
                       QStringLiteral("1024x700")});
     parser.addOption({QStringLiteral("menus"), QStringLiteral("Open the application menu.")});
-    parser.addOption({QStringLiteral("shot"), QStringLiteral("Save a picture and quit."), QStringLiteral("file")});
+    parser.addOption(
+        {QStringLiteral("shot"), QStringLiteral("Save a picture and quit."), QStringLiteral("file")});
     parser.process(app);
 
     TStylers stylers;

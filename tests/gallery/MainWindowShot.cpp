@@ -28,7 +28,8 @@ int main(int argc, char* argv[]) {
         auto* box = QApplication::activeModalWidget();
         auto* text = box ? box->findChild<QLabel*>(QStringLiteral("Message")) : nullptr;
         auto* yes = box ? box->findChild<QPushButton*>(QStringLiteral("Yes")) : nullptr;
-        if (text && yes && text->text().startsWith(QLatin1String("The following components could not be found:"))) {
+        if (text && yes &&
+            text->text().startsWith(QLatin1String("The following components could not be found:"))) {
             yes->click();
         }
     });

@@ -16,7 +16,8 @@ struct TAuxModuleRig {
         if (!ModuleCommon) {
             Conversions = std::make_unique<TModuleCommon>();
         }
-        Tarvo = TBaseModule::Create<TBaseModule>(&Manager, nullptr, nullptr, nullptr, QStringLiteral("Tarvo"));
+        Tarvo =
+            TBaseModule::Create<TBaseModule>(&Manager, nullptr, nullptr, nullptr, QStringLiteral("Tarvo"));
         Module = TBaseModule::Create<TModule>(&Manager, nullptr, nullptr, &Link.Protocol, Name);
         auto* version = TByteVariable::Create(&Versions, QStringLiteral("DevInfo:AppExtModuleVersion"));
         version->SetIntValue(1);
@@ -28,7 +29,9 @@ struct TAuxModuleRig {
             m->SetEnabled(true);
             m->SetModuleCompatible(true);
         }
-        Module->FDoAction->FOnRegisterError = [this](const QString& Msg) { Manager.RegisterSessionCommandError(Msg); };
+        Module->FDoAction->FOnRegisterError = [this](const QString& Msg) {
+            Manager.RegisterSessionCommandError(Msg);
+        };
     }
 
     std::unique_ptr<TModuleCommon> Conversions;  // unless another rig made them

@@ -120,12 +120,12 @@ TConnectionRig::TConnectionRig(std::uint32_t ReadConstantMs, bool RealBoot, bool
         if (!ModuleCommon) {
             Conversions = std::make_unique<TModuleCommon>();
         }
-        TarvoModule =
-            TBaseModule::Create<TModuleTarvo>(m, &UIState, &DevState, &TarvoProtocol, QStringLiteral("Tarvo"));
+        TarvoModule = TBaseModule::Create<TModuleTarvo>(m, &UIState, &DevState, &TarvoProtocol,
+                                                        QStringLiteral("Tarvo"));
         tarvo = TarvoModule;
     } else {
-        Tarvo = TBaseModule::Create<TRigModule>(m, &UIState, &DevState, &TarvoProtocol, QStringLiteral("Tarvo"),
-                                                Device->DevState());
+        Tarvo = TBaseModule::Create<TRigModule>(m, &UIState, &DevState, &TarvoProtocol,
+                                                QStringLiteral("Tarvo"), Device->DevState());
         tarvo = Tarvo;
     }
     DI = TBaseModule::Create<TModuleDI>(m, &UIState, &DevState, &DIProtocol, QStringLiteral("DI"));

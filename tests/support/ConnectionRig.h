@@ -101,7 +101,8 @@ struct TConnectionRig {
     // ReadConstantMs: the constant part of the serial read time-out (a silent controller costs
     // that much per byte it does not send).
     // With RealTarvo the program's main module stands in place of the stand-in "Tarvo".
-    explicit TConnectionRig(std::uint32_t ReadConstantMs = 1000, bool RealBoot = false, bool RealTarvo = false);
+    explicit TConnectionRig(std::uint32_t ReadConstantMs = 1000, bool RealBoot = false,
+                            bool RealTarvo = false);
     ~TConnectionRig();
     TConnectionRig(const TConnectionRig&) = delete;
     TConnectionRig& operator=(const TConnectionRig&) = delete;

@@ -15,19 +15,61 @@ struct TChannelDef {
 };
 
 const TChannelDef KChannels[] = {
-    {.Name = "RealRPM", .Unit = "rpm", .Min = 0, .Max = 8000, .Permanent = false, .Visible = true, .Param = false},
-    {.Name = "RealSystemState", .Unit = "", .Min = 0, .Max = 5, .Permanent = true, .Visible = true, .Param = false},
-    {.Name = "RealPcol", .Unit = "bar", .Min = 0, .Max = 2.5, .Permanent = false, .Visible = true, .Param = false},
-    {.Name = "ConfigGasTemp", .Unit = "C", .Min = -40, .Max = 120, .Permanent = true, .Visible = false, .Param = true},
-    {.Name = "RealAutoReturnModeActive", .Unit = "", .Min = 0, .Max = 1, .Permanent = true, .Visible = true,
+    {.Name = "RealRPM",
+     .Unit = "rpm",
+     .Min = 0,
+     .Max = 8000,
+     .Permanent = false,
+     .Visible = true,
      .Param = false},
-    {.Name = "RealTred", .Unit = "C", .Min = -40, .Max = 120, .Permanent = false, .Visible = true, .Param = false},
-    {.Name = "DebugHidden", .Unit = "", .Min = 0, .Max = 255, .Permanent = false, .Visible = false, .Param = false},
+    {.Name = "RealSystemState",
+     .Unit = "",
+     .Min = 0,
+     .Max = 5,
+     .Permanent = true,
+     .Visible = true,
+     .Param = false},
+    {.Name = "RealPcol",
+     .Unit = "bar",
+     .Min = 0,
+     .Max = 2.5,
+     .Permanent = false,
+     .Visible = true,
+     .Param = false},
+    {.Name = "ConfigGasTemp",
+     .Unit = "C",
+     .Min = -40,
+     .Max = 120,
+     .Permanent = true,
+     .Visible = false,
+     .Param = true},
+    {.Name = "RealAutoReturnModeActive",
+     .Unit = "",
+     .Min = 0,
+     .Max = 1,
+     .Permanent = true,
+     .Visible = true,
+     .Param = false},
+    {.Name = "RealTred",
+     .Unit = "C",
+     .Min = -40,
+     .Max = 120,
+     .Permanent = false,
+     .Visible = true,
+     .Param = false},
+    {.Name = "DebugHidden",
+     .Unit = "",
+     .Min = 0,
+     .Max = 255,
+     .Permanent = false,
+     .Visible = false,
+     .Param = false},
 };
 
 TVariable* MakeVariable(TVariableList* Owner, const TChannelDef& Def) {
     if (Def.Param) {
-        auto* v = TDoubleVariable::CreateParam(Owner, QString::fromLatin1(Def.Name), 60, QString::fromUtf8(Def.Unit), 8);
+        auto* v = TDoubleVariable::CreateParam(Owner, QString::fromLatin1(Def.Name), 60,
+                                               QString::fromUtf8(Def.Unit), 8);
         v->UseStandardConversion();
         return v;
     }
@@ -38,8 +80,8 @@ TVariable* MakeVariable(TVariableList* Owner, const TChannelDef& Def) {
 
 }  // namespace
 
-TRecorderCatalogueModule::TRecorderCatalogueModule(IManager* AManager, TGlobalDevState* Dev, TGlobalUIState* UI,
-                                                   int AExtraChannels)
+TRecorderCatalogueModule::TRecorderCatalogueModule(IManager* AManager, TGlobalDevState* Dev,
+                                                   TGlobalUIState* UI, int AExtraChannels)
     : TBaseModule(AManager, UI, Dev, nullptr, QStringLiteral("Rec")),
       DevState(Dev),
       UIState(UI),
@@ -50,8 +92,13 @@ TRecorderCatalogueModule::TRecorderCatalogueModule(IManager* AManager, TGlobalDe
     }
     for (int i = 1; i <= ExtraChannels; ++i) {
         const QByteArray name = "RealExtra" + QByteArray::number(i);
-        const TChannelDef def{.Name = name.constData(), .Unit = "", .Min = 0, .Max = 100, .Permanent = false,
-                              .Visible = true, .Param = false};
+        const TChannelDef def{.Name = name.constData(),
+                              .Unit = "",
+                              .Min = 0,
+                              .Max = 100,
+                              .Permanent = false,
+                              .Visible = true,
+                              .Param = false};
         MakeVariable(&DevVariables, def);
         MakeVariable(&UIVariables, def);
     }
@@ -66,14 +113,15 @@ void TRecorderCatalogueModule::AddRecorderVariables(TVariableRecList* RecList) {
                      true, def.Visible, def.Permanent);
     }
     for (int i = 1; i <= ExtraChannels; ++i) {
-        RecList->Add(DevState->GetVariableByName(QStringLiteral("RealExtra%1").arg(i)), 0, 100, QString(), true, true,
-                     false);
+        RecList->Add(DevState->GetVariableByName(QStringLiteral("RealExtra%1").arg(i)), 0, 100, QString(),
+                     true, true, false);
     }
 }
 
 TRecorderRig::TRecorderRig(int ExtraChannels) {
     Logic.SetGlobalUIState(&UIState);
-    Modules.push_back(TBaseModule::Create<TRecorderCatalogueModule>(&Manager, &DevState, &UIState, ExtraChannels));
+    Modules.push_back(
+        TBaseModule::Create<TRecorderCatalogueModule>(&Manager, &DevState, &UIState, ExtraChannels));
     Logic.SetModuleList(&Modules);
     Recorder = std::make_unique<TDataRecorder>(nullptr, &Logic, &Manager);
     Recorder->FOnWarning = [this](const QString& Text) { Warnings << Text; };
@@ -82,7 +130,8 @@ TRecorderRig::TRecorderRig(int ExtraChannels) {
 
 TRecorderRig::~TRecorderRig() {
     Recorder.reset();
-    EXPECT_TRUE(Warnings.isEmpty()) << "unclaimed warning: " << Warnings.join(QStringLiteral(" | ")).toStdString();
+    EXPECT_TRUE(Warnings.isEmpty()) << "unclaimed warning: "
+                                    << Warnings.join(QStringLiteral(" | ")).toStdString();
 }
 
 TVariable* TRecorderRig::Dev(const char* Name) const {
@@ -116,7 +165,9 @@ QString RecorderLayout(const TDataRecorder& R) {
         QStringList blocks;
         const TRecorderSet* set = R.Buffer()->GetRecorderSet(s);
         for (int b = 0; b < set->BlocksCount(); ++b) {
-            blocks << QStringLiteral("%1+%2").arg(set->GetBlock(b)->StartIndex()).arg(set->GetBlock(b)->DataCount());
+            blocks << QStringLiteral("%1+%2")
+                          .arg(set->GetBlock(b)->StartIndex())
+                          .arg(set->GetBlock(b)->DataCount());
         }
         sets << "[" + blocks.join(' ') + "]";
     }

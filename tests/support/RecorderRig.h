@@ -21,7 +21,8 @@
 
 class TRecorderCatalogueModule : public TBaseModule {
 public:
-    TRecorderCatalogueModule(IManager* AManager, TGlobalDevState* Dev, TGlobalUIState* UI, int AExtraChannels);
+    TRecorderCatalogueModule(IManager* AManager, TGlobalDevState* Dev, TGlobalUIState* UI,
+                             int AExtraChannels);
     void AddRecorderVariables(TVariableRecList* RecList) override;
 
     TGlobalDevState* DevState;

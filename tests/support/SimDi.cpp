@@ -100,7 +100,8 @@ TSimDi::TSimDi(TSimulatedController& ASim, std::uint8_t ModuleVersion)
 
 TSimDi::~TSimDi() {
     for (int code = 128; code <= 136; ++code) {
-        Sim.SetHandler(static_cast<std::uint8_t>(code), [](const TSimRequest&) { return TSimReply::Silence(); });
+        Sim.SetHandler(static_cast<std::uint8_t>(code),
+                       [](const TSimRequest&) { return TSimReply::Silence(); });
     }
 }
 
@@ -229,7 +230,8 @@ TDiRig::TDiRig(std::uint8_t ModuleVersion) : Di(Link.Sim, ModuleVersion) {
     Logic.SetModuleList(&Modules);
 
     Tarvo = TBaseModule::Create<TBaseModule>(&Manager, &UIState, &DevState, nullptr, QStringLiteral("Tarvo"));
-    Module = TBaseModule::Create<TModuleDI>(&Manager, &UIState, &DevState, &Link.Protocol, QStringLiteral("DI"));
+    Module =
+        TBaseModule::Create<TModuleDI>(&Manager, &UIState, &DevState, &Link.Protocol, QStringLiteral("DI"));
     Modules = {Tarvo, Module};
     Version = TByteVariable::Create(&Versions, QStringLiteral("DevInfo:AppExt1ModuleVersion"));
     Version->SetIntValue(ModuleVersion);

@@ -61,7 +61,8 @@ int TSimEmul::BlockLength(std::uint8_t Block, std::uint8_t ModuleVersion) {
     }
 }
 
-TSimEmul::TSimEmul(TSimulatedController& ASim, std::uint8_t ModuleVersion) : Sim(ASim), FVersion(ModuleVersion) {
+TSimEmul::TSimEmul(TSimulatedController& ASim, std::uint8_t ModuleVersion)
+    : Sim(ASim), FVersion(ModuleVersion) {
     FReadings.assign(static_cast<std::size_t>(ReadingsStdLength(ModuleVersion)), 0);
     FManualMode.assign(3, 0);
     for (std::uint8_t b = 0; b < FBlocks.size(); ++b) {
@@ -72,12 +73,14 @@ TSimEmul::TSimEmul(TSimulatedController& ASim, std::uint8_t ModuleVersion) : Sim
     Sim.SetHandler(KActionCode, [this](const TSimRequest& Request) { return ReplyToAction(Request); });
     Sim.SetHandler(KBlockRead, [this](const TSimRequest& Request) { return ReplyToBlock(Request); });
     Sim.SetHandler(KBlockWrite, [this](const TSimRequest& Request) { return ReplyToBlock(Request); });
-    Sim.ServeReadWrite(KConfigRead, KConfigWrite, TSimBytes(static_cast<std::size_t>(ConfigLength(ModuleVersion)), 0));
+    Sim.ServeReadWrite(KConfigRead, KConfigWrite,
+                       TSimBytes(static_cast<std::size_t>(ConfigLength(ModuleVersion)), 0));
 }
 
 TSimEmul::~TSimEmul() {
     for (int code = 192; code <= 199; ++code) {
-        Sim.SetHandler(static_cast<std::uint8_t>(code), [](const TSimRequest&) { return TSimReply::Silence(); });
+        Sim.SetHandler(static_cast<std::uint8_t>(code),
+                       [](const TSimRequest&) { return TSimReply::Silence(); });
     }
     std::lock_guard lock(FMutex);
 }
@@ -161,9 +164,11 @@ TEmulRig::TEmulRig(std::uint8_t ModuleVersion) : Emul(Link.Sim, ModuleVersion) {
     UIState.SetOnCopyExtraFromDevState([this] { Logic.CopyExtraFromDevState(); });
     Logic.SetModuleList(&Modules);
 
-    Device = TBaseModule::Create<TModuleDevice>(&Manager, &UIState, &DevState, nullptr, QStringLiteral("DevGasECU"));
+    Device = TBaseModule::Create<TModuleDevice>(&Manager, &UIState, &DevState, nullptr,
+                                                QStringLiteral("DevGasECU"));
     Tarvo = TBaseModule::Create<TBaseModule>(&Manager, &UIState, &DevState, nullptr, QStringLiteral("Tarvo"));
-    Module = TBaseModule::Create<TModuleEmul>(&Manager, &UIState, &DevState, &Link.Protocol, QStringLiteral("EMUL"));
+    Module = TBaseModule::Create<TModuleEmul>(&Manager, &UIState, &DevState, &Link.Protocol,
+                                              QStringLiteral("EMUL"));
     Modules = {Device, Tarvo, Module};
     Version = TByteVariable::Create(&Versions, QStringLiteral("DevInfo:AppExt3ModuleVersion"));
     Version->SetIntValue(ModuleVersion);

@@ -18,8 +18,8 @@
 #include "Lib.DataState.h"
 #include "Lib.OrvexLogic.h"
 #include "Lib.Variables.h"
-#include "Modules.Common.h"
 #include "ModuleRigParts.h"
+#include "Modules.Common.h"
 #include "Modules.OBD.Module.h"
 #include "SimulatedController.h"
 

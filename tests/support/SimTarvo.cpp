@@ -4,8 +4,8 @@
 #include "Lib.DataState.h"
 #include "Lib.ModuleCommands.h"
 #include "Modules.Common.h"
-#include "Modules.Tarvo.Data.h"
 #include "Modules.Device.Module.h"
+#include "Modules.Tarvo.Data.h"
 #include "Modules.Tarvo.Module.h"
 
 #include <gtest/gtest.h>

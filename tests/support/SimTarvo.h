@@ -23,8 +23,8 @@
 #include <QStringList>
 #include <array>
 #include <atomic>
-#include <functional>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -142,7 +142,9 @@ public:
         }
     }
     void SetHardwareRestarted(bool Value) override { HardwareRestarts += Value ? 1 : 0; }
-    void AddAfterAutoSaveHandler(const TAfterAutoSaveEvent& Handler) override { AfterAutoSave.push_back(Handler); }
+    void AddAfterAutoSaveHandler(const TAfterAutoSaveEvent& Handler) override {
+        AfterAutoSave.push_back(Handler);
+    }
 
 private:
     std::mutex FOptionsLock;

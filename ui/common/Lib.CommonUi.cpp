@@ -17,12 +17,12 @@
 #include <QGuiApplication>
 #include <QIcon>
 #include <QImage>
-#include <QMetaProperty>
-#include <QPixmap>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMetaMethod>
+#include <QMetaProperty>
+#include <QPixmap>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -239,8 +239,8 @@ QAction* TCommonUi::CreateMenuItem(QMenu* AParent, const QString& ACaption, int 
     if (Group != 0) {
         // Radio items of one group in one menu exclude each other.
         const QString groupName = QStringLiteral("MenuGroup%1").arg(Group);
-        QActionGroup* group = AParent ? AParent->findChild<QActionGroup*>(groupName, Qt::FindDirectChildrenOnly)
-                                      : nullptr;
+        QActionGroup* group =
+            AParent ? AParent->findChild<QActionGroup*>(groupName, Qt::FindDirectChildrenOnly) : nullptr;
         if (!group) {
             group = new QActionGroup(AParent ? static_cast<QObject*>(AParent) : item);
             group->setObjectName(groupName);
@@ -500,20 +500,23 @@ void TCommonUi::ResizeControlLocks() {
 void TCommonUi::OnDestroyOverlayLabel(QObject* Sender) {
     // The label is being destroyed: only its address is compared.
     if (auto* guard = qobject_cast<TComponentDestroyGuard*>(Sender)) {
-        FControlOverlays.removeIf([guard](QLabel* Label) { return static_cast<QObject*>(Label) == guard->OwnerRef(); });
+        FControlOverlays.removeIf(
+            [guard](QLabel* Label) { return static_cast<QObject*>(Label) == guard->OwnerRef(); });
     }
 }
 
 void TCommonUi::OnDestroyLockPanel(QObject* Sender) {
     if (auto* guard = qobject_cast<TComponentDestroyGuard*>(Sender)) {
-        FControlLocks.removeIf([guard](QLabel* Label) { return static_cast<QObject*>(Label) == guard->OwnerRef(); });
+        FControlLocks.removeIf(
+            [guard](QLabel* Label) { return static_cast<QObject*>(Label) == guard->OwnerRef(); });
     }
 }
 
 // --- focus and check boxes
 
 QWidget* TCommonUi::FindParentForm(QWidget* AControl) {
-    for (QWidget* parent = AControl ? AControl->parentWidget() : nullptr; parent; parent = parent->parentWidget()) {
+    for (QWidget* parent = AControl ? AControl->parentWidget() : nullptr; parent;
+         parent = parent->parentWidget()) {
         if (parent->isWindow()) {
             return parent;
         }
@@ -738,8 +741,9 @@ QString FormatNumber(const QString& Fmt, double X) {
 }
 
 template <class T>
-void FillNumbers(QComboBox* ACombo, const std::vector<T>& Values, double AFactor, const QString& ADisplayFormat,
-                 const QString& ARoundedDispFormat, T ADisabledItem, const QString& ADisabledItemString) {
+void FillNumbers(QComboBox* ACombo, const std::vector<T>& Values, double AFactor,
+                 const QString& ADisplayFormat, const QString& ARoundedDispFormat, T ADisabledItem,
+                 const QString& ADisabledItemString) {
     QStringList items;
     for (std::size_t i = 0; i < Values.size(); ++i) {
         if (i == 0 && Values[0] == ADisabledItem) {
@@ -766,29 +770,34 @@ void TCommonUi::FillCombo(QComboBox* ACombo, const std::vector<int>& Ints, int A
                           const QString& ADisabledItemString) {
     QStringList items;
     for (std::size_t i = 0; i < Ints.size(); ++i) {
-        items << (i == 0 && Ints[0] == ADisabledItem ? ADisabledItemString : Format(QStringLiteral("%d"), {Ints[i]}));
+        items << (i == 0 && Ints[0] == ADisabledItem ? ADisabledItemString
+                                                     : Format(QStringLiteral("%d"), {Ints[i]}));
     }
     Refill(ACombo, items);
 }
 
 void TCommonUi::FillComboR(QComboBox* ACombo, const std::vector<int>& Ints, double AFactor,
-                           const QString& ADisplayFormat, const QString& ARoundedDispFormat, int ADisabledItem,
-                           const QString& ADisabledItemString) {
-    FillNumbers(ACombo, Ints, AFactor, ADisplayFormat, ARoundedDispFormat, ADisabledItem, ADisabledItemString);
+                           const QString& ADisplayFormat, const QString& ARoundedDispFormat,
+                           int ADisabledItem, const QString& ADisabledItemString) {
+    FillNumbers(ACombo, Ints, AFactor, ADisplayFormat, ARoundedDispFormat, ADisabledItem,
+                ADisabledItemString);
 }
 
 void TCommonUi::FillCombo(QComboBox* ACombo, const std::vector<int>& Ints, double AFactor,
-                          const QString& ADisplayFormat, int ADisabledItem, const QString& ADisabledItemString) {
-    FillComboR(ACombo, Ints, AFactor, ADisplayFormat, QStringLiteral("%.0f"), ADisabledItem, ADisabledItemString);
+                          const QString& ADisplayFormat, int ADisabledItem,
+                          const QString& ADisabledItemString) {
+    FillComboR(ACombo, Ints, AFactor, ADisplayFormat, QStringLiteral("%.0f"), ADisabledItem,
+               ADisabledItemString);
 }
 
-void TCommonUi::FillComboR(QComboBox* ACombo, const std::vector<double>& Doubles, const QString& ADisplayFormat,
-                           const QString& ARoundedDispFormat, double ADisabledItem,
-                           const QString& ADisabledItemString) {
+void TCommonUi::FillComboR(QComboBox* ACombo, const std::vector<double>& Doubles,
+                           const QString& ADisplayFormat, const QString& ARoundedDispFormat,
+                           double ADisabledItem, const QString& ADisabledItemString) {
     FillNumbers(ACombo, Doubles, 1.0, ADisplayFormat, ARoundedDispFormat, ADisabledItem, ADisabledItemString);
 }
 
-void TCommonUi::FillCombo(QComboBox* ACombo, const std::vector<double>& Doubles, const QString& ADisplayFormat,
-                          double ADisabledItem, const QString& ADisabledItemString) {
+void TCommonUi::FillCombo(QComboBox* ACombo, const std::vector<double>& Doubles,
+                          const QString& ADisplayFormat, double ADisabledItem,
+                          const QString& ADisabledItemString) {
     FillComboR(ACombo, Doubles, ADisplayFormat, QStringLiteral("%.0f"), ADisabledItem, ADisabledItemString);
 }

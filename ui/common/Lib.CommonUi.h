@@ -32,7 +32,6 @@ class QLabel;
 class QMenu;
 class QWidget;
 
-
 // The caption of a menu item that draws a double separator, and its tag.
 constexpr int DoubleSeparatorTag = 6969;
 
@@ -113,7 +112,8 @@ public:
     // overlay label (named <control>_DisabledHintLabel, in the control's parent, on its bounds)
     // that shows DisabledHint and the "no" cursor; enabled without EnableChildren, the overlay
     // goes. With EnableChildren, or with a hint, every child control follows Enable too.
-    void EnableControls(QWidget* ParentControl, bool Enable, bool EnableChildren, const QString& DisabledHint);
+    void EnableControls(QWidget* ParentControl, bool Enable, bool EnableChildren,
+                        const QString& DisabledHint);
     // The control's overlay shows exactly while the control does.
     void RefreshDisabledControl(QWidget* ParentControl);
     // Locking lays a yellow notice (<control>_DynamicPanelLock) with Hint over the control and
@@ -165,15 +165,17 @@ public:
     // x = AFactor × value: ARoundedDispFormat for a whole x, ADisplayFormat otherwise, with the
     // language's decimal separator.
     static void FillComboR(QComboBox* ACombo, const std::vector<int>& Ints, double AFactor,
-                           const QString& ADisplayFormat, const QString& ARoundedDispFormat, int ADisabledItem,
-                           const QString& ADisabledItemString);
+                           const QString& ADisplayFormat, const QString& ARoundedDispFormat,
+                           int ADisabledItem, const QString& ADisabledItemString);
     static void FillCombo(QComboBox* ACombo, const std::vector<int>& Ints, double AFactor,
-                          const QString& ADisplayFormat, int ADisabledItem, const QString& ADisabledItemString);
-    static void FillComboR(QComboBox* ACombo, const std::vector<double>& Doubles, const QString& ADisplayFormat,
-                           const QString& ARoundedDispFormat, double ADisabledItem,
-                           const QString& ADisabledItemString);
-    static void FillCombo(QComboBox* ACombo, const std::vector<double>& Doubles, const QString& ADisplayFormat,
-                          double ADisabledItem, const QString& ADisabledItemString);
+                          const QString& ADisplayFormat, int ADisabledItem,
+                          const QString& ADisabledItemString);
+    static void FillComboR(QComboBox* ACombo, const std::vector<double>& Doubles,
+                           const QString& ADisplayFormat, const QString& ARoundedDispFormat,
+                           double ADisabledItem, const QString& ADisabledItemString);
+    static void FillCombo(QComboBox* ACombo, const std::vector<double>& Doubles,
+                          const QString& ADisplayFormat, double ADisabledItem,
+                          const QString& ADisabledItemString);
 
 private:
     QList<QLabel*> FControlOverlays;  // not owned: each belongs to its control's parent

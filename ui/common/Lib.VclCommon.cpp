@@ -6,12 +6,8 @@
 #include "AdvSmoothTabPager.h"
 
 #include <QAbstractScrollArea>
-#include <QApplication>
-#include <QLinearGradient>
-#include <QTextCharFormat>
-#include <QTextCursor>
-#include <QTextDocument>
 #include <QAction>
+#include <QApplication>
 #include <QAudioDevice>
 #include <QAudioFormat>
 #include <QAudioSink>
@@ -27,6 +23,7 @@
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QLinearGradient>
 #include <QMediaDevices>
 #include <QMouseEvent>
 #include <QPainter>
@@ -38,6 +35,9 @@
 #include <QSignalBlocker>
 #include <QSpinBox>
 #include <QTableWidget>
+#include <QTextCharFormat>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <QTextEdit>
 #include <QTimer>
 #include <cmath>
@@ -168,7 +168,8 @@ void TVclCommon::ShowSplashScreen() {
         proc = gSplashScreenProc;
     }
     if (proc) {
-        proc(TCommon::CaptionText(VerInfo->ProductName()) + QLatin1Char(' ') + TCommon::CaptionText(VerInfo->FileVersion()),
+        proc(TCommon::CaptionText(VerInfo->ProductName()) + QLatin1Char(' ') +
+                 TCommon::CaptionText(VerInfo->FileVersion()),
              TCommon::CaptionText(VerInfo->LegalCopyright()));
     }
 }
@@ -283,8 +284,8 @@ void TVclCommon::DrawStringGridCellText(QTableWidget* Sender, QPainter* Painter,
     Painter->restore();
 }
 
-void TVclCommon::DrawStringGridCell(QTableWidget* Sender, QPainter* Painter, int ACol, int ARow, const QRect& Rect,
-                                    TColor Highlight) {
+void TVclCommon::DrawStringGridCell(QTableWidget* Sender, QPainter* Painter, int ACol, int ARow,
+                                    const QRect& Rect, TColor Highlight) {
     const bool highlighted = Highlight != clNone && Highlight != clDefault;
     const QColor back = highlighted ? ColorToQColor(Highlight) : QColor(Qt::white);
     const QColor text = highlighted ? QColor(Qt::white) : Sender->palette().color(QPalette::Text);
@@ -321,7 +322,7 @@ void TVclCommon::AddRichTextText(QTextEdit* ReD, const QString& NewText, const T
         format.setForeground(ReD->palette().color(QPalette::Text));
     } else if (Options.Contains(stError) || Options.Contains(stInfo) || Options.Contains(stWarning)) {
         format.setFontWeight(QFont::Bold);
-        format.setForeground(Options.Contains(stError) ? QColor(Qt::red)
+        format.setForeground(Options.Contains(stError)  ? QColor(Qt::red)
                              : Options.Contains(stInfo) ? QColor(Qt::darkGreen)
                                                         : QColor(Qt::blue));
     }
@@ -547,7 +548,8 @@ void TVclCommon::ScaleSmoothTabPager(TAdvSmoothTabPager* Pager, QWidget* PnlPage
     const QFont ref = PnlPage->font();
     const double dpi = PnlPage->logicalDpiY() > 0 ? PnlPage->logicalDpiY() : 96.0;
     // The font's height in pixels and its size in points, as the forms' fonts give them.
-    const int pixels = ref.pixelSize() > 0 ? ref.pixelSize() : int(std::lround(ref.pointSizeF() * dpi / 72.0));
+    const int pixels =
+        ref.pixelSize() > 0 ? ref.pixelSize() : int(std::lround(ref.pointSizeF() * dpi / 72.0));
     const int size = ref.pointSize() > 0 ? ref.pointSize() : int(std::lround(ref.pixelSize() * 72.0 / dpi));
     Pager->SetTabHeight(2 + 2 * pixels);
     Pager->SetTabMargins(size / 2, size / 2, size / 2, size / 2);

@@ -91,9 +91,10 @@ public:
     // Owner-draw of a cell: white with the grid's text colour, or, with a Highlight colour (clBlue or
     // clGreen as the grids use them; clNone for none), that background with white text; the border
     // in the background colour and the text 2 pixels in from the top left.
-    static void DrawStringGridCell(QTableWidget* Sender, QPainter* Painter, int ACol, int ARow, const QRect& Rect,
-                                   TColor Highlight = clNone);
-    // Fills the cell with a vertical gradient from ColorFrom (top) to ColorTo; clNone takes the grid's colour.
+    static void DrawStringGridCell(QTableWidget* Sender, QPainter* Painter, int ACol, int ARow,
+                                   const QRect& Rect, TColor Highlight = clNone);
+    // Fills the cell with a vertical gradient from ColorFrom (top) to ColorTo; clNone takes the grid's
+    // colour.
     static void DrawStringGridCellGradient(QTableWidget* Sender, QPainter* Painter, const QRect& Rect,
                                            TColor ColorFrom = clNone, TColor ColorTo = clNone);
 

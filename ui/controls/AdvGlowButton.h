@@ -32,7 +32,8 @@ public:
     enum TButtonLayout { blGlyphLeft, blGlyphTop };
 
     using TNotifyEvent = std::function<void(TAdvGlowButton* Sender)>;
-    using TMouseEvent = std::function<void(TAdvGlowButton* Sender, Qt::MouseButton Button, TShiftState Shift, int X, int Y)>;
+    using TMouseEvent =
+        std::function<void(TAdvGlowButton* Sender, Qt::MouseButton Button, TShiftState Shift, int X, int Y)>;
     // Key 0 after the handler: the key is consumed.
     using TKeyEvent = std::function<void(TAdvGlowButton* Sender, TVirtualKey& Key, TShiftState Shift)>;
     using TMouseWheelEvent = std::function<void(TAdvGlowButton* Sender, TShiftState Shift, int WheelDelta,

@@ -32,7 +32,8 @@ void TAdvGroupBox::paintEvent(QPaintEvent* /*Event*/) {
         p.fillRect(rect(), palette().color(QPalette::Window));
     }
     const QFontMetrics fm = fontMetrics();
-    const QRect text = title().isEmpty() ? QRect() : QRect(8, 0, fm.horizontalAdvance(title()) + 4, fm.height());
+    const QRect text =
+        title().isEmpty() ? QRect() : QRect(8, 0, fm.horizontalAdvance(title()) + 4, fm.height());
     const QRect frame = FrameRect();
     if (FBorderStyle != bsNone && FBorderColor != clNone) {
         // The caption interrupts the top line(s).

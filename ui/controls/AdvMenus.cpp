@@ -25,7 +25,8 @@ void TAdvPopupMenu::SetMenuStyler(TAdvMenuOfficeStyler* Value) {
     disconnect(FStylerConnection);
     FStyler = Value;
     if (Value) {
-        FStylerConnection = connect(Value, &TAdvCustomStyler::StyleChanged, this, &TAdvPopupMenu::ApplyStyler);
+        FStylerConnection =
+            connect(Value, &TAdvCustomStyler::StyleChanged, this, &TAdvPopupMenu::ApplyStyler);
     }
     ApplyStyler();
 }

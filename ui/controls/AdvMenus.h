@@ -40,11 +40,11 @@ private:
 // An entry of the left list.
 struct TAdvPreviewMenuItem {
     QAction* Action = nullptr;  // caption, image, enabled and visible follow it; a click triggers it
-    QString Caption{};              // without an action
+    QString Caption{};          // without an action
     QIcon Image{};
-    std::function<void()> OnClick{};  // without an action
-    QString SubMenuCaption{};         // the title above the sub-items
-    std::vector<QAction*> SubItems{}; // nullptr: a separator
+    std::function<void()> OnClick{};   // without an action
+    QString SubMenuCaption{};          // the title above the sub-items
+    std::vector<QAction*> SubItems{};  // nullptr: a separator
 };
 
 // An entry of the right (quick-switch) panel.

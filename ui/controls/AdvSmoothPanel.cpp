@@ -35,7 +35,8 @@ void TGDIPFill::Fill(QPainter& P, const QRectF& R) const {
         gradient(area, Color, Opacity, ColorTo, OpacityTo);
     } else {
         const qreal mid = area.top() + area.height() / 2;
-        gradient(QRectF(area.left(), area.top(), area.width(), mid - area.top()), Color, Opacity, ColorTo, OpacityTo);
+        gradient(QRectF(area.left(), area.top(), area.width(), mid - area.top()), Color, Opacity, ColorTo,
+                 OpacityTo);
         gradient(QRectF(area.left(), mid, area.width(), area.bottom() - mid), ColorMirror, OpacityMirror,
                  ColorMirrorTo, OpacityMirrorTo);
     }
@@ -84,8 +85,8 @@ void TAdvSmoothPanel::paintEvent(QPaintEvent* /*Event*/) {
         p.setFont(font());
         p.setPen(StyleColor(FCaptionColor));
         const int margin = std::max(2, FFill.Rounding / 2) + FFill.BorderWidth;
-        p.drawText(rect().adjusted(margin, margin, -margin, -margin), int(FCaptionAlignment) | Qt::TextWordWrap,
-                   FCaption);
+        p.drawText(rect().adjusted(margin, margin, -margin, -margin),
+                   int(FCaptionAlignment) | Qt::TextWordWrap, FCaption);
     }
 }
 

@@ -10,7 +10,8 @@ namespace {
 constexpr int Margin = 6;
 }
 
-TAdvSmoothPopup::TAdvSmoothPopup(QWidget* AParent) : QFrame(AParent, Qt::Popup | Qt::FramelessWindowHint), FHeader(new QLabel(this)) {
+TAdvSmoothPopup::TAdvSmoothPopup(QWidget* AParent)
+    : QFrame(AParent, Qt::Popup | Qt::FramelessWindowHint), FHeader(new QLabel(this)) {
     setAttribute(Qt::WA_TranslucentBackground);
     FHeader->hide();
 }
@@ -80,11 +81,16 @@ QPoint TAdvSmoothPopup::ArrowTip() const {
     // The arrow runs along the body's side, clear of its rounded corners.
     auto along = [&](int length) { return arrow + int(FArrowPosition * std::max(0, length - 2 * arrow)); };
     switch (FArrowSide) {
-        case asLeft: return {0, along(h)};
-        case asRight: return {w, along(h)};
-        case asTop: return {along(w), 0};
-        case asBottom: return {along(w), h};
-        case asNone: break;
+        case asLeft:
+            return {0, along(h)};
+        case asRight:
+            return {w, along(h)};
+        case asTop:
+            return {along(w), 0};
+        case asBottom:
+            return {along(w), h};
+        case asNone:
+            break;
     }
     return {0, 0};
 }
@@ -102,11 +108,20 @@ void TAdvSmoothPopup::paintEvent(QPaintEvent* /*Event*/) {
     const int arrow = ArrowSize();
     QRectF body = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
     switch (FArrowSide) {
-        case asLeft: body.setLeft(body.left() + arrow); break;
-        case asRight: body.setRight(body.right() - arrow); break;
-        case asTop: body.setTop(body.top() + arrow); break;
-        case asBottom: body.setBottom(body.bottom() - arrow); break;
-        case asNone: break;
+        case asLeft:
+            body.setLeft(body.left() + arrow);
+            break;
+        case asRight:
+            body.setRight(body.right() - arrow);
+            break;
+        case asTop:
+            body.setTop(body.top() + arrow);
+            break;
+        case asBottom:
+            body.setBottom(body.bottom() - arrow);
+            break;
+        case asNone:
+            break;
     }
     QPainterPath path;
     path.addRoundedRect(body, 6, 6);

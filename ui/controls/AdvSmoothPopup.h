@@ -24,7 +24,7 @@ public:
     void SetControl(QWidget* Value);
     QString HeaderCaption() const;
     void SetHeaderCaption(const QString& Value);
-    TColor Color = 0xFFF8F0;      // face (BGR)
+    TColor Color = 0xFFF8F0;  // face (BGR)
     TColor BorderColor = clGray;
 
     void SetArrow(TArrowSide Side, double Position);

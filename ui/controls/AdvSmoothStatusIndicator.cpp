@@ -51,7 +51,8 @@ void TAdvSmoothStatusIndicator::paintEvent(QPaintEvent* /*Event*/) {
         QColor gloss(255, 255, 255, 70);
         p.setPen(Qt::NoPen);
         p.setBrush(gloss);
-        const QRectF shine = r.adjusted(r.width() * 0.12, r.height() * 0.06, -r.width() * 0.12, -r.height() * 0.55);
+        const QRectF shine =
+            r.adjusted(r.width() * 0.12, r.height() * 0.06, -r.width() * 0.12, -r.height() * 0.55);
         p.drawRoundedRect(shine, shine.height() / 2, shine.height() / 2);
     }
     if (!FCaption.isEmpty()) {
@@ -133,7 +134,7 @@ void TAdvCircularProgress::paintEvent(QPaintEvent* /*Event*/) {
     const qreal thickness = std::max<qreal>(1.5, outer * 0.22);
     for (int i = 0; i < SegmentCount; ++i) {
         const int behind = (FPosition - i + SegmentCount) % SegmentCount;
-        const TColor color = behind == 0 ? ActiveSegmentColor
+        const TColor color = behind == 0   ? ActiveSegmentColor
                              : behind <= 2 ? TransitionSegmentColor
                                            : InactiveSegmentColor;
         const double angle = 2 * std::numbers::pi * i / SegmentCount - std::numbers::pi / 2;

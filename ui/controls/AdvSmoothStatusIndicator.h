@@ -79,8 +79,8 @@ public:
     int Position() const { return FPosition; }
     void Step();
 
-    TColor ActiveSegmentColor = 0x2F9A00;    // the leading segment (BGR)
-    TColor TransitionSegmentColor = 0x8FD66A; // the two behind it
+    TColor ActiveSegmentColor = 0x2F9A00;      // the leading segment (BGR)
+    TColor TransitionSegmentColor = 0x8FD66A;  // the two behind it
     TColor InactiveSegmentColor = 0xD8D8D8;
 
     QSize sizeHint() const override;

@@ -16,7 +16,8 @@ class TAdvStringGridDelegate : public QStyledItemDelegate {
 public:
     explicit TAdvStringGridDelegate(TAdvStringGrid* Grid) : QStyledItemDelegate(Grid), FGrid(Grid) {}
 
-    void paint(QPainter* Painter, const QStyleOptionViewItem& Option, const QModelIndex& Index) const override {
+    void paint(QPainter* Painter, const QStyleOptionViewItem& Option,
+               const QModelIndex& Index) const override {
         TAdvStringGrid::TGridDrawState state;
         state.Selected = Option.state.testFlag(QStyle::State_Selected);
         state.Focused = Option.state.testFlag(QStyle::State_HasFocus);
@@ -40,7 +41,8 @@ public:
         static_cast<QLineEdit*>(Editor)->setText(Index.data(Qt::EditRole).toString());
     }
 
-    void setModelData(QWidget* Editor, QAbstractItemModel* /*Model*/, const QModelIndex& Index) const override {
+    void setModelData(QWidget* Editor, QAbstractItemModel* /*Model*/,
+                      const QModelIndex& Index) const override {
         FGrid->CommitEditorText(Index.column(), Index.row(), static_cast<QLineEdit*>(Editor)->text());
     }
 
@@ -107,7 +109,8 @@ void TAdvStringGrid::ApplyFixedFlags() {
                 continue;
             }
             it = EnsureItem(c, r);
-            it->setFlags(fixed ? Qt::ItemIsEnabled : Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsEditable);
+            it->setFlags(fixed ? Qt::ItemIsEnabled
+                               : Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsEditable);
         }
     }
 }
@@ -149,7 +152,8 @@ QPoint TAdvStringGrid::BaseCell(int ACol, int ARow) const {
 
 bool TAdvStringGrid::IsMergedCell(int ACol, int ARow) const {
     return BaseCell(ACol, ARow) != QPoint(ACol, ARow) ||
-           std::any_of(FMerges.begin(), FMerges.end(), [&](const QRect& R) { return R.topLeft() == QPoint(ACol, ARow); });
+           std::any_of(FMerges.begin(), FMerges.end(),
+                       [&](const QRect& R) { return R.topLeft() == QPoint(ACol, ARow); });
 }
 
 void TAdvStringGrid::SetDefaultDrawing(bool Value) {
@@ -226,7 +230,8 @@ void TAdvStringGrid::CommitEditorText(int ACol, int ARow, QString Value) {
     }
 }
 
-void TAdvStringGrid::PaintCell(QPainter& Painter, int ACol, int ARow, const QRect& Rect, const TGridDrawState& State) {
+void TAdvStringGrid::PaintCell(QPainter& Painter, int ACol, int ARow, const QRect& Rect,
+                               const TGridDrawState& State) {
     if (FDefaultDrawing) {
         const QPalette& pal = palette();
         QColor back = State.Fixed ? StyleColor(FFixedColor) : pal.color(QPalette::Base);
@@ -249,7 +254,8 @@ void TAdvStringGrid::PaintCell(QPainter& Painter, int ACol, int ARow, const QRec
         Painter.setPen(text);
         Painter.setFont(font());
         const QTableWidgetItem* it = item(ARow, ACol);
-        const int align = it && it->textAlignment() != 0 ? it->textAlignment() : int(Qt::AlignLeft | Qt::AlignVCenter);
+        const int align =
+            it && it->textAlignment() != 0 ? it->textAlignment() : int(Qt::AlignLeft | Qt::AlignVCenter);
         Painter.drawText(Rect.adjusted(2, 0, -2, 0), align | Qt::TextSingleLine, Cells(ACol, ARow));
     }
     if (OnDrawCell) {

@@ -31,13 +31,14 @@ public:
     using TClickCellEvent = std::function<void(TAdvStringGrid* Sender, int ARow, int ACol)>;
     using TCanEditCellEvent = std::function<void(TAdvStringGrid* Sender, int ARow, int ACol, bool& CanEdit)>;
     // Value may be changed by the handler; Valid false refuses the entry (the cell keeps its text).
-    using TCellValidateEvent = std::function<void(TAdvStringGrid* Sender, int ACol, int ARow, QString& Value,
-                                                  bool& Valid)>;
+    using TCellValidateEvent =
+        std::function<void(TAdvStringGrid* Sender, int ACol, int ARow, QString& Value, bool& Valid)>;
     using TKeyEvent = std::function<void(TAdvStringGrid* Sender, TVirtualKey& Key, TShiftState Shift)>;
     // Key set to a null character drops the character.
     using TKeyPressEvent = std::function<void(TAdvStringGrid* Sender, QChar& Key)>;
     using TGridHintEvent = std::function<void(TAdvStringGrid* Sender, int ARow, int ACol, QString& HintStr)>;
-    using TCellCursorEvent = std::function<void(TAdvStringGrid* Sender, int ARow, int ACol, Qt::CursorShape& ACursor)>;
+    using TCellCursorEvent =
+        std::function<void(TAdvStringGrid* Sender, int ARow, int ACol, Qt::CursorShape& ACursor)>;
 
     explicit TAdvStringGrid(QWidget* AParent = nullptr);
     ~TAdvStringGrid() override;
@@ -123,7 +124,7 @@ private:
     int FHotTrackRow = -1;
     bool FEditing = false;
     bool FEditOnDblClickOnly = false;
-    std::vector<QRect> FMerges;  // merged ranges: first column and row, columns and rows spanned
-    QPointer<QWidget> FEditor;  // the last in-place editor opened
+    std::vector<QRect> FMerges;          // merged ranges: first column and row, columns and rows spanned
+    QPointer<QWidget> FEditor;           // the last in-place editor opened
     const QEvent* FKeyInGrid = nullptr;  // a key the grid filtered and now hands to its editor
 };

@@ -2,11 +2,11 @@
 
 #include <QApplication>
 #include <QColor>
-#include <QPalette>
-#include <algorithm>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPalette>
+#include <algorithm>
 
 QColor ColorToQColor(TColor Color) {
     if (Color == clNone || Color == clDefault) {
@@ -15,15 +15,24 @@ QColor ColorToQColor(TColor Color) {
     if (IsSystemColor(Color)) {
         const QPalette palette = QApplication::palette();
         switch (Color & 0xFF) {
-            case 5: return palette.color(QPalette::Base);              // clWindow
-            case 8: return palette.color(QPalette::Text);              // clWindowText
-            case 13: return palette.color(QPalette::Highlight);        // clHighlight
-            case 14: return palette.color(QPalette::HighlightedText);  // clHighlightText
-            case 15: return palette.color(QPalette::Button);           // clBtnFace
-            case 17: return palette.color(QPalette::Disabled, QPalette::Text);  // clGrayText
-            case 18: return palette.color(QPalette::ButtonText);       // clBtnText
-            case 24: return palette.color(QPalette::ToolTipBase);      // clInfoBk
-            default: return palette.color(QPalette::Window);
+            case 5:
+                return palette.color(QPalette::Base);  // clWindow
+            case 8:
+                return palette.color(QPalette::Text);  // clWindowText
+            case 13:
+                return palette.color(QPalette::Highlight);  // clHighlight
+            case 14:
+                return palette.color(QPalette::HighlightedText);  // clHighlightText
+            case 15:
+                return palette.color(QPalette::Button);  // clBtnFace
+            case 17:
+                return palette.color(QPalette::Disabled, QPalette::Text);  // clGrayText
+            case 18:
+                return palette.color(QPalette::ButtonText);  // clBtnText
+            case 24:
+                return palette.color(QPalette::ToolTipBase);  // clInfoBk
+            default:
+                return palette.color(QPalette::Window);
         }
     }
     return QColor(GetRValue(Color), GetGValue(Color), GetBValue(Color));
@@ -57,7 +66,8 @@ void PaintGradient(QPainter& P, const QRectF& R, const TGradientColors& C, int O
         P.drawPath(clip);
     } else {
         const QColor mirror = StyleColor(C.ColorMirror, OpacityMirror);
-        const QColor mirrorTo = C.ColorMirrorTo == clNone ? mirror : StyleColor(C.ColorMirrorTo, OpacityMirror);
+        const QColor mirrorTo =
+            C.ColorMirrorTo == clNone ? mirror : StyleColor(C.ColorMirrorTo, OpacityMirror);
         const qreal mid = R.top() + R.height() / 2;
         P.setClipPath(clip);
         QRectF upper(R.left(), R.top(), R.width(), mid - R.top());
@@ -82,7 +92,9 @@ struct TLook {
     TColor Border, Text, TextSelected, Caption, PanelFont, Menu, MenuTo, MenuIcon, MenuIconTo;
 };
 
-constexpr TColor C(int R, int G, int B) { return RGBToColor(R, G, B); }
+constexpr TColor C(int R, int G, int B) {
+    return RGBToColor(R, G, B);
+}
 
 // The warm highlight that every look but Windows 7 uses for hot and pressed buttons and tabs.
 constexpr TGradientColors WarmHot{C(255, 247, 202), C(255, 228, 140), C(255, 222, 105), C(255, 236, 166)};
@@ -97,9 +109,15 @@ const TLook Looks[5] = {
      .Hot = {C(255, 252, 217), C(255, 231, 144), C(255, 215, 76), C(255, 231, 144)},
      .Down = {C(255, 189, 105), C(255, 167, 77), C(255, 148, 47), C(255, 195, 116)},
      .Panel = {C(227, 239, 255), C(175, 210, 255)},
-     .Border = C(101, 147, 207), .Text = C(21, 66, 139), .TextSelected = C(21, 66, 139),
-     .Caption = C(62, 106, 170), .PanelFont = C(21, 66, 139), .Menu = C(250, 250, 250), .MenuTo = C(250, 250, 250),
-     .MenuIcon = C(233, 238, 238), .MenuIconTo = C(233, 238, 238)},
+     .Border = C(101, 147, 207),
+     .Text = C(21, 66, 139),
+     .TextSelected = C(21, 66, 139),
+     .Caption = C(62, 106, 170),
+     .PanelFont = C(21, 66, 139),
+     .Menu = C(250, 250, 250),
+     .MenuTo = C(250, 250, 250),
+     .MenuIcon = C(233, 238, 238),
+     .MenuIconTo = C(233, 238, 238)},
     {.Strip = {C(223, 233, 245), C(223, 233, 245)},
      .Page = {C(255, 255, 255), C(236, 241, 248), C(236, 241, 248), C(223, 233, 245)},
      .Tab = {C(223, 233, 245), C(223, 233, 245)},
@@ -107,8 +125,14 @@ const TLook Looks[5] = {
      .Hot = {C(232, 242, 253), C(205, 228, 252), C(193, 220, 251), C(212, 233, 253)},
      .Down = {C(194, 220, 243), C(164, 201, 238), C(145, 191, 233), C(180, 213, 244)},
      .Panel = {C(250, 252, 255), C(219, 231, 245)},
-     .Border = C(142, 166, 197), .Text = C(30, 57, 91), .TextSelected = C(30, 57, 91), .Caption = C(62, 85, 117),
-     .PanelFont = C(30, 57, 91), .Menu = C(240, 240, 240), .MenuTo = C(240, 240, 240), .MenuIcon = C(241, 241, 241),
+     .Border = C(142, 166, 197),
+     .Text = C(30, 57, 91),
+     .TextSelected = C(30, 57, 91),
+     .Caption = C(62, 85, 117),
+     .PanelFont = C(30, 57, 91),
+     .Menu = C(240, 240, 240),
+     .MenuTo = C(240, 240, 240),
+     .MenuIcon = C(241, 241, 241),
      .MenuIconTo = C(241, 241, 241)},
     {.Strip = {C(207, 221, 238), C(207, 221, 238)},
      .Page = {C(235, 243, 252), C(219, 230, 244), C(219, 230, 244), C(235, 243, 252)},
@@ -117,8 +141,14 @@ const TLook Looks[5] = {
      .Hot = WarmHot,
      .Down = WarmDown,
      .Panel = {C(231, 239, 248), C(197, 214, 235)},
-     .Border = C(133, 158, 191), .Text = C(30, 57, 91), .TextSelected = C(30, 57, 91), .Caption = C(101, 119, 146),
-     .PanelFont = C(30, 57, 91), .Menu = C(250, 250, 250), .MenuTo = C(250, 250, 250), .MenuIcon = C(233, 238, 238),
+     .Border = C(133, 158, 191),
+     .Text = C(30, 57, 91),
+     .TextSelected = C(30, 57, 91),
+     .Caption = C(101, 119, 146),
+     .PanelFont = C(30, 57, 91),
+     .Menu = C(250, 250, 250),
+     .MenuTo = C(250, 250, 250),
+     .MenuIcon = C(233, 238, 238),
      .MenuIconTo = C(233, 238, 238)},
     {.Strip = {C(233, 237, 241), C(233, 237, 241)},
      .Page = {C(255, 255, 255), C(237, 239, 242), C(237, 239, 242), C(255, 255, 255)},
@@ -127,8 +157,14 @@ const TLook Looks[5] = {
      .Hot = WarmHot,
      .Down = WarmDown,
      .Panel = {C(246, 247, 248), C(218, 223, 230)},
-     .Border = C(164, 171, 179), .Text = C(59, 59, 59), .TextSelected = C(59, 59, 59), .Caption = C(94, 94, 94),
-     .PanelFont = C(59, 59, 59), .Menu = C(252, 252, 252), .MenuTo = C(252, 252, 252), .MenuIcon = C(240, 242, 245),
+     .Border = C(164, 171, 179),
+     .Text = C(59, 59, 59),
+     .TextSelected = C(59, 59, 59),
+     .Caption = C(94, 94, 94),
+     .PanelFont = C(59, 59, 59),
+     .Menu = C(252, 252, 252),
+     .MenuTo = C(252, 252, 252),
+     .MenuIcon = C(240, 242, 245),
      .MenuIconTo = C(240, 242, 245)},
     {.Strip = {C(66, 66, 66), C(66, 66, 66)},
      .Page = {C(220, 220, 220), C(198, 198, 198), C(198, 198, 198), C(225, 225, 225)},
@@ -137,8 +173,14 @@ const TLook Looks[5] = {
      .Hot = WarmHot,
      .Down = WarmDown,
      .Panel = {C(110, 110, 110), C(78, 78, 78)},
-     .Border = C(100, 100, 100), .Text = C(255, 255, 255), .TextSelected = C(0, 0, 0), .Caption = C(50, 50, 50),
-     .PanelFont = C(255, 255, 255), .Menu = C(233, 233, 233), .MenuTo = C(233, 233, 233), .MenuIcon = C(215, 215, 215),
+     .Border = C(100, 100, 100),
+     .Text = C(255, 255, 255),
+     .TextSelected = C(0, 0, 0),
+     .Caption = C(50, 50, 50),
+     .PanelFont = C(255, 255, 255),
+     .Menu = C(233, 233, 233),
+     .MenuTo = C(233, 233, 233),
+     .MenuIcon = C(215, 215, 215),
      .MenuIconTo = C(215, 215, 215)},
 };
 
@@ -157,7 +199,9 @@ TGlowButtonAppearance GlowButtonsOf(const TLook& L) {
     return a;
 }
 
-QString Css(TColor Color) { return StyleColor(Color).name(); }
+QString Css(TColor Color) {
+    return StyleColor(Color).name();
+}
 
 }  // namespace
 
@@ -231,8 +275,8 @@ QString TAdvMenuOfficeStyler::MenuStyleSheet() const {
         .arg(Css(IconBar.Color), Css(IconBar.ColorTo == clNone ? IconBar.Color : IconBar.ColorTo),
              Css(Background.Color), Css(Background.ColorTo == clNone ? Background.Color : Background.ColorTo),
              Css(BorderColor), Css(TextColor), Css(SelectedItem.Color),
-             Css(SelectedItem.ColorTo == clNone ? SelectedItem.Color : SelectedItem.ColorTo), Css(TextColorSelected),
-             Css(TextColorDisabled));
+             Css(SelectedItem.ColorTo == clNone ? SelectedItem.Color : SelectedItem.ColorTo),
+             Css(TextColorSelected), Css(TextColorDisabled));
 }
 
 TAdvPreviewMenuOfficeStyler::TAdvPreviewMenuOfficeStyler(QObject* AOwner) : TAdvCustomStyler(AOwner) {
@@ -243,8 +287,9 @@ void TAdvPreviewMenuOfficeStyler::SetStyle(TStyle Value) {
     FStyle = Value;
     if (Value != psCustom) {
         const TLook& L = Looks[Value];
-        Frame = Value == psOffice2010Black ? TGradientColors{C(90, 90, 90), C(66, 66, 66), C(66, 66, 66), C(90, 90, 90)}
-                                           : L.Page;
+        Frame = Value == psOffice2010Black
+                    ? TGradientColors{C(90, 90, 90), C(66, 66, 66), C(66, 66, 66), C(90, 90, 90)}
+                    : L.Page;
         FrameCaptionBackground = L.Strip.Color;
         LeftFrameColor = L.Menu;
         RightFrameColor = L.MenuIcon;

@@ -80,7 +80,14 @@ signals:
 class TAdvToolBarOfficeStyler : public TAdvCustomStyler {
     Q_OBJECT
 public:
-    enum TStyle { bsOffice2007Luna, bsWindows7, bsOffice2010Blue, bsOffice2010Silver, bsOffice2010Black, bsCustom };
+    enum TStyle {
+        bsOffice2007Luna,
+        bsWindows7,
+        bsOffice2010Blue,
+        bsOffice2010Silver,
+        bsOffice2010Black,
+        bsCustom
+    };
 
     explicit TAdvToolBarOfficeStyler(QObject* AOwner = nullptr);
     // Loads the colours of the look and reports the change; bsCustom keeps the colours.
@@ -106,7 +113,14 @@ private:
 class TAdvMenuOfficeStyler : public TAdvCustomStyler {
     Q_OBJECT
 public:
-    enum TStyle { osOffice2007Luna, osWindows7, osOffice2010Blue, osOffice2010Silver, osOffice2010Black, osCustom };
+    enum TStyle {
+        osOffice2007Luna,
+        osWindows7,
+        osOffice2010Blue,
+        osOffice2010Silver,
+        osOffice2010Black,
+        osCustom
+    };
 
     explicit TAdvMenuOfficeStyler(QObject* AOwner = nullptr);
     void SetStyle(TStyle Value);
@@ -130,7 +144,14 @@ private:
 class TAdvPreviewMenuOfficeStyler : public TAdvCustomStyler {
     Q_OBJECT
 public:
-    enum TStyle { psOffice2007Luna, psWindows7, psOffice2010Blue, psOffice2010Silver, psOffice2010Black, psCustom };
+    enum TStyle {
+        psOffice2007Luna,
+        psWindows7,
+        psOffice2010Blue,
+        psOffice2010Silver,
+        psOffice2010Black,
+        psCustom
+    };
 
     explicit TAdvPreviewMenuOfficeStyler(QObject* AOwner = nullptr);
     void SetStyle(TStyle Value);
@@ -155,14 +176,21 @@ private:
 class TAdvPanelStyler : public TAdvCustomStyler {
     Q_OBJECT
 public:
-    enum TStyle { psOffice2007Luna, psWindows7, psOffice2010Blue, psOffice2010Silver, psOffice2010Black, psCustom };
+    enum TStyle {
+        psOffice2007Luna,
+        psWindows7,
+        psOffice2010Blue,
+        psOffice2010Silver,
+        psOffice2010Black,
+        psCustom
+    };
 
     explicit TAdvPanelStyler(QObject* AOwner = nullptr);
     void SetStyle(TStyle Value);
     TStyle Style() const { return FStyle; }
 
-    TGradientColors Colors;          // Color, ColorTo, ColorMirror, ColorMirrorTo
-    TColor BorderColor = clNone;     // clNone: no border
+    TGradientColors Colors;       // Color, ColorTo, ColorMirror, ColorMirrorTo
+    TColor BorderColor = clNone;  // clNone: no border
     TColor FontColor = clBlack;
     bool FontBold = false;
 

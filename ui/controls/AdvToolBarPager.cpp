@@ -127,7 +127,8 @@ TAdvToolBarOfficeStyler* TAdvToolBarPager::ToolBarStyler() const {
 void TAdvToolBarPager::SetToolBarStyler(TAdvToolBarOfficeStyler* Value) {
     disconnect(FStylerConnection);
     if (!Value) {
-        Value = findChild<TAdvToolBarOfficeStyler*>(QStringLiteral("DefaultStyler"), Qt::FindDirectChildrenOnly);
+        Value =
+            findChild<TAdvToolBarOfficeStyler*>(QStringLiteral("DefaultStyler"), Qt::FindDirectChildrenOnly);
         if (!Value) {
             Value = new TAdvToolBarOfficeStyler(this);
             Value->setObjectName(QStringLiteral("DefaultStyler"));
@@ -477,7 +478,8 @@ bool TAdvToolBar::event(QEvent* Event) {
         case QEvent::LayoutRequest:
             UpdateSize();
             break;
-        default: break;
+        default:
+            break;
     }
     return result;
 }

@@ -26,7 +26,8 @@ class TAdvToolBar;
 class TAdvToolBarPager : public QWidget {
     Q_OBJECT
 public:
-    using TChangingEvent = std::function<void(TAdvToolBarPager* Sender, int FromPage, int ToPage, bool& AllowChange)>;
+    using TChangingEvent =
+        std::function<void(TAdvToolBarPager* Sender, int FromPage, int ToPage, bool& AllowChange)>;
     using TNotifyEvent = std::function<void(TAdvToolBarPager* Sender)>;
 
     explicit TAdvToolBarPager(QWidget* AParent = nullptr);

@@ -1,8 +1,8 @@
 #include "ControlAlign.h"
 
 #include <QEvent>
-#include <QRect>
 #include <QObject>
+#include <QRect>
 #include <QVariant>
 #include <QWidget>
 #include <algorithm>
@@ -114,7 +114,8 @@ void Realign(QWidget* Parent) {
                     r.setTop(r.top() + child->height());
                     break;
                 case alBottom:
-                    child->setGeometry(r.left(), r.bottom() + 1 - child->height(), r.width(), child->height());
+                    child->setGeometry(r.left(), r.bottom() + 1 - child->height(), r.width(),
+                                       child->height());
                     r.setBottom(r.bottom() - child->height());
                     break;
                 case alLeft:

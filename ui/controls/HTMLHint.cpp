@@ -151,8 +151,8 @@ QString RewriteTag(const QRegularExpressionMatch& Tag) {
     if (!style.isEmpty()) {
         kept << QStringLiteral("style=\"%1\"").arg(style.join(QStringLiteral("; ")));
     }
-    return QLatin1Char('<') + name + (kept.isEmpty() ? QString() : QLatin1Char(' ') + kept.join(QLatin1Char(' '))) +
-           QLatin1Char('>');
+    return QLatin1Char('<') + name +
+           (kept.isEmpty() ? QString() : QLatin1Char(' ') + kept.join(QLatin1Char(' '))) + QLatin1Char('>');
 }
 
 }  // namespace
@@ -161,7 +161,8 @@ QString THTMLHint::HintToHtml(const QString& Hint) {
     static const QRegularExpression tagLike(QStringLiteral("<\\s*/?\\s*[A-Za-z][^>]*>"));
     if (!tagLike.match(Hint).hasMatch()) {
         QString plain = Hint.toHtmlEscaped();
-        plain.replace(QStringLiteral("\r\n"), QStringLiteral("<br>")).replace(QLatin1Char('\n'), QStringLiteral("<br>"));
+        plain.replace(QStringLiteral("\r\n"), QStringLiteral("<br>"))
+            .replace(QLatin1Char('\n'), QStringLiteral("<br>"));
         return plain;
     }
     // Colour attributes that name a VCL colour.
@@ -187,7 +188,8 @@ QString THTMLHint::HintToHtml(const QString& Hint) {
     html.replace(beforeBlock, QString());
     html.replace(afterBlock, QStringLiteral("\\1"));
     html.replace(breakEndingParagraph, QString());
-    html.replace(QStringLiteral("\r\n"), QStringLiteral("<br>")).replace(QLatin1Char('\n'), QStringLiteral("<br>"));
+    html.replace(QStringLiteral("\r\n"), QStringLiteral("<br>"))
+        .replace(QLatin1Char('\n'), QStringLiteral("<br>"));
     return html;
 }
 
@@ -269,7 +271,8 @@ bool THTMLHint::eventFilter(QObject* Watched, QEvent* Event) {
                 HideHint();
             }
             break;
-        default: break;
+        default:
+            break;
     }
     return QObject::eventFilter(Watched, Event);
 }

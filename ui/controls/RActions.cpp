@@ -85,23 +85,56 @@ QKeySequence ShortCutToKeySequence(int ShortCut) {
         key = vk;
     } else {
         switch (vk) {
-            case 0x08: key = Qt::Key_Backspace; break;
-            case 0x09: key = Qt::Key_Tab; break;
-            case 0x0D: key = Qt::Key_Return; break;
-            case 0x1B: key = Qt::Key_Escape; break;
-            case 0x20: key = Qt::Key_Space; break;
-            case 0x21: key = Qt::Key_PageUp; break;
-            case 0x22: key = Qt::Key_PageDown; break;
-            case 0x23: key = Qt::Key_End; break;
-            case 0x24: key = Qt::Key_Home; break;
-            case 0x25: key = Qt::Key_Left; break;
-            case 0x26: key = Qt::Key_Up; break;
-            case 0x27: key = Qt::Key_Right; break;
-            case 0x28: key = Qt::Key_Down; break;
-            case 0x2D: key = Qt::Key_Insert; break;
-            case 0x2E: key = Qt::Key_Delete; break;
-            case 0xC0: key = Qt::Key_QuoteLeft; break;
-            default: return {};
+            case 0x08:
+                key = Qt::Key_Backspace;
+                break;
+            case 0x09:
+                key = Qt::Key_Tab;
+                break;
+            case 0x0D:
+                key = Qt::Key_Return;
+                break;
+            case 0x1B:
+                key = Qt::Key_Escape;
+                break;
+            case 0x20:
+                key = Qt::Key_Space;
+                break;
+            case 0x21:
+                key = Qt::Key_PageUp;
+                break;
+            case 0x22:
+                key = Qt::Key_PageDown;
+                break;
+            case 0x23:
+                key = Qt::Key_End;
+                break;
+            case 0x24:
+                key = Qt::Key_Home;
+                break;
+            case 0x25:
+                key = Qt::Key_Left;
+                break;
+            case 0x26:
+                key = Qt::Key_Up;
+                break;
+            case 0x27:
+                key = Qt::Key_Right;
+                break;
+            case 0x28:
+                key = Qt::Key_Down;
+                break;
+            case 0x2D:
+                key = Qt::Key_Insert;
+                break;
+            case 0x2E:
+                key = Qt::Key_Delete;
+                break;
+            case 0xC0:
+                key = Qt::Key_QuoteLeft;
+                break;
+            default:
+                return {};
         }
     }
     Qt::KeyboardModifiers modifiers;
@@ -132,8 +165,8 @@ void TBaseSynchronisedAction::SetLinkedAction(TAction* Value, bool Loading) {
     if (!Value) {
         return;
     }
-    FPropertiesConnection = connect(Value, &TAction::PropertiesChanged, this,
-                                    &TBaseSynchronisedAction::LinkedPropertiesChanged);
+    FPropertiesConnection =
+        connect(Value, &TAction::PropertiesChanged, this, &TBaseSynchronisedAction::LinkedPropertiesChanged);
     FChangeConnection = connect(Value, &TAction::ActionChanged, this, [this, Value] {
         if (FLinked == Value) {
             CopyFrom(Value, false);
@@ -202,7 +235,8 @@ void TBaseSynchronisedAction::LinkedPropertiesChanged(TAction* Sender) {
     if (FSynchroniseVisible && before.Visible == own.Visible) {
         setVisible(Sender->isVisible());
     }
-    if (FSynchroniseOnExecute && before.OnExecute == own.OnExecute && own.OnExecute != Sender->OnExecuteCode()) {
+    if (FSynchroniseOnExecute && before.OnExecute == own.OnExecute &&
+        own.OnExecute != Sender->OnExecuteCode()) {
         SetOnExecute(Sender->OnExecute(), Sender->OnExecuteCode());
     }
 }

@@ -12,8 +12,8 @@
 // only.
 
 #include <QAction>
-#include <QPointer>
 #include <QKeySequence>
+#include <QPointer>
 #include <functional>
 
 class TAction : public QAction {

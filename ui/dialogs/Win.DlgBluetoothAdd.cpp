@@ -30,13 +30,15 @@ TDlgBluetoothAdd::TDlgBluetoothAdd(TOrvexManager* Manager, QWidget* Parent)
       PanelDialog(new QFrame(this)),
       LblBluetoothDisabled(new QLabel(QStringLiteral("Bluetooth is DISABLED"), PanelDialog)),
       PanelAddDevices(new QFrame(PanelDialog)),
-      LabelDescription1(new QLabel(QStringLiteral("Adding a bluetooth device to the system"), PanelAddDevices)),
+      LabelDescription1(
+          new QLabel(QStringLiteral("Adding a bluetooth device to the system"), PanelAddDevices)),
       ComboBoxDevices(new QComboBox(PanelAddDevices)),
       ButtonAddDevices(new QPushButton(QStringLiteral("Add selected device"), PanelAddDevices)),
       ButtonFindDevices(new QPushButton(QStringLiteral("Find devices"), PanelAddDevices)),
       AdvProgressSearch(new QProgressBar(PanelAddDevices)),
       PanelDeleteDevices(new QFrame(PanelDialog)),
-      LblDeleteDevice(new QLabel(QStringLiteral("Deleting a bluetooth device from system"), PanelDeleteDevices)),
+      LblDeleteDevice(
+          new QLabel(QStringLiteral("Deleting a bluetooth device from system"), PanelDeleteDevices)),
       ButtonDeleteDevice(new QPushButton(QStringLiteral("Delete device"), PanelDeleteDevices)),
       ComboBoxShowDevices(new QComboBox(PanelDeleteDevices)),
       ButtonShowDevices(new QPushButton(QStringLiteral("Refresh device list"), PanelDeleteDevices)),
@@ -119,7 +121,8 @@ TDlgBluetoothAdd::TDlgBluetoothAdd(TOrvexManager* Manager, QWidget* Parent)
     connect(ButtonDeleteDevice, &QPushButton::clicked, this, [this] { ButtonDeleteDeviceClick(); });
     connect(ButtonConnect, &QPushButton::clicked, this, [this] { ButtonConnectClick(); });
     connect(ComboBoxDevices, &QComboBox::currentIndexChanged, this, [this] { ComboBoxDevicesChange(); });
-    connect(ComboBoxShowDevices, &QComboBox::currentIndexChanged, this, [this] { ComboBoxShowDevicesChange(); });
+    connect(ComboBoxShowDevices, &QComboBox::currentIndexChanged, this,
+            [this] { ComboBoxShowDevicesChange(); });
     connect(MnIDialogClose, &QAction::triggered, this, [this] { MnIDialogCloseClick(); });
 
     // FormCreate: the delete panel, the progress, the list and its buttons start hidden; the form
@@ -156,7 +159,7 @@ void TDlgBluetoothAdd::Inform(const QString& Text) {
 
 QString TDlgBluetoothAdd::ChosenAddress() const {
     return FListIndex >= 0 && FListIndex < FAdressesFromComboBox.size() ? FAdressesFromComboBox[FListIndex]
-                                                                       : QString();
+                                                                        : QString();
 }
 
 TCommunicatorBluetooth* TDlgBluetoothAdd::MemberTransport() const {
@@ -213,7 +216,8 @@ void TDlgBluetoothAdd::ButtonFindDevicesClick() {
     try {
         layer->StartDiscovery(DiscoveryMs, [self](const TBluetoothDeviceList& Devices) {
             QMetaObject::invokeMethod(
-                qApp, [self, Devices] {
+                qApp,
+                [self, Devices] {
                     if (self) {
                         self->DiscoveryEnd(Devices);
                     }
@@ -263,7 +267,8 @@ void TDlgBluetoothAdd::ComboBoxDevicesChange() {
 
 void TDlgBluetoothAdd::ComboBoxShowDevicesChange() {
     ButtonDeleteDevice->setEnabled(ComboBoxShowDevices->currentIndex() >= 0 &&
-                                   ComboBoxShowDevices->currentIndex() < static_cast<int>(FPairedDevices.size()));
+                                   ComboBoxShowDevices->currentIndex() <
+                                       static_cast<int>(FPairedDevices.size()));
 }
 
 void TDlgBluetoothAdd::ButtonAddDevicesClick() {
@@ -378,11 +383,12 @@ void TDlgBluetoothAdd::ButtonConnectClick() {
             continue;
         }
         FManager->SetCurrentCommunicatorByName(CommunicatorBluetoothName);
-        TComDeviceAction action(std::make_unique<TCommunicationPort>(FManager->GetCurrentCommunicator(), address,
-                                                                     device.Name));
+        TComDeviceAction action(
+            std::make_unique<TCommunicationPort>(FManager->GetCurrentCommunicator(), address, device.Name));
         // The controller's port change: the one given, else the one the ports menu runs.
-        const TNotifyEvent change =
-            FOnChangeGasEcuPort ? FOnChangeGasEcuPort : (PortFinder ? PortFinder->FOnChangeGasEcuPort : nullptr);
+        const TNotifyEvent change = FOnChangeGasEcuPort
+                                        ? FOnChangeGasEcuPort
+                                        : (PortFinder ? PortFinder->FOnChangeGasEcuPort : nullptr);
         if (change) {
             change(&action);
         }

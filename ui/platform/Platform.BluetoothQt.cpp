@@ -63,8 +63,10 @@ public:
         }
         Run([this, Address, ServiceUuid] {
             FSocket = new QBluetoothSocket(QBluetoothServiceInfo::RfcommProtocol, FContext);
-            QObject::connect(FSocket, &QBluetoothSocket::connected, FContext, [this] { Signal(true, false); });
-            QObject::connect(FSocket, &QBluetoothSocket::disconnected, FContext, [this] { Signal(false, true); });
+            QObject::connect(FSocket, &QBluetoothSocket::connected, FContext,
+                             [this] { Signal(true, false); });
+            QObject::connect(FSocket, &QBluetoothSocket::disconnected, FContext,
+                             [this] { Signal(false, true); });
             QObject::connect(FSocket, &QBluetoothSocket::errorOccurred, FContext,
                              [this](QBluetoothSocket::SocketError Error) {
                                  qCWarning(lcLink, "Bluetooth socket error %d: %s", static_cast<int>(Error),
@@ -81,7 +83,8 @@ public:
                                       QIODevice::ReadWrite);
         });
         std::unique_lock lock(FLock);
-        FChanged.wait_for(lock, std::chrono::milliseconds(KConnectWaitMs), [this] { return FConnected || FFailed; });
+        FChanged.wait_for(lock, std::chrono::milliseconds(KConnectWaitMs),
+                          [this] { return FConnected || FFailed; });
     }
     bool IsConnected() override {
         std::lock_guard lock(FLock);
@@ -89,7 +92,8 @@ public:
     }
     QByteArray Receive(int WaitMs) override {
         std::unique_lock lock(FLock);
-        FChanged.wait_for(lock, std::chrono::milliseconds(WaitMs), [this] { return !FBuffer.isEmpty() || !FConnected; });
+        FChanged.wait_for(lock, std::chrono::milliseconds(WaitMs),
+                          [this] { return !FBuffer.isEmpty() || !FConnected; });
         QByteArray bytes;
         bytes.swap(FBuffer);
         return bytes;
@@ -247,7 +251,8 @@ TBluetoothDeviceList TBluetoothLayerQt::LastPairedDevices() {
     return Objects().Paired();
 }
 
-void TBluetoothLayerQt::StartDiscovery(int TimeoutMs, std::function<void(const TBluetoothDeviceList&)> OnEnd) {
+void TBluetoothLayerQt::StartDiscovery(int TimeoutMs,
+                                       std::function<void(const TBluetoothDeviceList&)> OnEnd) {
     auto* agent = new QBluetoothDeviceDiscoveryAgent(this);
     auto finish = [agent, OnEnd = std::move(OnEnd)] {
         if (agent->property("orvexEnded").toBool()) {
@@ -282,7 +287,8 @@ void TBluetoothLayerQt::Pair(const QString& Address) {
         throw EBluetoothError(QStringLiteral("No Bluetooth device %1").arg(Address));
     }
     // The desktop's agent asks the user to confirm; the answer is not waited for.
-    Bus(FBusAddress).asyncCall(QDBusMessage::createMethodCall(KBluez, device->Path, KDevice, QStringLiteral("Pair")));
+    Bus(FBusAddress)
+        .asyncCall(QDBusMessage::createMethodCall(KBluez, device->Path, KDevice, QStringLiteral("Pair")));
 }
 
 void TBluetoothLayerQt::Unpair(const QString& Address) {
@@ -322,8 +328,9 @@ QString TBluetoothLayerQt::ServiceName(const QString& Address, int Channel) {
                             return;
                         }
                         std::lock_guard lock(FServiceLock);
-                        FServiceNames.insert(Address.toUpper() + QLatin1Char('#') + QString::number(Info.serverChannel()),
-                                             Info.serviceName());
+                        FServiceNames.insert(
+                            Address.toUpper() + QLatin1Char('#') + QString::number(Info.serverChannel()),
+                            Info.serviceName());
                     });
             connect(agent, &QBluetoothServiceDiscoveryAgent::finished, agent, &QObject::deleteLater);
             connect(agent, &QBluetoothServiceDiscoveryAgent::errorOccurred, agent, &QObject::deleteLater);

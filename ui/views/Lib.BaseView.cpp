@@ -82,12 +82,13 @@ TViewSwitcher::~TViewSwitcher() {
 }
 
 TBaseView* TViewSwitcher::CurrentInCategory(int Index) const {
-    return Index >= 0 && Index < int(FCurrentInCategory.size()) ? FCurrentInCategory[std::size_t(Index)] : nullptr;
+    return Index >= 0 && Index < int(FCurrentInCategory.size()) ? FCurrentInCategory[std::size_t(Index)]
+                                                                : nullptr;
 }
 
 TBaseView* TViewSwitcher::DefaultForCategory(int Index) const {
     return Index >= 0 && Index < int(FDefaultForCategory.size()) ? FDefaultForCategory[std::size_t(Index)]
-                                                                  : nullptr;
+                                                                 : nullptr;
 }
 
 bool TViewSwitcher::IsRegistered(const QObject* View) const {

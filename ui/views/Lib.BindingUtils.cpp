@@ -2,8 +2,8 @@
 
 #include "AdvGlowButton.h"
 #include "AdvGroupBox.h"
-#include "App.Custom.h"
 #include "AdvSmoothPanel.h"
+#include "App.Custom.h"
 #include "Lib.BaseModule.h"
 #include "Lib.Common.h"
 #include "Lib.CommonUi.h"
@@ -17,15 +17,15 @@
 
 #include <QAbstractButton>
 #include <QCheckBox>
-#include <QDragMoveEvent>
-#include <QMouseEvent>
 #include <QComboBox>
+#include <QDragMoveEvent>
 #include <QEvent>
 #include <QFrame>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPalette>
 
 TBindingUtils* BindingUtils = nullptr;
@@ -59,8 +59,9 @@ template <typename W>
 W* Cast(const TVariableChange& AChange, const char* What) {
     auto* widget = qobject_cast<W*>(AChange.Control);
     if (!widget) {
-        throw EProgrammingError(QStringLiteral("%s handler bound to %s of another class"),
-                                {QString::fromLatin1(What), AChange.Control ? AChange.Control->objectName() : QString()});
+        throw EProgrammingError(
+            QStringLiteral("%s handler bound to %s of another class"),
+            {QString::fromLatin1(What), AChange.Control ? AChange.Control->objectName() : QString()});
     }
     return widget;
 }
@@ -86,7 +87,9 @@ void WriteVariable(Fn&& Write) {
 // The edit's leaving and its Enter and Escape keys: the next update shows the variable's text.
 class TEditExitFilter : public QObject {
 public:
-    explicit TEditExitFilter(QLineEdit* Edit) : QObject(Edit) { setObjectName(QStringLiteral("EditExitFilter")); }
+    explicit TEditExitFilter(QLineEdit* Edit) : QObject(Edit) {
+        setObjectName(QStringLiteral("EditExitFilter"));
+    }
 
 protected:
     bool eventFilter(QObject* Watched, QEvent* Event) override {
@@ -180,7 +183,8 @@ void TBindingUtils::EdtControlChanged(const TVariableChange& AChange, int MaxVal
     }
     TVclCommon::SafeSetText(edit, QString::number(restored));
     CaretToEnd(edit);
-    Common->WarningMessage(Format(QStringLiteral("%s: %d - %d"), {::Translate("Value must be between"), 0, MaxVal}));
+    Common->WarningMessage(
+        Format(QStringLiteral("%s: %d - %d"), {::Translate("Value must be between"), 0, MaxVal}));
 }
 
 namespace {
@@ -280,8 +284,9 @@ void TBindingUtils::Checkbox_ControlChanged(const TVariableChange& AChange) {
 void TBindingUtils::Checkbox_NotifyUser(const TVariableChange& AChange) {
     const bool checked = Cast<QCheckBox>(AChange, "Check box")->isChecked();
     if (checked && !Flag(AChange.Variable)->Enabled()) {
-        Common->InformationMessage(::Translate("Please remember to inform car driver about ENABLING this option") +
-                                   QStringLiteral("."));
+        Common->InformationMessage(
+            ::Translate("Please remember to inform car driver about ENABLING this option") +
+            QStringLiteral("."));
     }
     WriteVariable([&] { Flag(AChange.Variable)->SetEnabled(checked); });
 }
@@ -289,8 +294,9 @@ void TBindingUtils::Checkbox_NotifyUser(const TVariableChange& AChange) {
 void TBindingUtils::Checkbox_NotifyUserDisabled(const TVariableChange& AChange) {
     const bool checked = Cast<QCheckBox>(AChange, "Check box")->isChecked();
     if (!checked && Flag(AChange.Variable)->Enabled()) {
-        Common->InformationMessage(::Translate("Please remember to inform car driver about DISABLING this option") +
-                                   QStringLiteral("."));
+        Common->InformationMessage(
+            ::Translate("Please remember to inform car driver about DISABLING this option") +
+            QStringLiteral("."));
     }
     WriteVariable([&] { Flag(AChange.Variable)->SetEnabled(checked); });
 }
@@ -325,7 +331,8 @@ void TBindingUtils::AdvGroupBox_ColorWhenNotDefault(const TVariableChange& AChan
 }
 
 void TBindingUtils::AdvGroupBoxInfoOptionEnabled(const TVariableChange& AChange) {
-    Cast<TAdvGroupBox>(AChange, "Group box")->SetBorderColor(Flag(AChange.Variable)->Enabled() ? clBlue : clSilver);
+    Cast<TAdvGroupBox>(AChange, "Group box")
+        ->SetBorderColor(Flag(AChange.Variable)->Enabled() ? clBlue : clSilver);
 }
 
 namespace {
@@ -381,26 +388,33 @@ void TBindingUtils::DisableControlWhenOptionEnabled(const TVariableChange& AChan
 }
 
 void TBindingUtils::DisableControlWhenOptionNotDisabled(const TVariableChange& AChange) {
-    CommonUi->EnableControls(Cast<QWidget>(AChange, "Control"), AChange.Variable->RawDataContainsOnly(0xFF), false,
+    CommonUi->EnableControls(Cast<QWidget>(AChange, "Control"), AChange.Variable->RawDataContainsOnly(0xFF),
+                             false,
                              ::Translate("Unavailable, because the following option is active") +
                                  QStringLiteral(": ") + AChange.Variable->VarDesc());
 }
 
 void TBindingUtils::EnableControlsForVer(QWidget* AParent, TBaseModule* AModule, std::uint8_t RequiredVer) {
-    const bool enable = (OrvexManager && OrvexManager->IsOffLineModeActive()) ||
-                        (AModule->VersionVariable() && AModule->VersionVariable()->GreatherOrEqual(RequiredVer, 0.001));
-    const QString ver = OrvexLogic ? OrvexLogic->ModVerToFirmwareVer(RequiredVer) : QString::number(RequiredVer);
+    const bool enable =
+        (OrvexManager && OrvexManager->IsOffLineModeActive()) ||
+        (AModule->VersionVariable() && AModule->VersionVariable()->GreatherOrEqual(RequiredVer, 0.001));
+    const QString ver =
+        OrvexLogic ? OrvexLogic->ModVerToFirmwareVer(RequiredVer) : QString::number(RequiredVer);
     CommonUi->EnableControls(AParent, enable, false, Common->RequireVer(ver));
 }
 
-void TBindingUtils::EnableControlsForOneVer(QWidget* AParent, TBaseModule* AModule, std::uint8_t RequiredVer) {
-    const bool enable = (OrvexManager && OrvexManager->IsOffLineModeActive()) ||
-                        (AModule->VersionVariable() && AModule->VersionVariable()->EqualTo(RequiredVer, 0.001));
-    const QString ver = OrvexLogic ? OrvexLogic->ModVerToFirmwareVer(RequiredVer) : QString::number(RequiredVer);
+void TBindingUtils::EnableControlsForOneVer(QWidget* AParent, TBaseModule* AModule,
+                                            std::uint8_t RequiredVer) {
+    const bool enable =
+        (OrvexManager && OrvexManager->IsOffLineModeActive()) ||
+        (AModule->VersionVariable() && AModule->VersionVariable()->EqualTo(RequiredVer, 0.001));
+    const QString ver =
+        OrvexLogic ? OrvexLogic->ModVerToFirmwareVer(RequiredVer) : QString::number(RequiredVer);
     CommonUi->EnableControls(AParent, enable, false, Common->RequireSingleVer(ver));
 }
 
-void TBindingUtils::EnableIfParentEnabled(const TVariableChange& AChange, const std::vector<TSystemState>& States) {
+void TBindingUtils::EnableIfParentEnabled(const TVariableChange& AChange,
+                                          const std::vector<TSystemState>& States) {
     auto* control = Cast<QWidget>(AChange, "Control");
     if (control->parentWidget() && !control->parentWidget()->isEnabled()) {
         return;
@@ -410,7 +424,8 @@ void TBindingUtils::EnableIfParentEnabled(const TVariableChange& AChange, const 
     for (TSystemState state : States) {
         enable = enable || value == static_cast<int>(state);
     }
-    CommonUi->EnableControls(control, enable, false, TModuleCommon::FormatAvailableWithSystemStatesMessage(States));
+    CommonUi->EnableControls(control, enable, false,
+                             TModuleCommon::FormatAvailableWithSystemStatesMessage(States));
 }
 
 void TBindingUtils::EnableOnPetrolIfParentEnabled(const TVariableChange& AChange) {
@@ -433,8 +448,9 @@ void TBindingUtils::EnableOnPetrolOrIgnitionIfParentEnabled(const TVariableChang
     if (control->parentWidget() && !control->parentWidget()->isEnabled()) {
         return;
     }
-    CommonUi->EnableControls(control, MainModuleAllows(), false,
-                             TModuleCommon::FormatAvailableWithSystemStatesMessage({SS_IGNITION, SS_RUN_PETROL}));
+    CommonUi->EnableControls(
+        control, MainModuleAllows(), false,
+        TModuleCommon::FormatAvailableWithSystemStatesMessage({SS_IGNITION, SS_RUN_PETROL}));
 }
 
 void TBindingUtils::EnableDetectIgnitionSequenceControls(const TVariableChange& AChange) {
@@ -446,9 +462,10 @@ void TBindingUtils::EnableOnPetrolOrIgnitionIfParentEnabled_Simple(const TVariab
 }
 
 void TBindingUtils::OBDListenModeChanged(const TVariableChange& AChange) {
-    TVariable* listen = OrvexLogic ? OrvexLogic->ModuleUIVariable(QStringLiteral("OBD"),
-                                                                  QStringLiteral("OBDConfig_1_EE_isSlaveListenMode"))
-                                   : nullptr;
+    TVariable* listen = OrvexLogic
+                            ? OrvexLogic->ModuleUIVariable(QStringLiteral("OBD"),
+                                                           QStringLiteral("OBDConfig_1_EE_isSlaveListenMode"))
+                            : nullptr;
     auto* flag = dynamic_cast<TBoolVariable*>(listen);
     CommonUi->EnableControls(Cast<QWidget>(AChange, "Control"), !(flag && flag->Enabled()), false,
                              Common->UnavailableInObdSlaveListenModeString());
@@ -478,8 +495,9 @@ void TBindingUtils::HideOnPredefinedSettings(const TVariableChange& AChange) {
 
 void TBindingUtils::SetControlTransparent(QWidget* AControl, bool Value, bool) {
     // A transparent control shows its parent's background: it paints none of its own.
-    if (qobject_cast<QLabel*>(AControl) || qobject_cast<QFrame*>(AControl) || qobject_cast<QLineEdit*>(AControl) ||
-        qobject_cast<TAdvPanel*>(AControl) || AControl->metaObject() == &QWidget::staticMetaObject) {
+    if (qobject_cast<QLabel*>(AControl) || qobject_cast<QFrame*>(AControl) ||
+        qobject_cast<QLineEdit*>(AControl) || qobject_cast<TAdvPanel*>(AControl) ||
+        AControl->metaObject() == &QWidget::staticMetaObject) {
         AControl->setAutoFillBackground(!Value);
         if (Value) {
             AControl->setPalette(QPalette());
@@ -494,8 +512,9 @@ void TBindingUtils::SetControlTransparent(QWidget* AControl, bool Value, bool) {
         }
         return;
     }
-    throw EProgrammingError(QStringLiteral("SetControlTransparent: Unhandled control type [%s: %s]"),
-                            {AControl->objectName(), QString::fromLatin1(AControl->metaObject()->className())});
+    throw EProgrammingError(
+        QStringLiteral("SetControlTransparent: Unhandled control type [%s: %s]"),
+        {AControl->objectName(), QString::fromLatin1(AControl->metaObject()->className())});
 }
 
 namespace {
@@ -575,14 +594,15 @@ QString TBindingUtils::FormatModified(const QString& s, TColor color) {
     return Format(QStringLiteral("<FONT color=\"#%0.6x\">%s</FONT>"), {static_cast<int>(rgb), s});
 }
 
-bool TBindingUtils::UpDownClick(TVariable* Variable, TUDBtnType Button, double AMin, double AMax, double ADelta,
-                                double ADeltaBig, double ASuperDelta) {
+bool TBindingUtils::UpDownClick(TVariable* Variable, TUDBtnType Button, double AMin, double AMax,
+                                double ADelta, double ADeltaBig, double ASuperDelta) {
     return UpDownClick(Variable, Button, AMin, AMax, ADelta, ADeltaBig, ASuperDelta,
                        QGuiApplication::queryKeyboardModifiers());
 }
 
-bool TBindingUtils::UpDownClick(TVariable* Variable, TUDBtnType Button, double AMin, double AMax, double ADelta,
-                                double ADeltaBig, double ASuperDelta, Qt::KeyboardModifiers Modifiers) {
+bool TBindingUtils::UpDownClick(TVariable* Variable, TUDBtnType Button, double AMin, double AMax,
+                                double ADelta, double ADeltaBig, double ASuperDelta,
+                                Qt::KeyboardModifiers Modifiers) {
     double step = ADelta;
     if (Modifiers.testFlag(Qt::ShiftModifier)) {
         step = Modifiers.testFlag(Qt::ControlModifier) && ASuperDelta != 0 ? ASuperDelta : ADeltaBig;
@@ -620,8 +640,9 @@ void TBindingUtils::EnableAdaptation(bool bEnable, TBoolByteVariable* ToEnable, 
         return;
     }
     if (Other->Enabled()) {
-        const QString text = ::Translate("Detected") + QStringLiteral(" \"") + AnOtherName + QStringLiteral("\".") +
-                             QStringLiteral("\r\n") + ::Translate("Continuation will result in disabling this feature.") +
+        const QString text = ::Translate("Detected") + QStringLiteral(" \"") + AnOtherName +
+                             QStringLiteral("\".") + QStringLiteral("\r\n") +
+                             ::Translate("Continuation will result in disabling this feature.") +
                              QStringLiteral("\r\n\r\n") + ::Translate("Continue?");
         if (!Common->YesNoQuestion(text)) {
             return;

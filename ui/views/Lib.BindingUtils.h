@@ -47,9 +47,15 @@ public:
     void Edt16bitChanged(const TVariableChange& AChange) { EdtControlChanged(AChange, 65535); }
     void EdtControlChangedEx(const TVariableChange& AChange, int Min, int Max, int Default);
     void EdtControlChangedPM99(const TVariableChange& AChange) { EdtControlChangedEx(AChange, -99, 99, 0); }
-    void EdtControlChangedMilivolt05(const TVariableChange& AChange) { EdtControlChangedEx(AChange, 0, 5000, 0); }
-    void EdtControlChanged_0_1000(const TVariableChange& AChange) { EdtControlChangedEx(AChange, 0, 1000, 0); }
-    void EdtControlChanged_0_2000(const TVariableChange& AChange) { EdtControlChangedEx(AChange, 0, 2000, 0); }
+    void EdtControlChangedMilivolt05(const TVariableChange& AChange) {
+        EdtControlChangedEx(AChange, 0, 5000, 0);
+    }
+    void EdtControlChanged_0_1000(const TVariableChange& AChange) {
+        EdtControlChangedEx(AChange, 0, 1000, 0);
+    }
+    void EdtControlChanged_0_2000(const TVariableChange& AChange) {
+        EdtControlChangedEx(AChange, 0, 2000, 0);
+    }
     void EdtControlChanged_1_255(const TVariableChange& AChange) { EdtControlChangedEx(AChange, 1, 255, 1); }
     void EdtControlChangedExDouble(const TVariableChange& AChange, double Min, double Max, double Default);
     void EdtControlChangedVolt05Double(const TVariableChange& AChange) {

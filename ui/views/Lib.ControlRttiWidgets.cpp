@@ -58,7 +58,8 @@ TPropertyInfo BoolProp(const char* Name, bool (W::*Get)() const, void (W::*Set)(
 }
 
 template <typename W>
-TPropertyInfo IntProp(const char* Name, int (W::*Get)() const, void (W::*Set)(int), const char* TypeName = "Integer") {
+TPropertyInfo IntProp(const char* Name, int (W::*Get)() const, void (W::*Set)(int),
+                      const char* TypeName = "Integer") {
     return Prop<W>(
         Name, tkInteger, TypeName, [Get](W* w) { return (w->*Get)(); },
         [Set](W* w, const QVariant& v) { (w->*Set)(v.toInt()); });
@@ -100,7 +101,7 @@ TPropertyInfo ProxyProp(const char* Name, const char* TypeName) {
 // time a handler is set.
 template <typename W>
 TControlEventInfo SignalEvent(const char* Name, std::size_t Kind, const char* TypeName,
-                       std::function<void(W* Widget, TControlEvents* Events)> Connect) {
+                              std::function<void(W* Widget, TControlEvents* Events)> Connect) {
     TControlEventInfo info;
     info.Name = QString::fromLatin1(Name);
     info.Kind = Kind;
@@ -124,7 +125,8 @@ TControlEventInfo SignalEvent(const char* Name, std::size_t Kind, const char* Ty
 }
 
 template <typename W>
-TControlEventInfo NotifyEvent(const char* Name, std::function<void(W* Widget, TControlEvents* Events)> Connect) {
+TControlEventInfo NotifyEvent(const char* Name,
+                              std::function<void(W* Widget, TControlEvents* Events)> Connect) {
     return SignalEvent<W>(Name, ekNotify, "TNotifyEvent", std::move(Connect));
 }
 
@@ -185,16 +187,19 @@ void RegisterWidgets() {
     {
         TControlClassInfo& c = ControlRtti::Register(&QAbstractButton::staticMetaObject);
         c.ClassName = QStringLiteral("TButton");
-        c.Properties.push_back(TextProp<QAbstractButton>("Caption", &QAbstractButton::text, &QAbstractButton::setText));
+        c.Properties.push_back(
+            TextProp<QAbstractButton>("Caption", &QAbstractButton::text, &QAbstractButton::setText));
         c.Events.push_back(NotifyEvent<QAbstractButton>("OnClick", [](QAbstractButton* w, TControlEvents* e) {
-            QObject::connect(w, &QAbstractButton::clicked, e, [e] { e->FireNotify(QStringLiteral("OnClick")); });
+            QObject::connect(w, &QAbstractButton::clicked, e,
+                             [e] { e->FireNotify(QStringLiteral("OnClick")); });
         }));
     }
     {
         TControlClassInfo& c = ControlRtti::Register(&QCheckBox::staticMetaObject);
         c.ClassName = QStringLiteral("TCheckBox");
         c.Kind = ckCheckBox;
-        c.Properties.push_back(BoolProp<QAbstractButton>("Checked", &QAbstractButton::isChecked, &QAbstractButton::setChecked));
+        c.Properties.push_back(
+            BoolProp<QAbstractButton>("Checked", &QAbstractButton::isChecked, &QAbstractButton::setChecked));
         c.Events.push_back(NotifyEvent<QCheckBox>("OnClick", [](QCheckBox* w, TControlEvents* e) {
             QObject::connect(w, &QCheckBox::toggled, e, [e] { e->FireNotify(QStringLiteral("OnClick")); });
         }));
@@ -202,7 +207,8 @@ void RegisterWidgets() {
     {
         TControlClassInfo& c = ControlRtti::Register(&QRadioButton::staticMetaObject);
         c.ClassName = QStringLiteral("TRadioButton");
-        c.Properties.push_back(BoolProp<QAbstractButton>("Checked", &QAbstractButton::isChecked, &QAbstractButton::setChecked));
+        c.Properties.push_back(
+            BoolProp<QAbstractButton>("Checked", &QAbstractButton::isChecked, &QAbstractButton::setChecked));
         c.Events.push_back(NotifyEvent<QRadioButton>("OnClick", [](QRadioButton* w, TControlEvents* e) {
             QObject::connect(w, &QRadioButton::toggled, e, [e](bool Checked) {
                 if (Checked) {
@@ -221,7 +227,8 @@ void RegisterWidgets() {
         c.ClassName = QStringLiteral("TEdit");
         c.Properties.push_back(TextProp<QLineEdit>("Text", &QLineEdit::text, &QLineEdit::setText));
         c.Events.push_back(NotifyEvent<QLineEdit>("OnChange", [](QLineEdit* w, TControlEvents* e) {
-            QObject::connect(w, &QLineEdit::textChanged, e, [e] { e->FireNotify(QStringLiteral("OnChange")); });
+            QObject::connect(w, &QLineEdit::textChanged, e,
+                             [e] { e->FireNotify(QStringLiteral("OnChange")); });
         }));
     }
     {
@@ -231,8 +238,10 @@ void RegisterWidgets() {
         c.Items.Count = [](QObject* o) { return As<QComboBox>(o)->count(); };
         c.Items.Text = [](QObject* o, int i) { return As<QComboBox>(o)->itemText(i); };
         c.Items.CurrentText = [](QObject* o) { return As<QComboBox>(o)->currentText(); };
-        c.Properties.push_back(IntProp<QComboBox>("ItemIndex", &QComboBox::currentIndex, &QComboBox::setCurrentIndex));
-        c.Properties.push_back(TextProp<QComboBox>("Text", &QComboBox::currentText, &QComboBox::setCurrentText));
+        c.Properties.push_back(
+            IntProp<QComboBox>("ItemIndex", &QComboBox::currentIndex, &QComboBox::setCurrentIndex));
+        c.Properties.push_back(
+            TextProp<QComboBox>("Text", &QComboBox::currentText, &QComboBox::setCurrentText));
         for (const char* name : {"OnChange", "OnSelect"}) {
             c.Events.push_back(NotifyEvent<QComboBox>(name, [name](QComboBox* w, TControlEvents* e) {
                 QObject::connect(w, &QComboBox::activated, e,
@@ -257,7 +266,8 @@ void RegisterWidgets() {
                 w->setCurrentRow(v.toInt());
             }));
         c.Events.push_back(NotifyEvent<QListWidget>("OnClick", [](QListWidget* w, TControlEvents* e) {
-            QObject::connect(w, &QListWidget::currentRowChanged, e, [e] { e->FireNotify(QStringLiteral("OnClick")); });
+            QObject::connect(w, &QListWidget::currentRowChanged, e,
+                             [e] { e->FireNotify(QStringLiteral("OnClick")); });
         }));
     }
     {
@@ -267,7 +277,8 @@ void RegisterWidgets() {
         c.Properties.push_back(IntProp<QSlider>("Min", &QSlider::minimum, &QSlider::setMinimum));
         c.Properties.push_back(IntProp<QSlider>("Max", &QSlider::maximum, &QSlider::setMaximum));
         c.Events.push_back(NotifyEvent<QSlider>("OnChange", [](QSlider* w, TControlEvents* e) {
-            QObject::connect(w, &QSlider::valueChanged, e, [e] { e->FireNotify(QStringLiteral("OnChange")); });
+            QObject::connect(w, &QSlider::valueChanged, e,
+                             [e] { e->FireNotify(QStringLiteral("OnChange")); });
         }));
     }
     {
@@ -275,7 +286,8 @@ void RegisterWidgets() {
         c.ClassName = QStringLiteral("TSpinEdit");
         c.Properties.push_back(IntProp<QSpinBox>("Value", &QSpinBox::value, &QSpinBox::setValue));
         c.Events.push_back(NotifyEvent<QSpinBox>("OnChange", [](QSpinBox* w, TControlEvents* e) {
-            QObject::connect(w, &QSpinBox::valueChanged, e, [e] { e->FireNotify(QStringLiteral("OnChange")); });
+            QObject::connect(w, &QSpinBox::valueChanged, e,
+                             [e] { e->FireNotify(QStringLiteral("OnChange")); });
         }));
     }
     {
@@ -285,13 +297,15 @@ void RegisterWidgets() {
             "Value", tkFloat, "Double", [](QDoubleSpinBox* w) { return w->value(); },
             [](QDoubleSpinBox* w, const QVariant& v) { w->setValue(v.toDouble()); }));
         c.Events.push_back(NotifyEvent<QDoubleSpinBox>("OnChange", [](QDoubleSpinBox* w, TControlEvents* e) {
-            QObject::connect(w, &QDoubleSpinBox::valueChanged, e, [e] { e->FireNotify(QStringLiteral("OnChange")); });
+            QObject::connect(w, &QDoubleSpinBox::valueChanged, e,
+                             [e] { e->FireNotify(QStringLiteral("OnChange")); });
         }));
     }
     {
         TControlClassInfo& c = ControlRtti::Register(&QProgressBar::staticMetaObject);
         c.ClassName = QStringLiteral("TProgressBar");
-        c.Properties.push_back(IntProp<QProgressBar>("Position", &QProgressBar::value, &QProgressBar::setValue));
+        c.Properties.push_back(
+            IntProp<QProgressBar>("Position", &QProgressBar::value, &QProgressBar::setValue));
     }
     {
         // The glow button keeps its own OnClick field.

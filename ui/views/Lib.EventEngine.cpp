@@ -53,9 +53,11 @@ TBindingInfo* TBindingInfo::SetArray(const std::vector<double>& TAB_DOUBLE, doub
     return this;
 }
 
-TBindingInfo* TBindingInfo::SetMenuValueArray(const std::vector<double>& Values, const QString& ADisplayFormat,
-                                              const QString& ARoundedDispFormat, const QString& ADisabledItemString,
-                                              const QString& APrefix, double Factor, double aGroupBy) {
+TBindingInfo* TBindingInfo::SetMenuValueArray(const std::vector<double>& Values,
+                                              const QString& ADisplayFormat,
+                                              const QString& ARoundedDispFormat,
+                                              const QString& ADisabledItemString, const QString& APrefix,
+                                              double Factor, double aGroupBy) {
     FIsMenuArrayBinding = true;
     FTabDouble = Values;
     FDisplayFormat = ADisplayFormat;
@@ -162,8 +164,9 @@ void TBaseViewWrapper::RetranslateUI() {
 }
 
 void TBaseViewWrapper::SetThreadOptions(bool) {
-    throw EEventEngineProblem(QStringLiteral("Do not call TBaseViewWrapper.SetThreadOptions from %s.SetThreadOptions"),
-                              {FTargetPage ? ClassName(FTargetPage.data()) : QString()});
+    throw EEventEngineProblem(
+        QStringLiteral("Do not call TBaseViewWrapper.SetThreadOptions from %s.SetThreadOptions"),
+        {FTargetPage ? ClassName(FTargetPage.data()) : QString()});
 }
 
 void TBaseViewWrapper::UpdateCyclicValues() {
@@ -181,7 +184,8 @@ void TBaseViewWrapper::UpdateUI(bool) {
 
 void TBaseEvents::SetTargetPage(QObject* Value) {
     if (FTargetPage && Value) {
-        throw EProgrammingError(QStringLiteral("Unable to change TargetPage, it can only be set once or set to nil"));
+        throw EProgrammingError(
+            QStringLiteral("Unable to change TargetPage, it can only be set once or set to nil"));
     }
     FTargetPage = Value;
     FCachedControl = nullptr;
@@ -216,7 +220,8 @@ TEventEngine::~TEventEngine() {
 
 void TEventEngine::RegisterEvents(TBaseEvents* Engine) {
     if (std::find(FEnginesList.begin(), FEnginesList.end(), Engine) != FEnginesList.end()) {
-        throw EEventEngineProblem(QStringLiteral("Event engine: %s is already registered"), {Engine->objectName()});
+        throw EEventEngineProblem(QStringLiteral("Event engine: %s is already registered"),
+                                  {Engine->objectName()});
     }
     FEnginesList.push_back(Engine);
     FCurrentEngine = Engine;
@@ -273,7 +278,8 @@ TBindingInfo* TEventEngine::Bind(TVariable* AVariable, QObject* AControl, const 
 TBindingInfo* TEventEngine::BindReadOnly(TVariable* AVariable, QObject* AControl,
                                          const TVariableChangeEvent& VariableChangeHandler,
                                          const QString& BindingCategory) {
-    TBindingInfo* info = Record(AVariable, AControl, QString(), {boReadOnly, boCustomHandler}, QString(), BindingCategory);
+    TBindingInfo* info =
+        Record(AVariable, AControl, QString(), {boReadOnly, boCustomHandler}, QString(), BindingCategory);
     info->FVariableChangeHandler = VariableChangeHandler;
     return info;
 }
@@ -281,20 +287,22 @@ TBindingInfo* TEventEngine::BindReadOnly(TVariable* AVariable, QObject* AControl
 TBindingInfo* TEventEngine::BindReadWrite(TVariable* AVariable, QObject* AControl,
                                           const TVariableChangeEvent& VariableChangeHandler,
                                           const TVariableChangeEvent& ControlChangeHandler,
-                                          const QString& ControlOnChangeEventName, const QString& BindingCategory) {
-    TBindingInfo* info = Record(AVariable, AControl, QString(), {boReadWrite, boCustomHandler}, ControlOnChangeEventName,
-                                BindingCategory);
+                                          const QString& ControlOnChangeEventName,
+                                          const QString& BindingCategory) {
+    TBindingInfo* info = Record(AVariable, AControl, QString(), {boReadWrite, boCustomHandler},
+                                ControlOnChangeEventName, BindingCategory);
     info->FVariableChangeHandler = VariableChangeHandler;
     info->FControlChangeHandler = ControlChangeHandler;
     return info;
 }
 
-TBindingInfo* TEventEngine::BindCustomParam(TVariable* AVariable, TCustomParam<std::uint8_t>* Param, QObject* AControl,
+TBindingInfo* TEventEngine::BindCustomParam(TVariable* AVariable, TCustomParam<std::uint8_t>* Param,
+                                            QObject* AControl,
                                             const TVariableChangeEvent& VariableChangeHandler,
                                             const TVariableChangeEvent& ControlChangeHandler,
                                             const QString& BindingCategory) {
-    TBindingInfo* info = Record(AVariable, AControl, QString(), {boReadWrite, boCustomHandler, boCustomParam}, QString(),
-                                BindingCategory);
+    TBindingInfo* info = Record(AVariable, AControl, QString(), {boReadWrite, boCustomHandler, boCustomParam},
+                                QString(), BindingCategory);
     info->FVariableChangeHandler = VariableChangeHandler;
     info->FControlChangeHandler = ControlChangeHandler;
     info->FCustomParam = Param;
@@ -309,11 +317,13 @@ void TEventEngine::MakeBinding(const TBindingInfo& Info, QObject* Control) {
     TBinding* binding = nullptr;
     const TBindOptions& o = Info.FBindOptions;
     if (o.Contains(boCustomParam)) {
-        binding = binder->BindCustomParam(Info.FVariable, Info.FCustomParam, Control, Info.FVariableChangeHandler,
-                                          Info.FControlChangeHandler, Info.FBindingCategory);
+        binding =
+            binder->BindCustomParam(Info.FVariable, Info.FCustomParam, Control, Info.FVariableChangeHandler,
+                                    Info.FControlChangeHandler, Info.FBindingCategory);
     } else if (o.Contains(boCustomHandler)) {
         if (o.Contains(boReadOnly)) {
-            binding = binder->BindReadOnly(Info.FVariable, Control, Info.FVariableChangeHandler, Info.FBindingCategory);
+            binding = binder->BindReadOnly(Info.FVariable, Control, Info.FVariableChangeHandler,
+                                           Info.FBindingCategory);
         } else if (o.Contains(boReadWrite)) {
             binding = binder->BindReadWrite(Info.FVariable, Control, Info.FVariableChangeHandler,
                                             Info.FControlChangeHandler, Info.FControlOnChangeEventName,
@@ -412,8 +422,9 @@ void TEventEngine::WireEvents(QObject* Sender) {
                 continue;
             }
             if (ClassName(component) != type) {
-                throw EEventEngineProblem(QStringLiteral("Found component %s: %s, but it differs from %s: %s"),
-                                          {name, type, component->objectName(), ClassName(component)});
+                throw EEventEngineProblem(
+                    QStringLiteral("Found component %s: %s, but it differs from %s: %s"),
+                    {name, type, component->objectName(), ClassName(component)});
             }
             for (std::size_t i = 0; i < FEventsList.size(); ++i) {
                 TEventInfo* info = FEventsList[i].get();
@@ -453,11 +464,13 @@ void TEventEngine::BeginEvent(TBaseEvents* AEngine, QObject* Sender) {
         throw EEventEngineProblem(QStringLiteral("BeginEvent called with incorrect parameters"));
     }
     if (FCurrentEngine) {
-        throw EEventEngineProblem(QStringLiteral("CurrentEngine already assigned - BeginEvent called before calling EndEvent?"));
+        throw EEventEngineProblem(
+            QStringLiteral("CurrentEngine already assigned - BeginEvent called before calling EndEvent?"));
     }
     TEventInfo* info = FindEventInfo(AEngine, Sender);
     if (!info) {
-        throw EEventEngineProblem(QStringLiteral("BeginEvent was unable to find TEventInfo for %s"), {Sender->objectName()});
+        throw EEventEngineProblem(QStringLiteral("BeginEvent was unable to find TEventInfo for %s"),
+                                  {Sender->objectName()});
     }
     FCurrentEngine = AEngine;
     AEngine->SetTargetPage(info->FTargetPage.data());
@@ -468,10 +481,12 @@ void TEventEngine::EndEvent(TBaseEvents* AEngine, QObject* Sender) {
         throw EEventEngineProblem(QStringLiteral("EndEvent called with incorrect parameters"));
     }
     if (!FCurrentEngine) {
-        throw EEventEngineProblem(QStringLiteral("CurrentEngine not assigned - EndEvent called without calling BeginEvent?"));
+        throw EEventEngineProblem(
+            QStringLiteral("CurrentEngine not assigned - EndEvent called without calling BeginEvent?"));
     }
     if (!FindEventInfo(AEngine, Sender)) {
-        throw EEventEngineProblem(QStringLiteral("EndEvent was unable to find TEventInfo for %s"), {Sender->objectName()});
+        throw EEventEngineProblem(QStringLiteral("EndEvent was unable to find TEventInfo for %s"),
+                                  {Sender->objectName()});
     }
     FCurrentEngine = nullptr;
     AEngine->SetTargetPage(nullptr);

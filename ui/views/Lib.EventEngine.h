@@ -119,7 +119,8 @@ private:
 // A served page's view operations forwarded to every engine, with the page as its target.
 class TBaseViewWrapper : public IBaseView {
 public:
-    TBaseViewWrapper(TEventEngine* AEngine, QObject* ATargetPage) : FEngine(AEngine), FTargetPage(ATargetPage) {}
+    TBaseViewWrapper(TEventEngine* AEngine, QObject* ATargetPage)
+        : FEngine(AEngine), FTargetPage(ATargetPage) {}
     void InitDependencies() override;
     void CleanDependencies() override;
     void PrepareControls(TResizeHelper* AHelper) override;
@@ -152,12 +153,14 @@ public:
     TBindingInfo* Bind(TVariable* AVariable, QObject* AControl, const QString& PropertyName,
                        const TBindOptions& BindOptions, const QString& ControlOnChangeEventName = QString(),
                        const QString& BindingCategory = QString());
-    TBindingInfo* BindReadOnly(TVariable* AVariable, QObject* AControl, const TVariableChangeEvent& VariableChangeHandler,
+    TBindingInfo* BindReadOnly(TVariable* AVariable, QObject* AControl,
+                               const TVariableChangeEvent& VariableChangeHandler,
                                const QString& BindingCategory = QString());
     TBindingInfo* BindReadWrite(TVariable* AVariable, QObject* AControl,
                                 const TVariableChangeEvent& VariableChangeHandler,
                                 const TVariableChangeEvent& ControlChangeHandler,
-                                const QString& ControlOnChangeEventName, const QString& BindingCategory = QString());
+                                const QString& ControlOnChangeEventName,
+                                const QString& BindingCategory = QString());
     TBindingInfo* BindCustomParam(TVariable* AVariable, TCustomParam<std::uint8_t>* Param, QObject* AControl,
                                   const TVariableChangeEvent& VariableChangeHandler,
                                   const TVariableChangeEvent& ControlChangeHandler,

@@ -72,7 +72,8 @@ private:
 
 }  // namespace
 
-TViewSwitcherRibbon::TViewSwitcherRibbon(QObject* AOwner, TAdvToolBarPager* MainPager, TRWNotebook* MainNotebook)
+TViewSwitcherRibbon::TViewSwitcherRibbon(QObject* AOwner, TAdvToolBarPager* MainPager,
+                                         TRWNotebook* MainNotebook)
     : TViewSwitcher(AOwner), FMainPager(MainPager), FMainNotebook(MainNotebook) {
     setObjectName(QString::fromLatin1(AOwner ? AOwner->metaObject()->className() : "") +
                   QStringLiteral("_TViewSwitcherRibbon"));
@@ -92,7 +93,8 @@ TViewSwitcherRibbon::TViewSwitcherRibbon(QObject* AOwner, TAdvToolBarPager* Main
     };
 }
 
-const std::array<std::pair<const char*, const char*>, RibbonCategoryCount>& TViewSwitcherRibbon::InitialPages() {
+const std::array<std::pair<const char*, const char*>, RibbonCategoryCount>&
+TViewSwitcherRibbon::InitialPages() {
     static const std::array<std::pair<const char*, const char*>, RibbonCategoryCount> pages = {{
         {"PageStatus", "ActStatus"},
         {"PageRecorder", "ActRecorder"},
@@ -155,7 +157,8 @@ void TViewSwitcherRibbon::SyncContainerSizeWithBasePage() {
 int TViewSwitcherRibbon::CreateViewPage(TBaseView* View, QWidget* ViewDestination) {
     auto* notebook = qobject_cast<TRWNotebook*>(ViewDestination);
     if (!notebook) {
-        throw EViewChangingError(QStringLiteral("Wrong ViewDestination, object of TNoteboook class is expected."));
+        throw EViewChangingError(
+            QStringLiteral("Wrong ViewDestination, object of TNoteboook class is expected."));
     }
     TRWPage* page = notebook->AppendPage(View->Caption());
     return notebook->IndexOfPage(page);

@@ -563,7 +563,8 @@ QList<TAction*> BuildActionCatalogue(QObject* ActionList, const TActionHandlers&
         const TActionDef& def = ActionCatalogue[std::size_t(i)];
         TAction* action = actions[i];
         if (def.Link) {
-            auto* link = ActionList->findChild<TAction*>(QString::fromUtf8(def.Link), Qt::FindDirectChildrenOnly);
+            auto* link =
+                ActionList->findChild<TAction*>(QString::fromUtf8(def.Link), Qt::FindDirectChildrenOnly);
             if (!link) {
                 throw EProgrammingError(QStringLiteral("Linked action %s of %s not found"),
                                         {QString::fromUtf8(def.Link), action->objectName()});
@@ -598,20 +599,22 @@ void InitActions(QObject* ActionList, bool, bool General, bool DirectInjection, 
             SetActionVisibleAndEnabled(ActionList->findChild<QAction*>(QLatin1String(name)), Value);
         }
     };
-    set({"ActLinearCorrPsysInt", "ActCorrPsysIntStandardCalc", "ActCorrPsysIntStandard", "ActDebugTarvo"}, General);
+    set({"ActLinearCorrPsysInt", "ActCorrPsysIntStandardCalc", "ActCorrPsysIntStandard", "ActDebugTarvo"},
+        General);
     set({"ActDebugObd"}, OBD);
     set({"ActDebugGetCyclicLinPanelInfo", "ActDebugGetCyclicEepromSizeInfo", "ActDebugGetCyclicReadingsTarvo",
          "ActDebugGetCyclicActualCorrs", "ActDebugGetCyclicAtdValues", "ActDebugGetCyclicEmulatorsState"},
         General);
-    set({"ActDebugGetCyclicTimeModelDI", "ActDebugGetCyclicTimeInjectorDI", "ActDebugGetCyclicTempTimeInjectorDI",
-         "ActDebugGetCyclicReadingsErrorsDI", "ActDebugGetCyclicDeltaRawTbCylDI", "ActDebugGetCyclicSecondGasTimes8cyl",
+    set({"ActDebugGetCyclicTimeModelDI", "ActDebugGetCyclicTimeInjectorDI",
+         "ActDebugGetCyclicTempTimeInjectorDI", "ActDebugGetCyclicReadingsErrorsDI",
+         "ActDebugGetCyclicDeltaRawTbCylDI", "ActDebugGetCyclicSecondGasTimes8cyl",
          "ActDebugGetCyclicSecondGasTimes4cyl"},
         DirectInjection);
     set({"ActDebugGetCyclicReadingsOBD"}, OBD);
     set({"ActSwitchRelaysToPetrol", "ActSwitchRelaysToGas", "ActToGasWithConditionsWithSwitch",
-         "ActToGasImmediatelyWithSwitch", "ActToPetrolSequentiallyWithSwitch", "ActToPetrolImmediatelyWithSwitch",
-         "ActDisableMalfunction", "ActResetRealHighestTemperatures", "ActConfigExtended", "ActConfigInjectors",
-         "ActDlgRecorder"},
+         "ActToGasImmediatelyWithSwitch", "ActToPetrolSequentiallyWithSwitch",
+         "ActToPetrolImmediatelyWithSwitch", "ActDisableMalfunction", "ActResetRealHighestTemperatures",
+         "ActConfigExtended", "ActConfigInjectors", "ActDlgRecorder"},
         General);
     // Its checked state still carries the preference.
     set({"ActTwoStWebUpdAutoCheckForUpdates"}, false);

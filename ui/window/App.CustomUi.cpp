@@ -70,7 +70,8 @@ void UpdatePopup(TCustomParamByte& Param, QMenu* AParent, const TNotifyEvent& Cl
     }
 }
 
-QAction* AddItemIfPresent(TCustomParamByte& Param, QMenu* AParent, std::uint8_t Value, const TNotifyEvent& ClickEvt) {
+QAction* AddItemIfPresent(TCustomParamByte& Param, QMenu* AParent, std::uint8_t Value,
+                          const TNotifyEvent& ClickEvt) {
     if (!Param.IsParamAvailable(Value)) {
         return nullptr;
     }
@@ -84,7 +85,8 @@ void UpdateCombo(TCustomParamByte& Param, QComboBox* cmb, bool bIntentionallySki
     if (!bIntentionallySkipAssert) {
         Param.CheckCanUpdate();
     }
-    bool refill = cmb->count() != static_cast<int>(Param.FValues.size()) || static_cast<bool>(Param.FApplyPredicate);
+    bool refill =
+        cmb->count() != static_cast<int>(Param.FValues.size()) || static_cast<bool>(Param.FApplyPredicate);
     for (int i = 0; !refill && i < cmb->count(); ++i) {
         const std::uint8_t code = Param.FValues[static_cast<std::size_t>(i)];
         refill = cmb->itemData(i) != QVariant(int(code)) || cmb->itemText(i) != Param.GetParamName(code);

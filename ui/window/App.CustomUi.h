@@ -19,7 +19,8 @@ namespace CustomUi {
 void UpdatePopup(TCustomParamByte& Param, QMenu* AParent, const TNotifyEvent& ClickEvt);
 
 // One radio item for Value when the parameter offers it (nullptr otherwise), appended to AParent.
-QAction* AddItemIfPresent(TCustomParamByte& Param, QMenu* AParent, std::uint8_t Value, const TNotifyEvent& ClickEvt);
+QAction* AddItemIfPresent(TCustomParamByte& Param, QMenu* AParent, std::uint8_t Value,
+                          const TNotifyEvent& ClickEvt);
 
 // Refills the combo when its entries differ from the offer (always with an apply predicate),
 // without firing its change signals, then has the program's binder show the variable's value. Unless

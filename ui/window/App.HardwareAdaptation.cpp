@@ -15,7 +15,8 @@ void Show(QObject* ActionList, std::initializer_list<const char*> Names, bool Va
 
 }  // namespace
 
-void UpdateHardwareLockDependentActions(QObject* ActionList, bool Enable, const THardwareActionInputs& Inputs) {
+void UpdateHardwareLockDependentActions(QObject* ActionList, bool Enable,
+                                        const THardwareActionInputs& Inputs) {
     if (auto* lock = ActionList->findChild<QAction*>(QStringLiteral("ActLockDevice"))) {
         lock->setEnabled(Enable && !lock->property("PendingHandler").toBool());
     }
@@ -26,20 +27,66 @@ void UpdateHardwareLockDependentActions(QObject* ActionList, bool Enable, const 
         manual->setVisible(false);
     }
     Show(ActionList,
-         {"ActQuickAutoSetup", "ActQuickDiagnosticOtherTests", "ActQuickConfigBasic", "ActQuickModel", "ActUpdate",
-          "ActPopupUpdate", "ActGoToBootloader", "ActSaveSettings", "ActLoadSettings", "ActReadings",
-          "ActReadingsSmall", "ActDlgRecorderSmall", "ActDiagnosticClearErrors", "ActDlgErrorsActions",
-          "ActDiagnosticOtherTests", "ActDlgCleanGasInj", "ActDiagnosticInjectorsTest", "ActConfigDriverPanel",
-          "ActConfigBasic", "ActDlgBreaker", "ActDlgConfigBanks", "ActConfigSwitching", "ActConfigAdvanced",
-          "ActAutoSetup", "ActDlgCarInfo", "ActModel", "ActSetModel", "ActMap", "ActCorrsMap", "ActGasCorrsMap",
-          "ActAddingPetrol", "ActLinearCorrs", "ActLinearCorrPsys", "ActLinearCorrPcol", "ActLinearCorrRpm",
-          "ActLinearCorrTgas", "ActLinearCorrTred", "ActLinearCorrTeng", "ActLinearCorrUniver1",
-          "ActLinearCorrUniver2", "ActMosaAdaptation", "ActDIStrategies", "ActDIEmulation", "ActDIConfig",
-          "ActDIAngle", "ActDIOscilloscope", "ActStartOscilloscope", "ActDlgSubstractValDI", "ActOBDConfig",
-          "ActOBDLiveData", "ActOBDAutoClear", "ActOsaAdaptation", "ActEmulControl", "ActDlgEmulManualMode",
-          "ActEmulFuncInOut1", "ActEmulFuncInOut2"},
+         {"ActQuickAutoSetup",
+          "ActQuickDiagnosticOtherTests",
+          "ActQuickConfigBasic",
+          "ActQuickModel",
+          "ActUpdate",
+          "ActPopupUpdate",
+          "ActGoToBootloader",
+          "ActSaveSettings",
+          "ActLoadSettings",
+          "ActReadings",
+          "ActReadingsSmall",
+          "ActDlgRecorderSmall",
+          "ActDiagnosticClearErrors",
+          "ActDlgErrorsActions",
+          "ActDiagnosticOtherTests",
+          "ActDlgCleanGasInj",
+          "ActDiagnosticInjectorsTest",
+          "ActConfigDriverPanel",
+          "ActConfigBasic",
+          "ActDlgBreaker",
+          "ActDlgConfigBanks",
+          "ActConfigSwitching",
+          "ActConfigAdvanced",
+          "ActAutoSetup",
+          "ActDlgCarInfo",
+          "ActModel",
+          "ActSetModel",
+          "ActMap",
+          "ActCorrsMap",
+          "ActGasCorrsMap",
+          "ActAddingPetrol",
+          "ActLinearCorrs",
+          "ActLinearCorrPsys",
+          "ActLinearCorrPcol",
+          "ActLinearCorrRpm",
+          "ActLinearCorrTgas",
+          "ActLinearCorrTred",
+          "ActLinearCorrTeng",
+          "ActLinearCorrUniver1",
+          "ActLinearCorrUniver2",
+          "ActMosaAdaptation",
+          "ActDIStrategies",
+          "ActDIEmulation",
+          "ActDIConfig",
+          "ActDIAngle",
+          "ActDIOscilloscope",
+          "ActStartOscilloscope",
+          "ActDlgSubstractValDI",
+          "ActOBDConfig",
+          "ActOBDLiveData",
+          "ActOBDAutoClear",
+          "ActOsaAdaptation",
+          "ActEmulControl",
+          "ActDlgEmulManualMode",
+          "ActEmulFuncInOut1",
+          "ActEmulFuncInOut2"},
          Enable);
-    Show(ActionList, {"ActDlgRecorder", "ActConfigInjectors", "ActConfigExtended", "ActLinearCorrPsysInt", "ActDebugTarvo"},
+    Show(ActionList,
+         {"ActDlgRecorder", "ActConfigInjectors", "ActConfigExtended", "ActLinearCorrPsysInt",
+          "ActDebugTarvo"},
          Enable && Inputs.TarvoDebug);
     Show(ActionList, {"ActDIExtended"}, Enable && Inputs.UIFlags[uiDirect] && Inputs.DIDebug);
     Show(ActionList, {"ActDebugObd"}, Enable && Inputs.OBDDebug);
@@ -51,22 +98,24 @@ void UpdateActionsToHardware(QObject* ActionList, const THardwareActionInputs& I
     if (unlocked) {
         UpdateHardwareLockDependentActions(ActionList, true, Inputs);
     }
-    Show(ActionList, {"ActDIStrategies", "ActDIEmulation", "ActDIConfig", "ActDIAngle", "ActDIOscilloscope"}, f[uiDirect]);
+    Show(ActionList, {"ActDIStrategies", "ActDIEmulation", "ActDIConfig", "ActDIAngle", "ActDIOscilloscope"},
+         f[uiDirect]);
     Show(ActionList, {"ActDIExtended"}, f[uiDirect] && Inputs.DIDebug);
     Show(ActionList, {"ActDlgSubstractValDI"}, f[uiDirect]);
     Show(ActionList, {"ActMosaAdaptation"}, !f[uiDirect]);
-    const char* const maps[] = {"ActReadCorrsMap1FromFile", "ActReadCorrsMap2FromFile", "ActReadCorrsMap3FromFile",
-                                "ActReadCorrsMap4FromFile", "ActReadCorrsMap5FromFile", "ActReadCorrsMap6FromFile",
-                                "ActReadCorrsMap7FromFile", "ActReadCorrsMap8FromFile", "ActReadCorrsMap9FromFile",
-                                "ActReadCorrsMap10FromFile"};
+    const char* const maps[] = {"ActReadCorrsMap1FromFile", "ActReadCorrsMap2FromFile",
+                                "ActReadCorrsMap3FromFile", "ActReadCorrsMap4FromFile",
+                                "ActReadCorrsMap5FromFile", "ActReadCorrsMap6FromFile",
+                                "ActReadCorrsMap7FromFile", "ActReadCorrsMap8FromFile",
+                                "ActReadCorrsMap9FromFile", "ActReadCorrsMap10FromFile"};
     for (int i = 0; i < 10; ++i) {
         Show(ActionList, {maps[i]}, Inputs.MapCorrsAvailable && Inputs.MapCorrsAvailable(i));
     }
     // Maps 11 and 12 need the internal mode as well, which this program never has.
     Show(ActionList, {"ActReadCorrsMap11FromFile", "ActReadCorrsMap12FromFile"}, false);
     Show(ActionList,
-         {"ActDebugGetCyclicTimeModelDI", "ActDebugGetCyclicTimeInjectorDI", "ActDebugGetCyclicTempTimeInjectorDI",
-          "ActDebugGetCyclicReadingsErrorsDI"},
+         {"ActDebugGetCyclicTimeModelDI", "ActDebugGetCyclicTimeInjectorDI",
+          "ActDebugGetCyclicTempTimeInjectorDI", "ActDebugGetCyclicReadingsErrorsDI"},
          f[uiDirect] && Inputs.DIDebug);
     Show(ActionList,
          {"ActPreferenceReadingsPanelRawTbDI", "ActPreferenceReadingsPanelRawTbDISimple",
@@ -82,14 +131,16 @@ void UpdateActionsToHardware(QObject* ActionList, const THardwareActionInputs& I
          {"ActPreferenceReadingsPanelTemperatures", "ActPreferenceReadingsPanelSimpleTemp",
           "ActPreferenceReadingsPanelExtendedTemp", "ActPreferenceReadingsPanelTrims",
           "ActPreferenceReadingsPanelSimpleTrims", "ActPreferenceReadingsPanelExtendedTrims",
-          "ActPreferenceReadingsPanelLambda", "ActPreferenceReadingsPanelLamFull", "ActPreferenceReadingsPanelLamOnly",
-          "ActPreferenceReadingsPanelLam2AndUego", "ActPreferenceReadingsPanelLamUEGO"},
+          "ActPreferenceReadingsPanelLambda", "ActPreferenceReadingsPanelLamFull",
+          "ActPreferenceReadingsPanelLamOnly", "ActPreferenceReadingsPanelLam2AndUego",
+          "ActPreferenceReadingsPanelLamUEGO"},
          f[uiOBD]);
     Show(ActionList, {"ActEmulControl"}, f[uiEmul]);
     Show(ActionList,
          {"ActDlgEmulManualMode", "ActEmulFuncInOut1", "ActEmulFuncInOut2", "ActPreferenceReadingsPanelEmul",
-          "ActPreferenceReadingsPanelEmulFull", "ActPreferenceReadingsPanelEmul12", "ActPreferenceReadingsPanelEmul13",
-          "ActPreferenceReadingsPanelEmul123", "ActPreferenceReadingsPanelEmul15"},
+          "ActPreferenceReadingsPanelEmulFull", "ActPreferenceReadingsPanelEmul12",
+          "ActPreferenceReadingsPanelEmul13", "ActPreferenceReadingsPanelEmul123",
+          "ActPreferenceReadingsPanelEmul15"},
          f[uiAnalogOutput]);
     Show(ActionList,
          {"ActClearDebugCounters3", "ActClearDebugCounters4", "ActClearDebugCounters6", "ActClearDebugTimes2",

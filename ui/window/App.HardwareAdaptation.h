@@ -12,7 +12,6 @@
 
 class QObject;
 
-
 // What the action adaptation reads besides the flags.
 struct THardwareActionInputs {
     TUIFlags UIFlags{};
@@ -26,4 +25,5 @@ struct THardwareActionInputs {
 // The hardware-dependent actions of ActionList shown or hidden; the lock-dependent ones first when
 // unlocked, last (overriding the others) when locked.
 void UpdateActionsToHardware(QObject* ActionList, const THardwareActionInputs& Inputs);
-void UpdateHardwareLockDependentActions(QObject* ActionList, bool Enable, const THardwareActionInputs& Inputs);
+void UpdateHardwareLockDependentActions(QObject* ActionList, bool Enable,
+                                        const THardwareActionInputs& Inputs);

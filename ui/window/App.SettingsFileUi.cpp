@@ -117,8 +117,8 @@ TActionHandlers SettingsFileActionHandlers(TSettingsFile* Files, TMessageQueue* 
     load(QStringLiteral("ActReadMapsFromFile"), dtoMaps, true);
     load(QStringLiteral("ActReadCorrsMapFromFile"), dtoCorrsMaps, true);
     for (int n = 1; n <= 12; ++n) {
-        load(QStringLiteral("ActReadCorrsMap%1FromFile").arg(n), static_cast<TDataTransferOption>(dtoCorrsMaps1 + n - 1),
-             true);
+        load(QStringLiteral("ActReadCorrsMap%1FromFile").arg(n),
+             static_cast<TDataTransferOption>(dtoCorrsMaps1 + n - 1), true);
     }
     load(QStringLiteral("ActReadConfigFromFileDI"), dtoConfigDI, true);
     load(QStringLiteral("ActReadEngineManualFromFileDI"), dtoEngineManualDI, true);

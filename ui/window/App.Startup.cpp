@@ -192,7 +192,8 @@ void TStartup::CreateComponents() {
     FMessageQueue = Own(new TMessageQueue, "TMessageQueue");
     FLogic = Own(new TOrvexLogic, "TOrvexLogic");
     CreateManager();
-    FController = Own(new TOrvexControllerVcl(FManager, FLogic, FBinder, nullptr, FConfig, FMessageQueue), "TOrvexControllerVcl");
+    FController = Own(new TOrvexControllerVcl(FManager, FLogic, FBinder, nullptr, FConfig, FMessageQueue),
+                      "TOrvexControllerVcl");
     // The controller's action list: the ribbon's buttons find their actions in it.
     FActionList = Own(new QObject, "ActionManagerMain");
     FActionList->setObjectName(QStringLiteral("ActionManagerMain"));
@@ -234,7 +235,8 @@ void TStartup::InitializeManager() {
 
 TGlobalUIState* TStartup::CreateGlobalUIState(TOrvexLogic* ALogic) {
     auto* state = Own(new TGlobalUIState, "TGlobalUIState");
-    state->SetOnVariableChange([ALogic](TVariable* Variable) { ALogic->OnLogicMarkBindingsWhenVariableChanges(Variable); });
+    state->SetOnVariableChange(
+        [ALogic](TVariable* Variable) { ALogic->OnLogicMarkBindingsWhenVariableChanges(Variable); });
     return state;
 }
 
@@ -246,8 +248,12 @@ void TStartup::InitializeLogic() {
     FLogic->SetGlobalUIState(FGlobalUIState);
     FLogic->SetManager(FManager);
     TCustom* custom = FCustom;
-    FLogic->FOnCustomizeParams = [custom](TCustomProductVersion Edition) { custom->CustomizeParams(Edition); };
-    FLogic->FOnAllResetDefaultValues = [custom](const QString& Section) { custom->AllResetDefaultValues(Section); };
+    FLogic->FOnCustomizeParams = [custom](TCustomProductVersion Edition) {
+        custom->CustomizeParams(Edition);
+    };
+    FLogic->FOnAllResetDefaultValues = [custom](const QString& Section) {
+        custom->AllResetDefaultValues(Section);
+    };
     FBinder->AttachLogic(FLogic);
 }
 
@@ -282,9 +288,11 @@ void TStartup::WireModuleDependencies() {
     TUIStateDI* di = FModuleDI->UIState();
     Trace(QStringLiteral("CorrsMapsDependencies"));
     for (TMapCorrs* map : tarvo->FMapCorrs) {
-        for (TVariable* v : {static_cast<TVariable*>(map->FCorrsBitOptions), static_cast<TVariable*>(map->FCorrsRangeRows),
-                             static_cast<TVariable*>(map->FCorrsRangeCols)}) {
-            v->AddDependentVariables({obd->FOBDCoolantTemp, obd->FOBDAutoConnectType, obd->FOBDSpeed, obd->FOBDLoad});
+        for (TVariable* v :
+             {static_cast<TVariable*>(map->FCorrsBitOptions), static_cast<TVariable*>(map->FCorrsRangeRows),
+              static_cast<TVariable*>(map->FCorrsRangeCols)}) {
+            v->AddDependentVariables(
+                {obd->FOBDCoolantTemp, obd->FOBDAutoConnectType, obd->FOBDSpeed, obd->FOBDLoad});
         }
     }
     // Correction map 8 holds gas angle offsets: no cell may lie beyond the DI reference delay.
@@ -296,8 +304,10 @@ void TStartup::WireModuleDependencies() {
     tarvo->FOptionTengCorrActive->AddDependentVariables({obd->FOBDCoolantTemp, obd->FOBDAutoConnectType});
     for (TVariable* v : {static_cast<TVariable*>(tarvo->FOptionUniver1CorrActive),
                          static_cast<TVariable*>(tarvo->FOptionUniver2CorrActive),
-                         static_cast<TVariable*>(tarvo->FUniver1RangeType), static_cast<TVariable*>(tarvo->FUniver2RangeType)}) {
-        v->AddDependentVariables({obd->FOBDCoolantTemp, obd->FOBDAutoConnectType, obd->FOBDSpeed, obd->FOBDLoad});
+                         static_cast<TVariable*>(tarvo->FUniver1RangeType),
+                         static_cast<TVariable*>(tarvo->FUniver2RangeType)}) {
+        v->AddDependentVariables(
+            {obd->FOBDCoolantTemp, obd->FOBDAutoConnectType, obd->FOBDSpeed, obd->FOBDLoad});
     }
     tarvo->FOptionStrategiesActive->AddDependentVariables({obd->FOBDCoolantTemp, obd->FOBDAutoConnectType});
     tarvo->FConfigAutoRetColdEngRpm->AddDependentVariables({obd->FOBDCoolantTemp, obd->FOBDAutoConnectType});
@@ -305,7 +315,8 @@ void TStartup::WireModuleDependencies() {
     obd->FOBDEngineHybrid->AddDependentVariables({obd->FOBDSpeed, obd->FOBDAutoConnectType});
     tarvo->FConfigMasterModeType->AddDependentVariables({obd->FOBDAutoConnectType});
     di->FDILocalUnsupportedInjSeq->AddDependentVariables({tarvo->FLocalIgnitionSequenceChanged});
-    for (TVariable* v : {static_cast<TVariable*>(tarvo->FRealAvgTg), static_cast<TVariable*>(di->FDILocalAvgRawTbW1)}) {
+    for (TVariable* v :
+         {static_cast<TVariable*>(tarvo->FRealAvgTg), static_cast<TVariable*>(di->FDILocalAvgRawTbW1)}) {
         v->AddDependentVariables({di->FDILocalGasAngleDelayTime[1], di->FDILocalGasAngleDelayTime[2],
                                   di->FDILocalGasAngleDelayTime[3], di->FDILocalGasAngleDelayTime[4],
                                   di->FDIRealActualAngle});
@@ -450,8 +461,12 @@ void TStartup::InitializeConfig() {
     custom->FCustomEmulation2->FOnSetDefaultValue = [emulModule](std::uint8_t Code) {
         emulModule->SelectEmulation2(Code);
     };
-    custom->FCustomEppTypes->FOnSetDefaultValue = [emulModule](std::uint8_t Code) { emulModule->SelectEppType(Code); };
-    custom->FCustomEocTypes->FOnSetDefaultValue = [emulModule](std::uint8_t Code) { emulModule->SelectEocType(Code); };
+    custom->FCustomEppTypes->FOnSetDefaultValue = [emulModule](std::uint8_t Code) {
+        emulModule->SelectEppType(Code);
+    };
+    custom->FCustomEocTypes->FOnSetDefaultValue = [emulModule](std::uint8_t Code) {
+        emulModule->SelectEocType(Code);
+    };
     custom->FCustomEmulation1->FApplyPredicate = [emulModule](std::uint8_t Code) {
         return emulModule->FilterInOut1(Code);
     };
@@ -487,7 +502,9 @@ void TStartup::WireControllerEvents() {
         dlg.FOnUpdate = [controller](int& Max, int& Step, QString& Port, QString& Name) {
             return controller->OnUpdateSearchDialog(Max, Step, Port, Name);
         };
-        dlg.FOnCheckInitStatus = [controller](bool& Init, bool& App) { controller->OnCheckGasEcuInitStatus(Init, App); };
+        dlg.FOnCheckInitStatus = [controller](bool& Init, bool& App) {
+            controller->OnCheckGasEcuInitStatus(Init, App);
+        };
         dlg.FOnShow = [controller] { controller->SearchDialogShow(); };
         return dlg.exec() == QDialog::Rejected ? mrCancel : mrOk;
     };
@@ -534,8 +551,8 @@ void TStartup::WireControllerEvents() {
     InstallSettingsFileActions(FActionList, files, FMessageQueue);
     controller->FOnSaveSettingsFile = [files] { return files->PerformSaveSettingsFile(false, false); };
     // The checks after loading a file and after connecting.
-    FLoadChecks = std::make_unique<TLoadChecks>(tarvo, FModuleDI, FModuleEmul, device, FManager, FLogic, FCustom,
-                                                FConfig);
+    FLoadChecks = std::make_unique<TLoadChecks>(tarvo, FModuleDI, FModuleEmul, device, FManager, FLogic,
+                                                FCustom, FConfig);
     TOrvexManager* manager = FManager;
     FLoadChecks->FOnGetUIFlags = [manager, tarvo] {
         return UIFlagsForApplicationType(manager->GetSoftwareApplicationType(),
@@ -675,7 +692,8 @@ void TStartup::InitializePreferences() {
     FPlatform->SetTempDir(FConfig->TempFilesDir());
     if (platform) {
         TConfig* config = FConfig;
-        platform->SetPreventScreenLockPreference([config] { return config->Preferences()->PreventScreenLock(); });
+        platform->SetPreventScreenLockPreference(
+            [config] { return config->Preferences()->PreventScreenLock(); });
     }
 }
 
@@ -727,18 +745,42 @@ struct TProgramPage {
 
 const std::array<TProgramPage, 36>& ProgramPages() {
     static const std::array<TProgramPage, 36> pages = {{
-        {"TPageStatusOrvexQuarn", {}},    {"TPageUpdate", TBaseView::ClassOf<TPageUpdate>()},  {"TPageRecorder", {}},
-        {"TPageDiagnosticErrors", {}},    {"TPageDiagnosticInjsTest", {}}, {"TPageDiagnosticOtherTests", {}},
-        {"TPageWorkshop", {}},            {"TPageConfigDriverPanel", {}}, {"TPageConfigBasic", {}},
-        {"TPageConfigSwitching", {}},     {"TPageConfigAutoReturn", {}},  {"TPageConfigAdvanced", {}},
-        {"TPageConfigExtended", {}},      {"TPageConfigInjectors", {}},   {"TSplitPageAutoSetup", {}},
-        {"TSplitPageModel", {}},          {"TSplitPageMap", {}},          {"TSplitPageCorrsMap", {}},
-        {"TSplitPageLinearCorrs", {}},    {"TPageMosaAdaptation", {}},    {"TPageDIEmulation", {}},
-        {"TPageDIStrategies", {}},        {"TPageDIConfig", {}},          {"TPageDIOscilloscope", {}},
-        {"TPageDIExtended", {}},          {"TPageObdConfig", {}},         {"TPageDIAngle", {}},
-        {"TPageObdLiveData", {}},         {"TPageObdTroubleCodes", {}},   {"TPageObdAutoClear", {}},
-        {"TPageOsaAdaptation", {}},       {"TPageEmulControl", {}},       {"TPageEmulFuncInOut1", {}},
-        {"TPageEmulFuncInOut2", {}},      {"TPageDebug", {}},             {"TPageDebugObd", {}},
+        {"TPageStatusOrvexQuarn", {}},
+        {"TPageUpdate", TBaseView::ClassOf<TPageUpdate>()},
+        {"TPageRecorder", {}},
+        {"TPageDiagnosticErrors", {}},
+        {"TPageDiagnosticInjsTest", {}},
+        {"TPageDiagnosticOtherTests", {}},
+        {"TPageWorkshop", {}},
+        {"TPageConfigDriverPanel", {}},
+        {"TPageConfigBasic", {}},
+        {"TPageConfigSwitching", {}},
+        {"TPageConfigAutoReturn", {}},
+        {"TPageConfigAdvanced", {}},
+        {"TPageConfigExtended", {}},
+        {"TPageConfigInjectors", {}},
+        {"TSplitPageAutoSetup", {}},
+        {"TSplitPageModel", {}},
+        {"TSplitPageMap", {}},
+        {"TSplitPageCorrsMap", {}},
+        {"TSplitPageLinearCorrs", {}},
+        {"TPageMosaAdaptation", {}},
+        {"TPageDIEmulation", {}},
+        {"TPageDIStrategies", {}},
+        {"TPageDIConfig", {}},
+        {"TPageDIOscilloscope", {}},
+        {"TPageDIExtended", {}},
+        {"TPageObdConfig", {}},
+        {"TPageDIAngle", {}},
+        {"TPageObdLiveData", {}},
+        {"TPageObdTroubleCodes", {}},
+        {"TPageObdAutoClear", {}},
+        {"TPageOsaAdaptation", {}},
+        {"TPageEmulControl", {}},
+        {"TPageEmulFuncInOut1", {}},
+        {"TPageEmulFuncInOut2", {}},
+        {"TPageDebug", {}},
+        {"TPageDebugObd", {}},
     }};
     return pages;
 }

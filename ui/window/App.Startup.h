@@ -153,8 +153,8 @@ protected:
 
     TPlatformUtil* FPlatform = nullptr;
     std::unique_ptr<TBluetoothLayerQt> FBluetooth;  // the program's Bluetooth layer, installed while it lives
-    std::unique_ptr<TSettingsFile> FSettingsFile;  // the settings files' load and save actions
-    std::unique_ptr<TLoadChecks> FLoadChecks;      // after loading a file and after connecting
+    std::unique_ptr<TSettingsFile> FSettingsFile;   // the settings files' load and save actions
+    std::unique_ptr<TLoadChecks> FLoadChecks;       // after loading a file and after connecting
     TVclCommon* FVclCommon = nullptr;
     TCommon* FCommon = nullptr;
     TCommonUi* FCommonUi = nullptr;

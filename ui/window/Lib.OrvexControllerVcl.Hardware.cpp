@@ -36,11 +36,13 @@ struct TViewModeAction {
 };
 
 // The view-mode actions of the multipoint and direct types; the diesel one stays hidden.
-constexpr TViewModeAction KViewModeActions[] = {
-    {"ActViewModeDirect", AT_DI_M48_std},           {"ActViewModeVorda", AT_MPI_M48_std},
-    {"ActViewModeTovel4cyl", AT_MPI_S24_std},       {"ActViewModeBrantEco", AT_MPI_M32_eco},
-    {"ActViewModeBrantBasic", AT_MPI_M32M32_basic}, {"ActViewModeBrantObd", AT_MPI_M32M32_obd},
-    {"ActViewModeBrantExpert", AT_MPI_M32M32_expert}};
+constexpr TViewModeAction KViewModeActions[] = {{"ActViewModeDirect", AT_DI_M48_std},
+                                                {"ActViewModeVorda", AT_MPI_M48_std},
+                                                {"ActViewModeTovel4cyl", AT_MPI_S24_std},
+                                                {"ActViewModeBrantEco", AT_MPI_M32_eco},
+                                                {"ActViewModeBrantBasic", AT_MPI_M32M32_basic},
+                                                {"ActViewModeBrantObd", AT_MPI_M32M32_obd},
+                                                {"ActViewModeBrantExpert", AT_MPI_M32M32_expert}};
 
 const QString KCrLf = QStringLiteral("\r\n");
 
@@ -167,7 +169,8 @@ void TOrvexControllerVcl::UpdateViewModeActions(bool) {
         FManager && (FManager->IsApplicationModeActive() || FManager->IsBootloaderModeActive());
     for (const TViewModeAction& mode : KViewModeActions) {
         if (QAction* action = Action(mode.Name)) {
-            action->setEnabled((!connected || action->isChecked()) && !action->property("PendingHandler").toBool());
+            action->setEnabled((!connected || action->isChecked()) &&
+                               !action->property("PendingHandler").toBool());
         }
     }
     CheckAndChangeDataDir();
@@ -227,7 +230,8 @@ void TOrvexControllerVcl::PerformUnlockDevice() {
 
 void TOrvexControllerVcl::ShowWrongPanelDialogWarning() {
     auto* tarvo = ModuleOf<TModuleTarvo>(FManager, "Tarvo");
-    if (!tarvo || !tarvo->WorkTypeNormalActive() || TimerMainSemaphore() || !UIFlags()[uiDeviceUnlocked] || !Custom) {
+    if (!tarvo || !tarvo->WorkTypeNormalActive() || TimerMainSemaphore() || !UIFlags()[uiDeviceUnlocked] ||
+        !Custom) {
         return;
     }
     TCustomParam<TDriverPanelType>* panels = Custom->FCustomDriverPanelTypes;
@@ -250,7 +254,8 @@ void TOrvexControllerVcl::ShowWrongPanelDialogWarning() {
                    QStringLiteral("  ") + ::Translate("selected:") + QStringLiteral("     ") +
                    panels->GetParamName(std::uint8_t(configured)) + KCrLf + QStringLiteral("  ") +
                    ::Translate("detected:") + QStringLiteral("     ") + detected + KCrLf + KCrLf;
-    const bool pageActive = ViewSwitcher && ViewSwitcher->HasActiveView(QStringLiteral("PageConfigDriverPanel"));
+    const bool pageActive =
+        ViewSwitcher && ViewSwitcher->HasActiveView(QStringLiteral("PageConfigDriverPanel"));
     bool change = false;
     bool openPage = false;
     FTimerMainSemaphore = true;
@@ -302,8 +307,9 @@ void TOrvexControllerVcl::ShowAutoClearWarning() {
         return;
     }
     const QString text = ::Translate("Auto-Clear") + KCrLf + KCrLf +
-                         ::Translate("OBD Auto-Clear mechanism has cleared trouble codes") + QStringLiteral(".") +
-                         KCrLf + ::Translate("Check lists of cleared trouble codes and number of their occurrences") +
+                         ::Translate("OBD Auto-Clear mechanism has cleared trouble codes") +
+                         QStringLiteral(".") + KCrLf +
+                         ::Translate("Check lists of cleared trouble codes and number of their occurrences") +
                          QStringLiteral(".") + KCrLf + KCrLf + ::Translate("Show Auto-Clear page?");
     FTimerMainSemaphore = true;
     bool yes = false;

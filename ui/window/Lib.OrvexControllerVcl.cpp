@@ -64,7 +64,8 @@ TOrvexControllerVcl::~TOrvexControllerVcl() {
 // --- the action list
 
 TAction* TOrvexControllerVcl::Action(const char* Name) const {
-    return FActionList ? FActionList->findChild<TAction*>(QLatin1String(Name), Qt::FindDirectChildrenOnly) : nullptr;
+    return FActionList ? FActionList->findChild<TAction*>(QLatin1String(Name), Qt::FindDirectChildrenOnly)
+                       : nullptr;
 }
 
 void TOrvexControllerVcl::AttachActionList(QObject* ActionList) {
@@ -130,33 +131,33 @@ void TOrvexControllerVcl::RegisterMainForm(QWidget* AMainForm) {
 bool TOrvexControllerVcl::eventFilter(QObject* Watched, QEvent* Event) {
     if (Watched == FMainForm) {
         switch (Event->type()) {
-        case QEvent::Show: {
-            // The form's own show handling first, then the controller's.
-            const bool handled = static_cast<QObject*>(FMainForm.data())->event(Event);
-            OrvexFormShow();
-            return handled;
-        }
-        case QEvent::Close: {
-            bool canClose = true;
-            FormCloseQuery(FMainForm, canClose);
-            if (!canClose) {
-                Event->ignore();
+            case QEvent::Show: {
+                // The form's own show handling first, then the controller's.
+                const bool handled = static_cast<QObject*>(FMainForm.data())->event(Event);
+                OrvexFormShow();
+                return handled;
+            }
+            case QEvent::Close: {
+                bool canClose = true;
+                FormCloseQuery(FMainForm, canClose);
+                if (!canClose) {
+                    Event->ignore();
+                    return true;
+                }
+                // The form's own close handling, then the program's close.
+                const bool handled = static_cast<QObject*>(FMainForm.data())->event(Event);
+                if (Event->isAccepted() && !FProgramClosed) {
+                    FProgramClosed = true;
+                    ProgramClose();
+                }
+                return handled;
+            }
+            case QEvent::ContextMenu:
+                // The main form shows no context menu of its own.
+                Event->accept();
                 return true;
-            }
-            // The form's own close handling, then the program's close.
-            const bool handled = static_cast<QObject*>(FMainForm.data())->event(Event);
-            if (Event->isAccepted() && !FProgramClosed) {
-                FProgramClosed = true;
-                ProgramClose();
-            }
-            return handled;
-        }
-        case QEvent::ContextMenu:
-            // The main form shows no context menu of its own.
-            Event->accept();
-            return true;
-        default:
-            break;
+            default:
+                break;
         }
     }
     return TOrvexController::eventFilter(Watched, Event);
@@ -167,7 +168,8 @@ bool TOrvexControllerVcl::CanCloseForm(QObject* Sender) {
 }
 
 void TOrvexControllerVcl::RestoreWindowSizeFromConfig() {
-    if (!FMainForm || !FConfig || !FConfig->Preferences()->RememberWindowLocation() || FMainForm->isMaximized()) {
+    if (!FMainForm || !FConfig || !FConfig->Preferences()->RememberWindowLocation() ||
+        FMainForm->isMaximized()) {
         return;
     }
     const TConfigSectionSettings* settings = FConfig->Settings();
@@ -265,11 +267,10 @@ bool TOrvexControllerVcl::AnalyzeExeComponents() {
     if (!Common) {
         return false;
     }
-    return Common->YesNoQuestion(::Translate("The following components could not be found") + QStringLiteral(":") +
-                                 CrLf + missing + CrLf +
-                                 ::Translate("Application may not work properly and should be reinstalled") +
-                                 QStringLiteral(".") + CrLf + CrLf +
-                                 ::Translate("Do you want to start application anyway?"));
+    return Common->YesNoQuestion(
+        ::Translate("The following components could not be found") + QStringLiteral(":") + CrLf + missing +
+        CrLf + ::Translate("Application may not work properly and should be reinstalled") +
+        QStringLiteral(".") + CrLf + CrLf + ::Translate("Do you want to start application anyway?"));
 }
 
 // --- questions before data could be lost
@@ -281,15 +282,15 @@ TModuleDevice* TOrvexControllerVcl::DeviceModule() const {
 bool TOrvexControllerVcl::LastChanceForSavingOfflineSettings(TLastChanceAction Action) {
     QString caption;
     switch (Action) {
-    case lcaConnecting:
-        caption = ::Translate("Connecting to device");
-        break;
-    case lcaAppClosing:
-        caption = ::Translate("Closing application");
-        break;
-    default:
-        caption = ::Translate("Updating application");
-        break;
+        case lcaConnecting:
+            caption = ::Translate("Connecting to device");
+            break;
+        case lcaAppClosing:
+            caption = ::Translate("Closing application");
+            break;
+        default:
+            caption = ::Translate("Updating application");
+            break;
     }
     caption += QStringLiteral("...");
     const bool closing = Action == lcaAppClosing;
@@ -333,8 +334,8 @@ bool TOrvexControllerVcl::LastChanceForSavingOfflineSettings(TLastChanceAction A
     return result;
 }
 
-bool TOrvexControllerVcl::SaveQuestion(const QString& Text, const TGetBooleanEvent& Save, const char* SaveName,
-                                       const QString& Caption, bool& DoNotAsk) {
+bool TOrvexControllerVcl::SaveQuestion(const QString& Text, const TGetBooleanEvent& Save,
+                                       const char* SaveName, const QString& Caption, bool& DoNotAsk) {
     const int answer = Common->YesNoCancelDoNotAskAgainQuestion(Text, DoNotAsk, Caption);
     if (answer == mrCancel || answer == TCommon::QuestionSuppressed) {
         return false;
@@ -351,8 +352,8 @@ bool TOrvexControllerVcl::SaveQuestion(const QString& Text, const TGetBooleanEve
 
 bool TOrvexControllerVcl::RecorderQuestion(const QString& Caption) {
     bool doNotAsk = false;
-    const bool result = SaveQuestion(::Translate("Do you want to save recorder buffer to file?"), FOnSaveRecorderFile,
-                                     "PerformSaveRecorderFile", Caption, doNotAsk);
+    const bool result = SaveQuestion(::Translate("Do you want to save recorder buffer to file?"),
+                                     FOnSaveRecorderFile, "PerformSaveRecorderFile", Caption, doNotAsk);
     if (FConfig) {
         FConfig->Preferences()->StoreAskIfSaveRecorder(!doNotAsk);
     }
@@ -365,7 +366,8 @@ bool TOrvexControllerVcl::AppCloseQuestion() {
         return true;
     }
     bool doNotAsk = false;
-    const bool yes = Common->YesNoDoNotAskAgainQuestion(::Translate("Do you want to close application?"), doNotAsk);
+    const bool yes =
+        Common->YesNoDoNotAskAgainQuestion(::Translate("Do you want to close application?"), doNotAsk);
     FConfig->Preferences()->StoreConfirmApplicationClose(!doNotAsk);
     ShowPreference("ActTwoStAskBeforeClosing", !doNotAsk);
     return yes;
@@ -409,37 +411,40 @@ void TOrvexControllerVcl::ShowBootloaderWarningIfPresent(bool BootMode) {
     if (boot && boot->IsEmergencyUser()) {
         text += CrLf + CrLf + QStringLiteral("!!! ") + ::Translate("CAUTION") + QStringLiteral(":") + CrLf +
                 ::Translate("Forced activation of the gas ECU firmware updater mode was detected.") + CrLf +
-                ::Translate("This can be caused by shorting to ground Rx and Tx signals via a communication "
-                            "interface that is unplugged from the USB port.") +
+                ::Translate(
+                    "This can be caused by shorting to ground Rx and Tx signals via a communication "
+                    "interface that is unplugged from the USB port.") +
                 CrLf +
-                ::Translate("If forced activation of the gas ECU firmware updater mode is not the intended "
-                            "action then") +
+                ::Translate(
+                    "If forced activation of the gas ECU firmware updater mode is not the intended "
+                    "action then") +
                 QStringLiteral(":") + CrLf;
         for (const char* step : {"turn off the ignition", "unplug the USB interface from the gas ECU harness",
                                  "turn on the engine again",
                                  "plug in the communication interface to USB port and gas ECU harness"}) {
             text += QStringLiteral("  * ") + ::Translate(step) + CrLf;
         }
-        text += ::Translate("Constant forcing the gas ECU firmware updater mode prevents correct operating on gas.");
+        text += ::Translate(
+            "Constant forcing the gas ECU firmware updater mode prevents correct operating on gas.");
     }
-    text += CrLf + CrLf + ::Translate("YES - show update firmware page") + CrLf + ::Translate("NO - reset device") +
-            CrLf + ::Translate("CANCEL - switch to OFF-LINE mode");
+    text += CrLf + CrLf + ::Translate("YES - show update firmware page") + CrLf +
+            ::Translate("NO - reset device") + CrLf + ::Translate("CANCEL - switch to OFF-LINE mode");
     const int answer = Common->YesNoCancelQuestion(text);
     switch (answer) {
-    case mrCancel:
-        MarkGasEcuOffline(true, true, false);
-        break;
-    case mrYes:
-        ExecuteAction("ActUpdate");
-        break;
-    case mrNo:
-        ExecuteAction("ActResetDevice");
-        break;
-    case TCommon::QuestionSuppressed:
-        FManager->SetSearchBootloaderModeWarning(true);
-        break;
-    default:
-        break;
+        case mrCancel:
+            MarkGasEcuOffline(true, true, false);
+            break;
+        case mrYes:
+            ExecuteAction("ActUpdate");
+            break;
+        case mrNo:
+            ExecuteAction("ActResetDevice");
+            break;
+        case TCommon::QuestionSuppressed:
+            FManager->SetSearchBootloaderModeWarning(true);
+            break;
+        default:
+            break;
     }
 }
 
@@ -510,21 +515,23 @@ void TOrvexControllerVcl::ActFTDIResetDefaultSpeedExecute() {
 
 void TOrvexControllerVcl::ChangeFtdiSpeed(bool SpeedUp) {
     const QString device = FManager->GetComPortDevice();
-    const bool possible = PlatformUtil && (SpeedUp ? PlatformUtil->CanSpeedUpCommunicationPort(device)
-                                                   : PlatformUtil->CanResetDefaultCommunicationDeviceSpeed(device));
+    const bool possible =
+        PlatformUtil && (SpeedUp ? PlatformUtil->CanSpeedUpCommunicationPort(device)
+                                 : PlatformUtil->CanResetDefaultCommunicationDeviceSpeed(device));
     if (!possible) {
         Common->WarningBeep(SpeedUp ? QStringLiteral("ActFTDISpeedUpExecute")
                                     : QStringLiteral("ActFTDIResetDefaultSpeedExecute"),
                             false);
         return;
     }
-    const QString line = Format(QStringLiteral("%s (%s) [%d]."),
-                                {SpeedUp ? ::Translate(".Selected USB serial port can communicate faster")
-                                         : ::Translate(".Selected USB serial port has non-standard communication speed"),
-                                 device, PlatformUtil->GetCommunicationSpeed(device)});
+    const QString line =
+        Format(QStringLiteral("%s (%s) [%d]."),
+               {SpeedUp ? ::Translate(".Selected USB serial port can communicate faster")
+                        : ::Translate(".Selected USB serial port has non-standard communication speed"),
+                device, PlatformUtil->GetCommunicationSpeed(device)});
     const QString text =
-        (SpeedUp ? ::Translate(".Speed up FTDI") : ::Translate(".Reset default FTDI speed")) + CrLf + CrLf + line +
-        CrLf +
+        (SpeedUp ? ::Translate(".Speed up FTDI") : ::Translate(".Reset default FTDI speed")) + CrLf + CrLf +
+        line + CrLf +
         (SpeedUp ? ::Translate(".Do you want to speed up communication?")
                  : ::Translate(".Do you want to reset default device speed?")) +
         CrLf + CrLf + ::Translate(".You may be prompted multiple times for perimissions to apply changes") +
@@ -550,7 +557,8 @@ void TOrvexControllerVcl::ChangeFtdiSpeed(bool SpeedUp) {
     Common->InformationMessage((SpeedUp ? ::Translate(".Sucessfully accelerated communication")
                                         : ::Translate(".Sucessfully restored default device speed")) +
                                QStringLiteral(".") + CrLf + CrLf +
-                               ::Translate("Program will automatically connect to device again") + QStringLiteral("."));
+                               ::Translate("Program will automatically connect to device again") +
+                               QStringLiteral("."));
     if (TAction* up = Action("ActFTDISpeedUp")) {
         up->setEnabled(!SpeedUp);
     }

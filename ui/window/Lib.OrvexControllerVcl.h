@@ -20,7 +20,6 @@ class QWidget;
 class TAction;
 class TModuleDevice;
 
-
 class TModuleBoot;
 
 class TOrvexControllerVcl : public TOrvexController {
@@ -129,8 +128,8 @@ protected:
 private:
     // A Yes/No/Cancel question with "do not ask again": Yes saves through Save; false for Cancel or a
     // save that failed.
-    bool SaveQuestion(const QString& Text, const TGetBooleanEvent& Save, const char* SaveName, const QString& Caption,
-                      bool& DoNotAsk);
+    bool SaveQuestion(const QString& Text, const TGetBooleanEvent& Save, const char* SaveName,
+                      const QString& Caption, bool& DoNotAsk);
     bool RecorderQuestion(const QString& Caption);
     bool AppCloseQuestion();
     // The preference's two-state action shows the preference again.

@@ -234,21 +234,25 @@ void TFormMainOrvex::BuildRibbon() {
     AddToolBar(start, "AdvTbStartConnection", "Connection",
                list({"ActGasEcuConnect", "ActGasEcuPort", "ActTwoStGasEcuOffline"}));
     AddToolBar(start, "AdvTbStartOperations", "Operations",
-               list({"ActLoadSettings", "ActSaveSettings", "ActFactorySettings", "ActLockDevice", "ActUnlockDevice"}));
+               list({"ActLoadSettings", "ActSaveSettings", "ActFactorySettings", "ActLockDevice",
+                     "ActUnlockDevice"}));
     AddToolBar(start, "AdvTbStartLanguage", "Language", list({"ActLanguageSelect"}));
 
     TAdvPage* recorder = page("TbPageRecorder", "Recorder");
     AddToolBar(recorder, "AdvTbRecorder", "Recorder", list({"ActTwoStRecordStartStop"}));
-    AddToolBar(recorder, "AdvTbRecorderBuffer", "Buffer", list({"ActRecordSave", "ActRecordLoad", "ActRecordClear"}));
+    AddToolBar(recorder, "AdvTbRecorderBuffer", "Buffer",
+               list({"ActRecordSave", "ActRecordLoad", "ActRecordClear"}));
     AddToolBar(recorder, "AdvTbRecorderOptions", "Options", list({"ActRecorderOperations"}));
     AddToolBar(recorder, "AdvTbRecorderSearch", "Search",
-               list({"ActRecorderSearch", "ActRecorderSearchNext", "ActRecorderSearchPrev", "ActRecorderSearchClear"}));
+               list({"ActRecorderSearch", "ActRecorderSearchNext", "ActRecorderSearchPrev",
+                     "ActRecorderSearchClear"}));
     AddToolBar(recorder, "AdvTbRecorderMarkings", "Markings",
                list({"ActMarkingsAdd", "ActMarkingNext", "ActMarkingPrev", "ActMarkingsClear"}));
 
     TAdvPage* diagnostics = page("TbPageDiagnostics", "Diagnostics");
     AddToolBar(diagnostics, "AdvTbDiagnosticErrors", "Errors",
-               list({"ActDiagnosticClearErrors", "ActDiagnosticErrors", "ActDiagnosticReadErrors", "ActDlgErrorsActions"}));
+               list({"ActDiagnosticClearErrors", "ActDiagnosticErrors", "ActDiagnosticReadErrors",
+                     "ActDlgErrorsActions"}));
     AddToolBar(diagnostics, "AdvTbDiagnosticTests", "Tests",
                list({"ActDiagnosticInjectorsTest", "ActDiagnosticOtherTests"}));
     AddToolBar(diagnostics, "AdvTbDiagnosticWorkshop", "Workshop", list({"ActWorkshop"}));
@@ -257,14 +261,16 @@ void TFormMainOrvex::BuildRibbon() {
     AddToolBar(configuration, "AdvTbConfigDriverPanel", "Driver panel", list({"ActConfigDriverPanel"}));
     AddToolBar(configuration, "AdvTbConfig", "Configuration",
                list({"ActConfigBasic", "ActConfigAdvanced", "ActConfigSwitching", "ActConfigAutoReturn"}));
-    AddToolBar(configuration, "AdvTbConfigInternal", "Internal", list({"ActConfigInjectors", "ActConfigExtended"}));
+    AddToolBar(configuration, "AdvTbConfigInternal", "Internal",
+               list({"ActConfigInjectors", "ActConfigExtended"}));
 
     TAdvPage* calibration = page("TbPageCalibration", "Calibration");
     AddToolBar(calibration, "AdvTbConfigAutoSetup", "Auto setup", list({"ActAutoSetup"}));
     AddToolBar(calibration, "AdvTbInstallationCalibration", "Calibration",
                list({"ActModel", "ActMap", "ActCorrsMap", "ActLinearCorrs", "ActMosaAdaptation"}));
-    AddToolBar(calibration, "AdvTbCalibrationActions", "Actions",
-               list({"ActClearMapPetrol", "ActClearMapGas", "ActTwoStPreferencePointAutoJump", "ActSetModel"}));
+    AddToolBar(
+        calibration, "AdvTbCalibrationActions", "Actions",
+        list({"ActClearMapPetrol", "ActClearMapGas", "ActTwoStPreferencePointAutoJump", "ActSetModel"}));
 
     TAdvPage* direct = page("TbPageDirect", "Direct");
     AddToolBar(direct, "AdvTbDirectConfig", "Configuration",
@@ -297,7 +303,8 @@ void TFormMainOrvex::BuildRibbon() {
         AddActionButton(connection, QString::fromLatin1(action), false);
     }
     AddToolBar(obd, "AdvTbOBDScanner", "Scanner",
-               list({"ActOBDTroubleCodes", "ActOBDLiveData", "ActOBDReadErrors", "ActOBDClearErrors", "ActOBDAutoClear"}));
+               list({"ActOBDTroubleCodes", "ActOBDLiveData", "ActOBDReadErrors", "ActOBDClearErrors",
+                     "ActOBDAutoClear"}));
     AddToolBar(obd, "AdvTbOBDAdaptation", "Adaptation", list({"ActOsaAdaptation"}));
 
     TAdvPage* emul = page("TbPageEmul", "EMUL");
@@ -361,7 +368,8 @@ void TFormMainOrvex::RegisterMainForm() {
 void TFormMainOrvex::FormCreate() {
     FMainMenuShapeButton->Hot = {0xFF8040, 0xFF8040, 0xFF8040, 0xFF8040};
     FMainMenuShapeButton->ShowMenuShape = false;
-    FMainMenuShapeButton->setText(Common ? Common->GnuGetText().GetText(QStringLiteral("MENU")) : QStringLiteral("MENU"));
+    FMainMenuShapeButton->setText(Common ? Common->GnuGetText().GetText(QStringLiteral("MENU"))
+                                         : QStringLiteral("MENU"));
     FSwitcher = new TViewSwitcherRibbon(this, FMainPager, FMainNotebook);
     RegisterMainForm();
     AfterRegister();
@@ -378,14 +386,16 @@ void TFormMainOrvex::FormCreate() {
     if (systemState) {
         // The DI tables are chosen only on petrol or with the ignition on.
         for (QWidget* button : {gasTab, pairsTab}) {
-            Binder->BindReadOnly(systemState, button,
-                                 BindingUtils->Handler(&TBindingUtils::EnableOnPetrolOrIgnitionIfParentEnabled_Simple));
+            Binder->BindReadOnly(
+                systemState, button,
+                BindingUtils->Handler(&TBindingUtils::EnableOnPetrolOrIgnitionIfParentEnabled_Simple));
         }
     }
     if (!tarvoDebug) {
         directActions->hide();
     } else if (TVariable* predefined = BindableVariable("DI", "PredefinedSettings")) {
-        Binder->BindReadOnly(predefined, directActions, BindingUtils->Handler(&TBindingUtils::HideOnPredefinedSettings));
+        Binder->BindReadOnly(predefined, directActions,
+                             BindingUtils->Handler(&TBindingUtils::HideOnPredefinedSettings));
     }
     findChild<QWidget*>(QStringLiteral("AdvTbConfigInternal"))->setVisible(tarvoDebug);
     findChild<QWidget*>(QStringLiteral("AdvTbDirectDebug"))->setVisible(diDebug);
@@ -521,8 +531,8 @@ void TFormMainOrvex::PerformResize() {
     FPnlResizingWait->show();
     FPnlResizingWait->repaint();
     ShowContentAfterResize();
-    FMainNotebook->resize(FMainPanelClient->width(),
-                          FMainPanelClient->height() - FMainPanelPager->height() - FMainPanelStatusBar->height());
+    FMainNotebook->resize(FMainPanelClient->width(), FMainPanelClient->height() - FMainPanelPager->height() -
+                                                         FMainPanelStatusBar->height());
     FMainResizeHelper->UpdateTarget();
     if (CommonUi) {
         CommonUi->ResizeControlOverlays();

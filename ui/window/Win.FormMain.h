@@ -112,7 +112,8 @@ protected:
 private:
     void FormCreate();
     void BuildRibbon();
-    TAdvToolBar* AddToolBar(TAdvPage* Page, const char* Name, const char* Caption, const QStringList& Actions);
+    TAdvToolBar* AddToolBar(TAdvPage* Page, const char* Name, const char* Caption,
+                            const QStringList& Actions);
     TAdvGlowButton* AddActionButton(TAdvToolBar* Bar, const QString& ActionName, bool Large);
     TAdvGlowButton* AddMenuButton(TAdvToolBar* Bar, const char* Name, const char* Caption);
     void FormResize();

@@ -44,7 +44,6 @@ TVariable* SiblingOf(const TVariable* Variable) {
     return it == Siblings().Map.end() ? nullptr : it->second;
 }
 
-
 // --- display handlers (plain functions, so twins compare equal)
 
 void MinPetrolTimeText(TVariable* V, QString& Text) {
@@ -94,81 +93,81 @@ void EngineTypeToText(TVariable* V, QString& Text) {
 }
 
 const char* const KEngineTypeCaptions[] = {
-    "Unknown",  // 0
-    "Standard - universal emulation",  // 1
-    "Customized - configurable emulation",  // 2
-    "Standard v2.0 - universal emulation 2018",  // 3
-    "Constant current 0.5A",  // 4
-    "Constant current 1A",  // 5
-    "Constant current 1.5A",  // 6
-    "Constant current 2A",  // 7
-    "Constant current 2.5A",  // 8
-    "Constant current 3A",  // 9
-    "Constant current 3.5A",  // 10
-    "Constant current 4A",  // 11
-    "MAZDA 2.0/2.5 SKYACTIVE <2016 {EZP1-2ohm InAn3: 0,3V} {RL}",  // 12
-    "HONDA 2.4 [K24W] (ECU KEIHIN A68, A97, AK2) {EZP1-2ohm InAn3: 0,3V}",  // 13
-    "RENAULT 1.2T 88kW(120HP) 2015 {EZP1-2ohm InAn3: 0,8V}",  // 14
-    "HYUNDAI/KIA 2.0GDI 122kW(166HP) [G4NC] 2014 {EZP1-2ohm InAn3: 0,49V}",  // 15
-    "VAG 1.2TSI 63kW(85HP) [CBZA] 2010 {EZP1-12ohm InAn3: 1,7V}",  // 16
-    "ALFA ROMEO 1.9/2.0/2.2 JTS - 2BANKS",  // 17
-    "OPEL INSIGNIA 2.0T 162kW(220HP) [AAZA] - ACDelco",  // 18
-    "VAG 1.2TSI 63kW(85HP) [CZJA] [120bar] 2014",  // 19
-    "TOYOTA 2.0 [1AZ-FSE] / 2.4 [2AZ-FSE] 2004 - 2BANKS",  // 20
-    "FORD 1.8 96kW(130HP) SCi 2004",  // 21
-    "FORD 2.0 FlexFuel USA",  // 22
-    "DACIA 1.2T 85kW(115HP) 2013 {EZP1-2ohm InAn3: 0,39V}",  // 23
-    "MAZDA 2.0/2.5 SKYACTIVE >=2016 {EZP1-2ohm InAn3: 0,56V} {RL}",  // 24
-    "HYUNDAI/KIA 2.0TGDI USA 204kW(277HP) 2015 {EZP1-1ohm InAn3: 0,26V}",  // 25
-    "NISSAN 1.2T {EZP1-2ohm InAn3: 0,39V}",  // 26
-    "VOLVO 2.0T USA 180kW(246HP) 2015",  // 27
-    "PEUGEOT 3cyl 1.2T PureTech [VD46] 2018",  // 28
-    "CITROEN 1.6THP 121kW(165HP) [3A5GZ] 2015",  // 29
-    "OPEL 1.4T 112kW(152HP) 2017 [DIGITAL]",  // 30
-    "HYUNDAI/KIA 1.6TGDI 130kW(177HP) 2017 {EZP1-2ohm InAn3: 0,24V}",  // 31
-    "VAG 1.8/2.0 TSI DUAL (DI+MPI) {RL}",  // 32
-    "OPEL 1.6T 125kW(170HP) [ACDelco E39A] 2014",  // 33
-    "RENAULT 1.2T 97kW(132HP) 2016 {EZP1-2ohm InAn3: 0,37V}",  // 34
-    "OPEL 1.5T 121kW(165HP) 2017 [DIGITAL]",  // 35
-    "CHEVROLET 2.4 122kW(166HP) 2013",  // 36
-    "CHEVROLET 2.5 151kW(205HP) 2017 [DIGITAL]",  // 37
-    "HYUNDAI/KIA 2.0GDI USA 141kW(192HP) 2015 {EZP1-1ohm InAn3: 0,30V}",  // 38
-    "RENAULT 1.2T 85kW(115HP) / 87kW(118HP) 2016 {EZP1-2ohm InAn3: 0,33V}",  // 39
-    "NISSAN 1.6T 120kW(163HP) 2016 {EZP1-2ohm InAn3: 0,29V}",  // 40
-    "VAG 2.0 TFSI/FSI [BPJ, BWA, BWT, BGB, BWC]",  // 41
-    "MAZDA 2.5 SKYACTIVE 143kW(194HP) [PYFA] {RL} - HEMI/ECO",  // 42
-    "MAZDA 2.0/2.3T DISI {RL}",  // 43
-    "MAZDA 2.5T SKYACTIVE USA 177kW(245HP) 2017 {EZP1-2ohm InAn3: 0,62V} {RL}",  // 44
-    "HYUNDAI/KIA 1.6GDI 99kW(135HP) 2013",  // 45
-    "PEUGEOT 3cyl 1.2T PureTech [VD56] 2018",  // 46
-    "VAG 3cyl 1.0TSI 70kW(95HP) [DKLA] 2018",  // 47
-    "VAG 1.5TSI 110kW(150HP) [DADA] 2018 - HEMI/ECO",  // 48
-    "VAG 2.0TSI 140kW(190HP) [DKZA] 2018 DUAL (DI+MPI) [DIGITAL] {RL}",  // 49
-    "RENAULT 1.33T 85kW(115HP) 2018 {RL}",  // 50
-    "ALFA ROMEO 2.0T 206kW(280HP) 2018 {R86}",  // 51
-    "FORD 3cyl 1.0 EcoBoost 74kW(100HP) [JHH SFJN] 2019",  // 52
-    "FORD 2.0 EcoBoost 177kW(240HP) [R9CB] 2018 {EZP1-2ohm InAn3: 0,70V}",  // 53
-    "SUBARU 2.0 115kW(156HP) BOXER 2017",  // 54
-    "SUBARU 2.0T 177kW(241HP) BOXER 2018",  // 55
-    "HONDA 2.4 [K24W] (ECU KEIHIN AVM) {EZP1-2ohm InAn3: 0,29V}",  // 56
-    "HYUNDAI/KIA 1.6TGDI 130kW(177HP) 2018 {EZP1-2ohm InAn3: 0,24V}",  // 57
+    "Unknown",                                                                        // 0
+    "Standard - universal emulation",                                                 // 1
+    "Customized - configurable emulation",                                            // 2
+    "Standard v2.0 - universal emulation 2018",                                       // 3
+    "Constant current 0.5A",                                                          // 4
+    "Constant current 1A",                                                            // 5
+    "Constant current 1.5A",                                                          // 6
+    "Constant current 2A",                                                            // 7
+    "Constant current 2.5A",                                                          // 8
+    "Constant current 3A",                                                            // 9
+    "Constant current 3.5A",                                                          // 10
+    "Constant current 4A",                                                            // 11
+    "MAZDA 2.0/2.5 SKYACTIVE <2016 {EZP1-2ohm InAn3: 0,3V} {RL}",                     // 12
+    "HONDA 2.4 [K24W] (ECU KEIHIN A68, A97, AK2) {EZP1-2ohm InAn3: 0,3V}",            // 13
+    "RENAULT 1.2T 88kW(120HP) 2015 {EZP1-2ohm InAn3: 0,8V}",                          // 14
+    "HYUNDAI/KIA 2.0GDI 122kW(166HP) [G4NC] 2014 {EZP1-2ohm InAn3: 0,49V}",           // 15
+    "VAG 1.2TSI 63kW(85HP) [CBZA] 2010 {EZP1-12ohm InAn3: 1,7V}",                     // 16
+    "ALFA ROMEO 1.9/2.0/2.2 JTS - 2BANKS",                                            // 17
+    "OPEL INSIGNIA 2.0T 162kW(220HP) [AAZA] - ACDelco",                               // 18
+    "VAG 1.2TSI 63kW(85HP) [CZJA] [120bar] 2014",                                     // 19
+    "TOYOTA 2.0 [1AZ-FSE] / 2.4 [2AZ-FSE] 2004 - 2BANKS",                             // 20
+    "FORD 1.8 96kW(130HP) SCi 2004",                                                  // 21
+    "FORD 2.0 FlexFuel USA",                                                          // 22
+    "DACIA 1.2T 85kW(115HP) 2013 {EZP1-2ohm InAn3: 0,39V}",                           // 23
+    "MAZDA 2.0/2.5 SKYACTIVE >=2016 {EZP1-2ohm InAn3: 0,56V} {RL}",                   // 24
+    "HYUNDAI/KIA 2.0TGDI USA 204kW(277HP) 2015 {EZP1-1ohm InAn3: 0,26V}",             // 25
+    "NISSAN 1.2T {EZP1-2ohm InAn3: 0,39V}",                                           // 26
+    "VOLVO 2.0T USA 180kW(246HP) 2015",                                               // 27
+    "PEUGEOT 3cyl 1.2T PureTech [VD46] 2018",                                         // 28
+    "CITROEN 1.6THP 121kW(165HP) [3A5GZ] 2015",                                       // 29
+    "OPEL 1.4T 112kW(152HP) 2017 [DIGITAL]",                                          // 30
+    "HYUNDAI/KIA 1.6TGDI 130kW(177HP) 2017 {EZP1-2ohm InAn3: 0,24V}",                 // 31
+    "VAG 1.8/2.0 TSI DUAL (DI+MPI) {RL}",                                             // 32
+    "OPEL 1.6T 125kW(170HP) [ACDelco E39A] 2014",                                     // 33
+    "RENAULT 1.2T 97kW(132HP) 2016 {EZP1-2ohm InAn3: 0,37V}",                         // 34
+    "OPEL 1.5T 121kW(165HP) 2017 [DIGITAL]",                                          // 35
+    "CHEVROLET 2.4 122kW(166HP) 2013",                                                // 36
+    "CHEVROLET 2.5 151kW(205HP) 2017 [DIGITAL]",                                      // 37
+    "HYUNDAI/KIA 2.0GDI USA 141kW(192HP) 2015 {EZP1-1ohm InAn3: 0,30V}",              // 38
+    "RENAULT 1.2T 85kW(115HP) / 87kW(118HP) 2016 {EZP1-2ohm InAn3: 0,33V}",           // 39
+    "NISSAN 1.6T 120kW(163HP) 2016 {EZP1-2ohm InAn3: 0,29V}",                         // 40
+    "VAG 2.0 TFSI/FSI [BPJ, BWA, BWT, BGB, BWC]",                                     // 41
+    "MAZDA 2.5 SKYACTIVE 143kW(194HP) [PYFA] {RL} - HEMI/ECO",                        // 42
+    "MAZDA 2.0/2.3T DISI {RL}",                                                       // 43
+    "MAZDA 2.5T SKYACTIVE USA 177kW(245HP) 2017 {EZP1-2ohm InAn3: 0,62V} {RL}",       // 44
+    "HYUNDAI/KIA 1.6GDI 99kW(135HP) 2013",                                            // 45
+    "PEUGEOT 3cyl 1.2T PureTech [VD56] 2018",                                         // 46
+    "VAG 3cyl 1.0TSI 70kW(95HP) [DKLA] 2018",                                         // 47
+    "VAG 1.5TSI 110kW(150HP) [DADA] 2018 - HEMI/ECO",                                 // 48
+    "VAG 2.0TSI 140kW(190HP) [DKZA] 2018 DUAL (DI+MPI) [DIGITAL] {RL}",               // 49
+    "RENAULT 1.33T 85kW(115HP) 2018 {RL}",                                            // 50
+    "ALFA ROMEO 2.0T 206kW(280HP) 2018 {R86}",                                        // 51
+    "FORD 3cyl 1.0 EcoBoost 74kW(100HP) [JHH SFJN] 2019",                             // 52
+    "FORD 2.0 EcoBoost 177kW(240HP) [R9CB] 2018 {EZP1-2ohm InAn3: 0,70V}",            // 53
+    "SUBARU 2.0 115kW(156HP) BOXER 2017",                                             // 54
+    "SUBARU 2.0T 177kW(241HP) BOXER 2018",                                            // 55
+    "HONDA 2.4 [K24W] (ECU KEIHIN AVM) {EZP1-2ohm InAn3: 0,29V}",                     // 56
+    "HYUNDAI/KIA 1.6TGDI 130kW(177HP) 2018 {EZP1-2ohm InAn3: 0,24V}",                 // 57
     "OPEL INSIGNIA 1.6T 125kW(170HP) [GM DELPHI E80] 2015 {EZP1-2ohm InAn3: 0,60V}",  // 58
-    "NISSAN 1.2T 85kW(115HP) 2016 {EZP1-2ohm InAn3: 0,35V}",  // 59
-    "FORD 2.0 EcoBoost USA 177kW(240HP) 2017 {EZP1-2ohm InAn3: 0,49V}",  // 60
-    "OPEL 1.2T/1.4T/1.5T >=2019 [GM E88] [DIGITAL]",  // 61
-    "LEXUS 2.0T 180kW(245HP) [8AR-FTS DENSO] 2019 DUAL (DI+MPI) {RL}",  // 62
-    "FORD 3cyl 1.5T 110kW(150HP) [YZDA] 2019 DUAL (DI+MPI) - HEMI/ECO",  // 63
-    "FORD 2.0 177kW(240HP) [TPBA] 2010 {EZP1-2ohm InAn3: 4,70V}",  // 64
-    "HYUNDAI/KIA 2.0TGDI [G4KH] {EZP1-1ohm InAn3: 0,62V}",  // 65
-    "Standard + Limiting high voltage spike",  // 66
-    "Standard v2.0 + Limiting high voltage spike",  // 67
-    "Standard Japan + Limiting high voltage spike",  // 68
-    "Standard Japan - universal emulation for MAZDA/HONDA/TOYOTA",  // 69
-    "HONDA 1.5 USA 88kW(120HP) 2015 {RL}",  // 70
-    "TOYOTA 1.2T 85kW(116HP) 2017 {EZP1-2ohm InAn3: 0,70V}",  // 71
-    "MAZDA 2.5 SKYACTIVE USA 143kW(194HP) 2018 [PYFB] {RL} - HEMI/ECO",  // 72
-    "Standard Ford USA - universal emulation for Ford FlexFuel USA",  // 73
-    "Standard Ford USA + Limiting high voltage spike",  // 74
+    "NISSAN 1.2T 85kW(115HP) 2016 {EZP1-2ohm InAn3: 0,35V}",                          // 59
+    "FORD 2.0 EcoBoost USA 177kW(240HP) 2017 {EZP1-2ohm InAn3: 0,49V}",               // 60
+    "OPEL 1.2T/1.4T/1.5T >=2019 [GM E88] [DIGITAL]",                                  // 61
+    "LEXUS 2.0T 180kW(245HP) [8AR-FTS DENSO] 2019 DUAL (DI+MPI) {RL}",                // 62
+    "FORD 3cyl 1.5T 110kW(150HP) [YZDA] 2019 DUAL (DI+MPI) - HEMI/ECO",               // 63
+    "FORD 2.0 177kW(240HP) [TPBA] 2010 {EZP1-2ohm InAn3: 4,70V}",                     // 64
+    "HYUNDAI/KIA 2.0TGDI [G4KH] {EZP1-1ohm InAn3: 0,62V}",                            // 65
+    "Standard + Limiting high voltage spike",                                         // 66
+    "Standard v2.0 + Limiting high voltage spike",                                    // 67
+    "Standard Japan + Limiting high voltage spike",                                   // 68
+    "Standard Japan - universal emulation for MAZDA/HONDA/TOYOTA",                    // 69
+    "HONDA 1.5 USA 88kW(120HP) 2015 {RL}",                                            // 70
+    "TOYOTA 1.2T 85kW(116HP) 2017 {EZP1-2ohm InAn3: 0,70V}",                          // 71
+    "MAZDA 2.5 SKYACTIVE USA 143kW(194HP) 2018 [PYFB] {RL} - HEMI/ECO",               // 72
+    "Standard Ford USA - universal emulation for Ford FlexFuel USA",                  // 73
+    "Standard Ford USA + Limiting high voltage spike",                                // 74
 };
 static_assert(std::size(KEngineTypeCaptions) == static_cast<std::size_t>(EnumCount<TDIEngineType>()));
 
@@ -191,18 +190,21 @@ void SetText(TVariable* V, const QString& Desc, const QString& Hint = QString())
 }  // namespace
 
 const TDIOscChannelType& DIOscChannelType(int Type) {
-    return Type >= 0 && Type < static_cast<int>(std::size(KChannelTypes)) ? KChannelTypes[Type] : KOtherChannelType;
+    return Type >= 0 && Type < static_cast<int>(std::size(KChannelTypes)) ? KChannelTypes[Type]
+                                                                          : KOtherChannelType;
 }
 
 const char* TDevStateDI::EngineTypeCaption(int Value) {
-    return Value >= 0 && Value < static_cast<int>(std::size(KEngineTypeCaptions)) ? KEngineTypeCaptions[Value] : "";
+    return Value >= 0 && Value < static_cast<int>(std::size(KEngineTypeCaptions)) ? KEngineTypeCaptions[Value]
+                                                                                  : "";
 }
 
 QString TDevStateDI::EngineTypeText(int Value) {
     if (Value >= 0 && Value < static_cast<int>(std::size(KEngineTypeCaptions))) {
         return Translate(KEngineTypeCaptions[Value]);
     }
-    return Format(QStringLiteral("[%d]  %s"), {Value, Translate("Unsupported petrol injectors emulation type")});
+    return Format(QStringLiteral("[%d]  %s"),
+                  {Value, Translate("Unsupported petrol injectors emulation type")});
 }
 
 // ------------------------------------------------------------------------------------------------
@@ -225,8 +227,8 @@ TDISubstPoint::TDISubstPoint(TDevStateDI* AOwner, const QString& AName, std::int
                              std::int8_t DefaultOffset)
     : TVariablesHolder(AOwner, AName) {
     FFirstVariableIndex = AOwner->VariableCount();
-    FMult = TShortIntVariable::CreateParam(AOwner, MemberVarName(AName + QStringLiteral("_Mult")), DefaultMult,
-                                           QStringLiteral("%"));
+    FMult = TShortIntVariable::CreateParam(AOwner, MemberVarName(AName + QStringLiteral("_Mult")),
+                                           DefaultMult, QStringLiteral("%"));
     FMult->SetCustomFormatting(QStringLiteral("%.1f"), TValueToStringConversion(&SubstMultText));
     FOffset = TShortIntVariable::CreateParam(AOwner, MemberVarName(AName + QStringLiteral("_Offset")),
                                              DefaultOffset, QStringLiteral("us"));
@@ -239,8 +241,8 @@ void TDISubstPoint::ResetDefault() {
     FOffset->ResetDefault(true);
 }
 
-TDIPetrolDoseCoeffPoint::TDIPetrolDoseCoeffPoint(TDevStateDI* AOwner, const QString& AName, double DefaultPress,
-                                                 std::int8_t DefaultCoefficient)
+TDIPetrolDoseCoeffPoint::TDIPetrolDoseCoeffPoint(TDevStateDI* AOwner, const QString& AName,
+                                                 double DefaultPress, std::int8_t DefaultCoefficient)
     : TVariablesHolder(AOwner, AName) {
     FFirstVariableIndex = AOwner->VariableCount();
     FPressure = TDoubleVariable::CreateParam(AOwner, MemberVarName(QStringLiteral("Pressure")), DefaultPress,
@@ -275,7 +277,8 @@ TDIOscilloscopeOptions::TDIOscilloscopeOptions(TDevStateDI* AOwner, const QStrin
     FDIOscXOffset->SetCustomFormatting(QStringLiteral("%d"), TValueToStringConversion(&XOffsetText));
     FDIOscTriggerAtd = byteParam("DIOscTriggerAtd", 50);
     FDIOscTriggerSampleCount = byteParam("DIOscTriggerSampleCount", 15);
-    FDIOscTriggerSampleCount->SetCustomFormatting(QStringLiteral("%d"), TValueToStringConversion(&TimesTenUsText));
+    FDIOscTriggerSampleCount->SetCustomFormatting(QStringLiteral("%d"),
+                                                  TValueToStringConversion(&TimesTenUsText));
     FDIOscChannel1Type = byteParam("DIOscChannel1Type", 0);
     FDIOscChannel2Type = byteParam("DIOscChannel2Type", 1);
     FDIOscTimeout = wordParam("DIOscTimeout", 1000, "ms");
@@ -293,24 +296,30 @@ TEngineConfig::TEngineConfig(TDevStateDI* AOwner, const QString& AName, TSection
     AOwner->VariableSection(Section);
     AOwner->ModuleVersion(1);
     FFirstVariableIndex = AOwner->VariableCount();
-    auto member = [this](const char* Member) { return HolderName() + QLatin1Char('_') + QString::fromLatin1(Member); };
+    auto member = [this](const char* Member) {
+        return HolderName() + QLatin1Char('_') + QString::fromLatin1(Member);
+    };
     auto name = [this](const char* Member) { return MemberVarName(QString::fromLatin1(Member)); };
-    auto nameN = [this](const char* Member, int N) { return MemberVarNameF(QString::fromLatin1(Member), {N}); };
+    auto nameN = [this](const char* Member, int N) {
+        return MemberVarNameF(QString::fromLatin1(Member), {N});
+    };
     FDIConfigParams1Xgate = TBoolByteVariable::CreateParam(AOwner, name("DIConfigParams1Xgate"), 0);
     const char* const bits[] = {"DICutSpikeActive", "DISpikeCurrentEmul", "DIUseCustomCutSpikeDelay",
                                 "DIDiffCutOnNextInjs"};
-    FDIConfigParams1Xgate->CreateMaskedVariables(AOwner, {member(bits[0]), member(bits[1]), member(bits[2]),
-                                                          member(bits[3])});
+    FDIConfigParams1Xgate->CreateMaskedVariables(
+        AOwner, {member(bits[0]), member(bits[1]), member(bits[2]), member(bits[3])});
     TBoolByteVariable** fields[] = {&FDICutSpikeActive, &FDISpikeCurrentEmul, &FDIUseCustomCutSpikeDelay,
                                     &FDIDiffCutOnNextInjs};
     for (std::size_t b = 0; b < std::size(bits); ++b) {
-        *fields[b] = dynamic_cast<TBoolByteVariable*>(FDIConfigParams1Xgate->GetMaskedVariable(member(bits[b])));
+        *fields[b] =
+            dynamic_cast<TBoolByteVariable*>(FDIConfigParams1Xgate->GetMaskedVariable(member(bits[b])));
     }
     FDIDelayEmulTrans = TByteVariable::CreateParam(AOwner, name("DIDelayEmulTrans"), 0, QStringLiteral("us"));
     FDIDelayEmulTrans->SetCustomFormatting(QStringLiteral("%d"), TValueToStringConversion(&TimesTenUsText));
     FDIEmulCurrSrcPointCount = TByteVariable::CreateParam(AOwner, name("DIEmulCurrSrcPointCount"), 0);
     for (int i = 0; i < FCurrSrcArrayCount; ++i) {
-        auto* loop = TByteVariable::CreateParam(AOwner, nameN("DIEmulLoopCurrSrc_%d", i), 0, QStringLiteral("us"));
+        auto* loop =
+            TByteVariable::CreateParam(AOwner, nameN("DIEmulLoopCurrSrc_%d", i), 0, QStringLiteral("us"));
         if (i == 0) {
             FLinks.Link(loop, FDICutSpikeActive);
         }
@@ -318,7 +327,8 @@ TEngineConfig::TEngineConfig(TDevStateDI* AOwner, const QString& AName, TSection
         FDIEmulLoopCurrSrc.push_back(loop);
     }
     for (int i = 0; i < FCurrSrcArrayCount; ++i) {
-        auto* atd = TByteVariable::CreateParam(AOwner, nameN("DIEmulAtdCurrSrc_%d", i), 0, QStringLiteral("A"));
+        auto* atd =
+            TByteVariable::CreateParam(AOwner, nameN("DIEmulAtdCurrSrc_%d", i), 0, QStringLiteral("A"));
         atd->SetCustomFormatting(QStringLiteral("%.2f"), TValueToStringConversion(&AtdCurrText));
         FDIEmulAtdCurrSrc.push_back(atd);
     }
@@ -334,10 +344,13 @@ TEngineConfig::TEngineConfig(TDevStateDI* AOwner, const QString& AName, TSection
                 TBoolByteVariable::CreateLocal(AOwner, nameN("DILocalEmulCurrSrcActivePoints_%d", i)));
         }
         FDILocalFullOpen = TBoolByteVariable::CreateLocal(AOwner, name("DILocalFullOpen"));
-        FDILocalDelayEmulTrans = TByteVariable::CreateLocal(AOwner, name("DILocalDelayEmulTrans"), QStringLiteral("us"));
-        FDILocalDelayEmulTrans->SetCustomFormatting(QStringLiteral("%d"), TValueToStringConversion(&TimesTenUsText));
+        FDILocalDelayEmulTrans =
+            TByteVariable::CreateLocal(AOwner, name("DILocalDelayEmulTrans"), QStringLiteral("us"));
+        FDILocalDelayEmulTrans->SetCustomFormatting(QStringLiteral("%d"),
+                                                    TValueToStringConversion(&TimesTenUsText));
         FDILocalCutDelay = TBoolByteVariable::CreateLocal(AOwner, name("DILocalCutDelay"));
-        FDILocalEmulTransDelayActive = TBoolByteVariable::CreateLocal(AOwner, name("DILocalEmulTransDelayActive"));
+        FDILocalEmulTransDelayActive =
+            TBoolByteVariable::CreateLocal(AOwner, name("DILocalEmulTransDelayActive"));
         FDILocalChanged = TBoolByteVariable::CreateLocal(AOwner, name("DILocalChanged"));
     }
     FLastVariableIndex = AOwner->VariableCount() - 1;
@@ -364,7 +377,7 @@ TEngineConfig::TEngineConfig(TDevStateDI* AOwner, const QString& AName, TSection
 TEngineConfig* TEngineConfig::CreateLocal(TDevStateDI* AOwner, const QString& AName, TSectionName Section,
                                           std::uint8_t ACurrSrcArrayLength, bool bCreateLocalVars) {
     auto* holder = TVariablesHolder::Create<TEngineConfig>(AOwner, AName, Section, ACurrSrcArrayLength,
-                                                          bCreateLocalVars);
+                                                           bCreateLocalVars);
     for (int i = holder->FirstVariableIndex(); i <= holder->LastVariableIndex(); ++i) {
         TVariable* v = AOwner->GetVariableByIndex(i);
         if (v->Persistable()) {
@@ -544,8 +557,8 @@ void TDevStateDI::InitializeVariables() {
     FDISessionBits = TBoolByteVariable::Create(this, VarName(QStringLiteral("DISessionBits")));
     CreateReadings();
     CreateConfig();
-    EngineConfigSelected = TVariablesHolder::Create<TEngineConfig>(this, QStringLiteral("EngineConfigSelected"),
-                                                                   snDIEngineSelected, 8, true);
+    EngineConfigSelected = TVariablesHolder::Create<TEngineConfig>(
+        this, QStringLiteral("EngineConfigSelected"), snDIEngineSelected, 8, true);
     EngineConfigCustom = TVariablesHolder::Create<TEngineConfig>(this, QStringLiteral("EngineConfigCustom"),
                                                                  snDIEngineCustom, 8, true);
     CreateOscilloscope();
@@ -570,7 +583,8 @@ void TDevStateDI::CreateReadings() {
                 auto& times = gas ? FDIRealTimeGas : FDIRealTimePetrol;
                 for (int c = Low; c <= High; ++c) {
                     times[static_cast<std::size_t>(w)][static_cast<std::size_t>(c)] =
-                        ms(Format(gas ? QStringLiteral("DIRealTimeW%dGas_%d") : QStringLiteral("DIRealTimeW%dPetrol_%d"),
+                        ms(Format(gas ? QStringLiteral("DIRealTimeW%dGas_%d")
+                                      : QStringLiteral("DIRealTimeW%dPetrol_%d"),
                                   {w, c}));
                 }
             }
@@ -591,21 +605,24 @@ void TDevStateDI::CreateReadings() {
                QStringLiteral("DIIsPetrolAdding6"), QStringLiteral("DIIsPetrolAdding7"),
                QStringLiteral("DIIsPetrolAddingSwitchGas"), QStringLiteral("DIIsPetrolAdding9")});
     windows(1, 4, 1, 4);
-    FDISpikeWidthTime = TDoubleVariable::Create(this, VarName(QStringLiteral("DISpikeWidthTime")), QStringLiteral("us"), 2);
+    FDISpikeWidthTime =
+        TDoubleVariable::Create(this, VarName(QStringLiteral("DISpikeWidthTime")), QStringLiteral("us"), 2);
     FDISpikeWidthTime->SetOnRawToValue(Conv(&TModuleCommon::RawWordTicksToDoubleTimeMicros));
     FDISpikeWidthTime->PutDisplayFormat(QStringLiteral("%.0f"));
     for (int j = 1; j <= 4; ++j) {
-        FDIRealCalculatedDose[static_cast<std::size_t>(j)] = ms(Format(QStringLiteral("DIRealCalculatedDose_%d"), {j}));
+        FDIRealCalculatedDose[static_cast<std::size_t>(j)] =
+            ms(Format(QStringLiteral("DIRealCalculatedDose_%d"), {j}));
     }
-    FDIRealActualAngle = TWordVariable::Create(this, VarName(QStringLiteral("DIRealActualAngle")), QStringLiteral("deg"));
+    FDIRealActualAngle =
+        TWordVariable::Create(this, VarName(QStringLiteral("DIRealActualAngle")), QStringLiteral("deg"));
     FDIRealAvgRawTb = ms(QStringLiteral("DIRealAvgRawTb"));
     FDIRealAvgSubstTb = ms(QStringLiteral("DIRealAvgSubstTb"));
     FDIRealAvgSubstRawTb = ms(QStringLiteral("DIRealAvgSubstRawTb"));
     FDIReadingsBits2 = flags("DIReadingsBits2");
     FDIReadingsBits2->CreateMaskedVariables(
         this, {QStringLiteral("DIRealReadingsTimeout"), QStringLiteral("DIShortSecondGasTime")});
-    FDIActualPetrolDoseCoeff =
-        TShortIntVariable::Create(this, VarName(QStringLiteral("DIActualPetrolDoseCoeff")), QStringLiteral("%"));
+    FDIActualPetrolDoseCoeff = TShortIntVariable::Create(
+        this, VarName(QStringLiteral("DIActualPetrolDoseCoeff")), QStringLiteral("%"));
     FDISpikeBeforeEndEdge = flags("DISpikeBeforeEndEdge");
     FDISpikeBeforeEndEdge->CreateMaskedVariables(this, QStringLiteral("DISpikeBeforeEndEdge_cyl%d"), 1, 8);
     for (int k = 1; k <= 4; ++k) {
@@ -615,7 +632,8 @@ void TDevStateDI::CreateReadings() {
     ModuleVersion(4);
     windows(5, 6, 1, 4);
     for (int j = 5; j <= 6; ++j) {
-        FDIRealCalculatedDose[static_cast<std::size_t>(j)] = ms(Format(QStringLiteral("DIRealCalculatedDose_%d"), {j}));
+        FDIRealCalculatedDose[static_cast<std::size_t>(j)] =
+            ms(Format(QStringLiteral("DIRealCalculatedDose_%d"), {j}));
     }
     for (int k = 5; k <= 6; ++k) {
         FDISpaceBetweenPetrolInj1Inj[static_cast<std::size_t>(k)] =
@@ -627,8 +645,8 @@ void TDevStateDI::CreateReadings() {
     FDIWasSecondGasInj->CreateMaskedVariables(this, QStringLiteral("DIWasSecondGasInjCyl%d"), 1, 8);
     ModuleVersion(7);
     FDIWasSecondGasInjThresholdSkip = flags("DIWasSecondGasInjThresholdSkip");
-    FDIWasSecondGasInjThresholdSkip->CreateMaskedVariables(this, QStringLiteral("DIWasSecondGasInjThresholdSkipCyl%d"),
-                                                           1, 8);
+    FDIWasSecondGasInjThresholdSkip->CreateMaskedVariables(
+        this, QStringLiteral("DIWasSecondGasInjThresholdSkipCyl%d"), 1, 8);
     FDIBitsInfoToSoft2 = flags("DIBitsInfoToSoft2");
     FDICutSpikeTimeout = flags("DICutSpikeTimeout");
     FDICutSpikeTimeout->CreateMaskedVariables(this, QStringLiteral("DICutSpikeTimeout_cyl%d"), 1, 8);
@@ -673,22 +691,26 @@ void TDevStateDI::CreateConfig() {
     for (int n = 1; n <= 4; ++n) {
         auto* rpm = TDoubleVariable::CreateParam(this, VarName(numbered("DIAngleGasDelayRpm_%d", n)), 0,
                                                  QStringLiteral("r/min"), 1);
-        rpm->SetEvents(Conv(&TModuleCommon::RawByteMult25ToByteValue), Conv(&TModuleCommon::ValueByteDiv25ToRawByte));
+        rpm->SetEvents(Conv(&TModuleCommon::RawByteMult25ToByteValue),
+                       Conv(&TModuleCommon::ValueByteDiv25ToRawByte));
         rpm->PutDisplayFormat(QStringLiteral("%.0f"));
         FDIAngleGasDelayRpm[static_cast<std::size_t>(n)] = rpm;
     }
     for (int n = 1; n <= 4; ++n) {
-        FDIAngleGasDelayAngle[static_cast<std::size_t>(n)] = wordParam(numbered("DIAngleGasDelayAngle_%d", n), 0, "deg");
+        FDIAngleGasDelayAngle[static_cast<std::size_t>(n)] =
+            wordParam(numbered("DIAngleGasDelayAngle_%d", n), 0, "deg");
     }
     FDIRefDelay = wordParam(QStringLiteral("DIRefDelay"), 0, "deg");
     FDIMinPetrolTime = byteParam(QStringLiteral("DIMinPetrolTime"), 0, "us");
-    FDIMinPetrolTime->SetCustomFormatting(QStringLiteral("%.1f"), TValueToStringConversion(&MinPetrolTimeText));
+    FDIMinPetrolTime->SetCustomFormatting(QStringLiteral("%.1f"),
+                                          TValueToStringConversion(&MinPetrolTimeText));
     FDICyclesToPetrolOnCutOff = byteParam(QStringLiteral("DICyclesToPetrolOnCutOff"), 1);
     FDICylinderGasTab[9] = byteParam(QStringLiteral("DIGasTabExtdIdx"), 1);
     FDICylinderPairTab[9] = byteParam(QStringLiteral("DIPairsTabExtdIdx"), 1);
     for (int i = 1; i <= 5; ++i) {
-        FDIPetrolDoseCoeffPoints[static_cast<std::size_t>(i)] = TVariablesHolder::Create<TDIPetrolDoseCoeffPoint>(
-            this, numbered("DIPetrolDoseCoeffPoints_%d", i), (i - 1) * 1.245, 0);
+        FDIPetrolDoseCoeffPoints[static_cast<std::size_t>(i)] =
+            TVariablesHolder::Create<TDIPetrolDoseCoeffPoint>(this, numbered("DIPetrolDoseCoeffPoints_%d", i),
+                                                              (i - 1) * 1.245, 0);
     }
     ModuleVersion(4);
     for (int w = 5; w <= 6; ++w) {
@@ -698,7 +720,8 @@ void TDevStateDI::CreateConfig() {
     FDIConfigPetrolAddSwitchGasBase = byteParam(QStringLiteral("DIConfigPetrolAddSwitchGasBase"), 255, "us");
     FDIConfigPetrolAddSwitchGasStep = byteParam(QStringLiteral("DIConfigPetrolAddSwitchGasStep"), 5, "us");
     FDIConfigUserEmulationDelay = byteParam(QStringLiteral("DIConfigUserEmulationDelay"), 0, "us");
-    FDIConfigUserEmulationDelay->SetCustomFormatting(QStringLiteral("%d"), TValueToStringConversion(&TimesTenUsText));
+    FDIConfigUserEmulationDelay->SetCustomFormatting(QStringLiteral("%d"),
+                                                     TValueToStringConversion(&TimesTenUsText));
     FDIConfigAutoRetACDelcoRpm = wordParam(QStringLiteral("DIConfigAutoRetACDelcoRpm"), 65535, "r/min");
     FDIConfigAutoRetACDelcoInput1 = TDoubleVariable::CreateParam(
         this, VarName(QStringLiteral("DIConfigAutoRetACDelcoInput1")), 0.9, QStringLiteral("V"), 2);
@@ -717,7 +740,8 @@ void TDevStateDI::CreateConfig() {
         FDICutSpikeNextInjsUser[static_cast<std::size_t>(i)] =
             TSmallIntVariable::CreateParam(this, VarName(numbered("DICutSpikeNextInjsUser_%d", i)), 0);
     }
-    FDISecondGasInjThreshold = Conversions().InjTimeMsParam(this, VarName(QStringLiteral("DISecondGasInjThreshold")), 0.25);
+    FDISecondGasInjThreshold =
+        Conversions().InjTimeMsParam(this, VarName(QStringLiteral("DISecondGasInjThreshold")), 0.25);
     ModuleVersion(1);
 
     // Dependants: each dose refreshes the next window's; the reference delay its angles; the user
@@ -726,8 +750,8 @@ void TDevStateDI::CreateConfig() {
         FDIRealCalculatedDose[static_cast<std::size_t>(j)]->AddDependentVariables(
             {FDIRealCalculatedDose[static_cast<std::size_t>(j + 1)]});
     }
-    FDIRefDelay->AddDependentVariables(
-        {FDIAngleGasDelayAngle[1], FDIAngleGasDelayAngle[2], FDIAngleGasDelayAngle[3], FDIAngleGasDelayAngle[4]});
+    FDIRefDelay->AddDependentVariables({FDIAngleGasDelayAngle[1], FDIAngleGasDelayAngle[2],
+                                        FDIAngleGasDelayAngle[3], FDIAngleGasDelayAngle[4]});
     FDIConfigUserCutSpikeDelay->AddDependentVariables(
         TVariables(FDICutSpikeNextInjsUser.begin(), FDICutSpikeNextInjsUser.end()));
 }
@@ -762,12 +786,15 @@ void TDevStateDI::CreateOscilloscope() {
     for (const auto& set : sets) {
         ModuleVersion(set.From);
         VariableSection(set.Section);
-        FOscOptions[set.Channel] = TVariablesHolder::Create<TDIOscilloscopeOptions>(this, QString::fromLatin1(set.Name));
+        FOscOptions[set.Channel] =
+            TVariablesHolder::Create<TDIOscilloscopeOptions>(this, QString::fromLatin1(set.Name));
     }
     ModuleVersion(1);
     VariableSection(snDIOscilloscopeOptionsCustom);
-    FDIOscTriggerChannel = TByteVariable::CreateParam(this, VarName(QStringLiteral("DIOscTriggerChannel")), 2);
-    FOscOptions[otcLocalCustom] = TVariablesHolder::Create<TDIOscilloscopeOptions>(this, QStringLiteral("OscOptionsCustom"));
+    FDIOscTriggerChannel =
+        TByteVariable::CreateParam(this, VarName(QStringLiteral("DIOscTriggerChannel")), 2);
+    FOscOptions[otcLocalCustom] =
+        TVariablesHolder::Create<TDIOscilloscopeOptions>(this, QStringLiteral("OscOptionsCustom"));
     VariableSection(snDIOscilloscopeParams);
     FDIOscSampleCount = TWordVariable::Create(this, VarName(QStringLiteral("DIOscSampleCount")));
     for (int k = 1; k <= 8; ++k) {
@@ -781,11 +808,12 @@ void TDevStateDI::CreateDiagnostics() {
     ModuleVersion(1);
     VariableSection(snDITimeModel);
     for (int n = 1; n <= 8; ++n) {
-        FDIRealModelTimePetrol[static_cast<std::size_t>(n)] = ms(Format(QStringLiteral("DIRealModelTimePetrol_%d"), {n}));
+        FDIRealModelTimePetrol[static_cast<std::size_t>(n)] =
+            ms(Format(QStringLiteral("DIRealModelTimePetrol_%d"), {n}));
     }
     VariableSection(snDIReadingsErrors);
-    const char* const errors[] = {"DITrueStartEdgeError",  "DITrueEndEdgeError", "DIFalseStartEdgeError",
-                                  "DIFalseEndEdgeError",   "DISpikeWasIgnored",  "DISpikePairedDetected"};
+    const char* const errors[] = {"DITrueStartEdgeError", "DITrueEndEdgeError", "DIFalseStartEdgeError",
+                                  "DIFalseEndEdgeError",  "DISpikeWasIgnored",  "DISpikePairedDetected"};
     for (std::size_t e = 0; e < std::size(errors); ++e) {
         const QString name = QString::fromLatin1(errors[e]);
         FDIReadingsErrors[e] = TBoolByteVariable::Create(this, VarName(name));
@@ -793,11 +821,13 @@ void TDevStateDI::CreateDiagnostics() {
     }
     VariableSection(snDITimeInjectorGas);
     for (int n = 1; n <= 8; ++n) {
-        FDITimeInjectorGas[static_cast<std::size_t>(n)] = ms(Format(QStringLiteral("DITimeInjectorGas_%d"), {n}));
+        FDITimeInjectorGas[static_cast<std::size_t>(n)] =
+            ms(Format(QStringLiteral("DITimeInjectorGas_%d"), {n}));
     }
     VariableSection(snDITimeTempInjectorGas);
     for (int n = 1; n <= 8; ++n) {
-        FDITimeTempInjectorGas[static_cast<std::size_t>(n)] = ms(Format(QStringLiteral("DITimeTempInjectorGas_%d"), {n}));
+        FDITimeTempInjectorGas[static_cast<std::size_t>(n)] =
+            ms(Format(QStringLiteral("DITimeTempInjectorGas_%d"), {n}));
     }
     ModuleVersion(5);
     VariableSection(snDIDeltaRawTbCyl);
@@ -808,7 +838,8 @@ void TDevStateDI::CreateDiagnostics() {
         FDIRealDeltaRawTbCyl[static_cast<std::size_t>(n)] = v;
     }
     ModuleVersion(7);
-    const std::pair<TSectionName, int> halves[] = {{snDIsecondGasInjTimes4cyl, 1}, {snDIsecondGasInjTimes8cyl, 5}};
+    const std::pair<TSectionName, int> halves[] = {{snDIsecondGasInjTimes4cyl, 1},
+                                                   {snDIsecondGasInjTimes8cyl, 5}};
     const std::pair<std::array<TDoubleVariable*, 9>*, const char*> kinds[] = {
         {&FDITimeSecondGasCalcTime, "DITimeSecondGasCalcTime_%d"},
         {&FDITimeSecondGasDoseTime, "DITimeSecondGasDoseTime_%d"},
@@ -854,7 +885,8 @@ void TDevStateDI::DeclareBitFields(TBitFieldTable& Fields) {
     ORVEX_BIT_FIELD(Fields, FDISecondGasInjDouble);
     for (std::size_t n = 1; n <= 8; ++n) {
         Fields.Add(QStringLiteral("FDIWasSecondGasInjCyl%1").arg(n), FDIWasSecondGasInjCyl[n]);
-        Fields.Add(QStringLiteral("FDIWasSecondGasInjThresholdSkipCyl%1").arg(n), FDIWasSecondGasInjThresholdSkipCyl[n]);
+        Fields.Add(QStringLiteral("FDIWasSecondGasInjThresholdSkipCyl%1").arg(n),
+                   FDIWasSecondGasInjThresholdSkipCyl[n]);
     }
 }
 
@@ -893,17 +925,20 @@ void TDevStateDI::SetTexts() {
         }
         FDIRealCalculatedDose[w]->PutVarDesc(
             Format(QStringLiteral("%s %s%d"), {Translate("Calc. dose"), inj, static_cast<int>(w)}));
-        FDISpaceBetweenPetrolInj1Inj[w]->PutVarDesc(Translate("Petrol inj. space") + QStringLiteral(" 1-%1").arg(w));
+        FDISpaceBetweenPetrolInj1Inj[w]->PutVarDesc(Translate("Petrol inj. space") +
+                                                    QStringLiteral(" 1-%1").arg(w));
     }
     SetText(FDIRealAvgRawTb, QStringLiteral("Avg. raw P"),
-            Format(QStringLiteral("%s (%s)"), {Translate("Average petrol injection raw time"), Translate("Direct injection")}));
+            Format(QStringLiteral("%s (%s)"),
+                   {Translate("Average petrol injection raw time"), Translate("Direct injection")}));
     auto substHint = [](const char* Subject) {
         return Format(QStringLiteral("%s: %s - %s -> %s"),
                       {Translate(Subject), Translate("Correction for another injections in the cycle"),
                        Translate("Adding petrol"), Translate("Direct injection")});
     };
     SetText(FDIRealAvgSubstTb, QStringLiteral("*Avg. SubP"), substHint("Average petrol dose"));
-    SetText(FDIRealAvgSubstRawTb, QStringLiteral("*Avg. SubRawP"), substHint("Average petrol injection raw time"));
+    SetText(FDIRealAvgSubstRawTb, QStringLiteral("*Avg. SubRawP"),
+            substHint("Average petrol injection raw time"));
     SetText(FDIShortGasTimeAfterW1, QStringLiteral("Gas injs. no concat."),
             Translate("No concatenation for another gas injections in the cycle") + QStringLiteral(" - ") +
                 Translate("Short gas injector open time"));
@@ -915,11 +950,12 @@ void TDevStateDI::SetTexts() {
                 Translate("Check efficiency of the gas system for high loads."));
     SetText(FDICutSpikeTimeout, QStringLiteral("Limit. timeout"),
             Translate("Timeout of limiting high voltage spike has occurred") + item +
-                Translate("Check actual parameters of limiting high voltage spike mechanism") + QStringLiteral(": \"") +
-                Translate("Time") + QStringLiteral("\", \"") + Translate("Current") + QStringLiteral("\", \"") +
-                Translate("Different limiting for another injs.") + QStringLiteral("\""));
-    const QString overlap = Translate("Fuel overlap (petrol-gas) uses the mechanism of petrol adding") +
-                            QStringLiteral(".\r\n");
+                Translate("Check actual parameters of limiting high voltage spike mechanism") +
+                QStringLiteral(": \"") + Translate("Time") + QStringLiteral("\", \"") + Translate("Current") +
+                QStringLiteral("\", \"") + Translate("Different limiting for another injs.") +
+                QStringLiteral("\""));
+    const QString overlap =
+        Translate("Fuel overlap (petrol-gas) uses the mechanism of petrol adding") + QStringLiteral(".\r\n");
     FDIConfigPetrolAddSwitchGasBase->PutVarExtra(
         overlap + Translate("Initial petrol adding at the start of the switching of a given cylinder") +
         QStringLiteral("."));
@@ -927,8 +963,10 @@ void TDevStateDI::SetTexts() {
         overlap + Translate("Step decreasing petrol share every work cycle of given petrol injector") +
         QStringLiteral("."));
     SetText(FDISpikeWidthTime, QStringLiteral("Spike width"));
-    SetText(FDIRealActualAngle, QStringLiteral("Actual angle"), QStringLiteral("Actual value of gas angle offset"));
-    SetText(FDIActualPetrolDoseCoeff, QStringLiteral("Dose coefficient"), QStringLiteral("Actual petrol dose coefficient"));
+    SetText(FDIRealActualAngle, QStringLiteral("Actual angle"),
+            QStringLiteral("Actual value of gas angle offset"));
+    SetText(FDIActualPetrolDoseCoeff, QStringLiteral("Dose coefficient"),
+            QStringLiteral("Actual petrol dose coefficient"));
     SetText(FDIRealDeltaAvgRawTb, QStringLiteral(".Avg. Raw P Delta"));
     SetText(FDIWasSecondGasInj, QStringLiteral("*SecGasInj"));
     SetText(FDIWasSecondGasInjThresholdSkip, QStringLiteral("*SecGasInjSkip"));
@@ -940,8 +978,9 @@ void TDevStateDI::SetTexts() {
     SetText(FDINoPetrolDoseForCalcGas, QStringLiteral("*NoPetrolDose"),
             QStringLiteral("Zero petrol dose was used to calculate gas injection time"));
     SetText(FDISkipSubstractWhenCalcGas, QStringLiteral("*SkipSubstract"),
-            QStringLiteral("When calculating gas injection time, it was not possible to subtract entire correction "
-                           "for another injections in the cycle"));
+            QStringLiteral(
+                "When calculating gas injection time, it was not possible to subtract entire correction "
+                "for another injections in the cycle"));
     SetText(FDIIsPetrolAdding, QStringLiteral("*Petrol add 1"));
     SetText(FDIIsPetrolAdding6, QStringLiteral("*Petrol add 2"));
     SetText(FDIIsPetrolAdding7, QStringLiteral("*Petrol add 3"));
@@ -979,7 +1018,8 @@ void TUIStateDI::InitializeVariables() {
         return V;
     };
 
-    FDILocalAvgRawTbW1 = TSingleVariable::CreateLocal(this, VarName(QStringLiteral("DILocalAvgRawTbW1")), QStringLiteral("ms"));
+    FDILocalAvgRawTbW1 = TSingleVariable::CreateLocal(this, VarName(QStringLiteral("DILocalAvgRawTbW1")),
+                                                      QStringLiteral("ms"));
     for (std::size_t n = 1; n <= 8; ++n) {
         FDILocalActInjTimesCount[n] = byte(QStringLiteral("DILocalActInjTimesCount_%1_DI").arg(n));
     }
@@ -1008,8 +1048,10 @@ void TUIStateDI::InitializeVariables() {
     FDILocalNoChangeGasPairsTab = flag(QStringLiteral("DILocalNoChangeGasPairsTab"));
     FDILocalNoChangeCustomValues = flag(QStringLiteral("DILocalNoChangeCustomValues"));
     FDILocalNoChangeEmulation = flag(QStringLiteral("DILocalNoChangeEmulation"));
-    for (TVariable* v : {static_cast<TVariable*>(FDILocalNoExtraDetect), static_cast<TVariable*>(FDILocalNoChangeGasPairsTab),
-                         static_cast<TVariable*>(FDILocalNoChangeCustomValues), static_cast<TVariable*>(FDILocalNoChangeEmulation)}) {
+    for (TVariable* v : {static_cast<TVariable*>(FDILocalNoExtraDetect),
+                         static_cast<TVariable*>(FDILocalNoChangeGasPairsTab),
+                         static_cast<TVariable*>(FDILocalNoChangeCustomValues),
+                         static_cast<TVariable*>(FDILocalNoChangeEmulation)}) {
         notReset(v);
     }
     FDILocalOscAutoMode_UI = flag(QStringLiteral("DILocalOscAutoMode_UI"));
@@ -1024,10 +1066,12 @@ void TUIStateDI::InitializeVariables() {
         FDILocalIsSuspiciousPetrolTime[n] = flag(QStringLiteral("DILocalIsSuspiciousPetrolTime_%1").arg(n));
     }
     for (std::size_t n = 1; n <= 8; ++n) {
-        FDILocalSavedSuspiciousPetrolTime[n] = ms(QStringLiteral("DILocalSavedSuspiciousPetrolTime_%1").arg(n));
+        FDILocalSavedSuspiciousPetrolTime[n] =
+            ms(QStringLiteral("DILocalSavedSuspiciousPetrolTime_%1").arg(n));
     }
     for (std::size_t n = 1; n <= 8; ++n) {
-        FDILocalSuspPetrolTimeInjectionNum[n] = byte(QStringLiteral("DILocalSuspPetrolTimeInjectionNum_%1").arg(n));
+        FDILocalSuspPetrolTimeInjectionNum[n] =
+            byte(QStringLiteral("DILocalSuspPetrolTimeInjectionNum_%1").arg(n));
     }
     FDILocalSelectedCylSuspiciousPetrolTime = flag(QStringLiteral("DILocalSelectedCylSuspiciousPetrolTime"));
     FDILocalIsAnySuspiciousPetrolTime = flag(QStringLiteral("DILocalIsAnySuspiciousPetrolTime"));
@@ -1076,18 +1120,21 @@ void TUIStateDI::Merge(bool DevStateOnly) {
 
 void TUIStateDI::SetLocalTexts() {
     for (std::size_t k = 1; k <= 6; ++k) {
-        FDILocalTrueInjTime[k]->PutVarDesc(Format(QStringLiteral("%s%d"), {Translate("Inj"), static_cast<int>(k)}));
+        FDILocalTrueInjTime[k]->PutVarDesc(
+            Format(QStringLiteral("%s%d"), {Translate("Inj"), static_cast<int>(k)}));
     }
     for (std::size_t n = 1; n <= 8; ++n) {
         const int c = static_cast<int>(n);
         SetText(FDILocalActInjTimesCount[n],
                 Format(QStringLiteral("%s: %s%d"), {Translate("Injs. in cycle"), Translate("cyl"), c}),
-                Format(QStringLiteral("%s: %s%d"), {Translate("Petrol injections in cycle"), Translate("cyl"), c}));
+                Format(QStringLiteral("%s: %s%d"),
+                       {Translate("Petrol injections in cycle"), Translate("cyl"), c}));
         FDILocalIsSuspiciousPetrolTime[n]->PutVarDesc(Format(QStringLiteral("*SuspRawP %d"), {c}));
     }
     SetText(FDILocalAvgRawTbW1, QStringLiteral("*Avg. rawP W1"),
-            Format(QStringLiteral("(W1) %s: %s -> %s"), {Translate("Average petrol injection raw time"),
-                                                         Translate("Gas angle offset"), Translate("Direct injection")}));
+            Format(QStringLiteral("(W1) %s: %s -> %s"),
+                   {Translate("Average petrol injection raw time"), Translate("Gas angle offset"),
+                    Translate("Direct injection")}));
     const QString item = QStringLiteral("\r\n  * ");
     SetText(FDILocalNoTimeToSupplyGas, QStringLiteral("No time to supp. gas"),
             Translate("Probably there is not enough time to supply all calculated gas time.") + item +

@@ -46,7 +46,8 @@ private:
 class TDISubstPoint : public TVariablesHolder {
 public:
     // Create through TVariablesHolder::Create<TDISubstPoint>.
-    TDISubstPoint(TDevStateDI* AOwner, const QString& AName, std::int8_t DefaultMult, std::int8_t DefaultOffset);
+    TDISubstPoint(TDevStateDI* AOwner, const QString& AName, std::int8_t DefaultMult,
+                  std::int8_t DefaultOffset);
     void ResetDefault();
 
     TShortIntVariable* FMult = nullptr;
@@ -87,8 +88,8 @@ private:
 // derived program-side values. The suggestion fields are the advice of the last prepared preset.
 class TEngineConfig : public TVariablesHolder {
 public:
-    TEngineConfig(TDevStateDI* AOwner, const QString& AName, TSectionName Section, std::uint8_t ACurrSrcArrayLength,
-                  bool bCreateLocalVars);
+    TEngineConfig(TDevStateDI* AOwner, const QString& AName, TSectionName Section,
+                  std::uint8_t ACurrSrcArrayLength, bool bCreateLocalVars);
     // Creates the holder and marks every persistable member read-only (never stored).
     static TEngineConfig* CreateLocal(TDevStateDI* AOwner, const QString& AName, TSectionName Section,
                                       std::uint8_t ACurrSrcArrayLength, bool bCreateLocalVars);
@@ -262,7 +263,7 @@ public:
     // Cylinders 1..8; entry 9 is the table's id (DIGasTabExtdIdx, DIPairsTabExtdIdx).
     std::array<TByteVariable*, 10> FDICylinderGasTab{};
     std::array<TByteVariable*, 10> FDICylinderPairTab{};
-    std::array<TDISubstPoint*, 7> FDITimeSubst{};  // windows 2..6
+    std::array<TDISubstPoint*, 7> FDITimeSubst{};           // windows 2..6
     std::array<TDoubleVariable*, 5> FDIAngleGasDelayRpm{};  // 1..4
     std::array<TWordVariable*, 5> FDIAngleGasDelayAngle{};  // 1..4
     TWordVariable* FDIRefDelay = nullptr;
@@ -360,9 +361,9 @@ public:
     TBoolByteVariable* FDILocalOscAutoMode_Thread = nullptr;
     std::array<TDoubleVariable*, 5> FDILocalGasAngleDelayTime{};  // 1..4
     TByteVariable* FDILocalOscTriggerChannel = nullptr;
-    std::array<TBoolByteVariable*, 9> FDILocalIsSuspiciousPetrolTime{};         // 1..8
-    std::array<TDoubleVariable*, 9> FDILocalSavedSuspiciousPetrolTime{};        // 1..8
-    std::array<TByteVariable*, 9> FDILocalSuspPetrolTimeInjectionNum{};         // 1..8
+    std::array<TBoolByteVariable*, 9> FDILocalIsSuspiciousPetrolTime{};   // 1..8
+    std::array<TDoubleVariable*, 9> FDILocalSavedSuspiciousPetrolTime{};  // 1..8
+    std::array<TByteVariable*, 9> FDILocalSuspPetrolTimeInjectionNum{};   // 1..8
     TBoolByteVariable* FDILocalSelectedCylSuspiciousPetrolTime = nullptr;
     TBoolByteVariable* FDILocalIsAnySuspiciousPetrolTime = nullptr;
     TByteVariable* FDILocalSuspPetrolTimeCounter = nullptr;

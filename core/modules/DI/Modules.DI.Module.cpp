@@ -25,7 +25,7 @@ constexpr std::uint8_t KOscilloscopeDataCode = 136;
 constexpr int KOscBlockSamples = 128;
 
 // The start command of each trigger channel, by TOscilloscopeTriggerChannel.
-const char* const KStartNames[] = {"InjCurr", "InjVolt", "Detect", "PumpValve", "Analog1",
+const char* const KStartNames[] = {"InjCurr", "InjVolt", "Detect",  "PumpValve", "Analog1",
                                    "Analog2", "Analog3", "Analog4", "Custom"};
 
 bool IsAnalog(int Channel) {
@@ -85,7 +85,8 @@ void TModuleDI::RegisterCommands() {
     // The starts: the trigger channel byte, then the option set of the start's own channel.
     for (int channel = 0; channel < EnumCount<TOscilloscopeTriggerChannel>(); ++channel) {
         TWriteCommand* start = RegisterWriteCommand(
-            QStringLiteral("DoAction_StartOscilloscope_") + QString::fromLatin1(KStartNames[channel]), KDoActionCode);
+            QStringLiteral("DoAction_StartOscilloscope_") + QString::fromLatin1(KStartNames[channel]),
+            KDoActionCode);
         start->SetConstPrepareParameters({static_cast<std::uint8_t>(doACT_DI_StartOscilloscope)});
         start->AddVariable(s->FDIOscTriggerChannel);
         TDIOscilloscopeOptions* options = s->FOscOptions[static_cast<std::size_t>(channel)];
@@ -109,8 +110,10 @@ void TModuleDI::RegisterCommands() {
         return true;
     };
 
-    RegisterGetCommand(QStringLiteral("Readings4cyl"), KReadings4cylCode)->AddVariablesFromSection(s, snDIReadings4cyl);
-    RegisterGetCommand(QStringLiteral("Readings8cyl"), KReadings8cylCode)->AddVariablesFromSection(s, snDIReadings8cyl);
+    RegisterGetCommand(QStringLiteral("Readings4cyl"), KReadings4cylCode)
+        ->AddVariablesFromSection(s, snDIReadings4cyl);
+    RegisterGetCommand(QStringLiteral("Readings8cyl"), KReadings8cylCode)
+        ->AddVariablesFromSection(s, snDIReadings8cyl);
     FReadingsCommands = {FGetReadings4cyl.Get(), FGetReadings8cyl.Get()};
     RegisterReadWriteCommand(QStringLiteral("Config"), KConfigReadCode, KConfigWriteCode)
         ->AddVariablesFromSection(s, snDIConfig);
@@ -119,7 +122,8 @@ void TModuleDI::RegisterCommands() {
                                                             {"EngineCustom", snDIEngineCustom}};
     for (std::size_t block = 0; block < std::size(engines); ++block) {
         TReadWriteCommand*& pair = FReadWriteEngine[block];
-        RegisterReadWriteCommand(QString::fromLatin1(engines[block].first), KEngineReadCode, KEngineWriteCode, pair);
+        RegisterReadWriteCommand(QString::fromLatin1(engines[block].first), KEngineReadCode, KEngineWriteCode,
+                                 pair);
         pair->SetConstPrepareParameters({static_cast<std::uint8_t>(block)});
         pair->AddVariablesFromSection(s, engines[block].second);
     }
@@ -131,7 +135,8 @@ void TModuleDI::RegisterCommands() {
             TGetCommand*& read = commands[static_cast<std::size_t>(block)];
             RegisterGetCommand(QStringLiteral("OscilloscopeCh%1Data%2").arg(channel + 1).arg(block),
                                KOscilloscopeDataCode, read);
-            read->SetConstPrepareParameters({static_cast<std::uint8_t>(channel), static_cast<std::uint8_t>(block)});
+            read->SetConstPrepareParameters(
+                {static_cast<std::uint8_t>(channel), static_cast<std::uint8_t>(block)});
             read->AddVariableRange(buffer, block * KOscBlockSamples, KOscBlockSamples);
         }
     }
@@ -153,7 +158,8 @@ void TModuleDI::InstallVariableHooks() {
         ui->FDIAngleGasDelayRpm[n]->SetOnAfterChange(delay);
         ui->FDIAngleGasDelayAngle[n]->SetOnAfterChange(delay);
     }
-    ui->FDILocalOscTriggerChannel->SetOnAfterChange([this](TVariable*) { DILocalOscTriggerChannelAfterChange(); });
+    ui->FDILocalOscTriggerChannel->SetOnAfterChange(
+        [this](TVariable*) { DILocalOscTriggerChannelAfterChange(); });
     ui->FDILocalSelectedCylinder->SetOnAfterChange([this](TVariable*) { UpdateLocalInjCountVariables(); });
     ui->FDIEngineType->SetOnAfterChange([this](TVariable*) { DIEngineTypeAfterChange(); });
 }
@@ -183,11 +189,13 @@ bool TModuleDI::GetAllReadings() {
 }
 
 bool TModuleDI::ReadAllEngines() {
-    return FReadWriteEngine[DI_ENGINE_BLOCK_Selected]->Read() && FReadWriteEngine[DI_ENGINE_BLOCK_Custom]->Read();
+    return FReadWriteEngine[DI_ENGINE_BLOCK_Selected]->Read() &&
+           FReadWriteEngine[DI_ENGINE_BLOCK_Custom]->Read();
 }
 
 bool TModuleDI::WriteAllEngines() {
-    return FReadWriteEngine[DI_ENGINE_BLOCK_Selected]->Write() && FReadWriteEngine[DI_ENGINE_BLOCK_Custom]->Write();
+    return FReadWriteEngine[DI_ENGINE_BLOCK_Selected]->Write() &&
+           FReadWriteEngine[DI_ENGINE_BLOCK_Custom]->Write();
 }
 
 void TModuleDI::WriteAllParameters(const TDataTransferOptions& DataOptions) {
@@ -285,17 +293,27 @@ TDIOscilloscopeOptions* TModuleDI::GetActualOscOptions() const {
 
 TWriteCommand* TModuleDI::StartCommand(TOscilloscopeTriggerChannel Channel) const {
     switch (Channel) {
-        case otcChannel1: return FWriteDoAction_StartOscilloscope_InjCurr;
-        case otcChannel2: return FWriteDoAction_StartOscilloscope_InjVolt;
-        case otcSignalDetect: return FWriteDoAction_StartOscilloscope_Detect;
-        case otcLocalPumpValve: return FWriteDoAction_StartOscilloscope_PumpValve;
-        case otcLocalAnalog1: return FWriteDoAction_StartOscilloscope_Analog1;
-        case otcLocalAnalog2: return FWriteDoAction_StartOscilloscope_Analog2;
-        case otcLocalAnalog3: return FWriteDoAction_StartOscilloscope_Analog3;
-        case otcLocalAnalog4: return FWriteDoAction_StartOscilloscope_Analog4;
-        case otcLocalCustom: return FWriteDoAction_StartOscilloscope_Custom;
+        case otcChannel1:
+            return FWriteDoAction_StartOscilloscope_InjCurr;
+        case otcChannel2:
+            return FWriteDoAction_StartOscilloscope_InjVolt;
+        case otcSignalDetect:
+            return FWriteDoAction_StartOscilloscope_Detect;
+        case otcLocalPumpValve:
+            return FWriteDoAction_StartOscilloscope_PumpValve;
+        case otcLocalAnalog1:
+            return FWriteDoAction_StartOscilloscope_Analog1;
+        case otcLocalAnalog2:
+            return FWriteDoAction_StartOscilloscope_Analog2;
+        case otcLocalAnalog3:
+            return FWriteDoAction_StartOscilloscope_Analog3;
+        case otcLocalAnalog4:
+            return FWriteDoAction_StartOscilloscope_Analog4;
+        case otcLocalCustom:
+            return FWriteDoAction_StartOscilloscope_Custom;
     }
-    throw EProgrammingError(QStringLiteral("Unhandled case in StartOscilloscope: %d"), {static_cast<int>(Channel)});
+    throw EProgrammingError(QStringLiteral("Unhandled case in StartOscilloscope: %d"),
+                            {static_cast<int>(Channel)});
 }
 
 bool TModuleDI::StartOscilloscope(QString& LastStatus) {
@@ -331,8 +349,8 @@ void TModuleDI::DILocalOscTriggerChannelAfterChange() {
             device = 2;
             break;
         default:
-            throw EProgrammingError(QStringLiteral("Unhandled case in DILocalOscTriggerChannelAfterChange: %d"),
-                                    {channel});
+            throw EProgrammingError(
+                QStringLiteral("Unhandled case in DILocalOscTriggerChannelAfterChange: %d"), {channel});
     }
     FUIState->FDIOscTriggerChannel->SetIntValue(device);
     FUIState->FDIOscTriggerChannel->Refresh(true);
@@ -367,22 +385,21 @@ bool TModuleDI::GetOscilloscopeData(bool bFromDevice) {
     const auto step = static_cast<std::uint16_t>((o->FDIOscXStep->IntValue() + 1) * 10);
     const std::int32_t offset = o->FDIOscXOffset->IntValue() * step;
     const std::int32_t triggerTime = o->FDIOscTriggerSampleCount->IntValue() * 10;
-    const double level = o->FDIOscTriggerAtd->IntValue() *
-                         (trigger == otcChannel1 ? c1.Factor : c2.Factor);
+    const double level = o->FDIOscTriggerAtd->IntValue() * (trigger == otcChannel1 ? c1.Factor : c2.Factor);
     TDIOscTriggers offsets{};
     for (std::size_t k = 1; k <= 8; ++k) {
         offsets[k] = ui->FDIOscTriggerDelays[k]->IntValue() / 10;
     }
     const std::int32_t sampleCount = ui->FDIOscSampleCount->IntValue();
 
-    TOscilloscopeData* first = FOscilloscope->CreateData(n1, ui->FDIOscChannel1, c1.MaxValue, QString::fromLatin1(c1.Unit),
-                                                         QString::fromLatin1(c1.Symbol), trigger, n1, n2, level, step,
-                                                         offset, triggerTime, type1);
+    TOscilloscopeData* first = FOscilloscope->CreateData(
+        n1, ui->FDIOscChannel1, c1.MaxValue, QString::fromLatin1(c1.Unit), QString::fromLatin1(c1.Symbol),
+        trigger, n1, n2, level, step, offset, triggerTime, type1);
     first->SetTriggerOffsets(offsets);
     first->SetSampleCount(sampleCount);
-    TOscilloscopeData* second = FOscilloscope->CreateData(n2, ui->FDIOscChannel2, c2.MaxValue, QString::fromLatin1(c2.Unit),
-                                                          QString::fromLatin1(c2.Symbol), trigger, n1, n2, level, step,
-                                                          offset, triggerTime, type2);
+    TOscilloscopeData* second = FOscilloscope->CreateData(
+        n2, ui->FDIOscChannel2, c2.MaxValue, QString::fromLatin1(c2.Unit), QString::fromLatin1(c2.Symbol),
+        trigger, n1, n2, level, step, offset, triggerTime, type2);
     second->SetTriggerOffsets(offsets);
     second->SetSampleCount(sampleCount);
     second->SetForceHide(IsWatchPumpValve() || IsWatchAnalog_1_4());
@@ -598,8 +615,8 @@ void TModuleDI::AddRecorderVariables(TVariableRecList* RecList) {
         }
     }
     category("dbgSecGasInj");
-    for (const auto* array : {&ui->FDITimeSecondGasCalcTime, &ui->FDITimeSecondGasDoseTime,
-                              &ui->FDITimeSecondGasTriggerTime}) {
+    for (const auto* array :
+         {&ui->FDITimeSecondGasCalcTime, &ui->FDITimeSecondGasDoseTime, &ui->FDITimeSecondGasTriggerTime}) {
         for (std::size_t c = 1; c <= 8; ++c) {
             add((*array)[c], 0, 2, "", kDebug);
         }
@@ -675,10 +692,9 @@ bool TModuleDI::CheckSuspiciousPetrolTime(bool bSleepOrIgnition) {
     TVariable::TSectionLock section;
     for (std::size_t n = 1; n <= 8; ++n) {
         if (ui->FDILocalIsSuspiciousPetrolTime[n]->Enabled()) {
-            FSuspiciousTb.SetLastValues_Three(ui->FDILocalSavedSuspiciousPetrolTime[n]->DoubleValue(),
-                                              static_cast<double>(n),
-                                              ui->FDILocalSuspPetrolTimeInjectionNum[n]->IntValue(),
-                                              QDateTime::currentDateTime());
+            FSuspiciousTb.SetLastValues_Three(
+                ui->FDILocalSavedSuspiciousPetrolTime[n]->DoubleValue(), static_cast<double>(n),
+                ui->FDILocalSuspPetrolTimeInjectionNum[n]->IntValue(), QDateTime::currentDateTime());
             return true;
         }
     }
@@ -713,8 +729,9 @@ void TModuleDI::UpdateLocalAvgTbW1() {
 void TModuleDI::UpdateTimeToSupplyGasFlag(std::uint16_t Rpm, double AvgTg) {
     TUIStateDI* ui = FUIState;
     TVariable::TSectionLock section;
-    const double available = ui->FDILocalAvgRawTbW1->DoubleValue() +
-                             TModuleCommon::CalculateAngleDelayTime(Rpm, ui->FDIRealActualAngle->DoubleValue());
+    const double available =
+        ui->FDILocalAvgRawTbW1->DoubleValue() +
+        TModuleCommon::CalculateAngleDelayTime(Rpm, ui->FDIRealActualAngle->DoubleValue());
     ui->FDILocalNoTimeToSupplyGas->SetEnabled(AvgTg > available);
 }
 
@@ -771,15 +788,17 @@ bool TModuleDI::TryUpdateLocalInjCountVariables(int Cyl) {
         TVariable* gas = ui->FDILocalTrueGasInjTime[w];
         sum += gas->DoubleValue();
         // Built from the shown cylinder's own description each time, so the prefix never repeats.
-        gas->PutVarDesc(Format(QStringLiteral("%s%1 (%s) --> ").arg(w), {Translate("Inj."), Translate("Gas")}) +
-                        FShownGasDesc[w]);
+        gas->PutVarDesc(
+            Format(QStringLiteral("%s%1 (%s) --> ").arg(w), {Translate("Inj."), Translate("Gas")}) +
+            FShownGasDesc[w]);
         parts << TModuleCommon::FormatRecorderDesc(gas);
     }
     ui->FDILocalGasTimeSum->SetDoubleValue(sum);
     ui->FDILocalGasTimeSum->PutVarDesc(parts.join(QStringLiteral(" + \r\n")));
     const int actual = ui->FDILocalActualSelectedCyl->IntValue();
     ui->FDILocalSelectedCylSuspiciousPetrolTime->SetEnabled(
-        actual >= 1 && actual <= 8 && ui->FDILocalIsSuspiciousPetrolTime[static_cast<std::size_t>(actual)]->Enabled());
+        actual >= 1 && actual <= 8 &&
+        ui->FDILocalIsSuspiciousPetrolTime[static_cast<std::size_t>(actual)]->Enabled());
     return chosen != 0;
 }
 
@@ -950,11 +969,20 @@ TDISelectIgnitionSequenceResult TModuleDI::SelectPredefinedGasTabForCylsAndSeq(
         const bool pcb0 = IsBoardPcb0();
         TDIIgnitionSequence fallback = is_UserDefined;
         switch (Cnt) {
-            case 3: fallback = pcb0 ? is_UserDefined : is_1_2_3_minus1_3cyl; break;
-            case 4: fallback = is_1_3_4_2_minus1_4cyl; break;
-            case 6: fallback = pcb0 ? is_1_3_8_4_2_5_minus2_6cyl_dx2 : is_1_4_3_6_2_5_minus2_6cyl; break;
-            case 8: fallback = pcb0 ? is_1_5_6_3_4_8_7_2_minus2_8cyl_dx2 : is_1_5_4_8_6_3_7_2_minus2_8cyl; break;
-            default: break;
+            case 3:
+                fallback = pcb0 ? is_UserDefined : is_1_2_3_minus1_3cyl;
+                break;
+            case 4:
+                fallback = is_1_3_4_2_minus1_4cyl;
+                break;
+            case 6:
+                fallback = pcb0 ? is_1_3_8_4_2_5_minus2_6cyl_dx2 : is_1_4_3_6_2_5_minus2_6cyl;
+                break;
+            case 8:
+                fallback = pcb0 ? is_1_5_6_3_4_8_7_2_minus2_8cyl_dx2 : is_1_5_4_8_6_3_7_2_minus2_8cyl;
+                break;
+            default:
+                break;
         }
         if (fallback != is_UserDefined) {
             SelectPredefinedGasTab(fallback, false);
@@ -963,13 +991,15 @@ TDISelectIgnitionSequenceResult TModuleDI::SelectPredefinedGasTabForCylsAndSeq(
     return bUseDefault ? sisr_CouldNotFindSequence : result;
 }
 
-bool TModuleDI::CheckGasTabValid(int Cnt, const std::array<TByteVariable*, 8>& CurrentSequence, bool AllowCustom) {
+bool TModuleDI::CheckGasTabValid(int Cnt, const std::array<TByteVariable*, 8>& CurrentSequence,
+                                 bool AllowCustom) {
     const TDIIgnitionSequence s = GetDIIgnitionSequence();
     if (s == is_UserDefined) {
         return AllowCustom;
     }
-    const bool valid = (Cnt == 3 || Cnt == 4 || Cnt == 6 || Cnt == 8) && DIGasTabCylinders(s) == Cnt &&
-                       (!CurrentSequence[0] || CheckIgnitionSequence(Cnt, DIFiringPositions(s), CurrentSequence));
+    const bool valid =
+        (Cnt == 3 || Cnt == 4 || Cnt == 6 || Cnt == 8) && DIGasTabCylinders(s) == Cnt &&
+        (!CurrentSequence[0] || CheckIgnitionSequence(Cnt, DIFiringPositions(s), CurrentSequence));
     return valid && DIGasTabAllowed(s, IsBoardPcb0());
 }
 
@@ -977,11 +1007,16 @@ namespace {
 
 QString CylinderText(int Cylinders) {
     switch (Cylinders) {
-        case 4: return Translate("4 cyl");
-        case 3: return Translate("3 cyl");
-        case 6: return Translate("6 cyl");
-        case 8: return Translate("8 cyl");
-        default: return {};
+        case 4:
+            return Translate("4 cyl");
+        case 3:
+            return Translate("3 cyl");
+        case 6:
+            return Translate("6 cyl");
+        case 8:
+            return Translate("8 cyl");
+        default:
+            return {};
     }
 }
 
@@ -997,7 +1032,8 @@ QString TModuleDI::FormatIgnitionSequenceOffset(int ASequence) const {
     }
     int n = GetCylCountForGasTab(ASequence);
     if (n == 0) {
-        throw EProgrammingError(QStringLiteral("Unsupported cylinder count in DI.FormatIgnitionSequenceOffset"));
+        throw EProgrammingError(
+            QStringLiteral("Unsupported cylinder count in DI.FormatIgnitionSequenceOffset"));
     }
     if (DIGasTabIsDx2(ASequence)) {
         n = 8;
@@ -1007,7 +1043,8 @@ QString TModuleDI::FormatIgnitionSequenceOffset(int ASequence) const {
     for (int c = 0; c < n; ++c) {
         entries << QString::number(row.Entries[static_cast<std::size_t>(c)]);
     }
-    return Format(QStringLiteral("%s[%s]  (%s)"), {QString(), QString::number(offset), entries.join(QStringLiteral(" - "))});
+    return Format(QStringLiteral("%s[%s]  (%s)"),
+                  {QString(), QString::number(offset), entries.join(QStringLiteral(" - "))});
 }
 
 QString TModuleDI::FormatGasTabString(int ASequence) const {
@@ -1026,8 +1063,9 @@ QString TModuleDI::FormatGasTabString(int ASequence) const {
     if (DIGasTabIsDx2(ASequence)) {
         cyl += QStringLiteral(" dx2");
     }
-    return Format(QStringLiteral("%s %s %s %s %s"), {cyl, QStringLiteral(" | "), DIGasTabCaption(ASequence),
-                                                    QStringLiteral(" | "), FormatIgnitionSequenceOffset(ASequence)});
+    return Format(QStringLiteral("%s %s %s %s %s"),
+                  {cyl, QStringLiteral(" | "), DIGasTabCaption(ASequence), QStringLiteral(" | "),
+                   FormatIgnitionSequenceOffset(ASequence)});
 }
 
 QString TModuleDI::GetGasTabString() const {
@@ -1048,11 +1086,16 @@ bool TModuleDI::CheckGasTabCustom() const {
 
 TDIIgnitionSequence TModuleDI::GetGasTabMinus2ForCurrentChoice() const {
     switch (GetDIIgnitionSequence()) {
-        case is_1_3_4_2_minus1_4cyl: return is_1_3_4_2_minus2_4cyl;
-        case is_1_2_4_3_minus1_4cyl: return is_1_2_4_3_minus2_4cyl;
-        case is_1_2_3_minus1_3cyl: return is_1_2_3_minus2_3cyl;
-        case is_1_3_2_minus1_3cyl: return is_1_3_2_minus2_3cyl;
-        default: return is_UserDefined;
+        case is_1_3_4_2_minus1_4cyl:
+            return is_1_3_4_2_minus2_4cyl;
+        case is_1_2_4_3_minus1_4cyl:
+            return is_1_2_4_3_minus2_4cyl;
+        case is_1_2_3_minus1_3cyl:
+            return is_1_2_3_minus2_3cyl;
+        case is_1_3_2_minus1_3cyl:
+            return is_1_3_2_minus2_3cyl;
+        default:
+            return is_UserDefined;
     }
 }
 
@@ -1090,10 +1133,18 @@ bool TModuleDI::SelectPredefinedPairTabForCylCount(int Cnt) {
     }
     const bool pcb0 = IsBoardPcb0();
     switch (Cnt) {
-        case 4: SelectPredefinedPairTab(dcp_14_23_4cyl); break;
-        case 3: SelectPredefinedPairTab(dcp_13_21_32_3cyl); break;
-        case 6: SelectPredefinedPairTab(pcb0 ? dcp_14_23_58_6cyl_dx2 : dcp_16_24_35_6cyl); break;
-        default: SelectPredefinedPairTab(pcb0 ? dcp_14_23_58_67_8cyl_dx2 : dcp_16_28_53_47_8cyl); break;
+        case 4:
+            SelectPredefinedPairTab(dcp_14_23_4cyl);
+            break;
+        case 3:
+            SelectPredefinedPairTab(dcp_13_21_32_3cyl);
+            break;
+        case 6:
+            SelectPredefinedPairTab(pcb0 ? dcp_14_23_58_6cyl_dx2 : dcp_16_24_35_6cyl);
+            break;
+        default:
+            SelectPredefinedPairTab(pcb0 ? dcp_14_23_58_67_8cyl_dx2 : dcp_16_28_53_47_8cyl);
+            break;
     }
     return true;
 }
@@ -1208,7 +1259,7 @@ struct TPreset {
     std::vector<int> Types;
     bool Standard = false;
     std::vector<int> Hints;
-    bool Empty = false;  // empty suggestions; otherwise cleared ones plus the ones below
+    bool Empty = false;                     // empty suggestions; otherwise cleared ones plus the ones below
     TEmulOut1Type Out1 = EMU_Out1_UNKNOWN;  // UNKNOWN: none
     TEmulEzpType Ezp = EZP_UNKNOWN;
     TEmulEcwType Ecw = ECW_UNKNOWN;
@@ -1248,7 +1299,8 @@ std::vector<TPreset> BuildPresets() {
         r.Standard = Standard;
         p.push_back(r);
     };
-    auto plain = [&p](std::vector<int> Types, std::vector<int> Hints, std::vector<TPoint> Points, bool Cut = false) {
+    auto plain = [&p](std::vector<int> Types, std::vector<int> Hints, std::vector<TPoint> Points,
+                      bool Cut = false) {
         TPreset r;
         r.Types = std::move(Types);
         r.Hints = std::move(Hints);
@@ -1472,12 +1524,13 @@ const std::array<const TPreset*, 256>& PresetsByType() {
         t.fill(&standard);
         for (const TPreset& r : presets) {
             for (int type : r.Types) {
-                if (type < 0 || type >= EnumCount<TDIEngineType>() || t[static_cast<std::size_t>(type)] != &standard) {
+                if (type < 0 || type >= EnumCount<TDIEngineType>() ||
+                    t[static_cast<std::size_t>(type)] != &standard) {
                     throw EProgrammingError(QStringLiteral("DI preset table: type %d listed twice"), {type});
                 }
-                if (r.Points.size() > 8 ||
-                    std::any_of(r.Hints.begin(), r.Hints.end(),
-                                [](int h) { return h < 0 || h >= static_cast<int>(std::size(KEngineHints)); })) {
+                if (r.Points.size() > 8 || std::any_of(r.Hints.begin(), r.Hints.end(), [](int h) {
+                        return h < 0 || h >= static_cast<int>(std::size(KEngineHints));
+                    })) {
                     throw EProgrammingError(QStringLiteral("DI preset table: row of type %d broken"), {type});
                 }
                 t[static_cast<std::size_t>(type)] = &r;
@@ -1502,7 +1555,8 @@ bool TModuleDI::IsEngineTypeOffered(int Type) const {
     if (!Custom || !Custom->FCustomDIEngineTypeTypes) {
         return Type >= 0 && Type < EnumCount<TDIEngineType>();
     }
-    return Type >= 0 && Type <= 255 && Custom->FCustomDIEngineTypeTypes->IsParamAvailable(static_cast<std::uint8_t>(Type));
+    return Type >= 0 && Type <= 255 &&
+           Custom->FCustomDIEngineTypeTypes->IsParamAvailable(static_cast<std::uint8_t>(Type));
 }
 
 void TModuleDI::PrepareLocalEngineForType(TDIEngineType AType, QString& sHint, bool& bStd) {
@@ -1668,7 +1722,8 @@ bool TModuleDI::IsUserCutSpikeEmulation() const {
 bool TModuleDI::IsCustomEngSetInDebug() const {
     TEngineConfig* c = FUIState->EngineConfigCustom;
     TVariable::TSectionLock section;
-    if (c->FDIDelayEmulTrans->IntValue() > 0 || (c->FDICutSpikeActive->Enabled() && c->FDIEmulLoopCurrSrc[1]->IntValue() > 5)) {
+    if (c->FDIDelayEmulTrans->IntValue() > 0 ||
+        (c->FDICutSpikeActive->Enabled() && c->FDIEmulLoopCurrSrc[1]->IntValue() > 5)) {
         return true;
     }
     for (std::size_t i = 0; i < 8; ++i) {

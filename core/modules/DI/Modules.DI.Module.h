@@ -191,7 +191,7 @@ public:
     ORVEX_COMMAND_FIELD(FGetReadings8cyl, TGetCommand);
     ORVEX_COMMAND_FIELD(FReadWriteConfig, TReadWriteCommand);
 
-    std::array<TReadWriteCommand*, 2> FReadWriteEngine{};  // by TDIEngineBlock
+    std::array<TReadWriteCommand*, 2> FReadWriteEngine{};           // by TDIEngineBlock
     std::array<TGetCommand*, 4> FGetOscilloscopeCh1DataCommands{};  // by TOscilloscopeDataBlock
     std::array<TGetCommand*, 4> FGetOscilloscopeCh2DataCommands{};
     std::array<TGetCommand*, 2> FReadingsCommands{};  // Readings4cyl, Readings8cyl

@@ -21,12 +21,27 @@ const QString KCrLf = QStringLiteral("\r\n");
 constexpr int KTriggerOffsets = 8;
 
 // The rows after the two header lines that hold one field per measurement, in file order.
-enum TKeyRow { krData, krMaxValue, krUnitSign, krUnitSymbol, krTriggerChannel, krC1, krC2, krTrigger,
-               krStep, krOffset, krTrigTime, krChannelId, krMeasureId, krSampleCount, krKeyRowCount };
+enum TKeyRow {
+    krData,
+    krMaxValue,
+    krUnitSign,
+    krUnitSymbol,
+    krTriggerChannel,
+    krC1,
+    krC2,
+    krTrigger,
+    krStep,
+    krOffset,
+    krTrigTime,
+    krChannelId,
+    krMeasureId,
+    krSampleCount,
+    krKeyRowCount
+};
 
-const char* const KKeys[krKeyRowCount] = {"Data;",  "MaxValue;", "UnitSign;", "UnitSymbol;", "TriggerChannel;",
-                                          "C1;",    "C2;",       "Trigger;",  "Step;",       "Offset;",
-                                          "TrigTime;", "ChannelId;", "MeasureId;", "SampleCount;"};
+const char* const KKeys[krKeyRowCount] = {
+    "Data;",    "MaxValue;", "UnitSign;", "UnitSymbol;", "TriggerChannel;", "C1;",        "C2;",
+    "Trigger;", "Step;",     "Offset;",   "TrigTime;",   "ChannelId;",      "MeasureId;", "SampleCount;"};
 
 EProgrammingError FileError(const char* Reason, const QString& Suffix = QString()) {
     return EProgrammingError(Translate("Invalid oscilloscope file") + QStringLiteral(": ") + KCrLf + KCrLf +
@@ -73,8 +88,8 @@ TOscilloscopeData::TOscilloscopeData(const QString& ATitle, const TOscilloscopeV
                                      double AMaxValue, const QString& AUnit, const QString& ASymbol,
                                      std::uint8_t ATriggeredFrom, const QString& AChannel1,
                                      const QString& AChannel2, double ATrigger, std::uint16_t AStep,
-                                     std::int32_t AnOffset, std::int32_t ATriggerTime, std::int32_t AChannelTypeId,
-                                     std::int32_t AMeasureId)
+                                     std::int32_t AnOffset, std::int32_t ATriggerTime,
+                                     std::int32_t AChannelTypeId, std::int32_t AMeasureId)
     : FTitle(ATitle),
       FValueBuffer(Buffer),
       FMaxValue(AMaxValue),
@@ -158,9 +173,8 @@ void TOscilloscope::RemoveData(std::size_t First, std::size_t Count) {
     auto begin = FData.begin() + static_cast<std::ptrdiff_t>(First);
     auto end = begin + static_cast<std::ptrdiff_t>(Count);
     for (auto& kept : FData) {
-        const bool linksRemoved = std::any_of(begin, end, [&kept](const auto& removed) {
-            return kept->LinkedData() == removed.get();
-        });
+        const bool linksRemoved = std::any_of(
+            begin, end, [&kept](const auto& removed) { return kept->LinkedData() == removed.get(); });
         if (linksRemoved) {
             kept->SetLinkedData(nullptr);
         }
@@ -186,10 +200,9 @@ TOscilloscopeData* TOscilloscope::CreateData(const QString& ATitle, const TOscil
             values[i] = Data[i] ? Data[i]->GetRawByte(0) * factor : 0.0;
         }
     }
-    FTempData.push_back(std::make_unique<TOscilloscopeData>(ATitle, values, AMaxValue, AUnit, ASymbol,
-                                                            ATriggeredFrom, AChannel1, AChannel2, ATrigger,
-                                                            AStep, AnOffset, ATriggerTime, AChannelTypeId,
-                                                            FMeasureId.load()));
+    FTempData.push_back(std::make_unique<TOscilloscopeData>(
+        ATitle, values, AMaxValue, AUnit, ASymbol, ATriggeredFrom, AChannel1, AChannel2, ATrigger, AStep,
+        AnOffset, ATriggerTime, AChannelTypeId, FMeasureId.load()));
     return FTempData.back().get();
 }
 
@@ -245,7 +258,9 @@ bool TOscilloscope::IsWatchAnalog_1_4() const {
 void TOscilloscope::WriteDataToFile(const QString& FileName) const {
     TFormatSettings settings = TCommon::GetStandardFormatSettings();
     settings.DecimalSeparator = ProcessFormatSettings().DecimalSeparator;
-    auto number = [&settings](double Value) { return FormatFloat(QStringLiteral("0.####"), Value, settings); };
+    auto number = [&settings](double Value) {
+        return FormatFloat(QStringLiteral("0.####"), Value, settings);
+    };
 
     QString text = KHeader + KCrLf + QStringLiteral("DecimalSeparator;\"") + settings.DecimalSeparator +
                    QStringLiteral("\"") + KCrLf;
@@ -370,7 +385,8 @@ void TOscilloscope::ReadFile(const QString& FileName) {
             throw Corrupted();
         } else if (offsetRow) {
             for (int j = 0; j < n; ++j) {
-                offsets[static_cast<std::size_t>(j)][static_cast<std::size_t>(nextOffset)] = ToInteger(fields[j]);
+                offsets[static_cast<std::size_t>(j)][static_cast<std::size_t>(nextOffset)] =
+                    ToInteger(fields[j]);
             }
             ++nextOffset;
         } else {
@@ -392,9 +408,10 @@ void TOscilloscope::ReadFile(const QString& FileName) {
         auto integer = [&](int Key) { return ToInteger(text(Key)); };
         auto data = std::make_unique<TOscilloscopeData>(
             text(krData), samples[static_cast<std::size_t>(j)], ToNumber(text(krMaxValue), settings),
-            text(krUnitSign), text(krUnitSymbol), static_cast<std::uint8_t>(integer(krTriggerChannel)), text(krC1),
-            text(krC2), ToNumber(text(krTrigger), settings), static_cast<std::uint16_t>(integer(krStep)),
-            integer(krOffset), integer(krTrigTime), integer(krChannelId), integer(krMeasureId));
+            text(krUnitSign), text(krUnitSymbol), static_cast<std::uint8_t>(integer(krTriggerChannel)),
+            text(krC1), text(krC2), ToNumber(text(krTrigger), settings),
+            static_cast<std::uint16_t>(integer(krStep)), integer(krOffset), integer(krTrigTime),
+            integer(krChannelId), integer(krMeasureId));
         data->SetSampleCount(integer(krSampleCount));
         data->SetTriggerOffsets(offsets[static_cast<std::size_t>(j)]);
         if (j > 0 && data->TriggeredFrom() == otcLocalPumpValve) {

@@ -41,9 +41,9 @@ class TOscilloscopeData {
 public:
     TOscilloscopeData(const QString& ATitle, const TOscilloscopeValueBuffer& Buffer, double AMaxValue,
                       const QString& AUnit, const QString& ASymbol, std::uint8_t ATriggeredFrom,
-                      const QString& AChannel1, const QString& AChannel2, double ATrigger, std::uint16_t AStep,
-                      std::int32_t AnOffset, std::int32_t ATriggerTime, std::int32_t AChannelTypeId,
-                      std::int32_t AMeasureId);
+                      const QString& AChannel1, const QString& AChannel2, double ATrigger,
+                      std::uint16_t AStep, std::int32_t AnOffset, std::int32_t ATriggerTime,
+                      std::int32_t AChannelTypeId, std::int32_t AMeasureId);
 
     // The value of one raw step: MaxValue / 255.
     double GetFactor() const { return FMaxValue / 255.0; }

@@ -75,7 +75,8 @@ TTables Build() {
             v.Shift = k;
             v.Row.Entries.fill(KUnused);
             for (int p = 0; p < n; ++p) {
-                v.Row.Entries[order[static_cast<std::size_t>(p)] - 1U] = order[static_cast<std::size_t>((p + k) % n)];
+                v.Row.Entries[order[static_cast<std::size_t>(p)] - 1U] =
+                    order[static_cast<std::size_t>((p + k) % n)];
             }
             if (f == KSeparateFamily) {
                 v.Row.Id = static_cast<std::uint8_t>(nextSeparateId++);
@@ -96,7 +97,8 @@ TTables Build() {
     for (int s = 1; s < value; ++s) {
         const TValue& v = t.Values[static_cast<std::size_t>(s)];
         const QString name = EnumName(static_cast<TDIIgnitionSequence>(s));
-        if (!name.contains(QStringLiteral("_minus%1_").arg(v.Shift)) || name.endsWith(QLatin1String("_dx2")) != KFamilies[v.Family].Dx2) {
+        if (!name.contains(QStringLiteral("_minus%1_").arg(v.Shift)) ||
+            name.endsWith(QLatin1String("_dx2")) != KFamilies[v.Family].Dx2) {
             TableFault(s, "the name does not fit its family and offset");
         }
     }

@@ -10,7 +10,7 @@ namespace {
 
 using TConversion = TModuleCommon::TConversionMethod;
 
-constexpr TColor KColorHpObd = 0xFF9595;     // light violet
+constexpr TColor KColorHpObd = 0xFF9595;      // light violet
 constexpr TColor KColorEzpAnalog = 0xF0CAA6;  // light blue
 constexpr TColor KColorCustomInput = 0xD2FFFF;
 const QString KNoValue = QStringLiteral("-----");
@@ -31,8 +31,9 @@ QString Latin(const char* Text) {
 }
 
 // A real controller parameter with its pair of conversions.
-TDoubleVariable* RealParam(TVariableList* Owner, const QString& Name, double Default, const char* Unit, int Length,
-                           TConversion Decode, TConversion Encode, const char* Display = nullptr) {
+TDoubleVariable* RealParam(TVariableList* Owner, const QString& Name, double Default, const char* Unit,
+                           int Length, TConversion Decode, TConversion Encode,
+                           const char* Display = nullptr) {
     TDoubleVariable* v = TDoubleVariable::CreateParam(Owner, Name, Default, Latin(Unit), Length);
     v->SetEvents(Conv(Decode), Conv(Encode));
     if (Display) {
@@ -80,19 +81,20 @@ int EmulOutputNumber(TEmulOutputNumber Output) {
 // ------------------------------------------------------------------------------------------------
 // TDoubleEmulVariable
 
-TDoubleEmulVariable::TDoubleEmulVariable(TDevStateEmul* AOwner, const QString& Name, TEmulVariableType AVarType,
-                                         int ANumber, TByteVariable* AConfigVariable)
+TDoubleEmulVariable::TDoubleEmulVariable(TDevStateEmul* AOwner, const QString& Name,
+                                         TEmulVariableType AVarType, int ANumber,
+                                         TByteVariable* AConfigVariable)
     : TDoubleVariable(AOwner, Name, ::Translate("V"), 2),
       FState(AOwner),
       FNumber(ANumber),
       FVarType(AVarType),
       FConfigVariable(AConfigVariable) {}
 
-TDoubleEmulVariable* TDoubleEmulVariable::Create(TDevStateEmul* AOwner, TEmulVariableType AVarType, int ANumber,
-                                                 TByteVariable* AConfigVariable) {
-    const QString name = AOwner->VarNameF(QStringLiteral("RealAnalog%s%d"),
-                                          {AVarType == evtInput ? QStringLiteral("Input") : QStringLiteral("Output"),
-                                           ANumber});
+TDoubleEmulVariable* TDoubleEmulVariable::Create(TDevStateEmul* AOwner, TEmulVariableType AVarType,
+                                                 int ANumber, TByteVariable* AConfigVariable) {
+    const QString name = AOwner->VarNameF(
+        QStringLiteral("RealAnalog%s%d"),
+        {AVarType == evtInput ? QStringLiteral("Input") : QStringLiteral("Output"), ANumber});
     auto* v = new TDoubleEmulVariable(AOwner, name, AVarType, ANumber, AConfigVariable);
     if (AConfigVariable) {
         AConfigVariable->AddDependentVariables({v});
@@ -171,11 +173,14 @@ void TDoubleEmulVariable::Retranslate(TApplicationType AppType) {
     PutVarDesc(Format(QStringLiteral("%s %d"), {GetTypeStringTranslated(), FNumber}));
     PutVarHint(Format(QStringLiteral("%s %d"), {name, FNumber}));
 
-    const QString ezp = ::Translate("BLUE") + QStringLiteral(": ") + ::Translate("EZP - pump valve emulation");
-    const QString cwo = ::Translate("VIOLET") + QStringLiteral(": ") + ::Translate("CWO - high fuel pressure from OBD");
+    const QString ezp =
+        ::Translate("BLUE") + QStringLiteral(": ") + ::Translate("EZP - pump valve emulation");
+    const QString cwo =
+        ::Translate("VIOLET") + QStringLiteral(": ") + ::Translate("CWO - high fuel pressure from OBD");
     const QString lean = ::Translate("GREEN - Lambda is LEAN");
     const QString rich = ::Translate("RED - Lambda is RICH");
-    const bool hasOutputs = AppType == AT_DI_M48_std || AppType == AT_MPI_M48_std || AppType == AT_MPI_M32M32_expert;
+    const bool hasOutputs =
+        AppType == AT_DI_M48_std || AppType == AT_MPI_M48_std || AppType == AT_MPI_M32M32_expert;
     const bool paired = hasOutputs ? (FNumber == 1 || FNumber == 2 || FNumber == 6 || FNumber == 7)
                                    : (FNumber == 1 || FNumber == 3);
     const bool di = AppType == AT_DI_M48_std;
@@ -185,7 +190,8 @@ void TDoubleEmulVariable::Retranslate(TApplicationType AppType) {
             PutVarHint(Format(QStringLiteral("%s %d\r\n\r\n%s\r\n%s\r\n\r\n%s\r\n%s"),
                               {name, FNumber, ezp, cwo, lean, rich}));
         } else if (di && FNumber == 3) {
-            PutVarHint(Format(QStringLiteral("%s %d\r\n\r\n%s\r\n\r\n%s\r\n%s"), {name, FNumber, ezp, lean, rich}));
+            PutVarHint(
+                Format(QStringLiteral("%s %d\r\n\r\n%s\r\n\r\n%s\r\n%s"), {name, FNumber, ezp, lean, rich}));
         } else {
             PutVarHint(Format(QStringLiteral("%s %d\r\n\r\n%s\r\n%s"), {name, FNumber, lean, rich}));
         }
@@ -198,7 +204,8 @@ void TDoubleEmulVariable::Retranslate(TApplicationType AppType) {
         if (!paired) {
             PutDblHint(Format(QStringLiteral("<p>%s %d<br></p>"), {input, FNumber}));
         } else if (!hasOutputs) {
-            PutDblHint(Format(QStringLiteral("<p>%s %d / %s %d<br></p>"), {input, FNumber, input, FNumber + 1}));
+            PutDblHint(
+                Format(QStringLiteral("<p>%s %d / %s %d<br></p>"), {input, FNumber, input, FNumber + 1}));
         } else {
             PutDblHint(Format(QStringLiteral("<p>%s %d / %s %d<br></p>"),
                               {input, FNumber, ::Translate("Analog output"), FNumber}));
@@ -230,7 +237,8 @@ TEmulationPoint::TEmulationPoint(TBaseDevState* AOwner, const QString& AName, do
     FFirstVariableIndex = AOwner->VariableCount();
     for (auto [field, member] : {std::pair{&FX, "X"}, std::pair{&FY, "Y"}}) {
         *field = RealParam(AOwner, MemberVarName(Latin(member)), ADefault, "V", 2,
-                           &TModuleCommon::RealAnalogInOutRawToValue, &TModuleCommon::RealAnalogInOutValueToRaw, "%.2f");
+                           &TModuleCommon::RealAnalogInOutRawToValue,
+                           &TModuleCommon::RealAnalogInOutValueToRaw, "%.2f");
     }
     FLastVariableIndex = AOwner->VariableCount() - 1;
     if (ALocal) {
@@ -247,16 +255,17 @@ TEmulationPoint* TEmulationPoint::CreateLocal(TBaseDevState* AOwner, const QStri
 }
 
 TSlowOutPoint::TSlowOutPoint(TBaseDevState* AOwner, const QString& AName, double AInterval, double AStep,
-                             TBoolByteVariable* AFlags, std::uint8_t AActiveMask, std::uint8_t AIndependentMask,
-                             bool ALocal)
+                             TBoolByteVariable* AFlags, std::uint8_t AActiveMask,
+                             std::uint8_t AIndependentMask, bool ALocal)
     : TVariablesHolder(AOwner, AName) {
     FFirstVariableIndex = AOwner->VariableCount();
     FInterval = RealParam(AOwner, MemberVarName(QStringLiteral("Interval")), AInterval, "ms", 1,
-                          &TModuleCommon::RawByteDiv10ToDoubleValue, &TModuleCommon::ValueDoubleMul10ToRawByte, "%.1f");
+                          &TModuleCommon::RawByteDiv10ToDoubleValue,
+                          &TModuleCommon::ValueDoubleMul10ToRawByte, "%.1f");
     FStep = RealParam(AOwner, MemberVarName(QStringLiteral("Step")), AStep, "V", 2,
                       &TModuleCommon::RealAnalogInOutRawToValue, &TModuleCommon::RealAnalogInOutValueToRaw);
-    FActive = TBoolByteVariable::CreateMasked(AOwner, MemberVarName(QStringLiteral("Active")), QString(), AFlags,
-                                              AActiveMask);
+    FActive = TBoolByteVariable::CreateMasked(AOwner, MemberVarName(QStringLiteral("Active")), QString(),
+                                              AFlags, AActiveMask);
     FSlowOutIndependent = TBoolByteVariable::CreateMasked(
         AOwner, MemberVarName(QStringLiteral("SlowOutIndependent")), QString(), AFlags, AIndependentMask);
     FLastVariableIndex = AOwner->VariableCount() - 1;
@@ -270,13 +279,13 @@ TModulationPoint::TModulationPoint(TBaseDevState* AOwner, const QString& AName, 
                                    std::uint8_t AIndependentMask, bool ALocal)
     : TVariablesHolder(AOwner, AName) {
     FFirstVariableIndex = AOwner->VariableCount();
-    FModulationPercent =
-        RealParam(AOwner, MemberVarName(QStringLiteral("ModulationPercent")), APercent, "%", 1,
-                  &TModuleCommon::RawByteDiv10ToDoubleValue, &TModuleCommon::ValueDoubleMul10ToRawByte, "%.1f");
-    FModulationTime =
-        TWordVariable::CreateParam(AOwner, MemberVarName(QStringLiteral("ModulationTime")), ATime, QStringLiteral("ms"));
-    FActive = TBoolByteVariable::CreateMasked(AOwner, MemberVarName(QStringLiteral("Active")), QString(), AFlags,
-                                              AActiveMask);
+    FModulationPercent = RealParam(AOwner, MemberVarName(QStringLiteral("ModulationPercent")), APercent, "%",
+                                   1, &TModuleCommon::RawByteDiv10ToDoubleValue,
+                                   &TModuleCommon::ValueDoubleMul10ToRawByte, "%.1f");
+    FModulationTime = TWordVariable::CreateParam(AOwner, MemberVarName(QStringLiteral("ModulationTime")),
+                                                 ATime, QStringLiteral("ms"));
+    FActive = TBoolByteVariable::CreateMasked(AOwner, MemberVarName(QStringLiteral("Active")), QString(),
+                                              AFlags, AActiveMask);
     FModulationIndependent = TBoolByteVariable::CreateMasked(
         AOwner, MemberVarName(QStringLiteral("ModulationIndependent")), QString(), AFlags, AIndependentMask);
     FLastVariableIndex = AOwner->VariableCount() - 1;
@@ -288,8 +297,8 @@ TModulationPoint::TModulationPoint(TBaseDevState* AOwner, const QString& AName, 
 TEcw::TEcw(TBaseDevState* AOwner, const QString& AName, bool ALocal) : TVariablesHolder(AOwner, AName) {
     FFirstVariableIndex = AOwner->VariableCount();
     FTimeConst = RealParam(AOwner, MemberVarName(QStringLiteral("TimeConst")), 1, "s", 2,
-                           &TModuleCommon::RawWordDiv1000ToDoubleValue, &TModuleCommon::ValueDoubleMul1000ToRawWord,
-                           "%.1f");
+                           &TModuleCommon::RawWordDiv1000ToDoubleValue,
+                           &TModuleCommon::ValueDoubleMul1000ToRawWord, "%.1f");
     FMaxSteps = TByteVariable::CreateParam(AOwner, MemberVarName(QStringLiteral("MaxSteps")), 10);
     for (int n = 1; n <= 5; ++n) {
         FPoints[static_cast<std::size_t>(n - 1)] = TVariablesHolder::Create<TEmulationPoint>(
@@ -316,14 +325,19 @@ TEzp::TEzp(TBaseDevState* AOwner, const QString& AName, bool ALocal) : TVariable
                             &TModuleCommon::RawWordDiv100ToDoubleValueSigned,
                             &TModuleCommon::ValueDoubleMul100ToRawWordSigned);
     FOffset = RealParam(AOwner, MemberVarName(QStringLiteral("Offset")), 0, "V", 2,
-                        &TModuleCommon::RealAnalogInOutRawToValueSigned, &TModuleCommon::RealAnalogInOutValueToRawSigned);
-    FValueMin = RealParam(AOwner, MemberVarName(QStringLiteral("ValueMin")), 1, "V", 2,
-                          &TModuleCommon::RealAnalogInOutRawToValue, &TModuleCommon::RealAnalogInOutValueToRaw);
-    FValueMax = RealParam(AOwner, MemberVarName(QStringLiteral("ValueMax")), 4, "V", 2,
-                          &TModuleCommon::RealAnalogInOutRawToValue, &TModuleCommon::RealAnalogInOutValueToRaw);
-    FInterval = TByteVariable::CreateParam(AOwner, MemberVarName(QStringLiteral("Interval")), 10, QStringLiteral("ms"));
+                        &TModuleCommon::RealAnalogInOutRawToValueSigned,
+                        &TModuleCommon::RealAnalogInOutValueToRawSigned);
+    FValueMin =
+        RealParam(AOwner, MemberVarName(QStringLiteral("ValueMin")), 1, "V", 2,
+                  &TModuleCommon::RealAnalogInOutRawToValue, &TModuleCommon::RealAnalogInOutValueToRaw);
+    FValueMax =
+        RealParam(AOwner, MemberVarName(QStringLiteral("ValueMax")), 4, "V", 2,
+                  &TModuleCommon::RealAnalogInOutRawToValue, &TModuleCommon::RealAnalogInOutValueToRaw);
+    FInterval = TByteVariable::CreateParam(AOwner, MemberVarName(QStringLiteral("Interval")), 10,
+                                           QStringLiteral("ms"));
     AOwner->ModuleVersion(4);
-    FInputType = TByteVariable::CreateParam(AOwner, MemberVarName(QStringLiteral("InputType")), EZP_INPUT_TYPE_IN3);
+    FInputType =
+        TByteVariable::CreateParam(AOwner, MemberVarName(QStringLiteral("InputType")), EZP_INPUT_TYPE_IN3);
     FLastVariableIndex = AOwner->VariableCount() - 1;
     if (ALocal) {
         MarkMembersLocal(AOwner, FFirstVariableIndex, FLastVariableIndex);
@@ -383,10 +397,10 @@ TEpp::TEpp(TBaseDevState* AOwner, const QString& AName, bool ALocal) : TVariable
     FFirstVariableIndex = AOwner->VariableCount();
     constexpr std::array<double, 3> defaults{0, 1.5, 30};
     for (int n = 1; n <= 3; ++n) {
-        FTimes[static_cast<std::size_t>(n - 1)] =
-            RealParam(AOwner, MemberVarNameF(QStringLiteral("Time%d"), {n}), defaults[static_cast<std::size_t>(n - 1)],
-                      "sec", 2, &TModuleCommon::RawWordDiv10ToDoubleValue, &TModuleCommon::ValueDoubleMul10ToRawWord,
-                      "%.1f");
+        FTimes[static_cast<std::size_t>(n - 1)] = RealParam(
+            AOwner, MemberVarNameF(QStringLiteral("Time%d"), {n}), defaults[static_cast<std::size_t>(n - 1)],
+            "sec", 2, &TModuleCommon::RawWordDiv10ToDoubleValue, &TModuleCommon::ValueDoubleMul10ToRawWord,
+            "%.1f");
     }
     FRType = TByteVariable::CreateParam(AOwner, MemberVarName(QStringLiteral("RType")), Epp_R_330);
     FLastVariableIndex = AOwner->VariableCount() - 1;
@@ -410,7 +424,8 @@ TEoc::TEoc(TBaseDevState* AOwner, const QString& AName, bool ALocal) : TVariable
                             &TModuleCommon::RawWordDiv100ToDoubleValueSigned,
                             &TModuleCommon::ValueDoubleMul100ToRawWordSigned);
     FOffset = RealParam(AOwner, MemberVarName(QStringLiteral("Offset")), 5, "V", 2,
-                        &TModuleCommon::RealAnalogInOutRawToValueSigned, &TModuleCommon::RealAnalogInOutValueToRawSigned);
+                        &TModuleCommon::RealAnalogInOutRawToValueSigned,
+                        &TModuleCommon::RealAnalogInOutValueToRawSigned);
     FLastVariableIndex = AOwner->VariableCount() - 1;
     if (ALocal) {
         MarkMembersLocal(AOwner, FFirstVariableIndex, FLastVariableIndex);
@@ -442,8 +457,10 @@ void TDevStateEmul::InitializeVariables() {
     FEmulEzpType->AddDependentVariables({FEmulationTypes[eot1]});
     FEmulEppType->AddDependentVariables({FEmulationTypes[eot2]});
     FEmulEocType->AddDependentVariables({FEmulationTypes[eot2]});
-    FEmulationTypes[eot1]->AddDependentVariables({FRealAnalogInput[1], FRealAnalogOutput[eot1], FRealAnalogInput[3]});
-    FEmulationTypes[eot2]->AddDependentVariables({FRealAnalogInput[2], FRealAnalogOutput[eot2], FRealAnalogInput[4]});
+    FEmulationTypes[eot1]->AddDependentVariables(
+        {FRealAnalogInput[1], FRealAnalogOutput[eot1], FRealAnalogInput[3]});
+    FEmulationTypes[eot2]->AddDependentVariables(
+        {FRealAnalogInput[2], FRealAnalogOutput[eot2], FRealAnalogInput[4]});
 
     FRealAnalogInput[1]->SetOnValueToColor(TValueToColorConversion(&TDevStateEmul::In1Out1ToColor));
     FRealAnalogOutput[eot1]->SetOnValueToColor(TValueToColorConversion(&TDevStateEmul::In1Out1ToColor));
@@ -488,22 +505,27 @@ void TDevStateEmul::CreateConfig() {
     const auto mainOutputs = [this](TEmulOutputConfigDoubleArray& Field, const char* Format_, double Default,
                                     const char* Unit, TConversion Decode, TConversion Encode) {
         for (std::size_t o = eot1; o <= eot2; ++o) {
-            Field[o] = RealParam(this, VarNameF(Latin(Format_), {KOutputNumbers[o]}), Default, Unit, 1, Decode, Encode);
+            Field[o] = RealParam(this, VarNameF(Latin(Format_), {KOutputNumbers[o]}), Default, Unit, 1,
+                                 Decode, Encode);
         }
     };
-    mainOutputs(FOut12vParamTb, "Out12vParamTb%d", 10, "ms", &TModuleCommon::RawByteDiv10ToDoubleValueDisabled,
+    mainOutputs(FOut12vParamTb, "Out12vParamTb%d", 10, "ms",
+                &TModuleCommon::RawByteDiv10ToDoubleValueDisabled,
                 &TModuleCommon::ValueDoubleMul10ToRawByteDisabled);
-    mainOutputs(FOut12vParamPcol, "Out12vParamPcol%d", 1.5, "bar", &TModuleCommon::RawByteDiv100ToDoubleValueDisabled,
+    mainOutputs(FOut12vParamPcol, "Out12vParamPcol%d", 1.5, "bar",
+                &TModuleCommon::RawByteDiv100ToDoubleValueDisabled,
                 &TModuleCommon::ValueDoubleMul100ToRawByteDisabled);
-    mainOutputs(FOut12vParamRpm, "Out12vParamRpm%d", 4000, "rpm", &TModuleCommon::RawByteMult25ToByteValueDisabled,
+    mainOutputs(FOut12vParamRpm, "Out12vParamRpm%d", 4000, "rpm",
+                &TModuleCommon::RawByteMult25ToByteValueDisabled,
                 &TModuleCommon::ValueByteDiv25ToRawByteDisabled);
-    mainOutputs(FOut12vParamAnalog, "Out12vParamAnalog%d", 2.5, "V", &TModuleCommon::RawByteFuelPressToDoubleValue,
-                &TModuleCommon::ValueDoubleFuelPressToRawByte);
-    mainOutputs(FOut12vParamAnalogIn5, "Out12vParamAnalogIn5%d", 10, "V", &TModuleCommon::RawByteInput5ToDoubleValue,
-                &TModuleCommon::ValueDoubleInput5ToRawByte);
+    mainOutputs(FOut12vParamAnalog, "Out12vParamAnalog%d", 2.5, "V",
+                &TModuleCommon::RawByteFuelPressToDoubleValue, &TModuleCommon::ValueDoubleFuelPressToRawByte);
+    mainOutputs(FOut12vParamAnalogIn5, "Out12vParamAnalogIn5%d", 10, "V",
+                &TModuleCommon::RawByteInput5ToDoubleValue, &TModuleCommon::ValueDoubleInput5ToRawByte);
     for (std::size_t o = eot1; o <= eot2; ++o) {
         FOut12vHighLoadCorr[o] = TShortIntVariable::CreateParam(
-            this, VarNameF(QStringLiteral("Out12vHighLoadCorr%d"), {KOutputNumbers[o]}), 0, QStringLiteral("%"));
+            this, VarNameF(QStringLiteral("Out12vHighLoadCorr%d"), {KOutputNumbers[o]}), 0,
+            QStringLiteral("%"));
     }
     FEmulLowRpmDisableEmulation = TWordVariable::CreateParam(
         this, VarName(QStringLiteral("EmulLowRpmDisableEmulation")), 65535, QStringLiteral("rpm"));
@@ -534,9 +556,11 @@ void TDevStateEmul::CreateReadings() {
             TDoubleEmulVariable::Create(this, evtInput, n, FAnalogInputType[static_cast<std::size_t>(n)]);
     }
     for (std::size_t o = eot1; o <= eot2; ++o) {
-        FRealAnalogOutput[o] = TDoubleEmulVariable::Create(this, evtOutput, KOutputNumbers[o], FOut12vType[o]);
+        FRealAnalogOutput[o] =
+            TDoubleEmulVariable::Create(this, evtOutput, KOutputNumbers[o], FOut12vType[o]);
     }
-    FRealEzpRefBitsInfoToSoft = TBoolByteVariable::Create(this, VarName(QStringLiteral("RealEzpRefBitsInfoToSoft")));
+    FRealEzpRefBitsInfoToSoft =
+        TBoolByteVariable::Create(this, VarName(QStringLiteral("RealEzpRefBitsInfoToSoft")));
     FRealEzpRefBitsInfoToSoft->CreateMaskedVariables(
         this, {QStringLiteral("EmulOut1EzpRefActive"), QStringLiteral("EmulOut1EzpRefRunDelay"),
                QStringLiteral("EmulOut1EzpRefTengDelay"), QStringLiteral("EmulOut1EzpRefConstTout"),
@@ -553,9 +577,11 @@ void TDevStateEmul::CreateReadings() {
                                          &TModuleCommon::RealAnalogInOutRawToValue);
     FEmulRealAnIn3MultPcol->PutVarDesc(QStringLiteral("In3 * MAP"));
     FEmulRealAnIn3MultPcol->PutVarHint(QStringLiteral("Product of MAP and analog input 3"));
-    FEmulMeasuredTimeInDig3 = Conversions().InjTimeMs(this, VarName(QStringLiteral("EmulMeasuredTimeInDig3")));
+    FEmulMeasuredTimeInDig3 =
+        Conversions().InjTimeMs(this, VarName(QStringLiteral("EmulMeasuredTimeInDig3")));
     FEmulMeasuredTimeInDig3->PutVarDesc(QStringLiteral("*Dig3 time"));
-    FEmulMeasuredTimeInDig5 = Conversions().InjTimeMs(this, VarName(QStringLiteral("EmulMeasuredTimeInDig5")));
+    FEmulMeasuredTimeInDig5 =
+        Conversions().InjTimeMs(this, VarName(QStringLiteral("EmulMeasuredTimeInDig5")));
     FEmulMeasuredTimeInDig5->PutVarDesc(QStringLiteral("*Dig5 time"));
     FEmulXgateATDForAnOut1 = TByteVariable::Create(this, VarName(QStringLiteral("EmulXgateATDForAnOut1")));
     FEmulXgateATDForAnOut1->PutVarDesc(QStringLiteral("*ATD Out 1"));
@@ -574,13 +600,15 @@ void TDevStateEmul::CreateReadings() {
             TDoubleEmulVariable::Create(this, evtInput, n, FAnalogInputType[static_cast<std::size_t>(n)]);
     }
     for (std::size_t o = eot6; o <= eot7; ++o) {
-        FRealAnalogOutput[o] = TDoubleEmulVariable::Create(this, evtOutput, KOutputNumbers[o], FOut12vType[o]);
+        FRealAnalogOutput[o] =
+            TDoubleEmulVariable::Create(this, evtOutput, KOutputNumbers[o], FOut12vType[o]);
     }
 }
 
 void TDevStateEmul::CreateParameterBlocks() {
     ModuleVersion(1);
-    constexpr std::array<TSectionName, 4> linearSections{snEmulLinear1, snEmulLinear2, snEmulLinear6, snEmulLinear7};
+    constexpr std::array<TSectionName, 4> linearSections{snEmulLinear1, snEmulLinear2, snEmulLinear6,
+                                                         snEmulLinear7};
     for (std::size_t o = 0; o < linearSections.size(); ++o) {
         VariableSection(linearSections[o]);
         const QString name = Format(QStringLiteral("EmulLinear_%d"), {KOutputNumbers[o]});
@@ -595,17 +623,19 @@ void TDevStateEmul::CreateParameterBlocks() {
     FEmulSlowOutBits = TBoolByteVariable::CreateParam(this, VarName(QStringLiteral("EmulSlowOutBits")), 0);
     for (std::size_t o = 0; o < FEmulSlowOutPoints.size(); ++o) {
         FEmulSlowOutPoints[o] = TVariablesHolder::Create<TSlowOutPoint>(
-            this, Format(QStringLiteral("EmulSlowOutPoint_%d"), {KOutputNumbers[o]}), IsMainOutput(o) ? 1.0 : 0.0,
-            IsMainOutput(o) ? 0.1 : 0.0, FEmulSlowOutBits, std::uint8_t(1u << o), std::uint8_t(1u << (o + 4)), false);
+            this, Format(QStringLiteral("EmulSlowOutPoint_%d"), {KOutputNumbers[o]}),
+            IsMainOutput(o) ? 1.0 : 0.0, IsMainOutput(o) ? 0.1 : 0.0, FEmulSlowOutBits, std::uint8_t(1u << o),
+            std::uint8_t(1u << (o + 4)), false);
     }
 
     VariableSection(snEmulModulation);
-    FEmulModulationBits = TBoolByteVariable::CreateParam(this, VarName(QStringLiteral("EmulModulationBits")), 0);
+    FEmulModulationBits =
+        TBoolByteVariable::CreateParam(this, VarName(QStringLiteral("EmulModulationBits")), 0);
     for (std::size_t o = 0; o < FEmulModulationPoints.size(); ++o) {
         FEmulModulationPoints[o] = TVariablesHolder::Create<TModulationPoint>(
-            this, Format(QStringLiteral("EmulModulationPoint_%d"), {KOutputNumbers[o]}), IsMainOutput(o) ? 8.5 : 0.0,
-            IsMainOutput(o) ? 300 : 0, FEmulModulationBits, std::uint8_t(1u << o), std::uint8_t(1u << (o + 4)),
-            false);
+            this, Format(QStringLiteral("EmulModulationPoint_%d"), {KOutputNumbers[o]}),
+            IsMainOutput(o) ? 8.5 : 0.0, IsMainOutput(o) ? 300 : 0, FEmulModulationBits,
+            std::uint8_t(1u << o), std::uint8_t(1u << (o + 4)), false);
     }
 
     VariableSection(snEmulEcw);
@@ -636,13 +666,15 @@ void TDevStateEmul::CreateParameterBlocks() {
 
     ModuleVersion(1);
     VariableSection(snEmulEpp);
-    FEmulEppType = TByteVariable::CreateParam(this, VarName(QStringLiteral("EmulEppType")), EPP_TYPE_DISABLED);
+    FEmulEppType =
+        TByteVariable::CreateParam(this, VarName(QStringLiteral("EmulEppType")), EPP_TYPE_DISABLED);
     FEmulEppSelected = TEpp::Create(this, QStringLiteral("EppSelected"));
     FEmulEppManual = TEpp::Create(this, QStringLiteral("EppManual"));
 
     VariableSection(snEmulEcn);
-    FEmulEcnValue = RealParam(this, VarName(QStringLiteral("EmulEcnValue")), 0, "V", 2,
-                              &TModuleCommon::RealAnalogInOutRawToValue, &TModuleCommon::RealAnalogInOutValueToRaw);
+    FEmulEcnValue =
+        RealParam(this, VarName(QStringLiteral("EmulEcnValue")), 0, "V", 2,
+                  &TModuleCommon::RealAnalogInOutRawToValue, &TModuleCommon::RealAnalogInOutValueToRaw);
 
     VariableSection(snEmulEzpRef);
     FEmulEzpRefDelay = word("EmulEzpRefDelay", 80, "ms");
@@ -664,7 +696,8 @@ void TDevStateEmul::CreateParameterBlocks() {
 
     ModuleVersion(6);
     VariableSection(snEmulManualMode);
-    FEmulManualOptions = TBoolByteVariable::CreateParam(this, VarName(QStringLiteral("EmulManualOptions")), 0);
+    FEmulManualOptions =
+        TBoolByteVariable::CreateParam(this, VarName(QStringLiteral("EmulManualOptions")), 0);
     FEmulManualOptions->CreateMaskedVariables(
         this, {QStringLiteral("EmulManualInOut1Act"), QStringLiteral("EmulManualInOut2Act"),
                QStringLiteral("EmulManual12Vout1Act"), QStringLiteral("EmulManual12Vout2Act"),
@@ -786,7 +819,8 @@ bool TDevStateEmul::IsEcwRenaultActive() {
 }
 
 bool TDevStateEmul::IsEzpAnalogActive() {
-    return FEmulationTypes[eot1]->IntValue() == EMU_Out1_EZP_ANALOG && FEmulEzpType->IntValue() > EZP_DISABLED;
+    return FEmulationTypes[eot1]->IntValue() == EMU_Out1_EZP_ANALOG &&
+           FEmulEzpType->IntValue() > EZP_DISABLED;
 }
 
 bool TDevStateEmul::IsEzpAnalogManualActive() {
@@ -889,7 +923,8 @@ void TUIStateEmul::InitializeVariables() {
     VariableSection(snEmulEppLocal);
     FEmulEppLocal = TEpp::CreateLocal(this, QStringLiteral("EmulEppLocal"));
     VariableSection(snEmulSlowOutLocal);
-    FEmulSlowOutBitsLocal = TBoolByteVariable::CreateLocal(this, VarName(QStringLiteral("EmulSlowOutBitsLocal")));
+    FEmulSlowOutBitsLocal =
+        TBoolByteVariable::CreateLocal(this, VarName(QStringLiteral("EmulSlowOutBitsLocal")));
     for (std::size_t o = 0; o < FEmulSlowOutPointsLocal.size(); ++o) {
         FEmulSlowOutPointsLocal[o] = TVariablesHolder::Create<TSlowOutPoint>(
             this, Format(QStringLiteral("EmulSlowOutPointLocal_%d"), {KOutputNumbers[o]}), 1.0, 0.1,
@@ -925,18 +960,18 @@ void TUIStateEmul::InitializeVariables() {
     }
     for (std::size_t o = 0; o < 4; ++o) {
         const int k = static_cast<int>(o);
-        FLocalEmulationNotebookPage[o] =
-            LocalWithDefault<TByteVariable>(this, VarNameF(QStringLiteral("LocalEmulationNotebookPage_%d"), {k}), 2);
+        FLocalEmulationNotebookPage[o] = LocalWithDefault<TByteVariable>(
+            this, VarNameF(QStringLiteral("LocalEmulationNotebookPage_%d"), {k}), 2);
         FLocalEmulOptionsActive[o] =
             TIntVariable::CreateLocal(this, VarNameF(QStringLiteral("LocalEmulOptionsActive_%d"), {k}));
-        FLocalEmul12VOutNotebookPage[o] =
-            LocalWithDefault<TByteVariable>(this, VarNameF(QStringLiteral("LocalEmul12VOutNotebookPage_%d"), {k}), 2);
-        FLocalEmul12VOutParamVisible[o] =
-            TBoolByteVariable::CreateLocal(this, VarNameF(QStringLiteral("LocalEmul12VOutParamVisible_%d"), {k}));
-        FLocalEmul12VOutLoadVisible[o] =
-            TBoolByteVariable::CreateLocal(this, VarNameF(QStringLiteral("LocalEmul12VOutLoadVisible_%d"), {k}));
-        FLocalEmul12VOutAnalogVisible[o] =
-            TBoolByteVariable::CreateLocal(this, VarNameF(QStringLiteral("LocalEmul12VOutAnalogVisible_%d"), {k}));
+        FLocalEmul12VOutNotebookPage[o] = LocalWithDefault<TByteVariable>(
+            this, VarNameF(QStringLiteral("LocalEmul12VOutNotebookPage_%d"), {k}), 2);
+        FLocalEmul12VOutParamVisible[o] = TBoolByteVariable::CreateLocal(
+            this, VarNameF(QStringLiteral("LocalEmul12VOutParamVisible_%d"), {k}));
+        FLocalEmul12VOutLoadVisible[o] = TBoolByteVariable::CreateLocal(
+            this, VarNameF(QStringLiteral("LocalEmul12VOutLoadVisible_%d"), {k}));
+        FLocalEmul12VOutAnalogVisible[o] = TBoolByteVariable::CreateLocal(
+            this, VarNameF(QStringLiteral("LocalEmul12VOutAnalogVisible_%d"), {k}));
         FLocalEmul12VOutAnalogIn5Visible[o] = TBoolByteVariable::CreateLocal(
             this, VarNameF(QStringLiteral("LocalEmul12VOutAnalogIn5Visible_%d"), {k}));
     }
@@ -962,13 +997,16 @@ void TUIStateEmul::InitializeVariables() {
     FLocalIsSuspiciousInput1->AddDependentVariables({FRealAnalogInput[1]});
     FLocalIsSuspiciousOutput1->AddDependentVariables({FRealAnalogOutput[eot1]});
     for (std::size_t n = 2; n <= 5; ++n) {
-        FLocalCustomInput[n] = LocalDouble(this, VarNameF(QStringLiteral("LocalCustomInput%d"), {int(n)}), "bar");
+        FLocalCustomInput[n] =
+            LocalDouble(this, VarNameF(QStringLiteral("LocalCustomInput%d"), {int(n)}), "bar");
         FLocalCustomInput[n]->SetOnValueToColor([](TVariable*, TColor& Color) { Color = KColorCustomInput; });
     }
     FLocalCustomInputDif24 = LocalDouble(this, VarName(QStringLiteral("LocalCustomInputDif24")), "bar");
     FLocalCustomInputDif42 = LocalDouble(this, VarName(QStringLiteral("LocalCustomInputDif42")), "bar");
-    FLocalCalculatedDigitalIn3 = LocalDouble(this, VarName(QStringLiteral("LocalCalculatedDigitalIn3")), "l/min");
-    FLocalCalculatedDigitalIn5 = LocalDouble(this, VarName(QStringLiteral("LocalCalculatedDigitalIn5")), "l/min");
+    FLocalCalculatedDigitalIn3 =
+        LocalDouble(this, VarName(QStringLiteral("LocalCalculatedDigitalIn3")), "l/min");
+    FLocalCalculatedDigitalIn5 =
+        LocalDouble(this, VarName(QStringLiteral("LocalCalculatedDigitalIn5")), "l/min");
     FEmulLocalEcwParamsDiffers = flag("EmulLocalEcwParamsDiffers");
     FEmulLocalEzpParamsDiffers = flag("EmulLocalEzpParamsDiffers");
     FEmulLocalEppParamsDiffers = flag("EmulLocalEppParamsDiffers");
@@ -998,7 +1036,8 @@ void TUIStateEmul::AfterVariablesCreated() {
 
 void TUIStateEmul::ReportMissingBitField(TBoolVariable* BitVariable, TBoolVariable* ByteVariable) {
     const QString section = ByteVariable->Section();
-    if (section == SectionNameToText(snEmulSlowOutLocal) || section == SectionNameToText(snEmulModulationLocal)) {
+    if (section == SectionNameToText(snEmulSlowOutLocal) ||
+        section == SectionNameToText(snEmulModulationLocal)) {
         return;
     }
     TDevStateEmul::ReportMissingBitField(BitVariable, ByteVariable);

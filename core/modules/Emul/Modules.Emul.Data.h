@@ -88,7 +88,8 @@ public:
 class TSlowOutPoint : public TVariablesHolder {
 public:
     TSlowOutPoint(TBaseDevState* AOwner, const QString& AName, double AInterval, double AStep,
-                  TBoolByteVariable* AFlags, std::uint8_t AActiveMask, std::uint8_t AIndependentMask, bool ALocal);
+                  TBoolByteVariable* AFlags, std::uint8_t AActiveMask, std::uint8_t AIndependentMask,
+                  bool ALocal);
 
     TDoubleVariable* FInterval = nullptr;
     TDoubleVariable* FStep = nullptr;

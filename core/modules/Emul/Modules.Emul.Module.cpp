@@ -69,12 +69,18 @@ void TModuleEmul::RegisterCommands() {
         const char* Name;
         TSectionName Section;
     } blocks[] = {
-        {"LinearEmul1Params", snEmulLinear1}, {"LinearEmul2Params", snEmulLinear2},
-        {"LinearEmul6Params", snEmulLinear6}, {"LinearEmul7Params", snEmulLinear7},
-        {"SlowOutputParams", snEmulSlowOut},  {"EcwParams", snEmulEcw},
-        {"EzpParams", snEmulEzp},             {"EppParams", snEmulEpp},
-        {"EcnParams", snEmulEcn},             {"EzpRefParams", snEmulEzpRef},
-        {"ModulationParams", snEmulModulation}, {"EocParams", snEmulEoc},
+        {"LinearEmul1Params", snEmulLinear1},
+        {"LinearEmul2Params", snEmulLinear2},
+        {"LinearEmul6Params", snEmulLinear6},
+        {"LinearEmul7Params", snEmulLinear7},
+        {"SlowOutputParams", snEmulSlowOut},
+        {"EcwParams", snEmulEcw},
+        {"EzpParams", snEmulEzp},
+        {"EppParams", snEmulEpp},
+        {"EcnParams", snEmulEcn},
+        {"EzpRefParams", snEmulEzpRef},
+        {"ModulationParams", snEmulModulation},
+        {"EocParams", snEmulEoc},
     };
     for (std::size_t i = 0; i < std::size(blocks); ++i) {
         TReadWriteCommand* block =
@@ -93,17 +99,20 @@ void TModuleEmul::InstallVariableHooks() {
     TUIStateEmul* ui = FUIState;
     // A new type or preset: the local preset, the flags and the pages follow; the values stay.
     const TVariableEvent emulation1 = [this](TVariable*) { ReconfigureEmulation1(false); };
-    for (TVariable* v : {static_cast<TVariable*>(ui->FEmulationTypes[eot1]), static_cast<TVariable*>(ui->FEmulEcwType),
-                         static_cast<TVariable*>(ui->FEmulEzpType)}) {
+    for (TVariable* v :
+         {static_cast<TVariable*>(ui->FEmulationTypes[eot1]), static_cast<TVariable*>(ui->FEmulEcwType),
+          static_cast<TVariable*>(ui->FEmulEzpType)}) {
         v->SetOnAfterChange(emulation1);
     }
     const TVariableEvent emulation2 = [this](TVariable*) { ReconfigureEmulation2(false); };
-    for (TVariable* v : {static_cast<TVariable*>(ui->FEmulationTypes[eot2]), static_cast<TVariable*>(ui->FEmulEppType),
-                         static_cast<TVariable*>(ui->FEmulEocType)}) {
+    for (TVariable* v :
+         {static_cast<TVariable*>(ui->FEmulationTypes[eot2]), static_cast<TVariable*>(ui->FEmulEppType),
+          static_cast<TVariable*>(ui->FEmulEocType)}) {
         v->SetOnAfterChange(emulation2);
     }
     for (std::size_t n : {std::size_t(1), std::size_t(2)}) {
-        ui->FLocalEmulInputNotebookPage[n]->SetOnAfterChange([this](TVariable*) { UpdateLocalEmulationFlag(); });
+        ui->FLocalEmulInputNotebookPage[n]->SetOnAfterChange(
+            [this](TVariable*) { UpdateLocalEmulationFlag(); });
     }
     for (std::size_t o : {std::size_t(eot1), std::size_t(eot2)}) {
         ui->FOut12vType[o]->SetOnAfterChange([this](TVariable*) { UpdateTredParamVisibility(); });
@@ -112,15 +121,16 @@ void TModuleEmul::InstallVariableHooks() {
         UpdateEmulOptionsActiveFlags(eot1);
         UpdateEmulOptionsActiveFlags(eot2);
     };
-    for (TVariable* v : {static_cast<TVariable*>(ui->FEmulModuloUseMinMax),
-                         static_cast<TVariable*>(ui->FEmulSlowOutBits),
-                         static_cast<TVariable*>(ui->FEmulModulationBits)}) {
+    for (TVariable* v :
+         {static_cast<TVariable*>(ui->FEmulModuloUseMinMax), static_cast<TVariable*>(ui->FEmulSlowOutBits),
+          static_cast<TVariable*>(ui->FEmulModulationBits)}) {
         v->SetOnAfterChange(options);
     }
     for (std::size_t n = 2; n <= 5; ++n) {
         TDoubleVariable* pressure = ui->FLocalCustomInput[n];
-        ui->FRealAnalogInput[n]->SetOnAfterChange(
-            [pressure](TVariable* Variable) { pressure->SetDoubleValue(VoltageToPLiquid(Variable->DoubleValue())); });
+        ui->FRealAnalogInput[n]->SetOnAfterChange([pressure](TVariable* Variable) {
+            pressure->SetDoubleValue(VoltageToPLiquid(Variable->DoubleValue()));
+        });
         pressure->SetOnAfterChange([this](TVariable*) { UpdateCustomInputDifVars(); });
     }
     ui->FEmulMeasuredTimeInDig3->SetOnAfterChange([ui](TVariable* Variable) {
@@ -153,14 +163,18 @@ void TModuleEmul::InstallVariableHooks() {
 
 void TModuleEmul::InstallValidators() {
     TUIStateEmul* ui = FUIState;
-    ui->FEmulationTypes[eot1]->SetOnValidateValue(
-        [this](TVariable* V, QString& O, QString& N, QString& A) { return ValidateEmulationType1(V, O, N, A); });
-    ui->FEmulHpObdOutput->SetOnValidateValue(
-        [this](TVariable* V, QString& O, QString& N, QString& A) { return ValidateEmulHpObdOutput(V, O, N, A); });
-    ui->FEmulationTypes[eot2]->SetOnValidateValue(
-        [this](TVariable* V, QString& O, QString& N, QString& A) { return ValidateEmulationType2(V, O, N, A); });
-    ui->FEmulForceEcn->SetOnValidateValue(
-        [this](TVariable* V, QString& O, QString& N, QString& A) { return ValidateEmulForceEcn(V, O, N, A); });
+    ui->FEmulationTypes[eot1]->SetOnValidateValue([this](TVariable* V, QString& O, QString& N, QString& A) {
+        return ValidateEmulationType1(V, O, N, A);
+    });
+    ui->FEmulHpObdOutput->SetOnValidateValue([this](TVariable* V, QString& O, QString& N, QString& A) {
+        return ValidateEmulHpObdOutput(V, O, N, A);
+    });
+    ui->FEmulationTypes[eot2]->SetOnValidateValue([this](TVariable* V, QString& O, QString& N, QString& A) {
+        return ValidateEmulationType2(V, O, N, A);
+    });
+    ui->FEmulForceEcn->SetOnValidateValue([this](TVariable* V, QString& O, QString& N, QString& A) {
+        return ValidateEmulForceEcn(V, O, N, A);
+    });
 }
 
 // ------------------------------------------------------------------------------------------------
@@ -282,7 +296,8 @@ void TModuleEmul::AppendSamples() {
             FAnalogOutputBuffer[o].Append(TRealAnalogPoint{now, KEmulGapValue, false});
         } else {
             FAnalogActiveBuffer[o].Append(ui->FEmulInOutAllowed[o]->Enabled());
-            FAnalogOutputBuffer[o].Append(TRealAnalogPoint{now, ui->FRealAnalogOutput[o]->DoubleValue(), false});
+            FAnalogOutputBuffer[o].Append(
+                TRealAnalogPoint{now, ui->FRealAnalogOutput[o]->DoubleValue(), false});
         }
     }
 }
@@ -351,15 +366,17 @@ void TModuleEmul::AddRecorderVariables(TVariableRecList* RecList) {
     add(ui->FLocalCalculatedDigitalIn5, 0, 25, debug);
 
     RecList->SetCategory(QStringLiteral("dbgFlags (EMUL)"));
-    for (TVariable* v : {d->FEmulOut1EzpRefActive, d->FEmulOut1EzpRefRunDelay, d->FEmulOut1EzpRefTengDelay,
-                         d->FEmulOut1EzpRefConstTout, d->FEmulOut1EzpRefTengChecked, d->FEmulOut1EzpRefEngHotAfterRun}) {
+    for (TVariable* v :
+         {d->FEmulOut1EzpRefActive, d->FEmulOut1EzpRefRunDelay, d->FEmulOut1EzpRefTengDelay,
+          d->FEmulOut1EzpRefConstTout, d->FEmulOut1EzpRefTengChecked, d->FEmulOut1EzpRefEngHotAfterRun}) {
         add(v, 0, 2, false);
     }
-    for (TVariable* v : {d->FEmulAllowSwitchToPetrolEZP, d->FEmulSwitchingToPetrolEZP, d->FEmulLowRpmDisableActive,
-                         d->FEmul12vOut1CorrActive, d->FEmul12vOut2CorrActive}) {
+    for (TVariable* v : {d->FEmulAllowSwitchToPetrolEZP, d->FEmulSwitchingToPetrolEZP,
+                         d->FEmulLowRpmDisableActive, d->FEmul12vOut1CorrActive, d->FEmul12vOut2CorrActive}) {
         add(v, 0, 2, debug);
     }
-    for (TVariable* v : {ui->FLocalIsSuspiciousInput1, ui->FLocalIsSuspiciousInput3, ui->FLocalIsSuspiciousOutput1}) {
+    for (TVariable* v :
+         {ui->FLocalIsSuspiciousInput1, ui->FLocalIsSuspiciousInput3, ui->FLocalIsSuspiciousOutput1}) {
         add(v, 0, 2, debug);
     }
     for (TVariable* v : {d->FEmulReadingsBits, d->FEmulReadingsBits2, d->FEmulBitsInfoToSoft}) {
@@ -560,14 +577,16 @@ bool TModuleEmul::FilterInOut1(std::uint8_t Value) {
     return !(Value == EMU_Out1_LINEAR && !Debug() && FManager->GetDirectInjection());
 }
 
-void TModuleEmul::CompareSetAndReconfigure(TVariable* AVar, int AValue, const std::function<void(bool)>& AnEvent) {
+void TModuleEmul::CompareSetAndReconfigure(TVariable* AVar, int AValue,
+                                           const std::function<void(bool)>& AnEvent) {
     AVar->SetIntValue(AValue);
     AnEvent(true);
 }
 
 void TModuleEmul::SelectEmulation1(int AType) {
     DisableCorrsMapsIfDisablingEzpRef(AType);
-    CompareSetAndReconfigure(FUIState->FEmulationTypes[eot1], AType, [this](bool C) { ReconfigureEmulation1(C); });
+    CompareSetAndReconfigure(FUIState->FEmulationTypes[eot1], AType,
+                             [this](bool C) { ReconfigureEmulation1(C); });
 }
 
 void TModuleEmul::SelectEcwType(int AType) {
@@ -579,7 +598,8 @@ void TModuleEmul::SelectEzpType(int AType) {
 }
 
 void TModuleEmul::SelectEmulation2(int AType) {
-    CompareSetAndReconfigure(FUIState->FEmulationTypes[eot2], AType, [this](bool C) { ReconfigureEmulation2(C); });
+    CompareSetAndReconfigure(FUIState->FEmulationTypes[eot2], AType,
+                             [this](bool C) { ReconfigureEmulation2(C); });
 }
 
 void TModuleEmul::SelectEppType(int AType) {
@@ -591,8 +611,8 @@ void TModuleEmul::SelectEocType(int AType) {
 }
 
 void TModuleEmul::DisableCorrsMapsIfDisablingEzpRef(int Emul1) {
-    if (FUIState->FEmulationTypes[eot1]->IntValue() == EMU_Out1_EZP_REFERENCE && Emul1 != EMU_Out1_EZP_REFERENCE &&
-        FOnDisableEzpRef) {
+    if (FUIState->FEmulationTypes[eot1]->IntValue() == EMU_Out1_EZP_REFERENCE &&
+        Emul1 != EMU_Out1_EZP_REFERENCE && FOnDisableEzpRef) {
         FOnDisableEzpRef();
     }
 }
@@ -1041,8 +1061,9 @@ void TModuleEmul::SetModulationVariant(TEmulOutputNumber AnOut, TEmulModulationR
             point->FModulationPercent->SetDoubleValue(12);
             break;
         default:
-            throw EProgrammingError(QStringLiteral("TModuleEmul.SetModulationVariant: Unhandled modulation variant [%d]"),
-                                    {static_cast<int>(AVariant)});
+            throw EProgrammingError(
+                QStringLiteral("TModuleEmul.SetModulationVariant: Unhandled modulation variant [%d]"),
+                {static_cast<int>(AVariant)});
     }
 }
 
@@ -1118,12 +1139,13 @@ void TModuleEmul::UpdateTredParamVisibility() {
 // ------------------------------------------------------------------------------------------------
 // captions, colours and warning checks
 
-QString TModuleEmul::WrapSubEmulationTypeName(bool bIncludeMainName, bool bLineBreak, const QString& ATypeName,
-                                              const QString& AnEmulationName) {
+QString TModuleEmul::WrapSubEmulationTypeName(bool bIncludeMainName, bool bLineBreak,
+                                              const QString& ATypeName, const QString& AnEmulationName) {
     if (!bIncludeMainName) {
         return ATypeName;
     }
-    return AnEmulationName + QStringLiteral(": ") + (bLineBreak ? QStringLiteral("\r\n") : QString()) + ATypeName;
+    return AnEmulationName + QStringLiteral(": ") + (bLineBreak ? QStringLiteral("\r\n") : QString()) +
+           ATypeName;
 }
 
 QString TModuleEmul::FormatPresetString(TCustomParamByte* Param, int Code, const QString& Name,
@@ -1207,19 +1229,23 @@ TColor TModuleEmul::PresetCaptionColor(TCustomParamByte* Param, int Code, TBoolB
 }
 
 TColor TModuleEmul::GetEcwCaptionColor() {
-    return PresetCaptionColor(CustomEcw(), FUIState->FEmulEcwType->IntValue(), FUIState->FEmulLocalEcwParamsDiffers);
+    return PresetCaptionColor(CustomEcw(), FUIState->FEmulEcwType->IntValue(),
+                              FUIState->FEmulLocalEcwParamsDiffers);
 }
 
 TColor TModuleEmul::GetEzpCaptionColor() {
-    return PresetCaptionColor(CustomEzp(), FUIState->FEmulEzpType->IntValue(), FUIState->FEmulLocalEzpParamsDiffers);
+    return PresetCaptionColor(CustomEzp(), FUIState->FEmulEzpType->IntValue(),
+                              FUIState->FEmulLocalEzpParamsDiffers);
 }
 
 TColor TModuleEmul::GetEppCaptionColor() {
-    return PresetCaptionColor(CustomEpp(), FUIState->FEmulEppType->IntValue(), FUIState->FEmulLocalEppParamsDiffers);
+    return PresetCaptionColor(CustomEpp(), FUIState->FEmulEppType->IntValue(),
+                              FUIState->FEmulLocalEppParamsDiffers);
 }
 
 TColor TModuleEmul::GetEocCaptionColor() {
-    return PresetCaptionColor(CustomEoc(), FUIState->FEmulEocType->IntValue(), FUIState->FEmulLocalEocParamsDiffers);
+    return PresetCaptionColor(CustomEoc(), FUIState->FEmulEocType->IntValue(),
+                              FUIState->FEmulLocalEocParamsDiffers);
 }
 
 TColor TModuleEmul::GetEmulation1CaptionColor() {
@@ -1320,6 +1346,7 @@ bool TModuleEmul::CheckEzpInput3DiffersFromNominal(TSystemState SysState) {
     if (std::abs(input3 - nominal.Nominal) - tolerance <= 0.01) {
         return false;
     }
-    FEzpInput3DiffersFromNominal.SetLastValues_Three(input3, nominal.Nominal, tolerance, QDateTime::currentDateTime());
+    FEzpInput3DiffersFromNominal.SetLastValues_Three(input3, nominal.Nominal, tolerance,
+                                                     QDateTime::currentDateTime());
     return true;
 }

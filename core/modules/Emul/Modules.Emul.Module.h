@@ -85,7 +85,8 @@ public:
         const std::size_t end = FFirstIndex + FSamples.size();
         std::vector<T> result;
         if (first < end) {
-            result.assign(FSamples.begin() + static_cast<std::ptrdiff_t>(first - FFirstIndex), FSamples.end());
+            result.assign(FSamples.begin() + static_cast<std::ptrdiff_t>(first - FFirstIndex),
+                          FSamples.end());
         }
         Index = std::max(first, end);
         return result;
@@ -203,10 +204,14 @@ public:
     bool CheckEzpInput3DiffersFromNominal(TSystemState SysState);
 
     // --- value validators of settings an older module cannot hold
-    bool ValidateEmulationType1(TVariable* Variable, QString& OldValue, QString& NewValue, QString& AvailableFrom);
-    bool ValidateEmulHpObdOutput(TVariable* Variable, QString& OldValue, QString& NewValue, QString& AvailableFrom);
-    bool ValidateEmulationType2(TVariable* Variable, QString& OldValue, QString& NewValue, QString& AvailableFrom);
-    bool ValidateEmulForceEcn(TVariable* Variable, QString& OldValue, QString& NewValue, QString& AvailableFrom);
+    bool ValidateEmulationType1(TVariable* Variable, QString& OldValue, QString& NewValue,
+                                QString& AvailableFrom);
+    bool ValidateEmulHpObdOutput(TVariable* Variable, QString& OldValue, QString& NewValue,
+                                 QString& AvailableFrom);
+    bool ValidateEmulationType2(TVariable* Variable, QString& OldValue, QString& NewValue,
+                                QString& AvailableFrom);
+    bool ValidateEmulForceEcn(TVariable* Variable, QString& OldValue, QString& NewValue,
+                              QString& AvailableFrom);
 
     // --- sample buffers (inputs 1..5 at 1..5; outputs 1 and 2 at 0 and 1)
     const TAnalogSampleBuffer& AnalogInputBuffer(int Input) const {

@@ -25,32 +25,32 @@ constexpr std::array<std::optional<TEcwPreset>, 9> KEcwPresets{{
 
 // EZP codes 3 .. 28; code 19 has no preset.
 constexpr std::array<std::optional<TEzpPreset>, 26> KEzpPresets{{
-    TEzpPreset{3.57, 0, 0.9, 3.54, 1, false, KOff},        // 3
-    TEzpPreset{3.57, 0, 0.9, 3.54, 1, false, KOff},        // 4
-    TEzpPreset{1.5, 0, 1.25, 3.8, 1, true, On(300, 10)},   // 5
-    TEzpPreset{5.5, 0, 1.18, 3.38, 1, false, KOff},        // 6
-    TEzpPreset{1.0, 0, 1.34, 2.86, 1, true, KOff},         // 7
-    TEzpPreset{4.0, 0, 1.3, 3.75, 1, true, On(100, 12)},   // 8
-    TEzpPreset{3.57, -1.15, 0.9, 3.54, 1, true, KOff},     // 9
-    TEzpPreset{5.2, -0.8, 1.3, 3.75, 1, true, On(100, 12)},  // 10
-    TEzpPreset{6.8, -0.4, 1.1, 3.6, 1, true, KOff},        // 11
-    TEzpPreset{4.0, -0.2, 1.2, 3.75, 1, true, On(100, 10)},  // 12
-    TEzpPreset{3.37, 0.12, 0.97, 2.8, 1, true, KOff},      // 13
-    TEzpPreset{2.9, 0.4, 1.2, 3.6, 1, true, On(100, 12)},  // 14
-    TEzpPreset{3.0, -0.5, 1.2, 2.75, 1, true, On(100, 12)},  // 15
-    TEzpPreset{2.55, 0, 1.2, 3.5, 1, true, KOff},          // 16
-    TEzpPreset{6.0, -2.5, 1.0, 4.0, 1, true, KOff},        // 17
-    TEzpPreset{2.35, 0.3, 0.8, 2.9, 1, true, On(300, 3)},  // 18
-    std::nullopt,                                          // 19
-    TEzpPreset{4.9, 0.5, 1.0, 2.95, 3, true, KOff},        // 20
-    TEzpPreset{3.85, -0.2, 1.0, 3.55, 2, true, KOff},      // 21
-    TEzpPreset{6.8, -0.4, 1.1, 3.6, 1, true, KOff},        // 22
-    TEzpPreset{2.4, -0.4, 1.0, 4.0, 1, true, On(300, 10)},  // 23
-    TEzpPreset{1.53, -0.15, 0.95, 3.6, 2, true, KOff},     // 24
+    TEzpPreset{3.57, 0, 0.9, 3.54, 1, false, KOff},           // 3
+    TEzpPreset{3.57, 0, 0.9, 3.54, 1, false, KOff},           // 4
+    TEzpPreset{1.5, 0, 1.25, 3.8, 1, true, On(300, 10)},      // 5
+    TEzpPreset{5.5, 0, 1.18, 3.38, 1, false, KOff},           // 6
+    TEzpPreset{1.0, 0, 1.34, 2.86, 1, true, KOff},            // 7
+    TEzpPreset{4.0, 0, 1.3, 3.75, 1, true, On(100, 12)},      // 8
+    TEzpPreset{3.57, -1.15, 0.9, 3.54, 1, true, KOff},        // 9
+    TEzpPreset{5.2, -0.8, 1.3, 3.75, 1, true, On(100, 12)},   // 10
+    TEzpPreset{6.8, -0.4, 1.1, 3.6, 1, true, KOff},           // 11
+    TEzpPreset{4.0, -0.2, 1.2, 3.75, 1, true, On(100, 10)},   // 12
+    TEzpPreset{3.37, 0.12, 0.97, 2.8, 1, true, KOff},         // 13
+    TEzpPreset{2.9, 0.4, 1.2, 3.6, 1, true, On(100, 12)},     // 14
+    TEzpPreset{3.0, -0.5, 1.2, 2.75, 1, true, On(100, 12)},   // 15
+    TEzpPreset{2.55, 0, 1.2, 3.5, 1, true, KOff},             // 16
+    TEzpPreset{6.0, -2.5, 1.0, 4.0, 1, true, KOff},           // 17
+    TEzpPreset{2.35, 0.3, 0.8, 2.9, 1, true, On(300, 3)},     // 18
+    std::nullopt,                                             // 19
+    TEzpPreset{4.9, 0.5, 1.0, 2.95, 3, true, KOff},           // 20
+    TEzpPreset{3.85, -0.2, 1.0, 3.55, 2, true, KOff},         // 21
+    TEzpPreset{6.8, -0.4, 1.1, 3.6, 1, true, KOff},           // 22
+    TEzpPreset{2.4, -0.4, 1.0, 4.0, 1, true, On(300, 10)},    // 23
+    TEzpPreset{1.53, -0.15, 0.95, 3.6, 2, true, KOff},        // 24
     TEzpPreset{-3.4, 17.6, 1.18, 3.5, 1, true, On(700, 10)},  // 25
-    TEzpPreset{3.0, -0.1, 1.1, 3.75, 2, true, On(800, 8)},  // 26
+    TEzpPreset{3.0, -0.1, 1.1, 3.75, 2, true, On(800, 8)},    // 26
     TEzpPreset{0.85, -0.6, 1.0, 2.75, 1, true, On(100, 12)},  // 27
-    TEzpPreset{3.0, -0.8, 1.8, 3.4, 1, true, KOff},        // 28
+    TEzpPreset{3.0, -0.8, 1.8, 3.4, 1, true, KOff},           // 28
 }};
 
 // EPP codes 3 .. 7.
@@ -67,17 +67,19 @@ constexpr std::array<TEocPreset, 3> KEocPresets{{{-1, 5.0}, {-1, 5.0}, {-1, 4.6}
 
 // Nominal input-3 voltage and tolerance of EZP codes 0 .. 28 (codes 0 to 2 hold zeros).
 constexpr std::array<std::array<double, 2>, 29> KEzpNominals{{
-    {0, 0},       {0, 0},       {0, 0},       {0.33, 0.08}, {0.33, 0.08}, {0.8, 0.2},   {0.49, 0.12}, {1.7, 0.34},
-    {0.39, 0.1},  {0.56, 0.14}, {0.39, 0.1},  {0.24, 0.06}, {0.37, 0.09}, {0.3, 0.08},  {0.33, 0.08}, {0.29, 0.07},
-    {0.58, 0.15}, {0.62, 0.15}, {0.26, 0.07}, {0.35, 0.09}, {0.7, 0.18},  {0.29, 0.07}, {0.24, 0.06}, {0.35, 0.09},
+    {0, 0},       {0, 0},       {0, 0},       {0.33, 0.08}, {0.33, 0.08}, {0.8, 0.2},
+    {0.49, 0.12}, {1.7, 0.34},  {0.39, 0.1},  {0.56, 0.14}, {0.39, 0.1},  {0.24, 0.06},
+    {0.37, 0.09}, {0.3, 0.08},  {0.33, 0.08}, {0.29, 0.07}, {0.58, 0.15}, {0.62, 0.15},
+    {0.26, 0.07}, {0.35, 0.09}, {0.7, 0.18},  {0.29, 0.07}, {0.24, 0.06}, {0.35, 0.09},
     {0.49, 0.12}, {4.7, 0.14},  {0.6, 0.15},  {0.62, 0.15}, {0.7, 0.18},
 }};
 
 template <typename T, std::size_t N>
 const T* Entry(const std::array<std::optional<T>, N>& Table, int First, int Code) {
     const int i = Code - First;
-    return i >= 0 && i < static_cast<int>(N) && Table[static_cast<std::size_t>(i)] ? &*Table[static_cast<std::size_t>(i)]
-                                                                                   : nullptr;
+    return i >= 0 && i < static_cast<int>(N) && Table[static_cast<std::size_t>(i)]
+               ? &*Table[static_cast<std::size_t>(i)]
+               : nullptr;
 }
 
 template <typename T, std::size_t N>
@@ -159,11 +161,17 @@ constexpr std::array<const char*, 29> KEzpNames{
 };
 
 constexpr std::array<const char*, 8> KEppNames{
-    "Unknown", "Disabled", "Manual", "HONDA (v3.0)", "HONDA (v3.1)", "PSA, LEXUS (v3.0)", "PSA (v3.1)", "Universal",
+    "Unknown",      "Disabled",          "Manual",     "HONDA (v3.0)",
+    "HONDA (v3.1)", "PSA, LEXUS (v3.0)", "PSA (v3.1)", "Universal",
 };
 
 constexpr std::array<const char*, 6> KEocNames{
-    "Unknown", "Disabled", "Manual", "Universal", "FIAT 1.0T 120KM 2019", "SUBARU 2.0 115kW(156HP) BOXER 2017",
+    "Unknown",
+    "Disabled",
+    "Manual",
+    "Universal",
+    "FIAT 1.0T 120KM 2019",
+    "SUBARU 2.0 115kW(156HP) BOXER 2017",
 };
 
 }  // namespace

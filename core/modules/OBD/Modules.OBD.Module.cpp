@@ -680,7 +680,8 @@ void TModuleOBD::ValidateOsaTablesMaxCorr(QObject*) {
     {
         TVariable::TSectionLock lock("TModuleOBD.ValidateOsaTablesMaxCorr");
         const int m = FUIState->FOBDAdaptMaxCorr_EE->IntValue();
-        const TOBDAdaptValueTableArray* tables[2] = {&FUIState->FOBDAdaptTableB1, &FUIState->FOBDAdaptTableB2};
+        const TOBDAdaptValueTableArray* tables[2] = {&FUIState->FOBDAdaptTableB1,
+                                                     &FUIState->FOBDAdaptTableB2};
         for (std::size_t t = 0; t < 5; ++t) {
             for (std::size_t r = 0; r < 5; ++r) {
                 for (std::size_t bank = 0; bank < 2; ++bank) {
@@ -1257,7 +1258,8 @@ void TModuleOBD::UpdateACEIndicatorTimersAndFlags() {
 namespace {
 
 QString ActionConnectedName(int Value) {
-    static const char* const names[] = {"UNKNOWN", "Idle", "PrepLiveFrm", "SendLiveFrm", "wRecvLiveFrm", "Error"};
+    static const char* const names[] = {"UNKNOWN",     "Idle",         "PrepLiveFrm",
+                                        "SendLiveFrm", "wRecvLiveFrm", "Error"};
     return Value >= 0 && Value <= 5 ? QString::fromLatin1(names[Value]) : QStringLiteral("UNHANDLED");
 }
 
@@ -1278,14 +1280,15 @@ void TModuleOBD::PrepareFullDebugInfo(const QDateTime& Now) {
     list << Format(QStringLiteral("OBD info, date %.2d.%.2d.%.4d, time %.2d:%.2d:%.2d"),
                    {date.day(), date.month(), date.year(), time.hour(), time.minute(), time.second()})
          << QString();
-    const QString liveLine = Format(QStringLiteral("| lCmdSz: %d | lCnt: %d | sRLvar: 0x%.2x |"),
-                                    {byte(ui->FOBDLiveCommandTable[1]), byte(ui->FOBDliveCounter),
-                                     byte(ui->FOBDstateReadLiveVar)});
+    const QString liveLine = Format(
+        QStringLiteral("| lCmdSz: %d | lCnt: %d | sRLvar: 0x%.2x |"),
+        {byte(ui->FOBDLiveCommandTable[1]), byte(ui->FOBDliveCounter), byte(ui->FOBDstateReadLiveVar)});
     list << liveLine;
-    list << Format(QStringLiteral("| hV1: %d | hV2: %d | hV3: %d | hV4: %d | hV5: %d | LEDs1: %d | LEDs2: %d |"),
-                   {byte(ui->FOBDhelpVar[1]), byte(ui->FOBDhelpVar[2]), byte(ui->FOBDhelpVar[3]),
-                    byte(ui->FOBDhelpVar[4]), byte(ui->FOBDhelpVar[5]), byte(ui->FOBDLiveLEDs[1]),
-                    byte(ui->FOBDLiveLEDs[2])});
+    list << Format(
+        QStringLiteral("| hV1: %d | hV2: %d | hV3: %d | hV4: %d | hV5: %d | LEDs1: %d | LEDs2: %d |"),
+        {byte(ui->FOBDhelpVar[1]), byte(ui->FOBDhelpVar[2]), byte(ui->FOBDhelpVar[3]),
+         byte(ui->FOBDhelpVar[4]), byte(ui->FOBDhelpVar[5]), byte(ui->FOBDLiveLEDs[1]),
+         byte(ui->FOBDLiveLEDs[2])});
     list << Format(QStringLiteral("| SndEr: %d | Tout: %d | lastMODE: 0x%.2x | lastPID: 0x%.2x |"),
                    {byte(ui->FOBDnumberOfSendingErrors), byte(ui->FOBDnumberOfTransmissionTimeout),
                     byte(ui->FOBDnrOfLastSentMODE), byte(ui->FOBDnrOfLastSentPID)});
@@ -1295,10 +1298,11 @@ void TModuleOBD::PrepareFullDebugInfo(const QDateTime& Now) {
          << QString();
     list << Format(
         QStringLiteral("| KW1: 0x%.2x | KW2: 0x%.2x || v_onBoardTestInfo_OBD[]: 0x%.2x 0x%.2x 0x%.2x |"),
-        {byte(ui->FOBDkw1), byte(ui->FOBDkw2), byte(ui->FOBDonBoardTestInfo[1]), byte(ui->FOBDonBoardTestInfo[2]),
-         byte(ui->FOBDonBoardTestInfo[3])});
+        {byte(ui->FOBDkw1), byte(ui->FOBDkw2), byte(ui->FOBDonBoardTestInfo[1]),
+         byte(ui->FOBDonBoardTestInfo[2]), byte(ui->FOBDonBoardTestInfo[3])});
     list << Format(QStringLiteral("v_designOBDRequirements_OBD: %s"), {FormatOBDType()});
-    list << Format(QStringLiteral("addressing_OBD: %d -> %s"), {byte(ui->FOBDaddressing), FormatOBDAddressing()});
+    list << Format(QStringLiteral("addressing_OBD: %d -> %s"),
+                   {byte(ui->FOBDaddressing), FormatOBDAddressing()});
     list << Format(QStringLiteral("numberOfControllers_OBD: %s"), {ui->FOBDnumberOfControllers->Formatted()})
          << QString();
 
@@ -1331,7 +1335,8 @@ void TModuleOBD::PrepareFullDebugInfo(const QDateTime& Now) {
                    {ui->FOBDIdOfContrCAN11->Formatted(), ConvertNumberToCANid(byte(ui->FOBDIdOfContrCAN11))});
     list << identifierLine(QStringLiteral("idOfController_CAN[hex]: %.2x %.2x %.2x %.2x --> %x"),
                            ui->FOBDidOfController_CAN, {});
-    list << Format(QStringLiteral("config_OBDAddrIdOfContrCAN29 [hex]: %.2x"), {byte(ui->FOBDAddrIdOfContrCAN29)});
+    list << Format(QStringLiteral("config_OBDAddrIdOfContrCAN29 [hex]: %.2x"),
+                   {byte(ui->FOBDAddrIdOfContrCAN29)});
     // This byte has no hexadecimal text of its own, so its value is written out in hex here.
     list << Format(QStringLiteral("addressID29bit_CAN [hex]: %.2x"), {byte(ui->FOBDaddressID29bit_CAN)});
 
@@ -1393,7 +1398,8 @@ void TModuleOBD::AddRecorderVariables(TVariableRecList* RecList) {
     TDevStateOBD* s = FDevState;
     TUIStateOBD* ui = FUIState;
     const bool debug = FDebug;
-    const auto add = [RecList](TVariable* Variable, double Min, double Max, const char* Template, bool Visible) {
+    const auto add = [RecList](TVariable* Variable, double Min, double Max, const char* Template,
+                               bool Visible) {
         RecList->Add(Variable, Min, Max, QString::fromLatin1(Template), true, Visible, false);
     };
     const auto always = [&add](TVariable* Variable, double Min, double Max, const char* Template = "") {
@@ -1422,8 +1428,9 @@ void TModuleOBD::AddRecorderVariables(TVariableRecList* RecList) {
     always(s->FOBDFuelLevelInput, 0, 100);
 
     RecList->SetCategory(Tr("Corrections"));
-    for (TVariable* trim : std::initializer_list<TVariable*>{s->FOBDStFtB1, s->FOBDLtFtB1, ui->FLocalOBDRtFtB1,
-                                                             s->FOBDStFtB2, s->FOBDLtFtB2, ui->FLocalOBDRtFtB2}) {
+    for (TVariable* trim :
+         std::initializer_list<TVariable*>{s->FOBDStFtB1, s->FOBDLtFtB1, ui->FLocalOBDRtFtB1, s->FOBDStFtB2,
+                                           s->FOBDLtFtB2, ui->FLocalOBDRtFtB2}) {
         always(trim, -100, 99.22, "INDICATOR1");
     }
 
@@ -1432,10 +1439,11 @@ void TModuleOBD::AddRecorderVariables(TVariableRecList* RecList) {
         always(lambda, 0, 1.28);
     }
     // Per wide-band sensor kind, twice: a ratio, then the sensor's own current or voltage.
-    for (const auto& [ratio, own] : {std::pair<TVariable*, TVariable*>{s->FOBDLambdaUEGOCurrent1Ratio, s->FOBDLambdaUEGOCurrent1},
-                                     {s->FOBDLambdaUEGOCurrent5Ratio, s->FOBDLambdaUEGOCurrent5},
-                                     {s->FOBDLambdaUEGOVoltage1Ratio, s->FOBDLambdaUEGOVoltage1},
-                                     {s->FOBDLambdaUEGOVoltage5Ratio, s->FOBDLambdaUEGOVoltage5}}) {
+    for (const auto& [ratio, own] :
+         {std::pair<TVariable*, TVariable*>{s->FOBDLambdaUEGOCurrent1Ratio, s->FOBDLambdaUEGOCurrent1},
+          {s->FOBDLambdaUEGOCurrent5Ratio, s->FOBDLambdaUEGOCurrent5},
+          {s->FOBDLambdaUEGOVoltage1Ratio, s->FOBDLambdaUEGOVoltage1},
+          {s->FOBDLambdaUEGOVoltage5Ratio, s->FOBDLambdaUEGOVoltage5}}) {
         always(ratio, 0, 2);
         always(own, -128, 128);
     }
@@ -1463,9 +1471,9 @@ void TModuleOBD::AddRecorderVariables(TVariableRecList* RecList) {
     debugOnly(s->FOBDactionMain, 0, 35);
     debugOnly(s->FOBDactionDetect, 0, 15);
     debugOnly(s->FOBDactionConnecting, 0, 15);
-    for (TVariable* state : {s->FOBDactionConnected, s->FOBDstateClearErrors, s->FOBDstateReadTroubleCodes,
-                             s->FOBDstateReadPendingTroubleCodes, s->FOBDstateReadFreezeFrame,
-                             s->FOBDnumberOfTroubleCodes}) {
+    for (TVariable* state :
+         {s->FOBDactionConnected, s->FOBDstateClearErrors, s->FOBDstateReadTroubleCodes,
+          s->FOBDstateReadPendingTroubleCodes, s->FOBDstateReadFreezeFrame, s->FOBDnumberOfTroubleCodes}) {
         debugOnly(state, 0, 10);
     }
     debugOnly(s->FOBDDistanceTraveledWithMILon, 0, 65535);
@@ -1489,9 +1497,9 @@ void TModuleOBD::AddRecorderVariables(TVariableRecList* RecList) {
 
     RecList->SetCategory(QStringLiteral("dbgFlags (OBD)"));
     debugOnly(s->FOBDReadingsBits, 0, 255);
-    for (TVariable* bit : {s->FIsODBDelayedClearCodes, s->FIsOBDhighPressIgnored, s->FIsOBDhighPressNotCleared,
-                           s->FIsOBDhighPressNotCalcedYet, s->FIsOBDhybridActive,
-                           s->FIsOBDTengOvertemperatureSygnalized}) {
+    for (TVariable* bit :
+         {s->FIsODBDelayedClearCodes, s->FIsOBDhighPressIgnored, s->FIsOBDhighPressNotCleared,
+          s->FIsOBDhighPressNotCalcedYet, s->FIsOBDhybridActive, s->FIsOBDTengOvertemperatureSygnalized}) {
         debugOnly(bit, 0, 2);
     }
     debugOnly(s->FOBDBitsInfoToSoft, 0, 255);

@@ -201,7 +201,7 @@ private:
     // 64-bit ticks: the 3 s spacing of the automatic reads survives a 32-bit tick wrap.
     std::uint64_t FNextAutoReadErrors = 0;
 
-    QStringList FOBDInfoStringList;  // main thread
+    QStringList FOBDInfoStringList;        // main thread
     QStringList FOBDTroubleCodesTextList;  // polling thread
     QStringList FOBDFreezeFrameTextList;   // polling thread
     mutable std::mutex FTextsLock;         // leaf lock over the two texts

@@ -1447,10 +1447,12 @@ void TUIStateTarvo::CreateLocalVariables() {
     FLocalDriveGasInjFromRPMonTb = single("LocalDriveGasInjFromRPMonTb", "ms");
     FLocalDriveGasInjFromRPMoffTb = single("LocalDriveGasInjFromRPMoffTb", "ms");
     for (std::size_t i = 0; i < FLocalMapPetrol.size(); ++i) {
-        FLocalMapPetrol[i] = TMapPoint::CreateLocal(this, VarNameF(QStringLiteral("LocalMapPetrolPoint_%d_"), {int(i)}));
+        FLocalMapPetrol[i] =
+            TMapPoint::CreateLocal(this, VarNameF(QStringLiteral("LocalMapPetrolPoint_%d_"), {int(i)}));
     }
     for (std::size_t i = 0; i < FLocalMapGas.size(); ++i) {
-        FLocalMapGas[i] = TMapPoint::CreateLocal(this, VarNameF(QStringLiteral("LocalMapGasPoint_%d_"), {int(i)}));
+        FLocalMapGas[i] =
+            TMapPoint::CreateLocal(this, VarNameF(QStringLiteral("LocalMapGasPoint_%d_"), {int(i)}));
     }
     FLocalLastPetrolMapPointIdx = u8("LocalLastPetrolMapPointIdx");
     FLocalLastGasMapPointIdx = u8("LocalLastGasMapPointIdx");
@@ -1486,8 +1488,8 @@ void TUIStateTarvo::CreateLocalVariables() {
         FDisplayPanelRgbLedLevelG[g] =
             TIntVariable::CreateLocal(this, VarNameF(QStringLiteral("DisplayPanelRgbLedLevelG%d"), {int(g)}));
     }
-    FLocalCamshaftRpmValue =
-        TStringVariable::CreateLocal(this, name("LocalCamshaftRpmValue"), QStringLiteral("700"), QString(), 4);
+    FLocalCamshaftRpmValue = TStringVariable::CreateLocal(this, name("LocalCamshaftRpmValue"),
+                                                          QStringLiteral("700"), QString(), 4);
     FLocalInjectorOffset = single("LocalInjectorOffset");
     FLocalInjectorOffset->PutDisplayFormat(QStringLiteral("%.1f"));
     for (std::size_t i = 0; i < FLocalInjectorCorrectionActive.size(); ++i) {
@@ -1572,7 +1574,8 @@ void TUIStateTarvo::CreateLocalVariables() {
     FLocalAddingPetrolParamsChanged = flag("LocalAddingPetrolParamsChanged");
     for (std::size_t i = 0; i < FLocalGasInjPwmDutyCoeffPerc.size(); ++i) {
         FLocalGasInjPwmDutyCoeffPerc[i] = TSingleVariable::CreateLocal(
-            this, VarNameF(QStringLiteral("LocalGasInjPwmDutyCoeffPerc_%d"), {int(i) + 1}), QStringLiteral("%"));
+            this, VarNameF(QStringLiteral("LocalGasInjPwmDutyCoeffPerc_%d"), {int(i) + 1}),
+            QStringLiteral("%"));
     }
     FLocalRealGasInjPwmDuty = single("LocalRealGasInjPwmDuty", "%");
     labelled(FLocalRealGasInjPwmDuty, "*Pwm duty", "Actual gas injector pwm duty");
@@ -1604,19 +1607,20 @@ void TUIStateTarvo::CreateLocalVariables() {
             TModelPoint::CreateLocal(this, VarNameF(QStringLiteral("ModelPointsForChecking_%d_"), {int(i)}));
     }
     for (std::size_t i = 0; i < FCylinderActiveFlag.size(); ++i) {
-        FCylinderActiveFlag[i] =
-            TBoolByteVariable::CreateLocal(this, VarNameF(QStringLiteral("CylinderActiveFlag_%d"), {int(i) + 1}));
+        FCylinderActiveFlag[i] = TBoolByteVariable::CreateLocal(
+            this, VarNameF(QStringLiteral("CylinderActiveFlag_%d"), {int(i) + 1}));
     }
 }
 
 void TUIStateTarvo::AfterVariablesCreated() {
     TDevStateTarvo::AfterVariablesCreated();
-    for (TVariable* source : std::initializer_list<TVariable*>{FConfigGasInjFullOpenTime, FConfigGasInjPwmFrequency,
-                                                               FConfigGasInjPwmDuty, FConfigGasInjMinTime}) {
+    for (TVariable* source :
+         std::initializer_list<TVariable*>{FConfigGasInjFullOpenTime, FConfigGasInjPwmFrequency,
+                                           FConfigGasInjPwmDuty, FConfigGasInjMinTime}) {
         source->AddDependentVariables({FLocalGasInjParamsChanged});
     }
-    for (TVariable* source : std::initializer_list<TVariable*>{FConfigPetrolInjDeadTime, FConfigGasInjDeadTime,
-                                                               FConfigPetrolAddCoefficient}) {
+    for (TVariable* source : std::initializer_list<TVariable*>{
+             FConfigPetrolInjDeadTime, FConfigGasInjDeadTime, FConfigPetrolAddCoefficient}) {
         source->AddDependentVariables({FLocalAddingPetrolParamsChanged});
     }
     FOptionGasInjPwmDutyCoeffActive->AddDependentVariables({FLocalGasInjPwmDutyCoeffParamsChanged});
@@ -1625,8 +1629,9 @@ void TUIStateTarvo::AfterVariablesCreated() {
         FGasInjPwmDutyCoeffPress[n]->AddDependentVariables({FLocalGasInjPwmDutyCoeffParamsChanged});
         FGasInjPwmDutyCoeffValue[n]->AddDependentVariables({FLocalGasInjPwmDutyCoeffParamsChanged});
     }
-    for (TVariable* source : std::initializer_list<TVariable*>{
-             FLocalAddingPetrolParamsChanged, FLocalGasInjPwmDutyCoeffParamsChanged, FOptionAccelTbInjsCorrectEnabled}) {
+    for (TVariable* source : std::initializer_list<TVariable*>{FLocalAddingPetrolParamsChanged,
+                                                               FLocalGasInjPwmDutyCoeffParamsChanged,
+                                                               FOptionAccelTbInjsCorrectEnabled}) {
         source->AddDependentVariables({FLocalGasInjParamsChanged});
     }
     FRealOut12VPin1->PutVarDesc(QStringLiteral("12Vout 1"));

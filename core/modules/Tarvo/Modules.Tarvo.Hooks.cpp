@@ -96,11 +96,12 @@ void TModuleTarvo::InstallVariableHooks() {
         hook(s->FConfigInjectorCorrectionMult[i], injectors);
         hook(s->FConfigInjectorCorrectionOffset[i], injectors);
     }
-    for (TVariable* v : {static_cast<TVariable*>(s->FBankInjectorBits), static_cast<TVariable*>(s->FConfigBank2CorrMult),
-                         static_cast<TVariable*>(s->FConfigBank2CorrOffset),
-                         static_cast<TVariable*>(s->FIsInjectorsHeatingProcessInProgress),
-                         static_cast<TVariable*>(s->FRealPreinjectionProcessDuringCutOffStarted),
-                         static_cast<TVariable*>(s->FPreinjectionsDuringCutOffForLowRpmActive)}) {
+    for (TVariable* v :
+         {static_cast<TVariable*>(s->FBankInjectorBits), static_cast<TVariable*>(s->FConfigBank2CorrMult),
+          static_cast<TVariable*>(s->FConfigBank2CorrOffset),
+          static_cast<TVariable*>(s->FIsInjectorsHeatingProcessInProgress),
+          static_cast<TVariable*>(s->FRealPreinjectionProcessDuringCutOffStarted),
+          static_cast<TVariable*>(s->FPreinjectionsDuringCutOffForLowRpmActive)}) {
         hook(v, injectors);
     }
 
@@ -108,7 +109,9 @@ void TModuleTarvo::InstallVariableHooks() {
     hook(s->FConfigAccelerationCorrect,
          [this](TVariable* v) { SetOn(FUIState->FLocalAccelerationCorrActive, v->IntValue() != 0); });
     const TVariableEvent cutOff = [this](TVariable*) {
-        const auto active = [](TVariable* v) { return !v->RawDataContainsOnly(0xFF) && !v->RawDataContainsOnly(0); };
+        const auto active = [](TVariable* v) {
+            return !v->RawDataContainsOnly(0xFF) && !v->RawDataContainsOnly(0);
+        };
         SetOn(FUIState->FLocalCutOffMechanismsActive,
               active(FUIState->FConfigCutOffPressLettingOff) || active(FUIState->FConfigCutOffEnrichTg));
     };
@@ -133,7 +136,9 @@ void TModuleTarvo::InstallVariableHooks() {
 
     // the model as read goes on to the local model points
     for (std::size_t i = 0; i < s->FModelPoints.size(); ++i) {
-        const TVariableEvent copy = [this, i](TVariable*) { FUIState->CopyModelPointToLocalVariables(int(i)); };
+        const TVariableEvent copy = [this, i](TVariable*) {
+            FUIState->CopyModelPointToLocalVariables(int(i));
+        };
         hook(s->FModelPoints[i]->FTb, copy);
         hook(s->FModelPoints[i]->FTg, copy);
     }
@@ -189,7 +194,8 @@ void TModuleTarvo::InstallVariableHooks() {
         TMapCorrs* m = map(entry.first);
         TVariable* target = entry.second;
         hook(m->FActualValue, [m, target](TVariable* v) {
-            target->SetDoubleValue(m->FCorrsFunction->IntValue() == MapCorrs_FUNC_PetrolAdd_DI ? v->DoubleValue() : 0);
+            target->SetDoubleValue(
+                m->FCorrsFunction->IntValue() == MapCorrs_FUNC_PetrolAdd_DI ? v->DoubleValue() : 0);
         });
     }
 
@@ -205,10 +211,11 @@ void TModuleTarvo::InstallVariableHooks() {
             hook(v, rgb);
         }
     }
-    for (TVariable* v : {static_cast<TVariable*>(s->FRealPanelRgbLedRuseG1color),
-                         static_cast<TVariable*>(s->FRealPanelLedStateColor), static_cast<TVariable*>(s->FRealMalfunction),
-                         static_cast<TVariable*>(s->FPanelRgbMalfunctionColorSchema),
-                         static_cast<TVariable*>(s->FRealPanelRgbHelper2)}) {
+    for (TVariable* v :
+         {static_cast<TVariable*>(s->FRealPanelRgbLedRuseG1color),
+          static_cast<TVariable*>(s->FRealPanelLedStateColor), static_cast<TVariable*>(s->FRealMalfunction),
+          static_cast<TVariable*>(s->FPanelRgbMalfunctionColorSchema),
+          static_cast<TVariable*>(s->FRealPanelRgbHelper2)}) {
         if (!hooked.contains(v)) {
             hook(v, rgb);
         }
@@ -237,7 +244,8 @@ void TModuleTarvo::CylindersAfterChange(TVariable* Variable) {
         TThreadOptions eight;
         eight.Include(optRealVars8cyl);
         eight.Include(optDIRealVars8cyl);
-        FManager->ChangeThreadOptions(count > 4 ? eight : TThreadOptions(), count > 4 ? TThreadOptions() : eight);
+        FManager->ChangeThreadOptions(count > 4 ? eight : TThreadOptions(),
+                                      count > 4 ? TThreadOptions() : eight);
     }
     for (int i = 1; i <= 8; ++i) {
         SetOn(FUIState->FCylinderActiveFlag[static_cast<std::size_t>(i - 1)], i <= count);
@@ -286,9 +294,11 @@ void TModuleTarvo::InjectorCorrectionsAfterChange(TVariable* Variable) {
         if (On(u->FIsInjectorsHeatingProcessInProgress)) {
             hint += QStringLiteral("\r\n\r\n") + Tr("Gas injectors heating");
         } else if (On(u->FRealPreinjectionProcessDuringCutOffStarted)) {
-            hint += QStringLiteral("\r\n\r\n") + Tr("Cut-off") + QStringLiteral(" - ") + Tr("Pressure letting off");
+            hint += QStringLiteral("\r\n\r\n") + Tr("Cut-off") + QStringLiteral(" - ") +
+                    Tr("Pressure letting off");
         } else if (On(u->FPreinjectionsDuringCutOffForLowRpmActive)) {
-            hint += QStringLiteral("\r\n\r\n") + Tr("Cut-off") + QStringLiteral(" - ") + Tr("Injection enrichment");
+            hint += QStringLiteral("\r\n\r\n") + Tr("Cut-off") + QStringLiteral(" - ") +
+                    Tr("Injection enrichment");
         }
         flag->PutVarHint(hint);
         flag->PutVarDesc(gas->VarDesc());
@@ -301,7 +311,8 @@ void TModuleTarvo::InjectorCorrectionsAfterChange(TVariable* Variable) {
 
 void TModuleTarvo::EzpFlagAfterChange() {
     TUIStateTarvo* u = FUIState;
-    const bool ezp = On(u->FOptionUniver1CorrActive) && u->FUniver1CorrFunc->IntValue() == LinearCorr_FUNC_EzpCorr &&
+    const bool ezp = On(u->FOptionUniver1CorrActive) &&
+                     u->FUniver1CorrFunc->IntValue() == LinearCorr_FUNC_EzpCorr &&
                      u->FUniver1RangeType->IntValue() == LinearCorr_Range_VoltAnIn1 &&
                      u->FUniver1ValueType->IntValue() == LinearCorr_Value_PercentSigned;
     SetOn(u->FLocalIsEzpCorrectionActive, !ezp);
@@ -382,15 +393,17 @@ void TModuleTarvo::AddingPetrolAfterChange() {
 void TModuleTarvo::OutputPinsAfterChange() {
     TUIStateTarvo* u = FUIState;
     int type = -1, target = -1, board = -1;
-    if (auto* device = FManager ? dynamic_cast<TModuleDevice*>(FManager->GetModuleByName(QStringLiteral("DevGasECU")))
-                                : nullptr) {
+    if (auto* device =
+            FManager ? dynamic_cast<TModuleDevice*>(FManager->GetModuleByName(QStringLiteral("DevGasECU")))
+                     : nullptr) {
         type = device->UIState()->FAppType->IntValue();
         target = device->UIState()->FAppTarget->IntValue();
         board = device->UIState()->FHardwarePCB->IntValue();
     }
     const int d = u->FRealProcPort_D_J->IntValue();
     const int h = u->FRealProcPort_H_M->IntValue();
-    TVariable* const out12[] = {u->FRealOut12VPin1, u->FRealOut12VPin2, u->FRealOut12VPin6, u->FRealOut12VPin7};
+    TVariable* const out12[] = {u->FRealOut12VPin1, u->FRealOut12VPin2, u->FRealOut12VPin6,
+                                u->FRealOut12VPin7};
     TVariable* const relay[] = {u->FRealInOutRelayPin1, u->FRealInOutRelayPin2, u->FRealInOutRelayPin6,
                                 u->FRealInOutRelayPin7};
     for (TVariable* pin : out12) {
@@ -399,8 +412,8 @@ void TModuleTarvo::OutputPinsAfterChange() {
     for (TVariable* pin : relay) {
         SetOn(pin, false);
     }
-    for (TVariable* pin : {u->FReal12VlinPin, u->FRealEmulatorRelayPin, u->FRealGasValvePin, u->FRealEppRelayPin,
-                           u->FRealGasLevelPullupPin}) {
+    for (TVariable* pin : {u->FReal12VlinPin, u->FRealEmulatorRelayPin, u->FRealGasValvePin,
+                           u->FRealEppRelayPin, u->FRealGasLevelPullupPin}) {
         SetOn(pin, false);
     }
     const auto bit = [](int Port, int Bit) { return ((Port >> Bit) & 1) != 0; };
@@ -501,10 +514,10 @@ void TModuleTarvo::RgbPanelColorsAfterChange() {
     }
     // The display shows the colour of the level that the controller reports in use.
     const std::pair<TVariable*, TColor> inUse[] = {{u->FRealPanelRgbLevelUseRcolor, r},
-                                                    {u->FRealPanelRgbLevelUseG1color, g[0]},
-                                                    {u->FRealPanelRgbLevelUseG2color, g[1]},
-                                                    {u->FRealPanelRgbLevelUseG3color, g[2]},
-                                                    {u->FRealPanelRgbLevelUseG4color, g[3]}};
+                                                   {u->FRealPanelRgbLevelUseG1color, g[0]},
+                                                   {u->FRealPanelRgbLevelUseG2color, g[1]},
+                                                   {u->FRealPanelRgbLevelUseG3color, g[2]},
+                                                   {u->FRealPanelRgbLevelUseG4color, g[3]}};
     const auto shown = [&](TColor Colour) {
         if (On(u->FRealMalfunction)) {
             return Colour;
@@ -522,13 +535,15 @@ void TModuleTarvo::RgbPanelColorsAfterChange() {
         u->FDisplayPanelRgbLedLevelG[i]->SetIntValue(static_cast<int>(shown(levelG[i])));
     }
     if (!FPanelRgbLocalVarsInitialized) {
-        for (TVariable* v : {u->FBorderPanelRgbLedState, u->FBorderPanelRgbLedLevelR, u->FDisplayPanelRgbLedState,
-                             u->FDisplayPanelRgbLedLevelR}) {
+        for (TVariable* v : {u->FBorderPanelRgbLedState, u->FBorderPanelRgbLedLevelR,
+                             u->FDisplayPanelRgbLedState, u->FDisplayPanelRgbLedLevelR}) {
             v->SetConstDefaultIntValue(v->IntValue(), true);
         }
         for (std::size_t i = 0; i < 5; ++i) {
-            u->FBorderPanelRgbLedLevelG[i]->SetConstDefaultIntValue(u->FBorderPanelRgbLedLevelG[i]->IntValue(), true);
-            u->FDisplayPanelRgbLedLevelG[i]->SetConstDefaultIntValue(u->FDisplayPanelRgbLedLevelG[i]->IntValue(), true);
+            u->FBorderPanelRgbLedLevelG[i]->SetConstDefaultIntValue(
+                u->FBorderPanelRgbLedLevelG[i]->IntValue(), true);
+            u->FDisplayPanelRgbLedLevelG[i]->SetConstDefaultIntValue(
+                u->FDisplayPanelRgbLedLevelG[i]->IntValue(), true);
         }
         FPanelRgbLocalVarsInitialized = true;
     }

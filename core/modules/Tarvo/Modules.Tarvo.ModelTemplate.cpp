@@ -9,7 +9,8 @@ TModelTemplate::TModelTemplate(TUIStateTarvo* AOwner)
     : QObject(AOwner), FTarvoUIState(AOwner), FTemplateVariables(std::make_unique<TVariableList>()) {
     for (int i = 0; i < KMapClassCount; ++i) {
         TModelPoint* point = TModelPoint::CreateLocal(
-            FTemplateVariables.get(), SectionVarName(snLocal, Format(QStringLiteral("ModelTemplatePoint_%d"), {i})));
+            FTemplateVariables.get(),
+            SectionVarName(snLocal, Format(QStringLiteral("ModelTemplatePoint_%d"), {i})));
         point->FTb->SetMinimumVersion(1);
         point->FTg->SetMinimumVersion(1);
         FModMapTemplate[static_cast<std::size_t>(i)] = point;
@@ -61,8 +62,8 @@ void TModelTemplate::CalculateModMapPoints() {
     for (std::size_t k = 0; k < templ.size(); ++k) {
         templ[k] = {FModMapTemplate[k]->FTb->DoubleValue(), FModMapTemplate[k]->FTg->DoubleValue()};
     }
-    const TTemplateResult result =
-        ::CalculateModMapPoints(Recorded(false), Recorded(true), OriginalModel(), s->OriginalModelLastIdx, templ);
+    const TTemplateResult result = ::CalculateModMapPoints(Recorded(false), Recorded(true), OriginalModel(),
+                                                           s->OriginalModelLastIdx, templ);
     Petrol = result.Petrol;
     Gas = result.Gas;
     for (int k : result.ModMapClasses) {
@@ -89,7 +90,8 @@ void TModelTemplate::SetModelPoints(QString& Msg) {
     for (TModelPoint* point : FModMap) {
         modMap.push_back({point->FTb->DoubleValue(), point->FTg->DoubleValue()});
     }
-    const TMergeResult merged = MergeTemplateIntoModel(OriginalModel(), s->OriginalModelLastIdx, modMap, values);
+    const TMergeResult merged =
+        MergeTemplateIntoModel(OriginalModel(), s->OriginalModelLastIdx, modMap, values);
     FModPoints = merged.ModPoints;
     for (std::size_t i = 0; i < working.size(); ++i) {
         working[i]->FTb->SetDoubleValue(values[i].Tb);

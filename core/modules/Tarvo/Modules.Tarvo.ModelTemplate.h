@@ -20,9 +20,8 @@
 
 // Validation of 15 model points: the points, SetStandardSettingsOnError, bRepair and bDefaultNeeded
 // (out); the message text, empty when the points are valid.
-using TModelPointArrayValidationFunc =
-    std::function<QString(const TModelPointArray& Points, bool SetStandardSettingsOnError, bool bRepair,
-                          bool& bDefaultNeeded)>;
+using TModelPointArrayValidationFunc = std::function<QString(
+    const TModelPointArray& Points, bool SetStandardSettingsOnError, bool bRepair, bool& bDefaultNeeded)>;
 
 class TModelTemplate : public QObject {
 public:

@@ -27,8 +27,8 @@ constexpr int KMapCorrsValuesPart = 45;
 constexpr int KSessionNameLength = 15;
 
 const char* const KMapParamNames[] = {"FuelPressure", "TrimsObdB1", "TrimsObdB2", "Output1", "Input3"};
-const char* const KCorrectionNames[] = {"CorrectionsPsys", "CorrectionsTgas",     "CorrectionsRpm",
-                                        "CorrectionsPcol", "CorrectionsTred",     "CorrectionsTeng",
+const char* const KCorrectionNames[] = {"CorrectionsPsys",    "CorrectionsTgas",    "CorrectionsRpm",
+                                        "CorrectionsPcol",    "CorrectionsTred",    "CorrectionsTeng",
                                         "CorrectionsPsysInt", "CorrectionsUniver1", "CorrectionsUniver2"};
 
 TSectionName NthSection(TSectionName First, int Offset) {
@@ -94,11 +94,13 @@ std::vector<TTarvoCommandDef> TModuleTarvo::CommandTable() {
     t.push_back(ActionGet("DoAction_ActualCorrs", doAct_Tarvo_getActualCorrsSum, snTarvoActualCorrs));
     t.push_back(ActionGet("DoAction_ReadingsAtd", doAct_Tarvo_getReadingsAtd, snTarvoAtd));
     t.push_back(ActionGet("DoAction_EmulatorsState", doAct_Tarvo_getEmulatorsState, snTarvoEmulatorsState));
-    t.push_back(ActionGet("DoAction_DelayPetrolToLpg", doAct_Tarvo_getDelayPetrolToLpg, snTarvoDelayPetrolToLpg));
+    t.push_back(
+        ActionGet("DoAction_DelayPetrolToLpg", doAct_Tarvo_getDelayPetrolToLpg, snTarvoDelayPetrolToLpg));
     t.push_back(ActionGet("DoAction_MapCorrIdx", doAct_Tarvo_getMapCorrsIdx, snTarvoMapCorrsIdx));
     t.push_back(Special(ActionGet("DoAction_BreakerCylsState", doAct_Tarvo_getBreakerCylsState, snUnknown),
                         tpBreakerCylsState));
-    t.push_back(ActionGet("DoAction_AddPetrolParams", doAct_Tarvo_getAddPetrolParams, snTarvoAddingPetrol, 3));
+    t.push_back(
+        ActionGet("DoAction_AddPetrolParams", doAct_Tarvo_getAddPetrolParams, snTarvoAddingPetrol, 3));
     t.push_back(ActionGet("DoAction_DeltaTbCyl", doACT_Tarvo_getCylinderDeltaTb, snTarvoDeltaTbCyl, 5));
     t.push_back(ActionGet("DoAction_GasInjPwmReg", doACT_Tarvo_getGasInjPwmReg, snTarvogasInjPwmReg, 6));
     {
@@ -127,18 +129,18 @@ std::vector<TTarvoCommandDef> TModuleTarvo::CommandTable() {
     for (const bool gas : {false, true}) {
         const QString fuel = gas ? QStringLiteral("Gas") : QStringLiteral("Petrol");
         for (int b = 0; b < 4; ++b) {
-            TTarvoCommandDef block = Special(
-                ReadWrite(fuel + QStringLiteral("MapBlock%1").arg(b), gas ? 29 : 27, gas ? 30 : 28, snUnknown),
-                tpMapBlock);
+            TTarvoCommandDef block = Special(ReadWrite(fuel + QStringLiteral("MapBlock%1").arg(b),
+                                                       gas ? 29 : 27, gas ? 30 : 28, snUnknown),
+                                             tpMapBlock);
             block.Params = {static_cast<std::uint8_t>(b)};
             block.Gas = gas;
             block.Index = b;
             t.push_back(block);
             for (int p = 0; p < 5; ++p) {
-                TTarvoCommandDef param =
-                    Special(ReadWrite(fuel + QStringLiteral("Map") + MapParamName(p) + QStringLiteral("Block%1").arg(b),
-                                      gas ? 33 : 31, gas ? 34 : 32, snUnknown),
-                            tpMapParams);
+                TTarvoCommandDef param = Special(ReadWrite(fuel + QStringLiteral("Map") + MapParamName(p) +
+                                                               QStringLiteral("Block%1").arg(b),
+                                                           gas ? 33 : 31, gas ? 34 : 32, snUnknown),
+                                                 tpMapParams);
                 param.Params = {static_cast<std::uint8_t>(b), static_cast<std::uint8_t>(p)};
                 param.Gas = gas;
                 param.Index = b;
@@ -150,10 +152,11 @@ std::vector<TTarvoCommandDef> TModuleTarvo::CommandTable() {
     }
     for (const bool gas : {false, true}) {
         for (int i = 0; i < 5; ++i) {
-            TTarvoCommandDef map = Special(
-                ReadWrite((gas ? QStringLiteral("RpmGasMap%1") : QStringLiteral("RpmPetrolMap%1")).arg(2000 + 1000 * i),
-                          gas ? 37 : 35, gas ? 38 : 36, snUnknown),
-                tpRpmMap);
+            TTarvoCommandDef map =
+                Special(ReadWrite((gas ? QStringLiteral("RpmGasMap%1") : QStringLiteral("RpmPetrolMap%1"))
+                                      .arg(2000 + 1000 * i),
+                                  gas ? 37 : 35, gas ? 38 : 36, snUnknown),
+                        tpRpmMap);
             map.Params = {static_cast<std::uint8_t>(i)};
             map.Gas = gas;
             map.Index = i;
@@ -175,8 +178,9 @@ std::vector<TTarvoCommandDef> TModuleTarvo::CommandTable() {
         config.MinVersion = from;
         t.push_back(config);
         for (int k = 0; k < 5; ++k) {
-            TTarvoCommandDef values = Special(
-                ReadWrite(QStringLiteral("MapCorrsValues_%1_%2").arg(j).arg(k), 43, 44, snUnknown), tpMapCorrsValues);
+            TTarvoCommandDef values =
+                Special(ReadWrite(QStringLiteral("MapCorrsValues_%1_%2").arg(j).arg(k), 43, 44, snUnknown),
+                        tpMapCorrsValues);
             values.Params = {static_cast<std::uint8_t>(j), static_cast<std::uint8_t>(k)};
             values.Index = j;
             values.Part = k;
@@ -240,18 +244,21 @@ TModuleTarvo::TModuleTarvo(IManager* AManager, TGlobalUIState* ParentUIState, TG
     FUIState->SetGetModuleCompatible(compatible);
     FInternalUIStates = {FUIState};
     FModelTemplate = new TModelTemplate(FUIState);
-    FModelTemplate->FOnValidateModelPoints = [this](const TModelPointArray& Points, bool SetStandardSettingsOnError,
-                                                    bool bRepair, bool& bDefaultNeeded) {
+    FModelTemplate->FOnValidateModelPoints = [this](const TModelPointArray& Points,
+                                                    bool SetStandardSettingsOnError, bool bRepair,
+                                                    bool& bDefaultNeeded) {
         return ValidateAndRecalculateModelPoints(Points, SetStandardSettingsOnError, bDefaultNeeded, bRepair);
     };
 
     InstallVariableHooks();
     RegisterCommands();
 
-    FUIState->FLocalBaudRate->SetConstDefaultIntValue(FManager ? FManager->GetBaudRateSafeDefault() : BR_38400,
-                                                     true);
-    FUIState->FLocalBaudRate->SetOnValueToString(TValueToStringConversion(this, &TModuleTarvo::FormatBaudRateAsString));
-    FUIState->FLocalBaudRate->SetOnValueToColor(TValueToColorConversion(this, &TModuleTarvo::ValueToColorBaudRate));
+    FUIState->FLocalBaudRate->SetConstDefaultIntValue(
+        FManager ? FManager->GetBaudRateSafeDefault() : BR_38400, true);
+    FUIState->FLocalBaudRate->SetOnValueToString(
+        TValueToStringConversion(this, &TModuleTarvo::FormatBaudRateAsString));
+    FUIState->FLocalBaudRate->SetOnValueToColor(
+        TValueToColorConversion(this, &TModuleTarvo::ValueToColorBaudRate));
     FUIState->FConfigPressureSensor->SetOnValidateValue(
         [this](TVariable* Variable, QString& OldValue, QString& NewValue, QString& AvailableFrom) {
             return ValidatePressureSensor(Variable, OldValue, NewValue, AvailableFrom);
@@ -269,7 +276,8 @@ TModuleTarvo::TModuleTarvo(IManager* AManager, TGlobalUIState* ParentUIState, TG
             return ValidateUniverCorr1Func(Variable, OldValue, NewValue, AvailableFrom);
         });
     if (FManager) {
-        FManager->AddAfterAutoSaveHandler(TAfterAutoSaveEvent(this, &TModuleTarvo::ValidateMosaTablesMaxCorr));
+        FManager->AddAfterAutoSaveHandler(
+            TAfterAutoSaveEvent(this, &TModuleTarvo::ValidateMosaTablesMaxCorr));
     }
     const TMapCorrsGetRangeNameEvent rangeName = [](TMapCorrsRangeType Range) {
         return Custom ? Custom->MapMapCorrRangeToLongName(Range) : QString();
@@ -289,12 +297,15 @@ void TModuleTarvo::RegisterCommands() {
     for (const TTarvoCommandDef& def : table) {
         RegisterCommand(def);
     }
-    FReadingsCommands = {FGetReadingsStd, FGetReadings8cyl, FGetReadingsMaps, FGetReadingsAsAcAv, FGetReadingsExtd};
+    FReadingsCommands = {FGetReadingsStd, FGetReadings8cyl, FGetReadingsMaps, FGetReadingsAsAcAv,
+                         FGetReadingsExtd};
     FConfigCommands = {FReadWriteConfig, FReadWriteConfigPanel, FReadWriteConfigBanks};
     FModelCommands = {FReadWriteModel, FReadWriteModelIdle};
 
     FGetSession->FOnBeforePrepare = [this](TCommandArray& Command, int& J) { PrepareSession(Command, J); };
-    FGetReadingsStd->FOnBeforePrepare = [this](TCommandArray& Command, int& J) { PrepareReadingsStd(Command, J); };
+    FGetReadingsStd->FOnBeforePrepare = [this](TCommandArray& Command, int& J) {
+        PrepareReadingsStd(Command, J);
+    };
     // After the read copied the model on to the UI state (the manager keeps the pair's own events).
     FReadWriteModel->ReadCommand()->FOnAfterCommand = [this](TModuleCommand*) {
         TVariable::TSectionLock lock;
@@ -327,8 +338,8 @@ void TModuleTarvo::RegisterCommand(const TTarvoCommandDef& Def) {
         case tpMapBlock:
             RegisterReadWriteCommand(Def.Name, Def.ReadCode, Def.WriteCode, command);
             (Def.Gas ? FGasMapCommands : FPetrolMapCommands).at(index) = command;
-            command->ReadCommand()->FOnAfterDecode = [this, gas = Def.Gas, block = Def.Index](TAnswerArray&, int,
-                                                                                               int&) {
+            command->ReadCommand()->FOnAfterDecode = [this, gas = Def.Gas, block = Def.Index](TAnswerArray&,
+                                                                                              int, int&) {
                 CalculateMapBlockLocals(gas, block);
             };
             break;
@@ -341,8 +352,8 @@ void TModuleTarvo::RegisterCommand(const TTarvoCommandDef& Def) {
         case tpRpmMap:
             RegisterReadWriteCommand(Def.Name, Def.ReadCode, Def.WriteCode, command);
             (Def.Gas ? FRpmGasMapCommands : FRpmPetrolMapCommands).at(index) = command;
-            command->ReadCommand()->FOnAfterDecode = [this, gas = Def.Gas, map = Def.Index](TAnswerArray&, int,
-                                                                                             int&) {
+            command->ReadCommand()->FOnAfterDecode = [this, gas = Def.Gas, map = Def.Index](TAnswerArray&,
+                                                                                            int, int&) {
                 CalculateRpmMapLocals(gas, map);
             };
             break;
@@ -380,8 +391,9 @@ void TModuleTarvo::AddPayload(const TTarvoCommandDef& Def, TDataCommand* Command
             Command->AddVariable(s->FBreakerCylindersMask)->AddVariable(s->FEmulatorTransistorPort);
             break;
         case tpGasInjEff:
-            for (TVariable* v : std::initializer_list<TVariable*>{s->FRealWorkType, s->FRealSystemState, s->FRealRPM,
-                                                                  s->FRealPcol, s->FRealPsys, s->FRealTred}) {
+            for (TVariable* v :
+                 std::initializer_list<TVariable*>{s->FRealWorkType, s->FRealSystemState, s->FRealRPM,
+                                                   s->FRealPcol, s->FRealPsys, s->FRealTred}) {
                 Command->AddVariable(v);
             }
             Command->AddVariablesFromSection(s, snTarvoGasInjTest);
@@ -396,7 +408,8 @@ void TModuleTarvo::AddPayload(const TTarvoCommandDef& Def, TDataCommand* Command
         case tpMapParams: {
             const TMapPointArray& map = Def.Gas ? s->FMapGas : s->FMapPetrol;
             for (int i = 0; i < KMapBlockPoints; ++i) {
-                AddMapPointParam(Def.Part, map.at(static_cast<std::size_t>(Def.Index * KMapBlockPoints + i)), Command);
+                AddMapPointParam(Def.Part, map.at(static_cast<std::size_t>(Def.Index * KMapBlockPoints + i)),
+                                 Command);
             }
             break;
         }
@@ -508,26 +521,27 @@ void TModuleTarvo::CalculateRpmMapLocals(bool Gas, int Map) {
 
 void TModuleTarvo::RegisterActions() {
     TModuleActionCommand<TTarvoDoAction>* action = FDoAction;
-    action->AddSimpleResultActions({doACT_Tarvo_goToBoot, doACT_Tarvo_changeBaudRate, doACT_Tarvo_autoSetup_START,
-                                    doACT_Tarvo_autoSetup_STOP, doACT_Tarvo_autoCalibration_STOP,
-                                    doACT_Tarvo_gasInjectorsTest_START, doACT_Tarvo_gasInjectorsTest_STOP},
-                                   KWriteAccepted);
+    action->AddSimpleResultActions(
+        {doACT_Tarvo_goToBoot, doACT_Tarvo_changeBaudRate, doACT_Tarvo_autoSetup_START,
+         doACT_Tarvo_autoSetup_STOP, doACT_Tarvo_autoCalibration_STOP, doACT_Tarvo_gasInjectorsTest_START,
+         doACT_Tarvo_gasInjectorsTest_STOP},
+        KWriteAccepted);
     action->AddSimpleResultAction(doACT_Tarvo_lockDevice, 1);
     action->AddSimpleResultAction(doACT_Tarvo_unLockDevice, 0);
-    const TPreapreAction<TTarvoDoAction> prepare = [this](TTarvoDoAction Action, TCommandArray& Command, int& J) {
-        PrepareDoAction(Action, Command, J);
-    };
-    for (TTarvoDoAction code : {doACT_Tarvo_autoCalibration_START, doACT_Tarvo_autoSetupWithAutoCalibration_START}) {
+    const TPreapreAction<TTarvoDoAction> prepare = [this](TTarvoDoAction Action, TCommandArray& Command,
+                                                          int& J) { PrepareDoAction(Action, Command, J); };
+    for (TTarvoDoAction code :
+         {doACT_Tarvo_autoCalibration_START, doACT_Tarvo_autoSetupWithAutoCalibration_START}) {
         action->AddCustomActionWithSimpleResult(code, prepare, KWriteAccepted);
     }
-    action->AddCustomActions({doAct_Tarvo_writePetrolMapPointsCount, doAct_Tarvo_writeGasMapPointsCount,
-                              doAct_Tarvo_writePetrolRpmMapsPointsCount, doAct_Tarvo_writeGasRpmMapsPointsCount},
-                             prepare, nullptr);
     action->AddCustomActions(
-        {doACT_Tarvo_clearMapPetrol, doACT_Tarvo_clearMapGas}, nullptr,
-        [this](TTarvoDoAction Action, TAnswerArray& Answer, int Len, int& J) {
-            return DecodeDoAction(Action, Answer, Len, J);
-        });
+        {doAct_Tarvo_writePetrolMapPointsCount, doAct_Tarvo_writeGasMapPointsCount,
+         doAct_Tarvo_writePetrolRpmMapsPointsCount, doAct_Tarvo_writeGasRpmMapsPointsCount},
+        prepare, nullptr);
+    action->AddCustomActions({doACT_Tarvo_clearMapPetrol, doACT_Tarvo_clearMapGas}, nullptr,
+                             [this](TTarvoDoAction Action, TAnswerArray& Answer, int Len, int& J) {
+                                 return DecodeDoAction(Action, Answer, Len, J);
+                             });
 }
 
 void TModuleTarvo::PrepareDoAction(TTarvoDoAction Action, TCommandArray& Command, int& J) {
@@ -543,8 +557,9 @@ void TModuleTarvo::PrepareDoAction(TTarvoDoAction Action, TCommandArray& Command
         case doAct_Tarvo_writePetrolMapPointsCount:
         case doAct_Tarvo_writeGasMapPointsCount: {
             TVariable::TSectionLock lock;
-            TVariable* count = Action == doAct_Tarvo_writePetrolMapPointsCount ? FUIState->FRealLastPetrolMapPointIdx
-                                                                               : FUIState->FRealLastGasMapPointIdx;
+            TVariable* count = Action == doAct_Tarvo_writePetrolMapPointsCount
+                                   ? FUIState->FRealLastPetrolMapPointIdx
+                                   : FUIState->FRealLastGasMapPointIdx;
             data = {static_cast<std::uint8_t>(count->IntValue())};
             break;
         }
@@ -562,7 +577,8 @@ void TModuleTarvo::PrepareDoAction(TTarvoDoAction Action, TCommandArray& Command
         default:
             if (FManager) {
                 FManager->RegisterSessionCommandError(
-                    Format(QStringLiteral("[Tarvo] Prepare_TarvoDoAction {case}: Param = %d"), {static_cast<int>(Action)}));
+                    Format(QStringLiteral("[Tarvo] Prepare_TarvoDoAction {case}: Param = %d"),
+                           {static_cast<int>(Action)}));
             }
             return;
     }
@@ -581,7 +597,8 @@ bool TModuleTarvo::DecodeDoAction(TTarvoDoAction Action, TAnswerArray&, int, int
         default:
             if (FManager) {
                 FManager->RegisterSessionCommandError(
-                    Format(QStringLiteral("[Tarvo] Decode_TarvoDoAction {case}: Param = %d"), {static_cast<int>(Action)}));
+                    Format(QStringLiteral("[Tarvo] Decode_TarvoDoAction {case}: Param = %d"),
+                           {static_cast<int>(Action)}));
             }
             return false;
     }
@@ -731,7 +748,8 @@ bool TModuleTarvo::CheckIfHemiEcoModeActive() {
         TVariable::TSectionLock lock;
         for (int i = 1; i <= 8; ++i) {
             if (FLogic && FLogic->IsActiveCylinder(i)) {
-                const bool on = FUIState->FRealTimePetrol[static_cast<std::size_t>(i - 1)]->GreatherThan(0, 0.01);
+                const bool on =
+                    FUIState->FRealTimePetrol[static_cast<std::size_t>(i - 1)]->GreatherThan(0, 0.01);
                 injecting = injecting || on;
                 idle = idle || !on;
             }
@@ -797,8 +815,8 @@ bool TModuleTarvo::NextInspectionActive() {
     return IntOf(FUIState->FNextInspectionDistance) != 0xFFFF;
 }
 
-void TModuleTarvo::ModifyNextInspectionVariable(TVariable* AVariable, int ANewValueIdx, const QString& ANewValueStr,
-                                                bool bWithDisabled) {
+void TModuleTarvo::ModifyNextInspectionVariable(TVariable* AVariable, int ANewValueIdx,
+                                                const QString& ANewValueStr, bool bWithDisabled) {
     int value = IntOf(AVariable);
     if (ANewValueIdx == 0 && bWithDisabled) {
         value = 0xFFFF;
@@ -810,9 +828,10 @@ void TModuleTarvo::ModifyNextInspectionVariable(TVariable* AVariable, int ANewVa
         }
         bool yes = ANewValueStr != shown;
         if (yes && NextInspectionActive()) {
-            yes = Common && Common->YesNoQuestion(Tr("Inspection is already active.") + QStringLiteral("\r\n") +
-                                                  Tr("New distance will be calculated.") +
-                                                  QStringLiteral("\r\n\r\n") + Tr("Continue?"));
+            yes =
+                Common && Common->YesNoQuestion(Tr("Inspection is already active.") + QStringLiteral("\r\n") +
+                                                Tr("New distance will be calculated.") +
+                                                QStringLiteral("\r\n\r\n") + Tr("Continue?"));
         }
         if (yes) {
             value = TCommon::StringToInt(ANewValueStr);
@@ -930,10 +949,10 @@ bool TModuleTarvo::CheckActiveErrorAutoRet(TVariable* Variable) {
 bool TModuleTarvo::IsAnyAutoRetExceptTgasLoadAndTredLoadActive() {
     TUIStateTarvo* s = FUIState;
     bool any = false;
-    for (TVariable* v : std::initializer_list<TVariable*>{s->FConfigAutoRetRpmMin, s->FConfigAutoRetRpmMax,
-                                                          s->FConfigAutoRetTbMax, s->FConfigAutoRetLoadTbMax,
-                                                          s->FConfigAutoRetLoadEngineMax, s->FConfigAutoRetPcolMin,
-                                                          s->FConfigAutoRetLongCutOffTime}) {
+    for (TVariable* v : std::initializer_list<TVariable*>{
+             s->FConfigAutoRetRpmMin, s->FConfigAutoRetRpmMax, s->FConfigAutoRetTbMax,
+             s->FConfigAutoRetLoadTbMax, s->FConfigAutoRetLoadEngineMax, s->FConfigAutoRetPcolMin,
+             s->FConfigAutoRetLongCutOffTime}) {
         any = CheckActiveStrategy(v) || any;
     }
     return any;
@@ -1004,8 +1023,8 @@ QString TModuleTarvo::PrepareAutoVerifyMessage() {
     return Format(QStringLiteral("%s (%d-%d) %s (%s: %f-%f) %s."),
                   {Tr("Drive car in specific rpm range"), FUIState->FMinRpmForMap->IntValue(),
                    FUIState->FMaxRpmForMap->IntValue(), Tr("and in specific high loads range"), Tr("vacuum"),
-                   FUIState->FLocalAutoVerifyPcolMin->DoubleValue(), FUIState->FLocalAutoVerifyPcolMax->DoubleValue(),
-                   Tr("by minimum 1 minute")});
+                   FUIState->FLocalAutoVerifyPcolMin->DoubleValue(),
+                   FUIState->FLocalAutoVerifyPcolMax->DoubleValue(), Tr("by minimum 1 minute")});
 }
 
 void TModuleTarvo::UpdateOriginalModel() {
@@ -1013,16 +1032,19 @@ void TModuleTarvo::UpdateOriginalModel() {
     FUIState->OriginalModelLastIdx = 14;
     for (int i = 0; i < 15; ++i) {
         TModelPoint* point = FUIState->FModelPoints[static_cast<std::size_t>(i)];
-        if ((point->IsDisabledPoint() || i > FUIState->OriginalModelLastIdx) && FUIState->OriginalModelLastIdx == 14) {
+        if ((point->IsDisabledPoint() || i > FUIState->OriginalModelLastIdx) &&
+            FUIState->OriginalModelLastIdx == 14) {
             FUIState->OriginalModelLastIdx = i - 1;
         }
-        FUIState->OriginalModel[static_cast<std::size_t>(i)] = {point->FTb->DoubleValue(), point->FTg->DoubleValue()};
+        FUIState->OriginalModel[static_cast<std::size_t>(i)] = {point->FTb->DoubleValue(),
+                                                                point->FTg->DoubleValue()};
     }
 }
 
 void TModuleTarvo::SetGasValveBit(bool Value) {
-    auto* device = FManager ? dynamic_cast<TModuleDevice*>(FManager->GetModuleByName(QStringLiteral("DevGasECU")))
-                            : nullptr;
+    auto* device = FManager
+                       ? dynamic_cast<TModuleDevice*>(FManager->GetModuleByName(QStringLiteral("DevGasECU")))
+                       : nullptr;
     if (!device) {
         return;
     }
@@ -1075,8 +1097,9 @@ QString TModuleTarvo::FirmwareVersionText(int ModuleVersion) {
     if (!FLogic) {
         return {};
     }
-    auto* device = FManager ? dynamic_cast<TModuleDevice*>(FManager->GetModuleByName(QStringLiteral("DevGasECU")))
-                            : nullptr;
+    auto* device = FManager
+                       ? dynamic_cast<TModuleDevice*>(FManager->GetModuleByName(QStringLiteral("DevGasECU")))
+                       : nullptr;
     if (!device) {
         return FLogic->ModVerToFirmwareVer(ModuleVersion);
     }
@@ -1086,7 +1109,8 @@ QString TModuleTarvo::FirmwareVersionText(int ModuleVersion) {
 
 bool TModuleTarvo::ValidateAddingPetrolEnabled(TVariable* Variable, QString& OldValue, QString& NewValue,
                                                QString& AvailableFrom) {
-    if (!VersionBelow(FVersionVariable, 3) || (FManager && FManager->GetDirectInjection()) || IntOf(Variable) == 0) {
+    if (!VersionBelow(FVersionVariable, 3) || (FManager && FManager->GetDirectInjection()) ||
+        IntOf(Variable) == 0) {
         return false;
     }
     {
@@ -1192,9 +1216,10 @@ bool TModuleTarvo::CheckWrongPsysCorr() {
 }
 
 void TModuleTarvo::CalculateStandardPsysInt(double AWorkPress) {
-    static const int pressures[] = {20, 30, 40, 50, 60, 70, 80, 90, 100, 110, 120, 130, 140, 150, 160, 170, 180, 190,
-                                    200, 250};
-    static const int factors[] = {128, 114, 102, 92, 83, 80, 75, 70, 65, 60, 50, 42, 38, 36, 35, 34, 32, 30, 29, 24};
+    static const int pressures[] = {20,  30,  40,  50,  60,  70,  80,  90,  100, 110,
+                                    120, 130, 140, 150, 160, 170, 180, 190, 200, 250};
+    static const int factors[] = {128, 114, 102, 92, 83, 80, 75, 70, 65, 60,
+                                  50,  42,  38,  36, 35, 34, 32, 30, 29, 24};
     const int a = Round(AWorkPress * 100);
     TVariable::TSectionLock lock;
     TLinearCorrs* corr = FUIState->FLinearCorrs[6];
@@ -1321,7 +1346,8 @@ bool TModuleTarvo::CheckGasInjPwnCoeffUserModified() {
 
 bool TModuleTarvo::CheckAddingPetrolParamsUserModified() {
     TVariable::TSectionLock lock;
-    return !FUIState->FConfigGasInjDeadTime->IsDefaultValue() || !FUIState->FConfigPetrolInjDeadTime->IsDefaultValue() ||
+    return !FUIState->FConfigGasInjDeadTime->IsDefaultValue() ||
+           !FUIState->FConfigPetrolInjDeadTime->IsDefaultValue() ||
            !FUIState->FConfigPetrolAddCoefficient->IsDefaultValue();
 }
 
@@ -1336,13 +1362,20 @@ struct TKnownSequence {
 };
 
 const TKnownSequence KKnownSequences[] = {
-    {{1, 4, 2, 3, 7, 7, 7, 7}, {1, 2, 2, 1, 0, 0, 0, 0}}, {{1, 2, 4, 3, 7, 7, 7, 7}, {1, 2, 2, 1, 0, 0, 0, 0}},
-    {{1, 2, 3, 7, 7, 7, 7, 7}, {1, 1, 1, 0, 0, 0, 0, 0}}, {{1, 3, 2, 7, 7, 7, 7, 7}, {1, 1, 1, 0, 0, 0, 0, 0}},
-    {{1, 5, 3, 2, 6, 4, 7, 7}, {1, 1, 1, 2, 2, 2, 0, 0}}, {{1, 2, 5, 6, 3, 4, 7, 7}, {1, 2, 1, 2, 1, 2, 0, 0}},
-    {{1, 5, 2, 4, 6, 7, 7, 3}, {1, 1, 2, 2, 2, 0, 0, 1}}, {{1, 2, 5, 4, 3, 7, 7, 6}, {1, 2, 1, 2, 1, 0, 0, 2}},
-    {{1, 8, 6, 3, 2, 5, 7, 4}, {1, 1, 1, 1, 2, 2, 2, 2}}, {{1, 4, 8, 7, 6, 5, 3, 2}, {1, 2, 1, 2, 1, 2, 1, 2}},
-    {{1, 4, 6, 3, 2, 5, 7, 8}, {1, 1, 1, 1, 1, 1, 1, 1}}, {{1, 4, 2, 7, 6, 5, 3, 8}, {1, 1, 1, 1, 1, 1, 1, 1}},
-    {{1, 8, 4, 3, 6, 5, 7, 2}, {1, 1, 1, 1, 1, 1, 1, 1}}, {{1, 8, 4, 5, 2, 3, 7, 6}, {1, 1, 2, 2, 2, 1, 2, 1}},
+    {{1, 4, 2, 3, 7, 7, 7, 7}, {1, 2, 2, 1, 0, 0, 0, 0}},
+    {{1, 2, 4, 3, 7, 7, 7, 7}, {1, 2, 2, 1, 0, 0, 0, 0}},
+    {{1, 2, 3, 7, 7, 7, 7, 7}, {1, 1, 1, 0, 0, 0, 0, 0}},
+    {{1, 3, 2, 7, 7, 7, 7, 7}, {1, 1, 1, 0, 0, 0, 0, 0}},
+    {{1, 5, 3, 2, 6, 4, 7, 7}, {1, 1, 1, 2, 2, 2, 0, 0}},
+    {{1, 2, 5, 6, 3, 4, 7, 7}, {1, 2, 1, 2, 1, 2, 0, 0}},
+    {{1, 5, 2, 4, 6, 7, 7, 3}, {1, 1, 2, 2, 2, 0, 0, 1}},
+    {{1, 2, 5, 4, 3, 7, 7, 6}, {1, 2, 1, 2, 1, 0, 0, 2}},
+    {{1, 8, 6, 3, 2, 5, 7, 4}, {1, 1, 1, 1, 2, 2, 2, 2}},
+    {{1, 4, 8, 7, 6, 5, 3, 2}, {1, 2, 1, 2, 1, 2, 1, 2}},
+    {{1, 4, 6, 3, 2, 5, 7, 8}, {1, 1, 1, 1, 1, 1, 1, 1}},
+    {{1, 4, 2, 7, 6, 5, 3, 8}, {1, 1, 1, 1, 1, 1, 1, 1}},
+    {{1, 8, 4, 3, 6, 5, 7, 2}, {1, 1, 1, 1, 1, 1, 1, 1}},
+    {{1, 8, 4, 5, 2, 3, 7, 6}, {1, 1, 2, 2, 2, 1, 2, 1}},
     {{1, 4, 8, 5, 6, 7, 3, 2}, {1, 2, 1, 2, 1, 2, 1, 2}},
 };
 
@@ -1357,8 +1390,8 @@ QString TModuleTarvo::GetIgnitionSequenceString(bool& Error, bool& NotDetectedYe
     NotDetectedYet = false;
     for (int p = 0; p < n; ++p) {
         for (int j = 1; j <= 8; ++j) {
-            if (FUIState->FConfigIgnitionSequence[static_cast<std::size_t>(j - 1)]->IntValue() == p && FLogic &&
-                FLogic->IsActiveCylinder(j)) {
+            if (FUIState->FConfigIgnitionSequence[static_cast<std::size_t>(j - 1)]->IntValue() == p &&
+                FLogic && FLogic->IsActiveCylinder(j)) {
                 text += QString::number(j);
                 if (p < n - 1) {
                     text += QStringLiteral(" - ");
@@ -1408,8 +1441,9 @@ bool TModuleTarvo::CanShowNotSupportedIgnitionSeq() {
 }
 
 QString TModuleTarvo::GetExpectedIgnitionSequences() {
-    auto* device = FManager ? dynamic_cast<TModuleDevice*>(FManager->GetModuleByName(QStringLiteral("DevGasECU")))
-                            : nullptr;
+    auto* device = FManager
+                       ? dynamic_cast<TModuleDevice*>(FManager->GetModuleByName(QStringLiteral("DevGasECU")))
+                       : nullptr;
     const int pcb = device ? IntOf(device->UIState()->FHardwarePCB) : 0;
     const int n = IntOf(FUIState->FConfigCylindersCount);
     QString list;
@@ -1418,17 +1452,20 @@ QString TModuleTarvo::GetExpectedIgnitionSequences() {
             list = QStringLiteral("1 - 2 - 3\r\n1 - 3 - 2  --> ") + Tr("PSA group");
             break;
         case 4:
-            list = QStringLiteral("1 - 3 - 4 - 2  --> ") + Tr("Most popular") + QStringLiteral("\r\n1 - 2 - 4 - 3");
+            list = QStringLiteral("1 - 3 - 4 - 2  --> ") + Tr("Most popular") +
+                   QStringLiteral("\r\n1 - 2 - 4 - 3");
             break;
         case 6:
             list = pcb != 0 ? QStringLiteral("1 - 4 - 3 - 6 - 2 - 5\r\n1 - 2 - 5 - 6 - 3 - 4")
                             : QStringLiteral("1 - 3 - 8 - 4 - 2 - 5\r\n1 - 2 - 5 - 4 - 3 - 8");
             break;
         case 8:
-            list = pcb != 0 ? QStringLiteral("1 - 5 - 4 - 8 - 6 - 3 - 7 - 2\r\n1 - 8 - 7 - 2 - 6 - 5 - 4 - 3\r\n"
-                                             "1 - 5 - 4 - 2 - 6 - 3 - 7 - 8\r\n1 - 3 - 7 - 2 - 6 - 5 - 4 - 8\r\n"
-                                             "1 - 8 - 4 - 3 - 6 - 5 - 7 - 2")
-                            : QStringLiteral("1 - 5 - 6 - 3 - 4 - 8 - 7 - 2\r\n1 - 8 - 7 - 2 - 4 - 5 - 6 - 3");
+            list = pcb != 0
+                       ? QStringLiteral(
+                             "1 - 5 - 4 - 8 - 6 - 3 - 7 - 2\r\n1 - 8 - 7 - 2 - 6 - 5 - 4 - 3\r\n"
+                             "1 - 5 - 4 - 2 - 6 - 3 - 7 - 8\r\n1 - 3 - 7 - 2 - 6 - 5 - 4 - 8\r\n"
+                             "1 - 8 - 4 - 3 - 6 - 5 - 7 - 2")
+                       : QStringLiteral("1 - 5 - 6 - 3 - 4 - 8 - 7 - 2\r\n1 - 8 - 7 - 2 - 4 - 5 - 6 - 3");
             break;
         default:
             list = Format(QStringLiteral("%s [%d]"), {Tr("Unknown cylinders count"), n});
@@ -1449,7 +1486,8 @@ QString TModuleTarvo::GetExpectedIgnitionSequencesErrorString(bool IgnSeqOkButTr
             QStringLiteral("\r\n\r\n");
     text += GetExpectedIgnitionSequences();
     if (IsIgnitionSeqDetected() && !IgnSeqOkButTriggerNot) {
-        text += QStringLiteral("\r\n\r\n") + (Common ? Common->CheckPetrolInjWiresConnectionsAndDetectString() : QString());
+        text += QStringLiteral("\r\n\r\n") +
+                (Common ? Common->CheckPetrolInjWiresConnectionsAndDetectString() : QString());
     }
     return text;
 }
@@ -1461,7 +1499,8 @@ int TModuleTarvo::FindIgnitionSequenceIndex() {
         for (int i = 1; i <= 8 && match; ++i) {
             const auto index = static_cast<std::size_t>(i - 1);
             match = !(FLogic && FLogic->IsActiveCylinder(i)) ||
-                    KKnownSequences[row].Positions[index] == FUIState->FConfigIgnitionSequence[index]->IntValue() + 1;
+                    KKnownSequences[row].Positions[index] ==
+                        FUIState->FConfigIgnitionSequence[index]->IntValue() + 1;
         }
         if (match) {
             return row;
@@ -1507,7 +1546,8 @@ bool TModuleTarvo::TwoBanksAssigned(int& Count1, int& Count2) {
     TVariable::TSectionLock lock;
     for (int i = 1; i <= 8; ++i) {
         if (FLogic && FLogic->IsActiveCylinder(i)) {
-            ++(FUIState->FOptionBank2Injector[static_cast<std::size_t>(i - 1)]->IntValue() != 0 ? Count2 : Count1);
+            ++(FUIState->FOptionBank2Injector[static_cast<std::size_t>(i - 1)]->IntValue() != 0 ? Count2
+                                                                                                : Count1);
         }
     }
     return Count1 > 0 && Count2 > 0;
@@ -1558,7 +1598,8 @@ QString TModuleTarvo::GetBankInjectorsString(const std::array<int, 8>& Assignmen
 
 bool TModuleTarvo::SwitchFuel(TTarvoDoAction AnAction, bool bModifySwitchFlag) {
     if (AnAction < doACT_Tarvo_toGasWithConditions || AnAction > doACT_Tarvo_toPetrolImmediately) {
-        throw EProgrammingError(QStringLiteral("Invalid switch fuel command [%d]"), {static_cast<int>(AnAction)});
+        throw EProgrammingError(QStringLiteral("Invalid switch fuel command [%d]"),
+                                {static_cast<int>(AnAction)});
     }
     return FDoAction->Execute(AnAction, {static_cast<std::uint8_t>(bModifySwitchFlag ? 1 : 0)});
 }
@@ -1657,7 +1698,8 @@ bool TModuleTarvo::ReadAllMaps(bool Gas) {
         if (Gas) {
             FUIState->FLocalLastGasMapPointIdx->SetIntValue(FUIState->FRealLastGasMapPointIdx->IntValue());
         } else {
-            FUIState->FLocalLastPetrolMapPointIdx->SetIntValue(FUIState->FRealLastPetrolMapPointIdx->IntValue());
+            FUIState->FLocalLastPetrolMapPointIdx->SetIntValue(
+                FUIState->FRealLastPetrolMapPointIdx->IntValue());
         }
     }
     Gas ? UpdateLocalMapGas() : UpdateLocalMapPetrol();
@@ -1697,9 +1739,11 @@ bool TModuleTarvo::WriteAllMapsAndCounts(bool Gas) {
             return false;
         }
     }
-    return FDoAction->Execute(Gas ? doAct_Tarvo_writeGasMapPointsCount : doAct_Tarvo_writePetrolMapPointsCount) &&
+    return FDoAction->Execute(Gas ? doAct_Tarvo_writeGasMapPointsCount
+                                  : doAct_Tarvo_writePetrolMapPointsCount) &&
            WriteAll(Gas ? FRpmGasMapCommands : FRpmPetrolMapCommands, true) &&
-           FDoAction->Execute(Gas ? doAct_Tarvo_writeGasRpmMapsPointsCount : doAct_Tarvo_writePetrolRpmMapsPointsCount);
+           FDoAction->Execute(Gas ? doAct_Tarvo_writeGasRpmMapsPointsCount
+                                  : doAct_Tarvo_writePetrolRpmMapsPointsCount);
 }
 
 bool TModuleTarvo::WriteAllPetrolMapsAndCounts() {
@@ -1918,9 +1962,11 @@ void TModuleTarvo::CopyExtraFromDevState() {
     UpdateOriginalModel();
     TVariable::TSectionLock lock;
     TUIStateTarvo* s = FUIState;
-    s->FLocalTotalWorkTime->SetIntValue(s->FRealWorkTimeOnPetrol->IntValue() + s->FRealWorkTimeOnGas->IntValue());
+    s->FLocalTotalWorkTime->SetIntValue(s->FRealWorkTimeOnPetrol->IntValue() +
+                                        s->FRealWorkTimeOnGas->IntValue());
     const double rpm = s->FRealRPM->DoubleValue();
-    s->FRpmBaseMapBeep->SetIntValue(s->FMinRpmForMap->DoubleValue() <= rpm && rpm <= s->FMaxRpmForMap->DoubleValue());
+    s->FRpmBaseMapBeep->SetIntValue(s->FMinRpmForMap->DoubleValue() <= rpm &&
+                                    rpm <= s->FMaxRpmForMap->DoubleValue());
     const double rpmInt = s->FRealRpmInt->DoubleValue();
     const double interval = s->FGasInjFromRpmInterval->DoubleValue();
     const double hysteresis = s->FGasInjFromRpmHysteresis->DoubleValue();
@@ -2032,7 +2078,8 @@ void TModuleTarvo::TimerThreadWorkStep() {
         if (hemi) {
             FHemiEcoModeCounter.Start();
             s->FLocalHemiEcoModeTime->SetDoubleValue(FHemiEcoModeCounter.ElapsedMinutes());
-            s->FLocalIsHemiEcoModeDetected->SetIntValue(s->FLocalHemiEcoModeTime->GreatherThan(1, KEps) ? 1 : 0);
+            s->FLocalIsHemiEcoModeDetected->SetIntValue(s->FLocalHemiEcoModeTime->GreatherThan(1, KEps) ? 1
+                                                                                                        : 0);
         } else {
             FHemiEcoModeCounter.Reset();
             s->FLocalHemiEcoModeTime->SetDoubleValue(0);
@@ -2057,7 +2104,8 @@ void TModuleTarvo::TimerThreadWorkStep() {
     if (Flag(s->FRealGasMapWasAutoCleared)) {
         FReadAllGasMapBlocks = true;
     }
-    if ((Flag(s->FPetrolMapWasRotating) || Flag(s->FPetrolMapWasPcolLimit)) && FRotateMapPetrolLoopResetCnt < 5) {
+    if ((Flag(s->FPetrolMapWasRotating) || Flag(s->FPetrolMapWasPcolLimit)) &&
+        FRotateMapPetrolLoopResetCnt < 5) {
         FRotatePetrolMapIdx = MAP_BLOCK_0;
         ++FRotateMapPetrolLoopResetCnt;
     }
@@ -2115,7 +2163,8 @@ void TModuleTarvo::TimerThreadWorkStep() {
 
 void TModuleTarvo::FormatBaudRateAsString(TVariable* Variable, QString& Formatted) {
     if (FManager) {
-        Formatted = FManager->FormatComBaudRateAsString(static_cast<TBaudRateType>(Variable->IntValue()), false);
+        Formatted =
+            FManager->FormatComBaudRateAsString(static_cast<TBaudRateType>(Variable->IntValue()), false);
     }
 }
 
@@ -2166,8 +2215,9 @@ bool TModuleTarvo::ReadRotatingMap(bool Gas) {
     const TMapParamCommandsArray& params = Gas ? FGasMapParamsCommands : FPetrolMapParamsCommands;
     TUIStateTarvo* s = FUIState;
     const bool all = Flag(s->FLocalReadAllMapParams);
-    TVariable* const shown[] = {s->FLocalShowMapFuelPressure, s->FLocalShowMapTrimsB1, s->FLocalShowMapTrimsB2,
-                                s->FLocalShowMapEmulPressure, s->FLocalShowMapInput3};
+    TVariable* const shown[] = {s->FLocalShowMapFuelPressure, s->FLocalShowMapTrimsB1,
+                                s->FLocalShowMapTrimsB2, s->FLocalShowMapEmulPressure,
+                                s->FLocalShowMapInput3};
     for (std::size_t p = 0; p < params.size(); ++p) {
         if ((all || Flag(shown[p])) && !params[p][block]->Read(true)) {
             return false;
@@ -2247,27 +2297,33 @@ bool UniverUsing(TVariable* Active, TVariable* RangeType, int Range) {
 }  // namespace
 
 bool TModuleTarvo::IsUniverCorr1UsingTeng() {
-    return UniverUsing(FUIState->FOptionUniver1CorrActive, FUIState->FUniver1RangeType, LinearCorr_Range_Teng);
+    return UniverUsing(FUIState->FOptionUniver1CorrActive, FUIState->FUniver1RangeType,
+                       LinearCorr_Range_Teng);
 }
 
 bool TModuleTarvo::IsUniverCorr1UsingObdLoad() {
-    return UniverUsing(FUIState->FOptionUniver1CorrActive, FUIState->FUniver1RangeType, LinearCorr_Range_LoadObd);
+    return UniverUsing(FUIState->FOptionUniver1CorrActive, FUIState->FUniver1RangeType,
+                       LinearCorr_Range_LoadObd);
 }
 
 bool TModuleTarvo::IsUniverCorr1UsingSpeed() {
-    return UniverUsing(FUIState->FOptionUniver1CorrActive, FUIState->FUniver1RangeType, LinearCorr_Range_SpeedObd);
+    return UniverUsing(FUIState->FOptionUniver1CorrActive, FUIState->FUniver1RangeType,
+                       LinearCorr_Range_SpeedObd);
 }
 
 bool TModuleTarvo::IsUniverCorr2UsingTeng() {
-    return UniverUsing(FUIState->FOptionUniver2CorrActive, FUIState->FUniver2RangeType, LinearCorr_Range_Teng);
+    return UniverUsing(FUIState->FOptionUniver2CorrActive, FUIState->FUniver2RangeType,
+                       LinearCorr_Range_Teng);
 }
 
 bool TModuleTarvo::IsUniverCorr2UsingObdLoad() {
-    return UniverUsing(FUIState->FOptionUniver2CorrActive, FUIState->FUniver2RangeType, LinearCorr_Range_LoadObd);
+    return UniverUsing(FUIState->FOptionUniver2CorrActive, FUIState->FUniver2RangeType,
+                       LinearCorr_Range_LoadObd);
 }
 
 bool TModuleTarvo::IsUniverCorr2UsingSpeed() {
-    return UniverUsing(FUIState->FOptionUniver2CorrActive, FUIState->FUniver2RangeType, LinearCorr_Range_SpeedObd);
+    return UniverUsing(FUIState->FOptionUniver2CorrActive, FUIState->FUniver2RangeType,
+                       LinearCorr_Range_SpeedObd);
 }
 
 namespace {
@@ -2285,19 +2341,23 @@ void SelectUniverOption(TModuleTarvo* Module, TVariable* Selector, int Value,
 }  // namespace
 
 void TModuleTarvo::SelectCorrUniver1RangeType(int ARange) {
-    SelectUniverOption(this, FUIState->FUniver1RangeType, ARange, &TModuleTarvo::SetStandardCorrectionsUniver1);
+    SelectUniverOption(this, FUIState->FUniver1RangeType, ARange,
+                       &TModuleTarvo::SetStandardCorrectionsUniver1);
 }
 
 void TModuleTarvo::SelectCorrUniver2RangeType(int ARange) {
-    SelectUniverOption(this, FUIState->FUniver2RangeType, ARange, &TModuleTarvo::SetStandardCorrectionsUniver2);
+    SelectUniverOption(this, FUIState->FUniver2RangeType, ARange,
+                       &TModuleTarvo::SetStandardCorrectionsUniver2);
 }
 
 void TModuleTarvo::SelectCorrUniver1ValueType(int AValue) {
-    SelectUniverOption(this, FUIState->FUniver1ValueType, AValue, &TModuleTarvo::SetStandardCorrectionsUniver1);
+    SelectUniverOption(this, FUIState->FUniver1ValueType, AValue,
+                       &TModuleTarvo::SetStandardCorrectionsUniver1);
 }
 
 void TModuleTarvo::SelectCorrUniver2ValueType(int AValue) {
-    SelectUniverOption(this, FUIState->FUniver2ValueType, AValue, &TModuleTarvo::SetStandardCorrectionsUniver2);
+    SelectUniverOption(this, FUIState->FUniver2ValueType, AValue,
+                       &TModuleTarvo::SetStandardCorrectionsUniver2);
 }
 
 void TModuleTarvo::GetMapCorrsItems(TMapCorrs* MapCorrs, TMapCorrsRangeTypeArray& PublicItems,
@@ -2319,7 +2379,8 @@ void TModuleTarvo::GetMapCorrsItems(TMapCorrs* MapCorrs, TMapCorrsRangeTypeArray
         case AT_DI_M48_std:
             if (function == MapCorrs_FUNC_GasCorr || function == MapCorrs_FUNC_PetrolAdd_DI ||
                 function == MapCorrs_FUNC_AngleOffset_DI || function == MapCorrs_FUNC_AnalogUniversal) {
-                fill({1, 12, 2, 13, 3, 14, 19, 20, 15, 16, 17, 18, 4, 5, 8, 6, 9, 7, 10, 11, 26, 28, 29, 30, 31},
+                fill({1, 12, 2, 13, 3, 14, 19, 20, 15, 16, 17, 18, 4,
+                      5, 8,  6, 9,  7, 10, 11, 26, 28, 29, 30, 31},
                      {21, 22, 23, 24, 25, 32, 33});
             }
             break;
@@ -2339,12 +2400,14 @@ void TModuleTarvo::GetMapCorrsItems(TMapCorrs* MapCorrs, TMapCorrsRangeTypeArray
             break;
         case AT_MPI_M32M32_basic:
             if (mpiFunction) {
-                fill({1, 12, 2, 13, 3, 14, 19, 20, 15, 16, 17, 5, 6, 7, 10, 11, 26, 28, 31}, {21, 23, 24, 32, 33});
+                fill({1, 12, 2, 13, 3, 14, 19, 20, 15, 16, 17, 5, 6, 7, 10, 11, 26, 28, 31},
+                     {21, 23, 24, 32, 33});
             }
             break;
         case AT_MPI_M32M32_obd:
             if (mpiFunction) {
-                fill({1, 12, 2, 13, 3, 14, 19, 20, 15, 16, 17, 18, 5, 6, 7, 10, 11, 26, 27, 28, 29, 30, 32, 33, 31},
+                fill({1, 12, 2,  13, 3,  14, 19, 20, 15, 16, 17, 18, 5,
+                      6, 7,  10, 11, 26, 27, 28, 29, 30, 32, 33, 31},
                      {21, 23, 24, 32, 33});
             }
             break;
@@ -2417,8 +2480,8 @@ bool TModuleTarvo::IsMapCorrsAngleDelayActiveAndSupported() {
     if (!(FManager && FManager->GetDirectInjection()) || !IsMapCorrsAvailable(7)) {
         return false;
     }
-    const bool supported = FManager->IsOffLineModeActive() ||
-                           (FManager->IsApplicationModeActive() && GetModuleVersion() >= 7);
+    const bool supported =
+        FManager->IsOffLineModeActive() || (FManager->IsApplicationModeActive() && GetModuleVersion() >= 7);
     return supported && Flag(FUIState->FMapCorrs[7]->FCorrsEnabled);
 }
 
@@ -2506,7 +2569,8 @@ void TModuleTarvo::SetStandardCorrectionsUniver1() {
     TVariable::TSectionLock lock;
     if (corr->IsEzpCorrection()) {
         FUIState->FUniver1RangeType->SetIntValue(LinearCorr_Range_VoltAnIn1);
-        SetCurve(corr, {{corr->FDetails.RangeMin, 0}, {0.625, 0}, {1.25, -10}, {corr->FDetails.RangeMax, -10}});
+        SetCurve(corr,
+                 {{corr->FDetails.RangeMin, 0}, {0.625, 0}, {1.25, -10}, {corr->FDetails.RangeMax, -10}});
         return;
     }
     const double min = corr->FDetails.RangeMin;
@@ -2565,7 +2629,7 @@ void TModuleTarvo::SetStandardSettings(const TSectionNames& Sections) {
         set(s->FIdlePoints[1]->FTg, 7.0);
     }
     if (has(snTarvoModel)) {
-        const std::pair<double, double> model[] = {{0, 1.0},    {2.0, 2.5},   {4.0, 5.0}, {8.0, 9.0},
+        const std::pair<double, double> model[] = {{0, 1.0},     {2.0, 2.5},   {4.0, 5.0},  {8.0, 9.0},
                                                    {12.0, 13.0}, {15.0, 16.0}, {25.0, 26.0}};
         for (std::size_t i = 0; i < std::size(model); ++i) {
             set(s->FModelPoints[i]->FTb, model[i].first);

@@ -28,18 +28,18 @@
 
 // What a command of the table carries after its code and constant parameters.
 ORVEX_ENUM(TTarvoPayload,
-    tpSection,             // the variables of Section
-    tpNone,                // actions: per action
-    tpBreakerCylsState,    // the breaker mask, then the emulator transistor port
-    tpGasInjEff,           // six readings, then the injector test section
-    tpMapBlock,            // Tb and PcolClass of the block's 20 points
-    tpMapParams,           // one recorded parameter of the block's 20 points
-    tpRpmMap,              // the 10 points of one RPM map
-    tpMapCorrsValues,      // 45 cells of one correction map
-    tpMosaTable,           // the 25 MOSA corrections
-    tpMosaRanges,          // the MOSA RPM ranges, then the Tb ranges
-    tpActualEepromErrors,  // the actual-error bytes, then each registered error's occurrence
-    tpErrors);             // each registered error's reaction
+           tpSection,             // the variables of Section
+           tpNone,                // actions: per action
+           tpBreakerCylsState,    // the breaker mask, then the emulator transistor port
+           tpGasInjEff,           // six readings, then the injector test section
+           tpMapBlock,            // Tb and PcolClass of the block's 20 points
+           tpMapParams,           // one recorded parameter of the block's 20 points
+           tpRpmMap,              // the 10 points of one RPM map
+           tpMapCorrsValues,      // 45 cells of one correction map
+           tpMosaTable,           // the 25 MOSA corrections
+           tpMosaRanges,          // the MOSA RPM ranges, then the Tb ranges
+           tpActualEepromErrors,  // the actual-error bytes, then each registered error's occurrence
+           tpErrors);             // each registered error's reaction
 
 ORVEX_ENUM(TTarvoCommandKind, tckGet, tckReadWrite, tckAction, tckTestModeAction);
 
@@ -202,8 +202,8 @@ public:
     // The nine correction curves in the order they are checked, each with its option (whose name the
     // messages show).
     std::array<std::pair<TLinearCorrs*, TVariable*>, 9> LinearCorrsInCheckOrder() const;
-    void ValidateAndRecalculateLinearCorr(TLinearCorrs* CorrStruct, const QString& CorrName, QString& Messages,
-                                          bool& bDefaultNeeded, bool bRepair);
+    void ValidateAndRecalculateLinearCorr(TLinearCorrs* CorrStruct, const QString& CorrName,
+                                          QString& Messages, bool& bDefaultNeeded, bool bRepair);
     void CheckIfLinearCorrIsCorrect(TLinearCorrs* CorrStruct, const QString& CorrName, QString& Messages,
                                     bool& bDefaultNeeded);
     // The UI state's model, repaired; the standard model after a fatal error.
@@ -239,10 +239,12 @@ public:
     // --- value validators: true when the value was replaced by one the connected firmware supports
     bool ValidateAddingPetrolEnabled(TVariable* Variable, QString& OldValue, QString& NewValue,
                                      QString& AvailableFrom);
-    bool ValidatePressureSensor(TVariable* Variable, QString& OldValue, QString& NewValue, QString& AvailableFrom);
+    bool ValidatePressureSensor(TVariable* Variable, QString& OldValue, QString& NewValue,
+                                QString& AvailableFrom);
     bool ValidateReducerTempSensor(TVariable* Variable, QString& OldValue, QString& NewValue,
                                    QString& AvailableFrom);
-    bool ValidateUniverCorr1Func(TVariable* Variable, QString& OldValue, QString& NewValue, QString& AvailableFrom);
+    bool ValidateUniverCorr1Func(TVariable* Variable, QString& OldValue, QString& NewValue,
+                                 QString& AvailableFrom);
 
     // --- pressure corrections and MOSA limits
     bool CheckWrongPsysCorr();

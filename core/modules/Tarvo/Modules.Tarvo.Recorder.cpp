@@ -16,8 +16,8 @@ void TModuleTarvo::AddRecorderVariables(TVariableRecList* RecList) {
     TDevStateTarvo* s = FDevState;
     TUIStateTarvo* ui = FUIState;
     const bool debug = FDebug;
-    const auto add = [RecList](TVariable* Variable, double Min, double Max, const char* Template, bool Visible,
-                               bool Permanent) {
+    const auto add = [RecList](TVariable* Variable, double Min, double Max, const char* Template,
+                               bool Visible, bool Permanent) {
         RecList->Add(Variable, Min, Max, QString::fromLatin1(Template), true, Visible, Permanent);
     };
     const auto permanent = [&add](TVariable* Variable, double Min, double Max) {
@@ -83,21 +83,25 @@ void TModuleTarvo::AddRecorderVariables(TVariableRecList* RecList) {
 
     RecList->SetCategory(Translate("Actual corrections"));
     shown(s->FRealActualPsysIntCorrVal, -85, 135);
-    for (TVariable* corr :
-         {static_cast<TVariable*>(s->FRealActualPsysCorrVal), static_cast<TVariable*>(s->FRealActualPcolCorrVal),
-          static_cast<TVariable*>(s->FRealActualTgasCorrVal), static_cast<TVariable*>(s->FRealActualTredCorrVal),
-          static_cast<TVariable*>(s->FRealActualRpmCorrVal), static_cast<TVariable*>(s->FRealActualTengCorrVal),
-          static_cast<TVariable*>(s->FRealActualCorrUniver1Val),
-          static_cast<TVariable*>(s->FRealActualCorrUniver2Val),
-          static_cast<TVariable*>(s->FRealActualMapCorrs1Val), static_cast<TVariable*>(s->FRealActualMapCorrs2Val),
-          static_cast<TVariable*>(s->FRealActualMapCorrs3Val), static_cast<TVariable*>(s->FRealActualMapCorrs4Val),
-          static_cast<TVariable*>(s->FRealActualMapCorrs10Val)}) {
+    for (TVariable* corr : {static_cast<TVariable*>(s->FRealActualPsysCorrVal),
+                            static_cast<TVariable*>(s->FRealActualPcolCorrVal),
+                            static_cast<TVariable*>(s->FRealActualTgasCorrVal),
+                            static_cast<TVariable*>(s->FRealActualTredCorrVal),
+                            static_cast<TVariable*>(s->FRealActualRpmCorrVal),
+                            static_cast<TVariable*>(s->FRealActualTengCorrVal),
+                            static_cast<TVariable*>(s->FRealActualCorrUniver1Val),
+                            static_cast<TVariable*>(s->FRealActualCorrUniver2Val),
+                            static_cast<TVariable*>(s->FRealActualMapCorrs1Val),
+                            static_cast<TVariable*>(s->FRealActualMapCorrs2Val),
+                            static_cast<TVariable*>(s->FRealActualMapCorrs3Val),
+                            static_cast<TVariable*>(s->FRealActualMapCorrs4Val),
+                            static_cast<TVariable*>(s->FRealActualMapCorrs10Val)}) {
         shown(corr, -85, 85);
     }
-    for (TVariable* adding :
-         {static_cast<TVariable*>(ui->FLocalAddingPetrolValDI), static_cast<TVariable*>(ui->FLocalAddingPetrol6ValDI),
-          static_cast<TVariable*>(ui->FLocalAddingPetrol7ValDI),
-          static_cast<TVariable*>(ui->FLocalAddingPetrol9ValDI)}) {
+    for (TVariable* adding : {static_cast<TVariable*>(ui->FLocalAddingPetrolValDI),
+                              static_cast<TVariable*>(ui->FLocalAddingPetrol6ValDI),
+                              static_cast<TVariable*>(ui->FLocalAddingPetrol7ValDI),
+                              static_cast<TVariable*>(ui->FLocalAddingPetrol9ValDI)}) {
         shown(adding, 0, 1500);
     }
     shown(ui->FLocalAddingPetrolValMPI, 0, 70);
@@ -111,9 +115,10 @@ void TModuleTarvo::AddRecorderVariables(TVariableRecList* RecList) {
     for (TVariable* flag :
          {s->FRealHardwareResetDetected, s->FRealCutOffState, s->FRealWasMinGasTime, s->FRealWasMaxGasTime,
           s->FRealWasGasMergeSuspicion, s->FGasMergeModeInProgress, s->FRealDriveGasInjFromRpm,
-          s->FPetrolMergeModeInProgress, s->FRealPreinjectionProcessDuringCutOffStarted, s->FRealEmergencyStart,
-          s->FRealHotEngStartOnGasCalled, s->FRealStartStopActive, s->FRealAutoReturnModeActive,
-          s->FRealWasIgnoredMicroInjMPI, s->FRealDetectedMicroInjMPI, s->FRealWasGasInjMinTime}) {
+          s->FPetrolMergeModeInProgress, s->FRealPreinjectionProcessDuringCutOffStarted,
+          s->FRealEmergencyStart, s->FRealHotEngStartOnGasCalled, s->FRealStartStopActive,
+          s->FRealAutoReturnModeActive, s->FRealWasIgnoredMicroInjMPI, s->FRealDetectedMicroInjMPI,
+          s->FRealWasGasInjMinTime}) {
         shown(flag, 0, 2);
     }
 
@@ -125,16 +130,31 @@ void TModuleTarvo::AddRecorderVariables(TVariableRecList* RecList) {
     dbg(s->FRealCaledPcolForMaps, 0, 3.5);
 
     RecList->SetCategory(QStringLiteral("dbgFlags"));
-    for (TVariable* flag :
-         {ui->FLocalIsHemiEcoModeDetected, s->FRealHighCurrSrcTempModeInProg, s->FRealMalfunction, s->FRealRpmPresent,
-          s->FRealEngineStarted, s->FIsInjectorsHeatingProcessInProgress, s->FLowRPMModeInProgress,
-          s->FHighRPMModeInProgress, s->FRealAutoRetTbMaxModeInProgress, s->FHighLoadPetrolModeInProgress,
-          s->FRealHighEngineLoadModeInProgress, s->FLowPcolModeInProgress, s->FLowTgasAndHighLoadPetrolModeInProgress,
-          s->FLowTredAndHighLoadPetrolModeInProgress, s->FCutOffModeInProgress,
-          s->FPreinjectionsDuringCutOffForLowRpmActive, s->FRealCarIsAccelerating, s->FIgnitionTypeCorrInProgress,
-          s->FRealWasColdVagMaxTime, s->FRealWasColdVagLimit, s->FRealAddingPetrolOnGasActiveMPI,
-          s->FRealProblemsWithOBD, s->FRealMapCorrsRangeError, s->FRealLinearCorrsRangeError,
-          s->FHasValidCalcedLoadForMaps}) {
+    for (TVariable* flag : {ui->FLocalIsHemiEcoModeDetected,
+                            s->FRealHighCurrSrcTempModeInProg,
+                            s->FRealMalfunction,
+                            s->FRealRpmPresent,
+                            s->FRealEngineStarted,
+                            s->FIsInjectorsHeatingProcessInProgress,
+                            s->FLowRPMModeInProgress,
+                            s->FHighRPMModeInProgress,
+                            s->FRealAutoRetTbMaxModeInProgress,
+                            s->FHighLoadPetrolModeInProgress,
+                            s->FRealHighEngineLoadModeInProgress,
+                            s->FLowPcolModeInProgress,
+                            s->FLowTgasAndHighLoadPetrolModeInProgress,
+                            s->FLowTredAndHighLoadPetrolModeInProgress,
+                            s->FCutOffModeInProgress,
+                            s->FPreinjectionsDuringCutOffForLowRpmActive,
+                            s->FRealCarIsAccelerating,
+                            s->FIgnitionTypeCorrInProgress,
+                            s->FRealWasColdVagMaxTime,
+                            s->FRealWasColdVagLimit,
+                            s->FRealAddingPetrolOnGasActiveMPI,
+                            s->FRealProblemsWithOBD,
+                            s->FRealMapCorrsRangeError,
+                            s->FRealLinearCorrsRangeError,
+                            s->FHasValidCalcedLoadForMaps}) {
         dbg(flag, 0, 2);
     }
 
@@ -144,25 +164,31 @@ void TModuleTarvo::AddRecorderVariables(TVariableRecList* RecList) {
     for (TVariable* bits :
          {static_cast<TVariable*>(s->FRealPanelOutputs), static_cast<TVariable*>(s->FRealBitsInfoToSoft),
           static_cast<TVariable*>(s->FRealBitsInfoToSoft2), static_cast<TVariable*>(s->FRealBitsInfoToSoft3),
-          static_cast<TVariable*>(s->FRealSystemStateFlags1), static_cast<TVariable*>(s->FRealSystemStateFlags2),
-          static_cast<TVariable*>(s->FRealSystemStateFlags3), static_cast<TVariable*>(s->FRealSystemStateFlags4),
-          static_cast<TVariable*>(s->FRealSystemStateFlags5), static_cast<TVariable*>(s->FRealSystemStateFlags6),
-          static_cast<TVariable*>(s->FRealSystemStateFlags7), static_cast<TVariable*>(s->FRealEmulatorsOnOffMask),
-          static_cast<TVariable*>(s->FRealSystemStateHelper1), static_cast<TVariable*>(s->FRealPanelRgbHelper1),
-          static_cast<TVariable*>(s->FRealPanelRgbHelper2), static_cast<TVariable*>(s->FRealPanelRgbLedSwitchNotify),
+          static_cast<TVariable*>(s->FRealSystemStateFlags1),
+          static_cast<TVariable*>(s->FRealSystemStateFlags2),
+          static_cast<TVariable*>(s->FRealSystemStateFlags3),
+          static_cast<TVariable*>(s->FRealSystemStateFlags4),
+          static_cast<TVariable*>(s->FRealSystemStateFlags5),
+          static_cast<TVariable*>(s->FRealSystemStateFlags6),
+          static_cast<TVariable*>(s->FRealSystemStateFlags7),
+          static_cast<TVariable*>(s->FRealEmulatorsOnOffMask),
+          static_cast<TVariable*>(s->FRealSystemStateHelper1),
+          static_cast<TVariable*>(s->FRealPanelRgbHelper1), static_cast<TVariable*>(s->FRealPanelRgbHelper2),
+          static_cast<TVariable*>(s->FRealPanelRgbLedSwitchNotify),
           static_cast<TVariable*>(s->FRealPanelRgbLedSwitchNotifyColor),
           static_cast<TVariable*>(s->FRealProcPort_D_J), static_cast<TVariable*>(s->FRealProcPort_H_M)}) {
         dbg(bits, 0, 255);
     }
 
     RecList->SetCategory(QStringLiteral("dbgBits"));
-    for (TVariable* bits : {s->FRealDebug8bBits1, s->FRealDebug8bBits2, s->FRealDebug8bBits3, s->FRealDebug8bBits4}) {
+    for (TVariable* bits :
+         {s->FRealDebug8bBits1, s->FRealDebug8bBits2, s->FRealDebug8bBits3, s->FRealDebug8bBits4}) {
         dbg(bits, 0, 255);
     }
 
-    const std::array<const TDebugCountersArray*, 6> counters = {&s->FRealDebugCounters1, &s->FRealDebugCounters2,
-                                                                &s->FRealDebugCounters3, &s->FRealDebugCounters4,
-                                                                &s->FRealDebugCounters5, &s->FRealDebugCounters6};
+    const std::array<const TDebugCountersArray*, 6> counters = {
+        &s->FRealDebugCounters1, &s->FRealDebugCounters2, &s->FRealDebugCounters3,
+        &s->FRealDebugCounters4, &s->FRealDebugCounters5, &s->FRealDebugCounters6};
     for (std::size_t i = 0; i < counters.size(); ++i) {
         RecList->SetCategory(QStringLiteral("dbgCnts%1").arg(i + 1));
         for (TVariable* counter : *counters[i]) {
@@ -197,7 +223,8 @@ void TModuleTarvo::AddRecorderVariables(TVariableRecList* RecList) {
          {static_cast<TVariable*>(s->FEmulatorLatch), static_cast<TVariable*>(s->FEmulLatchRelay),
           static_cast<TVariable*>(s->FEmulLatchTran), static_cast<TVariable*>(s->FEmulatorsOnOffMask),
           static_cast<TVariable*>(s->FRelaysOnOffMask), static_cast<TVariable*>(s->FEmulatorsFlagsMask),
-          static_cast<TVariable*>(s->FEmulatorsLatchState), static_cast<TVariable*>(s->FEmulatorTransistorPort)}) {
+          static_cast<TVariable*>(s->FEmulatorsLatchState),
+          static_cast<TVariable*>(s->FEmulatorTransistorPort)}) {
         dbg(emul, 0, 16);
     }
 

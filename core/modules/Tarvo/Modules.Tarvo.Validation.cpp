@@ -33,8 +33,8 @@ QString Mark(bool Failed) {
 // The marks of a point list; OrderFailedAt is the 1-based position of the first point out of order,
 // 0 when ascending.
 QString Marks(bool NotEnough, bool NoFirst, bool NoLast, int OrderFailedAt) {
-    const QString order = OrderFailedAt > 0 ? Format(QStringLiteral("%s(%d)"), {Mark(true), OrderFailedAt})
-                                            : Mark(false);
+    const QString order =
+        OrderFailedAt > 0 ? Format(QStringLiteral("%s(%d)"), {Mark(true), OrderFailedAt}) : Mark(false);
     return Format(QStringLiteral(" [%s/%s/%s/%s]"), {Mark(NotEnough), Mark(NoFirst), Mark(NoLast), order});
 }
 
@@ -78,15 +78,16 @@ int FirstOutOfOrder(const std::vector<std::pair<double, double>>& Valid) {
 
 // The corrupted-points text: Valid counts the slotCount less the skipped points and the missing ends.
 QString CorruptedText(const char* Heading, int SlotCount, int Skipped, int Missing, const QString& Ending) {
-    return Tr(Heading) + QStringLiteral(". ") + Tr("Valid") + Format(QStringLiteral(": %d "), {SlotCount - Skipped - Missing}) +
-           Tr("Skipped") + Format(QStringLiteral(": %d(+%d) "), {Skipped, Missing}) + Tr("points") + Ending;
+    return Tr(Heading) + QStringLiteral(". ") + Tr("Valid") +
+           Format(QStringLiteral(": %d "), {SlotCount - Skipped - Missing}) + Tr("Skipped") +
+           Format(QStringLiteral(": %d(+%d) "), {Skipped, Missing}) + Tr("points") + Ending;
 }
 
 // The variables of a map point that carry what the controller recorded.
 std::vector<TVariable*> PointVariables(TMapPoint* Point) {
     std::vector<TVariable*> vars = {Point->FTb, Point->FPcolClass};
-    for (TVariable* v : {Point->FFuelPressure, Point->FOutput1, Point->FInput3, Point->FStFtB1, Point->FLtFtB1,
-                         Point->FStFtB2, Point->FLtFtB2}) {
+    for (TVariable* v : {Point->FFuelPressure, Point->FOutput1, Point->FInput3, Point->FStFtB1,
+                         Point->FLtFtB1, Point->FStFtB2, Point->FLtFtB2}) {
         if (v) {
             vars.push_back(v);
         }
@@ -134,8 +135,8 @@ QString ValidateMapPoints(TUIStateTarvo* S, const std::array<TPoint*, N>& Points
     }
     return Tr("Found illegal values for map in section") + Format(QStringLiteral(": [%s]. "), {sectionText}) +
            Tr("Valid") + Format(QStringLiteral(": %d "), {valid}) + Tr("Empty") +
-           Format(QStringLiteral(": %d "), {empty}) + Tr("Skipped") + Format(QStringLiteral(": %d "), {skipped}) +
-           Tr("points") + QStringLiteral("\r\n");
+           Format(QStringLiteral(": %d "), {empty}) + Tr("Skipped") +
+           Format(QStringLiteral(": %d "), {skipped}) + Tr("points") + QStringLiteral("\r\n");
 }
 
 }  // namespace
@@ -192,10 +193,11 @@ QString TModuleTarvo::ValidateAndRecalculateMaps() {
     s->FLocalLastGasMapPointIdx->SetIntValue(s->FRealLastGasMapPointIdx->IntValue());
     for (int k = 0; k < 5; ++k) {
         const auto index = static_cast<std::size_t>(k);
-        messages += ValidateMapPoints(s, s->FArrayOfPetrolRpmMapPointArray[index], NthSection(snTarvoMapPetrol2000, k),
-                                      s->FRealPetrolRpmMapPointsCount[index]);
-        messages += ValidateMapPoints(s, s->FArrayOfGasRpmMapPointArray[index], NthSection(snTarvoMapGas2000, k),
-                                      s->FRealGasRpmMapPointsCount[index]);
+        messages +=
+            ValidateMapPoints(s, s->FArrayOfPetrolRpmMapPointArray[index],
+                              NthSection(snTarvoMapPetrol2000, k), s->FRealPetrolRpmMapPointsCount[index]);
+        messages += ValidateMapPoints(s, s->FArrayOfGasRpmMapPointArray[index],
+                                      NthSection(snTarvoMapGas2000, k), s->FRealGasRpmMapPointsCount[index]);
     }
     UpdateLocalMap(false);
     UpdateLocalMap(true);
@@ -254,7 +256,8 @@ void TModuleTarvo::ValidateAndRecalculateLinearCorr(TLinearCorrs* CorrStruct, co
 
     const QString heading =
         Format(QStringLiteral("%s: [%s]. "), {Tr("Found illegal values for linear correction"), CorrName});
-    const QString restore = QStringLiteral("\r\n") + Tr("REQUIRED RESTORATION OF DEFAULT VALUES") + QStringLiteral(". ");
+    const QString restore =
+        QStringLiteral("\r\n") + Tr("REQUIRED RESTORATION OF DEFAULT VALUES") + QStringLiteral(". ");
     const int n = static_cast<int>(points.Valid.size());
     const bool enough = n >= 2;
     const bool firstOk = enough && Same(points.Valid.front().first, details.RangeMin);
@@ -316,16 +319,17 @@ void TModuleTarvo::ValidateAndRecalculateLinearCorr(TLinearCorrs* CorrStruct, co
                              QStringLiteral("\r\n\r\n"));
 }
 
-void TModuleTarvo::CheckIfLinearCorrIsCorrect(TLinearCorrs* CorrStruct, const QString& CorrName, QString& Messages,
-                                              bool& bDefaultNeeded) {
+void TModuleTarvo::CheckIfLinearCorrIsCorrect(TLinearCorrs* CorrStruct, const QString& CorrName,
+                                              QString& Messages, bool& bDefaultNeeded) {
     ValidateAndRecalculateLinearCorr(CorrStruct, CorrName, Messages, bDefaultNeeded, false);
 }
 
 // ------------------------------------------------------------------------------------------------
 // model
 
-QString TModuleTarvo::ValidateAndRecalculateModelPoints(const TModelPointArray& Points, bool SetStandardSettingsOnError,
-                                                        bool& bDefaultNeeded, bool bRepair) {
+QString TModuleTarvo::ValidateAndRecalculateModelPoints(const TModelPointArray& Points,
+                                                        bool SetStandardSettingsOnError, bool& bDefaultNeeded,
+                                                        bool bRepair) {
     TVariable::TSectionLock lock;
     bDefaultNeeded = false;
     std::vector<int> status(KModelPoints);
@@ -340,10 +344,10 @@ QString TModuleTarvo::ValidateAndRecalculateModelPoints(const TModelPointArray& 
     });
 
     const QString heading = Tr("Found illegal values for model") + QStringLiteral(". ");
-    const QString restore = SetStandardSettingsOnError ? QStringLiteral("\r\n") +
-                                                             Tr("REQUIRED RESTORATION OF DEFAULT VALUES") +
-                                                             QStringLiteral(". ")
-                                                       : QString();
+    const QString restore =
+        SetStandardSettingsOnError
+            ? QStringLiteral("\r\n") + Tr("REQUIRED RESTORATION OF DEFAULT VALUES") + QStringLiteral(". ")
+            : QString();
     const int n = static_cast<int>(points.Valid.size());
     const bool enough = n >= 2;
     const bool firstOk = enough && Same(points.Valid.front().first, 0);
@@ -387,7 +391,8 @@ QString TModuleTarvo::ValidateAndRecalculateModelPoints(const TModelPointArray& 
         }
     }
     return heading + Marks(false, !firstOk, !lastOk, 0) + QStringLiteral("\r\n") +
-           CorruptedText("Found corrupted model points", KModelPoints, points.Skipped, missing, QStringLiteral("\r\n"));
+           CorruptedText("Found corrupted model points", KModelPoints, points.Skipped, missing,
+                         QStringLiteral("\r\n"));
 }
 
 QString TModuleTarvo::ValidateAndRecalculateModel() {

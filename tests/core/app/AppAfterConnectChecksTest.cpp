@@ -16,8 +16,8 @@
 #include "SimTarvo.h"
 #include "WaitFor.h"
 
-#include <QCoreApplication>
 #include <gtest/gtest.h>
+#include <QCoreApplication>
 #include <stdexcept>
 
 namespace {
@@ -63,8 +63,8 @@ struct AfterConnect : ::testing::Test {
         Finder = std::make_unique<TPortFinder>(Rig.Manager.get());
         Controller = std::make_unique<TOrvexController>(Rig.Manager.get(), &Rig.Logic, &Binder, Finder.get(),
                                                         &Settings, nullptr);
-        Checks = std::make_unique<TLoadChecks>(Rig.TarvoModule, Rig.DI, nullptr, Rig.Device, Rig.Manager.get(),
-                                               &Rig.Logic, nullptr, &Settings);
+        Checks = std::make_unique<TLoadChecks>(Rig.TarvoModule, Rig.DI, nullptr, Rig.Device,
+                                               Rig.Manager.get(), &Rig.Logic, nullptr, &Settings);
         Checks->FOnGetUIFlags = [this] {
             TUIFlags f{};
             f[uiDeviceUnlocked] = Tarvo()->FRealDeviceIsLocked->IntValue() == 0;
@@ -107,7 +107,8 @@ struct AfterConnect : ::testing::Test {
     // Yes to the questions that hold Part, No to the others.
     void AnswerYesTo(const QString& Part) {
         Rig.Platform.WhileMessageBoxOpen = [this, Part] {
-            Rig.Platform.MessageBoxResult = Rig.Platform.MessageBoxes.back().Msg.contains(Part) ? mrYes : mrNo;
+            Rig.Platform.MessageBoxResult =
+                Rig.Platform.MessageBoxes.back().Msg.contains(Part) ? mrYes : mrNo;
             AnswerYesTo(Part);
         };
     }
@@ -127,7 +128,8 @@ TEST_F(AfterConnect, ALockedControllerIsNotAskedUnlockedTheModelRepairIsWritten)
     Controller->TimerMainTimer();
     // Only the offer to unlock (declined); the checks wait.
     EXPECT_EQ(Questions(),
-              QStringList{QStringLiteral("Connected to a locked device.\r\n\r\nWould you like to unlock the device now?")});
+              QStringList{QStringLiteral(
+                  "Connected to a locked device.\r\n\r\nWould you like to unlock the device now?")});
     EXPECT_TRUE(Controller->FCheckVariablesAfterConnect);
     EXPECT_TRUE(Controller->FCheckEmulationParamsAfterConnect);
 
@@ -149,7 +151,9 @@ TEST_F(AfterConnect, ALockedControllerIsNotAskedUnlockedTheModelRepairIsWritten)
     // Each of the twelve correction maps asks on its own.
     for (int map = 1; map <= 12; ++map) {
         const QString heading = QStringLiteral("Map %1:\r\n").arg(map);
-        EXPECT_EQ(std::count_if(asked.begin(), asked.end(), [&](const QString& q) { return q.startsWith(heading); }), 1)
+        EXPECT_EQ(std::count_if(asked.begin(), asked.end(),
+                                [&](const QString& q) { return q.startsWith(heading); }),
+                  1)
             << map;
     }
     // Another tick asks nothing more.

@@ -10,8 +10,8 @@
 #include "Lib.Common.h"
 #include "SimEmul.h"
 
-#include <QCoreApplication>
 #include <gtest/gtest.h>
+#include <QCoreApplication>
 
 namespace {
 
@@ -37,8 +37,8 @@ struct AfterConnectEmulation : ::testing::Test {
         Rig.reset();
         Rig = std::make_unique<TEmulRig>(Version);
         Rig->Module->FOnChangeEmulation1 = [] {};
-        Checks = std::make_unique<TLoadChecks>(nullptr, nullptr, Rig->Module, Rig->Device, &Rig->Manager, &Rig->Logic,
-                                               nullptr, nullptr);
+        Checks = std::make_unique<TLoadChecks>(nullptr, nullptr, Rig->Module, Rig->Device, &Rig->Manager,
+                                               &Rig->Logic, nullptr, nullptr);
         Checks->FOnExecuteUpdateAction = [this] { ++Updates; };
     }
     TUIStateEmul* UI() { return Rig->Module->UIState(); }
@@ -54,7 +54,8 @@ struct AfterConnectEmulation : ::testing::Test {
     void SelectEcwWithOwnValues() {
         UI()->FEmulationTypes[eot1]->SetIntValue(EMU_Out1_ECW);
         Rig->Module->SelectEcwType(ECW_Renault_Group_12TCe_v1);
-        UI()->FEmulEcwSelected->FTimeConst->SetDoubleValue(UI()->FEmulEcwSelected->FTimeConst->DoubleValue() + 1);
+        UI()->FEmulEcwSelected->FTimeConst->SetDoubleValue(UI()->FEmulEcwSelected->FTimeConst->DoubleValue() +
+                                                           1);
         UI()->FEmulLocalEcwParamsDiffers->SetIntValue(0);
         ASSERT_TRUE(EcwDiffers());
     }
@@ -65,7 +66,9 @@ struct AfterConnectEmulation : ::testing::Test {
         UI()->FEmulLocalEzpParamsDiffers->SetIntValue(0);
         ASSERT_TRUE(EzpDiffers());
     }
-    QString Asked() const { return Platform.MessageBoxes.empty() ? QString() : Platform.MessageBoxes.back().Msg; }
+    QString Asked() const {
+        return Platform.MessageBoxes.empty() ? QString() : Platform.MessageBoxes.back().Msg;
+    }
 };
 
 TEST_F(AfterConnectEmulation, ADifferingEcwPresetIsOfferedForCopyingOnOldFirmwareToo) {
@@ -75,8 +78,9 @@ TEST_F(AfterConnectEmulation, ADifferingEcwPresetIsOfferedForCopyingOnOldFirmwar
     Checks->CheckEcwAfterConnectingToDevice();
     ASSERT_EQ(Platform.MessageBoxes.size(), 1u);
     EXPECT_TRUE(Asked().startsWith("ECW - high pressure emulation\r\n")) << Asked().toStdString();
-    EXPECT_TRUE(Asked().contains("\r\n\r\nEmulation parameters in gas ECU are different from those embedded into the "
-                                 "program.\r\n"));
+    EXPECT_TRUE(
+        Asked().contains("\r\n\r\nEmulation parameters in gas ECU are different from those embedded into the "
+                         "program.\r\n"));
     EXPECT_TRUE(Asked().endsWith("Do you want to update parameters?"));
     EXPECT_EQ(Platform.MessageBoxes.back().DlgType, mtConfirmation);
     EXPECT_EQ(Platform.MessageBoxes.back().DefaultButton, static_cast<int>(mbDefButton1));
@@ -108,8 +112,9 @@ TEST_F(AfterConnectEmulation, AnEzpPresetTheFirmwareCannotTakeOffersTheUpdate) {
         Checks->CheckEzpAfterConnectingToDevice();
         ASSERT_EQ(Platform.MessageBoxes.size(), 1u);
         EXPECT_TRUE(Asked().startsWith("EZP - pump valve emulation\r\n")) << Asked().toStdString();
-        EXPECT_TRUE(Asked().contains("!!!!! IT IS REQUIRED TO UPDATE GAS ECU FIRMWARE VERSION FIRST !!!!!\r\n"
-                                     "This option requires gas ECU version: >= 5.1B r2\r\n"));
+        EXPECT_TRUE(
+            Asked().contains("!!!!! IT IS REQUIRED TO UPDATE GAS ECU FIRMWARE VERSION FIRST !!!!!\r\n"
+                             "This option requires gas ECU version: >= 5.1B r2\r\n"));
         EXPECT_TRUE(Asked().endsWith("Show update firmware page?"));
         EXPECT_TRUE(UI()->FEmulLocalEzpParamsDiffers->IntValue() != 0);
         EXPECT_TRUE(EzpDiffers());  // never copied
@@ -146,12 +151,14 @@ TEST_F(AfterConnectEmulation, AfterLoadingAnEzpTypeTheFirmwareCannotTakeIsSwitch
     ASSERT_EQ(Platform.MessageBoxes.size(), 1u);
     EXPECT_EQ(Platform.MessageBoxes[0].DlgType, mtWarning);
     EXPECT_TRUE(Asked().startsWith("EZP - pump valve emulation\r\n[20] ")) << Asked().toStdString();
-    EXPECT_TRUE(Asked().contains("\r\n\r\nFound values unsupported by this gas ECU firmware.\r\n"
-                                 "This option requires gas ECU version: >= 5.1B r2\r\nConnected gas ECU has version: "));
-    EXPECT_TRUE(Asked().endsWith("\r\n\r\nFORCED CHANGING PARAMETERS TO: [1] Disabled\r\n\r\n"
-                                 "After modifications, you will need to check settings manually and make appropriate "
-                                 "corrections.\r\n"
-                                 "!!! IGNORING THIS PROBLEMS MAY CAUSE INCORRECT BEHAVIOR OF THE GAS ECU !!!"));
+    EXPECT_TRUE(Asked().contains(
+        "\r\n\r\nFound values unsupported by this gas ECU firmware.\r\n"
+        "This option requires gas ECU version: >= 5.1B r2\r\nConnected gas ECU has version: "));
+    EXPECT_TRUE(
+        Asked().endsWith("\r\n\r\nFORCED CHANGING PARAMETERS TO: [1] Disabled\r\n\r\n"
+                         "After modifications, you will need to check settings manually and make appropriate "
+                         "corrections.\r\n"
+                         "!!! IGNORING THIS PROBLEMS MAY CAUSE INCORRECT BEHAVIOR OF THE GAS ECU !!!"));
     EXPECT_EQ(UI()->FEmulEzpType->IntValue(), EZP_DISABLED);
 
     // Firmware 5 takes it.

@@ -11,9 +11,9 @@
 #include "Lib.PortFinder.h"
 #include "SimTarvo.h"
 
+#include <gtest/gtest.h>
 #include <QCoreApplication>
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
 
 #include <mutex>
 
@@ -46,7 +46,9 @@ struct SettingsFileOnline : ::testing::Test {
         Rig.Connect();
         ASSERT_TRUE(Rig.Manager->IsApplicationModeActive());
         Files = std::make_unique<TSettingsFile>(&Rig.UIState, &Rig.Logic, Rig.Manager.get());
-        Files->FOnClearAllErrors = [this] { return Rig.TarvoModule->FDoAction->Execute(doACT_Tarvo_clearAllErrors); };
+        Files->FOnClearAllErrors = [this] {
+            return Rig.TarvoModule->FDoAction->Execute(doACT_Tarvo_clearAllErrors);
+        };
     }
     // Actions are echoed (accepted) or answered with a wrong echo (refused).
     void AnswerActions(bool Accept) {
@@ -85,15 +87,15 @@ TEST_F(SettingsFileOnline, LoadingTheConfigurationWritesOnlyItsSectionsThenClear
     Rig.Platform.MessageBoxResult = mrYes;
     Rig.Platform.MessageBoxes.clear();
     bool written = false;
-    ASSERT_TRUE(Files->LoadSettings(path, SettingsLoadSections(dtoConfig), {dtoConfig}, written, {}, false, false, true,
-                                    false));
+    ASSERT_TRUE(Files->LoadSettings(path, SettingsLoadSections(dtoConfig), {dtoConfig}, written, {}, false,
+                                    false, true, false));
     EXPECT_TRUE(written);
     ASSERT_EQ(Rig.Platform.MessageBoxes.size(), 1u);
     EXPECT_EQ(Rig.Platform.MessageBoxes[0].Msg, "Save configuration to device?");
     EXPECT_EQ(Sim->Bytes("TarvoConfig")[0], 2);
     EXPECT_GE(Sim->Writes("TarvoConfig"), 1);
-    for (const char* other : {"TarvoCalibration", "TarvoModel", "TarvoModelIdle", "TarvoCorrPsys", "TarvoMapCorrs1",
-                              "TarvoDiagnostic", "TarvoDebugConfig"}) {
+    for (const char* other : {"TarvoCalibration", "TarvoModel", "TarvoModelIdle", "TarvoCorrPsys",
+                              "TarvoMapCorrs1", "TarvoDiagnostic", "TarvoDebugConfig"}) {
         EXPECT_EQ(Sim->Writes(other), 0) << other;
     }
     const std::vector<TSimRequest> after = AfterLastWrite();
@@ -107,8 +109,8 @@ TEST_F(SettingsFileOnline, ARefusedClearIsSentOnceMoreAndNoMeansNothingIsWritten
     AnswerActions(false);
     Rig.Platform.MessageBoxResult = mrYes;
     bool written = false;
-    ASSERT_TRUE(Files->LoadSettings(path, SettingsLoadSections(dtoConfig), {dtoConfig}, written, {}, false, false, true,
-                                    false));
+    ASSERT_TRUE(Files->LoadSettings(path, SettingsLoadSections(dtoConfig), {dtoConfig}, written, {}, false,
+                                    false, true, false));
     const std::vector<TSimRequest> after = AfterLastWrite();
     ASSERT_EQ(after.size(), 2u);
     for (const TSimRequest& r : after) {
@@ -121,8 +123,8 @@ TEST_F(SettingsFileOnline, ARefusedClearIsSentOnceMoreAndNoMeansNothingIsWritten
     const int before = Rig.Sim.TotalRequests();
     const int configWrites = Sim->Writes("TarvoConfig");
     Rig.Platform.MessageBoxResult = mrNo;
-    EXPECT_FALSE(Files->LoadSettings(again, SettingsLoadSections(dtoConfig), {dtoConfig}, written, {}, false, false,
-                                     true, false));
+    EXPECT_FALSE(Files->LoadSettings(again, SettingsLoadSections(dtoConfig), {dtoConfig}, written, {}, false,
+                                     false, true, false));
     EXPECT_FALSE(written);
     EXPECT_EQ(Sim->Writes("TarvoConfig"), configWrites);
     EXPECT_EQ(Rig.Sim.TotalRequests(), before);
@@ -149,8 +151,9 @@ TEST_F(SettingsFileOnline, ALinkLostWhileWritingEndsInOffLineModeWithTheMessage)
     EXPECT_TRUE(Files->PerformLoadSettingsFile(dtoConfig, false, true, false, false));
     EXPECT_FALSE(Rig.Manager->IsApplicationModeActive());
     ASSERT_FALSE(Rig.Platform.MessageBoxes.empty());
-    EXPECT_EQ(Rig.Platform.MessageBoxes.back().Msg,
-              "Could not write all settings. Switching to OFF-LINE mode.\r\n\r\nTry to reconnect and load settings again");
+    EXPECT_EQ(
+        Rig.Platform.MessageBoxes.back().Msg,
+        "Could not write all settings. Switching to OFF-LINE mode.\r\n\r\nTry to reconnect and load settings again");
     EXPECT_TRUE(controller.OfflineChecked());
     EXPECT_FALSE(Rig.Manager->GetTimerThreadEnabled());
     EXPECT_EQ(Files->LastLoadedSettingsFile(), path);
@@ -161,9 +164,12 @@ TEST_F(SettingsFileOnline, TheHeaderCarriesTheConnectedControllersFirmwareLines)
     const QString path = Dir.filePath("head.sdf");
     Files->SaveSettings(path, SettingsFullSaveSections(), false, false);
     TCryptableIniFile ini(path, false);
-    EXPECT_TRUE(ini.ReadString("Informations", "FirmwareAppVer", "").endsWith(": 5.3D r1, 2019-03-05, 10:20:30"));
-    EXPECT_EQ(ini.ReadString("Informations", "FirmwareBootVer", ""), "Bootloader: 1.2 r3, 2018-01-15, 09:08:07");
-    EXPECT_TRUE(ini.ReadString("Informations", "FirmwareInfo", "").startsWith("Serial number: 12345020319 | Hardware: 2 "));
+    EXPECT_TRUE(
+        ini.ReadString("Informations", "FirmwareAppVer", "").endsWith(": 5.3D r1, 2019-03-05, 10:20:30"));
+    EXPECT_EQ(ini.ReadString("Informations", "FirmwareBootVer", ""),
+              "Bootloader: 1.2 r3, 2018-01-15, 09:08:07");
+    EXPECT_TRUE(ini.ReadString("Informations", "FirmwareInfo", "")
+                    .startsWith("Serial number: 12345020319 | Hardware: 2 "));
     EXPECT_EQ(ini.ReadString("Informations", "FirmwareInfoExtd", ""),
               "Info: 1 7777 | MPI STD, 0x00, 0x00, 3 1 | BOOT, 0x00, 0x00, 1 2");
 }

@@ -9,9 +9,9 @@
 #include "Lib.VclCommonCore.h"
 #include "Modules.Tarvo.Data.h"
 
+#include <gtest/gtest.h>
 #include <QFile>
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
 #include <span>
 #include <stdexcept>
 
@@ -166,8 +166,9 @@ TEST_F(SettingsFile, ScrambledSaveIsThePlainTextScrambledAndTheVariantsDoNotMix)
         TCryptableIniFile ini(Path(name), scrambled);
         EXPECT_FALSE(Files->LoadSettingsHeader(ini, newer, false, false)) << name;
         ASSERT_EQ(Platform.MessageBoxes.size(), 1u);
-        EXPECT_EQ(Platform.MessageBoxes[0].Msg, "Invalid configuration file format:\r\n\r\nMissing some parameters "
-                                                   "[SaveDate, VersionSoftware]");
+        EXPECT_EQ(Platform.MessageBoxes[0].Msg,
+                  "Invalid configuration file format:\r\n\r\nMissing some parameters "
+                  "[SaveDate, VersionSoftware]");
     }
 }
 
@@ -178,7 +179,8 @@ TEST_F(SettingsFile, AFailureHalfWayLeavesTheOldFileWhole) {
     bool checked = false;
     Files->FOnCheckCorrectionMaps = [&] { checked = true; };
     Files->FOnGetErrorName = [](int) -> QString { throw std::runtime_error("disk gone"); };
-    EXPECT_THROW(Files->SaveSettings(Path("car.sdc"), SettingsFullSaveSections(), true, false), std::runtime_error);
+    EXPECT_THROW(Files->SaveSettings(Path("car.sdc"), SettingsFullSaveSections(), true, false),
+                 std::runtime_error);
     EXPECT_EQ(ReadAll(Path("car.sdc")), before);
     EXPECT_TRUE(checked);  // the in-memory step after the build still ran
 }
@@ -230,9 +232,10 @@ TEST_F(SettingsFile, HeaderDecisionTable) {
     const TCase cases[] = {
         {"no header", "[DevInfo]\nAppType=3\n", false, 1, mrYes, false,
          invalid + "Missing some parameters [SaveDate, VersionSoftware]"},
-        {"older header name", "[Info]\nSaveDate=1\nVersionSoftware=2\n[DevInfo]\nAppType=3\nAppTarget=1\n", false, 1,
-         mrYes, true, ""},
-        {"no type", header + "[DevInfo]\nAppTarget=1\n", false, 1, mrYes, false, invalid + "Missing some parameters [AppType]"},
+        {"older header name", "[Info]\nSaveDate=1\nVersionSoftware=2\n[DevInfo]\nAppType=3\nAppTarget=1\n",
+         false, 1, mrYes, true, ""},
+        {"no type", header + "[DevInfo]\nAppTarget=1\n", false, 1, mrYes, false,
+         invalid + "Missing some parameters [AppType]"},
         {"type 4", header + "[DevInfo]\nAppType=4\nAppTarget=1\n", false, 1, mrYes, false,
          invalid + "File contains settings for unsupported device [Type: 4]"},
         {"no target", header + "[DevInfo]\nAppType=2\n", false, 1, mrYes, false,
@@ -241,25 +244,32 @@ TEST_F(SettingsFile, HeaderDecisionTable) {
          invalid + "File contains settings for unsupported device [Target: 2]"},
         {"type 3 target 5", header + "[DevInfo]\nAppType=3\nAppTarget=5\n", false, 1, mrYes, false,
          invalid + "File contains settings for unsupported device [Target: 5]"},
-        {"newer module, refused", header + "[DevInfo]\nAppType=3\nAppTarget=1\nAppExt2ModuleVersion=9\n", false, 1,
-         mrNo, false,
-         QString(KNewerDevice).arg("OBD: [9], Supported version: [7]", "Please update your PC SOFTWARE first and try again.")},
-        {"newer module, accepted", header + "[DevInfo]\nAppType=3\nAppTarget=1\nAppMainModuleVersion=8\n", false, 1,
-         mrYes, true,
-         QString(KNewerDevice).arg("Tarvo: [8], Supported version: [7]", "Please update your PC SOFTWARE first and try again.")},
+        {"newer module, refused", header + "[DevInfo]\nAppType=3\nAppTarget=1\nAppExt2ModuleVersion=9\n",
+         false, 1, mrNo, false,
+         QString(KNewerDevice)
+             .arg("OBD: [9], Supported version: [7]", "Please update your PC SOFTWARE first and try again.")},
+        {"newer module, accepted", header + "[DevInfo]\nAppType=3\nAppTarget=1\nAppMainModuleVersion=8\n",
+         false, 1, mrYes, true,
+         QString(KNewerDevice)
+             .arg("Tarvo: [8], Supported version: [7]",
+                  "Please update your PC SOFTWARE first and try again.")},
         {"type 2 on type 3", header + "[DevInfo]\nAppType=2\nAppTarget=1\n", true, 1, mrYes, false,
          "* Selected file contains settings for different device.\r\n\r\nConnected device: Connected X\r\n"
-         "Settings file: " + QString("%1").arg("") + "\r\n\r\nFile will not be loaded"},
-        {"type 3 other target on target 3", header + "[DevInfo]\nAppType=3\nAppTarget=1\n", true, 3, mrYes, true,
+         "Settings file: " +
+             QString("%1").arg("") + "\r\n\r\nFile will not be loaded"},
+        {"type 3 other target on target 3", header + "[DevInfo]\nAppType=3\nAppTarget=1\n", true, 3, mrYes,
+         true,
          "* Selected file contains settings for different device.\r\n\r\nConnected device: Connected X\r\n"
          "Settings file: \r\n\r\nIt may contain incompatible settings.\r\n\r\nDo you wish to continue?"},
-        {"type 3 other target on target 2", header + "[DevInfo]\nAppType=3\nAppTarget=1\n", true, 2, mrYes, false,
+        {"type 3 other target on target 2", header + "[DevInfo]\nAppType=3\nAppTarget=1\n", true, 2, mrYes,
+         false,
          "* Selected file contains settings for different device.\r\n\r\nConnected device: Connected X\r\n"
          "Settings file: \r\n\r\nFile will not be loaded"},
-        {"module above the connected one", header + "[DevInfo]\nAppType=3\nAppTarget=1\nAppMainModuleVersion=7\n", true,
-         1, mrNo, false,
-         QString(KNewerDevice).arg("Tarvo: [7], Connected device: [5]",
-                                   "Please update your GAS ECU FIRMWARE first and try again.")},
+        {"module above the connected one",
+         header + "[DevInfo]\nAppType=3\nAppTarget=1\nAppMainModuleVersion=7\n", true, 1, mrNo, false,
+         QString(KNewerDevice)
+             .arg("Tarvo: [7], Connected device: [5]",
+                  "Please update your GAS ECU FIRMWARE first and try again.")},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -278,7 +288,8 @@ TEST_F(SettingsFile, HeaderDecisionTable) {
             EXPECT_TRUE(Platform.MessageBoxes.empty());
         } else {
             ASSERT_EQ(Platform.MessageBoxes.size(), 1u);
-            // The design text of the file's controller comes from the module tables; only its place is checked.
+            // The design text of the file's controller comes from the module tables; only its place is
+            // checked.
             QString msg = Platform.MessageBoxes[0].Msg;
             const int at = msg.indexOf("Settings file: ");
             if (at >= 0) {
@@ -297,9 +308,9 @@ TEST_F(SettingsFile, AFileFromNewerSoftware) {
         QString SoftVersion;
         bool Newer;
     } cases[] = {
-        {"99999.0.0.0 " + ownInternal, true},          // a later version
-        {own + " 9999-12-31", true},                   // same version, later build
-        {"9999-12-31", true},                          // no blank: all of it is the internal name
+        {"99999.0.0.0 " + ownInternal, true},  // a later version
+        {own + " 9999-12-31", true},           // same version, later build
+        {"9999-12-31", true},                  // no blank: all of it is the internal name
         {own + " " + ownInternal, false},
         {"0.0.0.1 0000-01-01", false},
     };
@@ -315,7 +326,8 @@ TEST_F(SettingsFile, AFileFromNewerSoftware) {
         EXPECT_EQ(newer, c.Newer);
         EXPECT_EQ(Platform.MessageBoxes.size(), c.Newer ? 1u : 0u);
         if (c.Newer) {
-            EXPECT_TRUE(Platform.MessageBoxes[0].Msg.startsWith("* Selected file contains settings saved in newer program: ["));
+            EXPECT_TRUE(Platform.MessageBoxes[0].Msg.startsWith(
+                "* Selected file contains settings saved in newer program: ["));
         }
         // Silent: flagged, no question, accepted.
         Platform.MessageBoxes.clear();
@@ -335,20 +347,21 @@ TEST_F(SettingsFile, OfflineRoundTripRestoresEveryKindAndTakesTheIdentity) {
     V("EepromError_2_ErrorByte1")->SetIntValue(3);
     Platform.MessageBoxes.clear();
     bool written = true;
-    ASSERT_TRUE(Files->LoadSettings(Path("car.sdc"), SettingsLoadSections(dtoSettings), {dtoSettings}, written, {},
-                                    false, false, true, false));
+    ASSERT_TRUE(Files->LoadSettings(Path("car.sdc"), SettingsLoadSections(dtoSettings), {dtoSettings},
+                                    written, {}, false, false, true, false));
     EXPECT_FALSE(written);
     EXPECT_EQ(V("CylCount")->IntValue(), 6);
     EXPECT_EQ(V("Cell1")->GetRawByte(0), 31);
     EXPECT_DOUBLE_EQ(V("Volts")->DoubleValue(), 12.3);
     EXPECT_EQ(static_cast<TStringVariable*>(V("Note"))->StringValue(), "line1\r\nline2");
-    EXPECT_EQ(V("AppTarget")->IntValue(), 4);      // the file's controller
-    EXPECT_EQ(V("Session")->IntValue(), 9);        // session sections back at standard values
+    EXPECT_EQ(V("AppTarget")->IntValue(), 4);                 // the file's controller
+    EXPECT_EQ(V("Session")->IntValue(), 9);                   // session sections back at standard values
     EXPECT_EQ(V("EepromError_2_ErrorByte1")->IntValue(), 0);  // the informational sections are not read back
     // The device state holds what was loaded.
     EXPECT_EQ(Dev.GetVariableByName("CylCount")->IntValue(), 6);
     ASSERT_EQ(Platform.MessageBoxes.size(), 1u);
-    EXPECT_EQ(Platform.MessageBoxes[0].Msg, "Settings are loaded into Off-line mode and WILL NOT BE SAVED to device!");
+    EXPECT_EQ(Platform.MessageBoxes[0].Msg,
+              "Settings are loaded into Off-line mode and WILL NOT BE SAVED to device!");
 }
 
 TEST_F(SettingsFile, OnlineLoadKeepsTheConnectedIdentityAndAnOptionLoadsOnlyItsSections) {
@@ -360,8 +373,8 @@ TEST_F(SettingsFile, OnlineLoadKeepsTheConnectedIdentityAndAnOptionLoadsOnlyItsS
     UI.ResetDefaultValues(QString());  // the connected controller: type 3, target 1, main module 7
     Platform.MessageBoxResult = mrYes;
     bool written = false;
-    ASSERT_TRUE(files.LoadSettings(Path("car.sdf"), SettingsLoadSections(dtoConfig), {dtoConfig}, written, {}, false,
-                                   false, false, false));
+    ASSERT_TRUE(files.LoadSettings(Path("car.sdf"), SettingsLoadSections(dtoConfig), {dtoConfig}, written, {},
+                                   false, false, false, false));
     EXPECT_TRUE(written);
     EXPECT_EQ(V("CylCount")->IntValue(), 6);
     EXPECT_DOUBLE_EQ(V("Volts")->DoubleValue(), 12.3);
@@ -374,14 +387,15 @@ TEST_F(SettingsFile, OnlineLoadKeepsTheConnectedIdentityAndAnOptionLoadsOnlyItsS
 
 TEST_F(SettingsFile, SectionReaderRules) {
     TCryptableIniFile ini(Path("rules.sdf"), false);
-    ini.SetStrings({"[Informations]", "SaveDate=1", "VersionSoftware=2", "[DevInfo]", "AppType=3", "AppTarget=1",
-                    "[TarvoConfig]", "CylCount=5", "NoSuchKey=1", "CylCount_Calced=1.000", "Volts=3", "Cell1=40",
-                    "Session=7", "Reading=9", "[TarvoMapCorrsVal1]", "Cell1=2.2", "Ghost_Calced=3"});
+    ini.SetStrings({"[Informations]", "SaveDate=1", "VersionSoftware=2", "[DevInfo]", "AppType=3",
+                    "AppTarget=1", "[TarvoConfig]", "CylCount=5", "NoSuchKey=1", "CylCount_Calced=1.000",
+                    "Volts=3", "Cell1=40", "Session=7", "Reading=9", "[TarvoMapCorrsVal1]", "Cell1=2.2",
+                    "Ghost_Calced=3"});
     ini.UpdateFile(false);
     Platform.MessageBoxResult = mrYes;
     bool written = false;
-    ASSERT_TRUE(Files->LoadSettings(Path("rules.sdf"), SettingsLoadSections(dtoSettings), {dtoSettings}, written, {},
-                                    false, false, false, false));
+    ASSERT_TRUE(Files->LoadSettings(Path("rules.sdf"), SettingsLoadSections(dtoSettings), {dtoSettings},
+                                    written, {}, false, false, false, false));
     EXPECT_EQ(V("CylCount")->IntValue(), 5);
     EXPECT_DOUBLE_EQ(V("Volts")->DoubleValue(), 3.0);
     EXPECT_EQ(V("Cell1")->GetRawByte(0), 22);  // a text with "." is a value
@@ -396,8 +410,8 @@ TEST_F(SettingsFile, SectionReaderRules) {
     Platform.MessageBoxResult = mrNo;
     V("CylCount")->SetIntValue(4);
     UI.CopyToDevState({vcopyWriteOnly});
-    EXPECT_FALSE(Files->LoadSettings(Path("rules.sdf"), SettingsLoadSections(dtoSettings), {dtoSettings}, written, {},
-                                     false, false, false, false));
+    EXPECT_FALSE(Files->LoadSettings(Path("rules.sdf"), SettingsLoadSections(dtoSettings), {dtoSettings},
+                                     written, {}, false, false, false, false));
     EXPECT_EQ(Dev.GetVariableByName("CylCount")->IntValue(), 4);
     EXPECT_EQ(Platform.MessageBoxes.size(), 1u);
 }
@@ -406,34 +420,37 @@ TEST_F(SettingsFile, SectionReaderRules) {
 // a No keeps the program's values.
 TEST_F(SettingsFile, AValueOutOfRangeIsAskedAboutNotTaken) {
     TCryptableIniFile ini(Path("range.sdf"), false);
-    ini.SetStrings({"[Informations]", "SaveDate=1", "VersionSoftware=2", "[DevInfo]", "AppType=3", "AppTarget=1",
-                    "[TarvoConfig]", "CylCount=99999999", "Volts=3"});
+    ini.SetStrings({"[Informations]", "SaveDate=1", "VersionSoftware=2", "[DevInfo]", "AppType=3",
+                    "AppTarget=1", "[TarvoConfig]", "CylCount=99999999", "Volts=3"});
     ini.UpdateFile(false);
     V("CylCount")->SetIntValue(4);
     UI.CopyToDevState({vcopyWriteOnly});
     Platform.MessageBoxResult = mrNo;
     bool written = false;
-    EXPECT_FALSE(Files->LoadSettings(Path("range.sdf"), SettingsLoadSections(dtoSettings), {dtoSettings}, written, {},
-                                     false, false, false, false));
+    EXPECT_FALSE(Files->LoadSettings(Path("range.sdf"), SettingsLoadSections(dtoSettings), {dtoSettings},
+                                     written, {}, false, false, false, false));
     ASSERT_FALSE(Platform.MessageBoxes.empty());
-    EXPECT_EQ(Platform.MessageBoxes[0].Msg, "Unrecognized or obsolete parameter found: CylCount\r\n\r\nContinue?");
+    EXPECT_EQ(Platform.MessageBoxes[0].Msg,
+              "Unrecognized or obsolete parameter found: CylCount\r\n\r\nContinue?");
     EXPECT_EQ(V("CylCount")->IntValue(), 4);
     EXPECT_EQ(Dev.GetVariableByName("CylCount")->IntValue(), 4);
 
     // Answered Yes: the rest of the file is taken.
     Platform.MessageBoxes.clear();
     Platform.MessageBoxResult = mrYes;
-    EXPECT_TRUE(Files->LoadSettings(Path("range.sdf"), SettingsLoadSections(dtoSettings), {dtoSettings}, written, {},
-                                    false, false, false, false));
+    EXPECT_TRUE(Files->LoadSettings(Path("range.sdf"), SettingsLoadSections(dtoSettings), {dtoSettings},
+                                    written, {}, false, false, false, false));
     EXPECT_DOUBLE_EQ(V("Volts")->DoubleValue(), 3.0);
 }
 
 TEST_F(SettingsFile, PredefinedSettingsInfoDecisions) {
-    const QString car = "[DIPredefined]\nPredefinedSettings=%1\n[TarvoDiagnostic]\nCarInfo=%2\n"
-                        "ConfigEnginePower=100\nConfigEngineCubicCapacity=1998\nConfigYearOfProduction=2015\n";
-    const QString info = "This settigns file contains predefined settings: \r\n"
-                         "[5] Make Model 2015  [ 1998 ccm ]  [ 100 kW  (136 HP) ] [ 2.0 TFSI ]  [ Engine ] "
-                         "\r\n\r\nIt will not be possible to edit some parameters";
+    const QString car =
+        "[DIPredefined]\nPredefinedSettings=%1\n[TarvoDiagnostic]\nCarInfo=%2\n"
+        "ConfigEnginePower=100\nConfigEngineCubicCapacity=1998\nConfigYearOfProduction=2015\n";
+    const QString info =
+        "This settigns file contains predefined settings: \r\n"
+        "[5] Make Model 2015  [ 1998 ccm ]  [ 100 kW  (136 HP) ] [ 2.0 TFSI ]  [ Engine ] "
+        "\r\n\r\nIt will not be possible to edit some parameters";
     const QString modified = info + "\r\n\r\nThese settings have been modified by user.\r\n\r\nContinue?";
     const QString carInfo = "Make ;Model ;2.0 TFSI ;Engine";
     struct TCase {
@@ -481,20 +498,21 @@ TEST_F(SettingsFile, PredefinedSettingsInfoDecisions) {
     Platform.MessageBoxes.clear();
     EXPECT_TRUE(Files->LoadPredefinedSettingsInfo(ini, {dtoSettings}, false));
     ASSERT_EQ(Platform.MessageBoxes.size(), 1u);
-    EXPECT_TRUE(Platform.MessageBoxes[0].Msg.contains("[7] A\r\nB C 0  [ 0 ccm ]")) << Platform.MessageBoxes[0].Msg.toStdString();
+    EXPECT_TRUE(Platform.MessageBoxes[0].Msg.contains("[7] A\r\nB C 0  [ 0 ccm ]"))
+        << Platform.MessageBoxes[0].Msg.toStdString();
 }
 
 TEST_F(SettingsFile, APartialLoadOfAPredefinedFileIsRefusedBeforeAnyValueIsApplied) {
     TCryptableIniFile ini(Path("pred.sdf"), false);
-    ini.SetStrings({"[Informations]", "SaveDate=1", "VersionSoftware=2", "[DevInfo]", "AppType=3", "AppTarget=1",
-                    "[TarvoConfig]", "CylCount=5", "[TarvoDiagnostic]", "CarInfo=Make ;Model",
+    ini.SetStrings({"[Informations]", "SaveDate=1", "VersionSoftware=2", "[DevInfo]", "AppType=3",
+                    "AppTarget=1", "[TarvoConfig]", "CylCount=5", "[TarvoDiagnostic]", "CarInfo=Make ;Model",
                     "[DIPredefined]", "PredefinedSettings=5"});
     ini.UpdateFile(false);
     V("CylCount")->SetIntValue(4);
     UI.CopyToDevState({vcopyWriteOnly});
     bool written = false;
-    EXPECT_FALSE(Files->LoadSettings(Path("pred.sdf"), SettingsLoadSections(dtoConfig), {dtoConfig}, written, {}, false,
-                                     false, false, false));
+    EXPECT_FALSE(Files->LoadSettings(Path("pred.sdf"), SettingsLoadSections(dtoConfig), {dtoConfig}, written,
+                                     {}, false, false, false, false));
     EXPECT_EQ(V("CylCount")->IntValue(), 4);
     // Only the refusal: a refused check is not also reported as an unreadable file.
     ASSERT_EQ(Platform.MessageBoxes.size(), 1u);
@@ -503,11 +521,12 @@ TEST_F(SettingsFile, APartialLoadOfAPredefinedFileIsRefusedBeforeAnyValueIsAppli
     // The whole file: the set is described, then the load goes on.
     Platform.MessageBoxes.clear();
     Platform.MessageBoxResult = mrYes;
-    EXPECT_TRUE(Files->LoadSettings(Path("pred.sdf"), SettingsLoadSections(dtoSettings), {dtoSettings}, written, {},
-                                    false, false, false, false));
+    EXPECT_TRUE(Files->LoadSettings(Path("pred.sdf"), SettingsLoadSections(dtoSettings), {dtoSettings},
+                                    written, {}, false, false, false, false));
     EXPECT_EQ(V("CylCount")->IntValue(), 5);
     ASSERT_EQ(Platform.MessageBoxes.size(), 2u);
-    EXPECT_TRUE(Platform.MessageBoxes[0].Msg.startsWith("This settigns file contains predefined settings: \r\n[5] Make Model"));
+    EXPECT_TRUE(Platform.MessageBoxes[0].Msg.startsWith(
+        "This settigns file contains predefined settings: \r\n[5] Make Model"));
 }
 
 TEST_F(SettingsFile, ASilentLoadReadsTheFileNamedForTheOpenDialog) {

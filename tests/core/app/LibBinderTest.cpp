@@ -10,8 +10,8 @@
 
 #include <gtest/gtest.h>
 
-#include <QPoint>
 #include <QCoreApplication>
+#include <QPoint>
 #include <atomic>
 #include <thread>
 
@@ -64,7 +64,9 @@ public:
 
     // The user moves the control.
     void UserSets(int Value) { SetPosition(Value); }
-    void UserClicks(TUDBtnType Button) { TControlEvents::Of(this)->FireUDClick(QStringLiteral("OnClick"), Button); }
+    void UserClicks(TUDBtnType Button) {
+        TControlEvents::Of(this)->FireUDClick(QStringLiteral("OnClick"), Button);
+    }
 
     int Writes = 0;
 
@@ -185,7 +187,8 @@ TEST_F(BinderTest, AThrowingUpdateIsUnmarkedAndTheOthersStillUpdate) {
         bad->UpdateControl();
         FAIL() << "no exception";
     } catch (const EBindingError& e) {
-        EXPECT_TRUE(e.Message().contains(QStringLiteral("UpdateControl $$$$  broken handler"))) << e.Message().toStdString();
+        EXPECT_TRUE(e.Message().contains(QStringLiteral("UpdateControl $$$$  broken handler")))
+            << e.Message().toStdString();
     }
 }
 
@@ -211,8 +214,10 @@ TEST_F(BinderTest, CategoriesFilterProcessingAndForcing) {
     QObject pageA, pageB;
     TTestControl a("A", &pageA), b("B", &pageB), shared("Shared");
     int ua = 0, ub = 0, us = 0;
-    B.BindReadOnly(Speed, &a, [&](const TVariableChange&) { ++ua; }, "PageA");
-    B.BindReadOnly(Speed, &b, [&](const TVariableChange&) { ++ub; }, "PageB");
+    B.BindReadOnly(
+        Speed, &a, [&](const TVariableChange&) { ++ua; }, "PageA");
+    B.BindReadOnly(
+        Speed, &b, [&](const TVariableChange&) { ++ub; }, "PageB");
     B.BindReadOnly(Speed, &shared, [&](const TVariableChange&) { ++us; });
 
     Speed->SetIntValue(1);
@@ -247,7 +252,10 @@ TEST_F(BinderTest, TheDefaultCategoryIsTheNearestHolder) {
     TTestControl inner("Inner", &panel), loose("Loose");
     EXPECT_EQ(B.BindReadOnly(Speed, &inner, [](const TVariableChange&) {})->Category(), "FormX");
     EXPECT_EQ(B.BindReadOnly(Speed, &loose, [](const TVariableChange&) {})->Category(), "");
-    EXPECT_EQ(B.BindReadOnly(Speed, &inner, [](const TVariableChange&) {}, "Given")->Category(), "Given");
+    EXPECT_EQ(B.BindReadOnly(
+                   Speed, &inner, [](const TVariableChange&) {}, "Given")
+                  ->Category(),
+              "Given");
     TBinder::SetCategoryHolderTest({});
 }
 
@@ -390,34 +398,91 @@ struct BindErrorCase {
 
 TEST_F(BinderTest, EachWrongBindingSaysWhatToDo) {
     const BindErrorCase cases[] = {
-        {"empty path without handler", "", {boReadOnly}, "", 0,
+        {"empty path without handler",
+         "",
+         {boReadOnly},
+         "",
+         0,
          "$$$$  No required boCustomHandler option specified, while binding property is empty"},
-        {"misspelt path", "Brush.Colour", {boReadOnly, boIntValue}, "", 0,
+        {"misspelt path",
+         "Brush.Colour",
+         {boReadOnly, boIntValue},
+         "",
+         0,
          "$$$$ Not found property Brush.Colour for control Ctl (TTestControl)"},
-        {"empty value", "Nothing", {boReadOnly}, "", 0, "$$$$ Error: empty property value for property Nothing"},
-        {"integer without option", "Position", {boReadOnly}, "", 0,
+        {"empty value",
+         "Nothing",
+         {boReadOnly},
+         "",
+         0,
+         "$$$$ Error: empty property value for property Nothing"},
+        {"integer without option",
+         "Position",
+         {boReadOnly},
+         "",
+         0,
          "$$$$  No required binding option specified for Integer property, use one of: boFormatted, boIntValue, "
          "boBoolValue"},
-        {"formatted written back", "Position", {boReadWrite, boFormatted}, "OnChange", 0,
+        {"formatted written back",
+         "Position",
+         {boReadWrite, boFormatted},
+         "OnChange",
+         0,
          "$$$$ Unable to bind Formatted to property Position (int), use boIntValue instead"},
-        {"array on an up/down", "Position", {boReadWrite, boIntArray}, "OnClick", 0,
+        {"array on an up/down",
+         "Position",
+         {boReadWrite, boIntArray},
+         "OnClick",
+         0,
          "$$$$ Unsupported event type TUDClickEvent (Position)"},
-        {"custom on a key event", "", {boReadWrite, boCustomHandler}, "OnKeyDown", 0,
+        {"custom on a key event",
+         "",
+         {boReadWrite, boCustomHandler},
+         "OnKeyDown",
+         0,
          "$$$$ Unsupported event type TKeyEvent ()"},
-        {"real without option", "Value", {boReadOnly, boIntValue}, "", 0,
+        {"real without option",
+         "Value",
+         {boReadOnly, boIntValue},
+         "",
+         0,
          "$$$$  No required binding option specified for Float property, use one of: boDoubleValue"},
-        {"enumeration without option", "Checked", {boReadOnly, boFormatted}, "", 0,
+        {"enumeration without option",
+         "Checked",
+         {boReadOnly, boFormatted},
+         "",
+         0,
          "$$$$  No required binding option specified for Enumeration property, use one of: boIntValue, "
          "boBoolValue, boBoolInverted"},
-        {"text as integer", "Text", {boReadOnly, boIntValue}, "", 0,
+        {"text as integer",
+         "Text",
+         {boReadOnly, boIntValue},
+         "",
+         0,
          "$$$$ Unable to bind IntValue to property Text (QString), use boFormatted instead"},
-        {"text without option", "Text", {boReadOnly, boOneBased}, "", 0,
+        {"text without option",
+         "Text",
+         {boReadOnly, boOneBased},
+         "",
+         0,
          "$$$$  Unsupported combination of binding options"},
-        {"string value of a number", "Text", {boReadOnly, boStringValue}, "", 0,
+        {"string value of a number",
+         "Text",
+         {boReadOnly, boStringValue},
+         "",
+         0,
          "$$$$ Unable to bind StringValue (read mode) for variable Speed (TWordVariable), it is not a TStringVariable"},
-        {"text written back unsupported", "Text", {boReadWrite, boVarDesc}, "OnChange", 1,
+        {"text written back unsupported",
+         "Text",
+         {boReadWrite, boVarDesc},
+         "OnChange",
+         1,
          "$$$$ Unable to bind property Text for variable Name (TStringVariable), use boStringValue instead"},
-        {"record kind", "Shade", {boReadOnly}, "", 0,
+        {"record kind",
+         "Shade",
+         {boReadOnly},
+         "",
+         0,
          "$$$$ Binding not implemented for property: Shade of type: tkRecord"},
     };
     BinderTest& f = *this;
@@ -461,12 +526,16 @@ TEST_F(BinderTest, TablesGoOnlyToTheirOwnBindings) {
         }
         return QString();
     };
-    EXPECT_EQ(message([&] { plain->SetArray(std::vector<int>{1}, 1); }),
-              "$$$$ Unable to set Integer array-index information for TBinding, use boIntArray if you need this");
-    EXPECT_EQ(message([&] { plain->SetArray(std::vector<double>{1.0}, 1.0); }),
-              "$$$$ Unable to set Double array-index information for TBinding, use boDoubleArray if you need this");
+    EXPECT_EQ(
+        message([&] { plain->SetArray(std::vector<int>{1}, 1); }),
+        "$$$$ Unable to set Integer array-index information for TBinding, use boIntArray if you need this");
+    EXPECT_EQ(
+        message([&] { plain->SetArray(std::vector<double>{1.0}, 1.0); }),
+        "$$$$ Unable to set Double array-index information for TBinding, use boDoubleArray if you need this");
     TBinding* ints = B.Bind(Speed, &control, "Position", {boReadOnly, boIntArray});
-    EXPECT_EQ(message([&] { ints->SetArray(std::vector<int>{1, 2}, 3); }),
+    EXPECT_EQ(message([&] {
+                  ints->SetArray(std::vector<int>{1, 2}, 3);
+              }),
               "$$$$ Default value (3) not found in passed IntArray");
     TBinding* reals = B.Bind(Speed, &control, "Position", {boReadOnly, boDoubleArray});
     EXPECT_EQ(message([&] { reals->SetArray(std::vector<double>{1.5}, 2.0); }),

@@ -33,7 +33,9 @@ public:
     void UpdateViewsAndActionsToHardware(bool JustConnected) override {
         Steps << (JustConnected ? "Views(connected)" : "Views");
     }
-    void CheckViewModeAction(TApplicationType Type) override { Steps << QStringLiteral("Check %1").arg(int(Type)); }
+    void CheckViewModeAction(TApplicationType Type) override {
+        Steps << QStringLiteral("Check %1").arg(int(Type));
+    }
     void PerformUnlockDevice() override { Steps << "Unlock"; }
     QStringList Steps;
 };
@@ -43,7 +45,8 @@ struct ControllerHardware : ::testing::Test {
         App();
         Config.SetPreventSaveIniFile(true);
         Rig.Logic.OnProgramStart();
-        Ctl = std::make_unique<TRecordingController>(Rig.Manager.get(), &Rig.Logic, nullptr, nullptr, &Config, nullptr);
+        Ctl = std::make_unique<TRecordingController>(Rig.Manager.get(), &Rig.Logic, nullptr, nullptr, &Config,
+                                                     nullptr);
     }
     ~ControllerHardware() override { Ctl.reset(); }
     TUIStateTarvo* Ui() const { return Rig.TarvoModule->UIState(); }
@@ -90,10 +93,14 @@ TEST_F(ControllerHardware, FlagsFollowTheApplicationTypeAndTheLock) {
 
 TEST_F(ControllerHardware, ViewModeShortNamesAndDesignators) {
     const std::vector<std::pair<TApplicationType, const char*>> names = {
-        {AT_DI_M48_std, "ORVEX DI-48"},           {AT_MPI_M48_std, "ORVEX MPI-48"},
-        {AT_MPI_S24_std, "QUARN S-24"},           {AT_MPI_M32_eco, "QUARN M-32"},
-        {AT_MPI_M32M32_basic, "QUARN MX-112"},    {AT_MPI_M32M32_obd, "QUARN MX-112 OBD"},
-        {AT_MPI_M32M32_expert, "QUARN MX-112 PRO"}, {AT_DIESEL_M48_std, "ORVEX DS-48"},
+        {AT_DI_M48_std, "ORVEX DI-48"},
+        {AT_MPI_M48_std, "ORVEX MPI-48"},
+        {AT_MPI_S24_std, "QUARN S-24"},
+        {AT_MPI_M32_eco, "QUARN M-32"},
+        {AT_MPI_M32M32_basic, "QUARN MX-112"},
+        {AT_MPI_M32M32_obd, "QUARN MX-112 OBD"},
+        {AT_MPI_M32M32_expert, "QUARN MX-112 PRO"},
+        {AT_DIESEL_M48_std, "ORVEX DS-48"},
         {AT_PRODUCTION, "Unknown [0]"}};
     for (const auto& [type, name] : names) {
         EXPECT_EQ(ViewModeShortName(type), QLatin1String(name)) << int(type);
@@ -108,9 +115,9 @@ TEST_F(ControllerHardware, ViewModeShortNamesAndDesignators) {
 TEST_F(ControllerHardware, TheStoredViewModeChoosesTheStartingType) {
     // Only the multipoint types 2 to 7 start as stored; production, direct, diesel and nonsense start direct.
     const std::vector<std::pair<int, TApplicationType>> table = {
-        {0, AT_DI_M48_std},        {1, AT_DI_M48_std},        {2, AT_MPI_M48_std},        {3, AT_MPI_S24_std},
-        {4, AT_MPI_M32_eco},       {5, AT_MPI_M32M32_basic},  {6, AT_MPI_M32M32_obd},     {7, AT_MPI_M32M32_expert},
-        {8, AT_DI_M48_std},        {9, AT_DI_M48_std},        {-1, AT_DI_M48_std}};
+        {0, AT_DI_M48_std},  {1, AT_DI_M48_std},       {2, AT_MPI_M48_std},    {3, AT_MPI_S24_std},
+        {4, AT_MPI_M32_eco}, {5, AT_MPI_M32M32_basic}, {6, AT_MPI_M32M32_obd}, {7, AT_MPI_M32M32_expert},
+        {8, AT_DI_M48_std},  {9, AT_DI_M48_std},       {-1, AT_DI_M48_std}};
     for (const auto& [stored, type] : table) {
         Config.Settings()->StoreViewMode(stored);
         EXPECT_EQ(Ctl->ViewModeFromIniFile(), type) << stored;
@@ -127,9 +134,10 @@ TEST_F(ControllerHardware, ChangingTheViewModeAsksFirstAndResetsEveryParameterOn
     Rig.Platform.MessageBoxResult = mrNo;
     EXPECT_FALSE(Ctl->SetViewMode(AT_MPI_M48_std, true));
     ASSERT_NE(LastBox(), nullptr);
-    EXPECT_EQ(LastBox()->Msg, QStringLiteral("Changing view in off-line mode: ORVEX DI-48 -> ORVEX MPI-48\r\n\r\n"
-                                             "Continuation will result in setting default values for all "
-                                             "parameters.\r\n\r\nContinue?"));
+    EXPECT_EQ(LastBox()->Msg,
+              QStringLiteral("Changing view in off-line mode: ORVEX DI-48 -> ORVEX MPI-48\r\n\r\n"
+                             "Continuation will result in setting default values for all "
+                             "parameters.\r\n\r\nContinue?"));
     EXPECT_EQ(Rig.Manager->GetSoftwareApplicationType(), AT_DI_M48_std);
     EXPECT_EQ(Config.Settings()->ViewMode(), 1);
     EXPECT_FALSE(Ui()->FDriverPanelType->IsDefaultValue());
@@ -169,8 +177,9 @@ TEST_F(ControllerHardware, ALockedControllerOffersToUnlock) {
     Rig.Platform.MessageBoxResult = mrNo;
     Ctl->CheckForUnlockDevice();
     ASSERT_EQ(Rig.Platform.MessageBoxes.size(), 1u);
-    EXPECT_EQ(LastBox()->Msg,
-              QStringLiteral("Connected to a locked device.\r\n\r\nWould you like to unlock the device now?"));
+    EXPECT_EQ(
+        LastBox()->Msg,
+        QStringLiteral("Connected to a locked device.\r\n\r\nWould you like to unlock the device now?"));
     EXPECT_TRUE(Ctl->Steps.isEmpty());
     Rig.Platform.MessageBoxResult = mrYes;
     Ctl->CheckForUnlockDevice();
@@ -185,10 +194,10 @@ TEST_F(ControllerHardware, TheWorkTypeChoosesThePageOnLine) {
         bool JustConnected;
         const char* Step;  // nullptr: none
     };
-    const std::vector<TRow> rows = {
-        {1, false, false, "AutoSetup"}, {2, true, true, "AutoSetup"},   {4, false, true, "AutoSetup"},
-        {3, true, true, "InjTest"},     {0, true, true, "DiagnErrors"}, {0, true, false, nullptr},
-        {0, false, true, nullptr}};
+    const std::vector<TRow> rows = {{1, false, false, "AutoSetup"}, {2, true, true, "AutoSetup"},
+                                    {4, false, true, "AutoSetup"},  {3, true, true, "InjTest"},
+                                    {0, true, true, "DiagnErrors"}, {0, true, false, nullptr},
+                                    {0, false, true, nullptr}};
     for (const TRow& row : rows) {
         Ui()->FRealWorkType->SetIntValue(row.WorkType);
         Ui()->FRealEepromErrorsOccur->SetIntValue(row.EepromErrors ? 1 : 0);

@@ -30,8 +30,9 @@ TEST(ProductInfo, TheFirmwareLinesFollowTheLinksMode) {
         TColor BootColor;
     };
     const TCase cases[] = {
-        {"nothing identified, OFF-LINE", false, false, false, "(not connected)", "Bootloader: (not connected)",
-         "Serial number: (unknown) | Hardware: (unknown)", "Info: (unknown)", clWindowText},
+        {"nothing identified, OFF-LINE", false, false, false, "(not connected)",
+         "Bootloader: (not connected)", "Serial number: (unknown) | Hardware: (unknown)", "Info: (unknown)",
+         clWindowText},
         {"boot loader", true, true, false, "...", boot, info, extd, clRed},
         {"application", true, false, true, app, boot, info, extd, clWindowText},
         {"OFF-LINE with an identity", true, false, false, app, boot, info, extd, clWindowText},
@@ -46,7 +47,8 @@ TEST(ProductInfo, TheFirmwareLinesFollowTheLinksMode) {
         TOrvexController::PrepareProductInfo(lines, device, c.Bootloader, c.Application);
         EXPECT_EQ(lines[piSoftVer].Text, program);
         if (c.AppVer.startsWith(':')) {
-            EXPECT_TRUE(lines[piFirmAppVer].Text.endsWith(c.AppVer)) << lines[piFirmAppVer].Text.toStdString();
+            EXPECT_TRUE(lines[piFirmAppVer].Text.endsWith(c.AppVer))
+                << lines[piFirmAppVer].Text.toStdString();
             EXPECT_GT(lines[piFirmAppVer].Text.size(), c.AppVer.size());
         } else {
             EXPECT_EQ(lines[piFirmAppVer].Text, c.AppVer);

@@ -79,8 +79,8 @@ struct Controller : ::testing::Test {
     }
     void Make() {
         Finder = std::make_unique<TPortFinder>(Rig.Manager.get());
-        Ctl = std::make_unique<TOrvexController>(Rig.Manager.get(), &Rig.Logic, &Binder, Finder.get(), &Config,
-                                                 nullptr);
+        Ctl = std::make_unique<TOrvexController>(Rig.Manager.get(), &Rig.Logic, &Binder, Finder.get(),
+                                                 &Config, nullptr);
     }
     // Runs the main timer's ticks for a while (the connect is queued on the event loop).
     void Ticks(std::chrono::milliseconds For) {
@@ -198,7 +198,8 @@ TEST_F(Controller, APortThatDoesNotOpenIsNamedWithItsReason) {
     Ctl->ActGasEcuConnectExecute();
     ASSERT_FALSE(Rig.Platform.MessageBoxes.empty());
     const QString text = Rig.Platform.MessageBoxes.back().Msg;
-    EXPECT_TRUE(text.startsWith("Program is unable to connect with device. Switching to OFF-LINE mode.\r\n\r\n"));
+    EXPECT_TRUE(
+        text.startsWith("Program is unable to connect with device. Switching to OFF-LINE mode.\r\n\r\n"));
     EXPECT_FALSE(Rig.Manager->LastPortError().isEmpty());
     EXPECT_TRUE(text.contains(Rig.Manager->LastPortError())) << text.toStdString();
     Rig.Platform.MessageBoxes.clear();

@@ -63,7 +63,8 @@ TEST(Format, RejectsMismatchedArguments) {
 
 TEST(Round, HalvesGoToTheEvenNeighbour) {
     const std::pair<double, std::int64_t> rows[] = {
-        {0.5, 0}, {1.5, 2}, {2.5, 2}, {-0.5, 0}, {-1.5, -2}, {-2.5, -2}, {2.4999, 2}, {2.5001, 3}, {-7.6, -8}, {0, 0},
+        {0.5, 0},   {1.5, 2},    {2.5, 2},    {-0.5, 0},  {-1.5, -2},
+        {-2.5, -2}, {2.4999, 2}, {2.5001, 3}, {-7.6, -8}, {0, 0},
     };
     for (const auto& [value, expected] : rows) {
         EXPECT_EQ(Round(value), expected) << value;
@@ -74,8 +75,16 @@ TEST(Round, HalvesGoToTheEvenNeighbour) {
 
 TEST(FloatToStr, ShortestTextWithDot) {
     const std::pair<double, const char*> rows[] = {
-        {0, "0"}, {1.5, "1.5"}, {-0.25, "-0.25"}, {100, "100"}, {0.1 + 0.2, "0.3"}, {1.0 / 3, "0.333333333333333"},
-        {0.000015, "1.5E-5"}, {0.0001, "0.0001"}, {1e20, "1E20"}, {123456789012345.0, "123456789012345"},
+        {0, "0"},
+        {1.5, "1.5"},
+        {-0.25, "-0.25"},
+        {100, "100"},
+        {0.1 + 0.2, "0.3"},
+        {1.0 / 3, "0.333333333333333"},
+        {0.000015, "1.5E-5"},
+        {0.0001, "0.0001"},
+        {1e20, "1E20"},
+        {123456789012345.0, "123456789012345"},
     };
     for (const auto& [value, expected] : rows) {
         EXPECT_EQ(FloatToStr(value).toStdString(), expected) << value;
@@ -114,10 +123,12 @@ TEST(Format, SameUnderAnyLocaleAndThread) {
     std::setlocale(LC_ALL, "C");
     QString results[2];
     std::thread a([&] {
-        for (int n = 0; n < 2000; ++n) results[0] = Format("%.3f", {n / 7.0});
+        for (int n = 0; n < 2000; ++n)
+            results[0] = Format("%.3f", {n / 7.0});
     });
     std::thread b([&] {
-        for (int n = 0; n < 2000; ++n) results[1] = FloatToStr(n / 7.0);
+        for (int n = 0; n < 2000; ++n)
+            results[1] = FloatToStr(n / 7.0);
     });
     a.join();
     b.join();

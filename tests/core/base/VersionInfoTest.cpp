@@ -5,8 +5,8 @@
 #include "OrvexVersion.h"
 #include "VersionInfo.h"
 
-#include <QDateTime>
 #include <gtest/gtest.h>
+#include <QDateTime>
 
 namespace {
 

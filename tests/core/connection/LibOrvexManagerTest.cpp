@@ -489,7 +489,8 @@ TEST(OrvexManager, PortChangesStoreThePortAndFailQuietly) {
     EXPECT_EQ(config.Settings()->ComPortNumber(), "/nonexistent/tty");
     // The reason and its remedy are kept for the user's error report.
     const QString reason = rig.Manager->LastPortError();
-    EXPECT_TRUE(reason.startsWith(QStringLiteral("Error while opening port /nonexistent/tty [code %1]:\r\n").arg(ENOENT)))
+    EXPECT_TRUE(reason.startsWith(
+        QStringLiteral("Error while opening port /nonexistent/tty [code %1]:\r\n").arg(ENOENT)))
         << reason.toStdString();
     EXPECT_TRUE(reason.endsWith(
         QStringLiteral("\r\n\r\nThe port is not there: check the cable, then choose the port again.")))

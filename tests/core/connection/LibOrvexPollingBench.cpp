@@ -84,7 +84,8 @@ void BM_PollingStepCpuUnpaced(benchmark::State& State) {
         State.SkipWithError("a step did not poll");
         return;
     }
-    State.counters["cpu_us_per_step"] = State.iterations() ? cpu * 1e6 / static_cast<double>(State.iterations()) : 0;
+    State.counters["cpu_us_per_step"] =
+        State.iterations() ? cpu * 1e6 / static_cast<double>(State.iterations()) : 0;
 }
 
 BENCHMARK(BM_PollingPaced38400)->UseRealTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);

@@ -73,7 +73,8 @@ struct Polling : ::testing::Test {
         rig.Manager->ConnectToDevice(Port, false, false, {}, false, false);
         ASSERT_TRUE(rig.Manager->IsApplicationConnected());
         rig.Logic.OnProgramStart();
-        rig.Manager->AddAfterAutoSaveHandler(TAfterAutoSaveEvent(&watcher, &TAutoSaveWatcher::OnAfterAutoSave));
+        rig.Manager->AddAfterAutoSaveHandler(
+            TAfterAutoSaveEvent(&watcher, &TAutoSaveWatcher::OnAfterAutoSave));
         rig.Manager->SetTimerThreadEnabled(true);
         ASSERT_TRUE(WaitFor([&] { return rig.Tarvo->Steps.load() > 2; }, 10s));
     }
@@ -158,14 +159,15 @@ TEST_F(Polling, EditsWithinTheDelayGoOutAsOneFrameAfterTheLastEdit) {
 
     // The same handler (object and method) cannot be added twice; another object's can.
     try {
-        rig.Manager->AddAfterAutoSaveHandler(TAfterAutoSaveEvent(&watcher, &TAutoSaveWatcher::OnAfterAutoSave));
+        rig.Manager->AddAfterAutoSaveHandler(
+            TAfterAutoSaveEvent(&watcher, &TAutoSaveWatcher::OnAfterAutoSave));
         ADD_FAILURE() << "nothing raised";
     } catch (const EProgrammingError& e) {
         EXPECT_EQ(e.Message(), "$$$$  AutoSave handler already added");
     }
     TAutoSaveWatcher other;
-    EXPECT_NO_THROW(
-        rig.Manager->AddAfterAutoSaveHandler(TAfterAutoSaveEvent(&other, &TAutoSaveWatcher::OnAfterAutoSave)));
+    EXPECT_NO_THROW(rig.Manager->AddAfterAutoSaveHandler(
+        TAfterAutoSaveEvent(&other, &TAutoSaveWatcher::OnAfterAutoSave)));
 }
 
 // 0xA6: the controller took the write and changed values itself; the read of the same command is
@@ -181,7 +183,8 @@ TEST_F(Polling, AReadBackFollowsAtOnceAndARefusedWriteIsASessionError) {
         std::vector<TSimRequest> all = rig.Sim.Requests();
         return std::vector<TSimRequest>(all.begin() + static_cast<std::ptrdiff_t>(before), all.end());
     }();
-    auto write = std::find_if(after.begin(), after.end(), [](const TSimRequest& r) { return r.Code() == KConfigWrite; });
+    auto write = std::find_if(after.begin(), after.end(),
+                              [](const TSimRequest& r) { return r.Code() == KConfigWrite; });
     ASSERT_NE(write, after.end());
     ASSERT_NE(write + 1, after.end());
     EXPECT_EQ((write + 1)->Code(), KConfigRead);
@@ -232,12 +235,18 @@ TEST_F(Polling, AWriteLostWithTheLinkIsWrittenOnceAfterTheReconnect) {
     rig.Sim.Queue(KConfigWrite, TSimReply::Silence());
     rig.Sim.Queue(KConfigWrite, TSimReply::Silence());
     Edit(param(), 55);
-    ASSERT_TRUE(WaitShowing(param(), 55, [&] { return rig.Sim.Section(KConfigRead) == TSimBytes{55, 20}; }, 8s));
+    ASSERT_TRUE(WaitShowing(
+        param(), 55,
+        [&] {
+            return rig.Sim.Section(KConfigRead) == TSimBytes{55, 20};
+        },
+        8s));
     EXPECT_EQ(rig.Sim.RequestCount(KConnect), connects + 1);
     EXPECT_EQ(rig.Sim.RequestCount(KConfigWrite), 3);  // the two unanswered ones and the one after
     ASSERT_TRUE(WaitFor([&] { return !rig.Logic.IsUIStateModified(); }, 10s));
     const int steps = StepsNow();
-    ASSERT_TRUE(WaitShowing(param(), 55, [&] { return StepsPassed(steps, 20); }, 10s));
+    ASSERT_TRUE(WaitShowing(
+        param(), 55, [&] { return StepsPassed(steps, 20); }, 10s));
     EXPECT_EQ(rig.Sim.RequestCount(KConfigWrite), 3);
 }
 
@@ -313,7 +322,9 @@ TEST_F(PollingOverALink, AHangUpIsRetriedWithAPauseAndNoPendingWriteIsLost) {
         },
         5s));
     for (std::size_t i = 1; i < failures.size(); ++i) {
-        EXPECT_GE(std::chrono::duration_cast<std::chrono::milliseconds>(failures[i] - failures[i - 1]).count(), 450);
+        EXPECT_GE(
+            std::chrono::duration_cast<std::chrono::milliseconds>(failures[i] - failures[i - 1]).count(),
+            450);
     }
     EXPECT_TRUE(rig.Manager->RestoringCommunicationByThread());
 
@@ -335,16 +346,24 @@ TEST_F(PollingOverALink, AHangUpIsRetriedWithAPauseAndNoPendingWriteIsLost) {
 TEST_F(PollingOverALink, AWriteMetByAHangUpReachesTheControllerOnceItIsBack) {
     rig.Sim.Queue(KConfigWrite, TSimReply::HangUp());
     Edit(param(), 66);
-    ASSERT_TRUE(WaitShowing(param(), 66, [&] { return !rig.Manager->IsApplicationModeActive(); }, 10s));
-    ASSERT_TRUE(WaitShowing(param(), 66, [&] { return rig.Manager->InitCommunicationErrorCount() > 0; }, 10s));
+    ASSERT_TRUE(WaitShowing(
+        param(), 66, [&] { return !rig.Manager->IsApplicationModeActive(); }, 10s));
+    ASSERT_TRUE(WaitShowing(
+        param(), 66, [&] { return rig.Manager->InitCommunicationErrorCount() > 0; }, 10s));
 
     TSimulatedController back;
     ServeBack(back);
     ASSERT_TRUE(QFile::remove(link));
     ASSERT_TRUE(QFile::link(back.PortPath(), link));
-    ASSERT_TRUE(WaitShowing(param(), 66, [&] { return back.Section(KConfigRead) == TSimBytes{66, 20}; }, 10s));
+    ASSERT_TRUE(WaitShowing(
+        param(), 66,
+        [&] {
+            return back.Section(KConfigRead) == TSimBytes{66, 20};
+        },
+        10s));
     const int steps = StepsNow();
-    ASSERT_TRUE(WaitShowing(param(), 66, [&] { return StepsPassed(steps, 20); }, 10s));
+    ASSERT_TRUE(WaitShowing(
+        param(), 66, [&] { return StepsPassed(steps, 20); }, 10s));
     EXPECT_EQ(RequestsWithCode(back, KConfigWrite).size(), 1u);
 }
 
@@ -359,10 +378,16 @@ TEST_F(PollingOverALink, AnEditWhileTheLinkIsDownIsWrittenWhenItIsBack) {
     ServeBack(back);
     ASSERT_TRUE(QFile::remove(link));
     ASSERT_TRUE(QFile::link(back.PortPath(), link));
-    ASSERT_TRUE(WaitShowing(param(), 77, [&] { return back.Section(KConfigRead) == TSimBytes{77, 20}; }, 10s));
+    ASSERT_TRUE(WaitShowing(
+        param(), 77,
+        [&] {
+            return back.Section(KConfigRead) == TSimBytes{77, 20};
+        },
+        10s));
     EXPECT_TRUE(rig.Manager->IsApplicationConnected());
     const int steps = StepsNow();
-    ASSERT_TRUE(WaitShowing(param(), 77, [&] { return StepsPassed(steps, 20); }, 10s));
+    ASSERT_TRUE(WaitShowing(
+        param(), 77, [&] { return StepsPassed(steps, 20); }, 10s));
     EXPECT_EQ(RequestsWithCode(back, KConfigWrite).size(), 1u);
 }
 

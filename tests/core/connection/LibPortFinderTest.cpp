@@ -6,13 +6,13 @@
 // OFF-LINE without hanging. Also the list operations and the ports menu's actions.
 
 #include "App.Preferences.h"
+#include "ConnectionRig.h"
 #include "Lib.Clock.h"
 #include "Lib.PortFinder.h"
-#include "ConnectionRig.h"
 #include "WaitFor.h"
 
-#include <QFileInfo>
 #include <gtest/gtest.h>
+#include <QFileInfo>
 
 #include <map>
 #include <mutex>
@@ -57,7 +57,8 @@ public:
         }
         Rig.Platform.OnListCommunicationPorts = [this](TCommunicator* Member, TCommunicationPortList& List) {
             for (const QString& path : Ports[Member]) {
-                List.push_back(std::make_unique<TCommunicationPort>(Member, path, QFileInfo(path).fileName()));
+                List.push_back(
+                    std::make_unique<TCommunicationPort>(Member, path, QFileInfo(path).fileName()));
             }
         };
     }
@@ -72,19 +73,19 @@ public:
         Finder->SetSkipBluetoothPorts(SkipBluetoothPorts);
         // Each step that has a port left to try: when it started and the port it made current.
         TPortFinder* finder = Finder.get();
-        finder->SearchPortThread->OnWorkStep = [this, finder, step = finder->SearchPortThread->OnWorkStep](
-                                                   QObject* Sender) {
-            int max = 0, next = 0;
-            QString name, display;
-            const bool tries = finder->SearchProgress(max, next, name, display) && next < max;
-            const auto at = TSteady::now();
-            step(Sender);
-            if (tries) {
-                const QString tried = NameOf(Rig.Manager->GetComPortDevice());
-                std::lock_guard lock(Lock);
-                Steps.emplace_back(tried, at);
-            }
-        };
+        finder->SearchPortThread->OnWorkStep =
+            [this, finder, step = finder->SearchPortThread->OnWorkStep](QObject* Sender) {
+                int max = 0, next = 0;
+                QString name, display;
+                const bool tries = finder->SearchProgress(max, next, name, display) && next < max;
+                const auto at = TSteady::now();
+                step(Sender);
+                if (tries) {
+                    const QString tried = NameOf(Rig.Manager->GetComPortDevice());
+                    std::lock_guard lock(Lock);
+                    Steps.emplace_back(tried, at);
+                }
+            };
         return *Finder;
     }
     // The port in use when the search starts.
@@ -190,7 +191,8 @@ private:
 TEST(PortFinder, PortInUseFirstAndAControllerEndsTheSearch) {
     TFinderRig f;
     f.Rig.Serve(TSimIdentity{});
-    f.Ports[&f.Rig.Serial] = {f.Extra[0].PortPath(), f.Rig.Sim.PortPath(), f.Extra[1].PortPath(), f.Extra[2].PortPath()};
+    f.Ports[&f.Rig.Serial] = {f.Extra[0].PortPath(), f.Rig.Sim.PortPath(), f.Extra[1].PortPath(),
+                              f.Extra[2].PortPath()};
     f.StartOn(&f.Rig.Serial, f.Extra[2].PortPath());
 
     f.MakeFinder().FindGasEcuPort([&] { return f.Dialog(); });
@@ -361,7 +363,9 @@ TEST(PortFinder, ListOperations) {
     const TCommunicationPort cOnBt(&bt, "/dev/c", "c");
     const TRow rows[] = {
         {.Case = "wireless", .Apply = TPortFinder::FilterWirelessCommunicators, .Left = {"a", "c"}},
-        {.Case = "never searched", .Apply = TPortFinder::FilterAutoSearchCommunicators, .Left = {"a", "b", "c"}},
+        {.Case = "never searched",
+         .Apply = TPortFinder::FilterAutoSearchCommunicators,
+         .Left = {"a", "b", "c"}},
         {.Case = "move to start",
          .Apply = [&](TCommunicationPortList& p) { TPortFinder::MovePortToStart(p, &copyOfC); },
          .Left = {"c", "a", "b", "d", "e", "f"}},
@@ -393,7 +397,8 @@ TEST(PortFinder, PortsMenuActions) {
     TCommunicationPortList ports;
     ports.push_back(std::make_unique<TCommunicationPort>(&f.Rig.Serial, f.Extra[0].PortPath(), "first"));
     ports.push_back(std::make_unique<TCommunicationPort>(&f.Rig.Serial, f.Extra[1].PortPath(), "in use"));
-    ports.push_back(std::make_unique<TCommunicationPort>(&f.BT, f.Extra[1].PortPath(), "same path, other transport"));
+    ports.push_back(
+        std::make_unique<TCommunicationPort>(&f.BT, f.Extra[1].PortPath(), "same path, other transport"));
 
     finder.UpdatePortsViewComponent(ports);  // no menu yet
     EXPECT_TRUE(f.Rig.Platform.PortsViewCalls.empty());
@@ -431,7 +436,8 @@ TEST(PortFinder, PortsMenuActions) {
 std::atomic<std::uint64_t> gTicksAhead{0};
 std::uint64_t TicksAhead() {
     return static_cast<std::uint64_t>(
-               std::chrono::duration_cast<std::chrono::milliseconds>(TSteady::now().time_since_epoch()).count()) +
+               std::chrono::duration_cast<std::chrono::milliseconds>(TSteady::now().time_since_epoch())
+                   .count()) +
            gTicksAhead.load();
 }
 

@@ -45,9 +45,10 @@ struct CustomParam : ::testing::Test {
     TCustom Custom;
     TVariableList Vars;
     TByteVariable* Var = TByteVariable::CreateParam(&Vars, QStringLiteral("TarvoConfig:ConfigRpmSource"), 0);
-    TCustomParam<TRpmSource>* Param = new TCustomParam<TRpmSource>(
-        &Custom, QStringLiteral("Rpm"),
-        std::vector<QString>{"Unknown", "Wire not connected", "RPM signal", "Signal \"engine running\"", "Camshaft sensor"});
+    TCustomParam<TRpmSource>* Param =
+        new TCustomParam<TRpmSource>(&Custom, QStringLiteral("Rpm"),
+                                     std::vector<QString>{"Unknown", "Wire not connected", "RPM signal",
+                                                          "Signal \"engine running\"", "Camshaft sensor"});
     CustomParam() { Param->FVariable = Var; }
 };
 
@@ -57,8 +58,9 @@ TEST_F(CustomParam, NamesFromTheTableOrUnknownAndAMapperIsRequired) {
     Var->SetIntValue(RPMS_RPM_SIGNAL);
     EXPECT_EQ(Param->GetSelectedParamName(), "RPM signal");
     Param->FNameMapper = nullptr;
-    ExpectRaises<EProgrammingError>([&] { Param->GetParamName(1); },
-                                    "$$$$ Uncertain how to convert enum param to string. Provide NameMapper [Rpm]");
+    ExpectRaises<EProgrammingError>(
+        [&] { Param->GetParamName(1); },
+        "$$$$ Uncertain how to convert enum param to string. Provide NameMapper [Rpm]");
 }
 
 TEST_F(CustomParam, AvailabilityNeedsTheOfferTheDebugModeAndThePredicate) {
@@ -79,8 +81,9 @@ TEST_F(CustomParam, AvailabilityNeedsTheOfferTheDebugModeAndThePredicate) {
     };
     for (const TRow& r : rows) {
         Param->SetDebugCodes({RPMS_CAMSHAFT}, r.Debug);
-        Param->FApplyPredicate = r.RejectSignal ? TCodePredicate([](std::uint8_t c) { return c != RPMS_RPM_SIGNAL; })
-                                                : TCodePredicate();
+        Param->FApplyPredicate = r.RejectSignal
+                                     ? TCodePredicate([](std::uint8_t c) { return c != RPMS_RPM_SIGNAL; })
+                                     : TCodePredicate();
         EXPECT_EQ(Param->IsParamAvailable(r.Code), r.Available) << r.Case;
         Var->SetIntValue(r.Code);
         EXPECT_EQ(Param->IsSelectedAvailable(), r.Available) << r.Case;
@@ -88,7 +91,8 @@ TEST_F(CustomParam, AvailabilityNeedsTheOfferTheDebugModeAndThePredicate) {
 }
 
 TEST_F(CustomParam, SteppingSkipsRejectedCodesAndNeverWraps) {
-    Param->Customize({RPMS_WIRE_NOT_CONNECTED, RPMS_RPM_SIGNAL, RPMS_INJECTORS, RPMS_CAMSHAFT}, RPMS_RPM_SIGNAL);
+    Param->Customize({RPMS_WIRE_NOT_CONNECTED, RPMS_RPM_SIGNAL, RPMS_INJECTORS, RPMS_CAMSHAFT},
+                     RPMS_RPM_SIGNAL);
     Param->SetDebugCodes({RPMS_INJECTORS}, false);  // stepping does not look at debug codes
     const auto notSignal = [](std::uint8_t c) { return c != RPMS_RPM_SIGNAL; };
     struct TRow {
@@ -101,7 +105,8 @@ TEST_F(CustomParam, SteppingSkipsRejectedCodesAndNeverWraps) {
         {"middle", false, RPMS_RPM_SIGNAL, 1, RPMS_INJECTORS, RPMS_WIRE_NOT_CONNECTED},
         {"last", false, RPMS_CAMSHAFT, 3, -1, RPMS_INJECTORS},
         {"not offered", false, RPMS_UNKNOWN, -1, RPMS_WIRE_NOT_CONNECTED, RPMS_CAMSHAFT},
-        {"rejected value starts from the ends", true, RPMS_RPM_SIGNAL, -1, RPMS_WIRE_NOT_CONNECTED, RPMS_CAMSHAFT},
+        {"rejected value starts from the ends", true, RPMS_RPM_SIGNAL, -1, RPMS_WIRE_NOT_CONNECTED,
+         RPMS_CAMSHAFT},
         {"rejected code skipped", true, RPMS_WIRE_NOT_CONNECTED, 0, RPMS_INJECTORS, -1},
         {"rejected code skipped backwards", true, RPMS_INJECTORS, 2, RPMS_CAMSHAFT, RPMS_WIRE_NOT_CONNECTED},
     };
@@ -155,11 +160,12 @@ struct Catalogue : ::testing::Test {
 TEST_F(Catalogue, SixtyFiveParametersInTheirOrder) {
     const auto& params = Custom.Params();
     ASSERT_EQ(params.size(), 65u);
-    const char* const first[] = {"CustomGasLevelSensor",      "CustomReducerTempSource", "CustomRpmSource",
-                                 "CustomGasInjector",         "CustomPressureSensorTypes", "CustomDriverPanel",
-                                 "CustomDIEngineType",        "CustomCylinderCount",     "CustomMasterModeTypes",
-                                 "CustomGasTempSensorTypes",  "CustomCalcedPcolForMaps", "CustomMapCorrsFunc1",
-                                 "CustomMapCorrsValRW1",      "CustomMapCorrsBank1",     "CustomMapCorrsFunc2"};
+    const char* const first[] = {
+        "CustomGasLevelSensor",     "CustomReducerTempSource",   "CustomRpmSource",
+        "CustomGasInjector",        "CustomPressureSensorTypes", "CustomDriverPanel",
+        "CustomDIEngineType",       "CustomCylinderCount",       "CustomMasterModeTypes",
+        "CustomGasTempSensorTypes", "CustomCalcedPcolForMaps",   "CustomMapCorrsFunc1",
+        "CustomMapCorrsValRW1",     "CustomMapCorrsBank1",       "CustomMapCorrsFunc2"};
     for (std::size_t i = 0; i < std::size(first); ++i) {
         EXPECT_EQ(params[i]->Name(), first[i]) << i;
     }
@@ -184,8 +190,8 @@ TEST_F(Catalogue, SixtyFiveParametersInTheirOrder) {
 TEST_F(Catalogue, CountsOfEachOfferByController) {
     struct TRow {
         TApplicationType Type;
-        std::size_t Injectors, Rpm, Cylinders, Engines, Univer1Ranges, Adapt, Out1, Out2, Epp, Out12V, Ecw, Ezp, Eoc,
-            EzpInput, Pressure, CalcedPcol;
+        std::size_t Injectors, Rpm, Cylinders, Engines, Univer1Ranges, Adapt, Out1, Out2, Epp, Out12V, Ecw,
+            Ezp, Eoc, EzpInput, Pressure, CalcedPcol;
     } const rows[] = {
         {AT_DI_M48_std, 13, 2, 4, 63, 29, 2, 5, 5, 6, 23, 10, 27, 5, 3, 2, 2},
         {AT_MPI_M48_std, 34, 4, 7, 1, 27, 4, 2, 3, 6, 24, 1, 1, 1, 1, 2, 2},
@@ -251,11 +257,11 @@ TEST_F(Catalogue, RangeListsAndPresetListsAsTheirEnumerationsGiveThem) {
     const auto engines = DIEngineOffer();
     EXPECT_EQ(engines.front(), ENGINE_standard);
     EXPECT_EQ(engines.back(), ENGINE_MAZDA_6_25SkyActive_PYFB_143kW_194KM_2018_RL);
-    for (TDIEngineType left : {ENGINE_UNKNOWN, ENGINE_current_0dot5A_fullOpen, ENGINE_current_4A_fullOpen,
-                               ENGINE_OPEL_INSIGNIA_20T_162kW_220KM_AAZA_xxx_ACDelco,
-                               ENGINE_RENAULT_MEGANE_133T_85kW_115KM_2018, ENGINE_ALFA_ROMEO_20T_206kW_280KM_2018,
-                               ENGINE_LEXUS_GS300_20T_DUAL_180kW_245KM_2019_RL,
-                               ENGINE_FORD_FOCUS_15_EcoBoost_DUAL_110kW_150KM_2019_3cyl}) {
+    for (TDIEngineType left :
+         {ENGINE_UNKNOWN, ENGINE_current_0dot5A_fullOpen, ENGINE_current_4A_fullOpen,
+          ENGINE_OPEL_INSIGNIA_20T_162kW_220KM_AAZA_xxx_ACDelco, ENGINE_RENAULT_MEGANE_133T_85kW_115KM_2018,
+          ENGINE_ALFA_ROMEO_20T_206kW_280KM_2018, ENGINE_LEXUS_GS300_20T_DUAL_180kW_245KM_2019_RL,
+          ENGINE_FORD_FOCUS_15_EcoBoost_DUAL_110kW_150KM_2019_3cyl}) {
         EXPECT_EQ(std::count(engines.begin(), engines.end(), left), 0) << EnumName(left).toStdString();
     }
     const auto ezp = EzpOffer();
@@ -271,24 +277,30 @@ TEST_F(Catalogue, DirectInjectionThenMultipointLeavesTheMultipointOffer) {
               (std::vector<TCylinderCount>{CYL_CNT_3, CYL_CNT_4, CYL_CNT_6, CYL_CNT_8}));
     EXPECT_EQ(Custom.FCustomUniver2RangeType->DefaultValue(), LinearCorr_Range_VoltAnIn2);
     EXPECT_EQ(Custom.FCustomMapCorrsFunction[7]->DefaultValue(), MapCorrs_FUNC_AngleOffset_DI);
-    EXPECT_EQ(Codes(Custom.FCustomMapCorrsValuesRW[4]), std::vector<TMapCorrsValueTypeRW>{MapCorrs_ValueTYPE_RW_XgateLoopUs_DI});
+    EXPECT_EQ(Codes(Custom.FCustomMapCorrsValuesRW[4]),
+              std::vector<TMapCorrsValueTypeRW>{MapCorrs_ValueTYPE_RW_XgateLoopUs_DI});
     const auto out12 = Codes(Custom.FCustom12VOut1);
     EXPECT_EQ(std::count(out12.begin(), out12.end(), EMUL_12Vout_CUT_OFF_FUEL_PUMP), 0);
 
     Apply(AT_MPI_M32M32_basic);
     EXPECT_EQ(Codes(Custom.FCustomCylinderCount),
-              (std::vector<TCylinderCount>{CYL_CNT_1, CYL_CNT_2, CYL_CNT_3, CYL_CNT_4, CYL_CNT_5, CYL_CNT_6, CYL_CNT_8}));
+              (std::vector<TCylinderCount>{CYL_CNT_1, CYL_CNT_2, CYL_CNT_3, CYL_CNT_4, CYL_CNT_5, CYL_CNT_6,
+                                           CYL_CNT_8}));
     EXPECT_EQ(Custom.FCustomCylinderCount->DefaultValue(), CYL_CNT_8);
-    EXPECT_EQ(Codes(Custom.FCustomRpmSourceTypes),
-              (std::vector<TRpmSource>{RPMS_WIRE_NOT_CONNECTED, RPMS_RPM_SIGNAL, RPMS_INJECTORS, RPMS_CAMSHAFT}));
+    EXPECT_EQ(
+        Codes(Custom.FCustomRpmSourceTypes),
+        (std::vector<TRpmSource>{RPMS_WIRE_NOT_CONNECTED, RPMS_RPM_SIGNAL, RPMS_INJECTORS, RPMS_CAMSHAFT}));
     EXPECT_EQ(Codes(Custom.FCustomUniver1CorrFunc), std::vector<TLinearCorrFunc>{LinearCorr_FUNC_GasCorr});
     EXPECT_EQ(Custom.FCustomUniver1RangeType->DefaultValue(), LinearCorr_Range_Pred);
     EXPECT_EQ(Codes(Custom.FCustomEmulation1), std::vector<TEmulOut1Type>{EMU_Out1_DISABLED});
     EXPECT_EQ(Codes(Custom.FCustomEppTypes), std::vector<TEmulEppType>{EPP_TYPE_DISABLED});
     EXPECT_EQ(Codes(Custom.FCustomDIEngineTypeTypes), std::vector<TDIEngineType>{ENGINE_standard});
-    EXPECT_EQ(Codes(Custom.FCustomMapCorrsFunction[7]), std::vector<TMapCorrsFunc>{MapCorrs_FUNC_Unavailable});
-    EXPECT_EQ(Codes(Custom.FCustomMapCorrsValuesRW[4]), std::vector<TMapCorrsValueTypeRW>{MapCorrs_ValueTYPE_RW_PercentUnsigned});
-    EXPECT_EQ(Codes(Custom.FCustomMapCorrsFunction[4]), std::vector<TMapCorrsFunc>{MapCorrs_FUNC_PetrolAdd_MPI});
+    EXPECT_EQ(Codes(Custom.FCustomMapCorrsFunction[7]),
+              std::vector<TMapCorrsFunc>{MapCorrs_FUNC_Unavailable});
+    EXPECT_EQ(Codes(Custom.FCustomMapCorrsValuesRW[4]),
+              std::vector<TMapCorrsValueTypeRW>{MapCorrs_ValueTYPE_RW_PercentUnsigned});
+    EXPECT_EQ(Codes(Custom.FCustomMapCorrsFunction[4]),
+              std::vector<TMapCorrsFunc>{MapCorrs_FUNC_PetrolAdd_MPI});
     EXPECT_EQ(Custom.FCustomDriverPanelTypes->DefaultValue(), DPT_Ulvo4);
     EXPECT_EQ(Custom.FCustomPressureSensorTypes->DefaultValue(), PST_CCT6);
 
@@ -310,14 +322,17 @@ TEST_F(Catalogue, CorrectionMapOffers) {
         EXPECT_EQ(Codes(Custom.FCustomMapCorrsBank[i]),
                   (std::vector<TMapCorrsBank>{MapCorrs_BANK_1, MapCorrs_BANK_2, MapCorrs_BANK_1_AND_2}));
         EXPECT_EQ(Custom.FCustomMapCorrsBank[i]->DefaultValue(), MapCorrs_BANK_1_AND_2);
-        EXPECT_EQ(Codes(Custom.FCustomMapCorrsFunction[i]), std::vector<TMapCorrsFunc>{MapCorrs_FUNC_GasCorr});
+        EXPECT_EQ(Codes(Custom.FCustomMapCorrsFunction[i]),
+                  std::vector<TMapCorrsFunc>{MapCorrs_FUNC_GasCorr});
     }
     for (std::size_t i : {10u, 11u}) {
         // The default is a function that is not offered.
-        EXPECT_EQ(Codes(Custom.FCustomMapCorrsFunction[i]), std::vector<TMapCorrsFunc>{MapCorrs_FUNC_AnalogUniversal});
+        EXPECT_EQ(Codes(Custom.FCustomMapCorrsFunction[i]),
+                  std::vector<TMapCorrsFunc>{MapCorrs_FUNC_AnalogUniversal});
         EXPECT_EQ(Custom.FCustomMapCorrsFunction[i]->DefaultValue(), MapCorrs_FUNC_Unavailable);
-        EXPECT_EQ(Codes(Custom.FCustomMapCorrsValuesRW[i]),
-                  (std::vector<TMapCorrsValueTypeRW>{MapCorrs_ValueTYPE_RW_AtdVoltage, MapCorrs_ValueTYPE_RW_Atd}));
+        EXPECT_EQ(
+            Codes(Custom.FCustomMapCorrsValuesRW[i]),
+            (std::vector<TMapCorrsValueTypeRW>{MapCorrs_ValueTYPE_RW_AtdVoltage, MapCorrs_ValueTYPE_RW_Atd}));
         EXPECT_EQ(Codes(Custom.FCustomMapCorrsBank[i]), std::vector<TMapCorrsBank>{MapCorrs_BANK_None});
     }
     Custom.CustomizeMapCorrs(12);  // beyond the maps: nothing
@@ -370,7 +385,8 @@ TEST_F(Catalogue, LookAndLanguagesWithoutAManagerButNotTheOffer) {
                                     "$$$$  Custom.Manager has to be set before calling Initialize");
     custom.FCustomOBDAutoClearCodes = {1};
     custom.FManager = &Manager;
-    custom.Initialize(static_cast<TCustomProductVersion>(7), false);  // an unknown edition changes nothing else
+    custom.Initialize(static_cast<TCustomProductVersion>(7),
+                      false);  // an unknown edition changes nothing else
     EXPECT_TRUE(custom.FCustomOBDAutoClearCodes.empty());
     EXPECT_TRUE(custom.FCustomGasInjectorTypes->FValues.empty());
 }
@@ -383,7 +399,8 @@ TEST_F(Catalogue, ValidationCombosAndDefaultsBySection) {
         "$$$$ Variable not assigned to CustomGasLevelSensor. Do it in TStartup.InitializeConfig ");
     for (const auto& p : Custom.Params()) {
         const bool emulation = p->Name().startsWith("CustomE") || p->Name().startsWith("Custom12V");
-        p->FVariable = TByteVariable::CreateParam(&vars, (emulation ? "EmulConfig:" : "TarvoConfig:") + p->Name(), 0);
+        p->FVariable =
+            TByteVariable::CreateParam(&vars, (emulation ? "EmulConfig:" : "TarvoConfig:") + p->Name(), 0);
     }
     Custom.ValidateCustomParams();
     TCustomParamByte* combo = Custom.FCustomRpmSourceTypes;
@@ -473,25 +490,29 @@ TEST_F(Catalogue, RangeNames) {
         const char* Short;
         const char* Full;
     } const rows[] = {
-        {true, false, LinearCorr_Range_Tgas, "Gas temperature (wide)", "Tgas (w.)", "Tgas (w.) - Gas temperature (wide)"},
+        {true, false, LinearCorr_Range_Tgas, "Gas temperature (wide)", "Tgas (w.)",
+         "Tgas (w.) - Gas temperature (wide)"},
         {false, false, MapCorrs_Range_Tgas, "Gas temperature", "Tgas", "Tgas - Gas temperature"},
         {true, false, LinearCorr_Range_TbWide, "Petrol injection time (wide)", "Avg. P (w.)", nullptr},
         {true, true, LinearCorr_Range_Tb, "Petrol dose", "Dose", "Dose - Petrol dose"},
         {false, true, MapCorrs_Range_TbWide, "Petrol dose (wide)", "Dose (w.)", nullptr},
         {true, false, LinearCorr_Range_VoltAnIn1, "Analog input 1", "Input 1", "Input 1 - Analog input 1"},
         {true, true, LinearCorr_Range_VoltAnIn1, "High pressure sensor voltage", "Input 1", nullptr},
-        {false, true, MapCorrs_Range_AnOut1Delta, ".High pressure emulation voltage delta", ".Output 1 delta", nullptr},
+        {false, true, MapCorrs_Range_AnOut1Delta, ".High pressure emulation voltage delta", ".Output 1 delta",
+         nullptr},
         {true, false, LinearCorr_Range_LoadTb, "Load of petrol injectors", "Load P", nullptr},
         {false, false, MapCorrs_Range_LoadTg, "[Wenor] Load of gas injectors", "[Wenor] Load G", nullptr},
         {true, false, LinearCorr_Range_Supply12VwG, "Supply voltage", "Supp. volt.", nullptr},
         {false, false, MapCorrs_Range_Pcol, "Vacuum", "MAP", nullptr},
-        {true, false, LinearCorr_Range_CalcedPcolWide, ".Calculated Pcol load (wide)", ".CalcPcol (w.)", nullptr},
+        {true, false, LinearCorr_Range_CalcedPcolWide, ".Calculated Pcol load (wide)", ".CalcPcol (w.)",
+         nullptr},
         {true, false, 0, "Unknown [0]", "Unknown [0]", "Unknown [0]"},
         {false, false, 34, "Unknown [34]", "Unknown [34]", "Unknown [34]"},
         {true, false, 200, "Unknown [200]", "Unknown [200]", "Unknown [200]"},
     };
     for (const TRow& r : rows) {
-        SCOPED_TRACE(std::string(r.Linear ? "linear " : "map ") + std::to_string(r.Value) + (r.DI ? " DI" : ""));
+        SCOPED_TRACE(std::string(r.Linear ? "linear " : "map ") + std::to_string(r.Value) +
+                     (r.DI ? " DI" : ""));
         Manager.Type = r.DI ? AT_DI_M48_std : AT_MPI_M48_std;
         QString longDesc, shortDesc;
         if (r.Linear) {
@@ -513,7 +534,8 @@ TEST_F(Catalogue, RangeNames) {
     }
     // The universal ranges' parameters are named by the full name.
     Manager.Type = AT_MPI_M48_std;
-    EXPECT_EQ(Custom.FCustomUniver1RangeType->GetParamName(LinearCorr_Range_Pred), "Pred - Vaporizer pressure");
+    EXPECT_EQ(Custom.FCustomUniver1RangeType->GetParamName(LinearCorr_Range_Pred),
+              "Pred - Vaporizer pressure");
 }
 
 TEST_F(Catalogue, ValueTypeNames) {
@@ -535,7 +557,8 @@ TEST_F(Catalogue, ValueTypeNames) {
     };
     for (const auto& [value, name] : rows) {
         EXPECT_EQ(TCustom::MapMapCorrsValueTypeRWToName(value), name) << value;
-        EXPECT_EQ(Custom.FCustomMapCorrsValuesRW[3]->GetParamName(static_cast<std::uint8_t>(value)), name) << value;
+        EXPECT_EQ(Custom.FCustomMapCorrsValuesRW[3]->GetParamName(static_cast<std::uint8_t>(value)), name)
+            << value;
     }
 }
 

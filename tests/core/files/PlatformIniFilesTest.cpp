@@ -5,13 +5,13 @@
 #include "Platform.IniFiles.h"
 #include "Platform.TextCodec.h"
 
+#include <gtest/gtest.h>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
 
-#include <csignal>
 #include <sys/resource.h>
+#include <csignal>
 
 namespace {
 
@@ -75,9 +75,9 @@ TEST_F(IniFileTest, EqualValuesLeaveTheFileByteIdentical) {
 
 TEST_F(IniFileTest, ChangesOnlyTheLinesItWrites) {
     TMemIniFile ini(Path);
-    ini.WriteString("settings", "LANGUAGE", "de");   // in place, key spelled as in the file
-    ini.WriteInteger("Settings", "PosTop", 12);       // new key at the end of its section
-    ini.WriteFloat("Recorder", "Zoom", 1.5);          // new section at the end
+    ini.WriteString("settings", "LANGUAGE", "de");  // in place, key spelled as in the file
+    ini.WriteInteger("Settings", "PosTop", 12);     // new key at the end of its section
+    ini.WriteFloat("Recorder", "Zoom", 1.5);        // new section at the end
     ini.DeleteKey("Preferences", "MapLegend");
     ini.UpdateFile();
     EXPECT_EQ(ReadFile(), QByteArray("; settings of the program\r\n"
@@ -168,7 +168,8 @@ TEST(TextCodec, BrokenUnicodeFilesReadBackAsTheyWereRead) {
     } rows[] = {
         {"UTF-16LE, lone high half", QByteArray("\xFF\xFE\x00\xD8\x41\x00", 6), QStringLiteral("\uFFFDA")},
         {"UTF-16BE, lone low half", QByteArray("\xFE\xFF\xDC\x00\x00\x42", 6), QStringLiteral("\uFFFDB")},
-        {"UTF-16LE, a whole pair", QByteArray("\xFF\xFE\x3D\xD8\x00\xDE", 6), QString::fromUtf8("\xF0\x9F\x98\x80")},
+        {"UTF-16LE, a whole pair", QByteArray("\xFF\xFE\x3D\xD8\x00\xDE", 6),
+         QString::fromUtf8("\xF0\x9F\x98\x80")},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.Name);

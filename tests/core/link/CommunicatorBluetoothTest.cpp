@@ -10,10 +10,10 @@
 #include "Lib.Clock.h"
 #include "Lib.CommunicationCommon.h"
 
+#include <gtest/gtest.h>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
 
 namespace {
 
@@ -76,7 +76,8 @@ TEST_F(BluetoothTransport, OpenFailuresSayWhy) {
 
     Fake.ConnectFails = true;
     Transport.SetCommDevice(KModule.Address);
-    EXPECT_EQ(RaisedText([&] { Transport.Open(); }), QStringLiteral("Error while opening connection to: Gas ECU BT"));
+    EXPECT_EQ(RaisedText([&] { Transport.Open(); }),
+              QStringLiteral("Error while opening connection to: Gas ECU BT"));
     EXPECT_FALSE(Transport.GetOpen());
 }
 
@@ -202,7 +203,8 @@ TEST_F(BluetoothTransport, RfcommPortsAreToldApartByTheirPairedDevice) {
                                           {QStringLiteral("/dev/rfcomm1"), QString(), false},
                                           {QStringLiteral("/dev/rfcomm2"), QStringLiteral("unbound"), false}};
     ASSERT_TRUE(classify(ports));
-    EXPECT_EQ(ports[0].FriendlyName, QStringLiteral("Bluetooth: Gas ECU BT 'BlueGiga iWrap' (00:07:80:12:34:56)"));
+    EXPECT_EQ(ports[0].FriendlyName,
+              QStringLiteral("Bluetooth: Gas ECU BT 'BlueGiga iWrap' (00:07:80:12:34:56)"));
     EXPECT_TRUE(ports[0].Known);
     EXPECT_EQ(ports[1].FriendlyName, QStringLiteral("Bluetooth: Phone"));
     EXPECT_FALSE(ports[1].Known);
@@ -212,7 +214,8 @@ TEST_F(BluetoothTransport, RfcommPortsAreToldApartByTheirPairedDevice) {
     const std::vector<TSerialPortRecord> machine{
         {QStringLiteral("rfcomm0"), QStringLiteral("/dev/rfcomm0"), QString(), QString(), std::nullopt},
         {QStringLiteral("rfcomm1"), QStringLiteral("/dev/rfcomm1"), QString(), QString(), std::nullopt},
-        {QStringLiteral("ttyUSB0"), QStringLiteral("/dev/ttyUSB0"), QStringLiteral("FT232R"), QString(), FtdiVendorId}};
+        {QStringLiteral("ttyUSB0"), QStringLiteral("/dev/ttyUSB0"), QStringLiteral("FT232R"), QString(),
+         FtdiVendorId}};
     auto paths = [&](TSerialPortGroup Group) {
         QStringList result;
         for (const TListedSerialPort& port : SerialPortsOfGroup(machine, Group, classify)) {
@@ -221,7 +224,8 @@ TEST_F(BluetoothTransport, RfcommPortsAreToldApartByTheirPairedDevice) {
         return result;
     };
     EXPECT_EQ(paths(spgKnownBluetooth),
-              QStringList{QStringLiteral("/dev/rfcomm0|Bluetooth: Gas ECU BT 'BlueGiga iWrap' (00:07:80:12:34:56)")});
+              QStringList{
+                  QStringLiteral("/dev/rfcomm0|Bluetooth: Gas ECU BT 'BlueGiga iWrap' (00:07:80:12:34:56)")});
     EXPECT_EQ(paths(spgUnknownBluetooth), QStringList{QStringLiteral("/dev/rfcomm1|Bluetooth: Phone")});
 
     // Radio off: nothing is classified, both groups keep every Bluetooth port as the Part says.

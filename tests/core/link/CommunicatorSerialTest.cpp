@@ -177,25 +177,29 @@ TEST(SerialClose, EveryWayOfClosingReleasesTheLine) {
         const char* Name;
         std::function<void(TPty&)> Run;
     } rows[] = {
-        {"Close", [](TPty& Pty) {
+        {"Close",
+         [](TPty& Pty) {
              TCommunicatorSerial c;
              Configure(c, Pty.SlavePath());
              c.Open();
              EXPECT_TRUE(LineExclusive(Pty));
              c.Close();
          }},
-        {"a configuration the line refuses", [](TPty& Pty) {
+        {"a configuration the line refuses",
+         [](TPty& Pty) {
              TCommunicatorSerial c;
              Configure(c, Pty.SlavePath());
              c.SetBaudRate(commBR14400);
              EXPECT_FALSE(OpenError(c).isEmpty());
          }},
-        {"destruction while open", [](TPty& Pty) {
+        {"destruction while open",
+         [](TPty& Pty) {
              TCommunicatorSerial c;
              Configure(c, Pty.SlavePath());
              c.Open();
          }},
-        {"another port chosen", [](TPty& Pty) {
+        {"another port chosen",
+         [](TPty& Pty) {
              TCommunicatorSerial c;
              Configure(c, Pty.SlavePath());
              c.Open();
@@ -233,7 +237,8 @@ TEST(SerialOpen, TheReasonComesWithItsRemedy) {
         int Code;
         QString Remedy;
     } rows[] = {
-        {pty.SlavePath(), EBUSY, QStringLiteral("Another program is using this port: close it, then connect again.")},
+        {pty.SlavePath(), EBUSY,
+         QStringLiteral("Another program is using this port: close it, then connect again.")},
         {QStringLiteral("/dev/orvex-absent"), ENOENT,
          QStringLiteral("The port is not there: check the cable, then choose the port again.")},
         {QStringLiteral("/dev/null"), ENOTTY, QString()},

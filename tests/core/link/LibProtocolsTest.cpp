@@ -13,8 +13,8 @@
 #include "SimulatedController.h"
 #include "WaitFor.h"
 
-#include <QScopeGuard>
 #include <gtest/gtest.h>
+#include <QScopeGuard>
 
 #include <mutex>
 #include <utility>
@@ -227,8 +227,8 @@ TEST(FrameProtocol, WithoutRepeatAFailureIsFinalAtOnce) {
 TEST(FrameProtocol, EachFramingFailureIsLoggedOnce) {
     static QStringList warnings;  // under warningsLock: the controller's thread may log too
     static std::mutex warningsLock;
-    const QtMessageHandler previous = qInstallMessageHandler(
-        [](QtMsgType Type, const QMessageLogContext& Context, const QString& Msg) {
+    const QtMessageHandler previous =
+        qInstallMessageHandler([](QtMsgType Type, const QMessageLogContext& Context, const QString& Msg) {
             if (Type == QtWarningMsg && QByteArray(Context.category) == "orvex.link") {
                 std::lock_guard lock(warningsLock);
                 warnings << Msg;
@@ -251,7 +251,8 @@ TEST(FrameProtocol, EachFramingFailureIsLoggedOnce) {
          QStringLiteral("Answer frame of 8 bytes (code 10): wrong CRC")},
         {"length below five", TSimReply::Raw({0x66, 0x04, KCode, 0x00}),
          QStringLiteral("Answer frame: length byte 4 is below the frame's 5 bytes")},
-        {"frame cut short", TSimReply::Raw(shortFrame), QStringLiteral("Answer frame: 7 of its 8 bytes came")},
+        {"frame cut short", TSimReply::Raw(shortFrame),
+         QStringLiteral("Answer frame: 7 of its 8 bytes came")},
     };
     for (const TRow& row : rows) {
         SCOPED_TRACE(row.Name);

@@ -268,7 +268,9 @@ TEST(VariableKinds, ParametersStartAtTheirDefault) {
     // Decoding never rewrites the bytes it decoded, even where the conversion is not exactly
     // reversible (0.0064 ms ticks shown with two decimals: 1 tick reads 0.01, which encodes as 2).
     struct TTicks {
-        void Decode(TVariable* V, std::span<std::uint8_t> Raw) { V->SetDoubleValue(std::round(Raw[0] * 0.64) / 100); }
+        void Decode(TVariable* V, std::span<std::uint8_t> Raw) {
+            V->SetDoubleValue(std::round(Raw[0] * 0.64) / 100);
+        }
         void Encode(TVariable* V, std::span<std::uint8_t> Raw) {
             Raw[0] = static_cast<std::uint8_t>(Round(V->DoubleValue() / 0.0064));
         }

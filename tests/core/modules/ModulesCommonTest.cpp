@@ -407,8 +407,9 @@ TEST(ModuleCommon, StateColoursAndTexts) {
     EXPECT_EQ(TM::FormatRecorderDesc(QStringLiteral(" Pressure "), QString()), QStringLiteral("Pressure"));
     EXPECT_EQ(TM::FormatRecorderHint(QStringLiteral("Pressure"), QStringLiteral("bar"), QString()),
               QStringLiteral("<b>Pressure  [bar]</b>"));
-    EXPECT_EQ(TM::FormatRecorderHint(QStringLiteral("Pressure"), QStringLiteral("bar"), QStringLiteral("a<b")),
-              QStringLiteral("<p><b>Pressure  [bar]</b><br></p><p>a&lt;b</p>"));
+    EXPECT_EQ(
+        TM::FormatRecorderHint(QStringLiteral("Pressure"), QStringLiteral("bar"), QStringLiteral("a<b")),
+        QStringLiteral("<p><b>Pressure  [bar]</b><br></p><p>a&lt;b</p>"));
     EXPECT_EQ(TM::RpmWireForTgEnrichString(),
               QStringLiteral("Proper RPM wire connection is required for this mechanism to work properly:\r\n"
                              "  * RPM signal\r\n  * Camshaft sensor"));

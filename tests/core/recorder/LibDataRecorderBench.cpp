@@ -9,10 +9,10 @@
 #include "ConnectionRig.h"
 #include "RecorderRig.h"
 
+#include <benchmark/benchmark.h>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
-#include <benchmark/benchmark.h>
 
 #include <charconv>
 #include <chrono>

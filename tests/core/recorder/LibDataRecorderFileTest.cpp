@@ -5,9 +5,9 @@
 
 #include "RecorderRig.h"
 
+#include <gtest/gtest.h>
 #include <QFile>
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
 
 namespace {
 
@@ -22,8 +22,9 @@ const char KHeader[] =
 
 // Two sets, three blocks: set 1 holds blocks of two samples (the second marked) and one sample,
 // set 2 one block of one sample.
-const QByteArray KGolden = QByteArray("RECDATA\r\n"
-                                      "DecimalSeparator;\".\"\r\n") +
+const QByteArray KGolden = QByteArray(
+                               "RECDATA\r\n"
+                               "DecimalSeparator;\".\"\r\n") +
                            KHeader +
                            "RECBLOCK\r\n"
                            "2024-03-05 14:07:09.120;0.000;3;60;0;1500;0.5;0;0\r\n"
@@ -70,7 +71,7 @@ TEST_F(RecorderFile, GoldenFileIsWrittenByteForByteAndReadsBack) {
     r.StopRecording();
     r.StartRecording(true);
     rig.Dev("DebugHidden")->SetDoubleValue(-0.00004);  // rounds to "0", without a sign
-    rig.Record(0, 2.99995, 5);                            // 15 digits, half away from zero: "3"
+    rig.Record(0, 2.99995, 5);                         // 15 digits, half away from zero: "3"
     r.StopRecording();
     const TDateTime when[] = {At(14, 7, 9, 120), At(14, 7, 9, 370), At(14, 7, 11, 5), At(14, 8, 0, 0)};
     for (int p = 0; p < 4; ++p) {
@@ -90,7 +91,8 @@ TEST_F(RecorderFile, GoldenFileIsWrittenByteForByteAndReadsBack) {
     other.Manager.OffLine = true;
     TOrderArray read;
     read[2] = "kept";
-    ASSERT_TRUE(other.Recorder->ReadBuffer(path, read, false)) << other.Recorder->LastReadError().toStdString();
+    ASSERT_TRUE(other.Recorder->ReadBuffer(path, read, false))
+        << other.Recorder->LastReadError().toStdString();
     TDataRecorder& o = *other.Recorder;
     EXPECT_EQ(RecorderLayout(o), "[0+2 2+1] [3+1]");
     const double values[4][7] = {{3, 60, 0, 1500, 0.5, 0, 0},
@@ -166,12 +168,18 @@ TEST_F(RecorderFile, BadFilesFailWithTheirReason) {
         int SamplesKept;
     };
     const TCase cases[] = {
-        {.What = "empty file", .Bytes = "", .Message = lead + "[A1] - Unrecognized file header", .SamplesKept = 0},
+        {.What = "empty file",
+         .Bytes = "",
+         .Message = lead + "[A1] - Unrecognized file header",
+         .SamplesKept = 0},
         {.What = "first line with a blank",
          .Bytes = "RECDATA \r\nDecimalSeparator;\".\"\r\n",
          .Message = lead + "[A1] - Unrecognized file header",
          .SamplesKept = 0},
-        {.What = "lower case", .Bytes = "recdata\r\n", .Message = lead + "[A1] - Unrecognized file header", .SamplesKept = 0},
+        {.What = "lower case",
+         .Bytes = "recdata\r\n",
+         .Message = lead + "[A1] - Unrecognized file header",
+         .SamplesKept = 0},
         {.What = "no second line",
          .Bytes = "RECDATA\r\n",
          .Message = lead + "[A2] - Invalid element in file header (DecimalSeparator)",
@@ -201,7 +209,8 @@ TEST_F(RecorderFile, BadFilesFailWithTheirReason) {
          .Message = lead + "[B4] - Missing variable name in header of variables block",
          .SamplesKept = 0},
         {.What = "invalid date in the second sample",
-         .Bytes = head + KHeader + "RECBLOCK\r\n2024-03-05 14:07:09.120;0.000;1\r\n2024-13-05 14:07:09.120;0.000;2\r\n",
+         .Bytes = head + KHeader +
+                  "RECBLOCK\r\n2024-03-05 14:07:09.120;0.000;1\r\n2024-13-05 14:07:09.120;0.000;2\r\n",
          .Message = "'2024-13-05 14:07:09.120' is not a valid date and time",
          .SamplesKept = 1},
     };
@@ -231,12 +240,14 @@ TEST_F(RecorderFile, UnknownVariablesAreSkippedAndListed) {
     {
         TRecorderRig rig;
         TOrderArray order;
-        const QString path = Write(head +
-                                   "Date/Time|x;RecordingTime;RealRPM|rpm|0|1|3;RealFoo|x|0|1|4;RealPcol|bar|0|1|5\r\n"
-                                   "RECBLOCK\r\n2024-03-05 14:07:09.120;0.000;1200;77;1.5\r\n");
+        const QString path =
+            Write(head +
+                  "Date/Time|x;RecordingTime;RealRPM|rpm|0|1|3;RealFoo|x|0|1|4;RealPcol|bar|0|1|5\r\n"
+                  "RECBLOCK\r\n2024-03-05 14:07:09.120;0.000;1200;77;1.5\r\n");
         EXPECT_TRUE(rig.Recorder->ReadBuffer(path, order, false));
-        EXPECT_EQ(rig.TakeWarnings(), QStringList{"Invalid recorder file.\r\n\r\n * [B5] - Unrecognized name of recorder "
-                                                  "variable: RealFoo"});
+        EXPECT_EQ(rig.TakeWarnings(),
+                  QStringList{"Invalid recorder file.\r\n\r\n * [B5] - Unrecognized name of recorder "
+                              "variable: RealFoo"});
         const TRecDataArray s = rig.Recorder->FindSample(0);
         EXPECT_EQ(s.Value(3), 1200);
         EXPECT_EQ(s.Value(4), 1.5);
@@ -262,17 +273,19 @@ TEST_F(RecorderFile, UnknownVariablesAreSkippedAndListed) {
 TEST_F(RecorderFile, ShortLinesMarkingsAndLinesOutsideBlocks) {
     TRecorderRig rig;
     TOrderArray order;
-    const QString path = Write("RECDATA\r\nDecimalSeparator;\".\"\r\n" + QByteArray(KHeader) +
-                               "RECBLOCK\r\n"
-                               "2024-03-05 14:07:09.120;0.000;3;61;1;900\r\n"   // fewer fields: the rest are 0
-                               "2024-03-05 14:07:09.220;0.100;4;62;M\r\n"       // the marking is no value
-                               "2024-03-05 14:07:09.320;0.200;5;63;0;abc;;7;8;M\r\n"
-                               "\r\n"
-                               "2024-03-05 14:07:09.420;0.300;1;1;1;1;1;1;1\r\n"  // after an empty line: ignored
-                               "RECBLOCK\r\n"
-                               "2024-03-05 14:07:10.000;0.880;2\n");
+    const QString path =
+        Write("RECDATA\r\nDecimalSeparator;\".\"\r\n" + QByteArray(KHeader) +
+              "RECBLOCK\r\n"
+              "2024-03-05 14:07:09.120;0.000;3;61;1;900\r\n"  // fewer fields: the rest are 0
+              "2024-03-05 14:07:09.220;0.100;4;62;M\r\n"      // the marking is no value
+              "2024-03-05 14:07:09.320;0.200;5;63;0;abc;;7;8;M\r\n"
+              "\r\n"
+              "2024-03-05 14:07:09.420;0.300;1;1;1;1;1;1;1\r\n"  // after an empty line: ignored
+              "RECBLOCK\r\n"
+              "2024-03-05 14:07:10.000;0.880;2\n");
     ASSERT_TRUE(rig.Recorder->ReadBuffer(path, order, false));
-    const double values[4][7] = {{3, 61, 1, 900, 0, 0, 0}, {4, 62, 0, 0, 0, 0, 0}, {5, 63, 0, 0, 0, 7, 8}, {2, 0, 0, 0, 0, 0, 0}};
+    const double values[4][7] = {
+        {3, 61, 1, 900, 0, 0, 0}, {4, 62, 0, 0, 0, 0, 0}, {5, 63, 0, 0, 0, 7, 8}, {2, 0, 0, 0, 0, 0, 0}};
     ASSERT_EQ(rig.Recorder->DataCount(), 4);
     EXPECT_EQ(RecorderLayout(*rig.Recorder), "[0+3 3+1]");
     for (int p = 0; p < 4; ++p) {
@@ -292,16 +305,20 @@ TEST_F(RecorderFile, OrderOnlyReadsTheHeadersBeforeTheFirstBlock) {
     rig.Record(2);
     r.StopRecording();
     TOrderArray order;
-    const QString path = Write("RECDATA\r\nDecimalSeparator;\".\"\r\n" + QByteArray(KHeader).replace("RealTred|C|-40.0000|120.0000|*", "RealTred|C|0|1|0;RealBar|x|0|1|3") +
-                               "RECBLOCK\r\n2024-03-05 14:07:09.120;0.000;3\r\n"
-                               "Date/Time|x;RecordingTime;RealTred||0|1|9\r\n");
+    const QString path = Write(
+        "RECDATA\r\nDecimalSeparator;\".\"\r\n" +
+        QByteArray(KHeader).replace("RealTred|C|-40.0000|120.0000|*", "RealTred|C|0|1|0;RealBar|x|0|1|3") +
+        "RECBLOCK\r\n2024-03-05 14:07:09.120;0.000;3\r\n"
+        "Date/Time|x;RecordingTime;RealTred||0|1|9\r\n");
     EXPECT_TRUE(r.ReadBuffer(path, order, true));
     EXPECT_EQ(order[0], "RealRPM");
     EXPECT_EQ(order[1], "RealPcol");
     EXPECT_EQ(order[15], "RealSystemState");
     EXPECT_EQ(order[8], "");  // the header after the first block is not read
     EXPECT_EQ(order[2], "");  // an unknown variable takes no channel
-    EXPECT_EQ(rig.TakeWarnings(), QStringList{"Invalid recorder file.\r\n\r\n * [B5] - Unrecognized name of recorder variable: RealBar"});
+    EXPECT_EQ(rig.TakeWarnings(),
+              QStringList{
+                  "Invalid recorder file.\r\n\r\n * [B5] - Unrecognized name of recorder variable: RealBar"});
     EXPECT_EQ(r.DataCount(), 2);
     EXPECT_EQ(r.FindSample(1).Value(3), 2);
 }
@@ -346,8 +363,9 @@ TEST_F(RecorderFile, ALargeFileReadsWholeLinesAcrossPieces) {
     constexpr int KLines = 60000;  // about 2.5 MB
     QByteArray bytes = "RECDATA\r\nDecimalSeparator;\".\"\r\n" + QByteArray(KHeader) + "RECBLOCK\r\n";
     for (int i = 0; i < KLines; ++i) {
-        bytes += "2024-03-05 14:07:09.120;0.000;" + QByteArray::number(i) + ";" + QByteArray::number(i) + ".5;;" +
-                 QByteArray(static_cast<qsizetype>(i % 7), '0') + "7" + (i % 1000 == 0 ? ";;;;M" : "") + "\r\n";
+        bytes += "2024-03-05 14:07:09.120;0.000;" + QByteArray::number(i) + ";" + QByteArray::number(i) +
+                 ".5;;" + QByteArray(static_cast<qsizetype>(i % 7), '0') + "7" +
+                 (i % 1000 == 0 ? ";;;;M" : "") + "\r\n";
     }
     TRecorderRig rig;
     TOrderArray order;
@@ -364,14 +382,15 @@ TEST_F(RecorderFile, ALargeFileReadsWholeLinesAcrossPieces) {
 
 TEST_F(RecorderFile, LineBreaksOfEveryKind) {
     for (const QByteArray& brk : {QByteArray("\r\n"), QByteArray("\n"), QByteArray("\r")}) {
-        QByteArray bytes = "RECDATA" + brk + "DecimalSeparator;\".\"" + brk + QByteArray(KHeader).chopped(2) + brk +
-                           "RECBLOCK" + brk;
+        QByteArray bytes = "RECDATA" + brk + "DecimalSeparator;\".\"" + brk + QByteArray(KHeader).chopped(2) +
+                           brk + "RECBLOCK" + brk;
         for (int i = 1; i <= 3; ++i) {
             bytes += "2024-03-05 14:07:09.120;0.000;" + QByteArray::number(i) + brk;
         }
         TRecorderRig rig;
         TOrderArray order;
-        ASSERT_TRUE(rig.Recorder->ReadBuffer(Write(bytes), order, false)) << rig.Recorder->LastReadError().toStdString();
+        ASSERT_TRUE(rig.Recorder->ReadBuffer(Write(bytes), order, false))
+            << rig.Recorder->LastReadError().toStdString();
         ASSERT_EQ(rig.Recorder->DataCount(), 3) << brk.toHex().toStdString();
         EXPECT_EQ(rig.Recorder->FindSample(2).Value(0), 3);
     }

@@ -74,17 +74,18 @@ TEST(RecorderSearch, ConditionsAndTheirRanges) {
         {"differs", Conditions({Condition(RELATION_DIFFERS, 1)}), true, "3..5 8..8"},
         {"placeholder only, all", Conditions({}), true, "0..9"},
         {"placeholder only, any", Conditions({}), false, ""},
-        {"all of two", Conditions({Condition(RELATION_GREATER_THAN, 5), Condition(RELATION_LESS_THAN, 12)}), true,
-         "3..4"},
-        {"any of two", Conditions({Condition(RELATION_GREATER_THAN, 12), Condition(RELATION_EQUAL, 10)}), false,
-         "3..3 8..8"},
+        {"all of two", Conditions({Condition(RELATION_GREATER_THAN, 5), Condition(RELATION_LESS_THAN, 12)}),
+         true, "3..4"},
+        {"any of two", Conditions({Condition(RELATION_GREATER_THAN, 12), Condition(RELATION_EQUAL, 10)}),
+         false, "3..3 8..8"},
         {"constant needs both neighbours", Conditions({Condition(RELATION_CONSTANT, 0)}), true, "1..1"},
         {"not constant", Conditions({Condition(RELATION_NOT_CONSTANT, 0)}), true, "2..8"},
         {"ascending is rising", Conditions({Condition(RELATION_ASCENDING, 0)}), true, "3..4"},
         {"descending is falling", Conditions({Condition(RELATION_DESCENDING, 0)}), true, ""},
         {"not ascending", Conditions({Condition(RELATION_NOT_ASCENDING, 0)}), true, "1..2 5..8"},
         {"not descending", Conditions({Condition(RELATION_NOT_DESCENDING, 0)}), true, "1..8"},
-        {"a tolerance makes steps of 1 constant", Conditions({Condition(RELATION_CONSTANT, 1)}), true, "1..1 4..4"},
+        {"a tolerance makes steps of 1 constant", Conditions({Condition(RELATION_CONSTANT, 1)}), true,
+         "1..1 4..4"},
         {"and no longer rising", Conditions({Condition(RELATION_ASCENDING, 1)}), true, ""},
     };
     for (const TCase& c : cases) {
@@ -139,11 +140,13 @@ TEST(RecorderSearch, EmptyBufferAndBrokenConditions) {
     RecordBlocks(rig, {{1, 2}});
     EXPECT_THROW(r.PerformSearch(Conditions({Condition(static_cast<TRelationType>(10), 0)}), true, false),
                  EProgrammingError);
-    EXPECT_THROW(r.PerformSearch(Conditions({Condition(RELATION_EQUAL, 1, 7)}), false, false), std::out_of_range);
-    EXPECT_THROW(r.PerformSearch(Conditions({Condition(RELATION_EQUAL, 1, -1)}), false, false), std::out_of_range);
+    EXPECT_THROW(r.PerformSearch(Conditions({Condition(RELATION_EQUAL, 1, 7)}), false, false),
+                 std::out_of_range);
+    EXPECT_THROW(r.PerformSearch(Conditions({Condition(RELATION_EQUAL, 1, -1)}), false, false),
+                 std::out_of_range);
     // Every condition is evaluated, also once the result is settled.
-    EXPECT_THROW(r.PerformSearch(Conditions({Condition(RELATION_EQUAL, 1), Condition(RELATION_EQUAL, 1, 7)}), false,
-                                 false),
+    EXPECT_THROW(r.PerformSearch(Conditions({Condition(RELATION_EQUAL, 1), Condition(RELATION_EQUAL, 1, 7)}),
+                                 false, false),
                  std::out_of_range);
 }
 
@@ -161,7 +164,8 @@ TEST(RecorderSearch, IteratorPlacement) {
     for (const auto& c : cases) {
         const TRecSearchIterator it = holder.SearchAt(c.Position);
         EXPECT_EQ(it.SearchIndex, c.Index) << c.Position;
-        EXPECT_EQ(it.Found.First, holder.SearchResults()[static_cast<std::size_t>(c.Index)].First) << c.Position;
+        EXPECT_EQ(it.Found.First, holder.SearchResults()[static_cast<std::size_t>(c.Index)].First)
+            << c.Position;
     }
 
     TRecSearchIterator it = holder.SearchAt(0);
@@ -193,8 +197,9 @@ TEST(RecorderSearch, SteppingMovesTheViewsOrBeeps) {
     QStringList heard;
     int token = 0;
     for (const char* name : {"REC_SEARCH_CLEAR", "REC_SEARCH_POS_CHANGE"}) {
-        rig.Queue.Subscribe(QString::fromLatin1(name), false,
-                            TMessageHandler(&token, name, [&heard](const TMessageParams& p) { heard << p.MessageName(); }));
+        rig.Queue.Subscribe(
+            QString::fromLatin1(name), false,
+            TMessageHandler(&token, name, [&heard](const TMessageParams& p) { heard << p.MessageName(); }));
     }
     const auto delivered = [&] {
         rig.Queue.TimerMessagesTimer();

@@ -11,9 +11,9 @@
 #include "Lib.VclCommonCore.h"
 #include "Platform.IniFiles.h"
 
+#include <gtest/gtest.h>
 #include <QFile>
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
 
 #include <functional>
 
@@ -31,7 +31,10 @@ public:
     void GetVariablesOrder(TOrderArray& Order) override { Order[0] = Name; }
     void SetVariablesOrder(const TOrderArray& Order) override { *Log << Name + " order " + Order[0]; }
     void SyncView(const TRecorderSyncData& Data) override {
-        *Log << QStringLiteral("%1 sync %2%3").arg(Name).arg(Data.Position).arg(Data.Params.Contains(rspMiddle) ? " middle" : "");
+        *Log << QStringLiteral("%1 sync %2%3")
+                    .arg(Name)
+                    .arg(Data.Position)
+                    .arg(Data.Params.Contains(rspMiddle) ? " middle" : "");
     }
     void SendSync(const TRecorderSyncParams&) override { *Log << Name + " send"; }
     void RecorderSettingsChanged() override { *Log << Name + " settings"; }
@@ -51,8 +54,8 @@ TEST(RecorderModel, DefaultListPutsPermanentChannelsFirstAndIndexesTheUIState) {
     TRecorderRig rig;
     TDataRecorder& r = *rig.Recorder;
     EXPECT_EQ(Names(r.CurrentVariables()),
-              (QStringList{"RealSystemState", "ConfigGasTemp", "RealAutoReturnModeActive", "RealRPM", "RealPcol",
-                           "RealTred", "DebugHidden"}));
+              (QStringList{"RealSystemState", "ConfigGasTemp", "RealAutoReturnModeActive", "RealRPM",
+                           "RealPcol", "RealTred", "DebugHidden"}));
     EXPECT_EQ(r.SystemStateIdx(), 0);
     EXPECT_EQ(r.AutoRetIdx(), 2);
     for (const TVariableRecList* list : {r.CurrentVariables(), r.AllVariables()}) {
@@ -76,10 +79,11 @@ TEST(RecorderModel, BrokenCataloguesAreProgrammingErrors) {
     };
     const TCase cases[] = {
         {.What = "the same variable twice",
-         .Fill = [&](TVariableRecList& l) {
-             l.Add(a, 0, 1, {}, true, true, false);
-             l.Add(a, 0, 2, {}, true, true, false);
-         },
+         .Fill =
+             [&](TVariableRecList& l) {
+                 l.Add(a, 0, 1, {}, true, true, false);
+                 l.Add(a, 0, 2, {}, true, true, false);
+             },
          .Message = "$$$$ Variable RealA added mutiple times to recorder"},
         {.What = "permanent but not recorded",
          .Fill = [&](TVariableRecList& l) { l.Add(b, 0, 1, {}, false, true, true); },
@@ -165,7 +169,9 @@ TEST(RecorderModel, ASampleHoldsEveryChannelAndNoValidReadingIsZero) {
     rig.Dev("RealTred")->SetDoubleValue(85.5);
     rig.Dev("RealAutoReturnModeActive")->SetDoubleValue(1);
     // The UI state shows no valid reading for the manifold pressure.
-    rig.UI("RealPcol")->SetCustomFormatting(QStringLiteral("%f"), [](TVariable*, QString& Text) { Text = "-----"; });
+    rig.UI("RealPcol")->SetCustomFormatting(QStringLiteral("%f"), [](TVariable*, QString& Text) {
+        Text = "-----";
+    });
     rig.UI("RealPcol")->SetDoubleValue(3);
     const TDateTime before = Now();
     r.StartRecording(false);
@@ -228,8 +234,9 @@ TEST(RecorderModel, FullClearLeavesOneEmptySetAndTellsTheSubscribers) {
     QStringList heard;
     int token = 0;
     for (const char* name : {"MARKINGS_CLEAR", "REC_SEARCH_CLEAR"}) {
-        rig.Queue.Subscribe(QString::fromLatin1(name), false,
-                            TMessageHandler(&token, name, [&heard](const TMessageParams& p) { heard << p.MessageName(); }));
+        rig.Queue.Subscribe(
+            QString::fromLatin1(name), false,
+            TMessageHandler(&token, name, [&heard](const TMessageParams& p) { heard << p.MessageName(); }));
     }
     r.StartRecording(false);
     rig.Record(1);
@@ -389,7 +396,8 @@ TEST(RecorderModel, RecordingStopsWithAWarningAtTheMemoryLimit) {
     r.UpdateTrackerData();
     const QStringList warnings = rig.TakeWarnings();
     ASSERT_EQ(warnings.size(), 1);
-    EXPECT_TRUE(warnings[0].startsWith("Recording stopped: the recorder buffer is full.")) << warnings[0].toStdString();
+    EXPECT_TRUE(warnings[0].startsWith("Recording stopped: the recorder buffer is full."))
+        << warnings[0].toStdString();
     EXPECT_EQ(r.TrackerPosition(), 47);
     r.ClearBuffer(true);
     EXPECT_EQ(r.Buffer()->BytesHeld(), 0);
@@ -443,8 +451,9 @@ TEST_F(RecorderSettings, KeysDefaultsAndImmediateSaves) {
     {
         QFile f(Config->IniFilePath());
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write("[Recorder]\r\nBackground=0\r\nGrid=0\r\nTwinView=0\r\nScalePanel=1\r\nValuesPanel=0\r\n"
-                "FullRange=1\r\nAutoStart=0\r\nLoadOrderWhenBuffer=0\r\nRecorderColor3=255\r\n");
+        f.write(
+            "[Recorder]\r\nBackground=0\r\nGrid=0\r\nTwinView=0\r\nScalePanel=1\r\nValuesPanel=0\r\n"
+            "FullRange=1\r\nAutoStart=0\r\nLoadOrderWhenBuffer=0\r\nRecorderColor3=255\r\n");
     }
     Config->LoadIniFile({QStringLiteral("Recorder")});
     EXPECT_FALSE(s->ShowBackground());

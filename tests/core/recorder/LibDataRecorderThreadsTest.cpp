@@ -8,8 +8,8 @@
 #include "RecorderRig.h"
 #include "WaitFor.h"
 
-#include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <QTemporaryDir>
 
 #include <atomic>
 #include <memory>

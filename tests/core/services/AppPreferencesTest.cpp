@@ -9,17 +9,17 @@
 #include "Lib.VclCommonCore.h"
 #include "Platform.IniFiles.h"
 
+#include <gtest/gtest.h>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <csignal>
 #include <functional>
 #include <memory>
-#include <sys/resource.h>
-#include <sys/stat.h>
 
 namespace {
 
@@ -90,14 +90,19 @@ struct TKeyRow {
     const char* Default;
 };
 
-QString B(bool Value) { return Value ? QStringLiteral("1") : QStringLiteral("0"); }
-QString N(int Value) { return QString::number(Value); }
+QString B(bool Value) {
+    return Value ? QStringLiteral("1") : QStringLiteral("0");
+}
+QString N(int Value) {
+    return QString::number(Value);
+}
 
 std::vector<TKeyRow> KeyRows() {
     using C = TConfig;
     return {
         {"ComDevice", [](C& c) { return c.Settings()->ComPortNumber(); }, "/dev/ttyUSB1", ""},
-        {"Communicator", [](C& c) { return c.Settings()->Communicator(); }, "CommunicatorSerialBT", "CommunicatorSerialCom"},
+        {"Communicator", [](C& c) { return c.Settings()->Communicator(); }, "CommunicatorSerialBT",
+         "CommunicatorSerialCom"},
         {"OfflineMode", [](C& c) { return B(c.Settings()->OfflineMode()); }, "1", "0"},
         {"Language", [](C& c) { return c.Settings()->Language(); }, "pl", nullptr},
         {"CheckVersionUpdate", [](C& c) { return B(c.Settings()->CheckVersionUpdate()); }, "0", "1"},
@@ -109,7 +114,8 @@ std::vector<TKeyRow> KeyRows() {
         {"Maximized", [](C& c) { return B(c.Settings()->Maximized); }, "1", "0"},
         {"ViewMode", [](C& c) { return N(c.Settings()->ViewMode()); }, "3", "1"},
         {"ShowExtraHints", [](C& c) { return B(c.Settings()->ShowExtraHints()); }, "0", "1"},
-        {"DiagnCodesAfterConnect", [](C& c) { return B(c.Settings()->SwitchToDiagnosticCodesAfterConnect()); }, "0", "1"},
+        {"DiagnCodesAfterConnect",
+         [](C& c) { return B(c.Settings()->SwitchToDiagnosticCodesAfterConnect()); }, "0", "1"},
         {"MultiplierOnModel", [](C& c) { return B(c.Preferences()->MultiplierOnModel()); }, "0", "1"},
         {"ReadingsPanelLayout", [](C& c) { return N(c.Preferences()->ReadingsPanelLayout()); }, "0", "1"},
         {"SelectAllLevelLeds", [](C& c) { return B(c.Preferences()->SelectAllLevelLeds()); }, "1", "0"},
@@ -120,10 +126,13 @@ std::vector<TKeyRow> KeyRows() {
         {"Input1OnCorrsMap", [](C& c) { return B(c.Preferences()->Input1OnCorrsMap()); }, "1", "1"},
         {"Output1OnCorrsMap", [](C& c) { return B(c.Preferences()->Output1OnCorrsMap()); }, "1", "1"},
         {"CustomUpdFilesOnTop", [](C& c) { return B(c.Preferences()->CustomUpdFilesOnTop()); }, "0", "1"},
-        {"AutoCheckForWebUpdates", [](C& c) { return B(c.Preferences()->AutoCheckForWebUpdates()); }, "0", "1"},
+        {"AutoCheckForWebUpdates", [](C& c) { return B(c.Preferences()->AutoCheckForWebUpdates()); }, "0",
+         "1"},
         {"KeepOldUpdateFiles", [](C& c) { return B(c.Preferences()->KeepOldUpdateFiles()); }, "0", "1"},
-        {"RememberWindowLocation", [](C& c) { return B(c.Preferences()->RememberWindowLocation()); }, "0", "1"},
-        {"ConfirmApplicationClose", [](C& c) { return B(c.Preferences()->ConfirmApplicationClose()); }, "0", "1"},
+        {"RememberWindowLocation", [](C& c) { return B(c.Preferences()->RememberWindowLocation()); }, "0",
+         "1"},
+        {"ConfirmApplicationClose", [](C& c) { return B(c.Preferences()->ConfirmApplicationClose()); }, "0",
+         "1"},
         {"AskIfSaveSettings", [](C& c) { return B(c.Preferences()->AskIfSaveSettings()); }, "0", "1"},
         {"AskIfSaveRecorder", [](C& c) { return B(c.Preferences()->AskIfSaveRecorder()); }, "0", "1"},
         {"SyncMap67Ranges", [](C& c) { return B(c.Preferences()->SyncMap67Ranges()); }, "0", "1"},
@@ -135,7 +144,8 @@ std::vector<TKeyRow> KeyRows() {
         {"SkipBluetoothPorts", [](C& c) { return B(c.Preferences()->SkipBluetoothPorts()); }, "1", "0"},
         {"ReadPanelShowLoad", [](C& c) { return B(c.Preferences()->ReadPanelShowLoad()); }, "0", "1"},
         {"ReadPanelExtendedDI_new", [](C& c) { return N(c.Preferences()->ReadPanelExtendedDI()); }, "1", "2"},
-        {"ReadingsPanelTemperatures", [](C& c) { return N(c.Preferences()->ReadingsPanelTemperatures()); }, "0", "1"},
+        {"ReadingsPanelTemperatures", [](C& c) { return N(c.Preferences()->ReadingsPanelTemperatures()); },
+         "0", "1"},
         {"ReadingsPanelTrims", [](C& c) { return N(c.Preferences()->ReadingsPanelTrims()); }, "0", "1"},
         {"ReadingsPanelLambda", [](C& c) { return N(c.Preferences()->ReadingsPanelLambda()); }, "3", "0"},
         {"ReadingsPanelEmul", [](C& c) { return N(c.Preferences()->ReadingsPanelEmul()); }, "4", "0"},
@@ -226,8 +236,9 @@ TEST_F(PreferencesTest, FoldersOfTheUser) {
     EXPECT_EQ(Config->UpdateDataDir(), program + "Data/");
     EXPECT_EQ(Config->PredefinedDir(), program + "Predef/");
     EXPECT_EQ(Config->DefaultResourceDir(), program + "Resource/");
-    for (const QString& dir : {Config->DefaultIniPath(), Config->DefaultDataDir(), Config->WebUpdateFilesDir(),
-                               Config->TempFilesDir(), Config->AutoAssemblyFilesDir()}) {
+    for (const QString& dir :
+         {Config->DefaultIniPath(), Config->DefaultDataDir(), Config->WebUpdateFilesDir(),
+          Config->TempFilesDir(), Config->AutoAssemblyFilesDir()}) {
         EXPECT_TRUE(QFileInfo(dir).isDir()) << dir.toStdString();
     }
     // Temporary files: a folder of this run that only this user may enter, gone with the configuration.
@@ -235,7 +246,7 @@ TEST_F(PreferencesTest, FoldersOfTheUser) {
     EXPECT_TRUE(temp.startsWith(QDir::tempPath() + "/Orvex Test-")) << temp.toStdString();
     EXPECT_TRUE(temp.endsWith('/'));
     EXPECT_EQ(QFileInfo(temp).permissions() & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteGroup |
-                                                QFile::WriteOther | QFile::ExeGroup | QFile::ExeOther),
+                                               QFile::WriteOther | QFile::ExeGroup | QFile::ExeOther),
               QFileDevice::Permissions());
     EXPECT_EQ(Config->AutoAssemblyFilesDir(), temp + "AutoAssembly/");
     EXPECT_EQ(Common->UserSettingsFile(), Config->IniFilePath());
@@ -345,15 +356,17 @@ TEST_F(PreferencesTest, PortKeys) {
     Config->LoadIniFile();
     Config->SaveIniFile({QStringLiteral("Settings")});
     const QByteArray text = ReadIni();
-    EXPECT_TRUE(text.startsWith("[Settings]\r\nComMultiPort=3\r\nComDevice=\r\nCommunicator=")) << text.data();
+    EXPECT_TRUE(text.startsWith("[Settings]\r\nComMultiPort=3\r\nComDevice=\r\nCommunicator="))
+        << text.data();
     EXPECT_EQ(TConfigSectionSettings::IntToPort(-3), 1);
     EXPECT_EQ(TConfigSectionSettings::IntToPort(1), 1);
     EXPECT_EQ(TConfigSectionSettings::IntToPort(7), 7);
 }
 
 TEST_F(PreferencesTest, ValuesAsReadAndWhatEveryLoadSets) {
-    WriteIni("[Preferences]\r\nMapLegend=9\r\nReadingsPanelLambda=abc\r\nInput1OnCorrsMap=0\r\n"
-             "Output1OnCorrsMap=0\r\nGasEcuAutoConnect=7\r\n[Settings]\r\nPosTop=$10\r\nPosLeft=99999999999\r\n");
+    WriteIni(
+        "[Preferences]\r\nMapLegend=9\r\nReadingsPanelLambda=abc\r\nInput1OnCorrsMap=0\r\n"
+        "Output1OnCorrsMap=0\r\nGasEcuAutoConnect=7\r\n[Settings]\r\nPosTop=$10\r\nPosLeft=99999999999\r\n");
     Config->LoadIniFile();
     EXPECT_EQ(int(Config->Preferences()->MapLegend()), 9);  // kept as read
     EXPECT_EQ(Config->Preferences()->ReadingsPanelLambda(), rplFull);
@@ -377,7 +390,8 @@ TEST_F(PreferencesTest, FileErrorsAreMessagesAndChangeNothing) {
     };
 
     // Read-only by its permission bits (which do not stop root, so the program checks them).
-    ASSERT_TRUE(QFile::setPermissions(Config->IniFilePath(), QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+    ASSERT_TRUE(
+        QFile::setPermissions(Config->IniFilePath(), QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
     Config->Preferences()->StoreGasEcuAutoConnect(true);
     expectError("INI file is read only");
     EXPECT_EQ(ReadIni(), QByteArray(kFixture));
@@ -424,8 +438,8 @@ TEST_F(PreferencesTest, SectionsInNameOrderAndTheirErrors) {
     EXPECT_EQ(Config->Section(QStringLiteral("Recorder")), &recorder);
     EXPECT_EQ(Config->Section(QStringLiteral("Missing")), nullptr);
     const TStringArray all = Config->PrepareSectionNames({});
-    EXPECT_EQ(QStringList(all.begin(), all.end()),
-              (QStringList{"BigReadings", "Preferences", "Recorder", "Settings", "ShowHide", "smallReadings"}));
+    EXPECT_EQ(QStringList(all.begin(), all.end()), (QStringList{"BigReadings", "Preferences", "Recorder",
+                                                                "Settings", "ShowHide", "smallReadings"}));
     WriteIni(kFixture);
     Config->LoadIniFile({QStringLiteral("smallReadings"), QStringLiteral("Recorder")});
     EXPECT_EQ(log, (QStringList{"load Recorder", "load smallReadings"}));
@@ -438,7 +452,8 @@ TEST_F(PreferencesTest, SectionsInNameOrderAndTheirErrors) {
         ADD_FAILURE();
     } catch (const EProgrammingError& e) {
         // Raised while the section is being built, so the base class is the one named.
-        EXPECT_TRUE(e.Message().startsWith(QStringLiteral("$$$$ SectionName not given for class "))) << e.what();
+        EXPECT_TRUE(e.Message().startsWith(QStringLiteral("$$$$ SectionName not given for class ")))
+            << e.what();
     }
     {
         TBareSection bare;
@@ -446,7 +461,9 @@ TEST_F(PreferencesTest, SectionsInNameOrderAndTheirErrors) {
             Config->LoadIniFile({QStringLiteral("Bare")});
             ADD_FAILURE();
         } catch (const EProgrammingError& e) {
-            EXPECT_EQ(e.Message(), QStringLiteral("$$$$ Load not implemented for class (anonymous namespace)::TBareSection"));
+            EXPECT_EQ(
+                e.Message(),
+                QStringLiteral("$$$$ Load not implemented for class (anonymous namespace)::TBareSection"));
         }
     }
     // A section freed before the configuration is forgotten.
@@ -462,7 +479,8 @@ TEST_F(PreferencesTest, ShowHideSettings) {
         showHide->SetShowHideSetting(QStringLiteral("X"), false);
         ADD_FAILURE();
     } catch (const EProgrammingError& e) {
-        EXPECT_EQ(e.Message(), QStringLiteral("$$$$ Unknown ShowHide setting \"X\" - try to call AddSetting first"));
+        EXPECT_EQ(e.Message(),
+                  QStringLiteral("$$$$ Unknown ShowHide setting \"X\" - try to call AddSetting first"));
     }
     EXPECT_FALSE(showHide->GetShowHideSetting(QStringLiteral("X")));
 

@@ -7,8 +7,8 @@
 #include "Lib.VclCommonCore.h"
 #include "OrvexVersion.h"
 
-#include <QDate>
 #include <gtest/gtest.h>
+#include <QDate>
 
 #include <atomic>
 #include <memory>

@@ -6,11 +6,11 @@
 #include "Lib.Common.h"
 #include "VersionInfo.h"
 
+#include <gtest/gtest.h>
 #include <QDir>
 #include <QFile>
 #include <QPointer>
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
 
 namespace {
 
@@ -93,14 +93,15 @@ TEST_F(CommonFilesTest, SaveDialogNameGetsTheDefaultExtension) {
         EXPECT_EQ(fileName, folder.filePath(QString::fromLatin1(row.Result)));
         ASSERT_EQ(Platform.MessageBoxes.size(), 1u);
         EXPECT_EQ(Platform.MessageBoxes[0].DlgType, mtWarning);
-        EXPECT_EQ(Platform.MessageBoxes[0].Msg, QStringLiteral("File name has been changed.\r\n"
-                                                               "\r\n"
-                                                               "Original file name:\r\n"
-                                                               "   * \"%1\"\r\n"
-                                                               "\r\n"
-                                                               "New file name:\r\n"
-                                                               "   * \"%2\"")
-                                                    .arg(QString::fromLatin1(row.Chosen), QString::fromLatin1(row.Result)));
+        EXPECT_EQ(Platform.MessageBoxes[0].Msg,
+                  QStringLiteral("File name has been changed.\r\n"
+                                 "\r\n"
+                                 "Original file name:\r\n"
+                                 "   * \"%1\"\r\n"
+                                 "\r\n"
+                                 "New file name:\r\n"
+                                 "   * \"%2\"")
+                      .arg(QString::fromLatin1(row.Chosen), QString::fromLatin1(row.Result)));
     }
     QString name = QStringLiteral("car.txt");
     EXPECT_FALSE(Common.VerifySaveFileName(name, QString()));
@@ -163,9 +164,8 @@ TEST_F(CommonFilesTest, ClearListFreesTheItems) {
 TEST_F(CommonFilesTest, DestroyGuardReportsItsOwner) {
     QObject* seen = nullptr;
     auto* owner = new QObject;
-    auto* guard = new TComponentDestroyGuard(owner, [&](QObject* Sender) {
-        seen = static_cast<TComponentDestroyGuard*>(Sender)->OwnerRef();
-    });
+    auto* guard = new TComponentDestroyGuard(
+        owner, [&](QObject* Sender) { seen = static_cast<TComponentDestroyGuard*>(Sender)->OwnerRef(); });
     EXPECT_EQ(guard->OwnerRef(), owner);
     delete owner;
     EXPECT_EQ(seen, owner);

@@ -13,9 +13,7 @@ namespace {
 
 class CommonMessagesTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        Common.SetCustomProductName(QStringLiteral("Orvex Pro"));
-    }
+    void SetUp() override { Common.SetCustomProductName(QStringLiteral("Orvex Pro")); }
     TFakePlatform Platform;
     TCommon Common;
 };
@@ -277,7 +275,8 @@ TEST_F(CommonMessagesTest, FixedTextsAreExact) {
     EXPECT_TRUE(handed.startsWith(QStringLiteral("Smart gas valve - HYBRID|When this option")));
     EXPECT_TRUE(handed.contains(QStringLiteral("OBD >0).||This option requires")));
     EXPECT_EQ(Common.OptionHybridHint(true), TCommon::FormatHTMLHint(handed));
-    EXPECT_TRUE(Common.OptionHybridHint(true).startsWith(QStringLiteral("<p><b>Smart gas valve - HYBRID</b>")));
+    EXPECT_TRUE(
+        Common.OptionHybridHint(true).startsWith(QStringLiteral("<p><b>Smart gas valve - HYBRID</b>")));
 }
 
 }  // namespace

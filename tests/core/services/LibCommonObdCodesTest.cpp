@@ -7,10 +7,10 @@
 #include "Lib.Common.h"
 #include "Platform.TextCodec.h"
 
+#include <gtest/gtest.h>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
 
 #include <map>
 
@@ -22,16 +22,15 @@ TEST(ObdCodes, DecodeTwoBytes) {
         const char* Text;
     };
     const TRow rows[] = {
-        {.Code0 = 0x03, .Code1 = 0x01, .Text = "P0301"},
-        {.Code0 = 0xC1, .Code1 = 0x00, .Text = "U0100"},
-        {.Code0 = 0x40, .Code1 = 0x00, .Text = "C0000"},
-        {.Code0 = 0xBF, .Code1 = 0xFF, .Text = "B3FFF"},
-        {.Code0 = 0x7A, .Code1 = 0x5C, .Text = "C3A5C"},
-        {.Code0 = 0x00, .Code1 = 0x00, .Text = "P0000"},
+        {.Code0 = 0x03, .Code1 = 0x01, .Text = "P0301"}, {.Code0 = 0xC1, .Code1 = 0x00, .Text = "U0100"},
+        {.Code0 = 0x40, .Code1 = 0x00, .Text = "C0000"}, {.Code0 = 0xBF, .Code1 = 0xFF, .Text = "B3FFF"},
+        {.Code0 = 0x7A, .Code1 = 0x5C, .Text = "C3A5C"}, {.Code0 = 0x00, .Code1 = 0x00, .Text = "P0000"},
     };
     for (const TRow& row : rows) {
-        EXPECT_EQ(TCommon::DecodeOBDTroubleCodes(row.Code0, row.Code1), QString::fromLatin1(row.Text)) << row.Text;
-        EXPECT_EQ(TCommon::DecodeOBDTroubleCodes((row.Code0 << 8) | row.Code1), QString::fromLatin1(row.Text));
+        EXPECT_EQ(TCommon::DecodeOBDTroubleCodes(row.Code0, row.Code1), QString::fromLatin1(row.Text))
+            << row.Text;
+        EXPECT_EQ(TCommon::DecodeOBDTroubleCodes((row.Code0 << 8) | row.Code1),
+                  QString::fromLatin1(row.Text));
     }
     // Only the low two bytes of an integer count.
     EXPECT_EQ(TCommon::DecodeOBDTroubleCodes(0x1C100), QStringLiteral("U0100"));
@@ -44,10 +43,12 @@ TEST(ObdCodes, EncodeValidAndInvalidTexts) {
         std::uint16_t Value;
     };
     const TRow rows[] = {
-        {.Text = "P0301", .Value = 0x0301}, {.Text = "U0100", .Value = 0xC100}, {.Text = "B3FFF", .Value = 0xBFFF},
-        {.Text = "C3A5C", .Value = 0x7A5C}, {.Text = "p0301", .Value = 0},      {.Text = "P4301", .Value = 0},
-        {.Text = "P03G1", .Value = 0},      {.Text = "P03a1", .Value = 0},      {.Text = "X0301", .Value = 0},
-        {.Text = "P030", .Value = 0},       {.Text = "P03011", .Value = 0},     {.Text = "", .Value = 0},
+        {.Text = "P0301", .Value = 0x0301}, {.Text = "U0100", .Value = 0xC100},
+        {.Text = "B3FFF", .Value = 0xBFFF}, {.Text = "C3A5C", .Value = 0x7A5C},
+        {.Text = "p0301", .Value = 0},      {.Text = "P4301", .Value = 0},
+        {.Text = "P03G1", .Value = 0},      {.Text = "P03a1", .Value = 0},
+        {.Text = "X0301", .Value = 0},      {.Text = "P030", .Value = 0},
+        {.Text = "P03011", .Value = 0},     {.Text = "", .Value = 0},
     };
     for (const TRow& row : rows) {
         EXPECT_EQ(TCommon::EncodeOBDTroubleCodes(QString::fromLatin1(row.Text)), row.Value) << row.Text;
@@ -114,7 +115,8 @@ TEST_F(ObdCodeListTest, ExplainFromTheList) {
         {.Code = "", .Formatted = false, .Text = ""},
     };
     for (const TRow& row : rows) {
-        EXPECT_EQ(Common.ExplainOBDErrorCode(QString::fromLatin1(row.Code), row.Formatted), QString::fromLatin1(row.Text))
+        EXPECT_EQ(Common.ExplainOBDErrorCode(QString::fromLatin1(row.Code), row.Formatted),
+                  QString::fromLatin1(row.Text))
             << row.Code;
     }
 }
@@ -131,13 +133,15 @@ TEST_F(ObdCodeListTest, ListOfTheInterfaceLanguage) {
          .Files = {{"OBD-Codes-en.lng", english}, {"OBD-Codes-pl.lng", "P0301 Wypadanie zap\xB3onu\r\n"}},
          .Explained = "P0301 (Wypadanie zapłonu)"},
         {.Language = "pl",
-         .Files = {{"OBD-Codes-en.lng", english}, {"OBD-Codes-pl.lng", "\xEF\xBB\xBFP0301 Wypadanie zapłonu\r\n"}},
+         .Files = {{"OBD-Codes-en.lng", english},
+                   {"OBD-Codes-pl.lng", "\xEF\xBB\xBFP0301 Wypadanie zapłonu\r\n"}},
          .Explained = "P0301 (Wypadanie zapłonu)"},
         {.Language = "de", .Files = {{"OBD-Codes-en.lng", english}}, .Explained = "P0301 (Misfire)"},
         {.Language = "de",
          .Files = {{"OBD-Codes-en.lng", english}, {"OBD-Codes-de_AT.lng", "P0301 Fehlz\xFCndung\r\n"}},
          .Explained = "P0301 (Fehlzündung)"},
-        {.Language = "ru", .Files = {{"OBD-Codes-ru.lng", "P0301 \xCF\xF0\xEE\xEF\xF3\xF1\xEA\r\n"}},
+        {.Language = "ru",
+         .Files = {{"OBD-Codes-ru.lng", "P0301 \xCF\xF0\xEE\xEF\xF3\xF1\xEA\r\n"}},
          .Explained = "P0301 (Пропуск)"},
         {.Language = "pl", .Files = {}, .Explained = "P0301"},
         {.Language = "pl", .Files = {{"OBD-Codes-en.lng", ""}}, .Explained = "P0301"},

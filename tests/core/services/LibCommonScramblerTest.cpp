@@ -8,9 +8,9 @@
 #include "Lib.Common.h"
 #include "Platform.IniFiles.h"
 
+#include <gtest/gtest.h>
 #include <QFile>
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
 
 namespace {
 
@@ -123,9 +123,11 @@ TEST_F(ScramblerTest, ScrambledSettingsReadBackTheSame) {
     TCryptableIniFile back(file, true);
     EXPECT_EQ(back.ReadSections(), (QStringList{"Car", "Map"}));
     EXPECT_EQ(back.ReadSection(QStringLiteral("Car")), (QStringList{"Owner", "Cylinders"}));
-    EXPECT_EQ(back.ReadString(QStringLiteral("Car"), QStringLiteral("Owner"), QString()), QStringLiteral("Łukasz Żółw"));
+    EXPECT_EQ(back.ReadString(QStringLiteral("Car"), QStringLiteral("Owner"), QString()),
+              QStringLiteral("Łukasz Żółw"));
     EXPECT_EQ(back.ReadInteger(QStringLiteral("Car"), QStringLiteral("Cylinders"), 0), 6);
-    EXPECT_EQ(back.ReadString(QStringLiteral("Map"), QStringLiteral("Row1"), QString()), QStringLiteral("1.5;2.25"));
+    EXPECT_EQ(back.ReadString(QStringLiteral("Map"), QStringLiteral("Row1"), QString()),
+              QStringLiteral("1.5;2.25"));
 
     // Read as plain, or unscrambled with another key: nonsense without sections.
     EXPECT_TRUE(TCryptableIniFile(file, false).ReadSections().isEmpty());
@@ -153,7 +155,8 @@ TEST_F(ScramblerTest, ConvertingBetweenScrambledAndPlainRewritesTheFile) {
     TCryptableIniFile(file, true).UpdateFile(false);
     EXPECT_EQ(ReadAll(file), QByteArray("[Car]\r\nOwner=Anna\r\n"));
     TMemIniFile plain(file);
-    EXPECT_EQ(plain.ReadString(QStringLiteral("Car"), QStringLiteral("Owner"), QString()), QStringLiteral("Anna"));
+    EXPECT_EQ(plain.ReadString(QStringLiteral("Car"), QStringLiteral("Owner"), QString()),
+              QStringLiteral("Anna"));
 }
 
 TEST_F(ScramblerTest, MissingHandlersAreProgrammingErrors) {

@@ -9,16 +9,16 @@
 #include "Lib.VclCommonCore.h"
 #include "Platform.IniFiles.h"
 
+#include <gtest/gtest.h>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
 
-#include <cerrno>
-#include <csignal>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <cerrno>
+#include <csignal>
 
 namespace {
 
@@ -88,7 +88,10 @@ TEST_F(CommonShellTest, OnlyExistingLocalFilesAndWebAddressesOpen) {
         {file, {}, QUrl::fromLocalFile(file), 0},
         {Dir.path(), {}, QUrl::fromLocalFile(Dir.path()), 0},
         {QStringLiteral("manual.pdf"), Dir.path(), QUrl::fromLocalFile(file), 0},
-        {QStringLiteral("https://example.com/update?v=2"), {}, QUrl(QStringLiteral("https://example.com/update?v=2")), 0},
+        {QStringLiteral("https://example.com/update?v=2"),
+         {},
+         QUrl(QStringLiteral("https://example.com/update?v=2")),
+         0},
         {QStringLiteral("HTTP://example.com"), {}, QUrl(QStringLiteral("HTTP://example.com")), 0},
         {QStringLiteral("https://"), {}, {}, EINVAL},
         {Dir.filePath(QStringLiteral("missing.pdf")), {}, {}, ENOENT},
@@ -122,7 +125,8 @@ TEST_F(CommonShellTest, OnlyExistingLocalFilesAndWebAddressesOpen) {
 TEST_F(CommonShellTest, FailuresBecomeWarnings) {
     const QString missing = Dir.filePath(QStringLiteral("missing.pdf"));
     Common.ShellOpenFile(missing, true);  // no file: no file browser
-    EXPECT_EQ(Warnings(), QStringList{"Problem while opening:\r\n" + missing + "\r\n\r\n" + SystemText(ENOENT)});
+    EXPECT_EQ(Warnings(),
+              QStringList{"Problem while opening:\r\n" + missing + "\r\n\r\n" + SystemText(ENOENT)});
     EXPECT_TRUE(Opened.isEmpty());
 
     // The file exists but nothing opens it: the warning, then its folder.
@@ -138,7 +142,8 @@ TEST_F(CommonShellTest, FailuresBecomeWarnings) {
     EXPECT_EQ(Opened.size(), 1);
 
     Common.ShellOpenWeb(QStringLiteral("ftp://example.com"));
-    EXPECT_EQ(Warnings(), QStringList{"Problem while opening: ftp://example.com\r\n\r\n" + SystemText(ENOENT)});
+    EXPECT_EQ(Warnings(),
+              QStringList{"Problem while opening: ftp://example.com\r\n\r\n" + SystemText(ENOENT)});
 }
 
 TEST_F(CommonShellTest, DocumentsFallBackToRussianAndEnglish) {
@@ -167,17 +172,19 @@ TEST_F(CommonShellTest, DocumentsFallBackToRussianAndEnglish) {
         Opened.clear();
         Common.ShellOpenSchemaFile(QStringLiteral("wiring.pdf"));
         Common.ShellOpenReadMeFile(QStringLiteral("readme.txt"));
-        EXPECT_EQ(Opened, (QList<QUrl>{QUrl::fromLocalFile(folder + row.Schema), QUrl::fromLocalFile(folder + row.ReadMe)}));
+        EXPECT_EQ(Opened, (QList<QUrl>{QUrl::fromLocalFile(folder + row.Schema),
+                                       QUrl::fromLocalFile(folder + row.ReadMe)}));
         EXPECT_TRUE(Warnings().isEmpty());
     }
     // Neither the language's nor the English document: the warning on the English name.
     Opened.clear();
     Common.ShellOpenSchemaFile(QStringLiteral("other.pdf"));
-    EXPECT_EQ(Warnings(),
-              QStringList{"Problem while opening:\r\n" + folder + "_en_other.pdf\r\n\r\n" + SystemText(ENOENT)});
+    EXPECT_EQ(Warnings(), QStringList{"Problem while opening:\r\n" + folder + "_en_other.pdf\r\n\r\n" +
+                                      SystemText(ENOENT)});
     // A name that leaves the documents folder is refused.
     Common.ShellOpenReadMeFile(QStringLiteral("../../etc/passwd"));
-    EXPECT_EQ(Warnings(), QStringList{"Problem while opening:\r\n../../etc/passwd\r\n\r\n" + SystemText(EINVAL)});
+    EXPECT_EQ(Warnings(),
+              QStringList{"Problem while opening:\r\n../../etc/passwd\r\n\r\n" + SystemText(EINVAL)});
     EXPECT_TRUE(Opened.isEmpty());
 }
 
@@ -186,8 +193,10 @@ TEST_F(CommonShellTest, ProgramFolderAndResources) {
     EXPECT_TRUE(QFileInfo(program).isExecutable());
     EXPECT_EQ(TCommon::GetExePath(), QFileInfo(program).absolutePath() + "/");
     EXPECT_EQ(TCommon::AppRelativeResourcePath("flag.png"), TCommon::GetExePath() + "Resource/_flag.png");
-    EXPECT_EQ(TCommon::GetResourceImagePath("logo", ".png", ""), TCommon::GetExePath() + "Resource/__logo.png");
-    EXPECT_EQ(TCommon::GetResourceImagePath("logo", ".png", "pl"), TCommon::GetExePath() + "Resource/_pl_logo.png");
+    EXPECT_EQ(TCommon::GetResourceImagePath("logo", ".png", ""),
+              TCommon::GetExePath() + "Resource/__logo.png");
+    EXPECT_EQ(TCommon::GetResourceImagePath("logo", ".png", "pl"),
+              TCommon::GetExePath() + "Resource/_pl_logo.png");
     EXPECT_EQ(Common.GetRegInstallationPath(), TCommon::GetExePath());
     EXPECT_EQ(Common.GetRegInstalledVersion(), QStringLiteral("NotInstalled"));  // no version block read
     TVclCommonCore services;

@@ -53,11 +53,15 @@ protected:
     static TVersionBlock Block() {
         TVersionBlock block;
         block.Translation = {{0x0409, 0x04E4}};
-        block.StringFileInfo[QStringLiteral("040904E4")] = {{QStringLiteral("FileVersion"), QStringLiteral("1.2.3-beta")}};
+        block.StringFileInfo[QStringLiteral("040904E4")] = {
+            {QStringLiteral("FileVersion"), QStringLiteral("1.2.3-beta")}};
         return block;
     }
     struct BlockReader {
-        BlockReader() { TVersionInfo::SetBlockReader([](const QString&) { return std::optional<TVersionBlock>(Block()); }); }
+        BlockReader() {
+            TVersionInfo::SetBlockReader(
+                [](const QString&) { return std::optional<TVersionBlock>(Block()); });
+        }
         ~BlockReader() { TVersionInfo::SetBlockReader({}); }
     } Reader;
     TVclCommonCore Services;
@@ -122,7 +126,8 @@ TEST_F(CommonTranslationTest, SwitchingTheLanguageChangesTextsAndConventions) {
     double parsed = 0;
     EXPECT_TRUE(TryStrToFloat(QStringLiteral("1,5"), parsed, ProcessFormatSettings()));
     EXPECT_DOUBLE_EQ(parsed, 1.5);
-    EXPECT_EQ(Common.FormatSettings().DecimalSeparator, QLatin1Char('.')) << "the program's own settings stay fixed";
+    EXPECT_EQ(Common.FormatSettings().DecimalSeparator, QLatin1Char('.'))
+        << "the program's own settings stay fixed";
 
     // A region finds the language's catalogue and row; a code without a row keeps the locale.
     Common.SwitchLanguage(QStringLiteral("pl_PL"));

@@ -13,8 +13,8 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
-#include <QFileInfo>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QFrame>
 #include <QImage>
 #include <QLabel>
@@ -403,7 +403,8 @@ TEST_F(CommonUiTest, SaveDialogAndPictures) {
     EXPECT_EQ(loaded.size(), QSize(4, 3));
     QImage untouched;
     EXPECT_FALSE(TCommonUi::LoadLangImage(untouched, QStringLiteral("pl"), name, QStringLiteral(".png")));
-    EXPECT_FALSE(TCommonUi::LoadNeutralImage(untouched, QStringLiteral("../") + name, QStringLiteral(".png")));
+    EXPECT_FALSE(
+        TCommonUi::LoadNeutralImage(untouched, QStringLiteral("../") + name, QStringLiteral(".png")));
     EXPECT_TRUE(untouched.isNull());
     QFile::remove(resources + "__" + name + ".png");
     if (!existed) {

@@ -36,9 +36,9 @@ TEST_F(VclCommonControlsTest, NotifyPopupDirections) {
         Place Along;
     };
     const Case cases[] = {
-        {0, Left, Low},   {1, Left, Middle},   {2, Left, High},   {3, Above, Low},
-        {4, Above, Middle}, {5, Above, High},  {6, Right, Low},   {7, Right, Middle},
-        {8, Right, High}, {9, Below, Low},     {10, Below, Middle}, {11, Below, High},
+        {0, Left, Low},     {1, Left, Middle}, {2, Left, High},     {3, Above, Low},
+        {4, Above, Middle}, {5, Above, High},  {6, Right, Low},     {7, Right, Middle},
+        {8, Right, High},   {9, Below, Low},   {10, Below, Middle}, {11, Below, High},
     };
     QWidget form;
     form.setGeometry(300, 300, 400, 300);
@@ -83,7 +83,8 @@ TEST_F(VclCommonControlsTest, NotifyPopupDirections) {
         const bool vertical = k.Where == Left || k.Where == Right;
         const double expected = k.Along == Low ? 0.9 : k.Along == Middle ? 0.5 : 0.1;
         EXPECT_DOUBLE_EQ(popup.ArrowPosition(), expected);
-        const double frac = vertical ? double(tip.y() - p.top()) / p.height() : double(tip.x() - p.left()) / p.width();
+        const double frac =
+            vertical ? double(tip.y() - p.top()) / p.height() : double(tip.x() - p.left()) / p.width();
         if (k.Along == Low) {
             EXPECT_GT(frac, 0.6);
         } else if (k.Along == High) {

@@ -22,9 +22,9 @@
 #include <QScrollBar>
 #include <QSpinBox>
 #include <QTableWidget>
+#include <QTemporaryDir>
 #include <QTextBlock>
 #include <QTextEdit>
-#include <QTemporaryDir>
 #include <QTimer>
 
 #include <chrono>
@@ -120,11 +120,12 @@ TEST_F(VclCommonTest, HighlightedCellIsFilledAndBordered) {
         QPainter painter(&image);
         TVclCommon::DrawStringGridCell(&grid, &painter, 0, 0, QRect(0, 0, 60, 20), clGreen);
     }
-    EXPECT_EQ(QColor(image.pixel(0, 0)), QColor(0, 0x80, 0));     // border in the background colour
+    EXPECT_EQ(QColor(image.pixel(0, 0)), QColor(0, 0x80, 0));  // border in the background colour
     EXPECT_EQ(QColor(image.pixel(59, 19)), QColor(0, 0x80, 0));
     bool whiteText = false;
     for (int y = 2; y < 20 && !whiteText; ++y)
-        for (int x = 2; x < 20 && !whiteText; ++x) whiteText = qGray(image.pixel(x, y)) > 200;
+        for (int x = 2; x < 20 && !whiteText; ++x)
+            whiteText = qGray(image.pixel(x, y)) > 200;
     EXPECT_TRUE(whiteText);
     {
         QPainter painter(&image);

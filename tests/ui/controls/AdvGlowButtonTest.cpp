@@ -221,8 +221,8 @@ TEST_F(GlowButtonTest, KeyWheelAndEnterHandlers) {
     EXPECT_EQ(keys, (std::vector<TVirtualKey>{VK_DOWN, VK_UP, VK_SPACE}));
     EXPECT_EQ(clicked.count(), 0) << "the consumed space must not click";
 
-    QWheelEvent event(QPointF(5, 5), b->mapToGlobal(QPointF(5, 5)), {}, {0, -120}, Qt::NoButton, Qt::NoModifier,
-                      Qt::NoScrollPhase, false);
+    QWheelEvent event(QPointF(5, 5), b->mapToGlobal(QPointF(5, 5)), {}, {0, -120}, Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
     QApplication::sendEvent(b, &event);
     EXPECT_EQ(wheel, -120);
     EXPECT_TRUE(event.isAccepted());

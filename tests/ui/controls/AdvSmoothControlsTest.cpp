@@ -270,17 +270,21 @@ TEST_F(SmoothControlsTest, NamedPropertiesReachTheControls) {
         std::function<bool()> Took;
     };
     const Case cases[] = {
-        {&button, "Caption", QStringLiteral("Options"), [&] { return button.text() == QStringLiteral("Options"); }},
+        {&button, "Caption", QStringLiteral("Options"),
+         [&] { return button.text() == QStringLiteral("Options"); }},
         {&button, "Down", true, [&] { return button.Down(); }},
         {&button, "FontColor", int(clRed), [&] { return button.CaptionColor() == QColor(255, 0, 0); }},
         {&button, "DropDownMenu", QVariant::fromValue(&menu), [&] { return button.DropDownMenu() == &menu; }},
-        {&indicator, "Caption", QStringLiteral("1"), [&] { return indicator.Caption() == QStringLiteral("1"); }},
+        {&indicator, "Caption", QStringLiteral("1"),
+         [&] { return indicator.Caption() == QStringLiteral("1"); }},
         {&indicator, "FillColor", int(clRed), [&] { return indicator.FillColor() == clRed; }},
         {&indicator, "FontColor", int(clWhite), [&] { return indicator.FontColor() == clWhite; }},
         {&multi, "Status", 1, [&] { return multi.FillColor() == clGreen; }},
         {&panel, "BorderOpacity", 40, [&] { return panel.Fill().BorderOpacity == 40; }},
-        {&panel, "Caption", QStringLiteral("Connected to:"), [&] { return panel.Caption() == QStringLiteral("Connected to:"); }},
-        {&label, "Caption", QStringLiteral("MAP [bar]"), [&] { return label.Caption() == QStringLiteral("MAP [bar]"); }},
+        {&panel, "Caption", QStringLiteral("Connected to:"),
+         [&] { return panel.Caption() == QStringLiteral("Connected to:"); }},
+        {&label, "Caption", QStringLiteral("MAP [bar]"),
+         [&] { return label.Caption() == QStringLiteral("MAP [bar]"); }},
         {&box, "BorderColor", 8421504, [&] { return box.BorderColor() == 0x808080; }},
         {&box, "Caption", QStringLiteral("MASTER"), [&] { return box.title() == QStringLiteral("MASTER"); }},
     };

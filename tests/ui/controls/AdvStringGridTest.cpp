@@ -93,7 +93,9 @@ TEST_F(StringGridTest, EditingStartsOnlyWhereAllowed) {
         };
         const QPoint at = CellCentre(grid, c.Col, 2);
         switch (c.Trigger) {
-            case TTrigger::DoubleClick: DoubleClick(grid, at); break;
+            case TTrigger::DoubleClick:
+                DoubleClick(grid, at);
+                break;
             case TTrigger::Click:
                 grid.setCurrentCell(2, c.Col);
                 QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, at);
@@ -246,14 +248,17 @@ TEST_F(StringGridTest, MergedCellsAndHiddenRows) {
 
     std::vector<std::pair<int, int>> clicked;
     grid.OnClickCell = [&](TAdvStringGrid*, int ARow, int ACol) { clicked.emplace_back(ACol, ARow); };
-    QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, QPoint(3 * 50 + 25, 5));  // column 3, inside the range
+    QTest::mouseClick(grid.viewport(), Qt::LeftButton, {},
+                      QPoint(3 * 50 + 25, 5));  // column 3, inside the range
     QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, QPoint(4 * 50 + 25, 5));
     EXPECT_EQ(clicked, (std::vector<std::pair<int, int>>{{1, 0}, {4, 0}}));
 
     std::map<std::pair<int, int>, int> drawn;
     grid.SetDefaultDrawing(false);
     grid.OnDrawCell = [&](TAdvStringGrid*, QPainter&, int ACol, int ARow, const QRect&,
-                          const TAdvStringGrid::TGridDrawState&) { ++drawn[{ACol, ARow}]; };
+                          const TAdvStringGrid::TGridDrawState&) {
+        ++drawn[{ACol, ARow}];
+    };
     grid.grab();
     // Every visible cell as often as the others (a paint may run more than once); the merged
     // range only at its first cell.

@@ -159,7 +159,8 @@ TEST_F(PagerTest, ApplicationMenu) {
     menu.MenuItems = {
         {.Action = &load},
         {.Action = &hidden},
-        {.Caption = QStringLiteral("Language"), .SubMenuCaption = QStringLiteral("Select language"),
+        {.Caption = QStringLiteral("Language"),
+         .SubMenuCaption = QStringLiteral("Select language"),
          .SubItems = {&english, nullptr, &polish}},
     };
     menu.SubMenuCaption = QStringLiteral("Quick switch");

@@ -38,12 +38,15 @@ TEST_F(HTMLHintTest, VclColourNames) {
         const char* Html;
     };
     const Case cases[] = {
-        {"clRed", "#ff0000"},    {"clSilver", "#c0c0c0"}, {"clBlack", "#000000"}, {"clMaroon", "#800000"},
-        {"clNavy", "#000080"},   {"clmoneygreen", "#c0dcc0"}, {"clSkyBlue", "#a6caf0"}, {"clCream", "#fffbf0"},
+        {"clRed", "#ff0000"},     {"clSilver", "#c0c0c0"},
+        {"clBlack", "#000000"},   {"clMaroon", "#800000"},
+        {"clNavy", "#000080"},    {"clmoneygreen", "#c0dcc0"},
+        {"clSkyBlue", "#a6caf0"}, {"clCream", "#fffbf0"},
         {"clMedGray", "#a0a0a4"}, {"clFoo", ""},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(THTMLHint::VclColorNameToHtml(QString::fromLatin1(c.Name)), QString::fromLatin1(c.Html)) << c.Name;
+        EXPECT_EQ(THTMLHint::VclColorNameToHtml(QString::fromLatin1(c.Name)), QString::fromLatin1(c.Html))
+            << c.Name;
     }
 }
 
@@ -61,11 +64,9 @@ TEST_F(HTMLHintTest, MiniHtmlBecomesQtRichText) {
          "<BODY style=\"background-color:#c0c0c0\"><FONT style=\"font-size:11pt\"><B>The meaning of colors:</B>"
          "</FONT><HR COLOR=\"#000000\"><P style=\"margin-left:5px; background-color:#0000ff\"><FONT "
          "color=\"#ffffff\" style=\"font-size:10pt\"><B>Cut-off</B></FONT></P></BODY>"},
-        {"line breaks inside text stay",
-         "<b>Title</b>\r\nfirst line\r\n\r\nsecond<p>para<BR>graph<BR></p>",
+        {"line breaks inside text stay", "<b>Title</b>\r\nfirst line\r\n\r\nsecond<p>para<BR>graph<BR></p>",
          "<b>Title</b><br>first line<br><br>second<p>para<BR>graph</p>"},
-        {"unknown injectors",
-         "<p><b>Gas:</b></p><b><FONT color=\"clRed\">Unknown injectors type</FONT></b>",
+        {"unknown injectors", "<p><b>Gas:</b></p><b><FONT color=\"clRed\">Unknown injectors type</FONT></b>",
          "<p><b>Gas:</b></p><b><FONT color=\"#ff0000\">Unknown injectors type</FONT></b>"},
         {"unquoted and unknown names", "<font color=clBlue>a</font><font color=\"clNoSuch\">b</font>",
          "<font color=\"#0000ff\">a</font><font color=\"clNoSuch\">b</font>"},
@@ -109,7 +110,8 @@ TEST_F(HTMLHintTest, WidthLimitAndEmptyHints) {
     THTMLHint hint;
     hint.MaxWidth = 320;
     QWidget control;
-    control.setToolTip(QStringLiteral("<p>") + QStringLiteral("word ").repeated(200) + QStringLiteral("</p>"));
+    control.setToolTip(QStringLiteral("<p>") + QStringLiteral("word ").repeated(200) +
+                       QStringLiteral("</p>"));
     control.show();
     AskForHint(control);
     ASSERT_TRUE(hint.IsHintVisible());

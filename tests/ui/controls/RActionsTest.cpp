@@ -27,16 +27,16 @@ struct Actions : ::testing::Test {
 TEST_F(Actions, NumericShortCutsBecomeKeySequences) {
     const std::vector<std::pair<int, QString>> table = {
         {0, ""},
-        {0x4000 | 'O', "Ctrl+O"},        // 16463
-        {0x70, "F1"},                    // 112
-        {0x4000 | 0x70, "Ctrl+F1"},      // 16496
-        {0x2000 | 0x7B, "Shift+F12"},    // 8315
-        {0x8000 | 0x72, "Alt+F3"},       // 32882
-        {0x8000 | 'R', "Alt+R"},         // 32850
+        {0x4000 | 'O', "Ctrl+O"},      // 16463
+        {0x70, "F1"},                  // 112
+        {0x4000 | 0x70, "Ctrl+F1"},    // 16496
+        {0x2000 | 0x7B, "Shift+F12"},  // 8315
+        {0x8000 | 0x72, "Alt+F3"},     // 32882
+        {0x8000 | 'R', "Alt+R"},       // 32850
         {0x4000 | 0x2000 | 'Z', "Ctrl+Shift+Z"},
         {0x4000 | 0x2000 | 0x8000 | 'M', "Ctrl+Shift+Alt+M"},
         {0x4000 | '0', "Ctrl+0"},
-        {16576, "Ctrl+`"},               // the key left of "1"
+        {16576, "Ctrl+`"},  // the key left of "1"
         {192, "`"},
         {32807, "Alt+Right"},
         {40997, "Shift+Alt+Left"},

@@ -85,7 +85,8 @@ TEST_F(BluetoothDialog, WithTheRadioOffEveryButtonWarnsAndNothingReachesTheLayer
     dialog.show();
     EXPECT_TRUE(dialog.LblBluetoothDisabled->isVisible());
     Fake.Calls.clear();
-    for (QPushButton* button : {dialog.ButtonFindDevices, dialog.ButtonAddDevices, dialog.ButtonDeleteDevice}) {
+    for (QPushButton* button :
+         {dialog.ButtonFindDevices, dialog.ButtonAddDevices, dialog.ButtonDeleteDevice}) {
         button->setEnabled(true);
         button->click();
     }
@@ -160,8 +161,9 @@ TEST_F(BluetoothDialog, AddingAsksTheSystemToPairTheChosenDeviceAndCloses) {
     dialog.ComboBoxDevices->setCurrentIndex(1);
     dialog.ButtonAddDevices->click();
     EXPECT_TRUE(Fake.Calls.contains(QStringLiteral("Pair 00:07:80:12:34:56")));
-    EXPECT_EQ(Messages(), QStringList{QStringLiteral("Add the device to Windows\r\n\r\n(Press the window, which will "
-                                                     "appear in the lower right corner of the screen. )")});
+    EXPECT_EQ(Messages(),
+              QStringList{QStringLiteral("Add the device to Windows\r\n\r\n(Press the window, which will "
+                                         "appear in the lower right corner of the screen. )")});
     EXPECT_FALSE(dialog.isVisible());
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
 }
@@ -232,8 +234,9 @@ TEST_F(BluetoothDialog, TheConnectChoiceNeedsTheTransportAmongTheMembers) {
     EXPECT_EQ(Manager.GetCurrentCommunicator(), &Bluetooth);
     // The handler did not connect: the dialog stays and says what to do.
     EXPECT_TRUE(dialog.isVisible());
-    EXPECT_EQ(Messages(), QStringList{QStringLiteral("Program was unable to connect to device\r\nIt may still be "
-                                                     "configured by system\r\n\r\nWait few seconds and try again")});
+    EXPECT_EQ(Messages(),
+              QStringList{QStringLiteral("Program was unable to connect to device\r\nIt may still be "
+                                         "configured by system\r\n\r\nWait few seconds and try again")});
 }
 
 }  // namespace

@@ -58,7 +58,9 @@ class TFakeAdapter : public QObject {
 public:
     TBluezLog* Log = nullptr;
 public slots:
-    void RemoveDevice(const QDBusObjectPath& Device) { Log->Add(QStringLiteral("RemoveDevice ") + Device.path()); }
+    void RemoveDevice(const QDBusObjectPath& Device) {
+        Log->Add(QStringLiteral("RemoveDevice ") + Device.path());
+    }
 };
 
 class TFakeDevice : public QObject {
@@ -91,12 +93,14 @@ protected:
         Address = QStringLiteral("unix:path=") + Dir.filePath(QStringLiteral("bus"));
         QFile config(Dir.filePath(QStringLiteral("bus.conf")));
         ASSERT_TRUE(config.open(QIODevice::WriteOnly));
-        config.write("<busconfig><type>system</type><listen>" + Address.toUtf8() +
-                     "</listen><auth>EXTERNAL</auth><policy context=\"default\"><allow send_destination=\"*\"/>"
-                     "<allow receive_sender=\"*\"/><allow own=\"*\"/></policy></busconfig>\n");
+        config.write(
+            "<busconfig><type>system</type><listen>" + Address.toUtf8() +
+            "</listen><auth>EXTERNAL</auth><policy context=\"default\"><allow send_destination=\"*\"/>"
+            "<allow receive_sender=\"*\"/><allow own=\"*\"/></policy></busconfig>\n");
         config.close();
         Daemon.setStandardErrorFile(QProcess::nullDevice());
-        Daemon.start(daemon, {QStringLiteral("--nofork"), QStringLiteral("--config-file=") + config.fileName()});
+        Daemon.start(daemon,
+                     {QStringLiteral("--nofork"), QStringLiteral("--config-file=") + config.fileName()});
         ASSERT_TRUE(Daemon.waitForStarted(5000));
         ASSERT_TRUE(WaitFor([&] { return QFile::exists(Dir.filePath(QStringLiteral("bus"))); }, 5s));
 
@@ -104,11 +108,14 @@ protected:
             {QDBusObjectPath(QStringLiteral("/org/bluez/hci0")),
              {{QStringLiteral("org.bluez.Adapter1"), {{QStringLiteral("Powered"), true}}}}},
             {QDBusObjectPath(QStringLiteral("/org/bluez/hci0/dev_00_07_80_12_34_56")),
-             {{QStringLiteral("org.bluez.Device1"), Device("00:07:80:12:34:56", "Gas ECU BT", true, "/org/bluez/hci0")}}},
+             {{QStringLiteral("org.bluez.Device1"),
+               Device("00:07:80:12:34:56", "Gas ECU BT", true, "/org/bluez/hci0")}}},
             {QDBusObjectPath(QStringLiteral("/org/bluez/hci0/dev_AA_BB_CC_DD_EE_FF")),
-             {{QStringLiteral("org.bluez.Device1"), Device("aa:bb:cc:dd:ee:ff", "Phone", false, "/org/bluez/hci0")}}},
+             {{QStringLiteral("org.bluez.Device1"),
+               Device("aa:bb:cc:dd:ee:ff", "Phone", false, "/org/bluez/hci0")}}},
             {QDBusObjectPath(QStringLiteral("/org/bluez/hci1/dev_11_22_33_44_55_66")),
-             {{QStringLiteral("org.bluez.Device1"), Device("11:22:33:44:55:66", "Other adapter's", true, "/org/bluez/hci1")}}},
+             {{QStringLiteral("org.bluez.Device1"),
+               Device("11:22:33:44:55:66", "Other adapter's", true, "/org/bluez/hci1")}}},
         };
         Adapter.Log = &Log;
         ModuleDevice.Log = &Log;
@@ -147,8 +154,10 @@ protected:
     }
     void Offer() {
         ASSERT_TRUE(Service.registerObject(QStringLiteral("/"), &Manager, QDBusConnection::ExportAllSlots));
-        ASSERT_TRUE(Service.registerObject(QStringLiteral("/org/bluez/hci0"), &Adapter, QDBusConnection::ExportAllSlots));
-        ASSERT_TRUE(Service.registerObject(ModuleDevice.Path, &ModuleDevice, QDBusConnection::ExportAllSlots));
+        ASSERT_TRUE(Service.registerObject(QStringLiteral("/org/bluez/hci0"), &Adapter,
+                                           QDBusConnection::ExportAllSlots));
+        ASSERT_TRUE(
+            Service.registerObject(ModuleDevice.Path, &ModuleDevice, QDBusConnection::ExportAllSlots));
         ASSERT_TRUE(Service.registerService(QStringLiteral("org.bluez")));
     }
 
@@ -176,8 +185,9 @@ TEST_F(BluezLayer, PairedDevicesAndTheRadioComeFromBluezObjectTree) {
     layer.Pair(QStringLiteral("00:07:80:12:34:56"));
     layer.Unpair(QStringLiteral("00:07:80:12:34:56"));
     ASSERT_TRUE(WaitFor([&] { return Log.Calls.size() == 2; }, 5s));
-    EXPECT_EQ(Log.Take(), (QStringList{QStringLiteral("Pair /org/bluez/hci0/dev_00_07_80_12_34_56"),
-                                       QStringLiteral("RemoveDevice /org/bluez/hci0/dev_00_07_80_12_34_56")}));
+    EXPECT_EQ(Log.Take(),
+              (QStringList{QStringLiteral("Pair /org/bluez/hci0/dev_00_07_80_12_34_56"),
+                           QStringLiteral("RemoveDevice /org/bluez/hci0/dev_00_07_80_12_34_56")}));
     EXPECT_THROW(layer.Pair(QStringLiteral("01:02:03:04:05:06")), EBluetoothError);
 
     // Radio off: no paired devices to connect to, but the system still remembers them.

@@ -434,8 +434,8 @@ TEST_F(PlatformQtTest, TheBluetoothTransportsPortsHaveTheirOwnGroup) {
     actions[0]->OnExecute = [](QObject*) {};
     QMenu menu;
     Platform.UpdatePortsViewComponent(&menu, ports, actions);
-    EXPECT_EQ(Describe(&menu), (QStringList{"=", "-", "(   *** [Wenor] .Bluetooth ***)",
-                                            "Gas ECU BT (00:07:80:12:34:56)"}));
+    EXPECT_EQ(Describe(&menu),
+              (QStringList{"=", "-", "(   *** [Wenor] .Bluetooth ***)", "Gas ECU BT (00:07:80:12:34:56)"}));
 }
 
 class SpeedUpTest : public PlatformQtTest {

@@ -17,10 +17,10 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QTest>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QPushButton>
+#include <QTest>
 
 namespace {
 
@@ -48,7 +48,8 @@ struct BindingUtilsTest : ::testing::Test {
     }
     void TearDown() override {
         UI.SetOnVariableChange({});
-        EXPECT_TRUE(Platform.MessageBoxes.empty()) << "unclaimed box: " << Platform.MessageBoxes[0].Msg.toStdString();
+        EXPECT_TRUE(Platform.MessageBoxes.empty())
+            << "unclaimed box: " << Platform.MessageBoxes[0].Msg.toStdString();
     }
     // The warnings shown since the last call.
     QStringList TakeWarnings() {
@@ -73,7 +74,7 @@ struct BindingUtilsTest : ::testing::Test {
 
 struct EditCase {
     const char* Name;
-    bool Ranged;     // EdtControlChangedPM99 (-99 .. 99, default 0) or Edt8bitChanged (0 .. 255)
+    bool Ranged;  // EdtControlChangedPM99 (-99 .. 99, default 0) or Edt8bitChanged (0 .. 255)
     const char* Typed;
     const char* Shown;  // the edit afterwards
     int Value;          // the variable afterwards
@@ -169,8 +170,8 @@ TEST_F(BindingUtilsTest, UpDownStepsByTheModifiers) {
         {"shift: the big step", 3, btNext, Qt::ShiftModifier, true, 5, 0},
         {"ctrl alone: the plain step", 3, btNext, Qt::ControlModifier, true, 4, 0},
         {"shift and ctrl: the super step", 3, btNext, Qt::ShiftModifier | Qt::ControlModifier, true, 7, 0},
-        {"super step past the top: the top, with a beep", 7, btNext, Qt::ShiftModifier | Qt::ControlModifier, true,
-         8, 1},
+        {"super step past the top: the top, with a beep", 7, btNext, Qt::ShiftModifier | Qt::ControlModifier,
+         true, 8, 1},
         {"at the top: a beep, nothing written", 8, btNext, Qt::NoModifier, false, 8, 1},
         {"below the bottom", 2, btPrev, Qt::ShiftModifier, true, 1, 1},
     };
@@ -187,7 +188,8 @@ TEST_F(BindingUtilsTest, UpDownStepsByTheModifiers) {
     }
     // Without a super step, shift and ctrl take the big one.
     Byte->SetDoubleValue(3);
-    EXPECT_TRUE(TBindingUtils::UpDownClick(Byte, btNext, 1, 8, 1, 2, 0, Qt::ShiftModifier | Qt::ControlModifier));
+    EXPECT_TRUE(
+        TBindingUtils::UpDownClick(Byte, btNext, 1, 8, 1, 2, 0, Qt::ShiftModifier | Qt::ControlModifier));
     EXPECT_EQ(Byte->IntValue(), 5);
 }
 

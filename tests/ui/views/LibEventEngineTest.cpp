@@ -91,10 +91,10 @@ TEST_F(EventEngineTest, TwoPagesGetTheHandlerAndTheFiringPageIsTheTarget) {
     engineBox->setObjectName("ChBOption");
     std::vector<QObject*> found;
     ControlRtti::SetEvent(engineBox, "OnClick", TNotifyEvent([&](QObject* Sender) {
-        EE.BeginEvent(&Engine, Sender);
-        found.push_back(Engine.FindTargetPageControl(Sender));
-        EE.EndEvent(&Engine, Sender);
-    }));
+                              EE.BeginEvent(&Engine, Sender);
+                              found.push_back(Engine.FindTargetPageControl(Sender));
+                              EE.EndEvent(&Engine, Sender);
+                          }));
     EE.RegisterEvents(&Engine);
     auto first = Page("PageConfigBasic");
     auto second = Page("PageConfigAdvanced");
@@ -174,7 +174,8 @@ TEST_F(EventEngineTest, MismatchesAndOrderErrorsSayWhatIsWrong) {
     EXPECT_EQ(EE.CurrentEngine(), nullptr);  // cleared after the error too
 
     QCheckBox stranger;
-    EXPECT_EQ(message([&] { EE.BeginEvent(&Engine, &stranger); }), "$$$$ BeginEvent was unable to find TEventInfo for ");
+    EXPECT_EQ(message([&] { EE.BeginEvent(&Engine, &stranger); }),
+              "$$$$ BeginEvent was unable to find TEventInfo for ");
     EXPECT_EQ(message([&] { EE.EndEvent(&Engine, &stranger); }),
               "$$$$  CurrentEngine not assigned - EndEvent called without calling BeginEvent?");
 }
@@ -189,7 +190,8 @@ TEST_F(EventEngineTest, ABindingOnAControlOfAnotherClassIsRefused) {
         EE.WireEvents(page.get());
         FAIL() << "no exception";
     } catch (const EEventEngineProblem& e) {
-        EXPECT_EQ(e.Message(), "$$$$ Found control ChBOption: QCheckBox, but it differs from ChBOption: QRadioButton");
+        EXPECT_EQ(e.Message(),
+                  "$$$$ Found control ChBOption: QCheckBox, but it differs from ChBOption: QRadioButton");
     }
 }
 
@@ -198,12 +200,12 @@ TEST_F(EventEngineTest, AHandlerThatThrowsStillEndsItsEvent) {
     engineBox->setObjectName("ChBOption");
     int runs = 0;
     ControlRtti::SetEvent(engineBox, "OnClick", TNotifyEvent([&](QObject* Sender) {
-        EE.BeginEvent(&Engine, Sender);
-        if (++runs == 1) {
-            throw EProgrammingError(QStringLiteral("handler failed"));
-        }
-        EE.EndEvent(&Engine, Sender);
-    }));
+                              EE.BeginEvent(&Engine, Sender);
+                              if (++runs == 1) {
+                                  throw EProgrammingError(QStringLiteral("handler failed"));
+                              }
+                              EE.EndEvent(&Engine, Sender);
+                          }));
     EE.RegisterEvents(&Engine);
     auto page = Page("PageConfigBasic");
     EE.WireEvents(page.get());
@@ -225,7 +227,8 @@ TEST_F(EventEngineTest, ASecondHandlerOnOneEngineComponentIsRefused) {
         EE.RegisterEvents(&Engine);
         FAIL() << "no exception";
     } catch (const EEventEngineProblem& e) {
-        EXPECT_TRUE(e.Message().startsWith("$$$$ Event engine: EngineConfiguration.CmbLevel has a second handler"))
+        EXPECT_TRUE(
+            e.Message().startsWith("$$$$ Event engine: EngineConfiguration.CmbLevel has a second handler"))
             << e.Message().toStdString();
     }
 }
@@ -252,7 +255,8 @@ TEST_F(EventEngineTest, APageForwardsItsViewOperationsToTheEngines) {
         wrapper->SetThreadOptions(true);
         FAIL() << "no exception";
     } catch (const EEventEngineProblem& e) {
-        EXPECT_EQ(e.Message(), "$$$$ Do not call TBaseViewWrapper.SetThreadOptions from QWidget.SetThreadOptions");
+        EXPECT_EQ(e.Message(),
+                  "$$$$ Do not call TBaseViewWrapper.SetThreadOptions from QWidget.SetThreadOptions");
     }
     EXPECT_THROW(Engine.UpdateUI(true), EProgrammingError);
 }

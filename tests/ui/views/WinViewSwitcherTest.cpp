@@ -49,7 +49,9 @@ public:
     void CleanDependencies() override { Record(Who(), QStringLiteral("Clean")); }
     void PrepareControls(TResizeHelper*) override { Record(Who(), QStringLiteral("Prepare")); }
     void UpdateControlColors() override { Record(Who(), QStringLiteral("Colors")); }
-    void UpdateControlSize(QWidget* C) override { Record(Who(), C ? QStringLiteral("Size") : QStringLiteral("Size(nil)")); }
+    void UpdateControlSize(QWidget* C) override {
+        Record(Who(), C ? QStringLiteral("Size") : QStringLiteral("Size(nil)"));
+    }
     void RetranslateUI() override { Record(Who(), QStringLiteral("Retranslate")); }
     void SetThreadOptions(bool A) override { Record(Who(), QStringLiteral("Thread(%1)").arg(int(A))); }
     void UpdateCyclicValues() override { Record(Who(), QStringLiteral("Cyclic")); }
@@ -66,7 +68,9 @@ public:
     void UpdateControlColors() override { Record(QStringLiteral("Main"), QStringLiteral("Colors")); }
     void UpdateControlSize(QWidget*) override { Record(QStringLiteral("Main"), QStringLiteral("Size(nil)")); }
     void RetranslateUI() override {}
-    void SetThreadOptions(bool A) override { Record(QStringLiteral("Main"), QStringLiteral("Thread(%1)").arg(int(A))); }
+    void SetThreadOptions(bool A) override {
+        Record(QStringLiteral("Main"), QStringLiteral("Thread(%1)").arg(int(A)));
+    }
     void UpdateCyclicValues() override {}
     void UpdateGUIToHardware() override {}
     void UpdateUI(bool A) override { Record(QStringLiteral("Main"), QStringLiteral("UI(%1)").arg(int(A))); }
@@ -77,8 +81,8 @@ struct Switcher : ::testing::Test {
         Common.InitGnuGetText(QStringLiteral("Darudedo"), QStringLiteral("en"), nullptr);
         pager = new TAdvToolBarPager(&host);
         pager->resize(800, 105);
-        for (const char* caption :
-             {"Device", "Recorder", "Diagnostics", "Configuration", "Calibration", "Direct", "OBD", "EMUL", "..Debug"}) {
+        for (const char* caption : {"Device", "Recorder", "Diagnostics", "Configuration", "Calibration",
+                                    "Direct", "OBD", "EMUL", "..Debug"}) {
             pager->AddPage(QString::fromLatin1(caption));
         }
         notebook = new TRWNotebook(&host);
@@ -120,8 +124,8 @@ struct Switcher : ::testing::Test {
         return taken;
     }
     static QStringList Activation(const QString& Who) {
-        return {Who + QStringLiteral(".Thread(1)"), Who + QStringLiteral(".UI(1)"), Who + QStringLiteral(".Colors"),
-                Who + QStringLiteral(".Size(nil)")};
+        return {Who + QStringLiteral(".Thread(1)"), Who + QStringLiteral(".UI(1)"),
+                Who + QStringLiteral(".Colors"), Who + QStringLiteral(".Size(nil)")};
     }
     static QStringList Deactivation(const QString& Who) {
         return {Who + QStringLiteral(".Thread(0)"), Who + QStringLiteral(".UI(0)")};
@@ -247,10 +251,14 @@ TEST_F(Switcher, ThePageNameTablePutsEveryPageInItsCategory) {
         {3,
          {"PageConfigDriverPanel", "PageConfigBasic", "PageConfigSwitching", "PageConfigAutoReturn",
           "PageConfigAdvanced", "PageConfigExtended", "PageConfigInjectors"}},
-        {4, {"PageAutoSetup", "PageModel", "PageMap", "PageLinearCorrs", "PageCorrsMap", "PageMosaAdaptation"}},
-        {5, {"PageDIStrategies", "PageDIEmulation", "PageDIConfig", "PageDIAngle", "PageDIOscilloscope",
-             "PageDIExtended"}},
-        {6, {"PageObdConfig", "PageObdLiveData", "PageObdTroubleCodes", "PageObdAutoClear", "PageOsaAdaptation"}},
+        {4,
+         {"PageAutoSetup", "PageModel", "PageMap", "PageLinearCorrs", "PageCorrsMap", "PageMosaAdaptation"}},
+        {5,
+         {"PageDIStrategies", "PageDIEmulation", "PageDIConfig", "PageDIAngle", "PageDIOscilloscope",
+          "PageDIExtended"}},
+        {6,
+         {"PageObdConfig", "PageObdLiveData", "PageObdTroubleCodes", "PageObdAutoClear",
+          "PageOsaAdaptation"}},
         {7, {"PageEmulControl", "PageEmulFuncInOut1", "PageEmulFuncInOut2"}},
         {8, {"PageDebug", "PageDebugObd"}},
     };
@@ -268,8 +276,10 @@ TEST_F(Switcher, ThePageNameTablePutsEveryPageInItsCategory) {
         Page("PageUnknown");
         FAIL() << "no exception";
     } catch (const EViewChangingError& e) {
-        EXPECT_EQ(e.Message(), QStringLiteral(
-                                   "$$$$ Unable to set CategoryIndex for: PageUnknown, check PageNameIndexArray contents"));
+        EXPECT_EQ(
+            e.Message(),
+            QStringLiteral(
+                "$$$$ Unable to set CategoryIndex for: PageUnknown, check PageNameIndexArray contents"));
     }
 }
 
@@ -314,7 +324,8 @@ TEST_F(Switcher, AViewReleasedWhileActiveIsDeactivatedCleanedAndForgotten) {
     pages.clear();
     status->deleteLater();
     QCoreApplication::sendPostedEvents(status, QEvent::DeferredDelete);
-    EXPECT_EQ(Take(), Deactivation(QStringLiteral("PageStatus")) + QStringList{QStringLiteral("PageStatus.Clean")});
+    EXPECT_EQ(Take(),
+              Deactivation(QStringLiteral("PageStatus")) + QStringList{QStringLiteral("PageStatus.Clean")});
     EXPECT_EQ(destroyed, QStringList{QStringLiteral("PageStatus")});
     EXPECT_FALSE(switcher->HasActiveView(QStringLiteral("PageStatus")));
     EXPECT_EQ(switcher->RegisteredViewCount(), 1);  // the main form

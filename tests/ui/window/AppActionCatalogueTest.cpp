@@ -44,16 +44,45 @@ TEST_F(Catalogue, CountsByKindAndCategory) {
     EXPECT_EQ(plain, 409);
     EXPECT_EQ(twoState, 42);
     EXPECT_EQ(synchronised, 13);
-    const std::vector<std::pair<const char*, int>> expected = {
-        {".Start", 7}, {".Others", 5}, {".Connection", 9}, {".Update", 7}, {".Documentation", 14},
-        {".Language", 17}, {".Calibration", 39}, {".Configuration", 16}, {".Diagnostics", 24}, {".Dialogs", 7},
-        {".Recorder", 19}, {".QuickStart", 5}, {".ApplicationMenu", 13}, {".EMUL", 4}, {".OBD", 25},
-        {".RecorderMarkings", 8}, {".ModelActions", 4}, {".Corrections", 15}, {".RecorderOptions", 15},
-        {".Direct", 11}, {".FastSwitch", 4}, {".View", 19}, {".LinearCorrs", 9}, {".AutoSetup", 6},
-        {".Preferences", 19}, {".Oscilloscope", 4}, {".Debug clear", 13}, {".Debug", 7}, {".Debug menu", 21},
-        {".Debug OBD", 6}, {".Debug pages", 2}, {".Debug thread options", 19}, {".DebugOpt", 4},
-        {".CorrsMapEdit", 11}, {".CorrsMapShortC", 12}, {".WebUpdate", 8}, {".ReadingsPanel", 24},
-        {".RecorderSearch", 8}, {".WorkshopInfo", 4}};
+    const std::vector<std::pair<const char*, int>> expected = {{".Start", 7},
+                                                               {".Others", 5},
+                                                               {".Connection", 9},
+                                                               {".Update", 7},
+                                                               {".Documentation", 14},
+                                                               {".Language", 17},
+                                                               {".Calibration", 39},
+                                                               {".Configuration", 16},
+                                                               {".Diagnostics", 24},
+                                                               {".Dialogs", 7},
+                                                               {".Recorder", 19},
+                                                               {".QuickStart", 5},
+                                                               {".ApplicationMenu", 13},
+                                                               {".EMUL", 4},
+                                                               {".OBD", 25},
+                                                               {".RecorderMarkings", 8},
+                                                               {".ModelActions", 4},
+                                                               {".Corrections", 15},
+                                                               {".RecorderOptions", 15},
+                                                               {".Direct", 11},
+                                                               {".FastSwitch", 4},
+                                                               {".View", 19},
+                                                               {".LinearCorrs", 9},
+                                                               {".AutoSetup", 6},
+                                                               {".Preferences", 19},
+                                                               {".Oscilloscope", 4},
+                                                               {".Debug clear", 13},
+                                                               {".Debug", 7},
+                                                               {".Debug menu", 21},
+                                                               {".Debug OBD", 6},
+                                                               {".Debug pages", 2},
+                                                               {".Debug thread options", 19},
+                                                               {".DebugOpt", 4},
+                                                               {".CorrsMapEdit", 11},
+                                                               {".CorrsMapShortC", 12},
+                                                               {".WebUpdate", 8},
+                                                               {".ReadingsPanel", 24},
+                                                               {".RecorderSearch", 8},
+                                                               {".WorkshopInfo", 4}};
     ASSERT_EQ(order.size(), ActionCategoryCount);
     for (int i = 0; i < ActionCategoryCount; ++i) {
         EXPECT_EQ(order[i], QLatin1String(expected[std::size_t(i)].first));
@@ -123,10 +152,10 @@ TEST_F(Catalogue, HandlersResolveOrLeaveTheActionDisabled) {
 TEST_F(Catalogue, TheSetUpAtCreationHidesTheDebugAndServiceActions) {
     BuildActionCatalogue(&list, {});
     InitActions(&list, false, false, false, false, false);
-    for (const char* name : {"ActDebugTarvo", "ActDebugObd", "ActDebugGetCyclicReadingsTarvo",
-                             "ActDebugGetCyclicTimeModelDI", "ActSwitchRelaysToGas", "ActConfigExtended",
-                             "ActConfigInjectors", "ActDlgRecorder", "ActRecorderMap", "ActViewModeDiesel",
-                             "ActTwoStWebUpdAutoCheckForUpdates"}) {
+    for (const char* name :
+         {"ActDebugTarvo", "ActDebugObd", "ActDebugGetCyclicReadingsTarvo", "ActDebugGetCyclicTimeModelDI",
+          "ActSwitchRelaysToGas", "ActConfigExtended", "ActConfigInjectors", "ActDlgRecorder",
+          "ActRecorderMap", "ActViewModeDiesel", "ActTwoStWebUpdAutoCheckForUpdates"}) {
         EXPECT_FALSE(Action(name)->isVisible()) << name;
         EXPECT_FALSE(Action(name)->isEnabled()) << name;
     }

@@ -47,7 +47,8 @@ protected:
     TBinder Binder;
     TCustom Custom;
     TVariableList Vars;
-    TByteVariable* Var = TByteVariable::CreateParam(&Vars, QStringLiteral("TarvoConfig:ConfigPressureSensor"), 0);
+    TByteVariable* Var =
+        TByteVariable::CreateParam(&Vars, QStringLiteral("TarvoConfig:ConfigPressureSensor"), 0);
     TCustomParam<TPressureSensorType>* Param = nullptr;
 };
 
@@ -102,7 +103,9 @@ TEST_F(CustomUiTest, CombosAreRefilledOnlyWhenTheyDifferAndOnlyWhenAllowed) {
     QComboBox other;
     // The binding shows the variable's value after each refill; the other control's is left alone.
     std::vector<QObject*> Forced;
-    const TVariableChangeEvent shown = [&](const TVariableChange& Change) { Forced.push_back(Change.Control); };
+    const TVariableChangeEvent shown = [&](const TVariableChange& Change) {
+        Forced.push_back(Change.Control);
+    };
     Binder.BindReadOnly(Var, &combo, shown);
     Binder.BindReadOnly(Var, &other, shown);
     QSignalSpy changes(&combo, &QComboBox::currentIndexChanged);

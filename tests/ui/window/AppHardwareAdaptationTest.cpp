@@ -26,21 +26,17 @@ TEST(HardwareAdaptation, InterfaceFlagsAndUpdateFilesOfEveryApplicationType) {
         const char* Mask;
     };
     const std::vector<TRow> rows = {
-        {AT_PRODUCTION, {0, 0, 0, 0, 0, 0}, ""},
-        {AT_DI_M48_std, {1, 1, 1, 1, 1, 1}, "*.sua"},
-        {AT_MPI_M48_std, {0, 1, 1, 1, 1, 1}, "*.sub"},
-        {AT_MPI_S24_std, {0, 0, 0, 0, 0, 0}, "*.sud"},
-        {AT_MPI_M32_eco, {0, 0, 0, 0, 0, 1}, "*.sue"},
-        {AT_MPI_M32M32_basic, {0, 0, 1, 0, 1, 1}, "*.suf"},
-        {AT_MPI_M32M32_obd, {0, 1, 1, 0, 1, 1}, "*.suf"},
-        {AT_MPI_M32M32_expert, {0, 1, 1, 1, 1, 1}, "*.suf"},
+        {AT_PRODUCTION, {0, 0, 0, 0, 0, 0}, ""},          {AT_DI_M48_std, {1, 1, 1, 1, 1, 1}, "*.sua"},
+        {AT_MPI_M48_std, {0, 1, 1, 1, 1, 1}, "*.sub"},    {AT_MPI_S24_std, {0, 0, 0, 0, 0, 0}, "*.sud"},
+        {AT_MPI_M32_eco, {0, 0, 0, 0, 0, 1}, "*.sue"},    {AT_MPI_M32M32_basic, {0, 0, 1, 0, 1, 1}, "*.suf"},
+        {AT_MPI_M32M32_obd, {0, 1, 1, 0, 1, 1}, "*.suf"}, {AT_MPI_M32M32_expert, {0, 1, 1, 1, 1, 1}, "*.suf"},
         {AT_DIESEL_M48_std, {0, 1, 1, 1, 1, 1}, "*.sug"},
     };
     for (const TRow& row : rows) {
         for (bool locked : {false, true}) {
             const TUIFlags f = UIFlagsForApplicationType(row.Type, locked);
-            const std::array<bool, 6> got = {f[uiDirect], f[uiOBD], f[uiEmul], f[uiAnalogOutput], f[uiDebugVarsEx],
-                                             f[uiAnalogSens]};
+            const std::array<bool, 6> got = {f[uiDirect],       f[uiOBD],         f[uiEmul],
+                                             f[uiAnalogOutput], f[uiDebugVarsEx], f[uiAnalogSens]};
             EXPECT_EQ(got, row.Flags) << int(row.Type);
             EXPECT_EQ(f[uiDeviceUnlocked], !locked);
         }
@@ -50,7 +46,7 @@ TEST(HardwareAdaptation, InterfaceFlagsAndUpdateFilesOfEveryApplicationType) {
 
 TEST(HardwareAdaptation, TheLockPinHasFourDigitsFrom1To9999) {
     const std::vector<std::pair<const char*, bool>> table = {
-        {"0001", true}, {"9999", true}, {"1234", true}, {"0000", false}, {"123", false},
+        {"0001", true},  {"9999", true},   {"1234", true},  {"0000", false}, {"123", false},
         {"12a4", false}, {"10000", false}, {" 123", false}, {"-123", false}, {"", false}};
     for (const auto& [text, valid] : table) {
         EXPECT_EQ(ValidateDeviceLockString(QString::fromLatin1(text)), valid) << text;
@@ -64,15 +60,20 @@ TEST(HardwareAdaptation, ALockedControllerHidesEveryLockDependentAction) {
     BuildActionCatalogue(&list, {{QStringLiteral("ActLockDeviceExecute"), [&](QObject*) { ++runs; }},
                                  {QStringLiteral("ActUnlockDeviceExecute"), [&](QObject*) { ++runs; }},
                                  {QStringLiteral("ActOBDConfigExecute"), [&](QObject*) { ++runs; }}});
-    const auto visible = [&](const char* Name) { return list.findChild<QAction*>(QLatin1String(Name))->isVisible(); };
-    const auto enabled = [&](const char* Name) { return list.findChild<QAction*>(QLatin1String(Name))->isEnabled(); };
+    const auto visible = [&](const char* Name) {
+        return list.findChild<QAction*>(QLatin1String(Name))->isVisible();
+    };
+    const auto enabled = [&](const char* Name) {
+        return list.findChild<QAction*>(QLatin1String(Name))->isEnabled();
+    };
     THardwareActionInputs in;
     in.MapCorrsAvailable = [](int Map) { return Map < 2; };
 
     in.UIFlags = UIFlagsForApplicationType(AT_DI_M48_std, false);
     UpdateActionsToHardware(&list, in);
-    for (const char* name : {"ActDIStrategies", "ActOBDConfig", "ActEmulControl", "ActLoadSettings", "ActConfigBasic",
-                             "ActReadCorrsMap1FromFile", "ActReadCorrsMap2FromFile", "ActDlgEmulManualMode"}) {
+    for (const char* name :
+         {"ActDIStrategies", "ActOBDConfig", "ActEmulControl", "ActLoadSettings", "ActConfigBasic",
+          "ActReadCorrsMap1FromFile", "ActReadCorrsMap2FromFile", "ActDlgEmulManualMode"}) {
         EXPECT_TRUE(visible(name)) << name;
     }
     EXPECT_FALSE(visible("ActMosaAdaptation"));  // not with direct injection
@@ -84,8 +85,9 @@ TEST(HardwareAdaptation, ALockedControllerHidesEveryLockDependentAction) {
 
     in.UIFlags = UIFlagsForApplicationType(AT_DI_M48_std, true);
     UpdateActionsToHardware(&list, in);
-    for (const char* name : {"ActDIStrategies", "ActOBDConfig", "ActEmulControl", "ActLoadSettings", "ActSaveSettings",
-                             "ActConfigBasic", "ActUpdate", "ActMap", "ActDlgEmulManualMode", "ActEmulFuncInOut1"}) {
+    for (const char* name :
+         {"ActDIStrategies", "ActOBDConfig", "ActEmulControl", "ActLoadSettings", "ActSaveSettings",
+          "ActConfigBasic", "ActUpdate", "ActMap", "ActDlgEmulManualMode", "ActEmulFuncInOut1"}) {
         EXPECT_FALSE(visible(name)) << name;
     }
     EXPECT_TRUE(visible("ActOBDTroubleCodes"));  // reading is harmless

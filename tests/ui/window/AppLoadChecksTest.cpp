@@ -8,7 +8,6 @@
 #include "App.SettingsFile.h"
 #include "App.Startup.h"
 #include "CommunicatorSerial.h"
-#include "Platform.SerialPorts.h"
 #include "FakePlatform.h"
 #include "Lib.Common.h"
 #include "Lib.DataState.h"
@@ -17,10 +16,11 @@
 #include "Modules.Emul.Module.h"
 #include "Modules.Tarvo.Maps.h"
 #include "Modules.Tarvo.Module.h"
+#include "Platform.SerialPorts.h"
 #include "TestApplication.h"
 
-#include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <QTemporaryDir>
 
 namespace {
 
@@ -113,8 +113,8 @@ struct LoadChecks : ::testing::Test {
     bool Load(const QString& Path, TDataTransferOption Option) {
         Platform().MessageBoxes.clear();
         bool written = false;
-        return Files()->LoadSettings(Path, SettingsLoadSections(Option), {Option}, written, {}, false, false, false,
-                                     false);
+        return Files()->LoadSettings(Path, SettingsLoadSections(Option), {Option}, written, {}, false, false,
+                                     false, false);
     }
     QStringList Messages() const {
         QStringList m;
@@ -146,7 +146,8 @@ TEST_F(LoadChecks, TheReportGroupsEachEmulationTypeByWhatWasWrongWithIt) {
          "Some parameters are invalid. Restoring default values:\r\n"
          "* ECW - high pressure emulation\r\n   *** [0] Unknown",
          ECW_DISABLED},
-        {"ECW the edition does not offer, older file", Emul()->FEmulEcwType, ECW_Renault_Group_12TCe_v1, false,
+        {"ECW the edition does not offer, older file", Emul()->FEmulEcwType, ECW_Renault_Group_12TCe_v1,
+         false,
          "Some parameters are not supported anymore - probably were saved in older program, so they will be "
          "discarded:\r\n* ECW - high pressure emulation\r\n   *** [3] \"Renault group\" 1.2/1.6 TCe - HIGH "
          "aggressiveness",
@@ -185,17 +186,19 @@ TEST_F(LoadChecks, TheReportGroupsEachEmulationTypeByWhatWasWrongWithIt) {
         EXPECT_EQ(row.Variable->IntValue(), row.After);
     }
     // Several at once: one report, the groups in the order of the results.
-    const QString path = SavedFile({{Emul()->FEmulEppType, 9}, {Emul()->FEmulEcwType, 0}, {Emul()->FEmulEocType, 0}});
+    const QString path =
+        SavedFile({{Emul()->FEmulEppType, 9}, {Emul()->FEmulEcwType, 0}, {Emul()->FEmulEocType, 0}});
     Platform().MessageBoxResult = mrYes;
     ASSERT_TRUE(Load(path, dtoSettings));
-    EXPECT_EQ(Messages(), QStringList({"Some parameters are invalid. Restoring default values:\r\n"
-                                       "* ECW - high pressure emulation\r\n   *** [0] Unknown\r\n"
-                                       "* EOC - inverted sensor emulation\r\n   *** [0] Unknown\r\n\r\n"
-                                       "Some parameters are not recognized - probably were saved in newer program, "
-                                       "so they will be accepted:\r\n"
-                                       "* EPP - fuel level emulation\r\n   *** [9] Unknown" +
-                                           KAfterRepair,
-                                       KOffline}));
+    EXPECT_EQ(Messages(),
+              QStringList({"Some parameters are invalid. Restoring default values:\r\n"
+                           "* ECW - high pressure emulation\r\n   *** [0] Unknown\r\n"
+                           "* EOC - inverted sensor emulation\r\n   *** [0] Unknown\r\n\r\n"
+                           "Some parameters are not recognized - probably were saved in newer program, "
+                           "so they will be accepted:\r\n"
+                           "* EPP - fuel level emulation\r\n   *** [9] Unknown" +
+                               KAfterRepair,
+                           KOffline}));
 }
 
 TEST_F(LoadChecks, AnEditionWithoutAnalogOutputsTakesTheEmulationTypesAsTheyAre) {
@@ -224,10 +227,11 @@ TEST_F(LoadChecks, AnIllegalGasTableIdIsResetAndNoStopsTheLoad) {
     Platform().MessageBoxResult = mrNo;
     EXPECT_FALSE(Load(path, dtoConfigDI));
     ASSERT_EQ(Messages().size(), 2);
-    EXPECT_EQ(Messages()[0], "[DIRECT] Gas injectors triggering: \r\n"
-                             "Found illegal value - automatically switched to manual mode.\r\n\r\n\r\n"
-                             "CAUTION!!!\r\nIt is highly NOT RECOMMENDED to continue loading settings.\r\n\r\n"
-                             "!!! YOU LOAD THIS SETTINGS FILE ON YOUR OWN RESPONSIBILITY !!!\r\n\r\nContinue?");
+    EXPECT_EQ(Messages()[0],
+              "[DIRECT] Gas injectors triggering: \r\n"
+              "Found illegal value - automatically switched to manual mode.\r\n\r\n\r\n"
+              "CAUTION!!!\r\nIt is highly NOT RECOMMENDED to continue loading settings.\r\n\r\n"
+              "!!! YOU LOAD THIS SETTINGS FILE ON YOUR OWN RESPONSIBILITY !!!\r\n\r\nContinue?");
     EXPECT_EQ(Platform().MessageBoxes[0].DlgType, mtWarning);
     EXPECT_EQ(Platform().MessageBoxes[0].DefaultButton, static_cast<int>(mbDefButton2));
     EXPECT_EQ(Messages()[1], "Error while reading settings file.");
@@ -245,22 +249,27 @@ TEST_F(LoadChecks, ASingleCorrectionMapIsLoadedWithoutChecksAllOfThemAreRepaired
     TMapCorrs* map = Startup->ModuleTarvo()->UIState()->FMapCorrs[2];
     // The rows' second break-point below the first: the wrong order.
     const int first = map->FRangeX[0]->IntValue();
-    const QString path = SavedFile({{map->FRangeX[1], first > 0 ? first - 1 : 0}, {map->FRangeX[0], first > 0 ? first : 1},
+    const QString path = SavedFile({{map->FRangeX[1], first > 0 ? first - 1 : 0},
+                                    {map->FRangeX[0], first > 0 ? first : 1},
                                     {Emul()->FEmulEppType, 9}});
     ASSERT_TRUE(Load(path, dtoCorrsMaps3));
-    EXPECT_EQ(Messages(), QStringList({"This correction map is loaded into Off-line mode and WILL NOT BE SAVED to device!"}));
+    EXPECT_EQ(
+        Messages(),
+        QStringList({"This correction map is loaded into Off-line mode and WILL NOT BE SAVED to device!"}));
     EXPECT_FALSE(map->FLocalRangeX[0]->DoubleValue() < map->FLocalRangeX[1]->DoubleValue());
 
     ASSERT_TRUE(Load(path, dtoCorrsMaps));
     ASSERT_EQ(Messages().size(), 2);
     EXPECT_TRUE(Messages()[0].startsWith("Invalid corrections map ranges detected:\r\n\r\nMap 3:\r\n"))
         << Messages()[0].toStdString();
-    EXPECT_TRUE(Messages()[0].endsWith("\r\n\r\nProgram performed automatic repair of corrupted settings.\r\n"
-                                       "After modifications, you will need to check settings manually and make "
-                                       "appropriate corrections.\r\n\r\n"
-                                       "!!! IGNORING THIS PROBLEMS MAY CAUSE INCORRECT BEHAVIOR OF THE GAS ECU !!!"));
+    EXPECT_TRUE(
+        Messages()[0].endsWith("\r\n\r\nProgram performed automatic repair of corrupted settings.\r\n"
+                               "After modifications, you will need to check settings manually and make "
+                               "appropriate corrections.\r\n\r\n"
+                               "!!! IGNORING THIS PROBLEMS MAY CAUSE INCORRECT BEHAVIOR OF THE GAS ECU !!!"));
     EXPECT_EQ(Platform().MessageBoxes[0].Caption, "Corrections map");
-    EXPECT_EQ(Messages()[1], "All correction maps are loaded into Off-line mode and WILL NOT BE SAVED to device!");
+    EXPECT_EQ(Messages()[1],
+              "All correction maps are loaded into Off-line mode and WILL NOT BE SAVED to device!");
     EXPECT_LT(map->FLocalRangeX[0]->DoubleValue(), map->FLocalRangeX[1]->DoubleValue());
 }
 

@@ -9,12 +9,12 @@
 #include "Lib.MessageQueue.h"
 #include "RActions.h"
 
+#include <gtest/gtest.h>
 #include <QApplication>
 #include <QFile>
 #include <QFileDialog>
 #include <QGuiApplication>
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
 
 namespace {
 
@@ -68,9 +68,8 @@ TEST(SettingsFileActions, TheCatalogueActionsSaveAndLoad) {
     EXPECT_EQ(rig.UIState.GetVariableByName("AppType")->IntValue(), 0);
 
     int readModel = 0;
-    queue.Subscribe("READ_MODEL", false, TMessageHandler(&readModel, &readModel, [&](const TMessageParams&) {
-                        ++readModel;
-                    }));
+    queue.Subscribe("READ_MODEL", false,
+                    TMessageHandler(&readModel, &readModel, [&](const TMessageParams&) { ++readModel; }));
     offered.clear();
     rig.Platform.MessageBoxes.clear();
     ASSERT_TRUE(action("ActDebugLoadModelCrypt")->Execute());
@@ -124,7 +123,8 @@ TEST(SettingsFileActions, TheHourglassShowsWhileSavingAndGoesAwayWhenTheSaveFail
         return true;
     };
     files.FOnCheckCorrectionMaps = [&] {
-        shapeWhileSaving = QGuiApplication::overrideCursor() ? QGuiApplication::overrideCursor()->shape() : -1;
+        shapeWhileSaving =
+            QGuiApplication::overrideCursor() ? QGuiApplication::overrideCursor()->shape() : -1;
     };
     rig.Platform.MessageBoxResult = mrYes;
     EXPECT_ANY_THROW(files.PerformSaveSettingsFile(true, false));

@@ -58,7 +58,8 @@ TEST(StartupEmul, EmulationModuleIsBoundToTheEditionAndTheMainModule) {
         }
     }
     EXPECT_TRUE(pin);
-    EXPECT_TRUE(emul->FEmulationTypes[eot1]->HasDependentVariable(startup->ModuleOBD()->UIState()->FOBDCoolantTemp));
+    EXPECT_TRUE(
+        emul->FEmulationTypes[eot1]->HasDependentVariable(startup->ModuleOBD()->UIState()->FOBDCoolantTemp));
 
     // The EZP reference emulation prepares and releases the main module's correction maps 6 and 7.
     ASSERT_TRUE(static_cast<bool>(emulModule->FOnSelectEzpRef));

@@ -5,10 +5,10 @@
 // before the protocols go, in their order. Then the whole program starts offscreen, shows its
 // window with the ribbon and quits on a timer.
 
-#include "App.Preferences.h"
-#include "App.Startup.h"
 #include "AdvMenus.h"
 #include "AdvToolBarPager.h"
+#include "App.Preferences.h"
+#include "App.Startup.h"
 #include "Lib.BaseModule.h"
 #include "Lib.BaseView.h"
 #include "Lib.Common.h"
@@ -40,14 +40,51 @@ TOrvexApplication& App() {
 
 // The objects made and the steps run by the start-up object's creation, in order.
 QStringList CoreOrder() {
-    return {"TPlatformQt", "TVclCommon", "TCommon", "TCommonUi", "TModuleCommon", "TBinder", "TBindingUtils", "TCustom",
-            "TConfig", "TMessageQueue", "TOrvexLogic", "TOrvexManager", "TOrvexControllerVcl", "ActionManagerMain",
-            "TPortFinder", "TDataRecorder", "TUpdater", "InitializeEdition", "InitializeManager", "TGlobalDevState",
-            "InitializeLogic", "TGlobalUIState", "RegisterSplitViews", "InitializeModules", "FBootProtocol",
-            "FTarvoProtocol", "FDIProtocol", "FOBDProtocol", "FEmulProtocol", "FInitProtocol", "TModuleDevice",
-            "TModuleTarvo", "TModuleDI", "TModuleOBD", "TModuleEmul", "TModuleBoot", "CorrsMapsDependencies",
-            "CorrsMap8RefDelay", "ModuleDependencies", "ModuleHooks", "InitializeConfig", "WireControllerEvents",
-            "InitializeMenus", "InitializeRecorder", "InitializeUpdater"};
+    return {"TPlatformQt",
+            "TVclCommon",
+            "TCommon",
+            "TCommonUi",
+            "TModuleCommon",
+            "TBinder",
+            "TBindingUtils",
+            "TCustom",
+            "TConfig",
+            "TMessageQueue",
+            "TOrvexLogic",
+            "TOrvexManager",
+            "TOrvexControllerVcl",
+            "ActionManagerMain",
+            "TPortFinder",
+            "TDataRecorder",
+            "TUpdater",
+            "InitializeEdition",
+            "InitializeManager",
+            "TGlobalDevState",
+            "InitializeLogic",
+            "TGlobalUIState",
+            "RegisterSplitViews",
+            "InitializeModules",
+            "FBootProtocol",
+            "FTarvoProtocol",
+            "FDIProtocol",
+            "FOBDProtocol",
+            "FEmulProtocol",
+            "FInitProtocol",
+            "TModuleDevice",
+            "TModuleTarvo",
+            "TModuleDI",
+            "TModuleOBD",
+            "TModuleEmul",
+            "TModuleBoot",
+            "CorrsMapsDependencies",
+            "CorrsMap8RefDelay",
+            "ModuleDependencies",
+            "ModuleHooks",
+            "InitializeConfig",
+            "WireControllerEvents",
+            "InitializeMenus",
+            "InitializeRecorder",
+            "InitializeUpdater"};
 }
 
 TEST(Startup, MakesTheCoreInItsOrderAndTearsDownAfterThePollingThread) {
@@ -131,8 +168,8 @@ TEST(Startup, TheProgramStartsShowsItsWindowAndQuitsOnATimer) {
             // The first tick comes after 100 ms and switches the timer to its 50 ms beat.
             // With the default auto-connect the first tick leaves OFF-LINE and the search holds
             // the timer; otherwise it keeps beating.
-            timerRunsLater = OrvexController && (OrvexController->IsMainTimerEnabled() ||
-                                                 OrvexController->ConnectingToGasEcu());
+            timerRunsLater = OrvexController &&
+                             (OrvexController->IsMainTimerEnabled() || OrvexController->ConnectingToGasEcu());
             tickInterval = OrvexController ? OrvexController->TimerMain->interval() : 0;
             sawWindow = Form->isVisible();
             for (int i = 0; i < Form->MainPager()->PageCount(); ++i) {
@@ -152,7 +189,8 @@ TEST(Startup, TheProgramStartsShowsItsWindowAndQuitsOnATimer) {
         auto* box = qobject_cast<QDialog*>(QApplication::activeModalWidget());
         auto* text = box ? box->findChild<QLabel*>(QStringLiteral("Message")) : nullptr;
         auto* yes = box ? box->findChild<QPushButton*>(QStringLiteral("Yes")) : nullptr;
-        if (text && yes && text->text().startsWith(QLatin1String("The following components could not be found:"))) {
+        if (text && yes &&
+            text->text().startsWith(QLatin1String("The following components could not be found:"))) {
             installQuestions << text->text();
             yes->click();
         }
@@ -165,13 +203,13 @@ TEST(Startup, TheProgramStartsShowsItsWindowAndQuitsOnATimer) {
     EXPECT_TRUE(installQuestions[0].contains(QLatin1String("\r\n** OBD trouble codes translations\r\n")))
         << installQuestions[0].toStdString();
     // The core, then the event engine, the main form and the pages that exist, then the last phase.
-    const QStringList mainBlock = {"TEventEngine",     "TFormMainOrvexQuarn",    "TPageUpdate",
-                                   "ProgramStart",     "CreateSidePanels",       "InitializeViewSwitcher",
+    const QStringList mainBlock = {"TEventEngine",          "TFormMainOrvexQuarn", "TPageUpdate",
+                                   "ProgramStart",          "CreateSidePanels",    "InitializeViewSwitcher",
                                    "InitializePreferences", "InitializeWebUpdater"};
     EXPECT_EQ(trace, CoreOrder() + mainBlock);
     EXPECT_TRUE(sawWindow);
-    EXPECT_EQ(tabs, (QStringList{"Device", "Recorder", "Diagnostics", "Configuration", "Calibration", "Direct", "OBD",
-                                 "EMUL", "..Debug"}));
+    EXPECT_EQ(tabs, (QStringList{"Device", "Recorder", "Diagnostics", "Configuration", "Calibration",
+                                 "Direct", "OBD", "EMUL", "..Debug"}));
     EXPECT_FALSE(debugTabVisible);
     EXPECT_TRUE(timerRunsAtShow);
     EXPECT_TRUE(timerRunsLater);
@@ -203,7 +241,8 @@ TEST(Startup, AnExceptionNeverCrossesTheEventLoopAndTheNextCreationGoesOn) {
     QStringList shown;
     TOrvexApplication::OnShowException = [&](const QString& Text) { shown << Text; };
     QObject target;
-    QTimer::singleShot(0, &target, [] { throw EProgrammingError(QStringLiteral("Main form already exists")); });
+    QTimer::singleShot(0, &target,
+                       [] { throw EProgrammingError(QStringLiteral("Main form already exists")); });
     QTimer::singleShot(20, &target, [] { QCoreApplication::quit(); });
     QCoreApplication::exec();
     EXPECT_EQ(shown, QStringList{QStringLiteral("$$$$  Main form already exists")});

@@ -55,20 +55,69 @@ public:
 };
 
 // What a locked controller hides, whatever its hardware offers (the lock-dependent actions).
-const char* const KLockDependent[] = {
-    "ActQuickAutoSetup", "ActQuickDiagnosticOtherTests", "ActQuickConfigBasic", "ActQuickModel", "ActUpdate",
-    "ActPopupUpdate", "ActGoToBootloader", "ActSaveSettings", "ActLoadSettings", "ActReadings", "ActReadingsSmall",
-    "ActDlgRecorderSmall", "ActDiagnosticClearErrors", "ActDlgErrorsActions", "ActDiagnosticOtherTests",
-    "ActDlgCleanGasInj", "ActDiagnosticInjectorsTest", "ActConfigDriverPanel", "ActConfigBasic", "ActDlgBreaker",
-    "ActDlgConfigBanks", "ActConfigSwitching", "ActConfigAdvanced", "ActAutoSetup", "ActDlgCarInfo", "ActModel",
-    "ActSetModel", "ActMap", "ActCorrsMap", "ActGasCorrsMap", "ActAddingPetrol", "ActLinearCorrs",
-    "ActLinearCorrPsys", "ActLinearCorrPcol", "ActLinearCorrRpm", "ActLinearCorrTgas", "ActLinearCorrTred",
-    "ActLinearCorrTeng", "ActLinearCorrUniver1", "ActLinearCorrUniver2", "ActMosaAdaptation", "ActDIStrategies",
-    "ActDIEmulation", "ActDIConfig", "ActDIAngle", "ActDIOscilloscope", "ActStartOscilloscope",
-    "ActDlgSubstractValDI", "ActOBDConfig", "ActOBDLiveData", "ActOBDAutoClear", "ActOsaAdaptation",
-    "ActEmulControl", "ActDlgEmulManualMode", "ActEmulFuncInOut1", "ActEmulFuncInOut2", "ActDlgRecorder",
-    "ActConfigInjectors", "ActConfigExtended", "ActLinearCorrPsysInt", "ActDebugTarvo", "ActDIExtended",
-    "ActDebugObd"};
+const char* const KLockDependent[] = {"ActQuickAutoSetup",
+                                      "ActQuickDiagnosticOtherTests",
+                                      "ActQuickConfigBasic",
+                                      "ActQuickModel",
+                                      "ActUpdate",
+                                      "ActPopupUpdate",
+                                      "ActGoToBootloader",
+                                      "ActSaveSettings",
+                                      "ActLoadSettings",
+                                      "ActReadings",
+                                      "ActReadingsSmall",
+                                      "ActDlgRecorderSmall",
+                                      "ActDiagnosticClearErrors",
+                                      "ActDlgErrorsActions",
+                                      "ActDiagnosticOtherTests",
+                                      "ActDlgCleanGasInj",
+                                      "ActDiagnosticInjectorsTest",
+                                      "ActConfigDriverPanel",
+                                      "ActConfigBasic",
+                                      "ActDlgBreaker",
+                                      "ActDlgConfigBanks",
+                                      "ActConfigSwitching",
+                                      "ActConfigAdvanced",
+                                      "ActAutoSetup",
+                                      "ActDlgCarInfo",
+                                      "ActModel",
+                                      "ActSetModel",
+                                      "ActMap",
+                                      "ActCorrsMap",
+                                      "ActGasCorrsMap",
+                                      "ActAddingPetrol",
+                                      "ActLinearCorrs",
+                                      "ActLinearCorrPsys",
+                                      "ActLinearCorrPcol",
+                                      "ActLinearCorrRpm",
+                                      "ActLinearCorrTgas",
+                                      "ActLinearCorrTred",
+                                      "ActLinearCorrTeng",
+                                      "ActLinearCorrUniver1",
+                                      "ActLinearCorrUniver2",
+                                      "ActMosaAdaptation",
+                                      "ActDIStrategies",
+                                      "ActDIEmulation",
+                                      "ActDIConfig",
+                                      "ActDIAngle",
+                                      "ActDIOscilloscope",
+                                      "ActStartOscilloscope",
+                                      "ActDlgSubstractValDI",
+                                      "ActOBDConfig",
+                                      "ActOBDLiveData",
+                                      "ActOBDAutoClear",
+                                      "ActOsaAdaptation",
+                                      "ActEmulControl",
+                                      "ActDlgEmulManualMode",
+                                      "ActEmulFuncInOut1",
+                                      "ActEmulFuncInOut2",
+                                      "ActDlgRecorder",
+                                      "ActConfigInjectors",
+                                      "ActConfigExtended",
+                                      "ActLinearCorrPsysInt",
+                                      "ActDebugTarvo",
+                                      "ActDIExtended",
+                                      "ActDebugObd"};
 
 const char* const KViewModes[] = {"ActViewModeDirect",     "ActViewModeVorda",      "ActViewModeTovel4cyl",
                                   "ActViewModeBrantEco",   "ActViewModeBrantBasic", "ActViewModeBrantObd",
@@ -82,8 +131,8 @@ struct VclHardware : ::testing::Test {
         Rig.Common.InitGnuGetText(QStringLiteral("Darudedo"), QStringLiteral("en"), nullptr);
         pager = new TAdvToolBarPager(&host);
         pager->resize(800, 105);
-        for (const char* caption :
-             {"Device", "Recorder", "Diagnostics", "Configuration", "Calibration", "Direct", "OBD", "EMUL", "..Debug"}) {
+        for (const char* caption : {"Device", "Recorder", "Diagnostics", "Configuration", "Calibration",
+                                    "Direct", "OBD", "EMUL", "..Debug"}) {
             pager->AddPage(QString::fromLatin1(caption));
         }
         notebook = new TRWNotebook(&host);
@@ -92,17 +141,19 @@ struct VclHardware : ::testing::Test {
         Actions.setObjectName(QStringLiteral("ActionManagerMain"));
         const TAction::TExecuteEvent none = [](QObject*) {};
         // The pages' own actions and the lock actions have handlers here; the unlock is counted.
-        BuildActionCatalogue(&Actions, {{QStringLiteral("ActStatusExecute"), none},
-                                        {QStringLiteral("ActConfigBasicExecute"), none},
-                                        {QStringLiteral("ActLockDeviceExecute"), none},
-                                        {QStringLiteral("ActUnlockDeviceExecute"), [this](QObject*) { ++Unlocks; }},
-                                        {QString::fromLatin1(ActDummyExecute), none}});
+        BuildActionCatalogue(&Actions,
+                             {{QStringLiteral("ActStatusExecute"), none},
+                              {QStringLiteral("ActConfigBasicExecute"), none},
+                              {QStringLiteral("ActLockDeviceExecute"), none},
+                              {QStringLiteral("ActUnlockDeviceExecute"), [this](QObject*) { ++Unlocks; }},
+                              {QString::fromLatin1(ActDummyExecute), none}});
         TAdvToolBar* bar = pager->Pages(3)->AddToolBar(QStringLiteral("Configuration"));
         auto* button = new TAdvGlowButton;
         button->SetAction(Action("ActConfigBasic"));
         bar->AddControl(button);
         switcher->SetActionList(&Actions);
-        Ctl = std::make_unique<TOrvexControllerVcl>(Rig.Manager.get(), &Rig.Logic, nullptr, nullptr, &Config, nullptr);
+        Ctl = std::make_unique<TOrvexControllerVcl>(Rig.Manager.get(), &Rig.Logic, nullptr, nullptr, &Config,
+                                                    nullptr);
         Ctl->AttachActionList(&Actions);
         Ctl->InstallViewModeHandlers();
     }
@@ -162,7 +213,8 @@ struct VclHardware : ::testing::Test {
     int Unlocks = 0;
 };
 
-TEST_F(VclHardware, ConnectingToALockedControllerHidesLockDependentActionsClosesDialogsAndShowsTheStatusPage) {
+TEST_F(VclHardware,
+       ConnectingToALockedControllerHidesLockDependentActionsClosesDialogsAndShowsTheStatusPage) {
     TPage* status = Page("PageStatus");
     TPage* basic = Page("PageConfigBasic");
     switcher->ChangeView(QStringLiteral("PageConfigBasic"), Action("ActConfigBasic"), true);
@@ -189,8 +241,9 @@ TEST_F(VclHardware, ConnectingToALockedControllerHidesLockDependentActionsCloses
     EXPECT_GE(basic->HardwareUpdates, 1);
     // The unlock is offered; refused here.
     ASSERT_EQ(Rig.Platform.MessageBoxes.size(), 1u);
-    EXPECT_EQ(Rig.Platform.MessageBoxes[0].Msg,
-              QStringLiteral("Connected to a locked device.\r\n\r\nWould you like to unlock the device now?"));
+    EXPECT_EQ(
+        Rig.Platform.MessageBoxes[0].Msg,
+        QStringLiteral("Connected to a locked device.\r\n\r\nWould you like to unlock the device now?"));
     EXPECT_EQ(Unlocks, 0);
     // While connected, only the controller's own view mode may be chosen.
     EXPECT_EQ(CheckedViewModes(), QStringList{"ActViewModeDirect"});
@@ -201,7 +254,8 @@ TEST_F(VclHardware, ConnectingToALockedControllerHidesLockDependentActionsCloses
     ReportLock(false);
     Rig.Logic.SetRefreshHardwareLockRequired(true);
     Ctl->TimerMainTimer();
-    for (const char* name : {"ActConfigBasic", "ActDIStrategies", "ActOBDConfig", "ActEmulControl", "ActLoadSettings"}) {
+    for (const char* name :
+         {"ActConfigBasic", "ActDIStrategies", "ActOBDConfig", "ActEmulControl", "ActLoadSettings"}) {
         EXPECT_TRUE(Action(name)->isVisible()) << name;
     }
     EXPECT_TRUE(Action("ActLockDevice")->isEnabled());
@@ -224,9 +278,11 @@ TEST_F(VclHardware, WithoutAStatusPageALockedConnectionShowsNoMessageAboutPages)
 }
 
 TEST_F(VclHardware, TheStoredViewModeIsTheOneTheProgramStartsIn) {
-    const std::vector<std::pair<int, const char*>> table = {
-        {4, "ActViewModeBrantEco"}, {7, "ActViewModeBrantExpert"}, {2, "ActViewModeVorda"},
-        {8, "ActViewModeDirect"},   {0, "ActViewModeDirect"}};
+    const std::vector<std::pair<int, const char*>> table = {{4, "ActViewModeBrantEco"},
+                                                            {7, "ActViewModeBrantExpert"},
+                                                            {2, "ActViewModeVorda"},
+                                                            {8, "ActViewModeDirect"},
+                                                            {0, "ActViewModeDirect"}};
     for (const auto& [stored, action] : table) {
         Config.Settings()->StoreViewMode(stored);
         Ctl->SetViewModeFromIniFile();

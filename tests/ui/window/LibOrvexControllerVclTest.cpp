@@ -15,6 +15,7 @@
 #include "Lib.Updater.h"
 #include "RActions.h"
 
+#include <gtest/gtest.h>
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
@@ -22,7 +23,6 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QWidget>
-#include <gtest/gtest.h>
 
 namespace {
 
@@ -90,8 +90,8 @@ struct ControllerVcl : ::testing::Test {
     // both trouble-code lists.
     void Make() {
         Finder = std::make_unique<TPortFinder>(Rig.Manager.get());
-        auto ctl = std::make_unique<TInstalledControllerVcl>(Rig.Manager.get(), &Rig.Logic, &Binder, Finder.get(),
-                                                             &Config, &Queue);
+        auto ctl = std::make_unique<TInstalledControllerVcl>(Rig.Manager.get(), &Rig.Logic, &Binder,
+                                                             Finder.get(), &Config, &Queue);
         ctl->Locale = Install.filePath("locale");
         ctl->Resources = Install.filePath("Resource");
         Ctl = std::move(ctl);
@@ -165,10 +165,10 @@ TEST_F(ControllerVcl, TheOffLineMarkFollowsTheStateAndTheActionsRunTheController
 TEST_F(ControllerVcl, ClosingAsksTheQuestionsInTheirOrder) {
     struct Case {
         const char* What;
-        bool Data;             // plausible application data held OFF-LINE
-        int Answer;            // the user's answer to every question
-        bool SaveSucceeds;     // the settings file is written
-        QStringList Asked;     // the questions, in order
+        bool Data;          // plausible application data held OFF-LINE
+        int Answer;         // the user's answer to every question
+        bool SaveSucceeds;  // the settings file is written
+        QStringList Asked;  // the questions, in order
         bool Closes;
     };
     const QString save = "Do you want to save settings to file?";
@@ -312,7 +312,8 @@ TEST_F(ControllerVcl, ThePortActionsFollowTheListedPorts) {
     Rig.Manager->ComPortChangePort(QStringLiteral("/dev/ttyUSB77"), false);
     Ctl->FDevicesChanged = true;
     Queue.DispatchNow();
-    EXPECT_TRUE(Act("ActGasEcuPort")->Caption().endsWith("(?)")) << Act("ActGasEcuPort")->Caption().toStdString();
+    EXPECT_TRUE(Act("ActGasEcuPort")->Caption().endsWith("(?)"))
+        << Act("ActGasEcuPort")->Caption().toStdString();
     EXPECT_TRUE(Act("ActGasEcuOffline")->isEnabled());
     EXPECT_FALSE(Ctl->FDevicesChanged);
 
@@ -351,7 +352,9 @@ TEST_F(ControllerVcl, TheQuestionBeforeAFirmwareUpdateSavesTheSettingsFirst) {
         bool SaveWorks;
         int Result;
         int Saves;
-    } cases[] = {{mrYes, true, mrYes, 1}, {mrYes, false, mrCancel, 1}, {mrNo, true, mrNo, 0},
+    } cases[] = {{mrYes, true, mrYes, 1},
+                 {mrYes, false, mrCancel, 1},
+                 {mrNo, true, mrNo, 0},
                  {mrCancel, true, mrCancel, 0}};
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Answer * 10 + c.SaveWorks);
@@ -379,8 +382,9 @@ TEST_F(ControllerVcl, TheBootLoaderQuestionIsAskedOnceAndItsAnswersAreCarriedOut
     update->SetOnExecute([&](QObject*) { ++updates; });
     update->setProperty("PendingHandler", false);
     update->setEnabled(true);
-    const QString tail = "\r\n\r\nYES - show update firmware page\r\nNO - reset device\r\n"
-                         "CANCEL - switch to OFF-LINE mode";
+    const QString tail =
+        "\r\n\r\nYES - show update firmware page\r\nNO - reset device\r\n"
+        "CANCEL - switch to OFF-LINE mode";
 
     // Without the warning flag, or outside boot-loader mode, nothing is asked.
     Ctl->ShowBootloaderWarningIfPresent(true);
@@ -397,7 +401,8 @@ TEST_F(ControllerVcl, TheBootLoaderQuestionIsAskedOnceAndItsAnswersAreCarriedOut
     Ctl->ShowBootloaderWarningIfPresent(true);
     ASSERT_EQ(Rig.Platform.MessageBoxes.size(), 2u);
     const QString text = Rig.Platform.MessageBoxes.back().Msg;
-    EXPECT_TRUE(text.startsWith("Firmware updater mode. Do you want to update the Gas ECU?\r\n")) << text.toStdString();
+    EXPECT_TRUE(text.startsWith("Firmware updater mode. Do you want to update the Gas ECU?\r\n"))
+        << text.toStdString();
     EXPECT_TRUE(text.endsWith(tail)) << text.toStdString();
     EXPECT_EQ(updates, 1);
     EXPECT_FALSE(Rig.Manager->SearchBootloaderModeWarning());
@@ -434,18 +439,20 @@ TEST_F(ControllerVcl, TheFtdiSpeedActionsAskChangeAndReconnect) {
     Rig.Platform.MessageBoxResult = mrNo;
     Act("ActFTDISpeedUp")->Execute();
     ASSERT_EQ(Rig.Platform.MessageBoxes.size(), 1u);
-    EXPECT_EQ(Rig.Platform.MessageBoxes[0].Msg,
-              ".Speed up FTDI\r\n\r\n.Selected USB serial port can communicate faster (/dev/ttyUSB3) [16].\r\n"
-              ".Do you want to speed up communication?\r\n\r\n"
-              ".You may be prompted multiple times for perimissions to apply changes.\r\n"
-              ".You must confirm each time, that you allow for them.");
+    EXPECT_EQ(
+        Rig.Platform.MessageBoxes[0].Msg,
+        ".Speed up FTDI\r\n\r\n.Selected USB serial port can communicate faster (/dev/ttyUSB3) [16].\r\n"
+        ".Do you want to speed up communication?\r\n\r\n"
+        ".You may be prompted multiple times for perimissions to apply changes.\r\n"
+        ".You must confirm each time, that you allow for them.");
     EXPECT_TRUE(Rig.Platform.SpeedChanges.isEmpty());
 
     // Yes, and the change fails: the error, the connection untouched.
     Rig.Platform.MessageBoxResult = mrYes;
     Act("ActFTDISpeedUp")->Execute();
     EXPECT_EQ(Rig.Platform.SpeedChanges, QStringList{"up /dev/ttyUSB3"});
-    EXPECT_TRUE(Rig.Platform.MessageBoxes.back().Msg.startsWith(".Could not speed up communication!\r\n\r\n"));
+    EXPECT_TRUE(
+        Rig.Platform.MessageBoxes.back().Msg.startsWith(".Could not speed up communication!\r\n\r\n"));
 
     // Yes and done while OFF-LINE: nothing more.
     Rig.Platform.SpeedChangeSucceeds = true;
@@ -458,8 +465,9 @@ TEST_F(ControllerVcl, TheFtdiSpeedActionsAskChangeAndReconnect) {
     Rig.Platform.CanResetSpeed = true;
     Act("ActFTDIResetDefaultSpeed")->setEnabled(false);
     Act("ActFTDISpeedUp")->Execute();
-    EXPECT_EQ(Rig.Platform.MessageBoxes.back().Msg,
-              ".Sucessfully accelerated communication.\r\n\r\nProgram will automatically connect to device again.");
+    EXPECT_EQ(
+        Rig.Platform.MessageBoxes.back().Msg,
+        ".Sucessfully accelerated communication.\r\n\r\nProgram will automatically connect to device again.");
     EXPECT_FALSE(Act("ActFTDISpeedUp")->isEnabled());
     EXPECT_TRUE(Act("ActFTDIResetDefaultSpeed")->isEnabled());
     EXPECT_TRUE(Act("ActGasEcuOffline")->isChecked());
@@ -512,7 +520,7 @@ TEST_F(ControllerVcl, AnIncompleteInstallationIsListedAndNoEndsTheProgramBeforeT
         QStringList Removed;  // files of the complete installation taken away
         QString Lines;        // the missing items listed, empty: no question
         int Answer;
-        bool Runs;            // the main timer runs, else the application is asked to quit
+        bool Runs;  // the main timer runs, else the application is asked to quit
     };
     const QString fw = "*  Firmware update files\r\n";
     const QString mo = "*  Language translation files\r\n";
@@ -525,8 +533,8 @@ TEST_F(ControllerVcl, AnIncompleteInstallationIsListedAndNoEndsTheProgramBeforeT
         {"codes", {"Resource/OBD-Codes-en.lng"}, codes, mrNo, false},
         {"auto-clear codes", {"Resource/OBD-Codes-AutoClear.lng"}, autoClear, mrYes, true},
         {"all, in order",
-         {"Resource/OBD-Codes-AutoClear.lng", "Resource/OBD-Codes-en.lng", "locale/en/LC_MESSAGES/Darudedo.mo",
-          "Data/fw.sua"},
+         {"Resource/OBD-Codes-AutoClear.lng", "Resource/OBD-Codes-en.lng",
+          "locale/en/LC_MESSAGES/Darudedo.mo", "Data/fw.sua"},
          fw + mo + codes + autoClear,
          mrNo,
          false},

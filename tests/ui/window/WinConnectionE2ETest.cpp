@@ -68,7 +68,9 @@ TEST(ConnectionE2E, StartsOffLineConnectsThroughTheSearchAndKeepsControlsInStep)
         dlg.FOnUpdate = [&](int& Max, int& Step, QString& Port, QString& Name) {
             return controller.OnUpdateSearchDialog(Max, Step, Port, Name);
         };
-        dlg.FOnCheckInitStatus = [&](bool& Init, bool& App) { controller.OnCheckGasEcuInitStatus(Init, App); };
+        dlg.FOnCheckInitStatus = [&](bool& Init, bool& App) {
+            controller.OnCheckGasEcuInitStatus(Init, App);
+        };
         dlg.FOnShow = [&] { controller.SearchDialogShow(); };
         ++dialogsShown;
         dialogResult = dlg.exec();

@@ -31,7 +31,9 @@ struct FormMain : ::testing::Test {
         auto* w = form->findChild<QWidget*>(QLatin1String(Name));
         return w && !w->isHidden();
     }
-    bool TabVisible(const char* Name) const { return form->findChild<TAdvPage*>(QLatin1String(Name))->TabVisible(); }
+    bool TabVisible(const char* Name) const {
+        return form->findChild<TAdvPage*>(QLatin1String(Name))->TabVisible();
+    }
     // Waits until the delayed rescaling has had time to run.
     static void Settle() { QTest::qWait(TFormMainOrvex::DelayedResizeMs * 3); }
 
@@ -58,7 +60,8 @@ TEST_F(FormMain, TheHardwareDecidesWhichTabsAndToolBarsShow) {
     form->OnGetUIFlags = [&] { return flags; };
     flags[uiDeviceUnlocked] = flags[uiDirect] = flags[uiOBD] = flags[uiEmul] = flags[uiAnalogOutput] = true;
     form->UpdateGUIToHardware();
-    for (const char* tab : {"TbPageConfiguration", "TbPageCalibration", "TbPageDirect", "TbPageOBD", "TbPageEmul"}) {
+    for (const char* tab :
+         {"TbPageConfiguration", "TbPageCalibration", "TbPageDirect", "TbPageOBD", "TbPageEmul"}) {
         EXPECT_TRUE(TabVisible(tab)) << tab;
     }
     EXPECT_TRUE(Visible("AdvTbDiagnosticTests"));

@@ -40,7 +40,8 @@ bool HardwareAllows(const TVariableRec* ARec, const TRecorderAvailability& A) {
         return false;
     }
     if (!A.Flag(uiDebugVarsEx)) {
-        if (ARec->Source->Section() == SectionNameToText(snTarvoDebugReadings) && A.DebugExVariables.contains(name)) {
+        if (ARec->Source->Section() == SectionNameToText(snTarvoDebugReadings) &&
+            A.DebugExVariables.contains(name)) {
             return false;
         }
         if (NameIn(name, {"RealDebug8bBits3", "RealDebug8bBits4"})) {
@@ -58,22 +59,24 @@ bool HardwareAllows(const TVariableRec* ARec, const TRecorderAvailability& A) {
         return false;
     }
     if (!A.Flag(uiAnalogOutput) &&
-        (NameIn(name, {"RealInOutRelayPin1", "RealInOutRelayPin2", "EmulRealDeltaOut1", "EmulXgateATDForAnOut1",
-                       "EmulXgateATDForAnOut2"}) ||
+        (NameIn(name, {"RealInOutRelayPin1", "RealInOutRelayPin2", "EmulRealDeltaOut1",
+                       "EmulXgateATDForAnOut1", "EmulXgateATDForAnOut2"}) ||
          A.AnalogOutputVariables.contains(name))) {
         return false;
     }
     if (A.Flag(uiDirect)) {
-        return !NameIn(name, {"RealEmergencyStart", "RealActualMapAdaptCorrVal", "RealDriveGasInjFromRpm",
-                              "PetrolMergeModeInProgress", "RealAddingPetrolOnGasActiveMPI", "LocalAddingPetrolValMPI",
-                              "RealWasIgnoredMicroInjMPI", "RealDetectedMicroInjMPI", "RealEzpRefBitsInfoToSoft"});
+        return !NameIn(
+            name, {"RealEmergencyStart", "RealActualMapAdaptCorrVal", "RealDriveGasInjFromRpm",
+                   "PetrolMergeModeInProgress", "RealAddingPetrolOnGasActiveMPI", "LocalAddingPetrolValMPI",
+                   "RealWasIgnoredMicroInjMPI", "RealDetectedMicroInjMPI", "RealEzpRefBitsInfoToSoft"});
     }
-    return !NameIn(name, {"RealTempCurrSrc1423", "RealTempCurrSrc5867", "RealHighCurrSrcTempModeInProg",
-                          "RealActualMapCorrs6Val", "RealActualMapCorrs7Val", "RealActualMapCorrs9Val",
-                          "LocalAddingPetrolValDI", "LocalAddingPetrol6ValDI", "LocalAddingPetrol7ValDI",
-                          "LocalAddingPetrol9ValDI", "EmulRealAnIn3MultPcol", "LocalIsSuspiciousInput1",
-                          "LocalIsSuspiciousOutput1", "LocalIsSuspiciousInput3", "RealEzpRefBitsInfoToSoft",
-                          "EmulAllowSwitchToPetrolEZP", "EmulSwitchingToPetrolEZP", "EmulLowRpmDisableActive"});
+    return !NameIn(name,
+                   {"RealTempCurrSrc1423", "RealTempCurrSrc5867", "RealHighCurrSrcTempModeInProg",
+                    "RealActualMapCorrs6Val", "RealActualMapCorrs7Val", "RealActualMapCorrs9Val",
+                    "LocalAddingPetrolValDI", "LocalAddingPetrol6ValDI", "LocalAddingPetrol7ValDI",
+                    "LocalAddingPetrol9ValDI", "EmulRealAnIn3MultPcol", "LocalIsSuspiciousInput1",
+                    "LocalIsSuspiciousOutput1", "LocalIsSuspiciousInput3", "RealEzpRefBitsInfoToSoft",
+                    "EmulAllowSwitchToPetrolEZP", "EmulSwitchingToPetrolEZP", "EmulLowRpmDisableActive"});
 }
 
 // The direct sub-menu of Parent captioned Caption (exactly); nullptr when there is none.
@@ -116,7 +119,8 @@ void TranslateMarked(QMenu* Menu) {
     }
 }
 
-QAction* CommandItem(QMenu* Menu, const char* Name, const char* Caption, int Tag, const TRecorderMenuClick& OnClick) {
+QAction* CommandItem(QMenu* Menu, const char* Name, const char* Caption, int Tag,
+                     const TRecorderMenuClick& OnClick) {
     QAction* item = TCommonUi::CreateMenuItem(Menu, Translate(Caption), Tag, nullptr);
     item->setObjectName(QString::fromLatin1(Name));
     item->setEnabled(Tag != 0);
@@ -129,7 +133,8 @@ QAction* CommandItem(QMenu* Menu, const char* Name, const char* Caption, int Tag
 }  // namespace
 
 TRecorderAvailability RecorderAvailability(const TUIFlags& UIFlags, const TBaseModuleList& Modules,
-                                           const TDevStateTarvo* TarvoUIState, const TVariables& EmulOutputs) {
+                                           const TDevStateTarvo* TarvoUIState,
+                                           const TVariables& EmulOutputs) {
     TRecorderAvailability a;
     a.UIFlags = UIFlags;
     for (TBaseModule* module : Modules) {
@@ -174,10 +179,11 @@ bool IsRecorderVariableAvailable(const TVariableRec* ARec, const TRecorderAvaila
 
 void BuildRecorderChannelMenu(QMenu* AMenu, TVariable* AVariable, const std::function<int()>& ACount,
                               const std::function<TVariableRec*(int Index)>& AGetRec, bool AShowReset,
-                              bool AShowFindAndCheck, bool AShowColors, const TRecorderMenuClick& AOnItemClick,
-                              QAction* AResetAction, const TRecorderMenuClick& AOnFindMin,
-                              const TRecorderMenuClick& AOnFindMax, const TRecorderMenuClick& AOnCheckAll,
-                              const TRecorderMenuClick& AOnUncheckAll, const TRecorderMenuContext& Context) {
+                              bool AShowFindAndCheck, bool AShowColors,
+                              const TRecorderMenuClick& AOnItemClick, QAction* AResetAction,
+                              const TRecorderMenuClick& AOnFindMin, const TRecorderMenuClick& AOnFindMax,
+                              const TRecorderMenuClick& AOnCheckAll, const TRecorderMenuClick& AOnUncheckAll,
+                              const TRecorderMenuContext& Context) {
     // Every build starts afresh; the submenus are the menu's children and go with their items.
     AMenu->clear();
     for (QMenu* sub : AMenu->findChildren<QMenu*>(Qt::FindDirectChildrenOnly)) {
@@ -214,21 +220,23 @@ void BuildRecorderChannelMenu(QMenu* AMenu, TVariable* AVariable, const std::fun
             target = AMenu;
         }
         const bool checked = channel >= 0 && rec->Source == AVariable;
-        if (target != AMenu && !Context.OBDConnected && Context.Availability.OBDCategories.contains(rec->Category)) {
+        if (target != AMenu && !Context.OBDConnected &&
+            Context.Availability.OBDCategories.contains(rec->Category)) {
             // One disabled placeholder instead of the OBD variables.
             if (checked) {
                 TCommonUi::SetMenuItemChecked(target->menuAction(), true);
             }
             if (target->actions().isEmpty()) {
                 QAction* placeholder = TCommonUi::CreateMenuItem(
-                    target, QStringLiteral("(") + Translate("No connection with OBD") + QStringLiteral(")"), 0,
-                    nullptr);
+                    target, QStringLiteral("(") + Translate("No connection with OBD") + QStringLiteral(")"),
+                    0, nullptr);
                 placeholder->setEnabled(false);
             }
             continue;
         }
-        QAction* item = TCommonUi::CreateMenuItem(target, Context.VarDesc ? Context.VarDesc(rec) : rec->Source->Name(),
-                                                  i + 1, nullptr, checked ? KCheckedGroup : 0);
+        QAction* item =
+            TCommonUi::CreateMenuItem(target, Context.VarDesc ? Context.VarDesc(rec) : rec->Source->Name(),
+                                      i + 1, nullptr, checked ? KCheckedGroup : 0);
         item->setObjectName(QStringLiteral("MnIChannel_Rec%1").arg(i));
         if (AOnItemClick) {
             QObject::connect(item, &QAction::triggered, item, [AOnItemClick, item] { AOnItemClick(item); });
@@ -254,7 +262,8 @@ void BuildRecorderChannelMenu(QMenu* AMenu, TVariable* AVariable, const std::fun
         CommandItem(AMenu, "MnIChannelsFindMax", "Find MAX", checkedTag, AOnFindMax);
         CommandItem(AMenu, "MnIChannelsFindMin", "Find MIN", checkedTag, AOnFindMin);
         TCommonUi::CreateMenuItemSeparator(AMenu);
-        CommandItem(AMenu, "MnIChannelsSelectAll", "Check all", checkedTag, AOnCheckAll)->setProperty("ImageIndex", 124);
+        CommandItem(AMenu, "MnIChannelsSelectAll", "Check all", checkedTag, AOnCheckAll)
+            ->setProperty("ImageIndex", 124);
         CommandItem(AMenu, "MnIChannelsUnselectAll", "Uncheck all", checkedTag, AOnUncheckAll)
             ->setProperty("ImageIndex", 125);
     }

@@ -68,7 +68,8 @@ using TRecorderMenuClick = std::function<void(QAction* Item)>;
 // candidate index + 1; the find and check commands carry the checked item's tag.
 void BuildRecorderChannelMenu(QMenu* AMenu, TVariable* AVariable, const std::function<int()>& ACount,
                               const std::function<TVariableRec*(int Index)>& AGetRec, bool AShowReset,
-                              bool AShowFindAndCheck, bool AShowColors, const TRecorderMenuClick& AOnItemClick,
-                              QAction* AResetAction, const TRecorderMenuClick& AOnFindMin,
-                              const TRecorderMenuClick& AOnFindMax, const TRecorderMenuClick& AOnCheckAll,
-                              const TRecorderMenuClick& AOnUncheckAll, const TRecorderMenuContext& Context);
+                              bool AShowFindAndCheck, bool AShowColors,
+                              const TRecorderMenuClick& AOnItemClick, QAction* AResetAction,
+                              const TRecorderMenuClick& AOnFindMin, const TRecorderMenuClick& AOnFindMax,
+                              const TRecorderMenuClick& AOnCheckAll, const TRecorderMenuClick& AOnUncheckAll,
+                              const TRecorderMenuContext& Context);

@@ -68,10 +68,12 @@ TEST(DIData, PayloadSizesByModuleVersion) {
     TModuleDI* di = rig.Module;
     using TSizes = std::array<int, 7>;
     auto read = [](TReadCommand* Command, std::uint8_t Version) {
-        return Command->GetMinimumAnswerLength(Version) - 5 - static_cast<int>(Command->ConstBeforeParameters().size());
+        return Command->GetMinimumAnswerLength(Version) - 5 -
+               static_cast<int>(Command->ConstBeforeParameters().size());
     };
     auto write = [](TWriteCommand* Command, std::uint8_t Version) {
-        return Command->GetCommandLength(Version) - 5 - static_cast<int>(Command->ConstBeforeParameters().size());
+        return Command->GetCommandLength(Version) - 5 -
+               static_cast<int>(Command->ConstBeforeParameters().size());
     };
     const struct {
         const char* Name;
@@ -79,22 +81,54 @@ TEST(DIData, PayloadSizesByModuleVersion) {
         TSizes Expected;
     } rows[] = {
         {"session", [&](auto v) { return read(di->FGetSession, v); }, {1, 1, 1, 1, 1, 1, 1}},
-        {"readings 1..4", [&](auto v) { return read(di->FGetReadings4cyl, v); }, {95, 95, 95, 135, 138, 138, 141}},
-        {"readings 5..8", [&](auto v) { return read(di->FGetReadings8cyl, v); }, {64, 64, 64, 96, 96, 96, 96}},
-        {"config read", [&](auto v) { return read(di->FReadWriteConfig->ReadCommand(), v); }, {52, 52, 52, 63, 68, 68, 80}},
-        {"config write", [&](auto v) { return write(di->FReadWriteConfig->WriteCommand(), v); }, {52, 52, 52, 63, 68, 68, 80}},
-        {"engine selected", [&](auto v) { return read(di->FReadWriteEngine[0]->ReadCommand(), v); }, {19, 19, 19, 19, 19, 19, 29}},
-        {"engine custom write", [&](auto v) { return write(di->FReadWriteEngine[1]->WriteCommand(), v); }, {19, 19, 19, 19, 19, 19, 29}},
-        {"start injector current", [&](auto v) { return write(di->FWriteDoAction_StartOscilloscope_InjCurr, v); }, {10, 10, 10, 10, 10, 10, 10}},
-        {"start custom", [&](auto v) { return write(di->FWriteDoAction_StartOscilloscope_Custom, v); }, {10, 10, 10, 10, 10, 10, 10}},
-        {"start analog 4", [&](auto v) { return write(di->FWriteDoAction_StartOscilloscope_Analog4, v); }, {1, 1, 1, 1, 1, 10, 10}},
-        {"oscilloscope parameters", [&](auto v) { return read(di->FGetDoAction_GetOscilloscopeParams, v); }, {18, 18, 18, 18, 18, 18, 18}},
-        {"model times", [&](auto v) { return read(di->FGetDoAction_TimeModel, v); }, {16, 16, 16, 16, 16, 16, 16}},
-        {"gas-injector times", [&](auto v) { return read(di->FGetDoAction_TimeInjectorGas, v); }, {16, 16, 16, 16, 16, 16, 16}},
-        {"predefined id", [&](auto v) { return read(di->FReadWriteDoAction_PredefinedSettingsId->ReadCommand(), v); }, {2, 2, 2, 2, 2, 2, 2}},
-        {"readings errors", [&](auto v) { return read(di->FGetDoAction_ReadingsErrorsDI, v); }, {6, 6, 6, 6, 6, 6, 6}},
-        {"second gas 5..8", [&](auto v) { return read(di->FGetDoAction_SecondGasInjTimes8cyl, v); }, {0, 0, 0, 0, 0, 0, 24}},
-        {"buffer block", [&](auto v) { return read(di->FGetOscilloscopeCh2DataCommands[3], v); }, {128, 128, 128, 128, 128, 128, 128}},
+        {"readings 1..4",
+         [&](auto v) { return read(di->FGetReadings4cyl, v); },
+         {95, 95, 95, 135, 138, 138, 141}},
+        {"readings 5..8",
+         [&](auto v) { return read(di->FGetReadings8cyl, v); },
+         {64, 64, 64, 96, 96, 96, 96}},
+        {"config read",
+         [&](auto v) { return read(di->FReadWriteConfig->ReadCommand(), v); },
+         {52, 52, 52, 63, 68, 68, 80}},
+        {"config write",
+         [&](auto v) { return write(di->FReadWriteConfig->WriteCommand(), v); },
+         {52, 52, 52, 63, 68, 68, 80}},
+        {"engine selected",
+         [&](auto v) { return read(di->FReadWriteEngine[0]->ReadCommand(), v); },
+         {19, 19, 19, 19, 19, 19, 29}},
+        {"engine custom write",
+         [&](auto v) { return write(di->FReadWriteEngine[1]->WriteCommand(), v); },
+         {19, 19, 19, 19, 19, 19, 29}},
+        {"start injector current",
+         [&](auto v) { return write(di->FWriteDoAction_StartOscilloscope_InjCurr, v); },
+         {10, 10, 10, 10, 10, 10, 10}},
+        {"start custom",
+         [&](auto v) { return write(di->FWriteDoAction_StartOscilloscope_Custom, v); },
+         {10, 10, 10, 10, 10, 10, 10}},
+        {"start analog 4",
+         [&](auto v) { return write(di->FWriteDoAction_StartOscilloscope_Analog4, v); },
+         {1, 1, 1, 1, 1, 10, 10}},
+        {"oscilloscope parameters",
+         [&](auto v) { return read(di->FGetDoAction_GetOscilloscopeParams, v); },
+         {18, 18, 18, 18, 18, 18, 18}},
+        {"model times",
+         [&](auto v) { return read(di->FGetDoAction_TimeModel, v); },
+         {16, 16, 16, 16, 16, 16, 16}},
+        {"gas-injector times",
+         [&](auto v) { return read(di->FGetDoAction_TimeInjectorGas, v); },
+         {16, 16, 16, 16, 16, 16, 16}},
+        {"predefined id",
+         [&](auto v) { return read(di->FReadWriteDoAction_PredefinedSettingsId->ReadCommand(), v); },
+         {2, 2, 2, 2, 2, 2, 2}},
+        {"readings errors",
+         [&](auto v) { return read(di->FGetDoAction_ReadingsErrorsDI, v); },
+         {6, 6, 6, 6, 6, 6, 6}},
+        {"second gas 5..8",
+         [&](auto v) { return read(di->FGetDoAction_SecondGasInjTimes8cyl, v); },
+         {0, 0, 0, 0, 0, 0, 24}},
+        {"buffer block",
+         [&](auto v) { return read(di->FGetOscilloscopeCh2DataCommands[3], v); },
+         {128, 128, 128, 128, 128, 128, 128}},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.Name);
@@ -111,12 +145,12 @@ TEST(DIData, PayloadSizesByModuleVersion) {
 TEST(DIData, ConfigurationValuesAndTextsFromTheFrame) {
     TDiRig rig(7);
     TSimBytes config(80, 0);
-    config[1] = 75;                  // engine type beyond the known ones
-    config[24] = 36;                 // gas-delay RPM 1: 36 x 25
-    config[28] = 0x00, config[29] = 180;  // gas-delay angle 1
-    config[38] = 39;                 // minimal petrol time: 39 / 0.195 us
-    config[42] = 64;                 // pressure of dose point 1: 64 x 5 / 256 V
-    config[58] = 7;                  // user emulation delay, 10 us steps
+    config[1] = 75;                        // engine type beyond the known ones
+    config[24] = 36;                       // gas-delay RPM 1: 36 x 25
+    config[28] = 0x00, config[29] = 180;   // gas-delay angle 1
+    config[38] = 39;                       // minimal petrol time: 39 / 0.195 us
+    config[42] = 64;                       // pressure of dose point 1: 64 x 5 / 256 V
+    config[58] = 7;                        // user emulation delay, 10 us steps
     config[61] = 0x03, config[62] = 0x84;  // AC-Delco input: 900 mV
     config[78] = 0x00, config[79] = 49;    // second-injection threshold: 49 ticks of 1/195 ms
     rig.Link.Sim.SetSection(132, config);
@@ -135,7 +169,6 @@ TEST(DIData, ConfigurationValuesAndTextsFromTheFrame) {
     EXPECT_DOUBLE_EQ(ui->FDISecondGasInjThreshold->DoubleValue(), 0.25);
     ui->FDIEngineType->SetIntValue(ENGINE_configurable);
     EXPECT_EQ(ui->FDIEngineType->Formatted(), "Customized - configurable emulation");
-
 }
 
 TEST(DIData, DefaultsAFreshStateSends) {
@@ -146,7 +179,7 @@ TEST(DIData, DefaultsAFreshStateSends) {
     EXPECT_EQ(dev->FDIEngineType->IntValue(), ENGINE_standard);
     EXPECT_EQ(dev->FDIConfigAutoRetACDelcoInput1->RawData(), (TRawData{0x03, 0x84}));
     EXPECT_EQ(dev->FDIPetrolDoseCoeffPoints[2]->FPressure->RawData(), TRawData{64});  // 1.245 V
-    EXPECT_EQ(dev->FDISecondGasInjThreshold->RawData(), (TRawData{0x00, 49}));  // 0.25 ms
+    EXPECT_EQ(dev->FDISecondGasInjThreshold->RawData(), (TRawData{0x00, 49}));        // 0.25 ms
     EXPECT_EQ(dev->FDIConfigPetrolAddSwitchGasBase->IntValue(), 255);
     EXPECT_EQ(dev->FOscOptions[otcLocalCustom]->FDIOscXOffset->IntValue(), 256);
     EXPECT_EQ(dev->FDIOscTriggerChannel->IntValue(), 2);
@@ -242,13 +275,19 @@ TEST(DIData, ChannelTypes) {
         int Type;
         const char* Name;
         double Max, Factor;
-    } rows[] = {{0, "Injector current", 20, 0.079}, {1, "Injector voltage", 105, 0.41},
-                {2, "Analog input 5", 20, 0.079},   {3, "Analog input 1", 5, 0.0195},
-                {6, "Analog input 4", 5, 0.0195},   {7, "", 20, 0.079}, {255, "", 20, 0.079}};
+    } rows[] = {{0, "Injector current", 20, 0.079},
+                {1, "Injector voltage", 105, 0.41},
+                {2, "Analog input 5", 20, 0.079},
+                {3, "Analog input 1", 5, 0.0195},
+                {6, "Analog input 4", 5, 0.0195},
+                {7, "", 20, 0.079},
+                {255, "", 20, 0.079}};
     for (const auto& r : rows) {
         EXPECT_STREQ(DIOscChannelType(r.Type).Name, r.Name) << r.Type;
-        EXPECT_DOUBLE_EQ(TDevStateDI::GetMaxValueForChannel(static_cast<std::uint8_t>(r.Type)), r.Max) << r.Type;
-        EXPECT_DOUBLE_EQ(TDevStateDI::GetFactorForChannel(static_cast<std::uint8_t>(r.Type)), r.Factor) << r.Type;
+        EXPECT_DOUBLE_EQ(TDevStateDI::GetMaxValueForChannel(static_cast<std::uint8_t>(r.Type)), r.Max)
+            << r.Type;
+        EXPECT_DOUBLE_EQ(TDevStateDI::GetFactorForChannel(static_cast<std::uint8_t>(r.Type)), r.Factor)
+            << r.Type;
     }
 }
 

@@ -62,10 +62,12 @@ TEST(DIEngineTypes, PresetOfEveryType) {
     for (int t = 4; t <= 11; ++t) {
         rows[t] = {false, {1}, EMU_Out1_UNKNOWN, true, 0, false, unk2, {{0, currents[t - 4]}}, false, false};
     }
-    for (int t : {12, 24, 44}) rows[t] = {false, {0, 2}, ezp, false, 0, true, off2, ezpA, false, false};
+    for (int t : {12, 24, 44})
+        rows[t] = {false, {0, 2}, ezp, false, 0, true, off2, ezpA, false, false};
     rows[13] = {false, {0}, ezp, false, 10, false, off2, ezpA, false, false};
     rows[56] = {false, {0}, ezp, false, 20, false, off2, ezpA, false, false};
-    for (int t : {14, 23, 26, 34, 39, 40}) rows[t] = {false, {0}, ezp, false, 5, false, off2, ezpB, false, false};
+    for (int t : {14, 23, 26, 34, 39, 40})
+        rows[t] = {false, {0}, ezp, false, 5, false, off2, ezpB, false, false};
     rows[59] = {false, {0}, ezp, false, 15, false, off2, ezpB, false, false};
     rows[15] = {true, {0}, ezp, false, 5, false, off2, KStandard, false, false};
     rows[16] = {false, {0}, ezp, false, 0, false, off2, ezpB, false, false};
@@ -81,7 +83,8 @@ TEST(DIEngineTypes, PresetOfEveryType) {
     rows[27] = {false, {8, 6}, ecw, false, 0, false, off2, {{70, 100}, {5, 51}, {50, 19}}, true, false};
     rows[28] = {false, {}, ecw, false, 0, false, off2, {{3, 0}}, false, false};
     rows[29] = {false, {}, ecw, false, 0, false, off2, {{15, 100}, {5, 0}}, true, false};
-    for (int t : {30, 35}) rows[t] = {false, {3}, obd, false, 0, false, off2, {{8, 75}, {47, 51}, {25, 0}}, false, false};
+    for (int t : {30, 35})
+        rows[t] = {false, {3}, obd, false, 0, false, off2, {{8, 75}, {47, 51}, {25, 0}}, false, false};
     rows[33] = {false, {}, dis, false, 0, false, off2, {{8, 75}, {47, 51}, {25, 0}}, false, false};
     rows[32] = {true, {4, 2}, dis, false, 0, true, EMU_Out2_ECN, KStandard, false, false};
     rows[36] = {false, {}, dis, false, 0, false, off2, {{4, 90}, {26, 51}, {20, 0}}, false, false};
@@ -93,24 +96,31 @@ TEST(DIEngineTypes, PresetOfEveryType) {
     rows[46] = {false, {9}, dis, false, 0, false, off2, {{15, 100}, {5, 0}}, true, false};
     rows[47] = {false, {8, 6, 9}, ecw, false, 0, false, off2, {{9, 100}, {5, 0}}, true, false};
     rows[48] = {false, {8, 6, 9, 5}, ecw, false, 0, false, off2, {{13, 100}, {5, 0}}, true, false};
-    rows[49] = {false, {4, 2, 9, 3}, obd, false, 0, true, EMU_Out2_ECN, {{17, 100}, {5, 51}, {50, 0}}, true, false};
+    rows[49] = {false, {4, 2, 9, 3}, obd, false, 0, true, EMU_Out2_ECN, {{17, 100}, {5, 51}, {50, 0}},
+                true,  false};
     rows[52] = {false, {}, dis, false, 0, false, off2, {{8, 51}, {50, 0}}, false, false};
-    for (int t : {53}) rows[t] = {false, {0, 9}, ezp, false, 95, false, off2, ezpB, false, false};
-    for (int t : {60, 64}) rows[t] = {false, {0, 9}, ezp, false, 50, false, off2, ezpB, false, false};
+    for (int t : {53})
+        rows[t] = {false, {0, 9}, ezp, false, 95, false, off2, ezpB, false, false};
+    for (int t : {60, 64})
+        rows[t] = {false, {0, 9}, ezp, false, 50, false, off2, ezpB, false, false};
     rows[54] = {false, {7}, dis, false, 0, false, off2, {{5, 40}, {50, 13}}, false, false};
     rows[55] = {true, {7}, dis, false, 0, false, off2, KStandard, false, false};
     rows[57] = {false, {0}, ezp, false, 5, false, off2, {{5, 0}}, false, false};
     rows[58] = {false, {0, 10}, ezp, false, 0, false, off2, {{20, 90}, {40, 40}, {30, 0}}, false, false};
     rows[61] = {false, {3}, obd, false, 0, false, off2, {{0, 0}}, false, false};
-    rows[66] = {false, {-2}, EMU_Out1_UNKNOWN, true, 0, false, unk2, {{0, 100}, {5, 51}, {50, 0}}, true, true};
+    rows[66] = {false, {-2}, EMU_Out1_UNKNOWN, true, 0, false, unk2, {{0, 100}, {5, 51}, {50, 0}},
+                true,  true};
     rows[67] = {false, {-2}, EMU_Out1_UNKNOWN, true, 0, false, unk2, {{0, 100}, {5, 0}}, true, true};
-    rows[68] = {false, {-2}, EMU_Out1_UNKNOWN, true, 0, false, unk2, {{0, 100}, {5, 51}, {15, 19}}, true, true};
+    rows[68] = {false, {-2}, EMU_Out1_UNKNOWN, true, 0, false, unk2, {{0, 100}, {5, 51}, {15, 19}},
+                true,  true};
     rows[69] = {false, {}, EMU_Out1_UNKNOWN, true, 0, false, unk2, {{0, 51}, {15, 19}}, false, false};
     rows[70] = {false, {2}, dis, false, 0, true, off2, {{0, 51}, {15, 19}}, false, false};
     rows[71] = {false, {0}, ezp, false, 0, true, off2, {{5, 51}, {15, 19}}, false, false};
     rows[72] = {false, {2, 5}, dis, false, 0, true, off2, {{5, 51}, {15, 19}}, false, false};
-    rows[73] = {false, {}, EMU_Out1_UNKNOWN, true, 0, false, unk2, {{0, 66}, {15, 51}, {50, 0}}, false, false};
-    rows[74] = {false, {-2}, EMU_Out1_UNKNOWN, true, 0, false, unk2, {{0, 100}, {5, 66}, {15, 51}, {50, 0}}, true, true};
+    rows[73] = {false, {},   EMU_Out1_UNKNOWN, true, 0, false, unk2, {{0, 66}, {15, 51}, {50, 0}},
+                false, false};
+    rows[74] = {false, {-2}, EMU_Out1_UNKNOWN, true, 0, false, unk2, {{0, 100}, {5, 66}, {15, 51}, {50, 0}},
+                true,  true};
     const char* const hints[] = {
         "Required pump valve emulator (EZP) and increasing the nozzle size",
         "Constant current value through whole petrol injection",
@@ -167,7 +177,9 @@ TEST(DIEngineTypes, PresetOfEveryType) {
     rig.Di()->PrepareLocalEngineForType(ENGINE_VOLVO_S80_20T_180kW_246KM_2015, hint, std);
     EXPECT_EQ(rig.Ui()->LocalEngine->FSuggestedEmulEcwType, ECW_VOLVO_S80_20T_180kW_246KM_2015);
     rig.Di()->PrepareLocalEngineForType(ENGINE_CutSpike_Japan, hint, std);
-    EXPECT_EQ(hint, "\"Standard Japan - universal emulation for MAZDA/HONDA/TOYOTA\"  +  \"Limiting high voltage spike\"");
+    EXPECT_EQ(
+        hint,
+        "\"Standard Japan - universal emulation for MAZDA/HONDA/TOYOTA\"  +  \"Limiting high voltage spike\"");
 }
 
 TEST(DIEngineTypes, SelectingATypeSetsTheSelectedConfiguration) {

@@ -102,7 +102,6 @@ TEST(ModuleDI, SettingsWrittenToADIControllerCarryThePredefinedSettingsId) {
     }
 }
 
-
 // ------------------------------------------------------------------------------------------------
 // against the simulated DI block
 
@@ -120,10 +119,11 @@ TEST(ModuleDI, ReadsEverythingAfterAConnectWithEachVersionsPayloads) {
         selected[2] = 2;  // point count
         rig.Di.SetEngine(0, selected);
         rig.Module->GetAllParameters();
-        const TRequests expected = {{128, {}}, {129, {7}}, {130, {}}, {131, {}},
+        const TRequests expected = {{128, {}}, {129, {7}}, {130, {}},  {131, {}},
                                     {132, {}}, {134, {0}}, {134, {1}}, {136, {0, 0}}};
         EXPECT_EQ(rig.TakeRequests(), expected);
-        EXPECT_TRUE(rig.Manager.SessionErrors.isEmpty()) << rig.Manager.SessionErrors.join('\n').toStdString();
+        EXPECT_TRUE(rig.Manager.SessionErrors.isEmpty())
+            << rig.Manager.SessionErrors.join('\n').toStdString();
         TUIStateDI* ui = rig.Module->UIState();
         TVariable::TSectionLock section;
         EXPECT_DOUBLE_EQ(ui->FDIRealTimePetrol[1][1]->DoubleValue(), 1.0);
@@ -143,9 +143,9 @@ TEST(ModuleDI, PollingSendsOnlyWhatTheVersionKnows) {
     for (std::uint8_t version : {4, 5, 7}) {
         SCOPED_TRACE(int(version));
         TDiRig rig(version);
-        for (auto option : {optDIRealVars4cyl, optDIRealVars8cyl, optDITimeModel, optDITimeInjector,
-                            optDITimeTempInjector, optDIReadingsErrors, optDIDeltaRawTbCyl, optDISecondGasTimes4cyl,
-                            optDISecondGasTimes8cyl}) {
+        for (auto option :
+             {optDIRealVars4cyl, optDIRealVars8cyl, optDITimeModel, optDITimeInjector, optDITimeTempInjector,
+              optDIReadingsErrors, optDIDeltaRawTbCyl, optDISecondGasTimes4cyl, optDISecondGasTimes8cyl}) {
             rig.Manager.ThreadOptions.Include(option);
         }
         rig.Module->TimerThreadWorkStep();
@@ -158,7 +158,8 @@ TEST(ModuleDI, PollingSendsOnlyWhatTheVersionKnows) {
             expected.push_back({129, {12}});
         }
         EXPECT_EQ(rig.TakeRequests(), expected);
-        EXPECT_TRUE(rig.Manager.SessionErrors.isEmpty()) << rig.Manager.SessionErrors.join('\n').toStdString();
+        EXPECT_TRUE(rig.Manager.SessionErrors.isEmpty())
+            << rig.Manager.SessionErrors.join('\n').toStdString();
     }
 }
 
@@ -177,7 +178,7 @@ TEST(ModuleDI, AFinishedRunIsReadAppendedAndThenReplacesTheSecondPair) {
     rig.Di.SetChannel(0, samples);
     rig.Di.SetChannel(1, TSimBytes(512, 51));
     TSimBytes params(18, 0);
-    params[0] = 0x00, params[1] = 64;    // sample count
+    params[0] = 0x00, params[1] = 64;   // sample count
     params[2] = 0x00, params[3] = 105;  // trigger delay 1
     rig.Di.SetActionSection(4, params);
     rig.Di.SetReading4cyl(0, 0x04);
@@ -246,8 +247,8 @@ TEST(ModuleDI, ATimeoutInSignalDetectModeGivesAnEmptyPair) {
     rig.Di.SetChannel(1, TSimBytes(512, 200));
     rig.Di.SetReading4cyl(0, 0x08);
     rig.Manager.ThreadOptions = {optDIRealVars4cyl, optDIOscilloscope};
-    store->AddData(std::make_unique<TOscilloscopeData>(QStringLiteral("old"), TOscilloscopeValueBuffer{}, 20, "", "", 0,
-                                                       "", "", 0, 0, 0, 0, 0, 0));
+    store->AddData(std::make_unique<TOscilloscopeData>(QStringLiteral("old"), TOscilloscopeValueBuffer{}, 20,
+                                                       "", "", 0, "", "", 0, 0, 0, 0, 0, 0));
     di->TimerThreadWorkStep();
     EXPECT_EQ(rig.TakeRequests(), (TRequests{{130, {}}, {136, {0, 0}}}));
     EXPECT_TRUE(store->TimeOut());
@@ -424,8 +425,10 @@ TEST(ModuleDI, RecorderChannels) {
         EXPECT_FALSE(rec->Permanent);
         EXPECT_EQ(rec->Category, r.Category);
     }
-    EXPECT_EQ(list.Items(list.IndexOf("DILocalNoTimeToSupplyGas"))->Source, rig.Module->UIState()->FDILocalNoTimeToSupplyGas);
-    EXPECT_EQ(list.Items(list.IndexOf("DISpikeWidthTime"))->Source, rig.Module->DevState()->FDISpikeWidthTime);
+    EXPECT_EQ(list.Items(list.IndexOf("DILocalNoTimeToSupplyGas"))->Source,
+              rig.Module->UIState()->FDILocalNoTimeToSupplyGas);
+    EXPECT_EQ(list.Items(list.IndexOf("DISpikeWidthTime"))->Source,
+              rig.Module->DevState()->FDISpikeWidthTime);
     // With the debug flag the debug channels are shown.
     rig.Module->SetDebug(true);
     TVariableRecList debug;

@@ -6,9 +6,9 @@
 #include "Lib.Variables.h"
 #include "Modules.DI.Oscilloscope.h"
 
+#include <gtest/gtest.h>
 #include <QFile>
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
 
 #include <cmath>
 
@@ -41,10 +41,10 @@ TOscilloscopeValueBuffer Ramp(double Step) {
 
 std::unique_ptr<TOscilloscopeData> Measurement(const QString& Title, std::uint8_t TriggeredFrom = otcChannel1,
                                                std::int32_t MeasureId = 0) {
-    return std::make_unique<TOscilloscopeData>(Title, Ramp(0.01), 20, QStringLiteral("A"), QStringLiteral("I"),
-                                               TriggeredFrom, QStringLiteral("Injector current"),
-                                               QStringLiteral("Injector voltage"), 3.95, 40, 500, 150, 0,
-                                               MeasureId);
+    return std::make_unique<TOscilloscopeData>(
+        Title, Ramp(0.01), 20, QStringLiteral("A"), QStringLiteral("I"), TriggeredFrom,
+        QStringLiteral("Injector current"), QStringLiteral("Injector voltage"), 3.95, 40, 500, 150, 0,
+        MeasureId);
 }
 
 QStringList ReadLines(const QString& Path) {
@@ -63,20 +63,27 @@ void WriteText(const QString& Path, const QString& Text) {
 }
 
 // A valid two-column file, with the separator and the rows a case changes.
-QString FileText(const QString& Separator = QStringLiteral("."), const QString& UnitSign = QStringLiteral("A;V;"),
-                 int SampleRows = KOscSampleCount, int OffsetRows = 8) {
+QString FileText(const QString& Separator = QStringLiteral("."),
+                 const QString& UnitSign = QStringLiteral("A;V;"), int SampleRows = KOscSampleCount,
+                 int OffsetRows = 8) {
     QString t = QStringLiteral("OSCILLOSCOPE\r\nDecimalSeparator;\"%1\"\r\n").arg(Separator);
     t += QStringLiteral("Data;Injector current;Injector voltage;\r\n");
-    t += QStringLiteral("MaxValue;20;105;\r\nUnitSign;%1\r\nUnitSymbol;I;U;\r\nTriggerChannel;3;3;\r\n").arg(UnitSign);
+    t += QStringLiteral("MaxValue;20;105;\r\nUnitSign;%1\r\nUnitSymbol;I;U;\r\nTriggerChannel;3;3;\r\n")
+             .arg(UnitSign);
     t += QStringLiteral("C1;Analog input 5;Analog input 5;\r\nC2;Injector voltage;Injector voltage;\r\n");
-    t += QStringLiteral("Trigger;1") + Separator + QStringLiteral("501;1") + Separator + QStringLiteral("501;\r\n");
+    t += QStringLiteral("Trigger;1") + Separator + QStringLiteral("501;1") + Separator +
+         QStringLiteral("501;\r\n");
     t += QStringLiteral("Step;150;150;\r\nOffset;-300;-300;\r\n");
     t += QStringLiteral("TrigTime;100;100;\r\nChannelId;2;1;\r\nMeasureId;7;7;\r\nSampleCount;64;64;\r\n");
     for (int k = 1; k <= OffsetRows; ++k) {
         t += QStringLiteral("TrigOffsets_%1;%2;%3;\r\n").arg(k).arg(k * 10).arg(k * 20);
     }
     for (int i = 0; i < SampleRows; ++i) {
-        t += QStringLiteral("%1;%2%3%4;0;\r\n").arg(i).arg(i / 100).arg(Separator).arg(i % 100, 2, 10, QLatin1Char('0'));
+        t += QStringLiteral("%1;%2%3%4;0;\r\n")
+                 .arg(i)
+                 .arg(i / 100)
+                 .arg(Separator)
+                 .arg(i % 100, 2, 10, QLatin1Char('0'));
     }
     return t;
 }
@@ -99,9 +106,9 @@ TEST(Oscilloscope, CreateDataScalesRawBytesToFullScaleAndStampsTheRun) {
     raw.Fill([](int i) { return static_cast<std::uint8_t>(i == 0 ? 255 : i == 1 ? 51 : 0); });
     TOscilloscope store;
     store.SetMeasureId(5);
-    TOscilloscopeData* data = store.CreateData(QStringLiteral("Injector current"), raw.Buffer, 20, QStringLiteral("A"),
-                                               QStringLiteral("I"), otcChannel1, QStringLiteral("c1"),
-                                               QStringLiteral("c2"), 3.95, 30, 0, 150, 0);
+    TOscilloscopeData* data = store.CreateData(
+        QStringLiteral("Injector current"), raw.Buffer, 20, QStringLiteral("A"), QStringLiteral("I"),
+        otcChannel1, QStringLiteral("c1"), QStringLiteral("c2"), 3.95, 30, 0, 150, 0);
     EXPECT_DOUBLE_EQ(data->ValueBuffer()[0], 20.0);
     EXPECT_DOUBLE_EQ(data->ValueBuffer()[1], 4.0);
     EXPECT_DOUBLE_EQ(data->GetFactor(), 20.0 / 255);
@@ -254,12 +261,12 @@ TEST_F(TFileFixture, TwoMeasurementsGiveTheFileLayout) {
     TRawBuffer raw;
     raw.Fill([](int i) { return static_cast<std::uint8_t>(i == 0 ? 51 : i == 511 ? 1 : 0); });
     Store.SetMeasureId(7);
-    Store.CreateData(QStringLiteral("Injector current"), raw.Buffer, 20, QStringLiteral("A"), QStringLiteral("I"),
-                     otcChannel1, QStringLiteral("Injector current"), QStringLiteral("Injector voltage"), 3.95, 40,
-                     -300, 150, 0);
-    Store.CreateData(QStringLiteral("Injector voltage"), raw.Buffer, 105, QStringLiteral("V"), QStringLiteral("U"),
-                     otcChannel1, QStringLiteral("Injector current"), QStringLiteral("Injector voltage"), 3.95, 40,
-                     -300, 150, 1);
+    Store.CreateData(QStringLiteral("Injector current"), raw.Buffer, 20, QStringLiteral("A"),
+                     QStringLiteral("I"), otcChannel1, QStringLiteral("Injector current"),
+                     QStringLiteral("Injector voltage"), 3.95, 40, -300, 150, 0);
+    Store.CreateData(QStringLiteral("Injector voltage"), raw.Buffer, 105, QStringLiteral("V"),
+                     QStringLiteral("U"), otcChannel1, QStringLiteral("Injector current"),
+                     QStringLiteral("Injector voltage"), 3.95, 40, -300, 150, 1);
     Store.UpdateDataFromTemp(-1, -1);
     TDIOscTriggers offsets{};
     offsets[8] = 25;
@@ -303,9 +310,9 @@ TEST_F(TFileFixture, TwoMeasurementsGiveTheFileLayout) {
 TEST_F(TFileFixture, ReadingBackKeepsTitlesTextsNumbersAndSamples) {
     for (int j = 0; j < 3; ++j) {
         auto m = std::make_unique<TOscilloscopeData>(
-            QStringLiteral("Analog input %1").arg(j), Ramp(0.123456), 5, QStringLiteral("V"), QStringLiteral("U"),
-            otcLocalPumpValve, QStringLiteral("Analog input 5"), QStringLiteral("Injector voltage"), 0.37055, 150,
-            -1234, 100, 2 + j, 9);
+            QStringLiteral("Analog input %1").arg(j), Ramp(0.123456), 5, QStringLiteral("V"),
+            QStringLiteral("U"), otcLocalPumpValve, QStringLiteral("Analog input 5"),
+            QStringLiteral("Injector voltage"), 0.37055, 150, -1234, 100, 2 + j, 9);
         m->SetSampleCount(64);
         TDIOscTriggers offsets{};
         for (int k = 1; k <= 8; ++k) {
@@ -341,7 +348,8 @@ TEST_F(TFileFixture, ReadingBackKeepsTitlesTextsNumbersAndSamples) {
         EXPECT_EQ(d->SampleCount(), 64);
         EXPECT_EQ(d->TriggerOffsets()[8], 800 + j);
         for (int i : {0, 1, 255, 511}) {
-            EXPECT_NEAR(d->ValueBuffer()[static_cast<std::size_t>(i)], std::round(i * 1234.56) / 10000, 1e-9) << i;
+            EXPECT_NEAR(d->ValueBuffer()[static_cast<std::size_t>(i)], std::round(i * 1234.56) / 10000, 1e-9)
+                << i;
         }
         // Not kept: placement and links; pump-valve measurements after the first are hidden.
         EXPECT_EQ(d->ChartOffset(), 0);
@@ -362,7 +370,8 @@ TEST_F(TFileFixture, TheFileSeparatorIsReadAndTheProgramsIsLeftAlone) {
     EXPECT_DOUBLE_EQ(Store.DataItem(0)->ValueBuffer()[123], 1.23);
     EXPECT_EQ(Store.DataItem(1)->TriggerOffsets()[3], 60);
     // A number in the other notation does not convert: 0.
-    WriteText(Path(), FileText(QStringLiteral(",")).replace(QStringLiteral("0,05;"), QStringLiteral("0.05;")));
+    WriteText(Path(),
+              FileText(QStringLiteral(",")).replace(QStringLiteral("0,05;"), QStringLiteral("0.05;")));
     ASSERT_TRUE(Store.ReadDataFromFile(Path()));
     EXPECT_EQ(Store.DataItem(0)->ValueBuffer()[5], 0.0);
 
@@ -396,8 +405,9 @@ TEST_F(TFileFixture, MissingAndSurplusRowsAndColumns) {
 
     // Six columns load, and the next run's pair replaces the third and fourth.
     QString wide = QStringLiteral("OSCILLOSCOPE\r\nDecimalSeparator;\".\"\r\n");
-    for (const char* key : {"Data", "MaxValue", "UnitSign", "UnitSymbol", "TriggerChannel", "C1", "C2", "Trigger",
-                            "Step", "Offset", "TrigTime", "ChannelId", "MeasureId", "SampleCount"}) {
+    for (const char* key :
+         {"Data", "MaxValue", "UnitSign", "UnitSymbol", "TriggerChannel", "C1", "C2", "Trigger", "Step",
+          "Offset", "TrigTime", "ChannelId", "MeasureId", "SampleCount"}) {
         wide += QString::fromLatin1(key) + QStringLiteral(";1;2;3;4;5;6;\r\n");
     }
     WriteText(Path(), wide);
@@ -423,15 +433,17 @@ TEST_F(TFileFixture, RejectedFilesGiveTheirMessageAndLeaveTheStoreEmpty) {
          "[A2] - Invalid element in file header (DecimalSeparator)"},
         {"separator of two characters", FileText().replace(QStringLiteral("\".\""), QStringLiteral("\"..\"")),
          "[A2] - Invalid element in file header (DecimalSeparator)"},
-        {"UnitSign one field short", FileText(QStringLiteral("."), QStringLiteral("A;")), "[B3] - File corrupted"},
+        {"UnitSign one field short", FileText(QStringLiteral("."), QStringLiteral("A;")),
+         "[B3] - File corrupted"},
         {"UnitSign missing", FileText().remove(QStringLiteral("UnitSign;A;V;\r\n")), "[B3] - File corrupted"},
-        {"sample row one field long", FileText().replace(QStringLiteral("\r\n7;0.07;0;"), QStringLiteral("\r\n7;0.07;0;1;")),
+        {"sample row one field long",
+         FileText().replace(QStringLiteral("\r\n7;0.07;0;"), QStringLiteral("\r\n7;0.07;0;1;")),
          "[B3] - File corrupted"},
-        {"offset row one field short", FileText().replace(QStringLiteral("TrigOffsets_2;20;40;"),
-                                                          QStringLiteral("TrigOffsets_2;20;")),
+        {"offset row one field short",
+         FileText().replace(QStringLiteral("TrigOffsets_2;20;40;"), QStringLiteral("TrigOffsets_2;20;")),
          "[B3] - File corrupted"},
-        {"key row without fields", FileText().replace(QStringLiteral("C1;Analog input 5;Analog input 5;"),
-                                                      QStringLiteral("C1;")),
+        {"key row without fields",
+         FileText().replace(QStringLiteral("C1;Analog input 5;Analog input 5;"), QStringLiteral("C1;")),
          "[B3] - File corrupted"},
     };
     for (const auto& c : cases) {

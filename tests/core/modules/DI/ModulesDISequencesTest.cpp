@@ -120,7 +120,8 @@ TEST(DISequences, GeneratedGasTablesEqualTheDocumentedRows) {
 TEST(DISequences, TextsOfTablesAndPairs) {
     TRig rig;
     TModuleDI* di = rig.Di();
-    EXPECT_EQ(di->FormatGasTabString(is_1_3_4_2_minus1_4cyl), "4 cyl  |  1 - 3 - 4 - 2  |  [-1]  (3 - 1 - 4 - 2)");
+    EXPECT_EQ(di->FormatGasTabString(is_1_3_4_2_minus1_4cyl),
+              "4 cyl  |  1 - 3 - 4 - 2  |  [-1]  (3 - 1 - 4 - 2)");
     EXPECT_EQ(di->FormatGasTabString(is_1_3_8_4_2_5_minus1_6cyl_dx2),
               "6 cyl dx2  |  1 - 3 - 8 - 4 - 2 - 5  |  [-1]  (3 - 5 - 8 - 2 - 1 - 7 - 7 - 4)");
     EXPECT_EQ(di->FormatIgnitionSequenceOffset(0), "Unknown ignition sequence");
@@ -152,21 +153,98 @@ TEST(DISequences, AutomaticChoiceOfTheGasTable) {
         int RefDelay;
     } cases[] = {
         {"4 cylinders", 1, 4, {1, 3, 4, 2}, false, false, false, is_1_3_4_2_minus1_4cyl, sisr_Changed, 180},
-        {"4 cylinders, two banks", 1, 4, {1, 3, 4, 2}, true, false, false, is_1_3_4_2_minus2_4cyl, sisr_Changed, 360},
-        {"4 cylinders, HEMI", 1, 4, {1, 2, 4, 3}, false, true, false, is_1_2_4_3_minus2_4cyl, sisr_Changed, 360},
+        {"4 cylinders, two banks",
+         1,
+         4,
+         {1, 3, 4, 2},
+         true,
+         false,
+         false,
+         is_1_3_4_2_minus2_4cyl,
+         sisr_Changed,
+         360},
+        {"4 cylinders, HEMI",
+         1,
+         4,
+         {1, 2, 4, 3},
+         false,
+         true,
+         false,
+         is_1_2_4_3_minus2_4cyl,
+         sisr_Changed,
+         360},
         {"3 cylinders", 1, 3, {1, 3, 2}, false, false, false, is_1_3_2_minus1_3cyl, sisr_Changed, 240},
-        {"6 cylinders", 1, 6, {1, 2, 5, 6, 3, 4}, false, false, false, is_1_2_5_6_3_4_minus2_6cyl, sisr_Changed, 240},
-        {"8 cylinders", 1, 8, {1, 8, 4, 3, 6, 5, 7, 2}, false, false, false, is_1_8_4_3_6_5_7_2_minus2_8cyl,
-         sisr_Changed, 180},
-        {"default asked for", 1, 4, {1, 3, 4, 2}, false, false, true, is_1_3_4_2_minus1_4cyl,
-         sisr_CouldNotFindSequence, 180},
-        {"8 unknown", 1, 8, {}, false, false, false, is_1_5_4_8_6_3_7_2_minus2_8cyl, sisr_CouldNotFindSequence, 180},
-        {"8 unknown, PCB 0", 0, 8, {}, false, false, false, is_1_5_6_3_4_8_7_2_minus2_8cyl_dx2,
-         sisr_CouldNotFindSequence, 180},
-        {"6 unknown, PCB 0", 0, 6, {}, false, false, false, is_1_3_8_4_2_5_minus2_6cyl_dx2,
-         sisr_CouldNotFindSequence, 240},
+        {"6 cylinders",
+         1,
+         6,
+         {1, 2, 5, 6, 3, 4},
+         false,
+         false,
+         false,
+         is_1_2_5_6_3_4_minus2_6cyl,
+         sisr_Changed,
+         240},
+        {"8 cylinders",
+         1,
+         8,
+         {1, 8, 4, 3, 6, 5, 7, 2},
+         false,
+         false,
+         false,
+         is_1_8_4_3_6_5_7_2_minus2_8cyl,
+         sisr_Changed,
+         180},
+        {"default asked for",
+         1,
+         4,
+         {1, 3, 4, 2},
+         false,
+         false,
+         true,
+         is_1_3_4_2_minus1_4cyl,
+         sisr_CouldNotFindSequence,
+         180},
+        {"8 unknown",
+         1,
+         8,
+         {},
+         false,
+         false,
+         false,
+         is_1_5_4_8_6_3_7_2_minus2_8cyl,
+         sisr_CouldNotFindSequence,
+         180},
+        {"8 unknown, PCB 0",
+         0,
+         8,
+         {},
+         false,
+         false,
+         false,
+         is_1_5_6_3_4_8_7_2_minus2_8cyl_dx2,
+         sisr_CouldNotFindSequence,
+         180},
+        {"6 unknown, PCB 0",
+         0,
+         6,
+         {},
+         false,
+         false,
+         false,
+         is_1_3_8_4_2_5_minus2_6cyl_dx2,
+         sisr_CouldNotFindSequence,
+         240},
         {"3 unknown", 1, 3, {}, false, false, false, is_1_2_3_minus1_3cyl, sisr_CouldNotFindSequence, 240},
-        {"3 unknown, PCB 0: nothing", 0, 3, {}, false, false, false, is_UserDefined, sisr_CouldNotFindSequence, 7},
+        {"3 unknown, PCB 0: nothing",
+         0,
+         3,
+         {},
+         false,
+         false,
+         false,
+         is_UserDefined,
+         sisr_CouldNotFindSequence,
+         7},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -188,8 +266,8 @@ TEST(DISequences, AutomaticChoiceOfTheGasTable) {
             TVariable::TSectionLock section;
             rig.Ui()->FDIRefDelay->SetIntValue(7);
         }
-        EXPECT_EQ(rig.Di()->SelectPredefinedGasTabForCylsAndSeq(c.Cylinders, rig.Sequence, c.UseDefault, c.TwoBanks,
-                                                                c.Hemi),
+        EXPECT_EQ(rig.Di()->SelectPredefinedGasTabForCylsAndSeq(c.Cylinders, rig.Sequence, c.UseDefault,
+                                                                c.TwoBanks, c.Hemi),
                   c.Result);
         EXPECT_EQ(rig.Di()->GetDIIgnitionSequence(), c.Chosen);
         TVariable::TSectionLock section;
@@ -325,8 +403,8 @@ TEST(DIChecks, SuspiciousPetrolTimes) {
     const struct {
         double W1, W2;
         bool Suspicious;
-    } cases[] = {{0.155, 0, false}, {0.005, 0, false}, {0.02, 0, true}, {0.14, 0, true},
-                 {0.1, 0.005, true}, {0.1, 0.3, false}};
+    } cases[] = {{0.155, 0, false}, {0.005, 0, false},  {0.02, 0, true},
+                 {0.14, 0, true},   {0.1, 0.005, true}, {0.1, 0.3, false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.W1);
         {
@@ -371,8 +449,10 @@ TEST(DIChecks, InjectionCountsAndTheShownCylinder) {
                     TMessageHandler(&key, &key, [&published](const TMessageParams&) { ++published; }));
     auto set = [ui](int Window, int Cylinder, double Petrol, double Gas) {
         TVariable::TSectionLock section;
-        ui->FDIRealTimePetrol[static_cast<std::size_t>(Window)][static_cast<std::size_t>(Cylinder)]->SetDoubleValue(Petrol);
-        ui->FDIRealTimeGas[static_cast<std::size_t>(Window)][static_cast<std::size_t>(Cylinder)]->SetDoubleValue(Gas);
+        ui->FDIRealTimePetrol[static_cast<std::size_t>(Window)][static_cast<std::size_t>(Cylinder)]
+            ->SetDoubleValue(Petrol);
+        ui->FDIRealTimeGas[static_cast<std::size_t>(Window)][static_cast<std::size_t>(Cylinder)]
+            ->SetDoubleValue(Gas);
     };
     // Nothing injects: cylinder 1 is shown with count 0.
     rig.Di()->UpdateLocalInjCountVariables();

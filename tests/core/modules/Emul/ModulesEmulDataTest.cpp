@@ -104,8 +104,8 @@ TEST(EmulData, FramesFollowTheModuleVersion) {
         std::size_t Config;
         std::size_t Ezp;
     };
-    for (const TCase& c : {TCase{2, 33, 19}, TCase{3, 33, 23}, TCase{4, 33, 31}, TCase{5, 34, 31}, TCase{6, 34, 31},
-                           TCase{7, 50, 31}}) {
+    for (const TCase& c : {TCase{2, 33, 19}, TCase{3, 33, 23}, TCase{4, 33, 31}, TCase{5, 34, 31},
+                           TCase{6, 34, 31}, TCase{7, 50, 31}}) {
         SCOPED_TRACE(testing::Message() << "version " << int(c.Version));
         TEmulRig rig(c.Version);
         ASSERT_TRUE(rig.Module->FReadWriteConfig->Write());
@@ -124,16 +124,16 @@ TEST(EmulData, FramesFollowTheModuleVersion) {
     TEmulRig rig(7);
     ASSERT_TRUE(rig.Module->FReadWriteConfig->Write());
     const TSimBytes expected = {
-        0x00,                                                        // flags 1
-        1,    1,    1,    1,    1,    0,    0,    0,    0,    0,     // input types 1..10
-        1,    1,    0,    0,                                         // 12 V output types 1, 2, 6, 7
-        1,    1,    1,    1,    1,    0,    0,    0,    0,    0,     // averaging counts
-        1,    1,    0,    0,                                         // emulation types
-        50,   50,   0,    0,                                         // temperature thresholds
-        0x00,                                                        // flags 2
-        100,  100,  150,  150,  160,  160,  128,  128,  128,  128,  // Tb, MAP, RPM, analog, input 5
-        0,    0,                                                     // high-load corrections
-        0xFF, 0xFF, 0x00, 0x64,                                      // low-RPM limit and hysteresis
+        0x00,                                                  // flags 1
+        1,    1,    1,    1,    1,   0,   0,   0,   0,   0,    // input types 1..10
+        1,    1,    0,    0,                                   // 12 V output types 1, 2, 6, 7
+        1,    1,    1,    1,    1,   0,   0,   0,   0,   0,    // averaging counts
+        1,    1,    0,    0,                                   // emulation types
+        50,   50,   0,    0,                                   // temperature thresholds
+        0x00,                                                  // flags 2
+        100,  100,  150,  150,  160, 160, 128, 128, 128, 128,  // Tb, MAP, RPM, analog, input 5
+        0,    0,                                               // high-load corrections
+        0xFF, 0xFF, 0x00, 0x64,                                // low-RPM limit and hysteresis
     };
     EXPECT_EQ(rig.Link.Sim.Section(196), expected);
 
@@ -180,8 +180,8 @@ TEST(EmulData, PredicatesFollowTheTypesInForce) {
     TUIStateEmul* st = s.State.get();
     struct TCase {
         int Emul1, Ecw, Ezp, Emul2, Epp, Eoc;
-        bool Linear1, Linear2, Ecw_, EcwRenault, EzpAnalog, EzpManual, EzpKnown, EzpRef, AnyEzp, HpObd, Epp_, Eoc_,
-            EocManual, Disturbed;
+        bool Linear1, Linear2, Ecw_, EcwRenault, EzpAnalog, EzpManual, EzpKnown, EzpRef, AnyEzp, HpObd, Epp_,
+            Eoc_, EocManual, Disturbed;
     };
     // clang-format off
     const TCase cases[] = {
@@ -203,8 +203,8 @@ TEST(EmulData, PredicatesFollowTheTypesInForce) {
     };
     // clang-format on
     for (const TCase& c : cases) {
-        SCOPED_TRACE(testing::Message() << "types " << c.Emul1 << "/" << c.Ecw << "/" << c.Ezp << " " << c.Emul2
-                                        << "/" << c.Epp << "/" << c.Eoc);
+        SCOPED_TRACE(testing::Message() << "types " << c.Emul1 << "/" << c.Ecw << "/" << c.Ezp << " "
+                                        << c.Emul2 << "/" << c.Epp << "/" << c.Eoc);
         st->FEmulationTypes[eot1]->SetIntValue(c.Emul1);
         st->FEmulEcwType->SetIntValue(c.Ecw);
         st->FEmulEzpType->SetIntValue(c.Ezp);
@@ -293,7 +293,8 @@ TEST(EmulData, ReadingTextsFollowTheControllersHardware) {
     in1->Retranslate(AT_MPI_M48_std);
     EXPECT_EQ(in1->DblDesc(), QStringLiteral(" 1"));
     EXPECT_EQ(in1->DblHint(), QStringLiteral("<p>Analog input 1 / Analog output 1<br></p>"));
-    EXPECT_EQ(in1->VarHint(), QStringLiteral("Analog input 1\r\n\r\nGREEN - Lambda is LEAN\r\nRED - Lambda is RICH"));
+    EXPECT_EQ(in1->VarHint(),
+              QStringLiteral("Analog input 1\r\n\r\nGREEN - Lambda is LEAN\r\nRED - Lambda is RICH"));
     in1->Retranslate(AT_DI_M48_std);
     EXPECT_EQ(in1->VarHint(), QStringLiteral("Analog input 1\r\n\r\nBLUE: EZP - pump valve emulation\r\n"
                                              "VIOLET: CWO - high fuel pressure from OBD\r\n\r\n"
@@ -311,10 +312,8 @@ TEST(EmulData, EzpInputTypeTexts) {
         const char* Unit;
     };
     const TCase cases[] = {
-        {0, "Unknown", ".??", "[.??]"},
-        {1, "Input 3", "High pressure pump valve voltage", "[V]"},
-        {2, "MAP", "Vacuum", "[bar]"},
-        {3, "In3 * MAP", "Product of MAP and analog input 3", "[^]"},
+        {0, "Unknown", ".??", "[.??]"},       {1, "Input 3", "High pressure pump valve voltage", "[V]"},
+        {2, "MAP", "Vacuum", "[bar]"},        {3, "In3 * MAP", "Product of MAP and analog input 3", "[^]"},
         {7, "Unknown[7]", ".??[7]", "[.??]"},
     };
     for (const TCase& c : cases) {

@@ -48,9 +48,10 @@ TEST(ModuleEmul, ActionCommandSpeaksItsOwnActions) {
     EXPECT_EQ(rig.Link.Sim.Requests().back().Frame, TSimulatedController::BuildRequest(193, {1}));
     rig.Link.Sim.Queue(193, TSimReply::Action(3, {}));
     EXPECT_FALSE(emul->FDoAction->Execute(doACT_EMUL_getEmulManualState));
-    EXPECT_EQ(rig.Manager.SessionErrors,
-              QStringList{QStringLiteral(
-                  "[EMUL] DoAction: [ActionCode]: Action: doACT_EMUL_getEmulManualState, Expected: 2, Actual: 3")});
+    EXPECT_EQ(
+        rig.Manager.SessionErrors,
+        QStringList{QStringLiteral(
+            "[EMUL] DoAction: [ActionCode]: Action: doACT_EMUL_getEmulManualState, Expected: 2, Actual: 3")});
 }
 
 TEST(ModuleEmul, ReadsEverythingAfterConnectingAsTheVersionAllows) {
@@ -126,14 +127,13 @@ TEST(ModuleEmul, TesterWithBasicOrObdApplicationHasNoParameterBlocks) {
         bool Blocks;
     };
     const TCase cases[] = {
-        {3, 4, AT_MPI_M32M32_obd, false},
-        {3, 4, AT_MPI_M32M32_basic, false},
-        {3, 4, AT_MPI_M32M32_expert, true},
-        {3, 1, AT_MPI_M32M32_obd, true},
+        {3, 4, AT_MPI_M32M32_obd, false},   {3, 4, AT_MPI_M32M32_basic, false},
+        {3, 4, AT_MPI_M32M32_expert, true}, {3, 1, AT_MPI_M32M32_obd, true},
         {2, 4, AT_MPI_M32M32_basic, true},
     };
     for (const TCase& c : cases) {
-        SCOPED_TRACE(testing::Message() << int(c.FirmType) << "/" << int(c.FirmTarget) << " app " << c.AppType);
+        SCOPED_TRACE(testing::Message()
+                     << int(c.FirmType) << "/" << int(c.FirmTarget) << " app " << c.AppType);
         TEmulRig rig(7);
         rig.Device->UIState()->FTesterApplicationType->SetIntValue(c.AppType);
         rig.Module->ReconfigureCommands(c.FirmType, c.FirmTarget);
@@ -354,8 +354,8 @@ TEST(ModuleEmul, DerivedReadingsFollowTheInputs) {
     EXPECT_DOUBLE_EQ(TModuleEmul::SignalTimeToWaterFlow(0), 0.0);
 
     TEmulRig rig(7);
-    rig.Emul.SetReadingWord(R::Input1 + 2, 1000);  // input 2: 1.0 V
-    rig.Emul.SetReadingWord(R::Input1 + 6, 200);   // input 4: 0.2 V
+    rig.Emul.SetReadingWord(R::Input1 + 2, 1000);        // input 2: 1.0 V
+    rig.Emul.SetReadingWord(R::Input1 + 6, 200);         // input 4: 0.2 V
     rig.Emul.SetReadingWord(R::MeasuredTimeDig3, 2867);  // 14.7 ms in 1/195 ms ticks
     ASSERT_TRUE(rig.Module->FGetReadingsStd->Execute());
     TUIStateEmul* ui = rig.Module->UIState();
@@ -458,8 +458,8 @@ TEST(ModuleEmul, ValidatorsRepairSettingsAnOlderModuleCannotHold) {
         const char* From;
     };
     const TCase cases[] = {
-        {"EmulationType1", 1, EMU_Out1_HP_OBD, EMU_Out1_DISABLED, "CWO - high fuel pressure from OBD", "Disabled",
-         "5.1A r2"},
+        {"EmulationType1", 1, EMU_Out1_HP_OBD, EMU_Out1_DISABLED, "CWO - high fuel pressure from OBD",
+         "Disabled", "5.1A r2"},
         {"EmulHpObdOutput", 6, 1, 0, "Enabled", "Disabled", "5.1D r1"},
         {"EmulationType2", 6, EMU_Out2_EOC, EMU_Out2_DISABLED, "EOC - inverted sensor emulation", "Disabled",
          "5.1D r1"},

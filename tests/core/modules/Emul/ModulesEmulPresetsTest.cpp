@@ -192,8 +192,9 @@ TEST(EmulPresets, EppAndEocPresetsBecomeTheSelectedValues) {
         double Time1, Time2, Time3;
     };
     rig.Emul()->SelectEmulation2(EMU_Out2_EPP);
-    for (const TEppCase& c : {TEppCase{3, 2, 1.3, 15, 120}, TEppCase{4, 2, 0, 1.5, 30}, TEppCase{5, 1, 0, 1.5, 45},
-                              TEppCase{6, 1, 0, 1.5, 10}, TEppCase{7, 3, 0, 1.5, 45}}) {
+    for (const TEppCase& c :
+         {TEppCase{3, 2, 1.3, 15, 120}, TEppCase{4, 2, 0, 1.5, 30}, TEppCase{5, 1, 0, 1.5, 45},
+          TEppCase{6, 1, 0, 1.5, 10}, TEppCase{7, 3, 0, 1.5, 45}}) {
         SCOPED_TRACE(c.Code);
         ui->FEmulSlowOutPoints[eot2]->FActive->SetEnabled(true);
         ui->FEmulModulationPoints[eot2]->FActive->SetEnabled(true);
@@ -313,9 +314,9 @@ TEST(EmulPresets, RenaultGroupSetsAKnownModulationVariant) {
         int TimeAfter;
         double PercentAfter;
     };
-    for (const TCase& c : {TCase{250, 10, EMUL_MODULATION_UNKNOWN, 300, 10},
-                           TCase{100, 12, EMUL_MODULATION_FAST, 100, 12},
-                           TCase{300, 10, EMUL_MODULATION_NORMAL, 300, 10}}) {
+    for (const TCase& c :
+         {TCase{250, 10, EMUL_MODULATION_UNKNOWN, 300, 10}, TCase{100, 12, EMUL_MODULATION_FAST, 100, 12},
+          TCase{300, 10, EMUL_MODULATION_NORMAL, 300, 10}}) {
         SCOPED_TRACE(c.Time);
         modulation->FModulationTime->SetIntValue(c.Time);
         modulation->FModulationPercent->SetDoubleValue(c.Percent);
@@ -333,8 +334,9 @@ TEST(EmulPresets, RenaultGroupSetsAKnownModulationVariant) {
 
     emul->SetModulationVariant(eot2, EMUL_MODULATION_FAST);
     EXPECT_EQ(emul->GetModulationVariant(eot2), EMUL_MODULATION_FAST);
-    ExpectProgrammingError([&] { emul->SetModulationVariant(eot1, EMUL_MODULATION_UNKNOWN); },
-                           QStringLiteral("TModuleEmul.SetModulationVariant: Unhandled modulation variant [0]"));
+    ExpectProgrammingError(
+        [&] { emul->SetModulationVariant(eot1, EMUL_MODULATION_UNKNOWN); },
+        QStringLiteral("TModuleEmul.SetModulationVariant: Unhandled modulation variant [0]"));
 }
 
 TEST(EmulPresets, EzpReferenceAndManualTouchTheMainModuleAndThe12VOutput) {
@@ -495,9 +497,11 @@ TEST(EmulCaptions, CaptionsAndColoursOfTheTypesInForce) {
 
     ui->FEmulationTypes[eot1]->SetIntValue(EMU_Out1_ECW);
     ui->FEmulEcwType->SetIntValue(ECW_Renault_Group_12TCe_v2);
-    EXPECT_EQ(emul->FormatEcwTypeString(true, true), QStringLiteral("ECW - high pressure emulation: \r\n") + renaultLow);
+    EXPECT_EQ(emul->FormatEcwTypeString(true, true),
+              QStringLiteral("ECW - high pressure emulation: \r\n") + renaultLow);
     EXPECT_EQ(emul->FormatEcwTypeString(false, true), renaultLow);
-    EXPECT_EQ(emul->FormatEmulation1TypeString(true), QStringLiteral("ECW - high pressure emulation: ") + renaultLow);
+    EXPECT_EQ(emul->FormatEmulation1TypeString(true),
+              QStringLiteral("ECW - high pressure emulation: ") + renaultLow);
     EXPECT_EQ(emul->FormatEmulation1TypeString(false), QStringLiteral("ECW - high pressure emulation"));
     EXPECT_EQ(emul->GetEmulation1CaptionColor(), clNone);
     ui->FEmulLocalEcwParamsDiffers->SetEnabled(true);
@@ -505,9 +509,11 @@ TEST(EmulCaptions, CaptionsAndColoursOfTheTypesInForce) {
     EXPECT_EQ(emul->GetEmulation1CaptionColor(), 0xFF0080);
 
     ui->FEmulEcwType->SetIntValue(ECW_MANUAL);
-    EXPECT_EQ(emul->FormatEmulation1TypeString(true), QStringLiteral("ECW - high pressure emulation: Manual"));
+    EXPECT_EQ(emul->FormatEmulation1TypeString(true),
+              QStringLiteral("ECW - high pressure emulation: Manual"));
     emul->SetDebug(true);
-    EXPECT_EQ(emul->FormatEmulation1TypeString(true), QStringLiteral("[3] ECW - high pressure emulation: [2] Manual"));
+    EXPECT_EQ(emul->FormatEmulation1TypeString(true),
+              QStringLiteral("[3] ECW - high pressure emulation: [2] Manual"));
     EXPECT_EQ(emul->FormatEcwTypeString(false, false), QStringLiteral("[2] Manual"));
     emul->SetDebug(false);
 
@@ -538,15 +544,18 @@ TEST(EmulCaptions, CaptionsAndColoursOfTheTypesInForce) {
     ui->FEmulationTypes[eot2]->SetIntValue(EMU_Out2_EOC);
     ui->FEmulEocType->SetIntValue(EOC_DISABLED);
     EXPECT_EQ(emul->GetEmulation2CaptionColor(), 0xFF0000);
-    EXPECT_EQ(emul->FormatEmulation2TypeString(true), QStringLiteral("EOC - inverted sensor emulation: Disabled"));
+    EXPECT_EQ(emul->FormatEmulation2TypeString(true),
+              QStringLiteral("EOC - inverted sensor emulation: Disabled"));
     ui->FEmulationTypes[eot2]->SetIntValue(EMU_Out2_EPP);
     ui->FEmulEppType->SetIntValue(EPP_TYPE_DISABLED);
     EXPECT_EQ(emul->GetEmulation2CaptionColor(), 0xFF0000);
     ui->FEmulEppType->SetIntValue(EPP_TYPE_PSA);
-    EXPECT_EQ(emul->FormatEppTypeString(true, false), QStringLiteral("EPP - fuel level emulation: PSA, LEXUS (v3.0)"));
+    EXPECT_EQ(emul->FormatEppTypeString(true, false),
+              QStringLiteral("EPP - fuel level emulation: PSA, LEXUS (v3.0)"));
     EXPECT_EQ(emul->GetEmulation2CaptionColor(), clNone);
     ui->FEmulationTypes[eot2]->SetIntValue(EMU_Out2_ECN);
-    EXPECT_EQ(emul->FormatEmulation2TypeString(true), QStringLiteral("ECN - low pressure emulation (VAG-DUAL)"));
+    EXPECT_EQ(emul->FormatEmulation2TypeString(true),
+              QStringLiteral("ECN - low pressure emulation (VAG-DUAL)"));
 
     // An edition without EOC: emulation 2 reads "Unknown emulation".
     TPresetRig mpi(false);

@@ -462,7 +462,8 @@ TEST(OBDRecorderChannels, ListWithItsDebugChannels) {
             const TVariableRec* rec = list.Items(i);
             SCOPED_TRACE(c.Name);
             ASSERT_TRUE(rec->Source);
-            EXPECT_TRUE(rec->Source->Name().endsWith(QString::fromLatin1(c.Name))) << rec->Source->Name().toStdString();
+            EXPECT_TRUE(rec->Source->Name().endsWith(QString::fromLatin1(c.Name)))
+                << rec->Source->Name().toStdString();
             // The device state's variable, except for values only the UI state holds.
             TBaseDevState* state = c.UIState ? static_cast<TBaseDevState*>(rig.Module->UIState())
                                              : static_cast<TBaseDevState*>(rig.Module->DevState());

@@ -88,7 +88,8 @@ TEST(OBDOsa, InvalidTablesAreClearedFirstAndBothFlagsEndEvenWhenTheControllerRef
         TUIStateOBD* ui = rig.Module->UIState();
         if (refused) {
             rig.Obd.SetActionResult(KClearOsaTables, 0x00);
-            rig.Link.Sim.SetHandler(KOsaTablesWrite, [](const TSimRequest&) { return TSimReply::Status(0x00); });
+            rig.Link.Sim.SetHandler(KOsaTablesWrite,
+                                    [](const TSimRequest&) { return TSimReply::Status(0x00); });
         }
         ui->FOBDAdaptTableB2[4][0]->SetIntValue(30);
         ui->FLocalInvalidOsaTable->SetEnabled(true);
@@ -164,8 +165,8 @@ TEST(OBDOsa, TypeValidatorKeepsTypesTheControllerCannotUse) {
         {3, true, 0, false, 0, "", "", false},
     };
     for (const TCase& c : cases) {
-        SCOPED_TRACE(testing::Message() << "version " << int(c.Version) << " DI " << c.DirectInjection
-                                        << " type " << c.Value);
+        SCOPED_TRACE(testing::Message()
+                     << "version " << int(c.Version) << " DI " << c.DirectInjection << " type " << c.Value);
         TObdRig rig(c.Version);
         rig.Manager.DirectInjection = c.DirectInjection;
         TVariable* type = rig.Module->UIState()->FOBDAdaptType;
@@ -192,8 +193,9 @@ TEST(OBDOsa, QuestionsAboutTheOsaType) {
         bool MinTengActive;
     };
     const TCase cases[] = {
-        {true, 3, 255, true, false, false},  {true, 4, 40, false, true, true},  {true, 1, 0, false, false, true},
-        {false, 3, 40, false, false, false}, {false, 4, 40, false, false, false},
+        {true, 3, 255, true, false, false},  {true, 4, 40, false, true, true},
+        {true, 1, 0, false, false, true},    {false, 3, 40, false, false, false},
+        {false, 4, 40, false, false, false},
     };
     TObdRig rig;
     TModuleOBD* obd = rig.Module;

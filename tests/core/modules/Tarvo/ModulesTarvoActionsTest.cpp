@@ -33,9 +33,8 @@ int Int(TVariable* Variable) {
 
 // Answers every action of code 4 with its echo and Result (none when empty).
 void AnswerActions(TTarvoModuleRig& Rig, TSimBytes Result) {
-    Rig.Link.Sim.SetHandler(4, [Result](const TSimRequest& Request) {
-        return TSimReply::Action(Request.Data().at(0), Result);
-    });
+    Rig.Link.Sim.SetHandler(
+        4, [Result](const TSimRequest& Request) { return TSimReply::Action(Request.Data().at(0), Result); });
 }
 
 // ------------------------------------------------------------------------------------------------
@@ -114,7 +113,8 @@ TEST(TarvoActions, EachActionChecksItsResult) {
     rig.Link.Sim.SetHandler(4, [](const TSimRequest&) { return TSimReply::Action(9, {0xA5}); });
     EXPECT_FALSE(rig.Module->FDoAction->Execute(doACT_Tarvo_goToBoot));
     ASSERT_FALSE(rig.Manager.SessionErrors.isEmpty());
-    EXPECT_TRUE(rig.Manager.SessionErrors.last().contains(Q("[ActionCode]: Action: doACT_Tarvo_goToBoot, Expected: 2, Actual: 9")))
+    EXPECT_TRUE(rig.Manager.SessionErrors.last().contains(
+        Q("[ActionCode]: Action: doACT_Tarvo_goToBoot, Expected: 2, Actual: 9")))
         << rig.Manager.SessionErrors.last().toStdString();
 }
 
@@ -272,7 +272,8 @@ TEST(TarvoIgnition, ExpectedSequencesPerCylinderCountAndBoard) {
     for (const auto& c : cases) {
         Set(rig.Module->UIState()->FConfigCylindersCount, c.Cylinders);
         Set(rig.Device->UIState()->FHardwarePCB, c.Pcb);
-        EXPECT_EQ(rig.Module->GetExpectedIgnitionSequences(), head + Q(c.List)) << c.Cylinders << "/" << c.Pcb;
+        EXPECT_EQ(rig.Module->GetExpectedIgnitionSequences(), head + Q(c.List))
+            << c.Cylinders << "/" << c.Pcb;
     }
 }
 
@@ -300,7 +301,8 @@ TEST(TarvoPredicates, WorkTypeAndSystemStateTables) {
         for (int type = 0; type < 6; ++type) {
             Set(ui->FRealWorkType, type);
             for (int k = 0; k < 5; ++k) {
-                EXPECT_EQ(workTypes[k].second(), compatible && type == k) << workTypes[k].first << " " << type;
+                EXPECT_EQ(workTypes[k].second(), compatible && type == k)
+                    << workTypes[k].first << " " << type;
             }
         }
     }
@@ -437,10 +439,10 @@ TEST(TarvoPredicates, ConfigurationErrorsAndStrategies) {
     m->ModifyNextInspectionVariable(ui->FNextInspectionDistance, 2, Q("5000"), true);
     EXPECT_EQ(Int(ui->FNextInspectionDistance), 5000);
 
-    for (TVariable* v : std::initializer_list<TVariable*>{ui->FConfigAutoRetRpmMin, ui->FConfigAutoRetRpmMax,
-                                                          ui->FConfigAutoRetTbMax, ui->FConfigAutoRetLoadTbMax,
-                                                          ui->FConfigAutoRetLoadEngineMax, ui->FConfigAutoRetPcolMin,
-                                                          ui->FConfigAutoRetLongCutOffTime}) {
+    for (TVariable* v : std::initializer_list<TVariable*>{
+             ui->FConfigAutoRetRpmMin, ui->FConfigAutoRetRpmMax, ui->FConfigAutoRetTbMax,
+             ui->FConfigAutoRetLoadTbMax, ui->FConfigAutoRetLoadEngineMax, ui->FConfigAutoRetPcolMin,
+             ui->FConfigAutoRetLongCutOffTime}) {
         TVariable::TSectionLock lock;
         v->RawDataFillWith(0xFF);
     }
@@ -454,8 +456,9 @@ TEST(TarvoPredicates, ConfigurationErrorsAndStrategies) {
         TModuleTarvo::CheckActiveStrategy(ui->FFirstPCcomputerCode);
         ADD_FAILURE() << "no error";
     } catch (const EProgrammingError& e) {
-        EXPECT_EQ(QString::fromUtf8(e.what()),
-                  Q("$$$$ IsAnyAutoRetExceptTgasLoadAndTredLoadActive: Unhandled AutoRet variable FirstPCcomputerCode"));
+        EXPECT_EQ(
+            QString::fromUtf8(e.what()),
+            Q("$$$$ IsAnyAutoRetExceptTgasLoadAndTredLoadActive: Unhandled AutoRet variable FirstPCcomputerCode"));
     }
 
     // Error 3 (a petrol injector) with a recommendation left at none.
@@ -531,8 +534,9 @@ TEST(TarvoPredicates, GasValveBitByHardware) {
         int Type, Target, Pcb;
         bool DJ;  // port D/J, else H/M
         int Bit;  // 0: nothing changes
-    } cases[] = {{3, 2, 0, true, 0x08}, {3, 3, 1, true, 0x08}, {3, 4, 0, false, 0x10}, {2, 1, 0, false, 0x08},
-                 {2, 1, 1, false, 0x20}, {5, 1, 2, false, 0x10}, {3, 1, 1, false, 0x20}, {4, 1, 0, false, 0}};
+    } cases[] = {{3, 2, 0, true, 0x08},  {3, 3, 1, true, 0x08},  {3, 4, 0, false, 0x10},
+                 {2, 1, 0, false, 0x08}, {2, 1, 1, false, 0x20}, {5, 1, 2, false, 0x10},
+                 {3, 1, 1, false, 0x20}, {4, 1, 0, false, 0}};
     for (const auto& c : cases) {
         TTarvoModuleRig rig;
         TUIStateTarvo* ui = rig.Module->UIState();
@@ -586,10 +590,11 @@ TEST(TarvoValidators, ReplaceValuesTheConnectedFirmwareLacks) {
         TModuleTarvo* m = rig.Module;
         TUIStateTarvo* ui = m->UIState();
         const QString what = Q(c.What);
-        TVariable* variable = what.startsWith(Q("pressure"))   ? static_cast<TVariable*>(ui->FConfigPressureSensor)
-                              : what.startsWith(Q("reducer")) ? static_cast<TVariable*>(ui->FConfigReducerTempSensor)
-                              : what.startsWith(Q("adding"))  ? static_cast<TVariable*>(ui->FMapCorrs[4]->FCorrsEnabled)
-                                                              : static_cast<TVariable*>(ui->FUniver1CorrFunc);
+        TVariable* variable =
+            what.startsWith(Q("pressure"))  ? static_cast<TVariable*>(ui->FConfigPressureSensor)
+            : what.startsWith(Q("reducer")) ? static_cast<TVariable*>(ui->FConfigReducerTempSensor)
+            : what.startsWith(Q("adding"))  ? static_cast<TVariable*>(ui->FMapCorrs[4]->FCorrsEnabled)
+                                            : static_cast<TVariable*>(ui->FUniver1CorrFunc);
         Set(variable, c.Value);
         QString oldValue, newValue, from;
         ASSERT_TRUE(variable->OnValidateValue()) << c.What;
@@ -650,20 +655,27 @@ TEST(TarvoCorrections, MosaCellsAreLimitedOnceAndWrittenWhenChanged) {
 TEST(TarvoPresets, EveryPresetByItsIndex) {
     // Code, full open, frequency, duty, offset, CNG offset, minimum time, from the preset table.
     const double table[43][7] = {
-        {0, 3, 63, 25, 1.1, 1.1, 1.5},     {1, 2, 63, 16, 0.3, 0.3, 1.6},     {2, 3.3, 125, 38, 0.9, 0.5, 2.5},
-        {3, 4.4, 125, 38, 1.7, 1.7, 3.5},  {4, 50, 0, 0, 1.1, 1.1, 2.5},      {5, 5, 125, 50, 1.5, 1.5, 2.5},
-        {6, 3.7, 125, 25, 1, 1, 2},        {7, 3.3, 125, 38, 0.9, 0.9, 2.5},  {8, 2.5, 125, 24, 0.7, 0.7, 2.5},
-        {9, 5, 125, 50, 1.5, 1.5, 2.5},    {10, 5, 125, 50, 1.5, 1.5, 2.5},   {11, 5, 125, 50, 1.7, 1.7, 3.5},
-        {12, 5.1, 125, 31, 1.5, 1.5, 3.5}, {13, 3.2, 125, 19, 0.8, 0.8, 2.5}, {14, 3.5, 125, 19, 0.8, 0.8, 2.5},
-        {15, 5, 125, 50, 1.5, 1.5, 2.5},   {16, 3, 63, 25, 0.8, 0.8, 2.5},    {17, 2.4, 125, 24, 0.8, 0.8, 2.5},
-        {18, 3, 125, 19, 0.8, 0.8, 1.6},   {19, 2, 63, 16, 0.3, 0.3, 1.1},    {20, 3, 63, 25, 1.1, 1.1, 2.5},
-        {21, 3.5, 125, 38, 1.1, 1.1, 2},   {22, 2.9, 125, 25, 1.1, 1.1, 2},   {23, 4.1, 125, 23, 0.9, 0.9, 2.5},
-        {24, 3.5, 125, 31, 0.9, 0.9, 2.5}, {25, 2.6, 63, 14, 0.3, 0.3, 1.2},  {26, 3, 125, 38, 1.1, 1.1, 1.9},
-        {27, 3.1, 125, 38, 1.1, 1.1, 2.5}, {28, 3.5, 125, 30, 0.8, 0.8, 1.6}, {29, 2.6, 114, 30, 0.8, 0.8, 1.6},
-        {30, 3, 125, 31, 1.1, 1.1, 1.9},   {31, 2, 125, 38, 1.2, 1.2, 2.5},   {32, 3.2, 125, 38, 1.3, 1.3, 1.9},
-        {33, 5.1, 125, 31, 1.5, 1.5, 2.5}, {34, 5.1, 125, 31, 1.5, 1.5, 2.5}, {35, 4.1, 125, 23, 0.9, 0.9, 2.5},
-        {36, 3.5, 125, 31, 0.9, 0.9, 2.5}, {37, 3.5, 125, 43, 0.9, 0.9, 2.3}, {38, 2.5, 125, 32, 1.1, 1.1, 1.6},
-        {39, 3.2, 125, 42, 1.3, 1.3, 1.8}, {40, 3.2, 125, 45, 1.3, 1.3, 2},   {41, 2.1, 125, 32, 1.1, 1.1, 1.1},
+        {0, 3, 63, 25, 1.1, 1.1, 1.5},     {1, 2, 63, 16, 0.3, 0.3, 1.6},
+        {2, 3.3, 125, 38, 0.9, 0.5, 2.5},  {3, 4.4, 125, 38, 1.7, 1.7, 3.5},
+        {4, 50, 0, 0, 1.1, 1.1, 2.5},      {5, 5, 125, 50, 1.5, 1.5, 2.5},
+        {6, 3.7, 125, 25, 1, 1, 2},        {7, 3.3, 125, 38, 0.9, 0.9, 2.5},
+        {8, 2.5, 125, 24, 0.7, 0.7, 2.5},  {9, 5, 125, 50, 1.5, 1.5, 2.5},
+        {10, 5, 125, 50, 1.5, 1.5, 2.5},   {11, 5, 125, 50, 1.7, 1.7, 3.5},
+        {12, 5.1, 125, 31, 1.5, 1.5, 3.5}, {13, 3.2, 125, 19, 0.8, 0.8, 2.5},
+        {14, 3.5, 125, 19, 0.8, 0.8, 2.5}, {15, 5, 125, 50, 1.5, 1.5, 2.5},
+        {16, 3, 63, 25, 0.8, 0.8, 2.5},    {17, 2.4, 125, 24, 0.8, 0.8, 2.5},
+        {18, 3, 125, 19, 0.8, 0.8, 1.6},   {19, 2, 63, 16, 0.3, 0.3, 1.1},
+        {20, 3, 63, 25, 1.1, 1.1, 2.5},    {21, 3.5, 125, 38, 1.1, 1.1, 2},
+        {22, 2.9, 125, 25, 1.1, 1.1, 2},   {23, 4.1, 125, 23, 0.9, 0.9, 2.5},
+        {24, 3.5, 125, 31, 0.9, 0.9, 2.5}, {25, 2.6, 63, 14, 0.3, 0.3, 1.2},
+        {26, 3, 125, 38, 1.1, 1.1, 1.9},   {27, 3.1, 125, 38, 1.1, 1.1, 2.5},
+        {28, 3.5, 125, 30, 0.8, 0.8, 1.6}, {29, 2.6, 114, 30, 0.8, 0.8, 1.6},
+        {30, 3, 125, 31, 1.1, 1.1, 1.9},   {31, 2, 125, 38, 1.2, 1.2, 2.5},
+        {32, 3.2, 125, 38, 1.3, 1.3, 1.9}, {33, 5.1, 125, 31, 1.5, 1.5, 2.5},
+        {34, 5.1, 125, 31, 1.5, 1.5, 2.5}, {35, 4.1, 125, 23, 0.9, 0.9, 2.5},
+        {36, 3.5, 125, 31, 0.9, 0.9, 2.5}, {37, 3.5, 125, 43, 0.9, 0.9, 2.3},
+        {38, 2.5, 125, 32, 1.1, 1.1, 1.6}, {39, 3.2, 125, 42, 1.3, 1.3, 1.8},
+        {40, 3.2, 125, 45, 1.3, 1.3, 2},   {41, 2.1, 125, 32, 1.1, 1.1, 1.1},
         {42, 3.2, 125, 42, 1.3, 1.3, 1.6},
     };
     TTarvoModuleRig rig;

@@ -59,8 +59,7 @@ TEST(TarvoHooks, SourceChangesAndTheirDerivedValues) {
          [](auto&, TUIStateTarvo* s) {
              EXPECT_NEAR(s->FLocalGasInjPwmDutyCoeffPerc[1]->DoubleValue(), 60, 1e-4);  // 120 of 200
          }},
-        {"turbo",
-         [](auto&, TUIStateTarvo* s) { Set(s->FOptionEngineTurbo, 1); },
+        {"turbo", [](auto&, TUIStateTarvo* s) { Set(s->FOptionEngineTurbo, 1); },
          [](auto&, TUIStateTarvo* s) {
              EXPECT_NEAR(s->FLocalMapPcolCorrectMin->DoubleValue(), 0.2, 1e-6);
              EXPECT_NEAR(s->FLocalMapPcolCorrectMax->DoubleValue(), 2.0, 1e-6);
@@ -77,8 +76,7 @@ TEST(TarvoHooks, SourceChangesAndTheirDerivedValues) {
              EXPECT_EQ(s->FLocalMapPcolCorrectCount->IntValue(), 10);
              EXPECT_NEAR(s->FLocalMapPcolRange->DoubleValue(), 1.1, 1e-6);
          }},
-        {"RPM scale",
-         [](auto&, TUIStateTarvo* s) { Set(s->FOptionRpmCorrActive, 1); },
+        {"RPM scale", [](auto&, TUIStateTarvo* s) { Set(s->FOptionRpmCorrActive, 1); },
          [](auto&, TUIStateTarvo* s) {
              EXPECT_EQ(s->FLocalMapRpmCorrectMin->IntValue(), 500);
              EXPECT_EQ(s->FLocalMapRpmCorrectMax->IntValue(), 9000);
@@ -123,29 +121,26 @@ TEST(TarvoHooks, SourceChangesAndTheirDerivedValues) {
          [](auto&, TUIStateTarvo* s) {
              EXPECT_TRUE(On(s->FLocalInjectorCorrectionActive[1]));
              EXPECT_TRUE(On(s->FLocalInjectorsCorrActive));
-             EXPECT_TRUE(s->FLocalInjectorCorrectionActive[1]->VarHint().startsWith(s->FRealTimeGas[1]->VarDesc() +
-                                                                                    QStringLiteral(": ")));
+             EXPECT_TRUE(s->FLocalInjectorCorrectionActive[1]->VarHint().startsWith(
+                 s->FRealTimeGas[1]->VarDesc() + QStringLiteral(": ")));
          }},
-        {"master mode 1",
-         [](auto&, TUIStateTarvo* s) { Set(s->FConfigMasterModeType, 1); },
+        {"master mode 1", [](auto&, TUIStateTarvo* s) { Set(s->FConfigMasterModeType, 1); },
          [](auto&, TUIStateTarvo* s) {
              EXPECT_FALSE(On(s->FLocalMasterModeActive));
              EXPECT_EQ(s->FLocalMasterModeActive->VarDesc(), QStringLiteral("MS"));
          }},
-        {"master mode 9",
-         [](auto&, TUIStateTarvo* s) { Set(s->FConfigMasterModeType, 9); },
+        {"master mode 9", [](auto&, TUIStateTarvo* s) { Set(s->FConfigMasterModeType, 9); },
          [](auto&, TUIStateTarvo* s) {
              EXPECT_TRUE(On(s->FLocalMasterModeActive));
              EXPECT_EQ(s->FLocalMasterModeActive->VarDesc(), QStringLiteral("U9"));
          }},
-        {"acceleration correction",
-         [](auto&, TUIStateTarvo* s) { Set(s->FConfigAccelerationCorrect, 5); },
+        {"acceleration correction", [](auto&, TUIStateTarvo* s) { Set(s->FConfigAccelerationCorrect, 5); },
          [](auto&, TUIStateTarvo* s) { EXPECT_TRUE(On(s->FLocalAccelerationCorrActive)); }},
-        {"model point read",
-         [](auto&, TUIStateTarvo* s) { Set(s->FModelPoints[3]->FTb, 7.5); },
-         [](auto&, TUIStateTarvo* s) { EXPECT_NEAR(s->FLocalModelPoints[3]->FTb->DoubleValue(), 7.5, 0.01); }},
-        {"universal corrections",
-         [](auto&, TUIStateTarvo* s) { Set(s->FOptionUniver2CorrActive, 1); },
+        {"model point read", [](auto&, TUIStateTarvo* s) { Set(s->FModelPoints[3]->FTb, 7.5); },
+         [](auto&, TUIStateTarvo* s) {
+             EXPECT_NEAR(s->FLocalModelPoints[3]->FTb->DoubleValue(), 7.5, 0.01);
+         }},
+        {"universal corrections", [](auto&, TUIStateTarvo* s) { Set(s->FOptionUniver2CorrActive, 1); },
          [](auto&, TUIStateTarvo* s) {
              EXPECT_TRUE(On(s->FLocalUniversalCorrectionsActive));
              EXPECT_TRUE(On(s->FLocalIsEzpCorrectionActive));  // no EZP correction set up
@@ -160,9 +155,10 @@ TEST(TarvoHooks, SourceChangesAndTheirDerivedValues) {
              EXPECT_FALSE(On(s->FLocalAllActiveGasCorrsMapsB1));
              EXPECT_TRUE(On(s->FLocalAllActiveGasCorrsMapsB2));
          }},
-        {"map value units",
-         [](auto&, TUIStateTarvo* s) { Set(s->FMapCorrs[0]->FCorrsValuesTypeRW, 7); },
-         [](auto&, TUIStateTarvo* s) { EXPECT_EQ(s->FMapCorrs[0]->FActualValue->VarUnit(), QStringLiteral("ms")); }},
+        {"map value units", [](auto&, TUIStateTarvo* s) { Set(s->FMapCorrs[0]->FCorrsValuesTypeRW, 7); },
+         [](auto&, TUIStateTarvo* s) {
+             EXPECT_EQ(s->FMapCorrs[0]->FActualValue->VarUnit(), QStringLiteral("ms"));
+         }},
         {"MPI target 2 pins",
          [](TTarvoModuleRig& rig, TUIStateTarvo* s) {
              Set(rig.Device->UIState()->FAppType, ftGasEcu_MPI);
@@ -188,7 +184,8 @@ TEST(TarvoHooks, SourceChangesAndTheirDerivedValues) {
              EXPECT_EQ(s->FBorderPanelRgbLedLevelG[1]->IntValue(), 0xFFFFFF);
              EXPECT_EQ(s->FDisplayPanelRgbLedLevelR->IntValue(), s->FBorderPanelRgbLedLevelR->IntValue());
              for (std::size_t i = 0; i < 5; ++i) {
-                 EXPECT_EQ(s->FDisplayPanelRgbLedLevelG[i]->IntValue(), s->FBorderPanelRgbLedLevelG[i]->IntValue());
+                 EXPECT_EQ(s->FDisplayPanelRgbLedLevelG[i]->IntValue(),
+                           s->FBorderPanelRgbLedLevelG[i]->IntValue());
              }
          }},
         {"RGB panel shows the level in use",
@@ -269,10 +266,11 @@ TEST(TarvoHooks, EverySourceIsHookedOnce) {
     const std::set<TVariable*> unique(sources.begin(), sources.end());
     EXPECT_EQ(unique.size(), sources.size());
     TUIStateTarvo* s = rig.Module->UIState();
-    for (TVariable* v : {static_cast<TVariable*>(s->FConfigCylindersCount), static_cast<TVariable*>(s->FRealMalfunction),
-                         static_cast<TVariable*>(s->FModelPoints[14]->FTg),
-                         static_cast<TVariable*>(s->FMapCorrs[11]->FCorrsValuesTypeRW),
-                         static_cast<TVariable*>(s->FPanelRgbColorSchema)}) {
+    for (TVariable* v :
+         {static_cast<TVariable*>(s->FConfigCylindersCount), static_cast<TVariable*>(s->FRealMalfunction),
+          static_cast<TVariable*>(s->FModelPoints[14]->FTg),
+          static_cast<TVariable*>(s->FMapCorrs[11]->FCorrsValuesTypeRW),
+          static_cast<TVariable*>(s->FPanelRgbColorSchema)}) {
         EXPECT_TRUE(unique.contains(v)) << v->Name().toStdString();
         EXPECT_TRUE(v->OnAfterChange());
     }

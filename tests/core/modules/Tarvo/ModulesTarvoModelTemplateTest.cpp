@@ -31,7 +31,8 @@ void SetMap(TUIStateTarvo* S, bool Gas, const TPoints& Points) {
         map[i]->FTb->SetDoubleValue(Points[i].second);
         map[i]->FLocalPcol->SetDoubleValue(Pcol(Points[i].first));
     }
-    (Gas ? S->FLocalLastGasMapPointIdx : S->FLocalLastPetrolMapPointIdx)->SetIntValue(static_cast<int>(Points.size()));
+    (Gas ? S->FLocalLastGasMapPointIdx : S->FLocalLastPetrolMapPointIdx)
+        ->SetIntValue(static_cast<int>(Points.size()));
 }
 
 void SetModel(TUIStateTarvo* S, const std::vector<std::pair<double, double>>& Model) {
@@ -48,7 +49,7 @@ void SetModel(TUIStateTarvo* S, const std::vector<std::pair<double, double>>& Mo
 const TPoints KPetrol = {{2, 3}, {2, 4}, {3, 4}, {4, 5},  {5, 6},   {5, 7},
                          {6, 7}, {7, 8}, {8, 9}, {9, 12}, {10, 11}, {11, 12}};
 const TPoints KGas = {{3, 4}, {4, 4}, {5, 5}, {6, 6}, {7, 6}, {8, 7}, {9, 8}, {10, 8}};
-const std::vector<std::pair<double, double>> KModel = {{0, 1},   {2, 2.5},  {4, 5},  {8, 9},
+const std::vector<std::pair<double, double>> KModel = {{0, 1},   {2, 2.5}, {4, 5},  {8, 9},
                                                        {12, 13}, {15, 16}, {25, 26}};
 
 struct TTemplateRig {
@@ -96,7 +97,13 @@ TEST(TarvoModelTemplate, TemplatePointsAndMergedModelFromFixtureMaps) {
     EXPECT_EQ(msg, QString());
     EXPECT_EQ(t.Validations, 1);
     // Point 4 moved below the template's largest Tb (extension), 3 and 4 refitted, 5 and 6 scaled.
-    const double model[7][2] = {{0, 1}, {2, 2.5}, {4, 5}, {8, 7.307017544}, {10, 8.949632874}, {15, 15.333333333}, {25, 24.916666667}};
+    const double model[7][2] = {{0, 1},
+                                {2, 2.5},
+                                {4, 5},
+                                {8, 7.307017544},
+                                {10, 8.949632874},
+                                {15, 15.333333333},
+                                {25, 24.916666667}};
     for (int i = 0; i < 15; ++i) {
         SCOPED_TRACE(i);
         const double tb = i < 7 ? model[i][0] : 65535;
@@ -172,8 +179,8 @@ TEST(TarvoModelTemplate, TrendRules) {
     TTemplateRig t;
     TPoints wide, narrow, few;
     for (int i = 0; i < 15; ++i) {
-        wide.push_back({i, 3 + i * 8.0 / 14});         // Tb 3 .. 11
-        narrow.push_back({i, 3 + i * 4.9 / 14});       // 4.9 ms
+        wide.push_back({i, 3 + i * 8.0 / 14});    // Tb 3 .. 11
+        narrow.push_back({i, 3 + i * 4.9 / 14});  // 4.9 ms
     }
     for (int i = 0; i < 10; ++i) {
         few.push_back({i, 3.0 + i});

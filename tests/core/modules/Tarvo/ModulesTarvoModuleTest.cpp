@@ -53,9 +53,12 @@ TEST(TarvoCommandTable, IsCompleteAndRegisteredInTheOrderOfTheController) {
     EXPECT_EQ(names.mid(0, 3), expectedStart);
     // Block, then its five parameter blocks.
     const auto block0 = names.indexOf(Q("PetrolMapBlock0"));
-    const QStringList blocks = {Q("PetrolMapBlock0"),          Q("PetrolMapFuelPressureBlock0"),
-                                Q("PetrolMapTrimsObdB1Block0"), Q("PetrolMapTrimsObdB2Block0"),
-                                Q("PetrolMapOutput1Block0"),    Q("PetrolMapInput3Block0"),
+    const QStringList blocks = {Q("PetrolMapBlock0"),
+                                Q("PetrolMapFuelPressureBlock0"),
+                                Q("PetrolMapTrimsObdB1Block0"),
+                                Q("PetrolMapTrimsObdB2Block0"),
+                                Q("PetrolMapOutput1Block0"),
+                                Q("PetrolMapInput3Block0"),
                                 Q("PetrolMapBlock1")};
     EXPECT_EQ(names.mid(block0, 7), blocks);
     EXPECT_EQ(names.indexOf(Q("GasMapBlock0")), block0 + 24);
@@ -63,8 +66,8 @@ TEST(TarvoCommandTable, IsCompleteAndRegisteredInTheOrderOfTheController) {
     EXPECT_EQ(names.indexOf(Q("RpmGasMap6000")), block0 + 57);
     EXPECT_EQ(names.indexOf(Q("CorrectionsPsys")), block0 + 58);
     const auto config11 = names.indexOf(Q("MapCorrsConfig11"));
-    EXPECT_EQ(names.mid(config11, 3), (QStringList{Q("MapCorrsConfig11"), Q("MapCorrsValues_11_0"),
-                                                   Q("MapCorrsValues_11_1")}));
+    EXPECT_EQ(names.mid(config11, 3),
+              (QStringList{Q("MapCorrsConfig11"), Q("MapCorrsValues_11_0"), Q("MapCorrsValues_11_1")}));
     EXPECT_EQ(names.last(), Q("Changes"));
 }
 
@@ -152,38 +155,115 @@ TEST(TarvoUIState, ListsTheDeviceVariablesInOrderThenTheLocalOnes) {
         ASSERT_EQ(ui->VariableIndexed(i)->MinimumVersion(), dev->VariableIndexed(i)->MinimumVersion()) << i;
     }
     // The local variables in the order of their table (runs by their first and last member).
-    const char* const locals[] = {
-        "LocalTotalWorkTime", "LocalDriveGasInjFromRPMonTb", "LocalDriveGasInjFromRPMoffTb",
-        "LocalMapPetrolPoint_0_Tb", "LocalMapPetrolPoint_79_LocalPcol", "LocalMapGasPoint_0_Tb",
-        "LocalMapGasPoint_79_LocalPcol", "LocalLastPetrolMapPointIdx", "LocalLastGasMapPointIdx",
-        "LocalTemplateLastPetrolMapPointIdx", "LocalTemplateLastGasMapPointIdx", "LocalPnlRpmMapsVisible",
-        "LocalBaseMapVisible", "LocalRpmMap2000Visible", "LocalRpmMap6000Visible", "LocalModelManualChange",
-        "LocalModelPoints_0_Tb", "LocalModelPoints_14_Tg", "LocalOptionClearInvalidGasMap", "LocalInvalidGasMap",
-        "LocalInvalidMosaMaxCorr", "LocalBaudRate", "BorderPanelRgbLedState", "BorderPanelRgbLedLevelR",
-        "BorderPanelRgbLedLevelG0", "BorderPanelRgbLedLevelG4", "DisplayPanelRgbLedState",
-        "DisplayPanelRgbLedLevelR", "DisplayPanelRgbLedLevelG0", "DisplayPanelRgbLedLevelG4",
-        "LocalCamshaftRpmValue", "LocalInjectorOffset", "LocalInjectorCorrectionActive1",
-        "LocalInjectorCorrectionActive8", "LocalMapPcolCorrectMin", "LocalMapPcolCorrectMax", "LocalMapPcolRange",
-        "LocalMapPcolCorrectCount", "LocalModelPanelAutoVerifyVisible", "LocalMapPanelAutoVerifyVisible",
-        "LocalShowMapFuelPressure", "LocalShowMapEmulPressure", "LocalShowMapInput3", "LocalShowMapTrimsB1",
-        "LocalShowMapTrimsB2", "LocalReadAllMapParams", "LocalAutoVerifyPcolMin", "LocalAutoVerifyPcolMax",
-        "LocalMapRpmCorrectMin", "LocalMapRpmCorrectMax", "LocalMapRpmCorrectCount", "LocalOptionMapCorrsActive",
-        "LocalUniversalCorrectionsActive", "LocalMasterModeActive", "LocalEditErrorAction",
-        "LocalActiveCleaningGasInjectors", "LocalCleaningGasInjWorkState", "LocalCleaningGasInjNumber",
-        "LocalCleaningGasInjCylTime", "LocalCleaningGasInjCycleDelay", "LocalInjectorsCorrActive",
-        "LocalAccelerationCorrActive", "LocalAddingPetrolActive", "LocalCutOffMechanismsActive",
-        "LocalInjSystemCorrActive", "LocalModelFeature", "LocalGasInjsTestSelectedCylindersMask", "RpmBaseMapBeep",
-        "LocalIgnitionSequenceChanged", "LocalIgnitionSeqSecurity", "LocalGasInjPwmFreq", "LocalGasInjPwmDuty",
-        "RealOut12VPin1", "RealOut12VPin2", "RealOut12VPin6", "RealOut12VPin7", "RealInOutRelayPin1",
-        "RealInOutRelayPin2", "RealInOutRelayPin6", "RealInOutRelayPin7", "Real12VlinPin", "RealEmulatorRelayPin",
-        "RealGasValvePin", "RealGasLevelPullupPin", "RealEppRelayPin", "LocalGasInjParamsChanged",
-        "LocalGasInjPwmDutyCoeffParamsChanged", "LocalAddingPetrolParamsChanged", "LocalGasInjPwmDutyCoeffPerc_1",
-        "LocalGasInjPwmDutyCoeffPerc_4", "LocalRealGasInjPwmDuty", "LocalAddingPetrolValDI",
-        "LocalAddingPetrol6ValDI", "LocalAddingPetrol7ValDI", "LocalAddingPetrol9ValDI", "LocalAddingPetrolValMPI",
-        "LocalSystemStateTime", "LocalRpmIdleTime", "LocalHemiEcoModeTime", "LocalIsHemiEcoModeDetected",
-        "LocalAllActiveCylsB1", "LocalAllActiveCylsB2", "LocalAllActiveGasCorrsMapsB1",
-        "LocalAllActiveGasCorrsMapsB2", "LocalIsEzpCorrectionActive", "ModelPointsForChecking_0_Tb",
-        "ModelPointsForChecking_14_Tg", "CylinderActiveFlag_1", "CylinderActiveFlag_8"};
+    const char* const locals[] = {"LocalTotalWorkTime",
+                                  "LocalDriveGasInjFromRPMonTb",
+                                  "LocalDriveGasInjFromRPMoffTb",
+                                  "LocalMapPetrolPoint_0_Tb",
+                                  "LocalMapPetrolPoint_79_LocalPcol",
+                                  "LocalMapGasPoint_0_Tb",
+                                  "LocalMapGasPoint_79_LocalPcol",
+                                  "LocalLastPetrolMapPointIdx",
+                                  "LocalLastGasMapPointIdx",
+                                  "LocalTemplateLastPetrolMapPointIdx",
+                                  "LocalTemplateLastGasMapPointIdx",
+                                  "LocalPnlRpmMapsVisible",
+                                  "LocalBaseMapVisible",
+                                  "LocalRpmMap2000Visible",
+                                  "LocalRpmMap6000Visible",
+                                  "LocalModelManualChange",
+                                  "LocalModelPoints_0_Tb",
+                                  "LocalModelPoints_14_Tg",
+                                  "LocalOptionClearInvalidGasMap",
+                                  "LocalInvalidGasMap",
+                                  "LocalInvalidMosaMaxCorr",
+                                  "LocalBaudRate",
+                                  "BorderPanelRgbLedState",
+                                  "BorderPanelRgbLedLevelR",
+                                  "BorderPanelRgbLedLevelG0",
+                                  "BorderPanelRgbLedLevelG4",
+                                  "DisplayPanelRgbLedState",
+                                  "DisplayPanelRgbLedLevelR",
+                                  "DisplayPanelRgbLedLevelG0",
+                                  "DisplayPanelRgbLedLevelG4",
+                                  "LocalCamshaftRpmValue",
+                                  "LocalInjectorOffset",
+                                  "LocalInjectorCorrectionActive1",
+                                  "LocalInjectorCorrectionActive8",
+                                  "LocalMapPcolCorrectMin",
+                                  "LocalMapPcolCorrectMax",
+                                  "LocalMapPcolRange",
+                                  "LocalMapPcolCorrectCount",
+                                  "LocalModelPanelAutoVerifyVisible",
+                                  "LocalMapPanelAutoVerifyVisible",
+                                  "LocalShowMapFuelPressure",
+                                  "LocalShowMapEmulPressure",
+                                  "LocalShowMapInput3",
+                                  "LocalShowMapTrimsB1",
+                                  "LocalShowMapTrimsB2",
+                                  "LocalReadAllMapParams",
+                                  "LocalAutoVerifyPcolMin",
+                                  "LocalAutoVerifyPcolMax",
+                                  "LocalMapRpmCorrectMin",
+                                  "LocalMapRpmCorrectMax",
+                                  "LocalMapRpmCorrectCount",
+                                  "LocalOptionMapCorrsActive",
+                                  "LocalUniversalCorrectionsActive",
+                                  "LocalMasterModeActive",
+                                  "LocalEditErrorAction",
+                                  "LocalActiveCleaningGasInjectors",
+                                  "LocalCleaningGasInjWorkState",
+                                  "LocalCleaningGasInjNumber",
+                                  "LocalCleaningGasInjCylTime",
+                                  "LocalCleaningGasInjCycleDelay",
+                                  "LocalInjectorsCorrActive",
+                                  "LocalAccelerationCorrActive",
+                                  "LocalAddingPetrolActive",
+                                  "LocalCutOffMechanismsActive",
+                                  "LocalInjSystemCorrActive",
+                                  "LocalModelFeature",
+                                  "LocalGasInjsTestSelectedCylindersMask",
+                                  "RpmBaseMapBeep",
+                                  "LocalIgnitionSequenceChanged",
+                                  "LocalIgnitionSeqSecurity",
+                                  "LocalGasInjPwmFreq",
+                                  "LocalGasInjPwmDuty",
+                                  "RealOut12VPin1",
+                                  "RealOut12VPin2",
+                                  "RealOut12VPin6",
+                                  "RealOut12VPin7",
+                                  "RealInOutRelayPin1",
+                                  "RealInOutRelayPin2",
+                                  "RealInOutRelayPin6",
+                                  "RealInOutRelayPin7",
+                                  "Real12VlinPin",
+                                  "RealEmulatorRelayPin",
+                                  "RealGasValvePin",
+                                  "RealGasLevelPullupPin",
+                                  "RealEppRelayPin",
+                                  "LocalGasInjParamsChanged",
+                                  "LocalGasInjPwmDutyCoeffParamsChanged",
+                                  "LocalAddingPetrolParamsChanged",
+                                  "LocalGasInjPwmDutyCoeffPerc_1",
+                                  "LocalGasInjPwmDutyCoeffPerc_4",
+                                  "LocalRealGasInjPwmDuty",
+                                  "LocalAddingPetrolValDI",
+                                  "LocalAddingPetrol6ValDI",
+                                  "LocalAddingPetrol7ValDI",
+                                  "LocalAddingPetrol9ValDI",
+                                  "LocalAddingPetrolValMPI",
+                                  "LocalSystemStateTime",
+                                  "LocalRpmIdleTime",
+                                  "LocalHemiEcoModeTime",
+                                  "LocalIsHemiEcoModeDetected",
+                                  "LocalAllActiveCylsB1",
+                                  "LocalAllActiveCylsB2",
+                                  "LocalAllActiveGasCorrsMapsB1",
+                                  "LocalAllActiveGasCorrsMapsB2",
+                                  "LocalIsEzpCorrectionActive",
+                                  "ModelPointsForChecking_0_Tb",
+                                  "ModelPointsForChecking_14_Tg",
+                                  "CylinderActiveFlag_1",
+                                  "CylinderActiveFlag_8"};
     int last = devCount - 1;
     for (const char* name : locals) {
         const int index = ui->GetVariableIndex(Q(name));
@@ -289,7 +369,9 @@ TEST(TarvoModule, SessionRequestCarriesTheProductNamePaddedOrCut) {
     const struct {
         const char* Product;
         const char* Sent;
-    } cases[] = {{"Orvex", "Orvexxxxxxxxxxx"}, {"A product name too long", "A product name "}, {"", "xxxxxxxxxxxxxxx"}};
+    } cases[] = {{"Orvex", "Orvexxxxxxxxxxx"},
+                 {"A product name too long", "A product name "},
+                 {"", "xxxxxxxxxxxxxxx"}};
     for (const auto& c : cases) {
         Common->SetCustomProductName(Q(c.Product));
         TTarvoModuleRig rig;
@@ -313,7 +395,8 @@ TEST(TarvoModule, StandardReadingsRequestCarriesComputerCodeAndDeviceTime) {
         return static_cast<std::uint32_t>(now.date().year()) << 20 |
                static_cast<std::uint32_t>(now.date().month()) << 16 |
                static_cast<std::uint32_t>(now.date().day()) << 11 |
-               static_cast<std::uint32_t>(now.time().hour()) << 6 | static_cast<std::uint32_t>(now.time().minute());
+               static_cast<std::uint32_t>(now.time().hour()) << 6 |
+               static_cast<std::uint32_t>(now.time().minute());
     };
     const std::uint32_t before = deviceTime();
     ASSERT_TRUE(rig.Module->FGetReadingsStd->Execute());
@@ -434,13 +517,15 @@ TEST(TarvoModule, CommandsNewerThanTheModuleVersionAreNeverSent) {
             EXPECT_EQ(rig.Link.Sim.TotalRequests() - before, present ? 1 : 0)
                 << read->Name().toStdString() << " at " << version;
         }
-        const int expectedGated = version < 3 ? 3 + 16 + 30 : version < 4 ? 2 + 16 + 30
-                                                        : version < 5   ? 2 + 30
-                                                        : version < 6   ? 1 + 30
-                                                        : version < 7   ? 30
-                                                                        : 0;
+        const int expectedGated = version < 3   ? 3 + 16 + 30
+                                  : version < 4 ? 2 + 16 + 30
+                                  : version < 5 ? 2 + 30
+                                  : version < 6 ? 1 + 30
+                                  : version < 7 ? 30
+                                                : 0;
         EXPECT_EQ(gated, expectedGated) << version;
-        EXPECT_TRUE(rig.Manager.SessionErrors.isEmpty()) << rig.Manager.SessionErrors.join(Q("\n")).toStdString();
+        EXPECT_TRUE(rig.Manager.SessionErrors.isEmpty())
+            << rig.Manager.SessionErrors.join(Q("\n")).toStdString();
     }
 }
 

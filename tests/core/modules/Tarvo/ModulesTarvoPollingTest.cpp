@@ -121,7 +121,8 @@ TEST(TarvoReadAll, TesterSkipReadsTheSessionOnly) {
 
 TEST(TarvoWriteAll, MapsGoOutBlocksFirstThenEachParameterThenTheCounts) {
     TTarvoModuleRig rig(7);
-    rig.Link.Sim.SetHandler(4, [](const TSimRequest& Request) { return TSimReply::Action(Request.Data().at(0), {}); });
+    rig.Link.Sim.SetHandler(
+        4, [](const TSimRequest& Request) { return TSimReply::Action(Request.Data().at(0), {}); });
     rig.TakeRequests();
     ASSERT_TRUE(rig.Module->WriteAllPetrolMapsAndCounts());
     std::vector<std::pair<std::uint8_t, TSimBytes>> sent;
@@ -167,7 +168,8 @@ TEST(TarvoWriteAll, ChosenSubsetsOnly) {
     }
     {
         TTarvoModuleRig rig(7);
-        rig.Link.Sim.SetHandler(4, [](const TSimRequest& Request) { return TSimReply::Action(Request.Data().at(0), {}); });
+        rig.Link.Sim.SetHandler(
+            4, [](const TSimRequest& Request) { return TSimReply::Action(Request.Data().at(0), {}); });
         rig.TakeRequests();
         TDataTransferOptions options;
         options.Include(dtoModel);
@@ -182,7 +184,8 @@ TEST(TarvoWriteAll, ChosenSubsetsOnly) {
 
 TEST(TarvoWriteAll, ARefusedWriteIsNeverSuccessAndTheLaterWritesStillGoOut) {
     TTarvoModuleRig rig(7);
-    rig.Link.Sim.SetHandler(4, [](const TSimRequest& Request) { return TSimReply::Action(Request.Data().at(0), {}); });
+    rig.Link.Sim.SetHandler(
+        4, [](const TSimRequest& Request) { return TSimReply::Action(Request.Data().at(0), {}); });
     rig.Link.Sim.SetHandler(22, [](const TSimRequest&) { return TSimReply::Status(0x00); });  // calibration
     TDataTransferOptions options;
     options.Include(dtoSettings);
@@ -414,11 +417,11 @@ TEST(TarvoMapCorrsChoices, ListsByApplicationTypeAndFunction) {
     TMapCorrsRangeTypeArray pub, dbg;
     rig.Manager.ApplicationType = AT_MPI_S24_std;
     rig.Module->GetMapCorrsItems(map, pub, dbg);
-    EXPECT_EQ(pub, (TMapCorrsRangeTypeArray{MapCorrs_Range_Tb, MapCorrs_Range_TbWide, MapCorrs_Range_Rpm,
-                                            MapCorrs_Range_RpmWide, MapCorrs_Range_Pcol, MapCorrs_Range_PcolWide,
-                                            MapCorrs_Range_Psys, MapCorrs_Range_PsysWide, MapCorrs_Range_Pred,
-                                            MapCorrs_Range_Tgas, MapCorrs_Range_Tred, MapCorrs_Range_LoadTb,
-                                            MapCorrs_Range_LoadEngine, MapCorrs_Range_Supply12VwG}));
+    EXPECT_EQ(pub, (TMapCorrsRangeTypeArray{
+                       MapCorrs_Range_Tb, MapCorrs_Range_TbWide, MapCorrs_Range_Rpm, MapCorrs_Range_RpmWide,
+                       MapCorrs_Range_Pcol, MapCorrs_Range_PcolWide, MapCorrs_Range_Psys,
+                       MapCorrs_Range_PsysWide, MapCorrs_Range_Pred, MapCorrs_Range_Tgas, MapCorrs_Range_Tred,
+                       MapCorrs_Range_LoadTb, MapCorrs_Range_LoadEngine, MapCorrs_Range_Supply12VwG}));
     EXPECT_EQ(dbg, (TMapCorrsRangeTypeArray{MapCorrs_Range_TbDelta, MapCorrs_Range_PcolDelta,
                                             MapCorrs_Range_CalcedPcol, MapCorrs_Range_CalcedPcolWide}));
     rig.Manager.ApplicationType = AT_DI_M48_std;

@@ -22,31 +22,19 @@ struct TGroup {
 // From the channel list: category by category, in order.
 const TGroup KGroups[] = {
     {"Readings", 44, true, false, false},  // state, work type, 12 maps x 3, universal corrections 2 x 3
-    {"Readings", 23, false, true, true},
-    {"Readings (petrol)", 8, false, true, true},
-    {"Readings (gas)", 8, false, true, true},
-    {"Actual corrections", 22, false, true, true},
-    {"Flags", 16, false, true, true},
-    {"*DebugTarvo", 3, false, false, true},
-    {"dbgFlags", 25, false, false, true},
-    {"dbgFlags_2", 21, false, false, true},
-    {"dbgBits", 4, false, false, true},
-    {"dbgCnts1", 8, false, false, true},
-    {"dbgCnts2", 8, false, false, true},
-    {"dbgCnts3", 8, false, false, true},
-    {"dbgCnts4", 8, false, false, true},
-    {"dbgCnts5", 8, false, false, true},
-    {"dbgCnts6", 8, false, false, true},
-    {"dbgTimes1", 8, false, false, true},
-    {"dbgTimes2", 8, false, false, true},
-    {"dbgTimes3", 8, false, false, true},
-    {"dbgActualCorrs", 8, false, false, true},
-    {"dbgDelayLpg", 8, false, false, true},
-    {"dbgPetrolAddMPI", 3, false, false, true},
-    {"dbgEmulators", 8, false, false, true},
+    {"Readings", 23, false, true, true},        {"Readings (petrol)", 8, false, true, true},
+    {"Readings (gas)", 8, false, true, true},   {"Actual corrections", 22, false, true, true},
+    {"Flags", 16, false, true, true},           {"*DebugTarvo", 3, false, false, true},
+    {"dbgFlags", 25, false, false, true},       {"dbgFlags_2", 21, false, false, true},
+    {"dbgBits", 4, false, false, true},         {"dbgCnts1", 8, false, false, true},
+    {"dbgCnts2", 8, false, false, true},        {"dbgCnts3", 8, false, false, true},
+    {"dbgCnts4", 8, false, false, true},        {"dbgCnts5", 8, false, false, true},
+    {"dbgCnts6", 8, false, false, true},        {"dbgTimes1", 8, false, false, true},
+    {"dbgTimes2", 8, false, false, true},       {"dbgTimes3", 8, false, false, true},
+    {"dbgActualCorrs", 8, false, false, true},  {"dbgDelayLpg", 8, false, false, true},
+    {"dbgPetrolAddMPI", 3, false, false, true}, {"dbgEmulators", 8, false, false, true},
     {"dbgMapCorrs", 7, false, false, false},  // internal mode only
-    {"dbgSoftTimers", 3, false, false, false},
-    {"dbgPwm", 3, false, false, true},
+    {"dbgSoftTimers", 3, false, false, false},  {"dbgPwm", 3, false, false, true},
 };
 
 TEST(TarvoRecorderChannels, CategoriesOrderAndFlagsInNormalAndDebugMode) {

@@ -119,7 +119,8 @@ TEST(TarvoValidation, MapWithASkippedPointIsCompacted) {
         s->FRealLastPetrolMapPointIdx->SetIntValue(7);
     }
     const QString messages = rig.Module->ValidateAndRecalculateMaps();
-    EXPECT_EQ(messages, Q("Found illegal values for map in section: [") + SectionNameToText(snTarvoMapPetrol) +
+    EXPECT_EQ(messages, Q("Found illegal values for map in section: [") +
+                            SectionNameToText(snTarvoMapPetrol) +
                             Q("]. Valid: 6 Empty: 73 Skipped: 1 points\r\n"));
     // Unset session values take their defaults.
     EXPECT_NEAR(s->FSessionPcolClassStep->DoubleValue(), 0.03, 1e-6);
@@ -177,16 +178,21 @@ TEST(TarvoValidation, LinearCorrectionMessagesAndRepairs) {
     };
     const TCase cases[] = {
         {"one point", {{1.0, 0}}, heading + Q(" [1/0/0/0]") + KRestore + Q("\r\n\r\n"), true, off},
-        {"out of order", {{0, 0}, {1.0, 0}, {1.0, 0}}, heading + Q(" [0/0/1/1(3)]") + KRestore + Q("\r\n\r\n"), true,
+        {"out of order",
+         {{0, 0}, {1.0, 0}, {1.0, 0}},
+         heading + Q(" [0/0/1/1(3)]") + KRestore + Q("\r\n\r\n"),
+         true,
          off},
         {"missing last",
          {{0, 0}, {1.0, 5}},
-         heading + Q(" [0/0/1/0]\r\nFound corrupted correction points. Valid: 9 Skipped: 0(+1) points\r\n\r\n"),
+         heading +
+             Q(" [0/0/1/0]\r\nFound corrupted correction points. Valid: 9 Skipped: 0(+1) points\r\n\r\n"),
          false,
          {{0, 0}, {1.0, 5}, {2.5, 0}}},
         {"missing both ends",
          {{0.5, 1}, {1.0, 5}},
-         heading + Q(" [0/1/1/0]\r\nFound corrupted correction points. Valid: 8 Skipped: 0(+2) points\r\n\r\n"),
+         heading +
+             Q(" [0/1/1/0]\r\nFound corrupted correction points. Valid: 8 Skipped: 0(+2) points\r\n\r\n"),
          false,
          {{0, 0}, {0.5, 1}, {1.0, 5}, {2.5, 0}}},
         {"complete", {{0, 0}, {1.0, 3}, {2.5, -2}}, QString(), false, {{0, 0}, {1.0, 3}, {2.5, -2}}},
@@ -226,7 +232,8 @@ TEST(TarvoValidation, SkippedCorrectionPointsMoveUp) {
     SetCorr(corr, {{0, 0}, {1.0, 2}, {2.0, 4}, {2.5, 6}});
     {
         TVariable::TSectionLock lock;
-        corr->GetCorrPoint(1)->FRange->SetDoubleValue(corr->GetCorrPoint(1)->FDisabledRange);  // half disabled
+        corr->GetCorrPoint(1)->FRange->SetDoubleValue(
+            corr->GetCorrPoint(1)->FDisabledRange);  // half disabled
     }
     QString messages;
     bool defaultNeeded = true;
@@ -270,8 +277,9 @@ TEST(TarvoValidation, ModelMissingItsLastPointGetsOne) {
     TTarvoModuleRig rig;
     TUIStateTarvo* s = rig.Module->UIState();
     SetModel(s->FModelPoints, {{0, 1}, {10, 11}, {20, 21}});
-    const QString expected = Q("Found illegal values for model.  [0/0/1/0]\r\n"
-                               "Found corrupted model points. Valid: 14 Skipped: 0(+1) points\r\n");
+    const QString expected =
+        Q("Found illegal values for model.  [0/0/1/0]\r\n"
+          "Found corrupted model points. Valid: 14 Skipped: 0(+1) points\r\n");
     const std::vector<TRawData> before = RawOf(s);
     bool defaultNeeded = true;
     EXPECT_EQ(rig.Module->CheckIfModelIsCorrect(defaultNeeded), expected);
@@ -315,7 +323,8 @@ TEST(TarvoValidation, FatalModelErrorsAskForTheStandardModel) {
     // Out of order at the third point, and a point in a gap that is skipped.
     SetModel(s->FModelPoints, {{0, 1}, {10, 11}, {9, 10}, {25, 26}});
     bool defaultNeeded = false;
-    const QString check = rig.Module->ValidateAndRecalculateModelPoints(s->FModelPoints, false, defaultNeeded, false);
+    const QString check =
+        rig.Module->ValidateAndRecalculateModelPoints(s->FModelPoints, false, defaultNeeded, false);
     EXPECT_EQ(check, Q("Found illegal values for model.  [0/0/0/1(3)]\r\n"));
     EXPECT_TRUE(defaultNeeded);
     EXPECT_NEAR(ModelPoints(s->FModelPoints)[2].first, 9, 1e-6);

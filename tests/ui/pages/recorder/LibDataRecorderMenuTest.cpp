@@ -77,7 +77,8 @@ TEST(RecorderMenu, AvailabilityRules) {
         TRecorderAvailability Flags;
         bool Available;
     };
-    const std::initializer_list<TUIFlag> all = {uiDirect, uiOBD, uiEmul, uiAnalogOutput, uiDebugVarsEx, uiAnalogSens};
+    const std::initializer_list<TUIFlag> all = {uiDirect,       uiOBD,         uiEmul,
+                                                uiAnalogOutput, uiDebugVarsEx, uiAnalogSens};
     const TVariableRec* di = c.Add("DIInjTime", "DI", "DI");
     const TVariableRec* obd = c.Add("OBDRPM", "OBD", "OBD");
     const TVariableRec* sensor = c.Add("RealPressureSensorInputValue", "", "Readings");
@@ -129,9 +130,12 @@ TEST(RecorderMenu, AvailabilityRules) {
 
 TEST(RecorderMenu, AvailabilityInputsComeFromTheModulesAndStates) {
     TTarvoRig tarvo(7);
-    auto* di = TBaseModule::Create<TBaseModule>(&tarvo.Manager, nullptr, nullptr, nullptr, QStringLiteral("DI"));
-    auto* obd = TBaseModule::Create<TBaseModule>(&tarvo.Manager, nullptr, nullptr, nullptr, QStringLiteral("OBD"));
-    auto* emul = TBaseModule::Create<TBaseModule>(&tarvo.Manager, nullptr, nullptr, nullptr, QStringLiteral("EMUL"));
+    auto* di =
+        TBaseModule::Create<TBaseModule>(&tarvo.Manager, nullptr, nullptr, nullptr, QStringLiteral("DI"));
+    auto* obd =
+        TBaseModule::Create<TBaseModule>(&tarvo.Manager, nullptr, nullptr, nullptr, QStringLiteral("OBD"));
+    auto* emul =
+        TBaseModule::Create<TBaseModule>(&tarvo.Manager, nullptr, nullptr, nullptr, QStringLiteral("EMUL"));
     di->SetRecCategoryList({"DI", "*DebugDI"});
     obd->SetRecCategoryList({"OBD", "Corrections"});
     emul->SetRecCategoryList({"EMUL"});
@@ -140,7 +144,8 @@ TEST(RecorderMenu, AvailabilityInputsComeFromTheModulesAndStates) {
     TUIFlags flags{};
     flags[uiOBD] = true;
 
-    TRecorderAvailability a = RecorderAvailability(flags, {tarvo.Module, di, obd, emul}, tarvo.State, {output});
+    TRecorderAvailability a =
+        RecorderAvailability(flags, {tarvo.Module, di, obd, emul}, tarvo.State, {output});
     EXPECT_EQ(a.DICategories, (QStringList{"DI", "*DebugDI"}));
     EXPECT_EQ(a.OBDCategories, (QStringList{"OBD", "Corrections"}));
     EXPECT_EQ(a.EmulCategories, QStringList{"EMUL"});
@@ -205,16 +210,16 @@ QStringList Dump(QMenu* Menu) {
 
 struct TMenuFixture {
     TMenuFixture() {
-        c.Add("RealRPM", "", "Readings");                 // 0
-        c.Add("RealPcol", "", "Readings");                // 1
+        c.Add("RealRPM", "", "Readings");                      // 0
+        c.Add("RealPcol", "", "Readings");                     // 1
         c.Add("RealSystemState", "", "Readings", true, true);  // 2: permanent, never offered
-        c.Add("Uncategorised", "", "");                   // 3: into the root
-        c.Add("DIInjTime", "DI", "DI");                   // 4: gone without DI
-        c.Add("OBDRPM", "OBD", "OBD");                    // 5
-        c.Add("OBDStFtB1", " OBD ", "Corrections");       // 6: top trimmed
-        c.Add("OBDLtFtB1", "OBD", "Corrections");         // 7
-        c.Add("OBDactionMain", "*DebugOBD", "*DebugOBD"); // 8: top equals category: one level
-        c.Add("OBDPIDs01to08", "*DebugOBD", "dbgPIDs");   // 9
+        c.Add("Uncategorised", "", "");                        // 3: into the root
+        c.Add("DIInjTime", "DI", "DI");                        // 4: gone without DI
+        c.Add("OBDRPM", "OBD", "OBD");                         // 5
+        c.Add("OBDStFtB1", " OBD ", "Corrections");            // 6: top trimmed
+        c.Add("OBDLtFtB1", "OBD", "Corrections");              // 7
+        c.Add("OBDactionMain", "*DebugOBD", "*DebugOBD");      // 8: top equals category: one level
+        c.Add("OBDPIDs01to08", "*DebugOBD", "dbgPIDs");        // 9
         menu.setProperty("Tag", 2);
         context.Availability = Flags({uiOBD});
         context.Availability.OBDCategories = {"OBD", "Corrections", "*DebugOBD", "dbgPIDs"};
@@ -223,8 +228,9 @@ struct TMenuFixture {
 
     void Build(TVariable* Current, bool ShowFind = true) {
         BuildRecorderChannelMenu(
-            &menu, Current, [this] { return int(c.Recs.size()); }, [this](int I) { return c.Recs[std::size_t(I)].get(); },
-            false, ShowFind, false, [this](QAction* Item) { clicked << Item->data().toInt(); }, nullptr, nullptr,
+            &menu, Current, [this] { return int(c.Recs.size()); },
+            [this](int I) { return c.Recs[std::size_t(I)].get(); }, false, ShowFind, false,
+            [this](QAction* Item) { clicked << Item->data().toInt(); }, nullptr, nullptr,
             [this](QAction* Item) { clicked << -Item->data().toInt(); }, nullptr, nullptr, context);
     }
 
@@ -308,9 +314,10 @@ TEST(RecorderMenu, HardwareAndChannelDecideWhatIsOffered) {
     f.menu.setProperty("Tag", 0);  // no channel: nothing checked
     f.Build(f.c.Recs[0]->Source, false);
     // Without OBD its categories are gone with their submenus; DI appears one level deep.
-    EXPECT_EQ(Dump(&f.menu), (QStringList{"Readings", "  realrpm {1}", "  realpcol {2}", "DI", "  diinjtime {5}",
-                                          "*DebugOBD", "  dbgPIDs", "    obdpids01to08 {10}", "  obdactionmain {9}",
-                                          "uncategorised {4}"}));
+    EXPECT_EQ(
+        Dump(&f.menu),
+        (QStringList{"Readings", "  realrpm {1}", "  realpcol {2}", "DI", "  diinjtime {5}", "*DebugOBD",
+                     "  dbgPIDs", "    obdpids01to08 {10}", "  obdactionmain {9}", "uncategorised {4}"}));
 }
 
 }  // namespace
@@ -325,8 +332,8 @@ TEST(RecorderMenu, OBDModuleChannelsWithAndWithoutConnection) {
     QStringList categories;
     rig.Logic.AllAddRecorderVariables(&list, categories);
     EXPECT_EQ(rig.Module->RecCategoryList(),
-              (QStringList{"OBD", "Corrections", "Oxygen sensors", "Auto-Clear", "*DebugOBD", "dbgPIDs", "dbgAllows",
-                           "dbgFlags (OBD)"}));
+              (QStringList{"OBD", "Corrections", "Oxygen sensors", "Auto-Clear", "*DebugOBD", "dbgPIDs",
+                           "dbgAllows", "dbgFlags (OBD)"}));
     TUIFlags flags{};
     flags[uiOBD] = true;
     TRecorderMenuContext context;
@@ -337,14 +344,15 @@ TEST(RecorderMenu, OBDModuleChannelsWithAndWithoutConnection) {
     menu.setProperty("Tag", 1);
     const auto build = [&](TVariable* Current) {
         BuildRecorderChannelMenu(
-            &menu, Current, [&] { return list.Count(); }, [&](int I) { return list.Items(I); }, false, false, false,
-            nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, context);
+            &menu, Current, [&] { return list.Count(); }, [&](int I) { return list.Items(I); }, false, false,
+            false, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, context);
     };
     // The debug channels are hidden; every OBD category shows the placeholder, the one of the
     // channel's variable checked.
     build(rig.Module->DevState()->FOBDLtFtB2);
     const QString none = QStringLiteral("    (No connection with OBD) (off)");
-    EXPECT_EQ(Dump(&menu), (QStringList{"OBD", "  Corrections [x]", none, "  Oxygen sensors", none, "  Auto-Clear", none}));
+    EXPECT_EQ(Dump(&menu), (QStringList{"OBD", "  Corrections [x]", none, "  Oxygen sensors", none,
+                                        "  Auto-Clear", none}));
 
     rig.Manager.OffLine = true;
     context.OBDConnected = RecorderMenuOBDConnected(&rig.Manager, rig.Module);
