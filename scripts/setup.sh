@@ -5,7 +5,7 @@ set -euo pipefail
 
 PACKAGES=(
   cmake ninja-build g++ pkg-config
-  clang libclang-rt-dev lld
+  clang libclang-rt-dev lld clang-format
   qt6-base-dev qt6-base-dev-tools libqt6opengl6-dev
   qt6-serialport-dev qt6-connectivity-dev qt6-multimedia-dev
   libqcustomplot-dev qt6-datavisualization-dev

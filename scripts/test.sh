@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds and runs every test:
+# Installs what is missing, checks the layout of every C++ file, builds and runs every test:
+#   0. every tracked C++ file as the project's clang-format lays it out;
 #   1. one build of everything with AddressSanitizer and UndefinedBehaviorSanitizer, whose fuzz
 #      targets are libFuzzer programs (folder build);
 #   2. the whole suite in it, each fuzz target over its seeds included;
@@ -43,6 +44,9 @@ configure() {
 
 stage "set-up"
 bash scripts/setup.sh
+
+stage "format: every tracked C++ file as clang-format lays it out"
+bash scripts/format.sh --check
 
 # The fuzz targets' coverage here is the light kind (edge counters, no comparison tracing): it slows
 # the suite by a fifth where the full kind doubles its time; scripts/fuzz.sh has the full kind.
