@@ -167,12 +167,22 @@ void TOrvexController::RestoreTimers(bool bMainTimer, bool bThreadTimer, const Q
 
 bool TOrvexController::DeviceSetSafeBaudRate(TSetBaudRateAction Action) {
     FManager->SetComPortBaudRate(FManager->GetBaudRateSafeDefault());
+    FManager->ComPortClose();
     if (Action == andClosePort) {
-        FManager->ComPortClose();
         return true;
     }
-    FManager->ComPortClose();
-    FManager->ComPortOpen();
+    // No port chosen yet (a fresh install OFF-LINE): nothing to reopen.
+    if (FManager->GetComPortDevice().isEmpty()) {
+        return false;
+    }
+    // A port that vanished (unplugged during an update) fails the reopening; the callers report
+    // their own error and reconnect, so it must not reach the event loop.
+    try {
+        FManager->ComPortOpen();
+    } catch (const std::exception& e) {
+        qCWarning(lcLink, "Reopening the port at the safe rate failed: %s", e.what());
+        return false;
+    }
     return FManager->ComPortIsOpen();
 }
 

@@ -47,7 +47,8 @@ public:
     void RestoreTimers(bool bMainTimer, bool bThreadTimer, const QString& sender) override;
     void RestoreTimerMain(bool bMainTimer, const QString& Caller) override;
     void RestoreTimerThread(bool bThreadTimer, const QString& Caller) override;
-    // The safe rate on the manager's port, then the port closed or opened again.
+    // The safe rate on the manager's port, then the port closed or opened again. False when the
+    // port cannot be reopened (none chosen yet, or it vanished); the rate stays the safe one.
     bool DeviceSetSafeBaudRate(TSetBaudRateAction Action) override;
     // Baud-rate switching is not built here: false.
     bool DeviceSetFastBaudRate(TSetBaudRateAction Action, TSetBaudRateUsage Usage) override;
