@@ -248,6 +248,27 @@ QString TUpdater::UpdateFilesLocation() const {
     return Config ? Config->UpdateDataDir() : QString();
 }
 
+QString TUpdater::UserUpdateFilesLocation() const {
+    return Config ? Config->WebUpdateFilesDir() : QString();
+}
+
+QStringList TUpdater::UpdateFilesLocations() const {
+    QStringList folders;
+    for (const QString& folder : {UpdateFilesLocation(), UserUpdateFilesLocation()}) {
+        if (folder.isEmpty()) {
+            continue;
+        }
+        const bool seen = std::any_of(folders.cbegin(), folders.cend(), [&folder](const QString& F) {
+            return QDir(F).canonicalPath() == QDir(folder).canonicalPath() &&
+                   !QDir(folder).canonicalPath().isEmpty();
+        });
+        if (!seen) {
+            folders << folder;
+        }
+    }
+    return folders;
+}
+
 void TUpdater::ReloadFileInfo(bool CheckCompatible) {
     if (FPreventReloadFileInfo) {
         return;
@@ -255,20 +276,21 @@ void TUpdater::ReloadFileInfo(bool CheckCompatible) {
     FUpdateFiles.clear();
     TModuleDevice* device = DeviceModule();
     const QString mask = device ? device->UpdaterFileExtension() : QString();
-    const QString folder = UpdateFilesLocation();
-    if (!mask.isEmpty() && !folder.isEmpty()) {
+    if (!mask.isEmpty()) {
         const QRegularExpression match(QRegularExpression::wildcardToRegularExpression(mask),
                                        QRegularExpression::CaseInsensitiveOption);
-        const QDir dir(folder);
-        const QStringList names = dir.entryList(QDir::Files, QDir::Name | QDir::IgnoreCase);
-        for (const QString& name : names) {
-            if (!match.match(name).hasMatch()) {
-                continue;
-            }
-            auto file = std::make_unique<TUpdateFile>(dir.filePath(name));
-            QString error;
-            if (CheckUpdateFile(*file, error, CheckCompatible)) {
-                FUpdateFiles.push_back(std::move(file));
+        for (const QString& folder : UpdateFilesLocations()) {
+            const QDir dir(folder);
+            const QStringList names = dir.entryList(QDir::Files, QDir::Name | QDir::IgnoreCase);
+            for (const QString& name : names) {
+                if (!match.match(name).hasMatch()) {
+                    continue;
+                }
+                auto file = std::make_unique<TUpdateFile>(dir.filePath(name));
+                QString error;
+                if (CheckUpdateFile(*file, error, CheckCompatible)) {
+                    FUpdateFiles.push_back(std::move(file));
+                }
             }
         }
     }

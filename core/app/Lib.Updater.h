@@ -138,9 +138,14 @@ public:
                         ILogic* ALogic, const TFirmwareUpdateQuestionEvent& ABeforeUpdate);
 
     // --- files
-    // The configured update-data folder.
+    // The configured update-data folder (in the program's folder).
     virtual QString UpdateFilesLocation() const;
-    // Unless a running update prevents it: the update folder's files matching the device module's
+    // The user's own update folder (the one the program makes in the documents): the program's
+    // folder is not the user's to write into, so update files put here are listed as well.
+    virtual QString UserUpdateFilesLocation() const;
+    // The folders above that are set, each once, the program's first.
+    QStringList UpdateFilesLocations() const;
+    // Unless a running update prevents it: the update folders' files matching the device module's
     // mask (case-insensitively) and the extra files, each kept when it passes CheckUpdateFile; then
     // the page learns the count.
     void ReloadFileInfo(bool CheckCompatible);

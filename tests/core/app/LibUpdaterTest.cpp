@@ -3,10 +3,14 @@
 // messages, the description of a file, the newer/older/equal rules, the file list by the connected
 // boot target's mask, and the update flow against the simulated boot loader through the real serial
 // transport: a valid file arrives as exactly its body, refused chunks, a lost chunk answer, a port
-// that disappears, cancelling, and bad files refused before anything is erased.
+// that disappears (also with the program's own controller reopening it), cancelling, and bad files
+// refused before anything is erased.
 
 #include "ConnectionRig.h"
+#include "Lib.Binder.h"
+#include "Lib.OrvexController.h"
 #include "Lib.Updater.h"
+#include "Pty.h"
 #include "SimBoot.h"
 #include "WaitFor.h"
 
@@ -14,6 +18,7 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <functional>
 #include <string>
 
@@ -91,7 +96,9 @@ QByteArray UpdateFile(const QByteArray& Body, const TTrailerSpec& S) {
 class TTestUpdater : public TUpdater {
 public:
     QString Folder;
+    QString UserFolder;
     QString UpdateFilesLocation() const override { return Folder; }
+    QString UserUpdateFilesLocation() const override { return UserFolder; }
 };
 
 // The application controller as far as the updater uses it; the line stays at one speed (a
@@ -382,6 +389,27 @@ TEST_F(Updater, ListsTheConnectedBootTargetsFilesWhateverTheCaseOfTheirNames) {
     EXPECT_EQ(shown, 2);
 }
 
+TEST_F(Updater, ListsTheFilesOfTheUsersOwnUpdateFolderAfterTheProgramsOnes) {
+    ConnectApplication();
+    QTemporaryDir user;
+    updater.UserFolder = user.path();
+    Write(QStringLiteral("one.sub"), UpdateFile(Body(72), {}));
+    QFile mine(user.filePath(QStringLiteral("mine.sub")));
+    ASSERT_TRUE(mine.open(QIODevice::WriteOnly));
+    mine.write(UpdateFile(Body(72), {}));
+    mine.close();
+    updater.ReloadFileInfo(true);
+    QStringList paths;
+    for (const auto& file : updater.UpdateFiles()) {
+        paths << file->FullPath;
+    }
+    EXPECT_EQ(paths, (QStringList{dir.filePath(QStringLiteral("one.sub")), mine.fileName()}));
+    // The same folder named twice is read once.
+    updater.UserFolder = dir.path() + QStringLiteral("/.");
+    updater.ReloadFileInfo(true);
+    EXPECT_EQ(updater.UpdateFiles().size(), 1u);
+}
+
 // --- the flow
 
 TEST_F(Updater, ValidFileArrivesAsExactlyItsBodyAndTheControllerRestarts) {
@@ -562,6 +590,65 @@ TEST_F(Updater, PortThatDisappearsEndsTheUpdateWithAnErrorWithinSeconds) {
         << message.Msg.toStdString();
     EXPECT_FALSE(AnyMessageContains(QStringLiteral("Update finished successfully.")));
 }
+
+// The program's own controller, its reconnect counted instead of run.
+class TCountingController : public TOrvexController {
+public:
+    using TOrvexController::TOrvexController;
+    int ConnectLater = 0;
+    void ConnectToDeviceLater() override { ++ConnectLater; }
+};
+
+// The port is a link to the simulated line: the line hangs up during the stream and the link goes
+// with it, so the reopening at the safe rate while the error is handled finds no port.
+class PortVanishes : public Updater, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(PortVanishes, TheUpdatesOwnErrorIsShownAndTheReconnectScheduled) {
+    const bool comesBack = GetParam();
+    TBinder binder;
+    TCountingController real(rig.Manager.get(), &rig.Logic, &binder, nullptr, nullptr, nullptr);
+    updater.PrepareUpdater(rig.Manager.get(), rig.BootModule, &real, &rig.Logic, {});
+    QTemporaryDir ports;
+    const QString link = ports.filePath(QStringLiteral("ttyUSB0"));
+    ASSERT_TRUE(QFile::link(rig.Sim.PortPath(), link));
+    rig.Manager->ConnectToDevice(link, false, false, {}, false, false);
+    ASSERT_TRUE(rig.Manager->IsApplicationModeActive());
+    Select(Write(QStringLiteral("fw.sub"), UpdateFile(Body(720), {})));
+    boot->SetChunkFault(4, TSimBoot::cfHangUp);
+    int listed = -1;
+    updater.FOnPageUpdateDisplayUpdateFileInfo = [&](int N) { listed = N; };
+
+    updater.PerformUpdateFirmware(false, useStandardRate);
+    ASSERT_TRUE(WaitFor([this] { return boot->ChunkFrames() >= 5; }, 10s));
+    ASSERT_TRUE(QFile::remove(link));
+    std::unique_ptr<TPty> back;
+    if (comesBack) {
+        QTimer::singleShot(3s, &real, [&] {
+            back = std::make_unique<TPty>();
+            QFile::link(back->SlavePath(), link);
+        });
+    }
+    ASSERT_TRUE(WaitFor([this] { return !updater.TimerUpdateActive() && !updater.UpdateInProgress(); }, 10s));
+    const auto message = FinalMessage();
+    EXPECT_EQ(message.DlgType, mtError);
+    EXPECT_TRUE(message.Msg.startsWith(QStringLiteral("Error while sending new program to ECU")))
+        << message.Msg.toStdString();
+    EXPECT_EQ(real.ConnectLater, 1);
+    EXPECT_EQ(rig.Manager->GetComPortBaudRate(), rig.Manager->GetBaudRateSafeDefault());
+    // The update page's list is free again.
+    listed = -1;
+    updater.ReloadFileInfo(false);
+    EXPECT_EQ(listed, 1);
+    if (comesBack) {
+        // Back on its old name, the port opens at the safe rate for the reconnect.
+        ASSERT_TRUE(WaitFor([&] { return back != nullptr; }, 10s));
+        EXPECT_TRUE(real.DeviceSetSafeBaudRate(andReopenPort));
+        EXPECT_TRUE(rig.Manager->ComPortIsOpen());
+        rig.Manager->ComPortClose();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(GoneForGoodOrBackAfterThreeSeconds, PortVanishes, ::testing::Bool());
 
 TEST_F(Updater, CancelReturnsToTheSafeRateAndReconnectsWithoutAReset) {
     ConnectApplication();
