@@ -16,6 +16,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QLocale>
 #include <exception>
 #include <map>
@@ -281,11 +282,36 @@ bool TSettingsFile::PerformSaveSettingsFile(bool Encrypted, bool Predefined) {
                                QString(), true, false)) {
         return false;
     }
-    TTimersStopped stopped(FController, FOnHourglass, QStringLiteral("PerformSaveSettingsFile"));
-    if (FController) {
-        FController->DeviceSetSafeBaudRate(andReopenPort);
+    // On-line, the correction maps' repairs after the save are writes to the controller: they are
+    // made once the polling thread runs again, so they leave as ordinary pending writes instead of
+    // waiting, queued, in the window where the save has stopped it.
+    FDeferCorrectionMapsCheck = ApplicationMode();
+    FCorrectionMapsCheckDeferred = false;
+    auto undefer = qScopeGuard([this] {
+        FDeferCorrectionMapsCheck = false;
+        FCorrectionMapsCheckDeferred = false;
+    });
+    bool saved = false;
+    std::exception_ptr failure;
+    {
+        TTimersStopped stopped(FController, FOnHourglass, QStringLiteral("PerformSaveSettingsFile"));
+        if (FController) {
+            FController->DeviceSetSafeBaudRate(andReopenPort);
+        }
+        try {
+            saved = FileSaveSettings(Encrypted, Predefined);
+        } catch (...) {
+            failure = std::current_exception();
+        }
     }
-    return FileSaveSettings(Encrypted, Predefined);
+    if (FCorrectionMapsCheckDeferred && FOnCheckCorrectionMaps) {
+        FCorrectionMapsCheckDeferred = false;
+        FOnCheckCorrectionMaps();
+    }
+    if (failure) {
+        std::rethrow_exception(failure);
+    }
+    return saved;
 }
 
 bool TSettingsFile::FileSaveSettings(bool Encrypted, bool Predefined) {
@@ -672,7 +698,9 @@ void TSettingsFile::SaveSettings(const QString& FileName, TSectionNames SaveSect
     } catch (...) {
         failure = std::current_exception();
     }
-    if (FOnCheckCorrectionMaps) {
+    if (FDeferCorrectionMapsCheck) {
+        FCorrectionMapsCheckDeferred = true;
+    } else if (FOnCheckCorrectionMaps) {
         FOnCheckCorrectionMaps();
     }
     if (ShouldPrepareOfflineData()) {

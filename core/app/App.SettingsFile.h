@@ -173,6 +173,10 @@ private:
     TOrvexLogic* FLogic;
     TOrvexManager* FManager;
     TOrvexController* FController = nullptr;
+    // Set by an on-line PerformSaveSettingsFile: SaveSettings leaves the correction maps' check to
+    // it, for after the timers are restored (Deferred: the save got that far).
+    bool FDeferCorrectionMapsCheck = false;
+    bool FCorrectionMapsCheckDeferred = false;
     TConfig* FConfig = nullptr;
     QString FLastOpenSaveSettingsPath;
     QString FOpenDialogFileName;

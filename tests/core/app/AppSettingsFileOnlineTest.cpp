@@ -1,7 +1,9 @@
 // labels: core threads
 // Loading a settings file on-line, against the simulated controller: the program's own modules write
-// the sections of the load option, then the main module's clear-all-errors action follows.
+// the sections of the load option, then the main module's clear-all-errors action follows; the
+// correction maps repaired after a save reach the controller as ordinary writes.
 
+#include "App.LoadChecks.h"
 #include "App.Preferences.h"
 #include "App.SettingsFile.h"
 #include "ConnectionRig.h"
@@ -9,10 +11,13 @@
 #include "Lib.Common.h"
 #include "Lib.OrvexController.h"
 #include "Lib.PortFinder.h"
+#include "Modules.Tarvo.Maps.h"
 #include "SimTarvo.h"
+#include "WaitFor.h"
 
 #include <gtest/gtest.h>
 #include <QCoreApplication>
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <mutex>
@@ -158,6 +163,54 @@ TEST_F(SettingsFileOnline, ALinkLostWhileWritingEndsInOffLineModeWithTheMessage)
     EXPECT_FALSE(Rig.Manager->GetTimerThreadEnabled());
     EXPECT_EQ(Files->LastLoadedSettingsFile(), path);
     controller.ProgramClose();
+}
+
+TEST_F(SettingsFileOnline, CorrectionMapsRepairedAfterASaveAreWrittenAsOrdinaryChanges) {
+    TConfig config;
+    config.SetPreventSaveIniFile(true);
+    TBinder binder;
+    binder.AttachLogic(&Rig.Logic);
+    TPortFinder finder(Rig.Manager.get());
+    TOrvexController controller(Rig.Manager.get(), &Rig.Logic, &binder, &finder, &config, nullptr);
+    Files->SetController(&controller, &config);
+    TLoadChecks checks(Rig.TarvoModule, Rig.DI, nullptr, Rig.Device, Rig.Manager.get(), &Rig.Logic, nullptr,
+                       &config);
+    InstallLoadChecks(&checks, Files.get(), &controller);
+    Files->FOnSelectSaveFile = [this](QString& Name, const QString&) {
+        Name = Dir.filePath("car.sdc");
+        return true;
+    };
+    // Polling as after a connect, changes on the UI state reported to the logic as the start-up
+    // wires it, and counted as the user's as the main tick counts them.
+    Rig.UIState.SetOnVariableChange(
+        [this](TVariable* Variable) { Rig.Logic.OnLogicMarkBindingsWhenVariableChanges(Variable); });
+    // Every map's rows range the controller holds is a known one, its break points all zero: the
+    // save repairs them to the range's defaults.
+    for (TMapCorrs* map : Rig.TarvoModule->UIState()->FMapCorrs) {
+        map->FCorrsRangeRows->SetIntValue(MapCorrs_Range_Rpm);
+    }
+    controller.TimerThreadStart();
+    Rig.Logic.MonitorUIStateChanges(true);
+    const std::uint8_t mapWrite = SimTarvoSection("TarvoMapCorrs1").WriteCode;
+    const int before = Rig.Sim.RequestCount(mapWrite);
+    Rig.Platform.MessageBoxes.clear();
+
+    ASSERT_TRUE(Files->PerformSaveSettingsFile(true, false));
+    EXPECT_TRUE(WaitFor([&] { return Rig.Sim.RequestCount(mapWrite) - before >= 12; }, std::chrono::seconds(10)));
+    EXPECT_TRUE(WaitFor([&] { return !Rig.Manager->GetPendingSettingsWrite(); }, std::chrono::seconds(10)));
+    QStringList shown;
+    for (const auto& box : Rig.Platform.MessageBoxes) {
+        shown << box.Msg;
+    }
+    ASSERT_EQ(shown.size(), 1) << shown.join("\n---\n").toStdString();
+    EXPECT_TRUE(shown[0].startsWith("Invalid corrections map ranges detected:")) << shown[0].toStdString();
+    // The file holds the values as they were before the repair.
+    EXPECT_TRUE(QFile::exists(Dir.filePath("car.sdc")));
+    // Stopping the thread again finds nothing left to write.
+    controller.ProgramClose();
+    for (const auto& box : Rig.Platform.MessageBoxes) {
+        EXPECT_FALSE(box.Msg.contains("illegal autosave state")) << box.Msg.toStdString();
+    }
 }
 
 TEST_F(SettingsFileOnline, TheHeaderCarriesTheConnectedControllersFirmwareLines) {
