@@ -310,6 +310,11 @@ void TVariable::ResetDefault(bool Notify) {
         default:
             RaiseNoDefault();
     }
+    // The default takes the value its raw bytes hold: one between two steps of the raw grid would
+    // be saved as itself and read back as a neighbouring step.
+    if (DoRawToValue()) {
+        FormatValue();
+    }
     SetDirty(false);
     if (Notify) {
         NotifyChange(vcInternal);
