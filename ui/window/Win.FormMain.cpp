@@ -173,6 +173,9 @@ TFormMainOrvex::TFormMainOrvex(QWidget* Parent) : QWidget(Parent) {
     FDelayedResize->setSingleShot(true);
     FDelayedResize->setInterval(DelayedResizeMs);
     connect(FDelayedResize, &QTimer::timeout, this, &TFormMainOrvex::WMDelayedResize);
+    FFirstPaintTimeout = new QTimer(this);
+    FFirstPaintTimeout->setSingleShot(true);
+    connect(FFirstPaintTimeout, &QTimer::timeout, this, &TFormMainOrvex::WMDelayedResize);
 
     FormCreate();
 }
@@ -576,12 +579,19 @@ void TFormMainOrvex::FormResize() {
 }
 
 void TFormMainOrvex::WMDelayedResize() {
-    // The first rescaling waits for the first paint.
-    QElapsedTimer waited;
-    waited.start();
-    while (!FFirstPaintCalled && isVisible() && waited.elapsed() < 2000) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    // The first rescaling waits for the first paint, at most FirstPaintWaitMs (a question at start
+    // may hold the paint back). The wait is idle: the paint event or the time-out comes back here.
+    if (!FFirstPaintCalled && isVisible()) {
+        if (!FFirstPaintWaited.isValid()) {
+            FFirstPaintWaited.start();
+        }
+        const qint64 left = FirstPaintWaitMs - FFirstPaintWaited.elapsed();
+        if (left > 0) {
+            FFirstPaintTimeout->start(static_cast<int>(left));
+            return;
+        }
     }
+    FFirstPaintTimeout->stop();
     if (FIsResizeDelayed) {
         FIsResizeDelayed = false;
         FDelayedResize->start();
@@ -610,7 +620,13 @@ void TFormMainOrvex::MainResizeHelperUpdateControlLocation(QWidget* Control) {
 }
 
 void TFormMainOrvex::paintEvent(QPaintEvent* Event) {
-    FFirstPaintCalled = true;
+    if (!FFirstPaintCalled) {
+        FFirstPaintCalled = true;
+        // A rescaling waiting for this paint runs right after it, not inside it.
+        if (FFirstPaintTimeout && FFirstPaintTimeout->isActive()) {
+            FFirstPaintTimeout->start(0);
+        }
+    }
     QWidget::paintEvent(Event);
 }
 

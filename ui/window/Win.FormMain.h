@@ -10,6 +10,7 @@
 
 #include "Lib.Interfaces.h"
 
+#include <QElapsedTimer>
 #include <QPointer>
 #include <QStringList>
 #include <QWidget>
@@ -39,6 +40,8 @@ public:
     static constexpr int DesignClientWidth = 1016;
     static constexpr int DesignClientHeight = 529;
     static constexpr int DelayedResizeMs = 120;
+    // The longest the first rescaling waits for the window's first paint.
+    static constexpr int FirstPaintWaitMs = 2000;
 
     // --- IBaseView / IOrvexMainForm
     void InitDependencies() override {}
@@ -92,6 +95,8 @@ public:
     bool FIsResizeEnqueued = false;
     bool FIsResizeDelayed = false;
     bool FFirstPaintCalled = false;
+    // Started when the first rescaling begins to wait for the first paint.
+    QElapsedTimer FFirstPaintWaited;
     Qt::WindowStates FSavedWindowState = Qt::WindowNoState;
     int FLastWmSizeWidth = 0;
     int FLastWmSizeHeight = 0;
@@ -144,6 +149,8 @@ private:
     TResizeHelper* FMainResizeHelper;
     TViewSwitcherRibbon* FSwitcher = nullptr;
     QTimer* FDelayedResize;
+    // Brings the first rescaling back when the first paint does not come (single shot).
+    QTimer* FFirstPaintTimeout = nullptr;
     bool FShown = false;
     bool FDestroying = false;
 };

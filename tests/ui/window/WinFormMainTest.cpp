@@ -2,7 +2,8 @@
 // The main window: its ribbon as made at creation (the debug tab and the debug-only tool bars
 // hidden), the hardware adaptation of tabs and tool bars, and the resizing scheme: nothing is
 // hidden or rescaled before FormStart, a burst of size changes gives one rescaling once it has
-// settled, and a size equal to the last one handled changes nothing.
+// settled, and a size equal to the last one handled changes nothing; the first rescaling waits
+// idly for the first paint, up to its time-out.
 
 #include "AdvMenus.h"
 #include "AdvToolBarPager.h"
@@ -11,10 +12,13 @@
 #include "RwNotebook.h"
 #include "Win.FormMain.h"
 #include "Win.ViewSwitcherRibbon.h"
+#include "WaitFor.h"
 
 #include <gtest/gtest.h>
 #include <QApplication>
+#include <QPaintEvent>
 #include <QTest>
+#include <ctime>
 
 namespace {
 
@@ -108,6 +112,45 @@ TEST_F(FormMain, ABurstOfSizeChangesGivesOneRescalingOnceItSettled) {
     form->resize(1170, 640);
     Settle();
     EXPECT_EQ(form->FResizeCount, 1);
+}
+
+// CPU time of the calling thread.
+std::chrono::nanoseconds ThreadCpuTime() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return std::chrono::seconds(t.tv_sec) + std::chrono::nanoseconds(t.tv_nsec);
+}
+
+// A window that is visible but never painted (a question at start holds the paint back).
+struct FirstPaint : FormMain {
+    void SetUp() override {
+        form->setUpdatesEnabled(false);
+        form->show();
+        form->FormStart();
+        ASSERT_FALSE(form->FFirstPaintCalled);
+        form->resize(1100, 620);
+    }
+};
+
+TEST_F(FirstPaint, TheRescalingWaitsWithoutBurningTheCpuAndGivesUpAtItsTimeOut) {
+    const auto cpu = ThreadCpuTime();
+    const auto wall = std::chrono::steady_clock::now();
+    ASSERT_TRUE(WaitFor([this] { return form->FResizeCount == 1; }, std::chrono::seconds(10)));
+    EXPECT_GE(std::chrono::steady_clock::now() - wall,
+              std::chrono::milliseconds(TFormMainOrvex::FirstPaintWaitMs - 50));
+    // Waiting is idle: the event loop sleeps between events.
+    EXPECT_LT(ThreadCpuTime() - cpu, std::chrono::milliseconds(TFormMainOrvex::FirstPaintWaitMs / 4));
+    EXPECT_FALSE(form->FIsResizeEnqueued);
+}
+
+TEST_F(FirstPaint, TheFirstPaintEndsTheWaitAtOnce) {
+    ASSERT_TRUE(WaitFor([this] { return form->FFirstPaintWaited.isValid(); }, std::chrono::seconds(10)));
+    EXPECT_EQ(form->FResizeCount, 0);
+    const auto painted = std::chrono::steady_clock::now();
+    QPaintEvent paint(form->rect());
+    QCoreApplication::sendEvent(form.get(), &paint);
+    ASSERT_TRUE(WaitFor([this] { return form->FResizeCount == 1; }, std::chrono::seconds(10)));
+    EXPECT_LT(std::chrono::steady_clock::now() - painted, std::chrono::milliseconds(TFormMainOrvex::FirstPaintWaitMs / 2));
 }
 
 }  // namespace
