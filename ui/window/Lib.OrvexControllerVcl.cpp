@@ -238,28 +238,34 @@ QString TOrvexControllerVcl::ResourceFolder() const {
 
 bool TOrvexControllerVcl::AnalyzeExeComponents() {
     QString missing;
-    auto item = [&missing](const char* Mark, const char* What) {
+    // Each missing item, then the folders its files belong in, one a line, indented.
+    auto item = [&missing](const char* Mark, const char* What, const QStringList& Folders) {
         missing += QLatin1String(Mark) + ::Translate(What) + CrLf;
+        for (const QString& folder : Folders) {
+            missing += QStringLiteral("     ") + QDir::toNativeSeparators(QDir::cleanPath(folder)) + CrLf;
+        }
     };
     // Without the updater nothing can list the update files: they count as missing.
     bool firmware = false;
+    QStringList updateFolders;
     if (Updater) {
         Updater->ReloadFileInfo(false);
         firmware = !Updater->UpdateFiles().empty() || !Updater->ExtraFiles().empty();
+        updateFolders = Updater->UpdateFilesLocations();
     }
     if (!firmware) {
-        item("*  ", "Firmware update files");
+        item("*  ", "Firmware update files", updateFolders);
     }
     const QDir locale(LocaleFolder());
     if (!QFileInfo(locale.filePath(QStringLiteral("en/LC_MESSAGES/Darudedo.mo"))).isFile()) {
-        item("*  ", "Language translation files");
+        item("*  ", "Language translation files", {locale.filePath(QStringLiteral("en/LC_MESSAGES"))});
     }
     const QDir resources(ResourceFolder());
     if (!QFileInfo(resources.filePath(QStringLiteral("OBD-Codes-en.lng"))).isFile()) {
-        item("*  ", "OBD trouble codes translations");
+        item("*  ", "OBD trouble codes translations", {resources.path()});
     }
     if (!QFileInfo(resources.filePath(QStringLiteral("OBD-Codes-AutoClear.lng"))).isFile()) {
-        item("** ", "OBD trouble codes translations");
+        item("** ", "OBD trouble codes translations", {resources.path()});
     }
     if (missing.isEmpty()) {
         return true;

@@ -522,10 +522,12 @@ TEST_F(ControllerVcl, AnIncompleteInstallationIsListedAndNoEndsTheProgramBeforeT
         int Answer;
         bool Runs;  // the main timer runs, else the application is asked to quit
     };
+    // Each item names the folder its files go into (no update folder is configured here).
     const QString fw = "*  Firmware update files\r\n";
-    const QString mo = "*  Language translation files\r\n";
-    const QString codes = "*  OBD trouble codes translations\r\n";
-    const QString autoClear = "** OBD trouble codes translations\r\n";
+    const QString mo =
+        "*  Language translation files\r\n     " + Install.path() + "/locale/en/LC_MESSAGES\r\n";
+    const QString codes = "*  OBD trouble codes translations\r\n     " + Install.path() + "/Resource\r\n";
+    const QString autoClear = "** OBD trouble codes translations\r\n     " + Install.path() + "/Resource\r\n";
     const std::vector<Case> cases = {
         {"complete", {}, "", mrNo, true},
         {"firmware, yes", {"Data/fw.sua"}, fw, mrYes, true},
