@@ -16,8 +16,8 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
-#include <QScopeGuard>
 #include <QLocale>
+#include <QScopeGuard>
 #include <exception>
 #include <map>
 

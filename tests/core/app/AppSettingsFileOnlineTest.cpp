@@ -196,7 +196,8 @@ TEST_F(SettingsFileOnline, CorrectionMapsRepairedAfterASaveAreWrittenAsOrdinaryC
     Rig.Platform.MessageBoxes.clear();
 
     ASSERT_TRUE(Files->PerformSaveSettingsFile(true, false));
-    EXPECT_TRUE(WaitFor([&] { return Rig.Sim.RequestCount(mapWrite) - before >= 12; }, std::chrono::seconds(10)));
+    EXPECT_TRUE(
+        WaitFor([&] { return Rig.Sim.RequestCount(mapWrite) - before >= 12; }, std::chrono::seconds(10)));
     EXPECT_TRUE(WaitFor([&] { return !Rig.Manager->GetPendingSettingsWrite(); }, std::chrono::seconds(10)));
     QStringList shown;
     for (const auto& box : Rig.Platform.MessageBoxes) {

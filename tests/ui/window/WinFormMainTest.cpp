@@ -10,9 +10,9 @@
 #include "Lib.BaseView.h"
 #include "ResizeHelper.h"
 #include "RwNotebook.h"
+#include "WaitFor.h"
 #include "Win.FormMain.h"
 #include "Win.ViewSwitcherRibbon.h"
-#include "WaitFor.h"
 
 #include <gtest/gtest.h>
 #include <QApplication>
@@ -150,7 +150,8 @@ TEST_F(FirstPaint, TheFirstPaintEndsTheWaitAtOnce) {
     QPaintEvent paint(form->rect());
     QCoreApplication::sendEvent(form.get(), &paint);
     ASSERT_TRUE(WaitFor([this] { return form->FResizeCount == 1; }, std::chrono::seconds(10)));
-    EXPECT_LT(std::chrono::steady_clock::now() - painted, std::chrono::milliseconds(TFormMainOrvex::FirstPaintWaitMs / 2));
+    EXPECT_LT(std::chrono::steady_clock::now() - painted,
+              std::chrono::milliseconds(TFormMainOrvex::FirstPaintWaitMs / 2));
 }
 
 }  // namespace
