@@ -123,7 +123,8 @@ public:
     // the presence of the actual errors (56 flags, bit j of byte i at 8 i + j).
     std::function<QString(int Code)> FOnGetErrorName;
     std::function<std::vector<bool>()> FOnGetActualErrorsPresence;
-    // Repairs the ranges of the correction maps after a save (in memory only).
+    // Repairs the ranges of the correction maps after a save (in memory only; after an on-line
+    // PerformSaveSettingsFile, once the timers are restored, so the repairs are written).
     std::function<void()> FOnCheckCorrectionMaps;
     // The connected controller's full application firmware version (warning of corrections).
     std::function<QString()> FOnGetConnectedFirmwareVersion;
