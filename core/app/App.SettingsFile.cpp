@@ -3,6 +3,7 @@
 #include "App.Preferences.h"
 #include "Lib.Common.h"
 #include "Lib.DataState.h"
+#include "Lib.Logging.h"
 #include "Lib.OrvexController.h"
 #include "Lib.OrvexLogic.h"
 #include "Lib.OrvexManager.h"
@@ -22,6 +23,24 @@
 #include <map>
 
 namespace {
+
+// Whether Text is a number of the kind Variable reads from a settings file; any other variable
+// takes any text.
+bool IsNumberTextFor(TVariable* Variable, const QString& Text) {
+    std::int32_t integer = 0;
+    double real = 0;
+    if (dynamic_cast<TFileRawDataDoubleVariable*>(Variable)) {
+        return Text.contains(QLatin1Char('.')) ? TCommon::TryStringToFloatEx(Text, QLatin1Char('.'), real)
+                                               : TCommon::TryStringToInt(Text, integer);
+    }
+    if (dynamic_cast<TBaseIntegerVariable*>(Variable)) {
+        return TCommon::TryStringToInt(Text, integer);
+    }
+    if (dynamic_cast<TBaseRealVariable*>(Variable)) {
+        return TCommon::TryStringToFloatEx(Text, QLatin1Char('.'), real);
+    }
+    return true;
+}
 
 const QString KCrLf = QStringLiteral("\r\n");
 const QString KCalced = QStringLiteral("_Calced");
@@ -686,9 +705,10 @@ void TSettingsFile::SaveSettings(const QString& FileName, TSectionNames SaveSect
             di->FReadWriteDoAction_PredefinedSettingsId->Write();
         }
     }
-    // The content is built in memory and replaces the file only once it is whole.
-    TCryptableIniFile ini(FileName, false);
-    ini.Clear();
+    // The content is built in memory and replaces the file only once it is whole; the file there
+    // is never read (the user may write it and not read it).
+    TCryptableIniFile ini(QString(), false);
+    ini.Rename(FileName, false);
     std::exception_ptr failure;
     try {
         SaveSettingsHeader(ini, Predefined);
@@ -916,9 +936,15 @@ void TSettingsFile::ReadSection(TCryptableIniFile& Ini, TSectionName Section, bo
         if (v) {
             // A value the variable cannot hold is reported like an unknown entry: the user decides
             // whether the load goes on, and the loaded values are thrown away if it does not.
+            // Any failure counts: a converter may raise anything (a rounding range error, say);
+            // so does a number the variable would silently take as 0 (1e20 for an integer).
             try {
+                if (!IsNumberTextFor(v, value)) {
+                    throw EVariableError(QStringLiteral("Invalid value (%s) for %s"), {value, key});
+                }
                 v->SetValueFromString(value);
-            } catch (const EVariableError&) {
+            } catch (...) {
+                LogDroppedException(lcUi(), "settings value not taken");
                 Unrecognized << key;
                 continue;
             }

@@ -10,6 +10,7 @@
 #include "Modules.Boot.Module.h"
 #include "Modules.Common.h"
 #include "Modules.Device.Module.h"
+#include "Platform.FileAccess.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -26,6 +27,8 @@ namespace {
 
 constexpr int KTrailer = TUpdateFileTrailer::KSize;
 constexpr int KChunk = TModuleBoot::KChunkSize;
+// Far above any controller's flash: a larger file is no update file.
+constexpr qint64 KMaxUpdateFileSize = qint64(16) << 20;
 // A rejected chunk is sent again at most this often in a row.
 constexpr int KMaxChunkRepeats = 4;
 // Answer byte 5 of a chunk: the boot loader's state 4.
@@ -317,12 +320,13 @@ void TUpdater::DisplayUpdateFileInfo() {
 
 bool TUpdater::CheckUpdateFile(TUpdateFile& AFile, QString& Error, bool CheckCompatible) {
     Error.clear();
-    QFile file(AFile.FullPath);
-    if (!QFileInfo(AFile.FullPath).isFile() || !file.open(QIODevice::ReadOnly)) {
+    QByteArray content;
+    QString failure;
+    if (!ReadRegularFile(AFile.FullPath, KMaxUpdateFileSize, content, failure)) {
+        qCWarning(lcUpdate, "%s", qUtf8Printable(failure));
         Error = Tr("file not found");
         return false;
     }
-    const QByteArray content = file.readAll();
     TUpdateFileTrailer trailer;
     if (!ReadUpdateFileTrailer(content, trailer, Error)) {
         return false;
@@ -707,15 +711,13 @@ void TUpdater::PerformUpdateFirmware(bool DoFastUpdate, TSetBaudRateUsage Usage)
 
 bool TUpdater::StartUpdateTimer(const TUpdateFile& AFile, bool Progress) {
     (void)Progress;
-    QFile file(AFile.FullPath);
     QByteArray content;
-    if (file.open(QIODevice::ReadOnly)) {
-        content = file.readAll();
-    }
+    QString failure;
+    const bool read = ReadRegularFile(AFile.FullPath, KMaxUpdateFileSize, content, failure);
     TUpdateFileTrailer trailer;
     QString error;
     if (!ReadUpdateFileTrailer(content, trailer, error)) {
-        SetUpdateError(file.isOpen() ? error : Tr("Error while reading update file."));
+        SetUpdateError(read ? error : Tr("Error while reading update file."));
         return false;
     }
     FUpdateStreamIn = content;

@@ -1,6 +1,7 @@
 #include "Lib.GnuGetText.h"
 
 #include "Lib.Translate.h"
+#include "Platform.FileAccess.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -149,11 +150,11 @@ private:
         std::string header;
         info.callback = [&header](const std::string& FileName, const std::string&) {
             std::vector<char> data;
-            QFile file(QString::fromStdString(FileName));
-            if (!file.open(QIODevice::ReadOnly) || file.size() > MaxCatalogueBytes) {
+            QByteArray bytes;
+            QString error;
+            if (!ReadRegularFile(QString::fromStdString(FileName), MaxCatalogueBytes, bytes, error)) {
                 return data;
             }
-            const QByteArray bytes = file.readAll();
             data.assign(bytes.begin(), bytes.end());
             if (!SoundMoFile(data, header)) {
                 data.clear();

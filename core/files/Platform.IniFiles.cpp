@@ -1,9 +1,9 @@
 #include "Platform.IniFiles.h"
 
+#include "Platform.FileAccess.h"
 #include "Platform.TextCodec.h"
 
-#include <QFile>
-#include <QSaveFile>
+#include <QFileInfo>
 
 namespace {
 bool IsComment(const QString& Trimmed) {
@@ -27,21 +27,23 @@ QString NameKey(const QString& Name) {
 
 TMemIniFile::TMemIniFile(const QString& FileName) : FFileName(FileName) {
     Parse(QStringList());
-    QFile file(FileName);
-    if (!FileName.isEmpty() && file.exists()) {
-        if (!file.open(QIODevice::ReadOnly)) {
-            throw EIniFileException(QStringLiteral("Unable to read %1").arg(FileName));
+    if (!FileName.isEmpty() && QFileInfo::exists(FileName)) {
+        QByteArray bytes;
+        QString error;
+        if (!ReadRegularFile(FileName, KMaxTextFileSize, bytes, error)) {
+            throw EIniFileException(QStringLiteral("Unable to read %1: %2").arg(FileName, error));
         }
-        LoadFromBytes(file.readAll());
+        LoadFromBytes(bytes);
     }
 }
 
 void TMemIniFile::Rename(const QString& FileName, bool Reload) {
     FFileName = FileName;
     if (Reload) {
-        QFile file(FileName);
-        if (file.open(QIODevice::ReadOnly)) {
-            LoadFromBytes(file.readAll());
+        QByteArray bytes;
+        QString error;
+        if (ReadRegularFile(FileName, KMaxTextFileSize, bytes, error)) {
+            LoadFromBytes(bytes);
         } else {
             Parse(QStringList());
         }
@@ -298,8 +300,8 @@ void TMemIniFile::UpdateFile() {
 }
 
 void TMemIniFile::WriteBytesAtomically(const QByteArray& Bytes) {
-    QSaveFile file(FFileName);
-    if (!file.open(QIODevice::WriteOnly) || file.write(Bytes) != Bytes.size() || !file.commit()) {
-        throw EIniFileException(QStringLiteral("Unable to write to %1").arg(FFileName));
+    QString error;
+    if (!WriteFileAtomically(FFileName, Bytes, error)) {
+        throw EIniFileException(error);
     }
 }

@@ -8,9 +8,6 @@
 
 namespace {
 
-// Pause after a one-byte read that got nothing, before the next attempt.
-constexpr std::chrono::milliseconds KRepeatReadPause{250};
-
 void SleepMs(std::uint32_t Ms) {
     std::this_thread::sleep_for(std::chrono::milliseconds(Ms));
 }
@@ -98,7 +95,7 @@ bool TOrvexProtocol::ReadDataWithControl(TAnswerArray& Answer, bool& IsErrorFram
         while (attempts < FRepeatReadCount + 1) {
             if (attempts > 0 && got == 0) {
                 Fire(FOnManagerRegisterSessionRepeatRead);
-                std::this_thread::sleep_for(KRepeatReadPause);
+                std::this_thread::sleep_for(std::chrono::milliseconds(FRepeatReadPause));
             }
             ++attempts;
             got = 0;

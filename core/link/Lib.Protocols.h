@@ -68,6 +68,8 @@ public:
     // Extra one-byte reads the search for the answer's preamble may make; each read waits up to
     // 250 ms for its byte, and a read that got nothing is followed by a 250 ms pause.
     std::int32_t FRepeatReadCount = 3;
+    // The pause after a read that got nothing (ms; an in-memory line that never answers needs none).
+    std::uint32_t FRepeatReadPause = 250;
 
     // The request and the answer of the latest SendAndReceive.
     TCommandArray LastCommand;

@@ -808,7 +808,15 @@ void TDoubleVariable::PutDoubleValue(double Value) {
     }
     const double previous = FDoubleValue;
     FDoubleValue = Value;
-    if (DoValueToRaw() || FVariableType == vtypeReadOnly) {
+    bool converted = false;
+    try {
+        converted = DoValueToRaw();
+    } catch (...) {
+        // A value the raw form cannot hold (the converter raised) is not kept either.
+        FDoubleValue = previous;
+        throw;
+    }
+    if (converted || FVariableType == vtypeReadOnly) {
         FormatValue();
         NotifyChange(vcValue);
     } else if (!ChangeInProgress()) {

@@ -9,6 +9,7 @@
 #include "Lib.OrvexManager.h"
 #include "Lib.Translate.h"
 #include "Modules.Common.h"
+#include "Platform.FileAccess.h"
 #include "Platform.IniFiles.h"
 #include "Platform.TextCodec.h"
 
@@ -1280,7 +1281,8 @@ private:
 class TLineReader {
 public:
     // The lines of Initial followed by the rest of Device, read in pieces (Device may be null).
-    TLineReader(QIODevice* Device, QByteArray Initial) : FDevice(Device), FBuffer(std::move(Initial)) {}
+    TLineReader(QIODevice* Device, QByteArray Initial, qsizetype Piece)
+        : FDevice(Device), FBuffer(std::move(Initial)), FPiece(Piece) {}
 
     // Begin and End stay valid until the next call.
     bool Next(const char*& Begin, const char*& End) {
@@ -1334,16 +1336,16 @@ private:
         }
         FPos = 0;
         FLf = -1;
-        const qsizetype piece = std::max<qsizetype>(KPiece, rest);
+        const qsizetype piece = std::max<qsizetype>(FPiece, rest);
         FBuffer.resize(rest + piece);
         const qint64 got = FDevice->read(FBuffer.data() + rest, piece);
         FBuffer.resize(rest + static_cast<qsizetype>(std::max<qint64>(got, 0)));
         FEof = got <= 0;
     }
 
-    static constexpr qsizetype KPiece = 1 << 20;
     QIODevice* FDevice;
     QByteArray FBuffer;
+    qsizetype FPiece;
     qsizetype FPos = 0;
     qsizetype FLf = -1;  // offset of the next line feed, FBuffer.size() for none; -1 unknown
     bool FEof = false;
@@ -1484,12 +1486,14 @@ bool TDataRecorder::ReadBufferUnguarded(const QString& Path, TOrderArray& Order,
     if (!OrderOnly) {
         ClearBuffer(false);  // a failed load leaves an empty buffer
     }
-    QFile file(Path);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
-        throw Exception(QStringLiteral("Cannot open file \"%1\". %2").arg(Path, file.errorString()));
+    // A file larger than the buffer may grow to cannot be loaded whole anyway.
+    QFile file;
+    QString error;
+    if (!OpenRegularFile(file, Path, FBuffer->MemoryLimit(), error)) {
+        throw Exception(error);
     }
-    // Read in pieces of a megabyte; a UTF-16 file (rare) is decoded whole.
-    QByteArray initial = file.read(1 << 20);
+    // Read in pieces (a megabyte by default); a UTF-16 file (rare) is decoded whole.
+    QByteArray initial = file.read(FReadPieceSize);
     QIODevice* device = &file;
     bool utf8 = false;
     if (initial.startsWith("\xEF\xBB\xBF")) {
@@ -1505,7 +1509,7 @@ bool TDataRecorder::ReadBufferUnguarded(const QString& Path, TOrderArray& Order,
         return utf8 ? QString::fromUtf8(bytes) : DecodeText8(bytes);
     };
 
-    TLineReader lines(device, std::move(initial));
+    TLineReader lines(device, std::move(initial), FReadPieceSize);
     const char* begin = nullptr;
     const char* end = nullptr;
     if (!lines.Next(begin, end) || !Equals(begin, end, KRecData)) {

@@ -32,6 +32,7 @@
 #include <QPointer>
 #include <QString>
 #include <QStringList>
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <functional>
@@ -444,6 +445,8 @@ public:
     bool ReadBuffer(const QString& Path, TOrderArray& Order, bool OrderOnly);
     // The warning a failed read shows, without the path part (tests and the fuzz target).
     const QString& LastReadError() const { return FLastReadError; }
+    // The size of the pieces ReadBuffer reads a file in (bytes, 1 MB by default; main thread).
+    void SetReadPieceSize(qsizetype Bytes) { FReadPieceSize = std::max<qsizetype>(Bytes, 1); }
 
     // --- properties
     TVariableRecList* AllVariables() const { return FAllVariables.get(); }
@@ -512,6 +515,7 @@ private:
     int FAutoRetIdx = -1;
     bool FSubscribed = false;
     QString FLastReadError;
+    qsizetype FReadPieceSize = qsizetype(1) << 20;
 
     // Set on the polling thread, handled by UpdateTrackerData on the main thread.
     std::atomic<bool> FStoppedFull{false};

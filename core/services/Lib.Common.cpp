@@ -5,6 +5,7 @@
 #include "Lib.Translate.h"
 #include "Lib.VclCommonCore.h"
 
+#include "Platform.FileAccess.h"
 #include "Platform.IniFiles.h"
 #include "Platform.TextCodec.h"
 
@@ -1678,16 +1679,15 @@ void TCommon::LoadOBDErrorCodes(const QString& Folder) {
     // be read leaves no texts: explaining then gives the bare codes.
     auto load = [this](const QString& Path) {
         FOBDErrorCodes.clear();
-        QFile file(Path);
         if (!QFileInfo(Path).isFile()) {
             return false;
         }
-        if (!file.open(QIODevice::ReadOnly)) {
-            qCWarning(lcUi, "trouble-code list %s unreadable: %s", qUtf8Printable(Path),
-                      qUtf8Printable(file.errorString()));
+        QByteArray bytes;
+        QString error;
+        if (!ReadRegularFile(Path, KMaxTextFileSize, bytes, error)) {
+            qCWarning(lcUi, "trouble-code list unreadable: %s", qUtf8Printable(error));
             return true;
         }
-        QByteArray bytes = file.readAll();
         CryptStream(bytes);
         QString text = DecodeText8(bytes);
         text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
@@ -1796,11 +1796,11 @@ TCryptableIniFile::TCryptableIniFile(const QString& AFileName, bool DecryptWhenL
         return;  // plain, or a file that does not exist yet
     }
     Rename(AFileName, false);
-    QFile file(AFileName);
-    if (!file.open(QIODevice::ReadOnly)) {
-        throw EIniFileException(QStringLiteral("Unable to read %1").arg(AFileName));
+    QByteArray bytes;
+    QString error;
+    if (!ReadRegularFile(AFileName, KMaxTextFileSize, bytes, error)) {
+        throw EIniFileException(QStringLiteral("Unable to read %1: %2").arg(AFileName, error));
     }
-    QByteArray bytes = file.readAll();
     if (!DecryptStreamHandler()) {
         throw EProgrammingError(QStringLiteral("Uncertain how to decrypt file: [%s]"), {AFileName});
     }

@@ -5,10 +5,9 @@
 #include "Lib.Rtl.h"
 #include "Lib.Translate.h"
 #include "Lib.Types.h"
+#include "Platform.FileAccess.h"
 #include "Platform.TextCodec.h"
 
-#include <QFile>
-#include <QSaveFile>
 #include <QStringList>
 #include <algorithm>
 #include <limits>
@@ -297,9 +296,9 @@ void TOscilloscope::WriteDataToFile(const QString& FileName) const {
     }
 
     const QByteArray bytes = EncodeText8(text);
-    QSaveFile file(FileName);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-        throw Exception(QStringLiteral("Cannot write file \"%1\". %2").arg(FileName, file.errorString()));
+    QString error;
+    if (!WriteFileAtomically(FileName, bytes, error)) {
+        throw Exception(QStringLiteral("Cannot write file \"%1\". %2").arg(FileName, error));
     }
 }
 
@@ -323,16 +322,16 @@ bool TOscilloscope::ReadDataFromFile(const QString& FileName) {
 
 void TOscilloscope::ReadFile(const QString& FileName) {
     ClearData();
-    QFile file(FileName);
-    if (!file.open(QIODevice::ReadOnly)) {
-        throw Exception(QStringLiteral("Cannot open file \"%1\". %2").arg(FileName, file.errorString()));
+    QByteArray bytes;
+    QString error;
+    if (!ReadRegularFile(FileName, KMaxTextFileSize, bytes, error)) {
+        throw Exception(error);
     }
-    QStringList lines = DecodeText8(file.readAll()).split(QLatin1Char('\n'));
-    for (QString& line : lines) {
-        if (line.endsWith(QLatin1Char('\r'))) {
-            line.chop(1);
-        }
-    }
+    // Lines end in CR LF, LF or CR alone, as in every other text file the program reads.
+    QString text = DecodeText8(bytes);
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    const QStringList lines = text.split(QLatin1Char('\n'));
     if (lines.isEmpty() || lines[0] != KHeader) {
         throw FileError("[A1] - Unrecognized file header");
     }

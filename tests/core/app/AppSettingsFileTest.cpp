@@ -4,6 +4,7 @@
 
 #include "App.SettingsFile.h"
 #include "FakePlatform.h"
+#include "FileTraps.h"
 #include "Lib.Common.h"
 #include "Lib.DataState.h"
 #include "Lib.VclCommonCore.h"
@@ -11,6 +12,7 @@
 
 #include <gtest/gtest.h>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <span>
 #include <stdexcept>
@@ -568,6 +570,101 @@ TEST_F(SettingsFile, ErrorLinesCarryTheErrorsUntranslatedName) {
     for (const auto& [code, name] : names) {
         EXPECT_EQ(EepromErrorDescription(code), name) << code;
     }
+}
+
+// ------------------------------------------------------------------------------------------------
+// What is not a settings file, values the variables cannot hold, saving over a write-only file
+
+TEST_F(SettingsFile, WhatIsNoFileIsRefusedAtOnceWithItsReason) {
+    using namespace std::chrono_literals;
+    MakeFifo(Path("fifo.sdf"));
+    MakeSparseFile(Path("huge.sdf"), 5 << 20);
+    const std::pair<QString, QString> cases[] = {
+        {Path("fifo.sdf"), "is not a file"},
+        {"/dev/zero", "is not a file"},
+        {Path("huge.sdf"), "is too large (5242880 bytes; at most 4194304 bytes)"},
+    };
+    for (const auto& c : cases) {
+        const QString file = c.first;
+        const QString reason = c.second;
+        for (bool scrambled : {false, true}) {
+            SCOPED_TRACE(file.toStdString() + (scrambled ? " scrambled" : " plain"));
+            QString error;
+            RunWithin(
+                [&] {
+                    try {
+                        bool written = false;
+                        Files->LoadSettings(file, SettingsLoadSections(dtoSettings), {dtoSettings}, written,
+                                            {}, false, false, scrambled, false);
+                    } catch (const EIniFileException& e) {
+                        error = e.Message();
+                    }
+                },
+                10s, "a settings load");
+            EXPECT_TRUE(error.contains(reason)) << error.toStdString();
+        }
+    }
+}
+
+TEST_F(SettingsFile, ValuesTheVariablesCannotHoldAreAskedAboutNeverKeptOrThrown) {
+    struct TCase {
+        const char* Line;
+        const char* Key;
+    };
+    const TCase cases[] = {
+        {"CylCount=1e20", "CylCount"},  // no integer
+        {"Cell1=1e20", "Cell1"},        // no raw byte
+        {"Volts=1e20", "Volts"},        // the converter's rounding raises a conversion error
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Line);
+        TCryptableIniFile ini(Path("odd.sdf"), false);
+        ini.SetStrings({"[Informations]", "SaveDate=1", "VersionSoftware=2", "[DevInfo]", "AppType=3",
+                        "AppTarget=1", "[TarvoConfig]", c.Line, "[TarvoMapCorrsVal1]",
+                        QString(c.Line).startsWith("Cell1") ? c.Line : "Cell1=31"});
+        ini.UpdateFile(false);
+        V("CylCount")->SetIntValue(5);
+        V("Volts")->SetDoubleValue(2.5);
+        V("Cell1")->SetRawData(TRawData{40}, true);
+        UI.CopyToDevState({vcopyWriteOnly});
+        Platform.MessageBoxes.clear();
+        Platform.MessageBoxResult = mrNo;
+        bool written = false;
+        EXPECT_FALSE(Files->LoadSettings(Path("odd.sdf"), SettingsLoadSections(dtoSettings), {dtoSettings},
+                                         written, {}, false, false, false, false));
+        ASSERT_FALSE(Platform.MessageBoxes.empty());
+        EXPECT_EQ(Platform.MessageBoxes[0].Msg,
+                  QString("Unrecognized or obsolete parameter found: %1\r\n\r\nContinue?").arg(c.Key));
+        EXPECT_EQ(Dev.GetVariableByName("CylCount")->IntValue(), 5);
+        EXPECT_DOUBLE_EQ(Dev.GetVariableByName("Volts")->DoubleValue(), 2.5);
+        EXPECT_EQ(Dev.GetVariableByName("Cell1")->RawData(), TRawData{40});
+        // Answered Yes: the entry stays at its standard value, whatever the file said.
+        Platform.MessageBoxResult = mrYes;
+        EXPECT_TRUE(Files->LoadSettings(Path("odd.sdf"), SettingsLoadSections(dtoSettings), {dtoSettings},
+                                        written, {}, false, false, false, false));
+        EXPECT_EQ(V("CylCount")->IntValue(), 4);
+        EXPECT_DOUBLE_EQ(V("Volts")->DoubleValue(), 1.5);
+    }
+}
+
+TEST_F(SettingsFile, SavingOverAFileTheUserMayWriteButNotReadWorks) {
+    Fill();
+    const QString path = Path("car.sdf");
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("old");
+    }
+    ASSERT_TRUE(QFile::setPermissions(path, QFile::WriteOwner));
+    {
+        TPermissionBitsHold hold;
+        QFile probe(path);
+        ASSERT_FALSE(probe.open(QIODevice::ReadOnly)) << "the file can still be read";
+        EXPECT_NO_THROW(Files->SaveSettings(path, SettingsFullSaveSections(), false, false));
+    }
+    EXPECT_EQ(QFile::permissions(path) & 0x7077, QFile::WriteOwner);
+    ASSERT_TRUE(QFile::setPermissions(path, QFile::WriteOwner | QFile::ReadOwner));
+    EXPECT_EQ(QString::fromLatin1(ReadAll(path)), QString::fromLatin1(KGolden));
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // with another decimal separator, the table of bad files with the messages the user sees, short
 // sample lines, unknown variables, and reading the channel order alone.
 
+#include "FileTraps.h"
 #include "RecorderRig.h"
 
 #include <gtest/gtest.h>
@@ -394,6 +395,41 @@ TEST_F(RecorderFile, LineBreaksOfEveryKind) {
         ASSERT_EQ(rig.Recorder->DataCount(), 3) << brk.toHex().toStdString();
         EXPECT_EQ(rig.Recorder->FindSample(2).Value(0), 3);
     }
+}
+
+// A FIFO or a device picked as a file is refused at once; a file larger than the buffer may
+// grow to is refused with its size; a small read piece gives the same samples.
+TEST_F(RecorderFile, WhatIsNoFileOrTooLargeIsRefusedAtOnce) {
+    using namespace std::chrono_literals;
+    MakeFifo(Dir.filePath("fifo.srf"));
+    const QString golden = Write(KGolden, "golden.srf");
+    struct TCase {
+        QString Path;
+        std::int64_t Limit;
+        QString Reason;
+    };
+    const TCase cases[] = {
+        {Dir.filePath("fifo.srf"), 1 << 30, "is not a file"},
+        {"/dev/zero", 1 << 30, "is not a file"},
+        {golden, 100, QString("is too large (%1 bytes; at most 100 bytes)").arg(KGolden.size())},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Path.toStdString());
+        TRecorderRig rig;
+        rig.Recorder->Buffer()->SetMemoryLimit(c.Limit);
+        TOrderArray order;
+        RunWithin([&] { EXPECT_FALSE(rig.Recorder->ReadBuffer(c.Path, order, false)); }, 10s,
+                  "a recorder load");
+        EXPECT_TRUE(rig.Recorder->LastReadError().contains(c.Reason))
+            << rig.Recorder->LastReadError().toStdString();
+        EXPECT_EQ(rig.TakeWarnings().size(), 1);
+    }
+    TRecorderRig rig;
+    rig.Recorder->SetReadPieceSize(7);
+    TOrderArray order;
+    ASSERT_TRUE(rig.Recorder->ReadBuffer(golden, order, false))
+        << rig.Recorder->LastReadError().toStdString();
+    EXPECT_EQ(rig.Recorder->DataCount(), 4);
 }
 
 TEST_F(RecorderFile, AnEmptyBufferWritesNoFile) {

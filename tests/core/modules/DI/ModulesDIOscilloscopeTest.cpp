@@ -2,6 +2,7 @@
 // The oscilloscope store: measurements from raw channel buffers, the chart positions of long and
 // linked measurements, the moves of a new pair into the store, and the .osc file.
 
+#include "FileTraps.h"
 #include "Lib.Rtl.h"
 #include "Lib.Variables.h"
 #include "Modules.DI.Oscilloscope.h"
@@ -461,6 +462,42 @@ TEST_F(TFileFixture, RejectedFilesGiveTheirMessageAndLeaveTheStoreEmpty) {
     Warnings.clear();
     EXPECT_FALSE(Store.ReadDataFromFile(Path("missing.osc")));
     EXPECT_EQ(Warnings.size(), 1);
+}
+
+// Line ends of every kind, as in every other text file; a FIFO is refused at once.
+TEST_F(TFileFixture, LineEndsOfEveryKindAndNoFifo) {
+    auto m = std::make_unique<TOscilloscopeData>(QStringLiteral("A"), Ramp(0.5), 5, QStringLiteral("V"),
+                                                 QStringLiteral("U"), otcLocalPumpValve, QStringLiteral("C1"),
+                                                 QStringLiteral("C2"), 0.5, 150, 0, 100, 2, 9);
+    m->SetSampleCount(64);
+    Store.AddData(std::move(m));
+    Store.WriteDataToFile(Path());
+    QFile f(Path());
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray crlf = f.readAll();
+    f.close();
+    ASSERT_TRUE(crlf.contains("\r\n"));
+    for (const char* end : {"\n", "\r"}) {
+        SCOPED_TRACE(QByteArray(end).toHex().toStdString());
+        QByteArray bytes = crlf;
+        bytes.replace("\r\n", end);
+        QFile out(Path("other.osc"));
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        out.write(bytes);
+        out.close();
+        TOscilloscope loaded;
+        loaded.FOnWarning = [](const QString& Text) { ADD_FAILURE() << Text.toStdString(); };
+        ASSERT_TRUE(loaded.ReadDataFromFile(Path("other.osc")));
+        ASSERT_EQ(loaded.DataCount(), 1);
+        EXPECT_EQ(loaded.DataItem(0)->SampleCount(), 64);
+        EXPECT_EQ(loaded.DataItem(0)->ValueBuffer(), Store.DataItem(0)->ValueBuffer());
+    }
+
+    using namespace std::chrono_literals;
+    MakeFifo(Path("fifo.osc"));
+    RunWithin([&] { EXPECT_FALSE(Store.ReadDataFromFile(Path("fifo.osc"))); }, 10s, "an oscilloscope load");
+    ASSERT_EQ(Warnings.size(), 1);
+    EXPECT_TRUE(Warnings[0].contains("is not a file")) << Warnings[0].toStdString();
 }
 
 }  // namespace

@@ -1,0 +1,147 @@
+#include "Platform.FileAccess.h"
+
+#include <QFileInfo>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <cerrno>
+#include <cstring>
+
+namespace {
+
+QString ErrnoText(int Code) {
+    return QString::fromLocal8Bit(std::strerror(Code));
+}
+
+QString TooLarge(const QString& Path, qint64 Size, qint64 MaxSize) {
+    return QStringLiteral("\"%1\" is too large (%2 bytes; at most %3 bytes)")
+        .arg(Path)
+        .arg(Size)
+        .arg(MaxSize);
+}
+
+bool WriteAll(int Fd, const QByteArray& Bytes) {
+    qsizetype done = 0;
+    while (done < Bytes.size()) {
+        const ssize_t n =
+            ::write(Fd, Bytes.constData() + done, static_cast<std::size_t>(Bytes.size() - done));
+        if (n < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return false;
+        }
+        done += n;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool OpenRegularFile(QFile& File, const QString& Path, qint64 MaxSize, QString& Error) {
+    Error.clear();
+    const QByteArray native = QFile::encodeName(Path);
+    // Non-blocking, so opening a FIFO does not wait for a writer; a regular file ignores the flag.
+    const int fd = ::open(native.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) {
+        Error = QStringLiteral("Cannot open file \"%1\". %2").arg(Path, ErrnoText(errno));
+        return false;
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        Error = QStringLiteral("\"%1\" is not a file").arg(Path);
+        return false;
+    }
+    if (st.st_size > MaxSize) {
+        ::close(fd);
+        Error = TooLarge(Path, st.st_size, MaxSize);
+        return false;
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    if (!File.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        Error = QStringLiteral("Cannot open file \"%1\". %2").arg(Path, File.errorString());
+        return false;
+    }
+    return true;
+}
+
+bool ReadRegularFile(const QString& Path, qint64 MaxSize, QByteArray& Bytes, QString& Error) {
+    Bytes.clear();
+    QFile file;
+    if (!OpenRegularFile(file, Path, MaxSize, Error)) {
+        return false;
+    }
+    // One byte more than allowed tells a file that grew since it was opened.
+    Bytes = file.read(MaxSize + 1);
+    if (Bytes.size() > MaxSize) {
+        Error = TooLarge(Path, file.size(), MaxSize);
+        Bytes.clear();
+        return false;
+    }
+    if (file.error() != QFileDevice::NoError) {
+        Error = QStringLiteral("Cannot read file \"%1\". %2").arg(Path, file.errorString());
+        Bytes.clear();
+        return false;
+    }
+    return true;
+}
+
+QString AtomicSaveTemporaryName(const QString& Path) {
+    return Path + QStringLiteral(".orvex-tmp");
+}
+
+bool WriteFileAtomically(const QString& Path, const QByteArray& Bytes, QString& Error) {
+    Error.clear();
+    QString target = Path;
+    const QFileInfo info(Path);
+    if (info.isSymLink()) {
+        target = info.symLinkTarget();
+    }
+    const QString pending = AtomicSaveTemporaryName(target);
+    const QByteArray nativeTarget = QFile::encodeName(target);
+    const QByteArray nativePending = QFile::encodeName(pending);
+    const auto fail = [&](const QString& What, int Code) {
+        Error = QStringLiteral("Unable to write to %1. %2: %3").arg(Path, What, ErrnoText(Code));
+        ::unlink(nativePending.constData());
+        return false;
+    };
+
+    // A leftover of a save that was interrupted (the program killed, the power cut).
+    if (::unlink(nativePending.constData()) != 0 && errno != ENOENT) {
+        return fail(QStringLiteral("leftover temporary file"), errno);
+    }
+    struct stat existing {};
+    const bool exists = ::stat(nativeTarget.constData(), &existing) == 0;
+    const int fd =
+        ::open(nativePending.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
+    if (fd < 0) {
+        const int code = errno;
+        Error = QStringLiteral("Unable to write to %1. %2").arg(Path, ErrnoText(code));
+        return false;
+    }
+    if (exists) {
+        ::fchmod(fd, existing.st_mode & 07777);
+    }
+    if (!WriteAll(fd, Bytes) || ::fsync(fd) != 0) {
+        const int code = errno;
+        ::close(fd);
+        return fail(QStringLiteral("write"), code);
+    }
+    if (::close(fd) != 0) {
+        return fail(QStringLiteral("close"), errno);
+    }
+    if (::rename(nativePending.constData(), nativeTarget.constData()) != 0) {
+        return fail(QStringLiteral("rename"), errno);
+    }
+    // The rename is a change of the folder: synced too, or a power cut may bring back the old file.
+    const QByteArray folder = QFile::encodeName(QFileInfo(target).absolutePath());
+    const int dir = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir >= 0) {
+        ::fsync(dir);
+        ::close(dir);
+    }
+    return true;
+}

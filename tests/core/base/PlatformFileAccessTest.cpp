@@ -1,0 +1,130 @@
+// labels: core
+// The one gate of every loader (only regular files, at most the size their kind can hold, never
+// blocking) and the atomic save (leftover removed, folder synced after the rename, permissions
+// kept, nothing left behind by a failure).
+
+#include "FileTraps.h"
+#include "Platform.FileAccess.h"
+#include "Platform.IniFiles.h"
+
+#include <gtest/gtest.h>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <dlfcn.h>
+#include <unistd.h>
+#include <string>
+#include <vector>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+// Every fsync of the process while Recording is on, as the path of what was synced.
+bool Recording = false;
+std::vector<QString> Synced;
+
+}  // namespace
+
+extern "C" int fsync(int Fd) {
+    static const auto real = reinterpret_cast<int (*)(int)>(::dlsym(RTLD_NEXT, "fsync"));
+    if (Recording) {
+        Synced.push_back(QFileInfo(QStringLiteral("/proc/self/fd/%1").arg(Fd)).symLinkTarget());
+    }
+    return real(Fd);
+}
+
+namespace {
+
+struct FileAccess : ::testing::Test {
+    QTemporaryDir Dir;
+    QString Path(const char* Name) { return Dir.filePath(QString::fromLatin1(Name)); }
+    void Put(const QString& P, const QByteArray& Bytes) {
+        QFile f(P);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(Bytes);
+    }
+    static QByteArray Get(const QString& P) {
+        QFile f(P);
+        EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+        return f.readAll();
+    }
+};
+
+TEST_F(FileAccess, OnlyRegularFilesUpToTheLimitAreRead) {
+    Put(Path("ok"), "abc");
+    MakeFifo(Path("fifo"));
+    MakeSparseFile(Path("big"), 1001);
+    struct TCase {
+        QString Path;
+        bool Ok;
+        QString ErrorPart;
+    };
+    const TCase cases[] = {
+        {Path("ok"), true, {}},
+        {Path("fifo"), false, "is not a file"},
+        {"/dev/zero", false, "is not a file"},
+        {"/dev/urandom", false, "is not a file"},
+        {Dir.path(), false, "is not a file"},
+        {Path("big"), false, "is too large (1001 bytes; at most 1000 bytes)"},
+        {Path("missing"), false, "Cannot open file"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Path.toStdString());
+        QByteArray bytes;
+        QString error;
+        RunWithin([&] { EXPECT_EQ(ReadRegularFile(c.Path, 1000, bytes, error), c.Ok); }, 5s,
+                  "ReadRegularFile");
+        if (c.Ok) {
+            EXPECT_EQ(bytes, "abc");
+            EXPECT_TRUE(error.isEmpty());
+        } else {
+            EXPECT_TRUE(bytes.isEmpty());
+            EXPECT_TRUE(error.contains(c.ErrorPart)) << error.toStdString();
+            EXPECT_TRUE(error.contains(c.Path)) << error.toStdString();
+        }
+    }
+}
+
+// Through the INI class, which writes the settings files and the program's INI file.
+TEST_F(FileAccess, SaveRemovesALeftoverSyncsTheFolderAfterTheRenameAndKeepsPermissions) {
+    const QString target = Path("settings.ini");
+    Put(target, "[A]\r\nx=1\r\n");
+    ASSERT_TRUE(QFile::setPermissions(target, QFile::WriteOwner | QFile::ReadOwner | QFile::ReadGroup));
+    Put(AtomicSaveTemporaryName(target), "half of an interrupted save");
+
+    TMemIniFile ini(target);
+    ini.WriteString("A", "x", "2");
+    Synced.clear();
+    Recording = true;
+    ini.UpdateFile();
+    Recording = false;
+    EXPECT_EQ(Get(target), "[A]\r\nx=2\r\n");
+    EXPECT_FALSE(QFileInfo::exists(AtomicSaveTemporaryName(target)));
+    EXPECT_EQ(QFile::permissions(target) & 0x7077, QFile::WriteOwner | QFile::ReadOwner | QFile::ReadGroup);
+    EXPECT_EQ(QDir(Dir.path()).entryList(QDir::Files), QStringList{"settings.ini"});
+    // The data first, then the folder that holds the renamed entry.
+    ASSERT_GE(Synced.size(), 2u);
+    EXPECT_EQ(Synced.back(), QFileInfo(Dir.path()).canonicalFilePath());
+}
+
+TEST_F(FileAccess, AFailedSaveLeavesTheOldFileAndNoTemporaryFile) {
+    const QString folder = Path("sub");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString target = folder + "/a.ini";
+    Put(target, "old");
+    ASSERT_TRUE(QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner));
+    QString error;
+    {
+        TPermissionBitsHold hold;
+        EXPECT_FALSE(WriteFileAtomically(target, "new", error));
+    }
+    QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    EXPECT_TRUE(error.contains(target)) << error.toStdString();
+    EXPECT_EQ(Get(target), "old");
+    EXPECT_FALSE(QFileInfo::exists(AtomicSaveTemporaryName(target)));
+}
+
+}  // namespace
