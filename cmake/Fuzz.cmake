@@ -3,8 +3,8 @@
 #
 # ORVEX_FUZZ=ON (with clang, whose libFuzzer the set-up installs): every target of the build is
 # instrumented for coverage, each fuzz target is a libFuzzer program, and CTest runs each for
-# ORVEX_FUZZ_RUNS inputs from its corpus (label fuzz) and, in a build with the tests, once over its
-# seeds alone (<name>Corpus, label core). New inputs and crashes go to the build folder, never into
+# ORVEX_FUZZ_RUNS inputs from its corpus (or the number its "// fuzz-runs: N" line gives; label
+# fuzz) and, in a build with the tests, once over its seeds alone (<name>Corpus, label core). New inputs and crashes go to the build folder, never into
 # the repository. The test command's build is such a build; scripts/fuzz.sh makes one of its own for
 # long sessions.
 #
@@ -73,7 +73,14 @@ function(orvex_add_fuzz_targets)
             set(crashes ${CMAKE_CURRENT_BINARY_DIR}/fuzz-crashes)
             file(MAKE_DIRECTORY ${work} ${crashes})
             # New inputs go to the first folder; the seeds are only read.
-            add_test(NAME ${name} COMMAND ${name} -runs=${ORVEX_FUZZ_RUNS} -seed=1 -print_final_stats=1
+            # A target whose every input drives the whole device side runs fewer inputs: a line
+            # "// fuzz-runs: N" in its file says how many keep its short run to a few seconds.
+            set(runs ${ORVEX_FUZZ_RUNS})
+            file(STRINGS ${file} runs_line REGEX "^// fuzz-runs: [0-9]+$" LIMIT_COUNT 1)
+            if(runs_line)
+                string(REGEX REPLACE "^// fuzz-runs: " "" runs "${runs_line}")
+            endif()
+            add_test(NAME ${name} COMMAND ${name} -runs=${runs} -seed=1 -print_final_stats=1
                      -artifact_prefix=${crashes}/ ${work} ${corpus})
             set_tests_properties(${name} PROPERTIES LABELS fuzz TIMEOUT 600 ENVIRONMENT "${ORVEX_TEST_ENVIRONMENT}")
             if(ORVEX_BUILD_TESTS)

@@ -1,5 +1,6 @@
 // The recorder file reader on arbitrary bytes: a full load and an order-only load over a small
-// catalogue. Any crash, hang or sanitizer report is a finding; rejected files are expected.
+// catalogue, read in small pieces. Any crash, hang or sanitizer report is a finding; rejected files
+// are expected.
 
 #include "Lib.DataRecorder.h"
 #include "Lib.Variables.h"
@@ -23,6 +24,8 @@ struct TTarget {
             Recorder.AllVariables()->Add(v, 0, 100, QString(), true, true, permanent);
         }
         Recorder.FOnWarning = [](const QString&) {};
+        // Small pieces: lines cross piece ends often, and an input costs no megabyte buffers.
+        Recorder.SetReadPieceSize(256);
         Recorder.PrepareSettings(true);
         Path = Dir.filePath(QStringLiteral("fuzz.srf"));
     }

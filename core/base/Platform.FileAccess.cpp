@@ -2,6 +2,8 @@
 
 #include <QFileInfo>
 
+#include <algorithm>
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -74,12 +76,21 @@ bool ReadRegularFile(const QString& Path, qint64 MaxSize, QByteArray& Bytes, QSt
     if (!OpenRegularFile(file, Path, MaxSize, Error)) {
         return false;
     }
-    // One byte more than allowed tells a file that grew since it was opened.
-    Bytes = file.read(MaxSize + 1);
-    if (Bytes.size() > MaxSize) {
-        Error = TooLarge(Path, file.size(), MaxSize);
-        Bytes.clear();
-        return false;
+    // What the file holds and a little more, never a buffer of the limit's size; one byte more
+    // than allowed tells a file that grew since it was opened.
+    Bytes.reserve(static_cast<qsizetype>(std::min(file.size(), MaxSize)));
+    for (;;) {
+        const qint64 rest = std::max<qint64>(file.size() - Bytes.size(), 0) + 4096;
+        const QByteArray piece = file.read(std::min<qint64>(rest, MaxSize + 1 - Bytes.size()));
+        if (piece.isEmpty()) {
+            break;
+        }
+        Bytes += piece;
+        if (Bytes.size() > MaxSize) {
+            Error = TooLarge(Path, file.size(), MaxSize);
+            Bytes.clear();
+            return false;
+        }
     }
     if (file.error() != QFileDevice::NoError) {
         Error = QStringLiteral("Cannot read file \"%1\". %2").arg(Path, file.errorString());

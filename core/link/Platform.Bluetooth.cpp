@@ -9,12 +9,12 @@
 namespace {
 std::atomic<IBluetoothLayer*> gLayer{nullptr};
 
-QString ReadAttribute(const QString& Path) {
+QByteArray ReadAttribute(const QString& Path) {
     QFile file(Path);
     if (!file.open(QIODevice::ReadOnly)) {
         return {};
     }
-    return QString::fromLatin1(file.read(64)).trimmed();
+    return file.read(64);
 }
 }  // namespace
 
@@ -58,10 +58,15 @@ TRfcommBinding ReadRfcommBinding(const QString& Root, const QString& Device) {
         return {};
     }
     const QString dir = Root + QLatin1Char('/') + name + QLatin1Char('/');
+    return RfcommBindingFromAttributes(ReadAttribute(dir + QStringLiteral("address")),
+                                       ReadAttribute(dir + QStringLiteral("channel")));
+}
+
+TRfcommBinding RfcommBindingFromAttributes(const QByteArray& Address, const QByteArray& Channel) {
     TRfcommBinding binding;
-    binding.Address = ReadAttribute(dir + QStringLiteral("address")).toUpper();
+    binding.Address = QString::fromLatin1(Address).trimmed().toUpper();
     bool ok = false;
-    binding.Channel = ReadAttribute(dir + QStringLiteral("channel")).toInt(&ok);
+    binding.Channel = QString::fromLatin1(Channel).trimmed().toInt(&ok);
     if (!ok) {
         binding.Channel = 0;
     }

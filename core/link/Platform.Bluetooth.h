@@ -96,6 +96,8 @@ struct TRfcommBinding {
 };
 // Empty address when the port is no bound rfcomm port.
 TRfcommBinding ReadRfcommBinding(const QString& Root, const QString& Device);
+// The binding from the two attributes' texts (what one read of each gave, at most 64 bytes).
+TRfcommBinding RfcommBindingFromAttributes(const QByteArray& Address, const QByteArray& Channel);
 
 // The classifier of the ports menu over Layer: with the radio on, every rfcomm port bound to a
 // paired device is named "Bluetooth: " + the device's name (+ " '<service>' (<address>)" when the

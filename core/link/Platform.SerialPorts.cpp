@@ -156,8 +156,12 @@ int TFtdiLatencyTimer::Read(const QString& Device) const {
     if (got <= 0) {
         return -1;
     }
+    return ParseValue(QByteArray(buffer, got));
+}
+
+int TFtdiLatencyTimer::ParseValue(const QByteArray& Text) {
     bool ok = false;
-    const int value = QByteArray(buffer, got).trimmed().toInt(&ok);
+    const int value = Text.trimmed().toInt(&ok);
     return ok && value >= 0 ? value : -1;
 }
 

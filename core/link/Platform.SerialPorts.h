@@ -92,6 +92,8 @@ public:
     // no latency timer or its value cannot be read. A link in the attribute's place is neither read
     // nor written.
     int Read(const QString& Device) const;
+    // The value of the attribute's text (what one read of it gave), -1 when it is none.
+    static int ParseValue(const QByteArray& Text);
     // ltwNotApplicable: no latency timer; ltwNotPermitted: the file's mode bits give this user no
     // write access (for root: no write bit at all), nothing is written; ltwFailed: the write was
     // refused or cut short.

@@ -34,14 +34,18 @@ QByteArray ReadMachineId(const QString& Path) {
     if (!file.open(QIODevice::ReadOnly)) {
         return {};
     }
-    const QByteArray line = file.readLine(64).trimmed();
+    return MachineIdFromLine(file.readLine(64));
+}
+}  // namespace
+
+QByteArray MachineIdFromLine(const QByteArray& Line) {
+    const QByteArray line = Line.trimmed();
     static const QRegularExpression id(QStringLiteral("^[0-9a-fA-F]{32}$"));
     if (!id.match(QString::fromLatin1(line)).hasMatch()) {
         return {};
     }
     return QByteArray::fromHex(line);
 }
-}  // namespace
 
 std::uint32_t MachineSerial(const QStringList& IdFiles) {
     for (const QString& path : IdFiles) {

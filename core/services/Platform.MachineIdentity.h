@@ -29,6 +29,10 @@ QStringList DefaultMachineIdFiles();
 // that holds one): the first 32 bits of HMAC-SHA256 keyed with the 128-bit id over the program's
 // own application id, so the code is the same on every run and boot while the id itself, which
 // the system asks to keep private, never leaves the machine. 0 when no file holds an id.
+// The 16 bytes of a machine id from the first line of its file (at most 63 bytes, as read), or
+// empty when the line holds no 32 hex digits.
+QByteArray MachineIdFromLine(const QByteArray& Line);
+
 std::uint32_t MachineSerial(const QStringList& IdFiles = DefaultMachineIdFiles());
 // A serial of the file system that holds Path (its statvfs id, both halves folded into 32 bits);
 // 0 when it cannot be read.

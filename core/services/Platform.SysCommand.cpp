@@ -42,16 +42,19 @@ bool ProcessEnded(qint64 Pid) {
     if (!stat.open(QIODevice::ReadOnly)) {
         return true;
     }
-    const QByteArray line = stat.readAll();
-    // "pid (name) S ...": the name may hold blanks and parentheses, the state follows the last ')'.
-    const qsizetype close = line.lastIndexOf(')');
-    if (close < 0 || close + 2 >= line.size()) {
-        return true;
-    }
-    const char state = line.at(close + 2);
-    return state == 'Z' || state == 'X';
+    return ProcessStatEnded(stat.readAll());
 }
 }  // namespace
+
+bool ProcessStatEnded(const QByteArray& Stat) {
+    // "pid (name) S ...": the name may hold blanks and parentheses, the state follows the last ')'.
+    const qsizetype close = Stat.lastIndexOf(')');
+    if (close < 0 || close + 2 >= Stat.size()) {
+        return true;
+    }
+    const char state = Stat.at(close + 2);
+    return state == 'Z' || state == 'X';
+}
 
 bool StartSysCommand(const QString& Program, const QStringList& Arguments, const QString& Dir, int TimeoutMs,
                      bool Wait) {

@@ -22,5 +22,9 @@ TSysCommandResult RunSysCommand(const QString& Program, const QStringList& Argum
 // Starts Program detached: it is no child of the program and outlives it. Without Wait: whether it
 // started. With Wait: true only when it started and ended within TimeoutMs (< 0: no limit); when it
 // is still running then, the result is false and it is left running.
+// Whether a process whose /proc/<pid>/stat holds Stat has ended: a zombie, dead, or a line
+// without the state after its name.
+bool ProcessStatEnded(const QByteArray& Stat);
+
 bool StartSysCommand(const QString& Program, const QStringList& Arguments, const QString& Dir, int TimeoutMs,
                      bool Wait);

@@ -1,0 +1,80 @@
+// A settings file loaded into the real module states of the program, OFF-LINE: the header
+// checks, every section read through the real variables (their converters, ranges and
+// validators), the checks after loading (configuration, model, maps, corrections, emulations)
+// and the copy into the device state. Questions are answered "Yes", so a load goes as far as the
+// file lets it. Byte 0 picks the transfer option and whether the file is scrambled; the rest is
+// the file. The seeds are parts of a file the program saved with its standard settings. Any
+// crash, hang or sanitizer report is a finding; refused files are expected.
+// fuzz-runs: 30
+
+#include "App.LoadChecks.h"
+#include "App.SettingsFile.h"
+#include "FuzzProgram.h"
+#include "Lib.PlatformUtil.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <cstddef>
+#include <cstdint>
+
+namespace {
+
+// Answers every question "Yes" and shows nothing.
+class TYesPlatform : public TPlatformUtil {
+public:
+    int MessageBoxPos(const QString&, const QString&, TMsgDlgType, const TMsgDlgButtons&, std::uint8_t, int,
+                      int) override {
+        return mrYes;
+    }
+    void PreventScreenLocking() override {}
+    void AllowScreenLocking() override {}
+    int GetCommunicationSpeed(const QString&) override { return 0; }
+    bool CanSpeedUpCommunicationPort(const QString&) override { return false; }
+    bool CanResetDefaultCommunicationDeviceSpeed(const QString&) override { return false; }
+    bool SpeedUpCommunicationPort(const QString&) override { return false; }
+    bool ResetDefaultCommunicationSpeed(const QString&) override { return false; }
+    bool ExecuteSysCommand(const QString&, const QString&, int, int, bool) override { return false; }
+    void RestartExecutable() override {}
+};
+
+struct TTarget {
+    TTarget() {
+        InstallLoadChecks(&Checks, &Files, nullptr);
+        SetCryptStreamHandlers([](QByteArray& s) { TCommon::CryptStream(s, TCommon::DefaultCryptKey); },
+                               [](QByteArray& s) { TCommon::CryptStream(s, TCommon::DefaultCryptKey); });
+        Path = Dir.filePath(QStringLiteral("fuzz.sdf"));
+    }
+    TYesPlatform Platform;
+    TFuzzProgram Program;
+    TSettingsFile Files{&Program.UIState, &Program.Logic, &Program.Manager};
+    TLoadChecks Checks{Program.Tarvo,    Program.DI,     Program.Emul, Program.Device,
+                       &Program.Manager, &Program.Logic, nullptr,      nullptr};
+    QTemporaryDir Dir;
+    QString Path;
+};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size) {
+    static TTarget* target = new TTarget;  // kept to the end: the modules are the manager's children
+    if (Size == 0) {
+        return 0;
+    }
+    {
+        QFile file(target->Path);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+            return 0;
+        }
+        file.write(reinterpret_cast<const char*>(Data + 1), static_cast<qint64>(Size - 1));
+    }
+    const auto option = static_cast<TDataTransferOption>((Data[0] & 0x7F) % EnumCount<TDataTransferOption>());
+    try {
+        bool written = false;
+        target->Files.LoadSettings(target->Path, SettingsLoadSections(option), {option}, written, QString(),
+                                   false, true, (Data[0] & 0x80) != 0, false);
+    } catch (const EIniFileException&) {
+        // A file that cannot be read is reported, never a crash.
+    }
+    return 0;
+}
