@@ -77,6 +77,7 @@ function(orvex_add_fuzz_targets)
             # "// fuzz-runs: N" in its file says how many keep its short run to a few seconds.
             set(runs ${ORVEX_FUZZ_RUNS})
             file(STRINGS ${file} runs_line REGEX "^// fuzz-runs: [0-9]+$" LIMIT_COUNT 1)
+            set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${file})
             if(runs_line)
                 string(REGEX REPLACE "^// fuzz-runs: " "" runs "${runs_line}")
             endif()

@@ -6,6 +6,7 @@
 // and the identity formatted. The first input byte picks the firmware the user asked for and
 // whether the connect is a port switch; the rest are the answers (FuzzLink.h, lengths in steps of
 // two bytes). Any crash, hang or sanitizer report is a finding; a refused connect is expected.
+
 // fuzz-runs: 500
 
 #include "FuzzProgram.h"

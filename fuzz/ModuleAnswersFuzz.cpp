@@ -11,7 +11,9 @@
 // of its index) or byte 1 the action, byte 2 the module version; the rest are the answers (FuzzLink.h,
 // lengths in steps of two bytes). The program is connected once to a DI controller (or its boot loader, for
 // the boot-loader operations) from fixed identity answers, and again whenever an input has cost it the
-// session. Any crash, hang or sanitizer report is a finding. fuzz-runs: 500
+// session. Any crash, hang or sanitizer report is a finding.
+
+// fuzz-runs: 500
 
 #include "FuzzProgram.h"
 

@@ -3,6 +3,7 @@
 // and written once more. Whatever the file held, the second write must give the first one's
 // text: every preference keeps a value it can write and read back. Any crash, hang, sanitizer
 // report or difference is a finding.
+
 // fuzz-runs: 2000
 
 #include "App.Preferences.h"

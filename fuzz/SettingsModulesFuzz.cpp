@@ -5,6 +5,7 @@
 // file lets it. Byte 0 picks the transfer option and whether the file is scrambled; the rest is
 // the file. The seeds are parts of a file the program saved with its standard settings. Any
 // crash, hang or sanitizer report is a finding; refused files are expected.
+
 // fuzz-runs: 30
 
 #include "App.LoadChecks.h"
