@@ -226,6 +226,15 @@ void TGlobalUIState::CopyVariableFromDevState(TVariable* Variable) {
 }
 
 TVariable* TGlobalUIState::FindDevVariable(TVariable* Variable) const {
+    // Names are unique in the states as the program builds them: the last of the name is the one.
+    const int last = FDevState->GetVariableIndex(Variable->Name());
+    if (last < 0) {
+        return nullptr;
+    }
+    if (TVariable* candidate = FDevState->GetVariableByIndex(last);
+        candidate->Section() == Variable->Section()) {
+        return candidate;
+    }
     const TVariables& devVariables = FDevState->Variables();
     for (auto it = devVariables.rbegin(); it != devVariables.rend(); ++it) {
         if ((*it)->Name() == Variable->Name() && (*it)->Section() == Variable->Section()) {

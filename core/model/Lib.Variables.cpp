@@ -1233,11 +1233,29 @@ TVariableList::~TVariableList() {
 
 void TVariableList::Add(TVariable* Variable) {
     FVariablesList.push_back(Variable);
+    IndexVariable(VariableCount() - 1);
 }
 
 void TVariableList::Remove(TVariable* Variable) {
     FVariablesList.erase(std::remove(FVariablesList.begin(), FVariablesList.end(), Variable),
                          FVariablesList.end());
+    FNameIndex.clear();
+    FSectionIndex.clear();
+    FPositionIndex.clear();
+    for (int i = 0; i < VariableCount(); ++i) {
+        IndexVariable(i);
+    }
+}
+
+void TVariableList::IndexVariable(int Index) {
+    const TVariable* v = FVariablesList[static_cast<std::size_t>(Index)];
+    FNameIndex.insert(v->Name(), Index);
+    FSectionIndex[v->Section()].push_back(Index);
+    FPositionIndex.emplace(v, Index);  // keeps the first index of a variable listed twice
+}
+
+std::vector<int> TVariableList::SectionIndices(const QString& ASection) const {
+    return FSectionIndex.value(ASection);
 }
 
 void TVariableList::SyncEvents(TVariableList* Other) {
@@ -1262,23 +1280,27 @@ void TVariableList::ClearValues() {
 }
 
 void TVariableList::ClearValues(const QString& SectionName) {
-    for (TVariable* v : FVariablesList) {
-        if (v->Section() == SectionName) {
-            v->Clear(true);
-        }
+    for (int i : SectionIndices(SectionName)) {
+        FVariablesList[static_cast<std::size_t>(i)]->Clear(true);
     }
 }
 
 void TVariableList::ResetDefaultValues(const QString& Category) {
-    for (TVariable* v : FVariablesList) {
-        if (!Category.isEmpty() && v->Section() != Category) {
-            continue;
-        }
+    const auto reset = [](TVariable* v) {
         if (v->ReadOnly()) {
             v->Clear(true);
         } else {
             v->ResetDefault(true);
         }
+    };
+    if (Category.isEmpty()) {
+        for (TVariable* v : FVariablesList) {
+            reset(v);
+        }
+        return;
+    }
+    for (int i : SectionIndices(Category)) {
+        reset(FVariablesList[static_cast<std::size_t>(i)]);
     }
 }
 
@@ -1290,12 +1312,20 @@ void TVariableList::CopyFrom(TVariableList* Other, const QString& Category,
                              const TVariableCopyOptions& CopyOptions) {
     const bool refresh = CopyOptions.Contains(vcopyRefreshVariables);
     const int count = std::min(VariableCount(), Other->VariableCount());
-    for (int i = 0; i < count; ++i) {
+    // A section's copy visits only the source's variables of that section (taken as a copy of the
+    // index: a change handler may add to a list meanwhile).
+    const std::vector<int> indices =
+        Category.isEmpty() ? std::vector<int>() : Other->SectionIndices(Category);
+    const int visits = Category.isEmpty() ? count : static_cast<int>(indices.size());
+    for (int n = 0; n < visits; ++n) {
+        const int i = Category.isEmpty() ? n : indices[static_cast<std::size_t>(n)];
+        if (i >= count) {
+            break;
+        }
         TVariable* source = Other->FVariablesList[i];
         TVariable* target = FVariablesList[i];
-        const bool selected = ((CopyOptions.Contains(vcopyReadOnly) && source->ReadOnly()) ||
-                               (CopyOptions.Contains(vcopyWriteOnly) && !source->ReadOnly())) &&
-                              (Category.isEmpty() || Category == source->Section());
+        const bool selected = (CopyOptions.Contains(vcopyReadOnly) && source->ReadOnly()) ||
+                              (CopyOptions.Contains(vcopyWriteOnly) && !source->ReadOnly());
         if (!selected) {
             // A skipped source keeps its dirty mark: its user edit is still to be written.
             continue;
@@ -1331,11 +1361,11 @@ void TVariableList::CopyVariableValue(TVariable* Source, TVariable* Target, bool
 }
 
 TVariable* TVariableList::FindCounterpart(TVariableList* Other, TVariable* Variable) const {
-    const auto it = std::find(FVariablesList.begin(), FVariablesList.end(), Variable);
-    if (it == FVariablesList.end()) {
+    const auto it = FPositionIndex.constFind(Variable);
+    if (it == FPositionIndex.constEnd()) {
         return nullptr;
     }
-    const auto index = static_cast<std::size_t>(it - FVariablesList.begin());
+    const auto index = static_cast<std::size_t>(it.value());
     return index < Other->FVariablesList.size() ? Other->FVariablesList[index] : nullptr;
 }
 
@@ -1374,21 +1404,14 @@ void TVariableList::MarkAllVariablesClean() {
 
 TVariables TVariableList::GetVariablesFromSection(const QString& ASection) const {
     TVariables result;
-    for (TVariable* v : FVariablesList) {
-        if (v->Section() == ASection) {
-            result.push_back(v);
-        }
+    for (int i : SectionIndices(ASection)) {
+        result.push_back(FVariablesList[static_cast<std::size_t>(i)]);
     }
     return result;
 }
 
 int TVariableList::GetVariableIndex(const QString& VarName) const {
-    for (int i = VariableCount() - 1; i >= 0; --i) {
-        if (FVariablesList[i]->Name() == VarName) {
-            return i;
-        }
-    }
-    return -1;
+    return FNameIndex.value(VarName, -1);
 }
 
 TVariable* TVariableList::GetVariableByName(const QString& VarName) const {

@@ -12,6 +12,7 @@
 #include "Lib.Rtl.h"
 #include "Lib.Types.h"
 
+#include <QHash>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -678,6 +679,8 @@ public:
     void Append(TVariableList* Other, int StartIdx, int EndIdx);
     void MarkAllVariablesClean();
     TVariables GetVariablesFromSection(const QString& ASection) const;
+    // The indices of ASection's variables (Section exactly ASection), ascending; empty when none.
+    std::vector<int> SectionIndices(const QString& ASection) const;
     // The last variable whose Name is exactly VarName; -1 or nullptr when there is none.
     int GetVariableIndex(const QString& VarName) const;
     TVariable* GetVariableByName(const QString& VarName) const;
@@ -710,8 +713,16 @@ protected:
 private:
     friend class TVariable;
     void Remove(TVariable* Variable);
+    // Enters the variable at Index into the indexes below.
+    void IndexVariable(int Index);
 
     TVariables FVariablesList;
+    // Lookups without a scan of the list: a variable's name and section never change once it is
+    // made, so Add keeps these current and Remove (only a failed construction) rebuilds them.
+    // They change only where the list changes: while the program is built, on the main thread.
+    QHash<QString, int> FNameIndex;                  // the last index of each name
+    QHash<QString, std::vector<int>> FSectionIndex;  // each section's indices, ascending
+    QHash<const TVariable*, int> FPositionIndex;     // the first index of each variable
     bool FOwnsObjects = true;
     QString FVariableSuffix;
 };
