@@ -234,7 +234,10 @@ QPoint CentredPosition(QWidget* Dialog, QWidget* Parent) {
 
 }  // namespace
 
-TPlatformQt::TPlatformQt(QObject* Parent) : TPlatformUtil(Parent) {}
+TPlatformQt::TPlatformQt(QObject* Parent)
+    : TPlatformUtil(Parent),
+      FSystemPorts(
+          new TSerialPortCache(&TPlatformQt::SystemSerialPorts, TSerialPortCache::DefaultFolders(), this)) {}
 
 TPlatformQt::~TPlatformQt() = default;
 
@@ -495,7 +498,7 @@ std::vector<TSerialPortRecord> TPlatformQt::SystemSerialPorts() {
 }
 
 std::vector<TSerialPortRecord> TPlatformQt::SerialPorts() const {
-    return FSerialPortSource ? FSerialPortSource() : SystemSerialPorts();
+    return FSerialPortSource ? FSerialPortSource() : FSystemPorts->Ports();
 }
 
 void TPlatformQt::AddPlatformCommunicators(TCommunicatorOrvex* Composite, bool Tester) {

@@ -9,6 +9,7 @@
 
 #include "Lib.PlatformUtil.h"
 #include "Platform.MachineIdentity.h"
+#include "Platform.SerialPortCache.h"
 #include "Platform.SerialPorts.h"
 
 #include <QPointer>
@@ -113,7 +114,8 @@ public:
     // inhibition.
     void SetScreenSaverBusAddress(const QString& Value);
     bool ScreenLockPrevented() const;
-    // Where the ports come from; by default the system's port list.
+    // Where the ports come from; by default the system's port list, listed again only after a
+    // port came or went. A source set here is asked at every request.
     void SetSerialPortSource(TSerialPortSource Value) { FSerialPortSource = std::move(Value); }
     // Classifies the Bluetooth ports (known: the controller's own module); none set: no adapter.
     void SetBluetoothPortClassifier(TBluetoothPortClassifier Value) {
@@ -147,6 +149,7 @@ private:
     QString FScreenSaverBusAddress;
     TScreenSaverInhibitor* FScreenSaver = nullptr;  // owned, made on first use
     TSerialPortSource FSerialPortSource;
+    TSerialPortCache* FSystemPorts;  // owned (child)
     TBluetoothPortClassifier FBluetoothPortClassifier;
     TFtdiLatencyTimer FLatencyTimer;
     QStringList FMachineIdFiles = DefaultMachineIdFiles();
