@@ -1251,7 +1251,9 @@ void TVariableList::IndexVariable(int Index) {
     const TVariable* v = FVariablesList[static_cast<std::size_t>(Index)];
     FNameIndex.insert(v->Name(), Index);
     FSectionIndex[v->Section()].push_back(Index);
-    FPositionIndex.emplace(v, Index);  // keeps the first index of a variable listed twice
+    if (!FPositionIndex.contains(v)) {  // a variable listed twice keeps its first index
+        FPositionIndex.insert(v, Index);
+    }
 }
 
 std::vector<int> TVariableList::SectionIndices(const QString& ASection) const {

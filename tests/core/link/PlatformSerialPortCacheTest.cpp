@@ -23,8 +23,9 @@ struct SerialPortCache : ::testing::Test {
     TSerialPortSource Source = [this] {
         std::vector<TSerialPortRecord> list;
         for (int i = 0; i < Ports; ++i) {
-            list.push_back({QStringLiteral("ttyUSB%1").arg(i), Dev.filePath(QStringLiteral("ttyUSB%1").arg(i)),
-                            QString(), QString(), std::nullopt});
+            list.push_back({QStringLiteral("ttyUSB%1").arg(i),
+                            Dev.filePath(QStringLiteral("ttyUSB%1").arg(i)), QString(), QString(),
+                            std::nullopt});
         }
         return list;
     };

@@ -679,6 +679,30 @@ TEST(FlagVariable, ADependantFlagBringsItsViews) {
 // ------------------------------------------------------------------------------------------------
 // Lists
 
+// A variable whose creation fails leaves the list: no lookup finds it or shifts past it.
+TEST(VariableList, AFailedCreationLeavesNoTraceInTheLookups) {
+    TVariableList list, twin;
+    TByteVariable* kept = TByteVariable::Create(&list, "A:Same");
+    TByteVariable* twinKept = TByteVariable::Create(&twin, "A:Same");
+    EXPECT_THROW(TByteVariable::CreateParam(&list, "A:Same", 300), EVariableError);
+    TByteVariable* after = TByteVariable::Create(&list, "B:After");
+    TByteVariable* twinAfter = TByteVariable::Create(&twin, "B:After");
+    EXPECT_EQ(list.VariableCount(), 2);
+    EXPECT_EQ(list.GetVariableByName("Same"), kept);
+    EXPECT_EQ(list.GetVariableIndex("After"), 1);
+    EXPECT_EQ(list.GetVariablesFromSection("A"), (TVariables{kept}));
+    EXPECT_EQ(list.GetVariablesFromSection("B"), (TVariables{after}));
+    EXPECT_EQ(list.FindCounterpart(&twin, after), twinAfter);
+    EXPECT_EQ(twin.FindCounterpart(&list, twinKept), kept);
+
+    // A section's copy reaches exactly that section's twins.
+    twinKept->SetIntValue(7);
+    twinAfter->SetIntValue(9);
+    list.CopyFrom(&twin, "B", {vcopyReadOnly, vcopyWriteOnly});
+    EXPECT_EQ(kept->IntValue(), 0);
+    EXPECT_EQ(after->IntValue(), 9);
+}
+
 TEST(VariableList, LookupsAppendAndGuards) {
     TVariableList list;
     TByteVariable* first = TByteVariable::Create(&list, "A:Same");
