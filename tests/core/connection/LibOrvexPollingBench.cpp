@@ -1,7 +1,8 @@
 // The polling thread against the simulated controller through the program's own objects (manager,
 // logic, modules, serial transport on a pseudo-terminal):
 // - paced as a 38400 baud line: readings exchanges per second of the running polling thread, also
-//   as a share of the wire-time limit for the same frames (10 bits a byte);
+//   as a share of the limit that the same frames' wire time (10 bits a byte) plus the polling
+//   thread's 1 ms pause between steps allow;
 // - unpaced: the CPU time the calling thread spends in one polling step (the controller's own
 //   thread is not counted), the step called directly as the polling thread calls it.
 
@@ -18,6 +19,8 @@ constexpr std::uint8_t KReadings = 6;
 // The readings request carries no data; the answer carries the six readings bytes.
 constexpr double KRequestBytes = 5;
 constexpr double KAnswerBytes = 5 + 6;
+// The polling thread's interval: its pause between two steps.
+constexpr double KPauseSeconds = 0.001;
 
 double ThreadCpuSeconds() {
     timespec ts{};
@@ -62,10 +65,11 @@ void BM_PollingPaced38400(benchmark::State& State) {
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     c.Rig.Manager->SetTimerThreadEnabled(false);
     const double perSecond = seconds > 0 ? static_cast<double>(State.iterations()) / seconds : 0.0;
-    const double wireLimit = 38400.0 / 10.0 / (KRequestBytes + KAnswerBytes);
+    // (5 + 11) bytes x 10 bits / 38400 baud = 4.17 ms, + 1 ms pause: 193.5 exchanges a second.
+    const double limit = 1.0 / ((KRequestBytes + KAnswerBytes) * 10.0 / 38400.0 + KPauseSeconds);
     State.counters["exchanges_per_s"] = perSecond;
-    State.counters["wire_limit_per_s"] = wireLimit;
-    State.counters["share_of_wire_limit"] = perSecond / wireLimit;
+    State.counters["limit_per_s"] = limit;
+    State.counters["share_of_limit"] = perSecond / limit;
 }
 
 void BM_PollingStepCpuUnpaced(benchmark::State& State) {

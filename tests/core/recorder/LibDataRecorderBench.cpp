@@ -1,6 +1,8 @@
 // The data recorder's figures:
-// - the polling step's CPU time (calling thread) with and without recording 40 channels, through
-//   the manager against the simulated controller, unpaced;
+// - the polling step's CPU time (calling thread) without and with recording, through the manager
+//   against the simulated controller, unpaced: 40 channels of the bench's own beside every channel
+//   the rig's modules add; the cost of recording as a share of the polling cycle at the line's
+//   pace (limit 5 %) and of the unpaced step's CPU time;
 // - one AddSample of 40 channels;
 // - saving and loading a recorder file of one million samples of 40 channels (MB/s of the file),
 //   the memory the loaded buffer holds per sample against the raw bytes of its values, and a
@@ -34,7 +36,6 @@ double ThreadCpuSeconds() {
 }
 
 void BM_PollingStepCpu(benchmark::State& State) {
-    const bool recording = State.range(0) != 0;
     TConnectionRig rig{200};
     TVariableList extra;
     TVariableList uiExtra;  // owns the UI twins; the UI state only lists them
@@ -62,24 +63,49 @@ void BM_PollingStepCpu(benchmark::State& State) {
     TSimIdentity identity;
     rig.Serve(identity);
     rig.Connect();
-    if (!rig.Manager->IsApplicationConnected() || recorder.CurrentVariables()->Count() != KChannels) {
+    if (!rig.Manager->IsApplicationConnected()) {
         State.SkipWithError("not connected");
         return;
     }
+    // The rig's real modules (DI among them) add their own channels to the bench's 40.
+    const int channels = recorder.CurrentVariables()->Count();
+    if (channels < KChannels) {
+        State.SkipWithError("the bench's channels are not recorded");
+        return;
+    }
     rig.Logic.OnProgramStart();
-    if (recording) {
-        recorder.StartRecording(false);
-    }
-    const double cpuStart = ThreadCpuSeconds();
+    // Blocks of steps without and with recording, alternately, so both see the same machine load.
+    constexpr int KBlock = 200;
+    double plain = 0;
+    double recording = 0;
+    int blocks = 0;
     for (auto _ : State) {
-        rig.Manager->TimerThreadWorkStep();
+        double start = ThreadCpuSeconds();
+        for (int i = 0; i < KBlock; ++i) {
+            rig.Manager->TimerThreadWorkStep();
+        }
+        plain += ThreadCpuSeconds() - start;
+        recorder.StartRecording(false);
+        start = ThreadCpuSeconds();
+        for (int i = 0; i < KBlock; ++i) {
+            rig.Manager->TimerThreadWorkStep();
+        }
+        recording += ThreadCpuSeconds() - start;
+        recorder.StopRecording();
+        ++blocks;
     }
-    const double cpu = ThreadCpuSeconds() - cpuStart;
-    State.counters["cpu_us_per_step"] = cpu * 1e6 / static_cast<double>(State.iterations());
-    State.counters["samples"] = recorder.DataCount();
-    recorder.StopRecording();
+    const double steps = static_cast<double>(blocks) * KBlock;
+    // The rig's readings exchange: (5 + 11) bytes x 10 bits / 38400 baud = 4.17 ms, + 1 ms pause.
+    const double cycleUs = (5.0 + 11.0) * 10.0 / 38400.0 * 1e6 + 1000.0;
+    const double recordingUs = (recording - plain) * 1e6 / steps;
+    State.counters["channels"] = channels;
+    State.counters["cpu_us_per_step"] = plain * 1e6 / steps;
+    State.counters["recording_us_per_step"] = recordingUs;
+    State.counters["share_of_paced_cycle"] = recordingUs / cycleUs;
+    State.counters["limit_share"] = 0.05;
+    State.counters["share_of_step_cpu"] = (recording - plain) / plain;
 }
-BENCHMARK(BM_PollingStepCpu)->Arg(0)->Arg(1)->Iterations(3000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PollingStepCpu)->Iterations(10)->Unit(benchmark::kMillisecond);
 
 void BM_AddSample(benchmark::State& State) {
     TRecorderRig rig(KChannels - 7);
@@ -135,6 +161,7 @@ void BM_SaveMillion(benchmark::State& State) {
     }
     State.SetBytesProcessed(State.iterations() * m.Bytes);
     State.counters["file_MB"] = static_cast<double>(m.Bytes) / 1e6;
+    State.counters["limit_MB_per_s"] = 100;
 }
 BENCHMARK(BM_SaveMillion)->Iterations(3)->Unit(benchmark::kMillisecond);
 
@@ -153,6 +180,8 @@ void BM_LoadMillion(benchmark::State& State) {
     State.counters["samples"] = rig.Recorder->DataCount();
     State.counters["bytes_held_per_sample"] = held;
     State.counters["held_to_raw_values"] = held / (KChannels * sizeof(double));
+    // The loaded buffer holds at most 1.2 times its values' raw bytes (40 doubles a sample).
+    State.counters["limit_held_to_raw"] = 1.2;
 }
 BENCHMARK(BM_LoadMillion)->Iterations(3)->Unit(benchmark::kMillisecond);
 

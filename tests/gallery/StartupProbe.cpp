@@ -1,0 +1,101 @@
+// Start-up figures of the program against a bare Qt Widgets window started the same way: the time
+// from the launch to the first paint of the main window and the resident memory then (current and
+// peak), printed as one line, after which the program closes. For scripts/startup-bench.sh; not
+// part of the program.
+//   orvex_startup_probe [--bare] --launched <ns since the epoch when the caller started it>
+
+#include "App.Startup.h"
+#include "Win.FormMain.h"
+
+#include <QApplication>
+#include <QCommandLineParser>
+#include <QDateTime>
+#include <QFile>
+#include <QLabel>
+#include <QMainWindow>
+#include <QPushButton>
+#include <QTimer>
+
+#include <chrono>
+#include <cstdio>
+
+namespace {
+
+// kB of a line "Name:   1234 kB" of /proc/self/status.
+long StatusKib(const QByteArray& Status, const char* Name) {
+    for (const QByteArray& line : Status.split('\n')) {
+        if (line.startsWith(Name)) {
+            return line.mid(static_cast<int>(qstrlen(Name))).trimmed().split(' ').value(0).toLong();
+        }
+    }
+    return -1;
+}
+
+// Reports at the end of the first paint of the watched window, then quits.
+class TFirstPaint : public QObject {
+public:
+    explicit TFirstPaint(qint64 LaunchedNs) : FLaunchedNs(LaunchedNs) {}
+    bool eventFilter(QObject* Watched, QEvent* Event) override {
+        if (Event->type() == QEvent::Paint && !FDone) {
+            FDone = true;
+            QTimer::singleShot(0, this, [this, Watched] { Report(qobject_cast<QWidget*>(Watched)); });
+        }
+        return false;
+    }
+
+private:
+    void Report(QWidget* Window) {
+        const auto now = std::chrono::system_clock::now().time_since_epoch();
+        const double ms =
+            static_cast<double>(std::chrono::duration_cast<std::chrono::nanoseconds>(now).count() - FLaunchedNs) /
+            1e6;
+        QFile status(QStringLiteral("/proc/self/status"));
+        const QByteArray text = status.open(QIODevice::ReadOnly) ? status.readAll() : QByteArray();
+        std::printf("first_paint_ms=%.1f rss_kib=%ld hwm_kib=%ld\n", ms, StatusKib(text, "VmRSS:"),
+                    StatusKib(text, "VmHWM:"));
+        std::fflush(stdout);
+        if (Window) {
+            Window->close();
+        }
+        QCoreApplication::quit();
+    }
+    qint64 FLaunchedNs;
+    bool FDone = false;
+};
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+    bool bare = false;
+    qint64 launched = 0;
+    for (int i = 1; i < argc; ++i) {
+        if (qstrcmp(argv[i], "--bare") == 0) {
+            bare = true;
+        } else if (qstrcmp(argv[i], "--launched") == 0 && i + 1 < argc) {
+            launched = QByteArray(argv[++i]).toLongLong();
+        }
+    }
+    TFirstPaint probe(launched);
+    if (bare) {
+        QApplication app(argc, argv);
+        QMainWindow window;
+        window.resize(1016, 529);
+        window.installEventFilter(&probe);
+        window.show();
+        return app.exec();
+    }
+    TOrvexApplication app(argc, argv);
+    // The build tree is no complete installation: start anyway.
+    QTimer answer;
+    QObject::connect(&answer, &QTimer::timeout, [] {
+        auto* box = QApplication::activeModalWidget();
+        auto* text = box ? box->findChild<QLabel*>(QStringLiteral("Message")) : nullptr;
+        auto* yes = box ? box->findChild<QPushButton*>(QStringLiteral("Yes")) : nullptr;
+        if (text && yes &&
+            text->text().startsWith(QLatin1String("The following components could not be found:"))) {
+            yes->click();
+        }
+    });
+    answer.start(20);
+    return RunProgram(app, [&](TFormMainOrvex* Form) { Form->installEventFilter(&probe); });
+}
