@@ -1241,7 +1241,6 @@ void TVariableList::Remove(TVariable* Variable) {
                          FVariablesList.end());
     FNameIndex.clear();
     FSectionIndex.clear();
-    FPositionIndex.clear();
     for (int i = 0; i < VariableCount(); ++i) {
         IndexVariable(i);
     }
@@ -1251,9 +1250,6 @@ void TVariableList::IndexVariable(int Index) {
     const TVariable* v = FVariablesList[static_cast<std::size_t>(Index)];
     FNameIndex.insert(v->Name(), Index);
     FSectionIndex[v->Section()].push_back(Index);
-    if (!FPositionIndex.contains(v)) {  // a variable listed twice keeps its first index
-        FPositionIndex.insert(v, Index);
-    }
 }
 
 std::vector<int> TVariableList::SectionIndices(const QString& ASection) const {
@@ -1363,11 +1359,11 @@ void TVariableList::CopyVariableValue(TVariable* Source, TVariable* Target, bool
 }
 
 TVariable* TVariableList::FindCounterpart(TVariableList* Other, TVariable* Variable) const {
-    const auto it = FPositionIndex.constFind(Variable);
-    if (it == FPositionIndex.constEnd()) {
+    const auto it = std::find(FVariablesList.begin(), FVariablesList.end(), Variable);
+    if (it == FVariablesList.end()) {
         return nullptr;
     }
-    const auto index = static_cast<std::size_t>(it.value());
+    const auto index = static_cast<std::size_t>(it - FVariablesList.begin());
     return index < Other->FVariablesList.size() ? Other->FVariablesList[index] : nullptr;
 }
 

@@ -717,12 +717,12 @@ private:
     void IndexVariable(int Index);
 
     TVariables FVariablesList;
-    // Lookups without a scan of the list: a variable's name and section never change once it is
-    // made, so Add keeps these current and Remove (only a failed construction) rebuilds them.
-    // They change only where the list changes: while the program is built, on the main thread.
+    // Lookups by name and section without a scan of the list: a variable's name and section never
+    // change once it is made, so Add keeps these current and Remove (only a failed construction)
+    // rebuilds them. They change only where the list changes: while the program is built, on the
+    // main thread.
     QHash<QString, int> FNameIndex;                  // the last index of each name
     QHash<QString, std::vector<int>> FSectionIndex;  // each section's indices, ascending
-    QHash<const TVariable*, int> FPositionIndex;     // the first index of each variable
     bool FOwnsObjects = true;
     QString FVariableSuffix;
 };
