@@ -1,6 +1,6 @@
 // Start-up figures of the program against a bare Qt Widgets window started the same way: the time
 // from the launch to the first paint of the main window and the resident memory then (current and
-// peak), printed as one line, after which the program closes. For scripts/startup-bench.sh; not
+// peak), printed as one line, after which the process ends at once. For scripts/startup-bench.sh; not
 // part of the program.
 //   orvex_startup_probe [--bare] --launched <ns since the epoch when the caller started it>
 
@@ -18,6 +18,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 
 namespace {
 
@@ -31,35 +32,40 @@ long StatusKib(const QByteArray& Status, const char* Name) {
     return -1;
 }
 
-// Reports at the end of the first paint of the watched window, then quits.
+// Reports once the first paint of any widget of the watched window has ended, then quits.
 class TFirstPaint : public QObject {
 public:
     explicit TFirstPaint(qint64 LaunchedNs) : FLaunchedNs(LaunchedNs) {}
+    void Watch(QWidget* Window) {
+        FWindow = Window;
+        qApp->installEventFilter(this);
+    }
     bool eventFilter(QObject* Watched, QEvent* Event) override {
-        if (Event->type() == QEvent::Paint && !FDone) {
+        auto* widget = Event->type() == QEvent::Paint ? qobject_cast<QWidget*>(Watched) : nullptr;
+        if (widget && FWindow && widget->window() == FWindow && !FDone) {
             FDone = true;
-            QTimer::singleShot(0, this, [this, Watched] { Report(qobject_cast<QWidget*>(Watched)); });
+            QTimer::singleShot(0, this, [this] { Report(); });
         }
         return false;
     }
 
 private:
-    void Report(QWidget* Window) {
+    void Report() {
         const auto now = std::chrono::system_clock::now().time_since_epoch();
         const double ms =
-            static_cast<double>(std::chrono::duration_cast<std::chrono::nanoseconds>(now).count() - FLaunchedNs) /
+            static_cast<double>(std::chrono::duration_cast<std::chrono::nanoseconds>(now).count() -
+                                FLaunchedNs) /
             1e6;
         QFile status(QStringLiteral("/proc/self/status"));
         const QByteArray text = status.open(QIODevice::ReadOnly) ? status.readAll() : QByteArray();
         std::printf("first_paint_ms=%.1f rss_kib=%ld hwm_kib=%ld\n", ms, StatusKib(text, "VmRSS:"),
                     StatusKib(text, "VmHWM:"));
         std::fflush(stdout);
-        if (Window) {
-            Window->close();
-        }
-        QCoreApplication::quit();
+        // Gone at once: closing would ask the user, and tearing down is no part of the figure.
+        std::_Exit(0);
     }
     qint64 FLaunchedNs;
+    QWidget* FWindow = nullptr;
     bool FDone = false;
 };
 
@@ -80,7 +86,7 @@ int main(int argc, char* argv[]) {
         QApplication app(argc, argv);
         QMainWindow window;
         window.resize(1016, 529);
-        window.installEventFilter(&probe);
+        probe.Watch(&window);
         window.show();
         return app.exec();
     }
@@ -97,5 +103,5 @@ int main(int argc, char* argv[]) {
         }
     });
     answer.start(20);
-    return RunProgram(app, [&](TFormMainOrvex* Form) { Form->installEventFilter(&probe); });
+    return RunProgram(app, [&](TFormMainOrvex* Form) { probe.Watch(Form); });
 }

@@ -56,8 +56,8 @@ void BM_FullLoad(benchmark::State& State) {
     const TDataTransferOptions options{dtoSettings};
     for (auto _ : State) {
         bool written = false;
-        if (!m.Files.LoadSettings(m.Path, SettingsLoadSections(dtoSettings), options, written, QString(), false,
-                                  true, false, false)) {
+        if (!m.Files.LoadSettings(m.Path, SettingsLoadSections(dtoSettings), options, written, QString(),
+                                  false, true, false, false)) {
             State.SkipWithError("load refused");
             return;
         }
