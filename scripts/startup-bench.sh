@@ -31,7 +31,7 @@ for line in sys.stdin:
     runs[who].append({k: float(v) for k, v in (p.split("=") for p in pairs)})
 med = {w: {k: statistics.median(r[k] for r in rs) for k in rs[0]} for w, rs in runs.items()}
 limits = {"first_paint_ms": 1.5, "rss_kib": 1.6, "hwm_kib": 1.6}
-print(f"{\"figure\":16} {\"bare\":>10} {\"orvex\":>10} {\"ratio\":>7} {\"limit\":>6}")
+print("%-16s %10s %10s %7s %6s" % ("figure", "bare", "orvex", "ratio", "limit"))
 for k, limit in limits.items():
     b, o = med["bare"][k], med["orvex"][k]
     print(f"{k:16} {b:10.1f} {o:10.1f} {o / b:7.2f} {limit:6.2f}")
