@@ -905,9 +905,9 @@ TBinding* TBinder::BindCustomParam(TVariable* AVariable, TCustomParam<std::uint8
                                    const TVariableChangeEvent& VariableChangeHandler,
                                    const TVariableChangeEvent& ControlChangeHandler,
                                    const QString& BindingCategory) {
-    (void)Param;  // the choice-list binding keeps it
     TBinding* binding = Bind(AVariable, AControl, QString(), {boReadWrite, boCustomHandler, boCustomParam},
                              QString(), BindingCategory);
+    binding->SetCustomParam(Param);
     binding->FOnVariableChange = VariableChangeHandler;
     binding->FOnCustomControlChange = ControlChangeHandler;
     return binding;

@@ -84,6 +84,8 @@ public:
                                         const QString& ARoundedDispFormat, const QString& ADisabledItemString,
                                         const QString& APrefix, double Factor, double aGroupBy);
     virtual TBinding* SetMenuStringArray(const QStringList& Strings);
+    // The choice list of a choice-list binding (BindCustomParam); other bindings keep none.
+    virtual void SetCustomParam(TCustomParam<std::uint8_t>*) {}
 
     // Chainable: replace a handler after binding, add details.
     TBinding* OverrideVariableHandler(const TVariableChangeEvent& Handler);

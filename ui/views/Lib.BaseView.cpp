@@ -2,6 +2,7 @@
 
 #include "ControlAlign.h"
 #include "Lib.Common.h"
+#include "Win.DlgToolWindow.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -372,6 +373,7 @@ void TViewSwitcher::DoChangeView(const QString& ViewName, int, QAction* Action) 
             }
         }
     }
+    AdjustToolWindowsToView(ViewName);
     if (target->CategoryIndex >= 0 && target->CategoryIndex < int(FCurrentInCategory.size())) {
         FCurrentInCategory[std::size_t(target->CategoryIndex)] = target->View;
     }
@@ -492,42 +494,112 @@ TBaseView* TViewSwitcher::CategoryActiveView() {
     return info->View;
 }
 
-// --- tool windows: the list only; showing and hiding them with the pages comes with the windows
+// --- tool windows
 
-void TViewSwitcher::AddToolWindow(QWidget* AWindow) {
-    FToolWindows.emplace_back(AWindow);
+namespace {
+
+QString ToolWindowClassName(const QWidget* AWindow) {
+    return QString::fromLatin1(AWindow->metaObject()->className());
 }
 
-bool TViewSwitcher::CheckToolWindowActivator(QObject*) {
+}  // namespace
+
+void TViewSwitcher::AddToolWindow(QWidget* AWindow) {
+    if (!AWindow) {
+        throw EViewChangingError(QStringLiteral("Tool window not assigned"));
+    }
+    if (!qobject_cast<TDlgToolWindow*>(AWindow)) {
+        throw EViewChangingError(QStringLiteral("Tool window %s must extend TDlgToolWindow"),
+                                 {ToolWindowClassName(AWindow)});
+    }
+    if (std::find(FToolWindows.begin(), FToolWindows.end(), AWindow) != FToolWindows.end()) {
+        throw EViewChangingError(QStringLiteral("Tool window %s already present"),
+                                 {ToolWindowClassName(AWindow)});
+    }
+    FToolWindows.emplace_back(AWindow);
+    // A window deleted outright leaves the list with it.
+    connect(AWindow, &QObject::destroyed, this, [this](QObject* Gone) {
+        FToolWindows.erase(std::remove_if(FToolWindows.begin(), FToolWindows.end(),
+                                          [Gone](const QPointer<QWidget>& W) { return !W || W == Gone; }),
+                           FToolWindows.end());
+    });
+}
+
+bool TViewSwitcher::CheckToolWindowActivator(QObject* Activator) {
+    for (const QPointer<QWidget>& window : FToolWindows) {
+        auto* tool = qobject_cast<TDlgToolWindow*>(window.data());
+        if (tool && tool->WindowActivator() == Activator) {
+            return CloseToolWindow(tool, true);
+        }
+    }
     return false;
 }
 
 bool TViewSwitcher::CloseActiveToolWindow() {
-    for (auto it = FToolWindows.rbegin(); it != FToolWindows.rend(); ++it) {
-        if (*it && (*it)->isActiveWindow()) {
-            return CloseToolWindow(*it, false);
+    for (const QPointer<QWidget>& window : FToolWindows) {
+        if (window && (window->isActiveWindow() || !window->isWindow())) {
+            return CloseToolWindow(window, true);
         }
     }
     return false;
 }
 
 void TViewSwitcher::CloseAllToolWindows() {
-    const std::vector<QPointer<QWidget>> windows = FToolWindows;
-    for (const QPointer<QWidget>& window : windows) {
-        if (window) {
-            CloseToolWindow(window, true);
+    while (!FToolWindows.empty()) {
+        QPointer<QWidget> first = FToolWindows.front();
+        if (!first) {
+            FToolWindows.erase(FToolWindows.begin());
+            continue;
         }
+        CloseToolWindow(first, true);
     }
 }
 
-bool TViewSwitcher::CloseToolWindow(QWidget* AWindow, bool) {
+bool TViewSwitcher::CloseToolWindow(QWidget* AWindow, bool bImmediately) {
+    if (!AWindow) {
+        throw EViewChangingError(QStringLiteral("Tool window not assigned"));
+    }
     const auto it = std::find(FToolWindows.begin(), FToolWindows.end(), AWindow);
     if (it == FToolWindows.end()) {
-        return false;
+        throw EViewChangingError(QStringLiteral("Tool window %s not registered"),
+                                 {ToolWindowClassName(AWindow)});
     }
     FToolWindows.erase(it);
-    AWindow->close();
+    if (bImmediately) {
+        delete AWindow;
+    } else {
+        AWindow->hide();
+        AWindow->deleteLater();
+    }
     return true;
+}
+
+void TViewSwitcher::AdjustToolWindowsToView(const QString& ViewName) {
+    // The windows registered when the pass begins, each once; one closed meanwhile is skipped.
+    const std::vector<QPointer<QWidget>> windows = FToolWindows;
+    for (const QPointer<QWidget>& window : windows) {
+        auto* tool = qobject_cast<TDlgToolWindow*>(window.data());
+        if (!tool) {
+            continue;
+        }
+        const TToolWindowType type = tool->GetWindowType();
+        if (type == TWT_ONE_PAGE) {
+            CloseToolWindow(tool, true);
+        } else if (type == TWT_MULTI_PAGE) {
+            const TToolWindowChangeViewAction action = tool->GetChangeViewAction();
+            if (tool->CanShowForPage(ViewName)) {
+                if (action == TWCVA_HIDE_RESTORE) {
+                    tool->show();
+                }
+            } else if (action == TWCVA_CLOSE) {
+                CloseToolWindow(tool, true);
+            } else {
+                tool->hide();
+            }
+        } else {
+            throw EViewChangingError(QStringLiteral("Unhandled ToolWindowType [%d]"), {int(type)});
+        }
+    }
 }
 
 // --- broadcasts: a copy of the list, since a view may register another meanwhile

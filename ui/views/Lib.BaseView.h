@@ -259,10 +259,12 @@ protected:
     virtual bool CategoryVisible(int) { return true; }
 
     void SaveInitialLayout();
+    // Step 3 of a page change: each registered tool window closed, hidden or shown for the page.
+    void AdjustToolWindowsToView(const QString& ViewName);
     void SingleViewUpdateView(IBaseView* AView, bool bActive);
     static bool ActionVisible(const QAction* Action);
 
-    std::vector<QPointer<QWidget>> FToolWindows;
+    std::vector<QPointer<QWidget>> FToolWindows;  // TDlgToolWindow, in order of registration; not owned
     QPointer<QObject> FActionList;
     std::vector<std::unique_ptr<TBaseViewInfo>> FAllViews;
     std::vector<std::unique_ptr<TViewInfo>> FViewInfos;

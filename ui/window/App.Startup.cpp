@@ -1,12 +1,17 @@
 #include "App.Startup.h"
 
+#include "AdvMenus.h"
 #include "App.ActionCatalogue.h"
 #include "App.Custom.h"
+#include "App.CustomUi.h"
 #include "App.HardwareAdaptation.h"
 #include "App.LoadChecks.h"
+#include "App.MainMenus.h"
 #include "App.Preferences.h"
 #include "App.SettingsFile.h"
 #include "App.SettingsFileUi.h"
+#include "App.SplitViews.h"
+#include "App.Styles.h"
 #include "Lib.BaseView.h"
 #include "Lib.Binder.h"
 #include "Lib.BindingUtils.h"
@@ -18,10 +23,12 @@
 #include "Lib.DataState.h"
 #include "Lib.EventEngine.h"
 #include "Lib.Logging.h"
+#include "Lib.MenuBinding.h"
 #include "Lib.MessageQueue.h"
 #include "Lib.OrvexControllerVcl.h"
 #include "Lib.OrvexLogic.h"
 #include "Lib.OrvexManager.h"
+#include "Lib.OrvexMenus.h"
 #include "Lib.PlatformUtil.h"
 #include "Lib.PortFinder.h"
 #include "Lib.Protocols.h"
@@ -187,6 +194,11 @@ void TStartup::CreateComponents() {
     FBinder = Own(new TBinder, "TBinder");
     RegisterWidgetRtti();
     Own(new TBindingUtils, "TBindingUtils");
+    InstallMenuBindings();
+    CustomParamPopupFiller() = [](TCustomParamByte& Param, QMenu* Menu, const TNotifyEvent& ClickEvt) {
+        CustomUi::UpdatePopup(Param, Menu, ClickEvt);
+    };
+    FStyles = Own(new TStyles, "TStyles");
     FCustom = Own(new TCustom, "TCustom");
     CreateConfig();
     FMessageQueue = Own(new TMessageQueue, "TMessageQueue");
@@ -201,6 +213,9 @@ void TStartup::CreateComponents() {
     BuildActionCatalogue(FActionList, {{QString::fromLatin1(ActDummyExecute), [](QObject*) {}}});
     InitActions(FActionList, false, false, false, false, false);
     FController->AttachActionList(FActionList);
+    FMenus = Own(new TOrvexMenus(FActionList, FStyles), "TOrvexMenus");
+    TOrvexMenus* menus = FMenus;
+    BinderPopupMenuProvider() = [menus] { return menus->PopupMenuProvider(); };
     FPortFinder = Own(new TPortFinder(FManager), "TPortFinder");
     FController->SetPortFinder(FPortFinder);
     FDataRecorder = Own(new TDataRecorder(nullptr, FLogic, FManager), "TDataRecorder");
@@ -258,8 +273,8 @@ void TStartup::InitializeLogic() {
 }
 
 void TStartup::RegisterSplitViews() {
-    // The split views come with their pages.
     Trace(QStringLiteral("RegisterSplitViews"));
+    SplitViewClasses() = TSplitViewConfig::AvailableSplitViewClasses();
 }
 
 void TStartup::InitializeModules() {
@@ -570,6 +585,14 @@ void TStartup::WireControllerEvents() {
 
 void TStartup::InitializeMenus() {
     Trace(QStringLiteral("InitializeMenus"));
+    TOrvexControllerVcl* controller = FController;
+    TOrvexMenus* menus = FMenus;
+    FPortFinder->FPortsViewComponent = menus->AdvPopMnPorts();
+    menus->Controller.ActGasEcuPortExecute = [controller](QMenu*) { controller->ActGasEcuPortExecute(); };
+    menus->Controller.UpdateComFTDIActions = [controller] { controller->UpdateComFTDIActions(); };
+    FShortCuts = Own(new TAppShortCutFilter, "TAppShortCutFilter");
+    FShortCuts->FOnRibbonPreviewMenuVisible = [menus] { return menus->IsRibbonPreviewMenuVisible(); };
+    FCommon->Translate(menus);
 }
 
 void TStartup::InitializeRecorder() {
@@ -604,6 +627,7 @@ void TStartup::ProgramStart() {
         FCommon->Translate(FMainForm);
         FPlatform->ReconfigureMainForm(FMainForm, FActionList);
         FMainForm->AttachActions(FActionList);
+        AttachMainWindowMenus(FMainForm, FMenus);
     }
     InitializeViewSwitcher();
     InitializePreferences();

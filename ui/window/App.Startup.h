@@ -52,6 +52,9 @@ class TLoadChecks;
 class TSettingsFile;
 class TUpdater;
 class TVclCommon;
+class TStyles;
+class TOrvexMenus;
+class TAppShortCutFilter;
 
 class TOrvexApplication : public QApplication {
     Q_OBJECT
@@ -102,6 +105,8 @@ public:
     TModuleTarvo* ModuleTarvo() const { return FModuleTarvo; }
     TSettingsFile* SettingsFile() const { return FSettingsFile.get(); }
     TLoadChecks* LoadChecks() const { return FLoadChecks.get(); }
+    TStyles* StylesObject() const { return FStyles; }
+    TOrvexMenus* Menus() const { return FMenus; }
     // The six protocols in creation order: boot, Tarvo, DI, OBD, emulation, initial.
     std::vector<TBaseProtocol*> Protocols() const;
     // Where the main form's ribbon finds its actions (the controller's action list once it exists).
@@ -160,6 +165,9 @@ protected:
     TCommonUi* FCommonUi = nullptr;
     TModuleCommon* FModuleCommon = nullptr;
     TCustom* FCustom = nullptr;
+    TStyles* FStyles = nullptr;
+    TOrvexMenus* FMenus = nullptr;
+    TAppShortCutFilter* FShortCuts = nullptr;
     TBinder* FBinder = nullptr;
     TConfig* FConfig = nullptr;
     TMessageQueue* FMessageQueue = nullptr;

@@ -3,6 +3,7 @@
 #include "App.ActionCatalogue.h"
 #include "App.DataConfig.h"
 #include "App.Preferences.h"
+#include "App.Styles.h"
 #include "Lib.BaseView.h"
 #include "Lib.Common.h"
 #include "Lib.CommonUi.h"
@@ -126,6 +127,9 @@ void TOrvexControllerVcl::RegisterMainForm(QWidget* AMainForm) {
     }
     // In place of the form's OnShow and OnCloseQuery: the filter sees both events first.
     AMainForm->installEventFilter(this);
+    if (Styles) {
+        Styles->InitStylers(AMainForm);
+    }
 }
 
 bool TOrvexControllerVcl::eventFilter(QObject* Watched, QEvent* Event) {

@@ -3,6 +3,7 @@
 #include "AdvGlowButton.h"
 #include "AdvMenus.h"
 #include "AdvToolBarPager.h"
+#include "App.Styles.h"
 #include "ControlAlign.h"
 #include "Lib.BaseModule.h"
 #include "Lib.BaseView.h"
@@ -442,7 +443,13 @@ void TFormMainOrvex::FormCloseQuery() {
     FMainResizeHelper->SetEnabled(false);
 }
 
-void TFormMainOrvex::UpdateControlColors() {}
+void TFormMainOrvex::UpdateControlColors() {
+    if (Styles) {
+        QPalette palette = this->palette();
+        palette.setColor(QPalette::Window, ColorToQColor(Styles->CustomWindowColor()));
+        setPalette(palette);
+    }
+}
 
 void TFormMainOrvex::UpdateFormAfterRecorderBufferLoad() {
     FMainResizeHelper->UpdateTarget();

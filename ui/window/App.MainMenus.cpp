@@ -1,0 +1,68 @@
+#include "App.MainMenus.h"
+
+#include "AdvGlowButton.h"
+#include "AdvMenus.h"
+#include "AdvToolBarPager.h"
+#include "Lib.Types.h"
+#include "Lib.BaseView.h"
+#include "Lib.OrvexMenus.h"
+#include "Win.FormMain.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+
+void AttachMainWindowMenus(TFormMainOrvex* MainForm, TOrvexMenus* Menus) {
+    if (!MainForm || !Menus) {
+        return;
+    }
+    const char* const buttons[][2] = {
+        {"AdvGwBGasEcuPort", "AdvPopMnPorts"},
+        {"AdvGwBLanguageSelect", "AdvPopMnLanguage"},
+        {"AdvGwBRecorderOperations", "AdvPopMnRecorderBigOptions"},
+        {"AdvGwBDIEngineType", "AdvPopMnDIEngType"},
+        {"AdvGwBPredefinedGasTab", "AdvPopMnPredefinedGasTab"},
+        {"AdvGwBPredefinedPairsTab", "AdvPopMnPredefinedPairTab"},
+        {"AdvGwBOBDProtocol", "AdvPopMnObdProtocol"},
+        {"AdvGwBObdAutoConnect", "AdvPopMnObdAutoconnect"},
+        {"AdvGwBDebugThreadOptions", "PopMnDebugOpt"},
+        {"AdvGwBDebugClearVars", "PopMnClearDebugVars"},
+        {"AdvGwBDebugSoft", "PopMnSoftDebug"},
+    };
+    for (const auto& [buttonName, menuName] : buttons) {
+        auto* button = MainForm->findChild<TAdvGlowButton*>(QLatin1String(buttonName));
+        TAdvPopupMenu* menu = Menus->Menu(QLatin1String(menuName));
+        if (!button || !menu) {
+            throw EProgrammingError(QStringLiteral("Menu button not found: %s"), {QString::fromLatin1(buttonName)});
+        }
+        button->SetDropDownMenu(menu);
+        button->SetDropDownButton(true);
+    }
+    auto* menuButton = MainForm->findChild<TAdvShapeButton*>(QStringLiteral("MainMenuShapeButton"));
+    if (menuButton) {
+        menuButton->SetPreviewMenu(Menus->AdvRibbonPreviewMenu());
+        menuButton->OnMouseDown = [Menus](TAdvShapeButton*) { Menus->UpdatePreviewMenu(); };
+    }
+}
+
+TAppShortCutFilter::TAppShortCutFilter(QObject* AOwner) : QObject(AOwner) {
+    qApp->installEventFilter(this);
+}
+
+TAppShortCutFilter::~TAppShortCutFilter() {
+    if (qApp) {
+        qApp->removeEventFilter(this);
+    }
+}
+
+bool TAppShortCutFilter::eventFilter(QObject*, QEvent* Event) {
+    if (Event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(Event);
+        if (key->key() == Qt::Key_Escape && ViewSwitcher && ViewSwitcher->CloseActiveToolWindow()) {
+            Event->accept();
+            return true;
+        }
+    } else if (Event->type() == QEvent::Shortcut && FOnRibbonPreviewMenuVisible && FOnRibbonPreviewMenuVisible()) {
+        return true;  // keys are the open application menu's
+    }
+    return false;
+}

@@ -1,0 +1,29 @@
+#pragma once
+// The main window's drop-down menus: the ribbon's menu buttons and the MENU button get the shared
+// menus of TOrvexMenus (ports, language, recorder options, the DI and OBD choices, the debug
+// menus, the application menu), and the application-wide keys that the controller answers before
+// anything else: Esc closes the focused or docked tool window, and while the application menu is
+// open no short-cut fires. Made by the start-up once the main form and the menus exist. Main
+// thread only.
+
+#include <QObject>
+#include <functional>
+
+class TFormMainOrvex;
+class TOrvexMenus;
+
+// Points each menu button of the form at its menu and the MENU button at the application menu
+// (its quick switch updated on every press).
+void AttachMainWindowMenus(TFormMainOrvex* MainForm, TOrvexMenus* Menus);
+
+// Installed on the application: Esc with a tool window to close is consumed; short-cuts are held
+// while FOnRibbonPreviewMenuVisible answers true.
+class TAppShortCutFilter : public QObject {
+public:
+    explicit TAppShortCutFilter(QObject* AOwner = nullptr);
+    ~TAppShortCutFilter() override;
+    std::function<bool()> FOnRibbonPreviewMenuVisible;
+
+protected:
+    bool eventFilter(QObject* Watched, QEvent* Event) override;
+};
