@@ -74,9 +74,9 @@ void TStyles::InitStyler(QWidget* AForm, TAdvCustomStyler* Reference) {
 }
 
 void TStyles::InitStylers(QWidget* MainForm) {
-    for (TAdvCustomStyler* styler :
-         std::initializer_list<TAdvCustomStyler*>{PreviewMenuStyler, ToolBarPagerStyler, ToolBarPagerDebugStyler,
-                                                  PanelReadingsStyler, PanelSwitchStyler, DialogStyler}) {
+    for (TAdvCustomStyler* styler : std::initializer_list<TAdvCustomStyler*>{
+             PreviewMenuStyler, ToolBarPagerStyler, ToolBarPagerDebugStyler, PanelReadingsStyler,
+             PanelSwitchStyler, DialogStyler}) {
         InitStyler(MainForm, styler);
     }
     if (MainForm) {

@@ -16,9 +16,9 @@ TOrvexMenus* OrvexMenus = nullptr;
 
 namespace {
 
-const char* const LanguageNames[] = {"English",    "Polish",  "German",  "Russian", "Lithuanian", "Italian",
-                                     "Czech",      "Greek",   "Hungarian", "Spanish", "Thai",     "Bulgarian",
-                                     "French",     "Romanian", "Turkish", "Ukrainian"};
+const char* const LanguageNames[] = {
+    "English",   "Polish",  "German", "Russian",   "Lithuanian", "Italian",  "Czech",   "Greek",
+    "Hungarian", "Spanish", "Thai",   "Bulgarian", "French",     "Romanian", "Turkish", "Ukrainian"};
 
 const TBaudRateType FastRates[] = {BR_UNKNOWN, BR_9600, BR_19200, BR_38400, BR_57600, BR_115200};
 
@@ -34,10 +34,13 @@ const TQuickSwitchGroup QuickSwitchGroups[] = {
      {"ActDiagnosticErrors", "ActDlgErrorsActions", "ActDiagnosticOtherTests", "ActDlgCleanGasInj",
       "ActDiagnosticInjectorsTest", "ActWorkshop"}},
     {"Configuration",
-     {"ActConfigDriverPanel", "ActConfigBasic", "ActDlgConfigBanks", "ActConfigSwitching", "ActConfigAutoReturn",
-      "ActConfigAdvanced", "ActConfigInjectors", "ActConfigExtended"}},
-    {"Calibration", {"ActAutoSetup", "ActModel", "ActMap", "ActCorrsMap", "ActLinearCorrs", "ActMosaAdaptation"}},
-    {"DIRECT", {"ActDIStrategies", "ActDIEmulation", "ActDIConfig", "ActDIAngle", "ActDIOscilloscope", "ActDIExtended"}},
+     {"ActConfigDriverPanel", "ActConfigBasic", "ActDlgConfigBanks", "ActConfigSwitching",
+      "ActConfigAutoReturn", "ActConfigAdvanced", "ActConfigInjectors", "ActConfigExtended"}},
+    {"Calibration",
+     {"ActAutoSetup", "ActModel", "ActMap", "ActCorrsMap", "ActLinearCorrs", "ActMosaAdaptation"}},
+    {"DIRECT",
+     {"ActDIStrategies", "ActDIEmulation", "ActDIConfig", "ActDIAngle", "ActDIOscilloscope",
+      "ActDIExtended"}},
     {"OBD", {"ActOBDConfig", "ActOBDLiveData", "ActOBDTroubleCodes", "ActOBDAutoClear", "ActOsaAdaptation"}},
     {"EMUL", {"ActEmulControl", "ActEmulFuncInOut1", "ActEmulFuncInOut2"}},
 };
@@ -57,7 +60,8 @@ TOrvexMenus::TOrvexMenus(QObject* ActionList, TStyles* AStyles, QObject* AOwner)
     if (!OrvexMenus) {
         OrvexMenus = this;
     }
-    BuildFastRateMenu("PopMnTestFastCommunication", "MnITestFastCommunication", "(fast communication)", false);
+    BuildFastRateMenu("PopMnTestFastCommunication", "MnITestFastCommunication", "(fast communication)",
+                      false);
     BuildFastRateMenu("PopMnTestFastUpdate", "MnITestFastUpdate", "(fast update)", true);
     TAdvPopupMenu* language = NewMenu("AdvPopMnLanguage");
     for (const char* name : LanguageNames) {
@@ -100,11 +104,14 @@ TOrvexMenus::TOrvexMenus(QObject* ActionList, TStyles* AStyles, QObject* AOwner)
         {"AdvPopMnDIEocType", &TOrvexMenusController::UpdatePopMnDIEocType},
     };
     for (const auto& [name, hook] : filled) {
-        NewMenu(name)->OnPopup = [this, hook = hook](TAdvPopupMenu* Sender) { Ask(Controller.*hook, Sender); };
+        NewMenu(name)->OnPopup = [this, hook = hook](TAdvPopupMenu* Sender) {
+            Ask(Controller.*hook, Sender);
+        };
     }
     NewMenu("AdvPopMnDIEngineList");
     TAdvPopupMenu* obdSim = NewMenu("PopMnOBDSim");
-    for (const char* name : {"MnIOBDSimEnable", "MnIOBDSimDisable", "MnIOBDSimPidsActive", "MnIOBDSimPidsInactive"}) {
+    for (const char* name :
+         {"MnIOBDSimEnable", "MnIOBDSimDisable", "MnIOBDSimPidsActive", "MnIOBDSimPidsInactive"}) {
         obdSim->addAction(QString())->setObjectName(QString::fromLatin1(name));
     }
     BuildPreviewMenu();
@@ -150,7 +157,8 @@ TAdvPopupMenu* TOrvexMenus::Menu(const QString& Name) const {
 }
 
 QAction* TOrvexMenus::FindAction(const QString& Name) const {
-    QAction* action = FActionList ? FActionList->findChild<QAction*>(Name, Qt::FindDirectChildrenOnly) : nullptr;
+    QAction* action =
+        FActionList ? FActionList->findChild<QAction*>(Name, Qt::FindDirectChildrenOnly) : nullptr;
     if (!action) {
         throw EProgrammingError(QStringLiteral("Action not found: %s"), {Name});
     }
@@ -167,8 +175,8 @@ void TOrvexMenus::AddActions(QMenu* Menu, std::initializer_list<const char*> Nam
     }
 }
 
-QMenu* TOrvexMenus::AddActionWithSubItems(QMenu* Menu, const char* Name, std::initializer_list<const char*> SubItems,
-                                          bool Radio) {
+QMenu* TOrvexMenus::AddActionWithSubItems(QMenu* Menu, const char* Name,
+                                          std::initializer_list<const char*> SubItems, bool Radio) {
     QAction* action = FindAction(QString::fromLatin1(Name));
     QMenu* sub = Menu->addMenu(action->icon(), action->text());
     connect(action, &QAction::changed, sub, [sub, action] {
@@ -189,18 +197,21 @@ int TOrvexMenus::ItemOfRate(TBaudRateType Rate) {
     return it == std::end(FastRates) ? 0 : int(it - std::begin(FastRates));
 }
 
-void TOrvexMenus::BuildFastRateMenu(const char* Name, const char* ItemPrefix, const char* FirstCaption, bool Update) {
+void TOrvexMenus::BuildFastRateMenu(const char* Name, const char* ItemPrefix, const char* FirstCaption,
+                                    bool Update) {
     TAdvPopupMenu* menu = NewMenu(Name);
     auto* group = new QActionGroup(menu);
     const char* const suffixes[] = {"", "9600", "19200", "38400", "57600", "115200"};
     for (int i = 0; i < 6; ++i) {
-        QAction* item = menu->addAction(i == 0 ? ::Translate(FirstCaption) : QString::fromLatin1(suffixes[i]));
+        QAction* item =
+            menu->addAction(i == 0 ? ::Translate(FirstCaption) : QString::fromLatin1(suffixes[i]));
         item->setObjectName(QLatin1String(ItemPrefix) + QLatin1String(suffixes[i]));
         item->setCheckable(true);
         item->setActionGroup(group);
         item->setProperty("GroupIndex", Update ? 129 : 128);
         connect(item, &QAction::triggered, this, [this, i, Update] {
-            const auto& change = Update ? Controller.ChangeTestFastUpdateRate : Controller.ChangeTestFastCommunicationRate;
+            const auto& change =
+                Update ? Controller.ChangeTestFastUpdateRate : Controller.ChangeTestFastCommunicationRate;
             if (change) {
                 change(RateOfItem(i));
             }
@@ -214,8 +225,8 @@ void TOrvexMenus::BuildFastRateMenu(const char* Name, const char* ItemPrefix, co
 
 void TOrvexMenus::BuildRecorderMenus() {
     TAdvPopupMenu* small = NewMenu("PopMnRecorder");
-    AddActions(small, {"ActTwoStRecordStartStop", "ActSynchRecorderShow", "-", "ActRecordSave", "ActRecordLoad",
-                       "ActRecordClear", "-"});
+    AddActions(small, {"ActTwoStRecordStartStop", "ActSynchRecorderShow", "-", "ActRecordSave",
+                       "ActRecordLoad", "ActRecordClear", "-"});
     AddActionWithSubItems(small, "ActRecorderOperations",
                           {"ActRecorderTwinView", "ActRecorderShowBackground", "ActRecorderShowGrid", "-",
                            "ActRecorderAutostart", "-", "ActRecorderReadSelectedParams"});
@@ -224,16 +235,35 @@ void TOrvexMenus::BuildRecorderMenus() {
     AddActionWithSubItems(small, "ActRecorderSearchDummy",
                           {"ActRecorderSearch", "ActSynchRecorderSearchNext", "ActSynchRecorderSearchPrev",
                            "ActSynchRecorderSearchClear"});
-    AddActionWithSubItems(small, "ActRecorderMarkings",
-                          {"ActMarkingsAdd", "ActSynchMarkingNext", "ActSynchMarkingPrev", "ActSynchMarkingsClear"});
+    AddActionWithSubItems(
+        small, "ActRecorderMarkings",
+        {"ActMarkingsAdd", "ActSynchMarkingNext", "ActSynchMarkingPrev", "ActSynchMarkingsClear"});
     AddActions(small, {"-", "ActDlgRecorderSmall", "ActDlgRecorder", "-", "ActRecorderMap"});
 
-    AddActions(NewMenu("AdvPopMnRecorderBigOptions"),
-               {"ActRecorderTwinView", "ActRecorderShowBackground", "ActRecorderShowGrid", "-",
-                "ActRecorderViewValuePanel", "ActRecorderViewScalePanel", "-", "ActRecorderViewFullGraphsRange", "-",
-                "ActRecorderAutostart", "-", "ActRecorderLoadOrderWhenBuffer", "ActRecorderReadSelectedParams", "-",
-                "ActRecorderNextSample", "ActRecorderPreviousSample", "-", "ActRecorderZoomIn", "ActRecorderZoomOut",
-                "-", "ActDlgRecorderSmall", "ActDlgRecorder", "-", "ActRecorderMap"});
+    AddActions(NewMenu("AdvPopMnRecorderBigOptions"), {"ActRecorderTwinView",
+                                                       "ActRecorderShowBackground",
+                                                       "ActRecorderShowGrid",
+                                                       "-",
+                                                       "ActRecorderViewValuePanel",
+                                                       "ActRecorderViewScalePanel",
+                                                       "-",
+                                                       "ActRecorderViewFullGraphsRange",
+                                                       "-",
+                                                       "ActRecorderAutostart",
+                                                       "-",
+                                                       "ActRecorderLoadOrderWhenBuffer",
+                                                       "ActRecorderReadSelectedParams",
+                                                       "-",
+                                                       "ActRecorderNextSample",
+                                                       "ActRecorderPreviousSample",
+                                                       "-",
+                                                       "ActRecorderZoomIn",
+                                                       "ActRecorderZoomOut",
+                                                       "-",
+                                                       "ActDlgRecorderSmall",
+                                                       "ActDlgRecorder",
+                                                       "-",
+                                                       "ActRecorderMap"});
     AddActions(NewMenu("AdvPopMnRecorderBigMarkings"),
                {"ActMarkingsAdd", "ActMarkingsClear", "ActMarkingNext", "ActMarkingPrev"});
 }
@@ -247,11 +277,12 @@ void TOrvexMenus::BuildDebugMenus() {
          "ActDebugGetCyclicDelayPetrolToLpg", "ActDebugGetMapCorrsIdx", "ActDebugGetCyclicTbAddParams",
          "ActDebugGetCyclicDeltaTbCyl", "ActDebugGetCyclicGasInjPwmReg"});
     tarvo->menuAction()->setObjectName(QStringLiteral("MnIDebugDebugOptTarvo"));
-    QMenu* di = AddActionWithSubItems(
-        options, "ActDebugDebugOptDI",
-        {"ActDebugGetCyclicTimeModelDI", "ActDebugGetCyclicTimeInjectorDI", "ActDebugGetCyclicTempTimeInjectorDI",
-         "ActDebugGetCyclicReadingsErrorsDI", "ActDebugGetCyclicDeltaRawTbCylDI",
-         "ActDebugGetCyclicSecondGasTimes4cyl", "ActDebugGetCyclicSecondGasTimes8cyl"});
+    QMenu* di =
+        AddActionWithSubItems(options, "ActDebugDebugOptDI",
+                              {"ActDebugGetCyclicTimeModelDI", "ActDebugGetCyclicTimeInjectorDI",
+                               "ActDebugGetCyclicTempTimeInjectorDI", "ActDebugGetCyclicReadingsErrorsDI",
+                               "ActDebugGetCyclicDeltaRawTbCylDI", "ActDebugGetCyclicSecondGasTimes4cyl",
+                               "ActDebugGetCyclicSecondGasTimes8cyl"});
     di->menuAction()->setObjectName(QStringLiteral("MnIDebugDebugOptDI"));
     QMenu* obd = AddActionWithSubItems(options, "ActDebugDebugOptOBD", {"ActDebugGetCyclicReadingsOBD"});
     obd->menuAction()->setObjectName(QStringLiteral("MnIDebugDebugOptOBD"));
@@ -260,9 +291,10 @@ void TOrvexMenus::BuildDebugMenus() {
     options->OnPopup = [this](TAdvPopupMenu* Sender) { Ask(Controller.UpdatePopMnDebugOpt, Sender); };
 
     TAdvPopupMenu* soft = NewMenu("PopMnSoftDebug");
-    AddActions(soft, {"ActTwoStDebugAlwaysSyncCommands", "ActTwoStFastReconnect", "ActTwoStAllowUpdateOnGas",
-                      "ActTwoStObdNoSoftAutoConnect", "ActTwoStAutoSetupWithoutConditions", "ActDebugWarningsList",
-                      "ActDebugShowWarnings", "ActFTDISpeedUp", "ActFTDIResetDefaultSpeed"});
+    AddActions(soft,
+               {"ActTwoStDebugAlwaysSyncCommands", "ActTwoStFastReconnect", "ActTwoStAllowUpdateOnGas",
+                "ActTwoStObdNoSoftAutoConnect", "ActTwoStAutoSetupWithoutConditions", "ActDebugWarningsList",
+                "ActDebugShowWarnings", "ActFTDISpeedUp", "ActFTDIResetDefaultSpeed"});
     soft->OnPopup = [this](TAdvPopupMenu*) {
         if (Controller.UpdateComFTDIActions) {
             Controller.UpdateComFTDIActions();
@@ -279,16 +311,19 @@ void TOrvexMenus::BuildDebugMenus() {
     AddActions(times, {"ActClearDebugTimes1", "ActClearDebugTimes2", "ActClearDebugTimes3"});
     QMenu* bits = clear->addMenu(QStringLiteral("..Clear bits"));
     bits->menuAction()->setObjectName(QStringLiteral("MnIClearDebugBits"));
-    AddActions(bits, {"ActClearDebugBits1", "ActClearDebugBits2", "ActClearDebugBits3", "ActClearDebugBits4"});
+    AddActions(bits,
+               {"ActClearDebugBits1", "ActClearDebugBits2", "ActClearDebugBits3", "ActClearDebugBits4"});
 }
 
 void TOrvexMenus::InitReadingsPanelPopup(QMenu* AParent) {
     AddActions(AParent, {"ActTwoStReadingsPanelLeft", "ActTwoStReadingsPanelRight"}, true);
     AddActions(AParent, {"-", "ActPreferenceReadingsPanelShowLoad"});
     AddActionWithSubItems(AParent, "ActPreferenceReadingsPanelTemperatures",
-                          {"ActPreferenceReadingsPanelSimpleTemp", "ActPreferenceReadingsPanelExtendedTemp"}, true);
-    AddActionWithSubItems(AParent, "ActPreferenceReadingsPanelTrims",
-                          {"ActPreferenceReadingsPanelSimpleTrims", "ActPreferenceReadingsPanelExtendedTrims"}, true);
+                          {"ActPreferenceReadingsPanelSimpleTemp", "ActPreferenceReadingsPanelExtendedTemp"},
+                          true);
+    AddActionWithSubItems(
+        AParent, "ActPreferenceReadingsPanelTrims",
+        {"ActPreferenceReadingsPanelSimpleTrims", "ActPreferenceReadingsPanelExtendedTrims"}, true);
     AddActionWithSubItems(AParent, "ActPreferenceReadingsPanelLambda",
                           {"ActPreferenceReadingsPanelLamFull", "ActPreferenceReadingsPanelLamOnly",
                            "ActPreferenceReadingsPanelLam2AndUego", "ActPreferenceReadingsPanelLamUEGO"},
@@ -307,12 +342,13 @@ void TOrvexMenus::InitReadingsPanelPopup(QMenu* AParent) {
 void TOrvexMenus::BuildSchemaMenus() {
     const auto schemas = [this](QMenu* Menu) {
         AddActions(Menu, {"ActSchemasDirect", "ActSchemasVorda", "ActSchemasTovel", "ActSchemasBrantEco",
-                          "ActSchemasBrant", "-", "ActSchemasDiesel", "-", "ActSchemasEzp", "ActSchemasEpp", "-",
-                          "ActSchemasMasterSlave"});
+                          "ActSchemasBrant", "-", "ActSchemasDiesel", "-", "ActSchemasEzp", "ActSchemasEpp",
+                          "-", "ActSchemasMasterSlave"});
     };
     TAdvPopupMenu* manuals = NewMenu("AdvPopMnManuals");
     schemas(manuals);
-    AddActions(manuals, {"-", "ActSchemasAssemblyManual", "-", "ActSchemasChangelog", "ActSchemasFeskOrvexFamily"});
+    AddActions(manuals,
+               {"-", "ActSchemasAssemblyManual", "-", "ActSchemasChangelog", "ActSchemasFeskOrvexFamily"});
     schemas(NewMenu("AdvPopMnSchemas"));
 }
 
@@ -326,7 +362,8 @@ void TOrvexMenus::BuildPreviewMenu() {
     const auto actions = [this](std::initializer_list<const char*> Names) {
         std::vector<QAction*> list;
         for (const char* name : Names) {
-            list.push_back(QLatin1String(name) == QLatin1String("-") ? nullptr : FindAction(QString::fromLatin1(name)));
+            list.push_back(QLatin1String(name) == QLatin1String("-") ? nullptr
+                                                                     : FindAction(QString::fromLatin1(name)));
         }
         return list;
     };
@@ -348,7 +385,8 @@ void TOrvexMenus::BuildPreviewMenu() {
     schemas->setProperty("ImageIndex", 9);
     schemas->setMenu(Menu(QStringLiteral("AdvPopMnSchemas")));
     documentation.push_back(schemas);
-    for (QAction* a : actions({"-", "ActSchemasAssemblyManual", "-", "ActSchemasChangelog", "ActSchemasFeskOrvexFamily"})) {
+    for (QAction* a : actions(
+             {"-", "ActSchemasAssemblyManual", "-", "ActSchemasChangelog", "ActSchemasFeskOrvexFamily"})) {
         documentation.push_back(a);
     }
     panel("ActMenuDocumentation", "View documentation", documentation);
@@ -357,12 +395,13 @@ void TOrvexMenus::BuildPreviewMenu() {
         languages.push_back(FindAction(QStringLiteral("ActLanguage") + QLatin1String(name)));
     }
     panel("ActMenuLanguageSelect", "Select language", languages);
-    panel("ActViewMode", "Program view",
-          actions({"ActTwoStMenuViewDirect", "ActTwoStMenuViewVorda", "ActTwoStMenuViewTovel4cyl", "-",
-                   "ActTwoStMenuViewBrantEco", "ActTwoStMenuViewBrantBasic", "ActTwoStMenuViewBrantObd",
-                   "ActTwoStMenuViewBrantExpert", "-", "ActTwoStMenuViewDiesel", "-", "ActFullScreen", "-",
-                   "ActTwoStWebUpdAutoCheckForUpdates", "ActWebUpdCheckForUpdates", "ActWebUpdOpenUpdFilesDir",
-                   "ActTwoStWebUpdKeepOldUpdateFiles", "ActWebUpdDeleteOldUpdateFiles"}));
+    panel(
+        "ActViewMode", "Program view",
+        actions({"ActTwoStMenuViewDirect", "ActTwoStMenuViewVorda", "ActTwoStMenuViewTovel4cyl", "-",
+                 "ActTwoStMenuViewBrantEco", "ActTwoStMenuViewBrantBasic", "ActTwoStMenuViewBrantObd",
+                 "ActTwoStMenuViewBrantExpert", "-", "ActTwoStMenuViewDiesel", "-", "ActFullScreen", "-",
+                 "ActTwoStWebUpdAutoCheckForUpdates", "ActWebUpdCheckForUpdates", "ActWebUpdOpenUpdFilesDir",
+                 "ActTwoStWebUpdKeepOldUpdateFiles", "ActWebUpdDeleteOldUpdateFiles"}));
     std::vector<QAction*> options =
         actions({"ActTwoStMenuShowExtraHints", "ActTwoStMenuCheckVersionUpdate",
                  "ActTwoStMenuSwitchToDiagnErrorsAfterConnect", "-", "ActTwoStRecorderAutostart",
@@ -401,7 +440,8 @@ void TOrvexMenus::BuildQuickSwitch() {
              .SubMenu = menu});
     }
     FAdvRibbonPreviewMenu->SubMenuItems.push_back({.Action = FindAction(QStringLiteral("ActDlgBreaker"))});
-    FAdvRibbonPreviewMenu->SubMenuItems.push_back({.Action = FindAction(QStringLiteral("ActDlgEmulManualMode"))});
+    FAdvRibbonPreviewMenu->SubMenuItems.push_back(
+        {.Action = FindAction(QStringLiteral("ActDlgEmulManualMode"))});
 }
 
 void TOrvexMenus::UpdatePreviewMenu() {
@@ -410,7 +450,8 @@ void TOrvexMenus::UpdatePreviewMenu() {
             continue;
         }
         const QList<QAction*> items = entry.SubMenu->actions();
-        entry.Visible = std::any_of(items.begin(), items.end(), [](const QAction* A) { return A->isVisible(); });
+        entry.Visible =
+            std::any_of(items.begin(), items.end(), [](const QAction* A) { return A->isVisible(); });
     }
 }
 

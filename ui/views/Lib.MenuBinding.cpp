@@ -29,8 +29,8 @@ void InstallMenuBindings() {
                                                          Options);
         }
         if (Options.Contains(boValueMenu)) {
-            return std::make_unique<TValueArrayMenuBinding>(AControl, Variable, Category, AProperty, AnInstance,
-                                                            Options);
+            return std::make_unique<TValueArrayMenuBinding>(AControl, Variable, Category, AProperty,
+                                                            AnInstance, Options);
         }
         if (Options.Contains(boIndexMenu)) {
             return std::make_unique<TStringArrayMenuBinding>(AControl, Variable, Category, AProperty,
@@ -209,9 +209,9 @@ void TMenuBinding::WriteDisabledOr(int Tag, const std::function<void()>& Write) 
 
 // --- TValueArrayMenuBinding
 
-TValueArrayMenuBinding::TValueArrayMenuBinding(QObject* AControl, TVariable* Variable, const QString& Category,
-                                               const TPropertyInfo* AProperty, QObject* AnInstance,
-                                               const TBindOptions& Options)
+TValueArrayMenuBinding::TValueArrayMenuBinding(QObject* AControl, TVariable* Variable,
+                                               const QString& Category, const TPropertyInfo* AProperty,
+                                               QObject* AnInstance, const TBindOptions& Options)
     : TMenuBinding(AControl, Variable, Category, AProperty, AnInstance, Options) {
     FOnVariableChange = [this](const TVariableChange&) {
         const int index = CurrentIndex();
@@ -228,8 +228,8 @@ TValueArrayMenuBinding::TValueArrayMenuBinding(QObject* AControl, TVariable* Var
 TBinding* TValueArrayMenuBinding::SetMenuValueArray(const std::vector<double>& Values,
                                                     const QString& ADisplayFormat,
                                                     const QString& ARoundedDispFormat,
-                                                    const QString& ADisabledItemString, const QString& APrefix,
-                                                    double Factor, double aGroupBy) {
+                                                    const QString& ADisabledItemString,
+                                                    const QString& APrefix, double Factor, double aGroupBy) {
     FTabDouble = Values;
     FDisplayFormat = ADisplayFormat;
     FRoundedDisplayFormat = ARoundedDispFormat;
@@ -303,7 +303,8 @@ void TValueArrayMenuBinding::FillMenu() {
             const bool opens = value > upper && (!group || inGroup >= MinGroupSize) && i < count - 4;
             if (opens || !group) {
                 if (group) {
-                    group->setTitle(Format(QStringLiteral("%s - %s"), {ItemCaption(groupFirst), ItemCaption(i - 1)}));
+                    group->setTitle(
+                        Format(QStringLiteral("%s - %s"), {ItemCaption(groupFirst), ItemCaption(i - 1)}));
                 }
                 do {
                     ++counter;
@@ -318,7 +319,8 @@ void TValueArrayMenuBinding::FillMenu() {
             ++inGroup;
         }
         if (group) {
-            group->setTitle(Format(QStringLiteral("%s - %s"), {ItemCaption(groupFirst), ItemCaption(count - 1)}));
+            group->setTitle(
+                Format(QStringLiteral("%s - %s"), {ItemCaption(groupFirst), ItemCaption(count - 1)}));
         }
     }
     CheckIndex(CurrentIndex());
@@ -340,9 +342,9 @@ void TValueArrayMenuBinding::SelectPreviousItem() {
 
 // --- TStringArrayMenuBinding
 
-TStringArrayMenuBinding::TStringArrayMenuBinding(QObject* AControl, TVariable* Variable, const QString& Category,
-                                                 const TPropertyInfo* AProperty, QObject* AnInstance,
-                                                 const TBindOptions& Options)
+TStringArrayMenuBinding::TStringArrayMenuBinding(QObject* AControl, TVariable* Variable,
+                                                 const QString& Category, const TPropertyInfo* AProperty,
+                                                 QObject* AnInstance, const TBindOptions& Options)
     : TMenuBinding(AControl, Variable, Category, AProperty, AnInstance, Options) {
     FOnVariableChange = [this](const TVariableChange&) {
         const int index = CurrentIndex();
@@ -411,9 +413,9 @@ TVariableChange TCustomParamBinding::PrepareVariableChangeStruct() {
 
 void TCustomParamBinding::FillMenu() {
     if (FCustomParam && CustomParamPopupFiller()) {
-        CustomParamPopupFiller()(*FCustomParam, FMenu, FOnControlChange.index() == 1
-                                                           ? std::get<TNotifyEvent>(FOnControlChange)
-                                                           : TNotifyEvent());
+        CustomParamPopupFiller()(
+            *FCustomParam, FMenu,
+            FOnControlChange.index() == 1 ? std::get<TNotifyEvent>(FOnControlChange) : TNotifyEvent());
     }
 }
 

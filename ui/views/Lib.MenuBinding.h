@@ -32,8 +32,8 @@ void InstallMenuBindings();
 class TMenuBinding : public TBinding {
 public:
     // EBindingError when the control is not a glow button.
-    TMenuBinding(QObject* AControl, TVariable* Variable, const QString& Category, const TPropertyInfo* AProperty,
-                 QObject* AnInstance, const TBindOptions& Options);
+    TMenuBinding(QObject* AControl, TVariable* Variable, const QString& Category,
+                 const TPropertyInfo* AProperty, QObject* AnInstance, const TBindOptions& Options);
 
     virtual void FillMenu() = 0;
     virtual void SelectNextItem();

@@ -175,8 +175,9 @@ void TSplitView::InitCategoryViews(const QString& Category) {
             FSplitViewSettings = new TSplitViewConfigSection(::Config, Category);
         }
     }
-    const auto it = std::find_if(table.begin(), table.end(),
-                                 [&Category](const TSplitViewConfigCategory& C) { return C.Category == Category; });
+    const auto it = std::find_if(table.begin(), table.end(), [&Category](const TSplitViewConfigCategory& C) {
+        return C.Category == Category;
+    });
     if (it == table.end()) {
         throw EProgrammingError(QStringLiteral("Incorrect category: %s"), {Category});
     }
@@ -199,7 +200,8 @@ void TSplitView::AddCategorySubView(int Index, const TSplitViewFormClass& Class)
         return;
     }
     if (!info->Create || !info->MetaObject || !info->MetaObject->inherits(&TBaseView::staticMetaObject)) {
-        throw EProgrammingError(QStringLiteral("SubView class must inherit TBaseView: %s"), {Class.FormClass});
+        throw EProgrammingError(QStringLiteral("SubView class must inherit TBaseView: %s"),
+                                {Class.FormClass});
     }
     page->SetCaption(Class.FormClass);
     TBaseView* view = nullptr;

@@ -45,12 +45,14 @@ void TDlgToolWindow::AttachToActivator(QObject* Activator) {
             PlaceBesideActivator(control);
         } else if (QWidget* active = QApplication::activeWindow(); active && active != this) {
             setParent(active, Qt::Widget);
-            move(std::max(0, (active->width() - width()) / 2), std::max(0, (active->height() - height()) / 2));
+            move(std::max(0, (active->width() - width()) / 2),
+                 std::max(0, (active->height() - height()) / 2));
         }
     }
     if (!parentWidget() && !FDialogBorder) {
-        throw EProgrammingError(QStringLiteral("ToolWindow must either be bsDialog or have assigned Parent [%s]"),
-                                {QString::fromLatin1(metaObject()->className())});
+        throw EProgrammingError(
+            QStringLiteral("ToolWindow must either be bsDialog or have assigned Parent [%s]"),
+            {QString::fromLatin1(metaObject()->className())});
     }
     raise();
 }

@@ -3,9 +3,9 @@
 #include "AdvGlowButton.h"
 #include "AdvMenus.h"
 #include "AdvToolBarPager.h"
-#include "Lib.Types.h"
 #include "Lib.BaseView.h"
 #include "Lib.OrvexMenus.h"
+#include "Lib.Types.h"
 #include "Win.FormMain.h"
 
 #include <QApplication>
@@ -32,7 +32,8 @@ void AttachMainWindowMenus(TFormMainOrvex* MainForm, TOrvexMenus* Menus) {
         auto* button = MainForm->findChild<TAdvGlowButton*>(QLatin1String(buttonName));
         TAdvPopupMenu* menu = Menus->Menu(QLatin1String(menuName));
         if (!button || !menu) {
-            throw EProgrammingError(QStringLiteral("Menu button not found: %s"), {QString::fromLatin1(buttonName)});
+            throw EProgrammingError(QStringLiteral("Menu button not found: %s"),
+                                    {QString::fromLatin1(buttonName)});
         }
         button->SetDropDownMenu(menu);
         button->SetDropDownButton(true);
@@ -61,7 +62,8 @@ bool TAppShortCutFilter::eventFilter(QObject*, QEvent* Event) {
             Event->accept();
             return true;
         }
-    } else if (Event->type() == QEvent::Shortcut && FOnRibbonPreviewMenuVisible && FOnRibbonPreviewMenuVisible()) {
+    } else if (Event->type() == QEvent::Shortcut && FOnRibbonPreviewMenuVisible &&
+               FOnRibbonPreviewMenuVisible()) {
         return true;  // keys are the open application menu's
     }
     return false;

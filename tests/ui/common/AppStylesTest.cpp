@@ -5,6 +5,7 @@
 
 #include "App.Styles.h"
 
+#include "AdvMenus.h"
 #include "AdvToolBarPager.h"
 
 #include <gtest/gtest.h>
@@ -33,8 +34,8 @@ TEST_F(Styled, OrvexLookIsGreyWithYellowHighlightsAndALightYellowDebugTab) {
     const TAdvToolBarOfficeStyler& debug = *styles.ToolBarPagerDebugStyler;
     EXPECT_EQ(pager.Background, (TGradientColors{grey, grey, grey, grey}));
     EXPECT_EQ(pager.GlowButtonAppearance.Normal,
-              (TGradientColors{RGBToColor(255, 208, 108), RGBToColor(255, 238, 123), RGBToColor(253, 227, 138),
-                               RGBToColor(253, 249, 217)}));
+              (TGradientColors{RGBToColor(255, 208, 108), RGBToColor(255, 238, 123),
+                               RGBToColor(253, 227, 138), RGBToColor(253, 249, 217)}));
     EXPECT_FALSE(pager.GlowButtonAppearance.SystemFont);
     EXPECT_EQ(pager.CompactGlowButtonAppearance.Normal.ColorMirror, RGBToColor(253, 249, 217));
     EXPECT_EQ(pager.CompactGlowButtonAppearance.Normal.ColorMirrorTo, RGBToColor(253, 227, 138));

@@ -12,12 +12,14 @@
 #include "Lib.BaseView.h"
 #include "Lib.Common.h"
 #include "RwNotebook.h"
+#include "Win.DlgToolWindow.h"
 #include "Win.ViewSwitcherRibbon.h"
 
 #include <gtest/gtest.h>
 #include <QAction>
 #include <QActionGroup>
 #include <QApplication>
+#include <QPushButton>
 
 namespace {
 
@@ -329,6 +331,102 @@ TEST_F(Switcher, AViewReleasedWhileActiveIsDeactivatedCleanedAndForgotten) {
     EXPECT_EQ(destroyed, QStringList{QStringLiteral("PageStatus")});
     EXPECT_FALSE(switcher->HasActiveView(QStringLiteral("PageStatus")));
     EXPECT_EQ(switcher->RegisteredViewCount(), 1);  // the main form
+}
+
+}  // namespace
+
+// --- tool windows
+
+namespace {
+
+class TTestTool : public TDlgToolWindow {
+public:
+    TTestTool(TToolWindowType Type, TToolWindowChangeViewAction Action, QString AllowedPage)
+        : FType(Type), FAction(Action), FAllowed(std::move(AllowedPage)) {}
+    TToolWindowType GetWindowType() const override { return FType; }
+    bool CanShowForPage(const QString& PageName) const override { return PageName == FAllowed; }
+    TToolWindowChangeViewAction GetChangeViewAction() const override { return FAction; }
+
+private:
+    TToolWindowType FType;
+    TToolWindowChangeViewAction FAction;
+    QString FAllowed;
+};
+
+TEST_F(Switcher, APageChangeClosesOnePageWindowsAndHidesAndRestoresMultiPageOnes) {
+    Page("PageStatus");
+    Page("PageUpdate");
+    switcher->ChangeView(QStringLiteral("PageStatus"), Action("ActStatus"), true);
+    QPointer<TTestTool> onePage = new TTestTool(TWT_ONE_PAGE, TWCVA_CLOSE, {});
+    QPointer<TTestTool> hiding =
+        new TTestTool(TWT_MULTI_PAGE, TWCVA_HIDE_RESTORE, QStringLiteral("PageStatus"));
+    QPointer<TTestTool> closing = new TTestTool(TWT_MULTI_PAGE, TWCVA_CLOSE, QStringLiteral("PageStatus"));
+    hiding->show();
+
+    switcher->ChangeView(QStringLiteral("PageUpdate"), Action("ActUpdate"), true);
+    EXPECT_TRUE(onePage.isNull());
+    EXPECT_TRUE(closing.isNull());
+    ASSERT_FALSE(hiding.isNull());
+    EXPECT_TRUE(hiding->isHidden());
+
+    switcher->ChangeView(QStringLiteral("PageStatus"), Action("ActStatus"), true);
+    EXPECT_FALSE(hiding->isHidden());
+    switcher->CloseAllToolWindows();
+    EXPECT_TRUE(hiding.isNull());
+}
+
+TEST_F(Switcher, AnActivatorTogglesItsWindowAndTheRegistrationErrorsNameTheClass) {
+    QAction activator;
+    activator.setCheckable(true);
+    activator.setChecked(true);
+    QPointer<TTestTool> tool = new TTestTool(TWT_ONE_PAGE, TWCVA_CLOSE, {});
+    // An action activator centres the window in the active window; here there is none.
+    tool->SetDialogBorder(true);
+    tool->AttachToActivator(&activator);
+    EXPECT_FALSE(TDlgToolWindow::BeforeShowToolWindow(&activator));  // closed instead of a second one
+    EXPECT_TRUE(tool.isNull());
+    EXPECT_FALSE(activator.isChecked());  // released with the window
+    EXPECT_TRUE(TDlgToolWindow::BeforeShowToolWindow(&activator));
+
+    auto* twice = new TTestTool(TWT_ONE_PAGE, TWCVA_CLOSE, {});
+    const QString name = QString::fromLatin1(twice->metaObject()->className());
+    try {
+        switcher->AddToolWindow(twice);
+        ADD_FAILURE() << "a second registration must fail";
+    } catch (const EViewChangingError& E) {
+        EXPECT_TRUE(
+            QString::fromUtf8(E.what()).contains(QStringLiteral("Tool window %1 already present").arg(name)))
+            << E.what();
+    }
+    EXPECT_TRUE(switcher->CloseToolWindow(twice, false));
+    try {
+        switcher->CloseToolWindow(twice, false);
+        ADD_FAILURE() << "a second close must fail";
+    } catch (const EViewChangingError& E) {
+        EXPECT_TRUE(
+            QString::fromUtf8(E.what()).contains(QStringLiteral("Tool window %1 not registered").arg(name)))
+            << E.what();
+    }
+    QCoreApplication::sendPostedEvents(twice, QEvent::DeferredDelete);
+    QWidget plain;
+    EXPECT_THROW(switcher->AddToolWindow(&plain), EViewChangingError);
+    EXPECT_THROW(switcher->AddToolWindow(nullptr), EViewChangingError);
+}
+
+TEST_F(Switcher, EscapeClosesOnlyADockedOrFocusedWindow) {
+    EXPECT_FALSE(switcher->CloseActiveToolWindow());
+    QWidget form;
+    form.resize(400, 300);
+    auto* button = new QPushButton(&form);
+    button->setGeometry(350, 250, 40, 30);
+    QPointer<TTestTool> tool = new TTestTool(TWT_ONE_PAGE, TWCVA_CLOSE, {});
+    tool->resize(100, 80);
+    tool->AttachToActivator(button);
+    // Docked into the form, beside the button but flipped left and up to stay inside.
+    EXPECT_EQ(tool->parentWidget(), &form);
+    EXPECT_EQ(tool->pos(), QPoint(350 + 48 - 100 - 40 - 16, 250 + 30 - 80));
+    EXPECT_TRUE(switcher->CloseActiveToolWindow());
+    EXPECT_TRUE(tool.isNull());
 }
 
 }  // namespace
