@@ -85,6 +85,7 @@ QStringList CoreOrder() {
             "InitializeConfig",
             "WireControllerEvents",
             "InitializeMenus",
+            "TAppShortCutFilter",
             "InitializeRecorder",
             "InitializeUpdater"};
 }
