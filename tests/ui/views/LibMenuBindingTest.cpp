@@ -6,8 +6,8 @@
 
 #include "AdvGlowButton.h"
 #include "AdvMenus.h"
-#include "App.ActionCatalogue.h"
 #include "AdvSmoothPanel.h"
+#include "App.ActionCatalogue.h"
 #include "Lib.Clock.h"
 #include "Lib.ControlRttiWidgets.h"
 #include "Lib.DataState.h"
@@ -41,8 +41,8 @@ struct MenuBinding : ::testing::Test {
     }
     TBinding* BindValues(const std::vector<double>& Values, double Factor, double GroupBy) {
         TBinding* b = B.Bind(Real, &Button, QStringLiteral("Caption"), {boReadWrite, boValueMenu});
-        b->SetMenuValueArray(Values, QStringLiteral("%.1f"), QStringLiteral("%.0f"), QString(), QString(), Factor,
-                             GroupBy);
+        b->SetMenuValueArray(Values, QStringLiteral("%.1f"), QStringLiteral("%.0f"), QString(), QString(),
+                             Factor, GroupBy);
         return b;
     }
     QMenu* Open(TBinding* Binding) {
