@@ -181,10 +181,14 @@ void TAdvPreviewMenu::ShowSubItems(int Index) {
     } else {
         FRightCaption->setText(SubMenuCaption);
         for (const TAdvPreviewSubMenuItem& entry : SubMenuItems) {
-            TAdvGlowButton* b = MakeButton(FRight, entry.Title, entry.Image);
-            b->setVisible(entry.Visible);
             QMenu* menu = entry.SubMenu;
             QAction* act = entry.Action;
+            // An entry bound to an action shows the action, as a menu item bound to it would.
+            const bool direct = !menu && act;
+            TAdvGlowButton* b =
+                MakeButton(FRight, direct && entry.Title.isEmpty() ? act->text() : entry.Title,
+                           direct && entry.Image.isNull() ? act->icon() : entry.Image);
+            b->setVisible(entry.Visible && (!direct || act->isVisible()));
             if (menu) {
                 b->SetDropDownMenu(menu);
                 b->SetDropDownButton(true);

@@ -13,6 +13,7 @@
 #include "Lib.OrvexControllerVcl.h"
 #include "Lib.OrvexManager.h"
 #include "Platform.Qt.h"
+#include "RActions.h"
 #include "SimDi.h"
 #include "SimEmul.h"
 #include "SimObd.h"
@@ -99,7 +100,8 @@ protected:
             return;
         }
         Questions << text->text();
-        const bool install = text->text().startsWith(QLatin1String("The following components could not be found:"));
+        const bool install =
+            text->text().startsWith(QLatin1String("The following components could not be found:"));
         for (const char* name : {install ? "Yes" : "No", "OK", "Close"}) {
             if (auto* button = box->findChild<QPushButton*>(QLatin1String(name))) {
                 button->click();
@@ -115,15 +117,19 @@ protected:
         Config->Init(product.isEmpty() ? QStringLiteral("ORVEX") : product);
         QFile ini(Config->IniFilePath());
         ASSERT_TRUE(ini.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        ini.write("[Preferences]\r\nGasEcuAutoConnect=0\r\nConfirmApplicationClose=0\r\n"
-                  "AskIfSaveSettings=0\r\nAskIfSaveRecorder=0\r\n");
+        ini.write(
+            "[Preferences]\r\nGasEcuAutoConnect=0\r\nConfirmApplicationClose=0\r\n"
+            "AskIfSaveSettings=0\r\nAskIfSaveRecorder=0\r\n");
         ini.close();
         auto* platform = dynamic_cast<TPlatformQt*>(PlatformUtil);
         ASSERT_NE(platform, nullptr);
         std::vector<TSerialPortRecord> ports;
         for (const TSimBox* box : {&Multipoint, &Direct}) {
-            ports.push_back({box->Name(), box->Sim.PortPath(),
-                             box == &Direct ? QStringLiteral("Sim DI") : QStringLiteral("Sim MPI"), {}, {}});
+            ports.push_back({box->Name(),
+                             box->Sim.PortPath(),
+                             box == &Direct ? QStringLiteral("Sim DI") : QStringLiteral("Sim MPI"),
+                             {},
+                             {}});
         }
         platform->SetSerialPortSource([ports] { return ports; });
     }
@@ -207,49 +213,62 @@ TEST_F(MainMenusE2E, PortMenuConnectsAndTheQuickSwitchFollowsTheController) {
     });
     EXPECT_EQ(result, 0);
     EXPECT_TRUE(ran);
+    // The simulated settings are all zero, so the checks after connecting ask for repairs (refused);
+    // no connection failed.
+    for (const QString& question : Questions) {
+        EXPECT_FALSE(question.contains(QLatin1String("unable to connect"))) << question.toStdString();
+    }
 }
 
 void MainMenusE2E::Scenario(TFormMainOrvex* Form) {
-            // The drop-downs the start-up installs.
-            QMenu* language = Open(Form, "AdvGwBLanguageSelect");
-            EXPECT_EQ(language ? language->actions().size() : 0, 16);
-            if (language) {
-                language->hide();
-            }
-            for (const char* name : {"AdvGwBRecorderOperations", "AdvGwBDIEngineType", "AdvGwBOBDProtocol",
-                                     "AdvGwBObdAutoConnect"}) {
-                if (QMenu* menu = Open(Form, name)) {
-                    menu->hide();
-                }
-            }
-            QMenu* recorder = Form->findChild<TAdvGlowButton*>(QStringLiteral("AdvGwBRecorderOperations"))
-                                  ->DropDownMenu();
-            EXPECT_TRUE(Texts(recorder).contains(QStringLiteral("Zoom in"))) << Texts(recorder).join('|').toStdString();
+    // The drop-downs the start-up installs. The language button stays disabled until its action has
+    // a handler; its menu is attached all the same.
+    auto* languageButton = Form->findChild<TAdvGlowButton*>(QStringLiteral("AdvGwBLanguageSelect"));
+    ASSERT_NE(languageButton, nullptr);
+    QMenu* language = languageButton->DropDownMenu();
+    ASSERT_NE(language, nullptr);
+    EXPECT_EQ(language->objectName(), QStringLiteral("AdvPopMnLanguage"));
+    EXPECT_EQ(language->actions().size(), 16);
+    for (const char* name : {"AdvGwBRecorderOperations", "AdvGwBDIEngineType", "AdvGwBPredefinedGasTab",
+                             "AdvGwBPredefinedPairsTab", "AdvGwBOBDProtocol", "AdvGwBObdAutoConnect",
+                             "AdvGwBDebugThreadOptions", "AdvGwBDebugClearVars", "AdvGwBDebugSoft"}) {
+        if (QMenu* menu = Open(Form, name)) {
+            menu->hide();
+        }
+    }
+    QMenu* recorder =
+        Form->findChild<TAdvGlowButton*>(QStringLiteral("AdvGwBRecorderOperations"))->DropDownMenu();
+    EXPECT_TRUE(Texts(recorder).contains(QStringLiteral("Zoom in")))
+        << Texts(recorder).join('|').toStdString();
 
-            // Both controllers are offered; the multipoint one is picked.
-            QMenu* ports = Open(Form, "AdvGwBGasEcuPort");
-            ASSERT_NE(ports, nullptr);
-            QStringList offered;
-            for (const QString& text : Texts(ports)) {
-                if (text.contains(QLatin1String(" - Sim "))) {
-                    offered << text;
-                }
-            }
-            EXPECT_EQ(offered, (QStringList{Multipoint.Name() + " - Sim MPI", Direct.Name() + " - Sim DI"}));
-            ports->hide();
-            PickPort(Form, Multipoint);
-            auto* portButton = Form->findChild<TAdvGlowButton*>(QStringLiteral("AdvGwBGasEcuPort"));
-            EXPECT_TRUE(WaitFor([&] { return portButton->Caption().contains(Multipoint.Name()); }, 2s))
-                << portButton->Caption().toStdString();
-            const QStringList withMultipoint = QuickSwitch(Form);
-            EXPECT_FALSE(withMultipoint.contains(QStringLiteral("DIRECT"))) << withMultipoint.join('|').toStdString();
-            EXPECT_TRUE(withMultipoint.contains(QStringLiteral("Calibration")));
+    // Both controllers are offered; the multipoint one is picked.
+    QMenu* ports = Open(Form, "AdvGwBGasEcuPort");
+    ASSERT_NE(ports, nullptr);
+    QStringList offered;
+    for (const QString& text : Texts(ports)) {
+        if (text.contains(QLatin1String(" - Sim "))) {
+            offered << text;
+        }
+    }
+    EXPECT_EQ(offered, (QStringList{Multipoint.Name() + " - Sim MPI", Direct.Name() + " - Sim DI"}));
+    ports->hide();
+    PickPort(Form, Multipoint);
+    auto* portButton = Form->findChild<TAdvGlowButton*>(QStringLiteral("AdvGwBGasEcuPort"));
+    EXPECT_TRUE(WaitFor([&] { return portButton->Caption().contains(Multipoint.Name()); }, 2s))
+        << portButton->Caption().toStdString();
+    const QStringList withMultipoint = QuickSwitch(Form);
+    EXPECT_FALSE(withMultipoint.contains(QStringLiteral("DIRECT"))) << withMultipoint.join('|').toStdString();
+    EXPECT_TRUE(withMultipoint.contains(QStringLiteral("Calibration")));
 
-            PickPort(Form, Direct);
-            EXPECT_TRUE(WaitFor([&] { return portButton->Caption().contains(Direct.Name()); }, 2s))
-                << portButton->Caption().toStdString();
-            const QStringList withDirect = QuickSwitch(Form);
-            EXPECT_TRUE(withDirect.contains(QStringLiteral("DIRECT"))) << withDirect.join('|').toStdString();
+    PickPort(Form, Direct);
+    EXPECT_TRUE(WaitFor([&] { return portButton->Caption().contains(Direct.Name()); }, 2s))
+        << portButton->Caption().toStdString();
+    const QStringList withDirect = QuickSwitch(Form);
+    // The entries bound straight to an action show it.
+    EXPECT_TRUE(withDirect.contains(QStringLiteral("Cylinders breaker...")))
+        << withDirect.join('|').toStdString();
+    EXPECT_FALSE(withDirect.contains(QString())) << withDirect.join('|').toStdString();
+    EXPECT_TRUE(withDirect.contains(QStringLiteral("DIRECT"))) << withDirect.join('|').toStdString();
 }
 
 }  // namespace
