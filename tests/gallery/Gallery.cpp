@@ -19,6 +19,11 @@
 #include "AdvStyler.h"
 #include "AdvToolBarPager.h"
 #include "HTMLHint.h"
+#include "Lib.Binder.h"
+#include "Lib.ControlRttiWidgets.h"
+#include "Lib.DataState.h"
+#include "Lib.MenuBinding.h"
+#include "Lib.Variables.h"
 #include "Lib.VclCommon.h"
 
 #include <QAction>
@@ -447,8 +452,26 @@ private:
         warnings->SetAppearance(red);
         warnings->SetDropDownButton(true);
         warnings->setCursor(Qt::PointingHandCursor);
-        TAdvGlowButton* big = button("AdvGwBValue", "2500", QRect(220, 58, 104, 30));
-        big->SetFontColor(clRed);
+        // A value-menu button: the choices 500 .. 8000 in groups of twenty, its menu made as on the
+        // button's first focus.
+        TAdvGlowButton* value = button("AdvGwBValue", "", QRect(220, 58, 104, 30));
+        TDoubleVariable::Create(&FVariables, "S:Rpm", "rpm", 8)->UseStandardConversion();
+        TVariable* rpm = FVariables.GetVariableByIndex(0);
+        std::vector<double> values;
+        for (int v = 500; v <= 8000; v += 100) {
+            values.push_back(v);
+        }
+        TBinding* binding = FBinder.Bind(rpm, value, QStringLiteral("Caption"), {boReadWrite, boValueMenu});
+        binding->SetMenuValueArray(values, QStringLiteral("%.0f"), QStringLiteral("%.0f"), QString(),
+                                   QString(), 1, 500);
+        rpm->SetDoubleValue(2500);
+        FBinder.ForceBindingEvents(rpm);
+        static_cast<TMenuBinding*>(binding)->EnsureMenu();
+        value->SetDropDownButton(true);
+        // The program's main tick, for the captions after a choice.
+        auto* tick = new QTimer(this);
+        connect(tick, &QTimer::timeout, this, [this] { FBinder.ProcessBindingEvents(QString()); });
+        tick->start(50);
 
         TAdvGlowButton* simple = button("SpBAngleOffsetSimple", "Simple", QRect(8, 96, 100, 26));
         TAdvGlowButton* advanced = button("SpBAngleOffsetMap", "Advanced", QRect(114, 96, 100, 26));
@@ -672,6 +695,8 @@ private:
     TAdvSmoothStatusIndicator* FSignal = nullptr;
     QWidget* FHintHost = nullptr;
     TAdvGlowButton* FPopupTarget = nullptr;
+    TVariableList FVariables;
+    TBinder FBinder;
     TAdvSmoothPopup* FPopup = nullptr;
     QLabel* FPopupContent = nullptr;
     THTMLHint* FHint = nullptr;
@@ -698,6 +723,8 @@ int main(int argc, char** argv) {
         {QStringLiteral("shot"), QStringLiteral("Save a picture and quit."), QStringLiteral("file")});
     parser.process(app);
 
+    RegisterWidgetRtti();
+    InstallMenuBindings();
     TStylers stylers;
     stylers.Apply(parser.value(QStringLiteral("colors")));
     THTMLHint hint;
@@ -709,6 +736,12 @@ int main(int argc, char** argv) {
     hint.HideTimeout = 600000;
 
     TGallery gallery(stylers);
+    // Value menus in the program's menu look, as the menus module makes them.
+    BinderPopupMenuProvider() = [&gallery, &stylers]() -> QMenu* {
+        auto* menu = new TAdvPopupMenu(&gallery);
+        menu->SetMenuStyler(&stylers.Menu);
+        return menu;
+    };
     const QStringList size = parser.value(QStringLiteral("size")).split(QLatin1Char('x'));
     const QSize target(size.value(0).toInt(), size.value(1).toInt());
     gallery.move(0, 0);

@@ -1,49 +1,136 @@
 // A picture of the program's main window: the whole program starts as usual, its window is given
 // the client size asked for, and once the rescaling after that size has run, the window is saved
-// as a PNG and the program closes. For review and the README; not part of the program.
-//   orvex_mainwindow_shot --size 1016x529 --shot main.png
+// as a PNG and the program closes. With --menu the application menu (app) or the Port menu (port)
+// is opened first, as a click on its button opens it, and drawn over the window where it shows.
+// For review and the README; not part of the program.
+//   orvex_mainwindow_shot [--size 1016x529] [--menu app|port] --shot main.png
 
+#include "AdvGlowButton.h"
+#include "AdvMenus.h"
+#include "AdvToolBarPager.h"
+#include "App.Preferences.h"
 #include "App.Startup.h"
+#include "Lib.Common.h"
 #include "Win.FormMain.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QFile>
 #include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
 #include <QPushButton>
 #include <QTimer>
+
+namespace {
+
+// The window with its open pop-up windows drawn over it, on a picture large enough for both.
+QImage WindowWithPopups(QWidget* Form) {
+    const QPoint origin = Form->mapToGlobal(QPoint(0, 0));
+    QRect area(QPoint(0, 0), Form->size());
+    std::vector<QWidget*> popups;
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        if (top != Form && top->isVisible()) {
+            popups.push_back(top);
+            area |= QRect(top->geometry().topLeft() - origin, top->size());
+        }
+    }
+    QImage image(area.size(), QImage::Format_ARGB32);
+    image.fill(Qt::white);
+    QPainter p(&image);
+    p.drawPixmap(-area.topLeft(), Form->grab());
+    for (QWidget* top : popups) {
+        p.drawPixmap(top->geometry().topLeft() - origin - area.topLeft(), top->grab());
+    }
+    return image;
+}
+
+// A left-button press and release, as the user's click.
+void Click(QWidget* W) {
+    const QPointF at(4, 4);
+    QMouseEvent press(QEvent::MouseButtonPress, at, W->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QApplication::sendEvent(W, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, at, W->mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
+                        Qt::NoModifier);
+    QApplication::sendEvent(W, &release);
+}
+
+}  // namespace
 
 int main(int argc, char* argv[]) {
     TOrvexApplication app(argc, argv);
     QCommandLineParser parser;
     parser.addOption({QStringLiteral("size"), QStringLiteral("Client size WxH."), QStringLiteral("size")});
     parser.addOption({QStringLiteral("shot"), QStringLiteral("PNG file to write."), QStringLiteral("file")});
+    parser.addOption(
+        {QStringLiteral("menu"), QStringLiteral("Menu to open: app or port."), QStringLiteral("menu")});
     parser.process(app);
     const QStringList size = parser.value(QStringLiteral("size")).split(QLatin1Char('x'));
     const QSize target(size.value(0).toInt(), size.value(1).toInt());
     const QString shot = parser.value(QStringLiteral("shot"));
+    const QString menu = parser.value(QStringLiteral("menu"));
     bool saved = false;
-    // The build tree is no complete installation: start anyway.
+    // The build tree is no complete installation: start anyway, and take note of the catalogues'
+    // version warning; closing at the end is confirmed.
     QTimer answer;
     QObject::connect(&answer, &QTimer::timeout, [] {
         auto* box = QApplication::activeModalWidget();
         auto* text = box ? box->findChild<QLabel*>(QStringLiteral("Message")) : nullptr;
-        auto* yes = box ? box->findChild<QPushButton*>(QStringLiteral("Yes")) : nullptr;
-        if (text && yes &&
-            text->text().startsWith(QLatin1String("The following components could not be found:"))) {
-            yes->click();
+        if (!text) {
+            return;
+        }
+        const char* button = nullptr;
+        if (text->text().startsWith(QLatin1String("The following components could not be found:")) ||
+            text->text().startsWith(QLatin1String("Do you want to close application?"))) {
+            button = "Yes";
+        } else if (text->text().startsWith(QLatin1String("The following translations are for different"))) {
+            button = "OK";
+        }
+        if (auto* b = button ? box->findChild<QPushButton*>(QLatin1String(button)) : nullptr) {
+            b->click();
         }
     });
     answer.start(20);
-    const int result = RunProgram(app, [&](TFormMainOrvex* Form) {
-        Form->move(0, 0);
-        if (target.isValid()) {
-            Form->resize(target);
+    // With a menu the program starts OFF-LINE, as after the user turned the automatic connection off,
+    // so no connection attempt on the machine's own ports covers the menu: a fresh INI file says so
+    // before it is read.
+    const auto onTrace = [&menu](const QString& What) {
+        if (menu.isEmpty() || What != QLatin1String("ProgramStart") || !Config || !Common) {
+            return;
         }
-        // The delayed rescaling runs some 120 ms after the last size change.
-        QTimer::singleShot(1500, Form, [&, Form] {
-            saved = !shot.isEmpty() && Form->grab().save(shot);
-            Form->close();
-        });
-    });
+        const QString product = Common->GetVerFileDescription().trimmed();
+        Config->Init(product.isEmpty() ? QStringLiteral("ORVEX") : product);
+        QFile ini(Config->IniFilePath());
+        if (!ini.exists() && ini.open(QIODevice::WriteOnly)) {
+            ini.write("[Preferences]\r\nGasEcuAutoConnect=0\r\n");
+        }
+    };
+    const int result = RunProgram(
+        app,
+        [&](TFormMainOrvex* Form) {
+            Form->move(0, 0);
+            if (target.isValid()) {
+                Form->resize(target);
+            }
+            // The delayed rescaling runs some 120 ms after the last size change.
+            QTimer::singleShot(1500, Form, [&, Form] {
+                if (menu == QLatin1String("app")) {
+                    Click(Form->findChild<TAdvShapeButton*>(QStringLiteral("MainMenuShapeButton")));
+                } else if (menu == QLatin1String("port")) {
+                    Click(Form->findChild<TAdvGlowButton*>(QStringLiteral("AdvGwBGasEcuPort")));
+                }
+                QTimer::singleShot(500, Form, [&, Form] {
+                    saved = !shot.isEmpty() && WindowWithPopups(Form).save(shot);
+                    for (QWidget* top : QApplication::topLevelWidgets()) {
+                        if (top != Form && top->isVisible()) {
+                            top->hide();
+                        }
+                    }
+                    Form->close();
+                });
+            });
+        },
+        onTrace);
     return result == 0 && saved ? 0 : 1;
 }

@@ -1,0 +1,23 @@
+#!/usr/bin/env bash
+# Pictures of the program's menus over its main window at its designed client size (1016x529), into
+# docs/pages/, under Xvfb: the application menu (MENU button) and the Port menu. The program runs
+# with a throw-away home folder, so no INI file of the user is read or written. Look at them for
+# cut or overlapping text. Builds the picture tool in its own folder build-shots first.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+bash scripts/setup.sh
+cmake -S . -B build-shots -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORVEX_BUILD_BENCHMARKS=OFF >/dev/null
+cmake --build build-shots --target orvex_mainwindow_shot >/dev/null
+
+out=docs/pages
+mkdir -p "$out"
+home=$(mktemp -d)
+trap 'rm -rf "$home"' EXIT
+shoot() {  # menu file
+    xvfb-run -a -s "-screen 0 2300x1600x24" env HOME="$home" XDG_RUNTIME_DIR="$home" QT_QPA_PLATFORM=xcb \
+        QT_FONT_DPI=96 build-shots/tests/orvex_mainwindow_shot --size 1016x529 --menu "$1" --shot "$2"
+}
+shoot app "$out/app-menu.png"
+shoot port "$out/port-menu.png"
+echo "Pictures in $out"
