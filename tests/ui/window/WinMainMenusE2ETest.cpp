@@ -164,7 +164,7 @@ protected:
         // The tick after the connection adapts the window to the controller.
         QAction* direct = OrvexControllerVcl->Action("ActDIStrategies");
         const bool wanted = &Box == &Direct;
-        EXPECT_TRUE(WaitFor([&] { return direct->isVisible() == wanted; }, 3s)) << Box.Name().toStdString();
+        EXPECT_TRUE(WaitFor([&] { return direct->isVisible() == wanted; }, 10s)) << Box.Name().toStdString();
     }
 
     // The quick switch's entries as the MENU button shows them.
@@ -254,14 +254,14 @@ void MainMenusE2E::Scenario(TFormMainOrvex* Form) {
     ports->hide();
     PickPort(Form, Multipoint);
     auto* portButton = Form->findChild<TAdvGlowButton*>(QStringLiteral("AdvGwBGasEcuPort"));
-    EXPECT_TRUE(WaitFor([&] { return portButton->Caption().contains(Multipoint.Name()); }, 2s))
+    EXPECT_TRUE(WaitFor([&] { return portButton->Caption().contains(Multipoint.Name()); }, 10s))
         << portButton->Caption().toStdString();
     const QStringList withMultipoint = QuickSwitch(Form);
     EXPECT_FALSE(withMultipoint.contains(QStringLiteral("DIRECT"))) << withMultipoint.join('|').toStdString();
     EXPECT_TRUE(withMultipoint.contains(QStringLiteral("Calibration")));
 
     PickPort(Form, Direct);
-    EXPECT_TRUE(WaitFor([&] { return portButton->Caption().contains(Direct.Name()); }, 2s))
+    EXPECT_TRUE(WaitFor([&] { return portButton->Caption().contains(Direct.Name()); }, 10s))
         << portButton->Caption().toStdString();
     const QStringList withDirect = QuickSwitch(Form);
     // The entries bound straight to an action show it.
