@@ -4,12 +4,16 @@
 #include "Lib.BaseModule.h"
 #include "Lib.Binder.h"
 #include "Lib.Common.h"
+#include "Lib.DataRecorder.h"
 #include "Lib.Logging.h"
 #include "Lib.MessageQueue.h"
 #include "Lib.OrvexLogic.h"
 #include "Lib.OrvexManager.h"
 #include "Lib.Translate.h"
+#include "Modules.DI.Module.h"
 #include "Modules.Device.Module.h"
+#include "Modules.Tarvo.Data.h"
+#include "Modules.Tarvo.Module.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -234,9 +238,19 @@ void TOrvexController::ProgramInit() {
         FManager->ComPortChangePort(FConfig->Settings()->ComPortNumber(), false);
     }
     GasEcuPortExecute();
+    // The recorder's views follow the settings, and views made from now on are synchronised.
+    if (DataRecorder) {
+        DataRecorder->SettingsChanged();
+        DataRecorder->CurrentVariables()->SetChanged(false);
+        DataRecorder->SetAutoSyncNewViews(true);
+    }
     RefreshUIFlags();
     const bool autoConnect = FConfig && FConfig->Preferences()->GasEcuAutoConnect();
     MarkGasEcuOffline(!autoConnect, false, false);
+    // The oscilloscope shows empty measurements until its first run.
+    if (TModuleDI* di = ModuleDI()) {
+        di->PrepareFakeOscilloscopeData();
+    }
     FFirstTick = true;
     TimerMain->setInterval(KFirstTickMs);
     TimerMainStart();
@@ -289,6 +303,23 @@ void TOrvexController::TimerMainTimer() {
     // 4.
     if (FManager->GetInitCommunicationInProgress()) {
         return;
+    }
+    // 6. OFF-LINE the values shown follow the recorder's tracker; the polling thread's requests
+    // to the recorder (a stop on a full buffer, a refresh of its views) are served either way.
+    if (DataRecorder) {
+        if (FManager->IsOffLineModeActive()) {
+            DataRecorder->UpdateTrackerData();
+        } else {
+            DataRecorder->HandleThreadRequests();
+        }
+    }
+    // 7.
+    if (TModuleDI* di = ModuleDI()) {
+        if (TModuleTarvo* tarvo = ModuleTarvo()) {
+            TUIStateTarvo* ui = tarvo->UIState();
+            di->UpdateTimeToSupplyGasFlag(static_cast<std::uint16_t>(ui->FRealRPM->IntValue()),
+                                          static_cast<double>(ui->FRealAvgTg->IntValue()));
+        }
     }
     // 8, 9.
     if (FBinder) {
@@ -353,10 +384,38 @@ void TOrvexController::TimerMainTimer() {
     // 19.
     CheckVariablesAfterConnect();
     CheckEmulationsAfterConnect();
+    // 20. A controller gone to sleep wakes up at the safe rate: the port is opened again at it.
+    if (TModuleTarvo* tarvo = ModuleTarvo(); tarvo && tarvo->TakeDetectedEnterToSleepFlag()) {
+        DeviceSetSafeBaudRate(andReopenPort);
+    }
     // 21.
     SoftAutoConnectToOBD();
     // 22.
     ShowPredefinedInfo();
+}
+
+TModuleDI* TOrvexController::ModuleDI() {
+    if (!FModuleDI) {
+        for (TBaseModule* module : FManager->ModuleList()) {
+            if (auto* di = dynamic_cast<TModuleDI*>(module)) {
+                FModuleDI = di;
+                break;
+            }
+        }
+    }
+    return FModuleDI;
+}
+
+TModuleTarvo* TOrvexController::ModuleTarvo() {
+    if (!FModuleTarvo) {
+        for (TBaseModule* module : FManager->ModuleList()) {
+            if (auto* tarvo = dynamic_cast<TModuleTarvo*>(module)) {
+                FModuleTarvo = tarvo;
+                break;
+            }
+        }
+    }
+    return FModuleTarvo;
 }
 
 void TOrvexController::CheckVariablesAfterConnect() {
@@ -400,6 +459,17 @@ void TOrvexController::FormCloseQuery(QObject* Sender, bool& CanClose) {
 }
 
 // --- language
+
+void TOrvexController::PrepareLanguages() {
+    if (Common) {
+        Common->Translate(this);
+    }
+    FLanguageChangeInProgress = false;
+    if (!Custom || Custom->FSupportedLanguages.IsEmpty()) {
+        throw EProgrammingError(QStringLiteral("Supported languages set is empty"));
+    }
+    EnableLanguageActions(Custom->FSupportedLanguages);
+}
 
 void TOrvexController::LanguageChange(const QString& Lang, bool Validate) {
     bool mainTimer = false;

@@ -13,6 +13,7 @@
 // each caller passes back the states its own stop returned. A step of the tick that opens a
 // question holds FTimerMainSemaphore, since later ticks run inside the question's event loop.
 
+#include "App.Custom.h"
 #include "Lib.Interfaces.h"
 #include "Lib.PortFinder.h"
 #include "Lib.Types.h"
@@ -29,6 +30,8 @@ class TConfig;
 class TMessageParams;
 class TMessageQueue;
 class TModuleDevice;
+class TModuleDI;
+class TModuleTarvo;
 class TOrvexLogic;
 class TOrvexManager;
 
@@ -99,6 +102,11 @@ public:
     // are checked afterwards.
     void LanguageChange(const QString& Lang, bool Validate);
     bool LanguageChangeInProgress() const { return FLanguageChangeInProgress; }
+    // Once, at start, before the first language is chosen: the controller translated, and the
+    // language actions of the edition's languages (TCustom's set) shown, the others hidden.
+    // EProgrammingError "Supported languages set is empty" without any.
+    void PrepareLanguages();
+    virtual void EnableLanguageActions(const TSupportedLanguages&) {}
 
     // --- ports
     // The ports of every transport of the manager, listed again.
@@ -275,6 +283,9 @@ protected:
 
 private:
     void RunAfterConnectChecks(bool& Pending, const TObjectProcedure& Checks);
+    // The modules the tick serves, found among the manager's once they exist; nullptr without.
+    TModuleDI* ModuleDI();
+    TModuleTarvo* ModuleTarvo();
     void SetUpdateFileExtension(TApplicationType Type);
     // The connected controller's product name code (the edition to customise for).
     int ConnectedProductCode() const;
@@ -298,6 +309,8 @@ private:
     bool FShown = false;
     TUIFlags FUIFlags{};
     bool FWaitStatusPanelChangingView = false;
+    QPointer<TModuleDI> FModuleDI;
+    QPointer<TModuleTarvo> FModuleTarvo;
 };
 
 // The program-wide controller: the first one created; cleared when that one is destroyed.

@@ -861,6 +861,15 @@ void TDataRecorder::DisplayTrackerDataInUIState(int Position, bool bForce) {
 }
 
 void TDataRecorder::UpdateTrackerData() {
+    HandleThreadRequests();
+    TOrvexLogic* logic = Logic();
+    if (FTrackerPositionChanged && !(logic && logic->ReadingRecorderFromFile())) {
+        FTrackerPositionChanged = false;
+        DisplayTrackerDataInUIState(FTrackerPosition, false);
+    }
+}
+
+void TDataRecorder::HandleThreadRequests() {
     if (FStoppedFull.exchange(false)) {
         StopRecording();
         Warning(Translate("Recording stopped: the recorder buffer is full.") + QStringLiteral("\r\n\r\n") +
@@ -868,11 +877,6 @@ void TDataRecorder::UpdateTrackerData() {
     }
     if (FRefreshPending.exchange(false)) {
         RefreshRequired();
-    }
-    TOrvexLogic* logic = Logic();
-    if (FTrackerPositionChanged && !(logic && logic->ReadingRecorderFromFile())) {
-        FTrackerPositionChanged = false;
-        DisplayTrackerDataInUIState(FTrackerPosition, false);
     }
 }
 

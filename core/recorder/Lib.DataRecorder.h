@@ -404,8 +404,11 @@ public:
     int TrackerPosition() const { return FTrackerPosition; }
     bool TrackerPositionChanged() const { return FTrackerPositionChanged; }
     void DisplayTrackerDataInUIState(int Position, bool bForce);
-    // Main timer: shows a moved tracker; finishes a stop the polling thread made on a full buffer.
+    // Main timer, OFF-LINE: HandleThreadRequests, then shows a moved tracker.
     void UpdateTrackerData();
+    // Main timer: finishes a stop the polling thread made on a full buffer (and warns the user),
+    // and refreshes the views after the polling thread removed markings.
+    void HandleThreadRequests();
     void SetViewsReviewPosition(int nPos, bool bInTheMiddle);
     void RestoreMarkingsInUI();
     bool CanDisplayTrackerDataInUIState();

@@ -511,6 +511,13 @@ void TStartup::InitializeConfig() {
 void TStartup::WireControllerEvents() {
     Trace(QStringLiteral("WireControllerEvents"));
     TOrvexControllerVcl* controller = FController;
+    // The port finder's port-change handler is the controller's since SetPortFinder.
+    controller->PrepareLanguages();
+    FCommon->SetOnCreateForm(&TOrvexControllerVcl::ValidateFormCreate);
+    FCommon->SetOnCloseForm(&TOrvexControllerVcl::ValidateFormClose);
+    FActiveControlChange =
+        connect(qApp, &QApplication::focusChanged, controller,
+                [controller](QWidget*, QWidget* Now) { controller->ScreenOnChangeActiveControl(Now); });
     // The port search's dialog, shown modally by the port finder.
     controller->FOnSearchDialog = [controller] {
         TDlgConnection dlg;
@@ -592,6 +599,7 @@ void TStartup::InitializeMenus() {
     menus->Controller.UpdateComFTDIActions = [controller] { controller->UpdateComFTDIActions(); };
     FShortCuts = Own(new TAppShortCutFilter, "TAppShortCutFilter");
     FShortCuts->FOnRibbonPreviewMenuVisible = [menus] { return menus->IsRibbonPreviewMenuVisible(); };
+    controller->FOnRibbonPreviewMenuVisible = [menus] { return menus->IsRibbonPreviewMenuVisible(); };
     FCommon->Translate(menus);
 }
 
@@ -634,6 +642,16 @@ void TStartup::ProgramStart() {
     InitializeWebUpdater();
     if (FMainForm) {
         TCommonUi::CreateAllChildControls(FMainForm);
+    }
+    if (FModuleOBD) {
+        const QPointer<TOrvexControllerVcl> controller(FController);
+        FModuleOBD->UIState()->FOnOBDConnectInvokeLater = [controller](QObject* Sender) {
+            if (controller) {
+                controller->OBDConnectInvokeLater(Sender);
+            }
+        };
+    }
+    if (FMainForm) {
         FMainForm->FormStart();
     }
     FMessageQueue->Publish(this, QStringLiteral("RESIZE_HELPER_READY"));
@@ -692,6 +710,7 @@ void TStartup::InitializePreferences() {
         }
     }
     FController->SetViewModeFromIniFile();
+    FController->ApplyPreferencesToActions(true);
     // The recorder actions show the recorder's stored settings.
     if (TConfigSectionRecorder* recorder = FDataRecorder->RecorderSettings()) {
         const std::pair<const char*, bool> checked[] = {
@@ -738,6 +757,8 @@ void TStartup::DataModuleDestroy() {
     }
     FDestroyed = true;
     Trace(QStringLiteral("DataModuleDestroy"));
+    // The focus handler points into the controller, which is about to go.
+    QObject::disconnect(FActiveControlChange);
     // The polling thread uses the protocols for its requests: it ends first.
     if (FManager) {
         FManager->TimerThread->WaitFor();

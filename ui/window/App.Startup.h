@@ -45,6 +45,7 @@ class TModuleOBD;
 class TModuleTarvo;
 class TOrvexLogic;
 class TOrvexManager;
+class TOrvexMenus;
 class TOrvexProtocol;
 class TPlatformUtil;
 class TPortFinder;
@@ -53,7 +54,6 @@ class TSettingsFile;
 class TUpdater;
 class TVclCommon;
 class TStyles;
-class TOrvexMenus;
 class TAppShortCutFilter;
 
 class TOrvexApplication : public QApplication {
@@ -180,6 +180,7 @@ protected:
     TGlobalDevState* FGlobalDevState = nullptr;
     TGlobalUIState* FGlobalUIState = nullptr;
     QObject* FActionList = nullptr;
+    QMetaObject::Connection FActiveControlChange;  // the screen's active-control change
 
     std::unique_ptr<TOrvexProtocol> FBootProtocol;
     std::unique_ptr<TOrvexProtocol> FTarvoProtocol;

@@ -1,5 +1,6 @@
 #include "Lib.OrvexControllerVcl.h"
 
+#include "AdvStyler.h"
 #include "App.ActionCatalogue.h"
 #include "App.DataConfig.h"
 #include "App.Preferences.h"
@@ -20,10 +21,16 @@
 #include "Modules.OBD.Module.h"
 #include "RActions.h"
 
+#include <QAbstractSpinBox>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
 #include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
+#include <QPlainTextEdit>
+#include <QTextEdit>
 #include <QWidget>
 #include <cerrno>
 #include <cstring>
@@ -54,6 +61,7 @@ TOrvexControllerVcl::TOrvexControllerVcl(TOrvexManager* AManager, TOrvexLogic* A
 }
 
 TOrvexControllerVcl::~TOrvexControllerVcl() {
+    FDestroying = true;
     if (FMainForm) {
         FMainForm->removeEventFilter(this);
     }
@@ -91,6 +99,7 @@ void TOrvexControllerVcl::AttachActionList(QObject* ActionList) {
         ActGasEcuOfflineExecute(offline && offline->isChecked());
     });
     install("ActGasEcuPort", [this](QObject*) { ActGasEcuPortExecute(); });
+    install("ActSkipBluetoothPorts", [this](QObject*) { ActSkipBluetoothPortsExecute(); });
     install("ActFTDISpeedUp", [this](QObject*) { ActFTDISpeedUpExecute(); });
     install("ActFTDIResetDefaultSpeed", [this](QObject*) { ActFTDIResetDefaultSpeedExecute(); });
     SetOfflineActionChecked(OfflineChecked());
@@ -111,6 +120,161 @@ void TOrvexControllerVcl::ShowPreference(const char* ActionName, bool Value) {
 
 void TOrvexControllerVcl::ExecuteAction(const char* Name) {
     TCommonUi::ExecuteActionOrBeep(Action(Name), this);
+}
+
+// --- start-up hooks
+
+void TOrvexControllerVcl::EnableLanguageActions(const TSupportedLanguages& Languages) {
+    // In the order of TLangCodes.
+    static const char* const names[] = {
+        "ActLanguageEnglish",    "ActLanguagePolish",   "ActLanguageGerman",  "ActLanguageRussian",
+        "ActLanguageLithuanian", "ActLanguageItalian",  "ActLanguageCzech",   "ActLanguageGreek",
+        "ActLanguageHungarian",  "ActLanguageSpanish",  "ActLanguageThai",    "ActLanguageBulgarian",
+        "ActLanguageFrench",     "ActLanguageRomanian", "ActLanguageTurkish", "ActLanguageUkrainian"};
+    static_assert(std::size(names) == static_cast<std::size_t>(EnumCount<TLangCodes>()));
+    for (std::size_t i = 0; i < std::size(names); ++i) {
+        SetActionVisibleAndEnabled(Action(names[i]), Languages.Contains(static_cast<TLangCodes>(i)));
+    }
+}
+
+void TOrvexControllerVcl::ValidateFormCreate(const QMetaObject* AClass) {
+    if (AClass && AClass->inherits(&TBaseView::staticMetaObject)) {
+        throw EProgrammingError(
+            QStringLiteral(
+                "Do not use Common.CreateForm for BaseView [%s]. Use ViewSwitcher.CreateView instead"),
+            {QString::fromLatin1(AClass->className())});
+    }
+}
+
+void TOrvexControllerVcl::ValidateFormClose(QObject* AForm) {
+    if (dynamic_cast<IBaseView*>(AForm)) {
+        throw EProgrammingError(
+            QStringLiteral(
+                "Do not use Common.CloseForm on BaseView [%s]. Use ViewSwitcher.CloseView instead"),
+            {AForm->objectName()});
+    }
+}
+
+void TOrvexControllerVcl::ScreenOnChangeActiveControl(QWidget* Now) {
+    if (FDestroying) {
+        return;
+    }
+    TAction* marking = Action("ActMarkingsAdd");
+    if (!marking) {
+        return;
+    }
+    bool editable = false;
+    if (auto* line = qobject_cast<QLineEdit*>(Now)) {
+        editable = !line->isReadOnly();
+    } else if (auto* text = qobject_cast<QTextEdit*>(Now)) {
+        editable = !text->isReadOnly();
+    } else if (auto* plain = qobject_cast<QPlainTextEdit*>(Now)) {
+        editable = !plain->isReadOnly();
+    } else if (auto* spin = qobject_cast<QAbstractSpinBox*>(Now)) {
+        editable = !spin->isReadOnly();
+    }
+    marking->SetShortCut(editable ? 0 : ' ');
+}
+
+void TOrvexControllerVcl::OBDConnectInvokeLater(QObject* Sender) {
+    // Called where the OBD state changes, also on the polling thread: the work is the main thread's.
+    QPointer<QObject> sender(Sender);
+    QMetaObject::invokeMethod(
+        this,
+        [this, sender] {
+            auto* obd = dynamic_cast<TUIStateOBD*>(sender.data());
+            const bool silent = obd && obd->FOBDConnectSilent.exchange(false);
+            if (!silent) {
+                if (Common) {
+                    Common->Sleep(1000, 10, true);
+                }
+                FAskForOBDConnection = true;
+            }
+            TCommonUi::InvokeLater(FMainForm ? FMainForm.data() : nullptr, Action("ActOBDConnect"));
+        },
+        Qt::QueuedConnection);
+}
+
+// --- the busy panel
+
+void TOrvexControllerVcl::SetWaitPanel(QWidget* APanel) {
+    FWaitStatusPanel = APanel;
+    if (!APanel) {
+        FWaitStatusPanelColor = clWindow;
+        return;
+    }
+    const QColor c = APanel->palette().color(QPalette::Window);
+    FWaitStatusPanelColor = static_cast<TColor>(c.red() | (c.green() << 8) | (c.blue() << 16));
+}
+
+QWidget* TOrvexControllerVcl::WaitPanelParent() const {
+    return FWaitStatusPanel ? FWaitStatusPanel->parentWidget() : nullptr;
+}
+
+void TOrvexControllerVcl::ShowWaitPanel(TColor Color, const QString& Text) {
+    QWidget* panel = FWaitStatusPanel;
+    QWidget* parent = WaitPanelParent();
+    if (!panel || !parent) {
+        return;
+    }
+    auto* label = panel->findChild<QLabel*>(QStringLiteral("LblWaitStatus"), Qt::FindDirectChildrenOnly);
+    if (!label) {
+        label = new QLabel(panel);
+        label->setObjectName(QStringLiteral("LblWaitStatus"));
+        label->setAlignment(Qt::AlignCenter);
+    }
+    label->setText(Text);
+    const QSize text = parent->fontMetrics().size(Qt::TextSingleLine, Text);
+    panel->resize(std::max(panel->width(), text.width() + 128),
+                  std::max(panel->height(), text.height() + 64));
+    label->setGeometry(panel->rect());
+    const QRect client = parent->rect();
+    panel->move((client.width() - panel->width()) / 2, (client.height() - panel->height()) / 2);
+    QPalette palette = panel->palette();
+    palette.setColor(QPalette::Window, ColorToQColor(Color));
+    panel->setPalette(palette);
+    panel->setAutoFillBackground(true);
+    panel->show();
+    panel->raise();
+    panel->repaint();
+}
+
+void TOrvexControllerVcl::HideWaitPanel() {
+    if (FWaitStatusPanel) {
+        FWaitStatusPanel->hide();
+    }
+}
+
+void TOrvexControllerVcl::ShowWaitStatusPanel() {
+    QString text;
+    TColor color = FWaitStatusPanelColor;
+    const auto choose = [&text, &color](const char* Text, TColor Color) {
+        text = ::Translate(QString::fromLatin1(Text));
+        color = Color;
+    };
+    if (FLogic->ResettingDeviceSettings()) {
+        choose("Factory settings...", color);
+    } else if (FLogic->ReadingSettingsFromFile()) {
+        choose("Reading settings from file...", color);
+    } else if (FLogic->WritingSettingsToFile()) {
+        choose("Writing settings to file...", color);
+    } else if (FLogic->ReadingRecorderFromFile()) {
+        choose("Reading recorder data from file...", color);
+    } else if (FLogic->WritingRecorderToFile()) {
+        choose("Writing recorder data to file...", color);
+    } else if (FManager->GetHardwareRestarted() && FManager->GetInitCommunicationInProgress()) {
+        choose("Reading settings after hardware restart...", 0xF9C8E0);
+    } else if (FManager->RestoringCommunicationByThread()) {
+        choose("Restoring connection after communication error...", 0x9FCFFF);
+    } else if (ChangingView()) {
+        choose("Changing view...", 0x00D5D5);
+    }
+    QWidget* parent = WaitPanelParent();
+    if (!text.isEmpty() && parent && parent->window() == QApplication::activeWindow()) {
+        ShowWaitPanel(color, text);
+    } else {
+        HideWaitPanel();
+    }
 }
 
 // --- the main form
@@ -391,6 +555,7 @@ void TOrvexControllerVcl::OnUpdateController() {
         FDevicesChanged = false;
     }
     UpdatePortActions();
+    ShowWaitStatusPanel();
     UpdateFastBaudRateBlockers();
 }
 
@@ -502,6 +667,33 @@ void TOrvexControllerVcl::ActGasEcuPortExecute() {
     if (menu && skip) {
         const QList<QAction*> items = menu->actions();
         menu->insertAction(items.isEmpty() ? nullptr : items.first(), skip);
+    }
+}
+
+void TOrvexControllerVcl::ActSkipBluetoothPortsExecute() {
+    TAction* skip = Action("ActSkipBluetoothPorts");
+    if (!skip) {
+        return;
+    }
+    // Not an auto-check action: the handler toggles its mark.
+    const bool value = !skip->isChecked();
+    skip->SetChecked(value);
+    if (FConfig) {
+        FConfig->Preferences()->StoreSkipBluetoothPorts(value);
+    }
+    if (FPortFinder) {
+        FPortFinder->SetSkipBluetoothPorts(value);
+    }
+}
+
+void TOrvexControllerVcl::ApplyPreferencesToActions(bool) {
+    if (!FConfig) {
+        return;
+    }
+    const bool skipBluetooth = FConfig->Preferences()->SkipBluetoothPorts();
+    ShowPreference("ActSkipBluetoothPorts", skipBluetooth);
+    if (FPortFinder) {
+        FPortFinder->SetSkipBluetoothPorts(skipBluetooth);
     }
 }
 

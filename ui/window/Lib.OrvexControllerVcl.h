@@ -10,6 +10,7 @@
 // on showing, and on closing once FormCloseQuery allowed it; then ProgramClose. Main thread only.
 
 #include "Lib.OrvexController.h"
+#include "Lib.Rtl.h"
 
 #include <QPointer>
 #include <functional>
@@ -80,6 +81,36 @@ public:
     // recorder's samples, and whether to close at all); false when the caller must stop.
     bool LastChanceForSavingOfflineSettings(TLastChanceAction Action) override;
 
+    // --- start-up hooks
+    // The 16 language actions shown and enabled exactly for the languages of the set.
+    void EnableLanguageActions(const TSupportedLanguages& Languages) override;
+    // TCommon's form hooks: pages are made and closed only through the view switcher
+    // (EProgrammingError "Do not use Common.CreateForm for BaseView [%s]. ..." and the like).
+    static void ValidateFormCreate(const QMetaObject* AClass);
+    static void ValidateFormClose(QObject* AForm);
+    // The application's focus change: an editable text field takes the space bar from the
+    // recorder's marking action (a blank typed there never adds a marker); anywhere else the
+    // action has it. Nothing once the controller is being destroyed.
+    void ScreenOnChangeActiveControl(QWidget* Now);
+    // The OBD side asks for a connection later (from any thread): on the main thread, unless the
+    // OBD state's silent-connect flag was set (read and cleared), one second with the interface
+    // alive and the connect question pending; then the OBD connect action posted.
+    void OBDConnectInvokeLater(QObject* Sender);
+    bool AskForOBDConnection() const { return FAskForOBDConnection; }
+
+    // --- the busy panel
+    // The main form's busy panel; its colour is the panel's normal one.
+    void SetWaitPanel(QWidget* APanel);
+    QWidget* WaitStatusPanel() const { return FWaitStatusPanel; }
+    QWidget* WaitPanelParent() const;
+    // The text in the middle of the panel, which grows to fit it (never shrinks), centred in its
+    // parent, coloured and shown at once.
+    void ShowWaitPanel(TColor Color, const QString& Text);
+    void HideWaitPanel();
+    // The busy text of the first condition that holds (files, factory settings, a restart, a
+    // restoring connection, a view change), shown while the panel's form is the active window.
+    void ShowWaitStatusPanel() override;
+
     // --- message-queue handlers
     void OnUpdateController() override;
     void ThreadOptionsChanged() override;
@@ -91,6 +122,14 @@ public:
     // --- ports and the USB-serial speed
     // The port action: the port list and menu, with the Bluetooth-skip entry on top.
     void ActGasEcuPortExecute();
+    // The Bluetooth-skip action: its mark toggled, stored as the preference "SkipBluetoothPorts"
+    // and given to the port finder.
+    void ActSkipBluetoothPortsExecute();
+    // The preferences' actions show the stored preferences (after the INI file was loaded); the
+    // port finder takes the Bluetooth-skip preference with it.
+    void ApplyPreferencesToActions(bool CheckAndNotify);
+    // Whether the application menu is open (installed by the start-up from the menus).
+    TGetBooleanEvent FOnRibbonPreviewMenuVisible;
     void UpdateComFTDIActions();
     void ActFTDISpeedUpExecute();
     void ActFTDIResetDefaultSpeedExecute();
@@ -146,6 +185,10 @@ private:
     QPointer<QObject> FActionList;
     QPointer<QWidget> FMainForm;
     bool FProgramClosed = false;
+    bool FDestroying = false;
+    bool FAskForOBDConnection = false;
+    QPointer<QWidget> FWaitStatusPanel;
+    TColor FWaitStatusPanelColor = 0;
 };
 
 // The program-wide form controller: the first one created; cleared when that one is destroyed.

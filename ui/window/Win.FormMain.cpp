@@ -377,6 +377,9 @@ void TFormMainOrvex::FormCreate() {
     FSwitcher = new TViewSwitcherRibbon(this, FMainPager, FMainNotebook);
     RegisterMainForm();
     AfterRegister();
+    if (OrvexControllerVcl) {
+        OrvexControllerVcl->SetWaitPanel(FWaitStatusPanel);
+    }
     FPnlReadingsClient->setWindowTitle(QString());
     FPnlWarningsClient->setWindowTitle(QString());
     const bool diDebug = ModuleDebug("DI");

@@ -1,0 +1,216 @@
+// labels: e2e
+// What the start-up hands the controller, reached through the real program objects: the port
+// button drops the shared ports menu (the port finder's view) with the Bluetooth-skip entry on
+// top, and that entry reaches the port finder; the language actions of the edition; pages refused
+// by the form hooks; the focus rule of the marking short-cut; the OBD side's deferred connect; the
+// main window's busy panel shown by the controller; and the main tick's OFF-LINE recorder duties.
+
+#include "AdvGlowButton.h"
+#include "AdvMenus.h"
+#include "App.Preferences.h"
+#include "App.Startup.h"
+#include "Lib.Common.h"
+#include "Lib.DataRecorder.h"
+#include "Lib.MessageQueue.h"
+#include "Lib.OrvexControllerVcl.h"
+#include "Lib.OrvexLogic.h"
+#include "Lib.OrvexManager.h"
+#include "Lib.OrvexMenus.h"
+#include "Lib.PortFinder.h"
+#include "Lib.Types.h"
+#include "Modules.OBD.Data.h"
+#include "Modules.OBD.Module.h"
+#include "RActions.h"
+#include "Win.FormMain.h"
+#include "Win.PageUpdate.h"
+
+#include "TestApplication.h"
+#include "WaitFor.h"
+
+#include <gtest/gtest.h>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+class StartupWiring : public ::testing::Test {
+protected:
+    void SetUp() override {
+        TestApplication("AppStartupWiringTest");
+        ASSERT_TRUE(Home.isValid());
+        qputenv("HOME", Home.path().toUtf8());
+        qputenv("XDG_DATA_HOME", (Home.path() + "/data").toUtf8());
+        qputenv("XDG_CONFIG_HOME", (Home.path() + "/config").toUtf8());
+        TOrvexApplication::OnShowException = [this](const QString& Text) { Shown << Text; };
+        Startup = std::make_unique<TStartup>();
+        Startup->DataModuleCreate();
+        Form = new TFormMainOrvexQuarn;
+        Startup->SetMainForm(Form);
+        Startup->ProgramStart();
+        Controller = OrvexControllerVcl;
+        ASSERT_NE(Controller, nullptr);
+    }
+    void TearDown() override {
+        if (Controller && Form && Form->isVisible()) {
+            Controller->ProgramClose();
+        }
+        delete Form.data();
+        Startup.reset();
+        TOrvexApplication::OnShowException = nullptr;
+        EXPECT_TRUE(Shown.isEmpty()) << Shown.join('\n').toStdString();
+    }
+    TAction* Action(const char* Name) const { return Controller->Action(Name); }
+    // The first showing initialises the controller: OFF-LINE, and the build tree's incomplete
+    // installation is accepted (its question answered Yes).
+    void ShowWindow() {
+        Config->Preferences()->StoreGasEcuAutoConnect(false);
+        QObject::connect(&Answer, &QTimer::timeout, [] {
+            QWidget* box = QApplication::activeModalWidget();
+            if (auto* yes = box ? box->findChild<QPushButton*>(QStringLiteral("Yes")) : nullptr) {
+                yes->click();
+            }
+        });
+        Answer.start(5);
+        Form->show();
+        Answer.stop();
+        Form->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(Form));
+    }
+
+    QTemporaryDir Home;
+    QStringList Shown;
+    std::unique_ptr<TStartup> Startup;
+    QPointer<TFormMainOrvex> Form;
+    TOrvexControllerVcl* Controller = nullptr;
+    QTimer Answer;
+};
+
+TEST_F(StartupWiring, ThePortButtonDropsThePortsMenuWithTheBluetoothSkipOnTop) {
+    ASSERT_NE(OrvexMenus, nullptr);
+    EXPECT_EQ(PortFinder->FPortsViewComponent, OrvexMenus->AdvPopMnPorts());
+    auto* button = Form->findChild<TAdvGlowButton*>(QStringLiteral("AdvGwBGasEcuPort"));
+    ASSERT_NE(button, nullptr);
+    ShowWindow();
+    button->setEnabled(true);
+    button->click();
+    TAdvPopupMenu* menu = OrvexMenus->AdvPopMnPorts();
+    ASSERT_TRUE(WaitFor([menu] { return menu->isVisible(); }, 2s));
+    // Filled as it opened: the skip entry first, then the ports (or the note that there are none).
+    const QList<QAction*> items = menu->actions();
+    ASSERT_GE(items.size(), 2);
+    EXPECT_EQ(items.first(), Action("ActSkipBluetoothPorts"));
+    EXPECT_EQ(OrvexControllerVcl->FOnRibbonPreviewMenuVisible(), false);
+    menu->hide();
+    // The first showing also made new recorder views follow the recorder.
+    EXPECT_TRUE(DataRecorder->AutoSyncNewViews());
+}
+
+TEST_F(StartupWiring, TheBluetoothSkipPreferenceReachesThePortFinder) {
+    TAction* skip = Action("ActSkipBluetoothPorts");
+    ASSERT_FALSE(skip->isChecked());
+    EXPECT_FALSE(PortFinder->SkipBluetoothPorts());
+    // From the application menu's two-state twin and from the ports menu's entry alike.
+    Action("ActTwoStSkipBluetooth")->trigger();
+    EXPECT_TRUE(skip->isChecked());
+    EXPECT_TRUE(Config->Preferences()->SkipBluetoothPorts());
+    EXPECT_TRUE(PortFinder->SkipBluetoothPorts());
+    skip->trigger();
+    EXPECT_FALSE(Config->Preferences()->SkipBluetoothPorts());
+    EXPECT_FALSE(PortFinder->SkipBluetoothPorts());
+    // A stored preference reaches the finder with the preferences at start.
+    Config->Preferences()->StoreSkipBluetoothPorts(true);
+    Controller->ApplyPreferencesToActions(true);
+    EXPECT_TRUE(skip->isChecked());
+    EXPECT_TRUE(PortFinder->SkipBluetoothPorts());
+}
+
+TEST_F(StartupWiring, OnlyTheEditionsLanguagesAreOffered) {
+    // Shown; enabled once its handler exists.
+    EXPECT_TRUE(Action("ActLanguageEnglish")->isVisible());
+    for (const char* name : {"ActLanguageGerman", "ActLanguageGreek", "ActLanguageThai"}) {
+        EXPECT_FALSE(Action(name)->isVisible()) << name;
+        EXPECT_FALSE(Action(name)->isEnabled()) << name;
+    }
+}
+
+TEST_F(StartupWiring, PagesAreNeverMadeOrClosedThroughTheCommonFormHelpers) {
+    TPageUpdate* page = nullptr;
+    try {
+        Common->CreateForm(page);
+        ADD_FAILURE() << "a page was made";
+    } catch (const EProgrammingError& e) {
+        EXPECT_EQ(QString::fromUtf8(e.what()),
+                  "$$$$ Do not use Common.CreateForm for BaseView [TPageUpdate]. Use ViewSwitcher.CreateView "
+                  "instead");
+    }
+    EXPECT_EQ(page, nullptr);
+    QWidget* dialog = nullptr;
+    Common->CreateForm(dialog);
+    ASSERT_NE(dialog, nullptr);
+    Common->CloseForm(dialog);
+    EXPECT_EQ(dialog, nullptr);
+    TFormMainOrvex* form = Form;
+    EXPECT_THROW(Common->CloseForm(form), EProgrammingError);
+    EXPECT_EQ(form, Form.data());
+}
+
+TEST_F(StartupWiring, AnEditableFieldTakesTheSpaceBarFromTheMarkingAction) {
+    QWidget window;
+    auto* editable = new QLineEdit(&window);
+    auto* readOnly = new QLineEdit(&window);
+    readOnly->setReadOnly(true);
+    TAction* marking = Action("ActMarkingsAdd");
+    struct Case {
+        QWidget* Now;
+        int ShortCut;
+    };
+    for (const Case& c : {Case{editable, 0}, Case{readOnly, ' '}, Case{&window, ' '}, Case{editable, 0},
+                          Case{nullptr, ' '}}) {
+        emit qApp->focusChanged(nullptr, c.Now);
+        EXPECT_EQ(marking->ShortCut(), c.ShortCut);
+    }
+}
+
+TEST_F(StartupWiring, TheOBDSideConnectsLaterThroughTheConnectAction) {
+    TAction* connect = Action("ActOBDConnect");
+    int connects = 0;
+    connect->SetOnExecute([&connects](QObject*) { ++connects; });
+    connect->setEnabled(true);
+    TUIStateOBD* obd = Startup->ModuleOBD()->UIState();
+    ASSERT_TRUE(obd->FOnOBDConnectInvokeLater);
+    // A reconnect asks nothing: the connect follows at once.
+    obd->FOBDConnectSilent.store(true);
+    obd->FOnOBDConnectInvokeLater(obd);
+    EXPECT_EQ(connects, 0);  // never inside the caller's step
+    ASSERT_TRUE(WaitFor([&connects] { return connects == 1; }, 1s));
+    EXPECT_FALSE(obd->FOBDConnectSilent.load());
+    EXPECT_FALSE(Controller->AskForOBDConnection());
+    // A detected protocol: a second later, with the question pending.
+    obd->FOnOBDConnectInvokeLater(obd);
+    ASSERT_TRUE(WaitFor([&connects] { return connects == 2; }, 3s));
+    EXPECT_TRUE(Controller->AskForOBDConnection());
+}
+
+TEST_F(StartupWiring, TheMainWindowsBusyPanelShowsWhileAFileIsRead) {
+    QWidget* panel = Form->WaitStatusPanel();
+    ASSERT_EQ(Controller->WaitStatusPanel(), panel);
+    ShowWindow();
+    Startup->Logic()->SetReadingSettingsFromFile(true);
+    Controller->OnUpdateController();
+    ASSERT_TRUE(panel->isVisible());
+    auto* text = panel->findChild<QLabel*>(QStringLiteral("LblWaitStatus"));
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(text->text(), "Reading settings from file...");
+    EXPECT_GE(panel->width(), text->fontMetrics().horizontalAdvance(text->text()) + 128);
+    Startup->Logic()->SetReadingSettingsFromFile(false);
+    Controller->OnUpdateController();
+    EXPECT_FALSE(panel->isVisible());
+}
+
+}  // namespace
