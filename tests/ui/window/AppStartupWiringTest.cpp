@@ -30,8 +30,8 @@
 #include <gtest/gtest.h>
 #include <QLabel>
 #include <QLineEdit>
-#include <QTemporaryDir>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
@@ -175,6 +175,10 @@ TEST_F(StartupWiring, AnEditableFieldTakesTheSpaceBarFromTheMarkingAction) {
         emit qApp->focusChanged(nullptr, c.Now);
         EXPECT_EQ(marking->ShortCut(), c.ShortCut);
     }
+    // The controller is going: focus changes no longer reach it.
+    Startup->DataModuleDestroy();
+    emit qApp->focusChanged(nullptr, editable);
+    EXPECT_EQ(marking->ShortCut(), ' ');
 }
 
 TEST_F(StartupWiring, TheOBDSideConnectsLaterThroughTheConnectAction) {
