@@ -232,6 +232,13 @@ void TSimTarvo::SetBytes(const QString& Name, const TSimBytes& Payload) {
     std::copy_n(Payload.begin(), std::min(size, Payload.size()), bytes.begin());
 }
 
+void TSimTarvo::SetSystemState(std::uint8_t State) {
+    // Before it: 16 two-byte times, 2 single bytes, 3 temperatures, 3 loads, 2 voltages, the emulator mask.
+    constexpr std::size_t KSystemStateOffset = 48;
+    std::lock_guard lock(FTables->Mutex);
+    FTables->Bytes.at(QStringLiteral("TarvoReadingsStd"))[KSystemStateOffset] = State;
+}
+
 int TSimTarvo::Writes(const QString& Name) const {
     std::lock_guard lock(FTables->Mutex);
     const auto it = FTables->Writes.find(Name);

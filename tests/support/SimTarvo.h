@@ -65,6 +65,9 @@ public:
     void SetBytes(const QString& Name, const TSimBytes& Payload);
     // Accepted writes of the section so far.
     int Writes(const QString& Name) const;
+    // The system state the standard readings report (a TSystemState ordinal: 0 asleep, 1 ignition,
+    // 3 running on petrol, 5 on gas); byte 48 of the section's payload.
+    void SetSystemState(std::uint8_t State);
 
 private:
     // Shared with the handlers, which the controller's thread may still run while this object goes.
