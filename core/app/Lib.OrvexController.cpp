@@ -384,8 +384,14 @@ void TOrvexController::TimerMainTimer() {
     // 19.
     CheckVariablesAfterConnect();
     CheckEmulationsAfterConnect();
-    // 20. A controller gone to sleep wakes up at the safe rate: the port is opened again at it.
+    // 20. A controller gone to sleep wakes up at the safe rate: the port is opened again at it,
+    // with the polling thread stopped meanwhile, as for every rate change.
     if (TModuleTarvo* tarvo = ModuleTarvo(); tarvo && tarvo->TakeDetectedEnterToSleepFlag()) {
+        bool mainTimer = false;
+        bool threadTimer = false;
+        StopTimers(mainTimer, threadTimer, QStringLiteral("TimerMainTimer /sleep"));
+        auto restore = qScopeGuard(
+            [&] { RestoreTimers(mainTimer, threadTimer, QStringLiteral("TimerMainTimer /sleep")); });
         DeviceSetSafeBaudRate(andReopenPort);
     }
     // 21.

@@ -7,11 +7,17 @@
 #include "App.Preferences.h"
 #include "ConnectionRig.h"
 #include "Lib.Binder.h"
+#include "Lib.DataRecorder.h"
 #include "Lib.OrvexController.h"
 #include "Lib.PortFinder.h"
+#include "Modules.DI.Data.h"
+#include "Modules.Tarvo.Data.h"
+#include "SimDi.h"
+#include "SimTarvo.h"
 #include "WaitFor.h"
 
 #include <gtest/gtest.h>
+#include <termios.h>
 
 namespace {
 
@@ -55,7 +61,8 @@ void RegisterTestEdit() {
 }
 
 struct Controller : ::testing::Test {
-    Controller() {
+    // With RealTarvo the program's main module stands in the rig.
+    explicit Controller(bool RealTarvo = false) : Rig(60, false, RealTarvo) {
         App();
         RegisterTestEdit();
         Config.SetPreventSaveIniFile(true);
@@ -96,7 +103,7 @@ struct Controller : ::testing::Test {
         return found;
     }
 
-    TConnectionRig Rig{60};
+    TConnectionRig Rig;
     TConfig Config;
     TBinder Binder;
     QStringList Ports;
@@ -228,6 +235,139 @@ TEST_F(Controller, MoreThanFiveFailedConnectsSwitchToOffLine) {
     Ctl->TimerMainTimer();  // OFF-LINE now: not asked again
     EXPECT_EQ(Rig.Platform.MessageBoxes.size(), 1u);
     Rig.Platform.MessageBoxes.clear();
+}
+
+// The polling thread ends a recording whose buffer is full; the tick finishes the stop and tells
+// the user while the controller stays connected.
+TEST_F(Controller, ARecordingEndedByAFullBufferIsFinishedOnTheTickWhileConnected) {
+    TVariableList extra;
+    auto* autoReturn = TByteVariable::Create(&extra, QStringLiteral("RealAutoReturnModeActive"));
+    Rig.Tarvo->OnAddRecorderVariables = [this, autoReturn](TVariableRecList* List) {
+        List->Add(Rig.Tarvo->DevState->FRealSystemState, 0, 5, {}, true, true, true);
+        List->Add(autoReturn, 0, 1, {}, true, true, true);
+        List->Add(Rig.Tarvo->DevState->FRealValue, 0, 255, {}, true, true, false);
+    };
+    TDataRecorder recorder(nullptr, &Rig.Logic, Rig.Manager.get());
+    ASSERT_EQ(DataRecorder, &recorder);  // the one the tick serves
+    recorder.PrepareSettings(false);
+    recorder.HookManager(Rig.Manager.get());
+    QStringList warnings;
+    recorder.FOnWarning = [&warnings](const QString& Text) { warnings << Text; };
+    Config.Preferences()->StoreGasEcuAutoConnect(false);
+    Rig.Serve(TSimIdentity{});
+    Ports = {Rig.Sim.PortPath()};
+    Make();
+    Ctl->ProgramInit();
+    Ctl->ActGasEcuConnectExecute();
+    ASSERT_TRUE(Rig.Manager->IsApplicationModeActive());
+
+    recorder.StartRecording(false);
+    ASSERT_TRUE(WaitFor([&] { return recorder.DataCount() > 0; }, 5s));
+    // No room beyond the chunk the block holds now.
+    recorder.Buffer()->SetMemoryLimit(recorder.Buffer()->BytesHeld());
+    ASSERT_TRUE(WaitFor([&] { return !warnings.isEmpty(); }, 5s));
+    EXPECT_TRUE(warnings[0].startsWith("Recording stopped: the recorder buffer is full."))
+        << warnings[0].toStdString();
+    EXPECT_FALSE(recorder.Recording());
+    EXPECT_EQ(recorder.TrackerPosition(), recorder.DataCount() - 1);  // on the last sample
+    EXPECT_TRUE(Rig.Manager->IsApplicationModeActive());
+    Ticks(300ms);
+    EXPECT_EQ(warnings.size(), 1);  // told once
+}
+
+struct ControllerTarvo : Controller {
+    ControllerTarvo() : Controller(true) {}
+    // The line's rate as the transport set it on the pseudo-terminal.
+    speed_t LineSpeed() const {
+        termios t{};
+        return tcgetattr(Rig.Sim.SlaveFd(), &t) == 0 ? cfgetospeed(&t) : B0;
+    }
+};
+
+// The DI flag "no time to supply gas" follows the main module's readings on every tick: set when
+// the average gas time, as whole milliseconds (halves to even), is longer than the first petrol
+// injection and the gas angle's delay at the engine's speed.
+TEST_F(ControllerTarvo, EveryTickWeighsTheGasTimeAgainstTheTimeThereIsForIt) {
+    Make();
+    TUIStateTarvo* tarvo = Rig.TarvoModule->UIState();
+    TUIStateDI* di = Rig.DI->UIState();
+    struct Case {
+        const char* What;
+        int Rpm;
+        int Angle;
+        double AvgRawTbW1;
+        double AvgTg;
+        bool NoTime;
+    };
+    // 90 degrees take 5 ms at 3000 r/min and 10 ms at 1500 r/min.
+    const Case cases[] = {
+        {.What = "well within", .Rpm = 3000, .Angle = 90, .AvgRawTbW1 = 1, .AvgTg = 4, .NoTime = false},
+        {.What = "too long", .Rpm = 3000, .Angle = 90, .AvgRawTbW1 = 1, .AvgTg = 9, .NoTime = true},
+        {.What = "6.5 counts as 6", .Rpm = 3000, .Angle = 90, .AvgRawTbW1 = 1, .AvgTg = 6.5, .NoTime = false},
+        {.What = "6.6 counts as 7", .Rpm = 3000, .Angle = 90, .AvgRawTbW1 = 1, .AvgTg = 6.6, .NoTime = true},
+        {.What = "slower engine", .Rpm = 1500, .Angle = 90, .AvgRawTbW1 = 1, .AvgTg = 11.4, .NoTime = false},
+        {.What = "slower, too long",
+         .Rpm = 1500,
+         .Angle = 90,
+         .AvgRawTbW1 = 1,
+         .AvgTg = 11.6,
+         .NoTime = true},
+        {.What = "longer injection",
+         .Rpm = 1500,
+         .Angle = 90,
+         .AvgRawTbW1 = 2,
+         .AvgTg = 11.6,
+         .NoTime = false},
+        {.What = "engine stopped", .Rpm = 0, .Angle = 90, .AvgRawTbW1 = 1, .AvgTg = 1.6, .NoTime = true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.What);
+        tarvo->FRealRPM->SetIntValue(c.Rpm);
+        tarvo->FRealAvgTg->SetDoubleValue(c.AvgTg);
+        di->FDIRealActualAngle->SetIntValue(c.Angle);
+        di->FDILocalAvgRawTbW1->SetDoubleValue(c.AvgRawTbW1);
+        Ctl->TimerMainTimer();
+        EXPECT_EQ(di->FDILocalNoTimeToSupplyGas->Enabled(), c.NoTime);
+    }
+}
+
+// A controller that went to sleep wakes at the safe rate: the tick after the polling thread saw it
+// fall asleep reopens the port at that rate, and polling goes on.
+TEST_F(ControllerTarvo, AControllerGoneToSleepIsTalkedToAtTheSafeRateAgain) {
+    Config.Preferences()->StoreGasEcuAutoConnect(false);
+    TSimIdentity identity;
+    Rig.Sim.SetIdentity(identity);
+    TSimTarvo sim(Rig.Sim, 7);
+    Rig.Di = std::make_unique<TSimDi>(Rig.Sim, identity.Record.AppExt1ModuleVersion);
+    sim.SetSystemState(3);  // running on petrol
+    Ports = {Rig.Sim.PortPath()};
+    Make();
+    Ctl->ProgramInit();
+    Ctl->ActGasEcuConnectExecute();
+    ASSERT_TRUE(Rig.Manager->IsApplicationModeActive());
+
+    // The link runs fast, and the polling thread reads the standard readings.
+    bool mainTimer = false;
+    bool threadTimer = false;
+    Ctl->StopTimers(mainTimer, threadTimer, "test");
+    Rig.Manager->SetComPortBaudRate(BR_115200);
+    Rig.Manager->SetThreadOptions(TThreadOptions{optRealVarsStd});
+    Ctl->RestoreTimers(mainTimer, threadTimer, "test");
+    ASSERT_EQ(LineSpeed(), speed_t(B115200));
+    constexpr std::uint8_t KReadingsStd = 9;
+    const int running = Rig.Sim.RequestCount(KReadingsStd);
+    ASSERT_TRUE(WaitFor([&] { return Rig.Sim.RequestCount(KReadingsStd) > running + 1; }, 5s));
+    Ticks(200ms);
+    EXPECT_EQ(LineSpeed(), speed_t(B115200));  // awake: nothing changes
+
+    sim.SetSystemState(0);
+    ASSERT_TRUE(WaitFor([&] { return LineSpeed() == speed_t(B38400); }, 5s));
+    EXPECT_EQ(Rig.Manager->GetComPortBaudRate(), BR_38400);
+    EXPECT_TRUE(Rig.Manager->ComPortIsOpen());
+    EXPECT_TRUE(Ctl->IsMainTimerEnabled());
+    const int asleep = Rig.Sim.RequestCount(KReadingsStd);
+    EXPECT_TRUE(WaitFor([&] { return Rig.Sim.RequestCount(KReadingsStd) > asleep + 1; }, 5s));
+    EXPECT_TRUE(Rig.Manager->IsApplicationModeActive());
 }
 
 }  // namespace
