@@ -524,7 +524,7 @@ void TDataRecorder::AddSample() {
         }
         FPosition.store(block->RecordValues(position, CurrentVariables(), true));
     } catch (const ERecorderBufferFull& e) {
-        // The main thread finishes the stop and tells the user (UpdateTrackerData).
+        // The main thread finishes the stop and tells the user (HandleThreadRequests).
         qCWarning(lcRecorder) << "recording stopped:" << e.Message() << "after" << FPosition.load()
                               << "samples";
         FRecording.store(false);

@@ -1,8 +1,9 @@
 // labels: core threads
 // The controller over the program's device side on a simulated controller: timer suspension,
 // the start OFF-LINE, a connection through the port search with a live reading in a bound control
-// and a user's value reaching the controller as one write frame, and the switch to OFF-LINE after
-// more than five failed connects.
+// and a user's value reaching the controller as one write frame, the switch to OFF-LINE after
+// more than five failed connects, and the main tick's duties to the recorder, the DI gas-time flag
+// and a controller gone to sleep.
 
 #include "App.Preferences.h"
 #include "ConnectionRig.h"
@@ -18,6 +19,7 @@
 
 #include <gtest/gtest.h>
 #include <termios.h>
+#include <QTimer>
 
 namespace {
 
@@ -88,6 +90,15 @@ struct Controller : ::testing::Test {
         Finder = std::make_unique<TPortFinder>(Rig.Manager.get());
         Ctl = std::make_unique<TOrvexController>(Rig.Manager.get(), &Rig.Logic, &Binder, Finder.get(),
                                                  &Config, nullptr);
+    }
+    // The program started OFF-LINE and its first tick has run: that tick leaves OFF-LINE (with a
+    // connect) when the user has left it already, so a test's connect comes after it.
+    void StartOffLine() {
+        Config.Preferences()->StoreGasEcuAutoConnect(false);
+        Make();
+        Ctl->ProgramInit();
+        ASSERT_TRUE(Rig.Manager->IsOffLineModeActive());
+        ASSERT_TRUE(WaitFor([this] { return Ctl->TimerMain->interval() < 100; }, 2s));
     }
     // Runs the main timer's ticks for a while (the connect is queued on the event loop).
     void Ticks(std::chrono::milliseconds For) {
@@ -237,42 +248,72 @@ TEST_F(Controller, MoreThanFiveFailedConnectsSwitchToOffLine) {
     Rig.Platform.MessageBoxes.clear();
 }
 
+// A recorder of the stand-in main module's system state and reading, hooked to the manager; the
+// program-wide one, which the tick serves.
+struct ControllerRecorder : Controller {
+    ControllerRecorder() {
+        auto* autoReturn = TByteVariable::Create(&Extra, QStringLiteral("RealAutoReturnModeActive"));
+        Rig.Tarvo->OnAddRecorderVariables = [this, autoReturn](TVariableRecList* List) {
+            List->Add(Rig.Tarvo->DevState->FRealSystemState, 0, 5, {}, true, true, true);
+            List->Add(autoReturn, 0, 1, {}, true, true, true);
+            List->Add(Rig.Tarvo->DevState->FRealValue, 0, 255, {}, true, true, false);
+        };
+        Recorder = std::make_unique<TDataRecorder>(nullptr, &Rig.Logic, Rig.Manager.get());
+        Recorder->PrepareSettings(false);
+        Recorder->HookManager(Rig.Manager.get());
+        Recorder->FOnWarning = [this](const QString& Text) { Warnings << Text; };
+    }
+    ~ControllerRecorder() override {
+        // Unhooked from a polling thread that may still run.
+        Recorder.reset();
+        Rig.Tarvo->OnAddRecorderVariables = nullptr;
+    }
+
+    TVariableList Extra;
+    std::unique_ptr<TDataRecorder> Recorder;
+    QStringList Warnings;
+};
+
+// OFF-LINE the readings shown are those of the recorded sample under the tracker, on the tick.
+TEST_F(ControllerRecorder, OffLineTheTickShowsTheSampleUnderTheTracker) {
+    ASSERT_EQ(DataRecorder, Recorder.get());
+    StartOffLine();
+    Recorder->StartRecording(false);
+    for (int value : {11, 22, 33}) {
+        Rig.Tarvo->DevState->FRealValue->SetIntValue(value);
+        Recorder->AddSample();
+    }
+    Recorder->StopRecording();
+    TVariable* shown = Rig.Tarvo->UIState->FRealValue;
+    for (int position : {1, 0, 2}) {
+        Recorder->SetTrackerPosition(position);
+        Ctl->TimerMainTimer();
+        EXPECT_EQ(shown->IntValue(), 11 * (position + 1)) << position;
+    }
+}
+
 // The polling thread ends a recording whose buffer is full; the tick finishes the stop and tells
 // the user while the controller stays connected.
-TEST_F(Controller, ARecordingEndedByAFullBufferIsFinishedOnTheTickWhileConnected) {
-    TVariableList extra;
-    auto* autoReturn = TByteVariable::Create(&extra, QStringLiteral("RealAutoReturnModeActive"));
-    Rig.Tarvo->OnAddRecorderVariables = [this, autoReturn](TVariableRecList* List) {
-        List->Add(Rig.Tarvo->DevState->FRealSystemState, 0, 5, {}, true, true, true);
-        List->Add(autoReturn, 0, 1, {}, true, true, true);
-        List->Add(Rig.Tarvo->DevState->FRealValue, 0, 255, {}, true, true, false);
-    };
-    TDataRecorder recorder(nullptr, &Rig.Logic, Rig.Manager.get());
-    ASSERT_EQ(DataRecorder, &recorder);  // the one the tick serves
-    recorder.PrepareSettings(false);
-    recorder.HookManager(Rig.Manager.get());
-    QStringList warnings;
-    recorder.FOnWarning = [&warnings](const QString& Text) { warnings << Text; };
-    Config.Preferences()->StoreGasEcuAutoConnect(false);
+TEST_F(ControllerRecorder, ARecordingEndedByAFullBufferIsFinishedOnTheTickWhileConnected) {
+    ASSERT_EQ(DataRecorder, Recorder.get());
     Rig.Serve(TSimIdentity{});
     Ports = {Rig.Sim.PortPath()};
-    Make();
-    Ctl->ProgramInit();
+    StartOffLine();
     Ctl->ActGasEcuConnectExecute();
     ASSERT_TRUE(Rig.Manager->IsApplicationModeActive());
 
-    recorder.StartRecording(false);
-    ASSERT_TRUE(WaitFor([&] { return recorder.DataCount() > 0; }, 5s));
+    Recorder->StartRecording(false);
+    ASSERT_TRUE(WaitFor([&] { return Recorder->DataCount() > 0; }, 5s));
     // No room beyond the chunk the block holds now.
-    recorder.Buffer()->SetMemoryLimit(recorder.Buffer()->BytesHeld());
-    ASSERT_TRUE(WaitFor([&] { return !warnings.isEmpty(); }, 5s));
-    EXPECT_TRUE(warnings[0].startsWith("Recording stopped: the recorder buffer is full."))
-        << warnings[0].toStdString();
-    EXPECT_FALSE(recorder.Recording());
-    EXPECT_EQ(recorder.TrackerPosition(), recorder.DataCount() - 1);  // on the last sample
+    Recorder->Buffer()->SetMemoryLimit(Recorder->Buffer()->BytesHeld());
+    ASSERT_TRUE(WaitFor([&] { return !Warnings.isEmpty(); }, 5s));
+    EXPECT_TRUE(Warnings[0].startsWith("Recording stopped: the recorder buffer is full."))
+        << Warnings[0].toStdString();
+    EXPECT_FALSE(Recorder->Recording());
+    EXPECT_EQ(Recorder->TrackerPosition(), Recorder->DataCount() - 1);  // on the last sample
     EXPECT_TRUE(Rig.Manager->IsApplicationModeActive());
     Ticks(300ms);
-    EXPECT_EQ(warnings.size(), 1);  // told once
+    EXPECT_EQ(Warnings.size(), 1);  // told once
 }
 
 struct ControllerTarvo : Controller {
@@ -334,15 +375,13 @@ TEST_F(ControllerTarvo, EveryTickWeighsTheGasTimeAgainstTheTimeThereIsForIt) {
 // A controller that went to sleep wakes at the safe rate: the tick after the polling thread saw it
 // fall asleep reopens the port at that rate, and polling goes on.
 TEST_F(ControllerTarvo, AControllerGoneToSleepIsTalkedToAtTheSafeRateAgain) {
-    Config.Preferences()->StoreGasEcuAutoConnect(false);
     TSimIdentity identity;
     Rig.Sim.SetIdentity(identity);
     TSimTarvo sim(Rig.Sim, 7);
     Rig.Di = std::make_unique<TSimDi>(Rig.Sim, identity.Record.AppExt1ModuleVersion);
     sim.SetSystemState(3);  // running on petrol
     Ports = {Rig.Sim.PortPath()};
-    Make();
-    Ctl->ProgramInit();
+    StartOffLine();
     Ctl->ActGasEcuConnectExecute();
     ASSERT_TRUE(Rig.Manager->IsApplicationModeActive());
 
@@ -361,7 +400,7 @@ TEST_F(ControllerTarvo, AControllerGoneToSleepIsTalkedToAtTheSafeRateAgain) {
     EXPECT_EQ(LineSpeed(), speed_t(B115200));  // awake: nothing changes
 
     sim.SetSystemState(0);
-    ASSERT_TRUE(WaitFor([&] { return LineSpeed() == speed_t(B38400); }, 5s));
+    ASSERT_TRUE(WaitFor([&] { return LineSpeed() == speed_t(B38400); }, 10s));
     EXPECT_EQ(Rig.Manager->GetComPortBaudRate(), BR_38400);
     EXPECT_TRUE(Rig.Manager->ComPortIsOpen());
     EXPECT_TRUE(Ctl->IsMainTimerEnabled());

@@ -2,8 +2,8 @@
 // What the start-up hands the controller, reached through the real program objects: the port
 // button drops the shared ports menu (the port finder's view) with the Bluetooth-skip entry on
 // top, and that entry reaches the port finder; the language actions of the edition; pages refused
-// by the form hooks; the focus rule of the marking short-cut; the OBD side's deferred connect; the
-// main window's busy panel shown by the controller; and the main tick's OFF-LINE recorder duties.
+// by the form hooks; the focus rule of the marking short-cut, dropped with the start-up's data
+// modules; the OBD side's deferred connect; and the main window's busy panel shown by the controller.
 
 #include "AdvGlowButton.h"
 #include "AdvMenus.h"
