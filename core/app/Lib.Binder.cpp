@@ -743,19 +743,14 @@ void TBinder::ConfigurePropertyBinding(TBinding* B, const TControlEventInfo* Eve
             } else if (o.Contains(boBoolValue) || o.Contains(boBoolInverted)) {
                 const bool inverted = !o.Contains(boBoolValue);
                 toCtrl = [assign, inverted](const TVariableChange& Change) {
-                    bool state;
                     if (auto* flag = dynamic_cast<TBoolVariable*>(Change.Variable)) {
-                        state = flag->Enabled();
-                    } else {
-                        state = Change.Variable->IntValue() != 0;
+                        assign(int(inverted ? !flag->Enabled() : flag->Enabled()));
+                        return;
                     }
-                    if (!inverted) {
-                        // A plain Boolean value shows the variable's ordinal as it is.
-                        assign(dynamic_cast<TBoolVariable*>(Change.Variable) ? int(state)
-                                                                             : Change.Variable->IntValue());
-                    } else {
-                        assign(state ? 0 : 1);
-                    }
+                    // Any other variable gives its ordinal as it is, inverted as its bitwise
+                    // complement, so an inverted control keeps every value through a round trip.
+                    const int ordinal = inverted ? ~Change.Variable->IntValue() : Change.Variable->IntValue();
+                    assign(ordinal);
                 };
                 fromCtrl = B->GuardNotify([inverted](TBinding* Self, QObject* Sender) {
                     const int ordinal = ReadProperty(Self).toInt();
@@ -763,7 +758,17 @@ void TBinder::ConfigurePropertyBinding(TBinding* B, const TControlEventInfo* Eve
                         if (auto* flag = dynamic_cast<TBoolVariable*>(Self->Variable())) {
                             flag->SetEnabled(inverted ? ordinal == 0 : ordinal != 0);
                         } else {
-                            Self->Variable()->SetIntValue(inverted ? (ordinal == 0 ? 1 : 0) : ordinal);
+                            int value = ordinal;
+                            if (inverted) {
+                                // The complement within the variable's own width: ~0 of a word is
+                                // 0xFFFF, never a -1 the variable refuses.
+                                value = ~ordinal;
+                                const std::size_t size = Self->Variable()->RawData().size();
+                                if (size > 0 && size < sizeof(int)) {
+                                    value &= (1 << (8 * size)) - 1;
+                                }
+                            }
+                            Self->Variable()->SetIntValue(value);
                         }
                     });
                     Self->SendControlChange(Sender);

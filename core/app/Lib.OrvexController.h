@@ -145,6 +145,16 @@ public:
     virtual void ShowBootloaderWarningIfPresent(bool) {}
     // Every main tick: a pending OBD auto-connect (form part).
     virtual void SoftAutoConnectToOBD() {}
+
+    // --- page-bound short-cuts (form part); the pages call them from every UpdateUI, shown or not
+    // A page's key handler: the sender, the virtual key (in and out) and the shift state's bits.
+    using TKeyDownEvent = std::function<void(QObject* Sender, quint16& Key, quint8 Shift)>;
+    virtual void EnableHiddenCorrsMapActions(const TKeyDownEvent&) {}
+    virtual void EnableHiddenModelActions() {}
+    // The caption is not used; the handlers are those of the recorder chart's sample steps.
+    virtual void EnableHiddenRecorderActions(const QString&, const std::function<void(QObject*)>&,
+                                             const std::function<void(QObject*)>&) {}
+    virtual void EnableHiddenZoomActions(const QString&) {}
     void PerformActionAfterErrorsDetected(int ModalResult);
     void ShowInitErrors();
     // Before the program's own data could be lost: whether to go on (true here; the form part asks).

@@ -438,7 +438,9 @@ void TAdvToolBar::UpdateSize() {
                 row = 0;
                 columnWidth = 0;
             }
-            const int width = std::max(w->sizeHint().width(), fontMetrics().height() * 2);
+            // A panel without a size hint of its own keeps the width it was given.
+            const int own = w->sizeHint().isValid() ? w->sizeHint().width() : w->width();
+            const int width = std::max(own, fontMetrics().height() * 2);
             w->setGeometry(x, areaTop, width, areaHeight);
             x += width + 1;
             continue;
@@ -476,6 +478,8 @@ bool TAdvToolBar::event(QEvent* Event) {
             break;
         case QEvent::FontChange:
         case QEvent::LayoutRequest:
+        case QEvent::Resize:
+            // A rescaled bar never gets narrower than its buttons and caption.
             UpdateSize();
             break;
         default:

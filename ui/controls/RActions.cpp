@@ -53,7 +53,27 @@ void TAction::SetImageIndex(int Value) {
 
 void TAction::SetShortCut(int Value) {
     FShortCut = Value;
-    setShortcut(ShortCutToKeySequence(Value));
+    ApplyKeySequences();
+}
+
+void TAction::AddSecondaryShortCut(int Value) {
+    if (Value != 0 && !FSecondaryShortCuts.contains(Value)) {
+        FSecondaryShortCuts << Value;
+        ApplyKeySequences();
+    }
+}
+
+void TAction::ApplyKeySequences() {
+    QList<QKeySequence> keys;
+    const auto* synchronised = qobject_cast<const TBaseSynchronisedAction*>(this);
+    const TAction* linked = synchronised ? synchronised->LinkedAction() : nullptr;
+    if (FShortCut != 0 && !(linked && linked->ShortCut() == FShortCut)) {
+        keys << ShortCutToKeySequence(FShortCut);
+    }
+    for (int key : FSecondaryShortCuts) {
+        keys << ShortCutToKeySequence(key);
+    }
+    setShortcuts(keys);
 }
 
 void TAction::SetOnExecute(const TExecuteEvent& Value, const void* Code) {

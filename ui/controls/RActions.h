@@ -13,6 +13,7 @@
 
 #include <QAction>
 #include <QKeySequence>
+#include <QList>
 #include <QPointer>
 #include <functional>
 
@@ -35,6 +36,9 @@ public:
     void SetChecked(bool Value);
     int ShortCut() const { return FShortCut; }
     void SetShortCut(int Value);
+    // Further keys that run the action; one already present is not added again.
+    const QList<int>& SecondaryShortCuts() const { return FSecondaryShortCuts; }
+    void AddSecondaryShortCut(int Value);
     QString Caption() const { return text(); }
     void SetCaption(const QString& Value) { setText(Value); }
     QString Hint() const { return toolTip(); }
@@ -75,7 +79,13 @@ private:
     int FImageIndex = -1;
     int FGroupIndex = 0;
     bool FAutoCheck = false;
+    // The key sequences of the short-cuts. A synchronised action whose short-cut is its linked
+    // action's registers none: the linked action answers the key, and two actions on one key are
+    // ambiguous to Qt, which then runs neither.
+    void ApplyKeySequences();
+
     int FShortCut = 0;
+    QList<int> FSecondaryShortCuts;
     TExecuteEvent FOnExecute;
     const void* FOnExecuteCode = nullptr;
     bool FInChecked = false;

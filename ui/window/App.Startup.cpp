@@ -344,6 +344,17 @@ void TStartup::WireModuleDependencies() {
     TModuleDI* diModule = FModuleDI;
     FModuleEmul->FOnSelectEzpRef = [tarvoModule] { tarvoModule->PrepareCorrsMapsForEzpRef(); };
     FModuleEmul->FOnDisableEzpRef = [tarvoModule] { tarvoModule->DisableEzpRefMapCorrs(); };
+    // A change of emulation 1 starts the high-pressure warnings afresh. The warnings list itself is
+    // not built yet; its counters and suspicion flags live in the emulation's state and are
+    // cleared here.
+    TModuleEmul* emulModule = FModuleEmul;
+    FModuleEmul->FOnChangeEmulation1 = [emulModule] {
+        TUIStateEmul* emul = emulModule->UIState();
+        emul->FLocalWarnInput1HigherOutputCounter->SetIntValue(0);
+        emul->FLocalWarnInput3DiffersNominalCounter->SetIntValue(0);
+        emul->FLocalIsSuspiciousOutput1->SetEnabled(false);
+        emul->FLocalIsSuspiciousInput3->SetEnabled(false);
+    };
     FModuleTarvo->FOnCheckIfCanDetectIgnSeqDI = [diModule] { return diModule->CanDetectIgnitionSequence(); };
     FModuleEmul->FOnAddHardwareFlags = [tarvoModule](TVariableRecList* RecList) {
         tarvoModule->AddEmulRecorderFlags(RecList);
@@ -470,9 +481,16 @@ void TStartup::InitializeConfig() {
     custom->FCustomEppRType->FVariable = emul->FEmulEppSelected->FRType;
     custom->FCustom12VOut1->FVariable = emul->FOut12vType[eot1];
     custom->FCustom12VOut2->FVariable = emul->FOut12vType[eot2];
-    // A default of emulation 2 applies its preset through the module. Emulation 1's selections also
-    // clear the high-pressure warnings, which need the warnings model: until it exists their
-    // defaults are stored directly and the type's own change prepares the local preset.
+    // A default type applies its preset through the module, as a user's selection does.
+    custom->FCustomEmulation1->FOnSetDefaultValue = [emulModule](std::uint8_t Code) {
+        emulModule->SelectEmulation1(Code);
+    };
+    custom->FCustomEcwTypes->FOnSetDefaultValue = [emulModule](std::uint8_t Code) {
+        emulModule->SelectEcwType(Code);
+    };
+    custom->FCustomEzpTypes->FOnSetDefaultValue = [emulModule](std::uint8_t Code) {
+        emulModule->SelectEzpType(Code);
+    };
     custom->FCustomEmulation2->FOnSetDefaultValue = [emulModule](std::uint8_t Code) {
         emulModule->SelectEmulation2(Code);
     };
@@ -678,7 +696,9 @@ void TStartup::InitializeViewSwitcher() {
     InitializeHiddenActions();
 }
 
-void TStartup::InitializeHiddenActions() {}
+void TStartup::InitializeHiddenActions() {
+    FController->EnableHiddenModelActions();
+}
 
 QPoint TStartup::CentredTopLeft(const QSize& FormSize, const QSize& ScreenSize) {
     const int left = (ScreenSize.width() - FormSize.width()) / 2;

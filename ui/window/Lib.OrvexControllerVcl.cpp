@@ -155,27 +155,6 @@ void TOrvexControllerVcl::ValidateFormClose(QObject* AForm) {
     }
 }
 
-void TOrvexControllerVcl::ScreenOnChangeActiveControl(QWidget* Now) {
-    if (FDestroying) {
-        return;
-    }
-    TAction* marking = Action("ActMarkingsAdd");
-    if (!marking) {
-        return;
-    }
-    bool editable = false;
-    if (auto* line = qobject_cast<QLineEdit*>(Now)) {
-        editable = !line->isReadOnly();
-    } else if (auto* text = qobject_cast<QTextEdit*>(Now)) {
-        editable = !text->isReadOnly();
-    } else if (auto* plain = qobject_cast<QPlainTextEdit*>(Now)) {
-        editable = !plain->isReadOnly();
-    } else if (auto* spin = qobject_cast<QAbstractSpinBox*>(Now)) {
-        editable = !spin->isReadOnly();
-    }
-    marking->SetShortCut(editable ? 0 : ' ');
-}
-
 void TOrvexControllerVcl::OBDConnectInvokeLater(QObject* Sender) {
     // Called where the OBD state changes, also on the polling thread: the work is the main thread's.
     QPointer<QObject> sender(Sender);

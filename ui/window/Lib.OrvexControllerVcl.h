@@ -119,6 +119,18 @@ public:
     void ShowBootloaderWarningIfPresent(bool BootMode) override;
     void SoftAutoConnectToOBD() override;
 
+    // --- page-bound short-cuts (Lib.OrvexControllerVcl.Actions.cpp)
+    // The twelve correction-map short-cuts enabled while "PageCorrsMap" is active; the page's key
+    // handler kept for the map's editing actions.
+    void EnableHiddenCorrsMapActions(const TKeyDownEvent& KeyHandler) override;
+    // Esc and Enter for the model's manual read and write only while "PageModel" is active.
+    void EnableHiddenModelActions() override;
+    void EnableHiddenRecorderActions(const QString& PageCaption,
+                                     const std::function<void(QObject*)>& PrevSample,
+                                     const std::function<void(QObject*)>& NextSample) override;
+    void EnableHiddenZoomActions(const QString& PageCaption) override;
+    TKeyDownEvent FCorrsMapKeyDown;
+
     // --- ports and the USB-serial speed
     // The port action: the port list and menu, with the Bluetooth-skip entry on top.
     void ActGasEcuPortExecute();

@@ -1337,8 +1337,10 @@ void TModuleOBD::PrepareFullDebugInfo(const QDateTime& Now) {
                            ui->FOBDidOfController_CAN, {});
     list << Format(QStringLiteral("config_OBDAddrIdOfContrCAN29 [hex]: %.2x"),
                    {byte(ui->FOBDAddrIdOfContrCAN29)});
-    // This byte has no hexadecimal text of its own, so its value is written out in hex here.
-    list << Format(QStringLiteral("addressID29bit_CAN [hex]: %.2x"), {byte(ui->FOBDaddressID29bit_CAN)});
+    // Its shown text as the other car-information lines; this byte has no hexadecimal format of its
+    // own, so the text is its decimal value, cut to two characters like the others.
+    list << Format(QStringLiteral("addressID29bit_CAN [hex]: %.2s"),
+                   {ui->FOBDaddressID29bit_CAN->Formatted()});
 
     for (int from : {1, 33, 65, 97}) {
         DecodePIDsAndAllows(from, from + 31, list);

@@ -288,6 +288,8 @@ TEST_F(BinderWidgets, TheOptionMatrix) {
          0,
          [](QWidget* W) { QTest::mouseClick(W, Qt::LeftButton); },
          0},
+        // A number inverted is its bitwise complement: 1 shows as -2 (checked), unchecking writes
+        // the complement of 0, all ones.
         {"check box inverted on a number",
          [] { return new QCheckBox; },
          "Checked",
@@ -295,9 +297,10 @@ TEST_F(BinderWidgets, TheOptionMatrix) {
          "OnClick",
          vkWord,
          Int(1),
-         0,
+         1,
          [](QWidget* W) { QTest::mouseClick(W, Qt::LeftButton); },
-         0},
+         0xFFFF},
+
         {"enabled from the value",
          [] { return new QFrame; },
          "Enabled",

@@ -85,4 +85,67 @@ TEST(StartupEmul, EmulationModuleIsBoundToTheEditionAndTheMainModule) {
     TOrvexApplication::OnShowException = nullptr;
 }
 
+// A reset to standard settings takes each emulation type's default through the module, as a user's
+// selection: the preset reaches the output and the high-pressure warnings start afresh.
+TEST(StartupEmul, StandardSettingsOfEmulationTypesApplyTheirPresets) {
+    MakeApplication();
+    std::vector<QString> shown;
+    TOrvexApplication::OnShowException = [&](const QString& Text) { shown.push_back(Text); };
+    auto* startup = new TStartup;
+    startup->DataModuleCreate();
+    TUIStateEmul* emul = startup->ModuleEmul()->UIState();
+    TSlowOutPoint* slowOut1 = emul->FEmulSlowOutPoints[eot1];
+
+    struct Case {
+        const char* Name;
+        TSectionName Section;
+        int Emulation1;
+        TVariable* Type;
+        int Preset;
+        int Default;
+    };
+    const Case cases[] = {
+        {.Name = "ECW",
+         .Section = snEmulEcw,
+         .Emulation1 = EMU_Out1_ECW,
+         .Type = emul->FEmulEcwType,
+         .Preset = ECW_MANUAL,
+         .Default = ECW_DISABLED},
+        {.Name = "EZP",
+         .Section = snEmulEzp,
+         .Emulation1 = EMU_Out1_EZP_ANALOG,
+         .Type = emul->FEmulEzpType,
+         .Preset = EZP_MANUAL,
+         .Default = EZP_DISABLED},
+        {.Name = "emulation 1",
+         .Section = snEmulConfig,
+         .Emulation1 = EMU_Out1_LINEAR,
+         .Type = emul->FEmulationTypes[eot1],
+         .Preset = EMU_Out1_LINEAR,
+         .Default = EMU_Out1_DISABLED},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        emul->FEmulationTypes[eot1]->SetIntValue(c.Emulation1);
+        c.Type->SetIntValue(c.Preset);
+        slowOut1->FSlowOutIndependent->SetEnabled(false);
+        slowOut1->FActive->SetEnabled(true);
+        emul->FLocalWarnInput1HigherOutputCounter->SetIntValue(5);
+        emul->FLocalIsSuspiciousOutput1->SetEnabled(true);
+
+        startup->Logic()->SetStandardSettings(TSectionNames{c.Section}, false);
+
+        EXPECT_EQ(c.Type->IntValue(), c.Default);
+        // The disabled preset switches the output's slow change off.
+        EXPECT_FALSE(slowOut1->FActive->Enabled());
+        EXPECT_EQ(emul->FLocalWarnInput1HigherOutputCounter->IntValue(), 0);
+        EXPECT_FALSE(emul->FLocalIsSuspiciousOutput1->Enabled());
+    }
+
+    startup->DataModuleDestroy();
+    delete startup;
+    EXPECT_TRUE(shown.empty()) << shown.front().toStdString();
+    TOrvexApplication::OnShowException = nullptr;
+}
+
 }  // namespace

@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 #include <QApplication>
+#include <QLineEdit>
 #include <QPaintEvent>
 #include <QTest>
 #include <ctime>
@@ -57,6 +58,27 @@ TEST_F(FormMain, TheRibbonHasItsNineTabsWithTheDebugPartsHidden) {
     EXPECT_TRUE(form->RibbonActionNames().contains(QStringLiteral("ActOBDAutoConnect")));
     EXPECT_NE(form->findChild<QWidget*>(QStringLiteral("AdvGwBObdAutoConnect")), nullptr);
     EXPECT_EQ(form->MainNotebook()->Pages(), QStringList{QStringLiteral(".Default")});
+}
+
+// Every group caption and the OBD status field show their text whole, measured with the font they
+// are painted in.
+TEST_F(FormMain, RibbonCaptionsAndTheObdStatusShowWhole) {
+    form->show();
+    for (int i = 0; i < form->MainPager()->PageCount(); ++i) {
+        TAdvPage* page = form->MainPager()->Pages(i);
+        for (TAdvToolBar* bar : page->findChildren<TAdvToolBar*>()) {
+            if (bar->isHidden()) {
+                continue;
+            }
+            SCOPED_TRACE(bar->objectName().toStdString());
+            EXPECT_LE(bar->fontMetrics().horizontalAdvance(bar->Caption()), bar->width());
+        }
+    }
+    auto* status = form->findChild<QLineEdit*>(QStringLiteral("EdtOBDStatus"));
+    ASSERT_NE(status, nullptr);
+    // The field, inside the panel that holds it in its group, is not cut by the panel.
+    EXPECT_LE(status->fontMetrics().horizontalAdvance(status->text()) + 8, status->width());
+    EXPECT_GE(status->parentWidget()->width(), status->geometry().right() + 1);
 }
 
 TEST_F(FormMain, TheHardwareDecidesWhichTabsAndToolBarsShow) {
