@@ -1337,10 +1337,9 @@ void TModuleOBD::PrepareFullDebugInfo(const QDateTime& Now) {
                            ui->FOBDidOfController_CAN, {});
     list << Format(QStringLiteral("config_OBDAddrIdOfContrCAN29 [hex]: %.2x"),
                    {byte(ui->FOBDAddrIdOfContrCAN29)});
-    // Its shown text as the other car-information lines; this byte has no hexadecimal format of its
-    // own, so the text is its decimal value, cut to two characters like the others.
-    list << Format(QStringLiteral("addressID29bit_CAN [hex]: %.2s"),
-                   {ui->FOBDaddressID29bit_CAN->Formatted()});
+    // The byte as two hexadecimal digits, as its label says. Its shown text would be decimal (the
+    // variable has no hexadecimal format), and two characters of "242" would read "24".
+    list << Format(QStringLiteral("addressID29bit_CAN [hex]: %.2x"), {byte(ui->FOBDaddressID29bit_CAN)});
 
     for (int from : {1, 33, 65, 97}) {
         DecodePIDsAndAllows(from, from + 31, list);

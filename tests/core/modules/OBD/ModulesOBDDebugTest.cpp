@@ -36,7 +36,7 @@ TEMPidOfControllers_CAN_3 [hex]: 18 DA F1 22 --> 3197891
 config_OBDIdOfContrCAN11 [d / hex]: 2 -> 7E2
 idOfController_CAN[hex]: FD 20 00 00 --> 7E9
 config_OBDAddrIdOfContrCAN29 [hex]: F1
-addressID29bit_CAN [hex]: 24
+addressID29bit_CAN [hex]: F2
 
 
 v_availablePIDs_00_OBD [hex]: BE 1F A8 13 (17)
