@@ -1,5 +1,9 @@
 #include "RActions.h"
 
+#include <QApplication>
+#include <QKeyEvent>
+#include <QWidget>
+
 // --- TAction
 
 TAction::TAction(QObject* AOwner) : QAction(AOwner) {
@@ -52,8 +56,12 @@ void TAction::SetImageIndex(int Value) {
 }
 
 void TAction::SetShortCut(int Value) {
+    if (Value == FShortCut) {
+        return;
+    }
     FShortCut = Value;
     ApplyKeySequences();
+    emit ShortCutChanged();
 }
 
 void TAction::AddSecondaryShortCut(int Value) {
@@ -181,10 +189,14 @@ TBaseSynchronisedAction::~TBaseSynchronisedAction() {
 void TBaseSynchronisedAction::SetLinkedAction(TAction* Value, bool Loading) {
     disconnect(FPropertiesConnection);
     disconnect(FChangeConnection);
+    disconnect(FShortCutConnection);
     FLinked = Value;
+    // Whether this action answers its own key depends on the link's key.
+    ApplyKeySequences();
     if (!Value) {
         return;
     }
+    FShortCutConnection = connect(Value, &TAction::ShortCutChanged, this, [this] { ApplyKeySequences(); });
     FPropertiesConnection =
         connect(Value, &TAction::PropertiesChanged, this, &TBaseSynchronisedAction::LinkedPropertiesChanged);
     FChangeConnection = connect(Value, &TAction::ActionChanged, this, [this, Value] {
@@ -332,4 +344,67 @@ void TTwoStateAction::ApplyStateProperties() {
         setToolTip(checked ? FHintChecked : FHintUnchecked);
     }
     FApplying = false;
+}
+
+// --- THiddenActionShortCuts
+
+THiddenActionShortCuts::THiddenActionShortCuts(QWidget* Window, QObject* ActionList)
+    : QObject(Window), FWindow(Window), FActionList(ActionList) {
+    qApp->installEventFilter(this);
+}
+
+bool THiddenActionShortCuts::eventFilter(QObject* Watched, QEvent* Event) {
+    if (Event->type() != QEvent::KeyPress || !FWindow || !FActionList ||
+        QApplication::activeWindow() != FWindow) {
+        return false;
+    }
+    auto* target = qobject_cast<QWidget*>(Watched);
+    // An unhandled key press travels up to the parents and passes here again: only its first
+    // receiver counts.
+    QWidget* first = QApplication::focusWidget() ? QApplication::focusWidget() : FWindow.data();
+    if (!target || target != first || target->window() != FWindow) {
+        return false;
+    }
+    return RunHiddenAction(target, static_cast<QKeyEvent*>(Event));
+}
+
+bool THiddenActionShortCuts::RunHiddenAction(QWidget* Target, QKeyEvent* Key) {
+    int key = Key->key();
+    if (key == Qt::Key_Enter) {
+        key = Qt::Key_Return;  // one virtual key for both Enter keys
+    }
+    const Qt::KeyboardModifiers modifiers =
+        Key->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
+    const QKeySequence pressed(QKeyCombination(modifiers, Qt::Key(key)));
+    QList<TAction*> candidates;
+    for (TAction* action : FActionList->findChildren<TAction*>(Qt::FindDirectChildrenOnly)) {
+        if (!action->isVisible() && action->shortcuts().contains(pressed)) {
+            candidates << action;
+        }
+    }
+    if (candidates.isEmpty()) {
+        return false;
+    }
+    // Asked as Qt asks before a short-cut: does the focused control want the key itself?
+    QKeyEvent probe(QEvent::ShortcutOverride, Key->key(), Key->modifiers(), Key->nativeScanCode(),
+                    Key->nativeVirtualKey(), Key->nativeModifiers(), Key->text(), Key->isAutoRepeat(),
+                    Key->count());
+    probe.ignore();
+    QCoreApplication::sendEvent(Target, &probe);
+    if (probe.isAccepted()) {
+        return false;
+    }
+    for (TAction* action : candidates) {
+        // Qt keeps the Enabled set on a hidden action and triggers it only when that is true;
+        // whether it ran tells whether the key was used.
+        bool ran = false;
+        const QMetaObject::Connection watch =
+            connect(action, &QAction::triggered, this, [&ran] { ran = true; });
+        action->trigger();
+        disconnect(watch);
+        if (ran) {
+            return true;
+        }
+    }
+    return false;
 }

@@ -17,6 +17,9 @@
 #include <QPointer>
 #include <functional>
 
+class QKeyEvent;
+class QWidget;
+
 class TAction : public QAction {
     Q_OBJECT
 public:
@@ -57,6 +60,9 @@ signals:
     // After a property change, with the values before it.
     void PropertiesChanged(TAction* Sender);
     void ActionChanged();
+    // The numeric short-cut changed (a synchronised action then decides again whether it answers
+    // its own key).
+    void ShortCutChanged();
 
 protected:
     friend class TBaseSynchronisedAction;
@@ -134,6 +140,7 @@ private:
     QPointer<TAction> FLinked;
     QMetaObject::Connection FPropertiesConnection;
     QMetaObject::Connection FChangeConnection;
+    QMetaObject::Connection FShortCutConnection;
     bool FSynchroniseChecked = true;
     bool FSynchroniseEnabled = true;
     bool FSynchroniseCaption = true;
@@ -177,4 +184,27 @@ private:
     QString FHintUnchecked;
     QString FHintChecked;
     bool FApplying = false;
+};
+
+// Runs the enabled hidden actions of an action list by their short-cuts while its window is the
+// active window, as the list does for every action. Qt drops the short-cut of a hidden QAction
+// (and reports the action disabled), so the list's never-shown actions would answer no key. Visible
+// actions keep Qt's own short-cut path, which comes first; a key the focused control claims for
+// itself (as a text field claims the characters typed into it) stays with that control; a key no
+// enabled hidden action has goes on as usual. Of several hidden actions on one key the first
+// enabled one in the list runs. Main thread only; a child of the window, filtering the
+// application's key presses.
+class THiddenActionShortCuts : public QObject {
+    Q_OBJECT
+public:
+    THiddenActionShortCuts(QWidget* Window, QObject* ActionList);
+
+protected:
+    bool eventFilter(QObject* Watched, QEvent* Event) override;
+
+private:
+    bool RunHiddenAction(QWidget* Target, QKeyEvent* Key);
+
+    QPointer<QWidget> FWindow;
+    QPointer<QObject> FActionList;
 };

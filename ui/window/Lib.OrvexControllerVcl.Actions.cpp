@@ -76,7 +76,8 @@ void TOrvexControllerVcl::EnableHiddenModelActions() {
     SetEnabledUnlessPending(write, active);
 }
 
-void TOrvexControllerVcl::EnableHiddenRecorderActions(const QString&, const std::function<void(QObject*)>& PrevSample,
+void TOrvexControllerVcl::EnableHiddenRecorderActions(const QString&,
+                                                      const std::function<void(QObject*)>& PrevSample,
                                                       const std::function<void(QObject*)>& NextSample) {
     TAction* next = Action("ActMarkingNext");
     TAction* prev = Action("ActMarkingPrev");

@@ -14,6 +14,7 @@
 #include "Lib.OrvexControllerVcl.h"
 #include "Lib.OrvexLogic.h"
 #include "Lib.OrvexManager.h"
+#include "RActions.h"
 #include "ResizeHelper.h"
 #include "RwNotebook.h"
 #include "Win.ViewSwitcherRibbon.h"
@@ -342,10 +343,11 @@ void TFormMainOrvex::AttachActions(QObject* ActionList) {
     if (!ActionList) {
         return;
     }
-    // The window answers the list's short-cuts (only while it is shown).
+    // The window answers the list's short-cuts (only while it is shown), the hidden actions' too.
     for (QAction* action : ActionList->findChildren<QAction*>(Qt::FindDirectChildrenOnly)) {
         addAction(action);
     }
+    new THiddenActionShortCuts(this, ActionList);
     const QList<TAdvGlowButton*> buttons = findChildren<TAdvGlowButton*>();
     for (TAdvGlowButton* button : buttons) {
         const QString name = button->property(ActionNameProperty).toString();

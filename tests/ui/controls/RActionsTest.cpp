@@ -2,12 +2,18 @@
 // The action kinds of the main window's action list: numeric short-cuts as key sequences, radio
 // groups and auto-check, two-state actions that show their state's caption, image and hint (also
 // when the state comes from a linked action), synchronised actions that follow their link where
-// both agreed, and the execution of a synchronised action over an auto-check link.
+// both agreed, and the execution of a synchronised action over an auto-check link. Keys pressed in
+// a window: the hidden actions' short-cuts, and one key shared by an action and its synchronised
+// twin.
 
 #include "RActions.h"
 
+#include "WaitFor.h"
+
 #include <gtest/gtest.h>
 #include <QApplication>
+#include <QLineEdit>
+#include <QTest>
 
 namespace {
 
@@ -15,13 +21,34 @@ QApplication& App() {
     static int argc = 1;
     static char name[] = "RActionsTest";
     static char* argv[] = {name, nullptr};
-    static QApplication app(argc, argv);
-    return app;
+    // Never destroyed: the key presses leave input devices that outlive a static application.
+    static QApplication* app = new QApplication(argc, argv);
+    return *app;
 }
 
 struct Actions : ::testing::Test {
     bool appReady = (App(), true);
     QObject list;
+};
+
+// Shows the window and waits until it is the active one.
+bool Activate(QWidget& Window) {
+    Window.show();
+    Window.activateWindow();
+    return WaitFor([&] { return QApplication::activeWindow() == &Window; }, std::chrono::milliseconds(2000));
+}
+
+// A focusable control that counts the key presses reaching it, modifier keys aside.
+struct TKeyCounter : QWidget {
+    explicit TKeyCounter(QWidget* Parent) : QWidget(Parent) { setFocusPolicy(Qt::StrongFocus); }
+    void keyPressEvent(QKeyEvent* Event) override {
+        const int key = Event->key();
+        if (key != Qt::Key_Control && key != Qt::Key_Shift && key != Qt::Key_Alt && key != Qt::Key_Meta) {
+            ++Keys;
+        }
+        Event->accept();
+    }
+    int Keys = 0;
 };
 
 TEST_F(Actions, NumericShortCutsBecomeKeySequences) {
@@ -184,6 +211,92 @@ TEST_F(Actions, ExecutingOverAnAutoCheckLinkTogglesItOnceAndRunsTheHandlerOnce) 
     // Unlinked, it behaves as an ordinary action.
     delete offline;
     EXPECT_EQ(twoState->LinkedAction(), nullptr);
+}
+
+TEST_F(Actions, AnEnabledHiddenActionAnswersItsKeyWhileItsWindowIsActive) {
+    QWidget window;
+    auto* control = new TKeyCounter(&window);
+    auto* edit = new QLineEdit(&window);
+    edit->move(0, 40);
+    int fuel = 0;
+    int debug = 0;
+    int model = 0;
+    int shown = 0;
+    const auto action = [&](int ShortCut, int& Runs) {
+        auto* a = new TAction(&list);
+        a->SetShortCut(ShortCut);
+        a->SetOnExecute([&Runs](QObject*) { ++Runs; });
+        window.addAction(a);
+        return a;
+    };
+    action(192, fuel)->setVisible(false);  // ` : hidden and enabled
+    TAction* off = action(0x6078, debug);  // Ctrl+Shift+F9: hidden and disabled
+    off->setEnabled(false);
+    off->setVisible(false);
+    TAction* later = action(0, model);  // hidden, enabled and given its key afterwards
+    later->setVisible(false);
+    later->setEnabled(false);
+    later->setEnabled(true);
+    later->SetShortCut(27);
+    action(0x4000 | 'K', shown);  // Ctrl+K: a visible action keeps Qt's path
+    new THiddenActionShortCuts(&window, &list);
+    ASSERT_TRUE(Activate(window));
+
+    control->setFocus();
+    ASSERT_TRUE(
+        WaitFor([&] { return QApplication::focusWidget() == control; }, std::chrono::milliseconds(2000)));
+    QTest::keyClick(control, Qt::Key_QuoteLeft);
+    QTest::keyClick(control, Qt::Key_Escape);
+    QTest::keyClick(control, Qt::Key_K, Qt::ControlModifier);
+    EXPECT_EQ(fuel, 1);
+    EXPECT_EQ(model, 1);
+    EXPECT_EQ(shown, 1);
+    EXPECT_EQ(control->Keys, 0);
+    // A disabled hidden action leaves its key to the control.
+    QTest::keyClick(control, Qt::Key_F9, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(debug, 0);
+    EXPECT_EQ(control->Keys, 1);
+
+    // A text field keeps the character typed into it.
+    edit->setFocus();
+    ASSERT_TRUE(
+        WaitFor([&] { return QApplication::focusWidget() == edit; }, std::chrono::milliseconds(2000)));
+    QTest::keyClick(edit, Qt::Key_QuoteLeft);
+    EXPECT_EQ(fuel, 1);
+    EXPECT_EQ(edit->text(), QStringLiteral("`"));
+
+    // Another window active: the keys are not the list's.
+    QWidget second;
+    auto* secondControl = new TKeyCounter(&second);
+    ASSERT_TRUE(Activate(second));
+    secondControl->setFocus();
+    QTest::keyClick(secondControl, Qt::Key_QuoteLeft);
+    QTest::keyClick(secondControl, Qt::Key_Escape);
+    EXPECT_EQ(fuel, 1);
+    EXPECT_EQ(model, 1);
+}
+
+TEST_F(Actions, AKeySharedWithTheLinkedActionRunsTheCommandOnce) {
+    QWidget window;
+    int clears = 0;
+    auto* clear = new TAction(&list);
+    clear->SetShortCut(0x8000 | 'M');
+    clear->SetOnExecute([&](QObject*) { ++clears; });
+    // As the list is built: the key first, the link afterwards.
+    auto* twin = new TSynchronisedAction(&list);
+    twin->SetShortCut(0x8000 | 'M');
+    twin->SetLinkedAction(clear);
+    window.addAction(clear);
+    window.addAction(twin);
+    ASSERT_TRUE(Activate(window));
+
+    QTest::keyClick(&window, Qt::Key_M, Qt::AltModifier);
+    EXPECT_EQ(clears, 1);
+    // The link moves to another key: the twin answers its own again.
+    clear->SetShortCut(0x8000 | 'N');
+    QTest::keyClick(&window, Qt::Key_M, Qt::AltModifier);
+    QTest::keyClick(&window, Qt::Key_N, Qt::AltModifier);
+    EXPECT_EQ(clears, 3);
 }
 
 }  // namespace

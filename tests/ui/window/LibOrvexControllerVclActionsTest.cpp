@@ -51,8 +51,9 @@ struct VclActions : ::testing::Test {
         // The actions under test have their behaviour; the others wait for theirs, disabled.
         TActionHandlers handlers;
         const TAction::TExecuteEvent none = [](QObject*) {};
-        for (const char* name : {"ActHiddenModelManualRead", "ActHiddenModelManualWrite", "ActRecorderZoomIn",
-                                 "ActRecorderZoomOut", "ActMarkingNext", "ActMarkingPrev", "ActMarkingsAdd"}) {
+        for (const char* name :
+             {"ActHiddenModelManualRead", "ActHiddenModelManualWrite", "ActRecorderZoomIn",
+              "ActRecorderZoomOut", "ActMarkingNext", "ActMarkingPrev", "ActMarkingsAdd"}) {
             handlers[QString::fromLatin1(name) + QStringLiteral("Execute")] = none;
         }
         for (int n = 1; n <= 12; ++n) {
@@ -62,10 +63,11 @@ struct VclActions : ::testing::Test {
         Ctl = std::make_unique<TOrvexControllerVcl>(Rig.Manager.get(), &Rig.Logic, nullptr, nullptr, &Config,
                                                     nullptr);
         Ctl->AttachActionList(&Actions);
-        // The window answers the list's short-cuts, as the main form does.
+        // The window answers the list's short-cuts, the hidden actions' too, as the main form does.
         for (QAction* action : Actions.findChildren<QAction*>(Qt::FindDirectChildrenOnly)) {
             Window.addAction(action);
         }
+        new THiddenActionShortCuts(&Window, &Actions);
     }
     ~VclActions() override { Ctl.reset(); }
     TAction* Action(const char* Name) { return Actions.findChild<TAction*>(QLatin1String(Name)); }
@@ -128,6 +130,48 @@ TEST_F(VclActions, CorrectionMapModelAndZoomActionsFollowTheirPage) {
     EXPECT_FALSE(Action("ActRecorderZoomOut")->isEnabled());
 }
 
+// The model's hidden manual read and write answer Esc and Enter pressed in the window, only while
+// the model page is shown.
+TEST_F(VclActions, EscAndEnterReachTheHiddenModelActionsOnTheModelPage) {
+    TPage model(QStringLiteral("PageModel"));
+    int reads = 0;
+    int writes = 0;
+    Action("ActHiddenModelManualRead")->SetOnExecute([&](QObject*) { ++reads; });
+    Action("ActHiddenModelManualWrite")->SetOnExecute([&](QObject*) { ++writes; });
+    Show(model);
+    Ctl->EnableHiddenModelActions();
+    Window.show();
+    Window.activateWindow();
+    ASSERT_TRUE(
+        WaitFor([&] { return QApplication::activeWindow() == &Window; }, std::chrono::milliseconds(2000)));
+    QTest::keyClick(&Window, Qt::Key_Escape);
+    QTest::keyClick(&Window, Qt::Key_Return);
+    QTest::keyClick(&Window, Qt::Key_Enter, Qt::KeypadModifier);
+    EXPECT_EQ(reads, 1);
+    EXPECT_EQ(writes, 2);
+
+    Hide(model);
+    Ctl->EnableHiddenModelActions();
+    QTest::keyClick(&Window, Qt::Key_Escape);
+    QTest::keyClick(&Window, Qt::Key_Return);
+    EXPECT_EQ(reads, 1);
+    EXPECT_EQ(writes, 2);
+}
+
+// Alt+M clears the markers once, though the synchronised twin carries the same key.
+TEST_F(VclActions, AltMClearsTheMarkersOnce) {
+    int clears = 0;
+    Action("ActMarkingsClear")->SetOnExecute([&](QObject*) { ++clears; });
+    Action("ActMarkingsClear")->setEnabled(true);
+    EXPECT_EQ(Action("ActSynchMarkingsClear")->ShortCut(), 32845);
+    Window.show();
+    Window.activateWindow();
+    ASSERT_TRUE(
+        WaitFor([&] { return QApplication::activeWindow() == &Window; }, std::chrono::milliseconds(2000)));
+    QTest::keyClick(&Window, Qt::Key_M, Qt::AltModifier);
+    EXPECT_EQ(clears, 1);
+}
+
 TEST_F(VclActions, RecorderShortCutsReachTheWindowsKeyboard) {
     int previous = 0;
     int next = 0;
@@ -150,7 +194,8 @@ TEST_F(VclActions, RecorderShortCutsReachTheWindowsKeyboard) {
 
     Window.show();
     Window.activateWindow();
-    ASSERT_TRUE(WaitFor([&] { return QApplication::activeWindow() == &Window; }, std::chrono::milliseconds(2000)));
+    ASSERT_TRUE(
+        WaitFor([&] { return QApplication::activeWindow() == &Window; }, std::chrono::milliseconds(2000)));
     QTest::keyClick(&Window, Qt::Key_Right, Qt::ShiftModifier | Qt::AltModifier);
     QTest::keyClick(&Window, Qt::Key_Left, Qt::ShiftModifier | Qt::AltModifier);
     QTest::keyClick(&Window, Qt::Key_Left, Qt::ShiftModifier | Qt::AltModifier);
@@ -178,7 +223,8 @@ TEST_F(VclActions, TheSpaceBarAddsAMarkerOutsideEditableTextFields) {
     other->setFocusPolicy(Qt::StrongFocus);
     Window.show();
     Window.activateWindow();
-    ASSERT_TRUE(WaitFor([&] { return QApplication::activeWindow() == &Window; }, std::chrono::milliseconds(2000)));
+    ASSERT_TRUE(
+        WaitFor([&] { return QApplication::activeWindow() == &Window; }, std::chrono::milliseconds(2000)));
 
     const struct {
         QWidget* Focus;
@@ -187,7 +233,8 @@ TEST_F(VclActions, TheSpaceBarAddsAMarkerOutsideEditableTextFields) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Focus->metaObject()->className());
         c.Focus->setFocus();
-        ASSERT_TRUE(WaitFor([&] { return QApplication::focusWidget() == c.Focus; }, std::chrono::milliseconds(2000)));
+        ASSERT_TRUE(
+            WaitFor([&] { return QApplication::focusWidget() == c.Focus; }, std::chrono::milliseconds(2000)));
         const int before = markers;
         QTest::keyClick(c.Focus, Qt::Key_Space);
         EXPECT_EQ(markers - before, c.Marker ? 1 : 0);
