@@ -51,8 +51,26 @@ void TAction::SetChecked(bool Value) {
 void TAction::SetImageIndex(int Value) {
     if (Value != FImageIndex) {
         FImageIndex = Value;
+        ApplyImage();
         Changed();
     }
+}
+
+void TAction::SetImages(TImageList* Value) {
+    if (Value == FImages) {
+        return;
+    }
+    disconnect(FImagesChanged);
+    FImages = Value;
+    if (Value) {
+        FImagesChanged = connect(Value, &TImageList::Changed, this, &TAction::ApplyImage);
+    }
+    ApplyImage();
+}
+
+void TAction::ApplyImage() {
+    // setIcon reports the change to the controls that show the action.
+    setIcon(FImages ? FImages->Icon(FImageIndex) : QIcon());
 }
 
 void TAction::SetShortCut(int Value) {

@@ -11,6 +11,8 @@
 // property follows the linked action when both had the same value before the change. Main thread
 // only.
 
+#include "ImageList.h"
+
 #include <QAction>
 #include <QKeySequence>
 #include <QList>
@@ -31,6 +33,9 @@ public:
     void SetCategory(const QString& Value) { FCategory = Value; }
     int ImageIndex() const { return FImageIndex; }
     void SetImageIndex(int Value);
+    // The list's pictures: the action shows the picture of its image index (none without a list).
+    TImageList* Images() const { return FImages; }
+    void SetImages(TImageList* Value);
     int GroupIndex() const { return FGroupIndex; }
     void SetGroupIndex(int Value) { FGroupIndex = Value; }
     bool AutoCheck() const { return FAutoCheck; }
@@ -89,7 +94,10 @@ private:
     // action's registers none: the linked action answers the key, and two actions on one key are
     // ambiguous to Qt, which then runs neither.
     void ApplyKeySequences();
+    void ApplyImage();
 
+    QPointer<TImageList> FImages;
+    QMetaObject::Connection FImagesChanged;
     int FShortCut = 0;
     QList<int> FSecondaryShortCuts;
     TExecuteEvent FOnExecute;

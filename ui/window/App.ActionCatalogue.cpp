@@ -1,5 +1,6 @@
 #include "App.ActionCatalogue.h"
 
+#include "Lib.Images.h"
 #include "Lib.Types.h"
 
 #include <QSet>
@@ -473,6 +474,104 @@ const std::array<TActionDef, ActionCatalogueCount> ActionCatalogue = {{
 }};
 // clang-format on
 
+// clang-format off
+const std::vector<TActionImageDef> ActionImages = {
+    {"ActStatus", aiStatus, -1},
+    {"ActUpdate", aiUpdateFirmware, -1},
+    {"ActGasEcuConnect", aiConnect, -1},
+    {"ActGasEcuPort", aiPort, -1},
+    {"ActGasEcuDisconnect", aiDisconnect, -1},
+    {"ActGasEcuOffline", aiOffline, -1},
+    {"ActLoadSettings", aiOpen, -1},
+    {"ActSaveSettings", aiSave, -1},
+    {"ActFactorySettings", aiFactorySettings, -1},
+    {"ActLockDevice", aiLock, -1},
+    {"ActUnlockDevice", aiUnlock, -1},
+    {"ActLanguageSelect", aiLanguage, -1},
+    {"ActLanguageEnglish", aiFlagFirst + 0, -1},
+    {"ActLanguagePolish", aiFlagFirst + 1, -1},
+    {"ActLanguageGerman", aiFlagFirst + 2, -1},
+    {"ActLanguageRussian", aiFlagFirst + 3, -1},
+    {"ActLanguageLithuanian", aiFlagFirst + 4, -1},
+    {"ActLanguageItalian", aiFlagFirst + 5, -1},
+    {"ActLanguageCzech", aiFlagFirst + 6, -1},
+    {"ActLanguageGreek", aiFlagFirst + 7, -1},
+    {"ActLanguageHungarian", aiFlagFirst + 8, -1},
+    {"ActLanguageSpanish", aiFlagFirst + 9, -1},
+    {"ActLanguageThai", aiFlagFirst + 10, -1},
+    {"ActLanguageBulgarian", aiFlagFirst + 11, -1},
+    {"ActLanguageFrench", aiFlagFirst + 12, -1},
+    {"ActLanguageRomanian", aiFlagFirst + 13, -1},
+    {"ActLanguageTurkish", aiFlagFirst + 14, -1},
+    {"ActLanguageUkrainian", aiFlagFirst + 15, -1},
+    {"ActTwoStRecordStartStop", aiRecordStart, aiRecordStop},
+    {"ActRecordSave", aiSave, -1},
+    {"ActRecordLoad", aiOpen, -1},
+    {"ActRecordClear", aiClear, -1},
+    {"ActRecorderOperations", aiOptions, -1},
+    {"ActRecorderSearch", aiSearch, -1},
+    {"ActRecorderSearchNext", aiNext, -1},
+    {"ActRecorderSearchPrev", aiPrevious, -1},
+    {"ActRecorderSearchClear", aiClear, -1},
+    {"ActMarkingsAdd", aiAdd, -1},
+    {"ActMarkingNext", aiNext, -1},
+    {"ActMarkingPrev", aiPrevious, -1},
+    {"ActMarkingsClear", aiClear, -1},
+    {"ActDiagnosticClearErrors", aiClear, -1},
+    {"ActDiagnosticErrors", aiErrors, -1},
+    {"ActDiagnosticReadErrors", aiRead, -1},
+    {"ActDlgErrorsActions", aiErrorActions, -1},
+    {"ActDiagnosticInjectorsTest", aiInjectorsTest, -1},
+    {"ActDiagnosticOtherTests", aiOtherTests, -1},
+    {"ActWorkshop", aiWorkshop, -1},
+    {"ActSynchFastWorkshop", aiWorkshop, -1},
+    {"ActReadings", aiReadings, -1},
+    {"ActReadingsSmall", aiReadingsSmall, -1},
+    {"ActConfigDriverPanel", aiDriverPanel, -1},
+    {"ActConfigBasic", aiConfiguration, -1},
+    {"ActConfigAdvanced", aiOptions, -1},
+    {"ActConfigSwitching", aiAutoJump, -1},
+    {"ActConfigAutoReturn", aiFactorySettings, -1},
+    {"ActConfigInjectors", aiEngine, -1},
+    {"ActConfigExtended", aiDebug, -1},
+    {"ActAutoSetup", aiAutoSetup, -1},
+    {"ActModel", aiModel, -1},
+    {"ActMap", aiMap, -1},
+    {"ActCorrsMap", aiCorrsMap, -1},
+    {"ActLinearCorrs", aiLinearCorrs, -1},
+    {"ActMosaAdaptation", aiAdaptation, -1},
+    {"ActClearMapPetrol", aiClear, -1},
+    {"ActClearMapGas", aiClear, -1},
+    {"ActPreferencePointAutoJump", aiAutoJump, -1},
+    {"ActSetModel", aiInjectorsTest, -1},
+    {"ActDIStrategies", aiConfiguration, -1},
+    {"ActDIEmulation", aiEmulation, -1},
+    {"ActDIConfig", aiOptions, -1},
+    {"ActDIOscilloscope", aiOscilloscope, -1},
+    {"ActDIAngle", aiAngle, -1},
+    {"ActDIExtended", aiDebug, -1},
+    {"ActOBDConfig", aiObd, -1},
+    {"ActOBDProtocol", aiPort, -1},
+    {"ActOBDAutoConnect", aiConnect, -1},
+    {"ActOBDDetect", aiSearch, -1},
+    {"ActOBDConnect", aiConnect, -1},
+    {"ActOBDDisconnect", aiDisconnect, -1},
+    {"ActOBDTroubleCodes", aiErrors, -1},
+    {"ActOBDLiveData", aiLiveData, -1},
+    {"ActOBDReadErrors", aiRead, -1},
+    {"ActOBDClearErrors", aiClear, -1},
+    {"ActOBDAutoClear", aiFactorySettings, -1},
+    {"ActOsaAdaptation", aiAdaptation, -1},
+    {"ActEmulControl", aiEmulation, -1},
+    {"ActEmulFuncInOut1", aiOscilloscope, -1},
+    {"ActEmulFuncInOut2", aiOscilloscope, -1},
+    {"ActDlgEmulManualMode", aiConfiguration, -1},
+    {"ActReadEmulFromFile", aiOpen, -1},
+    {"ActDebugTarvo", aiDebug, -1},
+    {"ActDebugObd", aiDebug, -1},
+};
+// clang-format on
+
 QString ActionHandlerName(const TActionDef& Def) {
     switch (Def.Handler) {
         case ahkOwn:
@@ -559,6 +658,26 @@ QList<TAction*> BuildActionCatalogue(QObject* ActionList, const TActionHandlers&
     for (const TActionDef& def : ActionCatalogue) {
         actions.append(MakeAction(ActionList, def));
     }
+    for (const TActionImageDef& image : ActionImages) {
+        auto* action =
+            ActionList->findChild<TAction*>(QString::fromLatin1(image.Name), Qt::FindDirectChildrenOnly);
+        if (!action) {
+            throw EProgrammingError(QStringLiteral("Picture for the unknown action %s"),
+                                    {QString::fromLatin1(image.Name)});
+        }
+        if (image.ImageIndexChecked >= 0) {
+            auto* twoState = qobject_cast<TTwoStateAction*>(action);
+            if (!twoState) {
+                throw EProgrammingError(QStringLiteral("Two pictures for %s, which is no two-state action"),
+                                        {action->objectName()});
+            }
+            twoState->SetSynchroniseImageIndex(false);
+            twoState->SetImageIndexUnchecked(image.ImageIndex);
+            twoState->SetImageIndexChecked(image.ImageIndexChecked);
+        } else {
+            action->SetImageIndex(image.ImageIndex);
+        }
+    }
     for (int i = 0; i < actions.size(); ++i) {
         const TActionDef& def = ActionCatalogue[std::size_t(i)];
         TAction* action = actions[i];
@@ -584,6 +703,12 @@ QList<TAction*> BuildActionCatalogue(QObject* ActionList, const TActionHandlers&
         }
     }
     return actions;
+}
+
+void SetActionImages(QObject* ActionList, TImageList* Images) {
+    for (TAction* action : ActionList->findChildren<TAction*>(Qt::FindDirectChildrenOnly)) {
+        action->SetImages(Images);
+    }
 }
 
 void SetActionVisibleAndEnabled(QAction* Action, bool Value) {

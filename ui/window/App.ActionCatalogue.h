@@ -14,6 +14,9 @@
 #include <array>
 #include <cstdint>
 #include <map>
+#include <vector>
+
+class TImageList;
 
 enum TActionKind : std::uint8_t { akPlain, akTwoState, akSynchronised };
 // The handler: the action's own ("<name>Execute"), the shared empty one of menu and group heads,
@@ -55,9 +58,24 @@ using TActionHandlers = std::map<QString, TAction::TExecuteEvent>;
 // The shared empty handler of the menu and group heads.
 inline const char* const ActDummyExecute = "ActDummyExecute";
 
-// Makes every action of the catalogue as a child of ActionList, in order. Raises EProgrammingError
-// for a name listed twice, a missing linked action or a handler that belongs to no action.
+// The actions' pictures: an image index of ActionsLarge (Lib.Images) per action, and for a
+// two-state action that shows its state, its checked picture. The action list gives no image
+// indexes; these are this program's own. Actions not listed show no picture, and a synchronised
+// action not listed takes its link's.
+struct TActionImageDef {
+    const char* Name;
+    int ImageIndex;
+    int ImageIndexChecked;  // -1: the same picture in both states
+};
+extern const std::vector<TActionImageDef> ActionImages;
+
+// Makes every action of the catalogue as a child of ActionList, in order, with its image index.
+// Raises EProgrammingError for a name listed twice, a missing linked action, a handler that belongs
+// to no action or a picture given to no action.
 QList<TAction*> BuildActionCatalogue(QObject* ActionList, const TActionHandlers& Handlers);
+
+// Every action of the list shows its pictures from Images.
+void SetActionImages(QObject* ActionList, TImageList* Images);
 
 // The set-up at creation: the debug and service actions shown and enabled by their flags (the
 // first and the fifth are not used), the fixed short-cuts of the fuel switch, the big-step caption.

@@ -22,6 +22,7 @@
 #include "Lib.DataRecorder.h"
 #include "Lib.DataState.h"
 #include "Lib.EventEngine.h"
+#include "Lib.Images.h"
 #include "Lib.Logging.h"
 #include "Lib.MenuBinding.h"
 #include "Lib.MessageQueue.h"
@@ -193,6 +194,7 @@ void TStartup::CreateComponents() {
     FModuleCommon = Own(new TModuleCommon, "TModuleCommon");
     FBinder = Own(new TBinder, "TBinder");
     RegisterWidgetRtti();
+    FImages = Own(new TImages, "TImages");
     Own(new TBindingUtils, "TBindingUtils");
     InstallMenuBindings();
     CustomParamPopupFiller() = [](TCustomParamByte& Param, QMenu* Menu, const TNotifyEvent& ClickEvt) {
@@ -212,6 +214,7 @@ void TStartup::CreateComponents() {
     // The handlers come with the controller; until then only the menu and group heads' empty one.
     BuildActionCatalogue(FActionList, {{QString::fromLatin1(ActDummyExecute), [](QObject*) {}}});
     InitActions(FActionList, false, false, false, false, false);
+    SetActionImages(FActionList, FImages->ActionsLarge());
     FController->AttachActionList(FActionList);
     FMenus = Own(new TOrvexMenus(FActionList, FStyles), "TOrvexMenus");
     TOrvexMenus* menus = FMenus;

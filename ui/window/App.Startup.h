@@ -26,6 +26,7 @@ class TBaseModule;
 class TBluetoothLayerQt;
 class TBaseProtocol;
 class TBinder;
+class TImages;
 class TOrvexControllerVcl;
 class TCommon;
 class TCommonUi;
@@ -169,6 +170,7 @@ protected:
     TOrvexMenus* FMenus = nullptr;
     TAppShortCutFilter* FShortCuts = nullptr;
     TBinder* FBinder = nullptr;
+    TImages* FImages = nullptr;
     TConfig* FConfig = nullptr;
     TMessageQueue* FMessageQueue = nullptr;
     TOrvexLogic* FLogic = nullptr;

@@ -5,12 +5,14 @@
 #include "AdvToolBarPager.h"
 #include "App.Styles.h"
 #include "ControlAlign.h"
+#include "ImageList.h"
 #include "Lib.BaseModule.h"
 #include "Lib.BaseView.h"
 #include "Lib.Binder.h"
 #include "Lib.BindingUtils.h"
 #include "Lib.Common.h"
 #include "Lib.CommonUi.h"
+#include "Lib.Images.h"
 #include "Lib.OrvexControllerVcl.h"
 #include "Lib.OrvexLogic.h"
 #include "Lib.OrvexManager.h"
@@ -198,10 +200,15 @@ TAdvGlowButton* TFormMainOrvex::AddActionButton(TAdvToolBar* Bar, const QString&
     return button;
 }
 
-TAdvGlowButton* TFormMainOrvex::AddMenuButton(TAdvToolBar* Bar, const char* Name, const char* Caption) {
+TAdvGlowButton* TFormMainOrvex::AddMenuButton(TAdvToolBar* Bar, const char* Name, const char* Caption,
+                                              int ImageIndex) {
     auto* button = new TAdvGlowButton;
     button->setObjectName(QString::fromLatin1(Name));
     button->SetCaption(QString::fromLatin1(Caption));
+    // A menu button has no action: its picture comes from the action images directly.
+    if (Images) {
+        button->SetPicture(Images->ActionsLarge()->Icon(ImageIndex));
+    }
     button->SetDropDownButton(true);
     button->SetLayout(TAdvGlowButton::blGlyphTop);
     Bar->AddControl(button);
@@ -282,9 +289,9 @@ void TFormMainOrvex::BuildRibbon() {
                list({"ActDIStrategies", "ActDIEmulation", "ActDIConfig", "ActDIOscilloscope", "ActDIAngle"}));
     AddToolBar(direct, "AdvTbDirectDebug", "Debug", list({"ActDIExtended"}));
     TAdvToolBar* directActions = AddToolBar(direct, "AdvTbDirectActions", "Actions", {});
-    AddMenuButton(directActions, "AdvGwBDIEngineType", "Petrol inj. emulation");
-    AddMenuButton(directActions, "AdvGwBPredefinedGasTab", "Gas inj. triggering");
-    AddMenuButton(directActions, "AdvGwBPredefinedPairsTab", "Petrol inj. pairing");
+    AddMenuButton(directActions, "AdvGwBDIEngineType", "Petrol inj. emulation", aiEngine);
+    AddMenuButton(directActions, "AdvGwBPredefinedGasTab", "Gas inj. triggering", aiInjectorsTest);
+    AddMenuButton(directActions, "AdvGwBPredefinedPairsTab", "Petrol inj. pairing", aiAngle);
 
     TAdvPage* obd = page("TbPageOBD", "OBD");
     TAdvToolBar* connection = AddToolBar(obd, "AdvTbOBDConnection", "Connection", list({"ActOBDConfig"}));
@@ -321,9 +328,9 @@ void TFormMainOrvex::BuildRibbon() {
     TAdvPage* debug = page("TbPageDebug", "..Debug");
     AddToolBar(debug, "AdvTbDebug", "Debug", list({"ActDebugTarvo", "ActDebugObd"}));
     TAdvToolBar* debugActions = AddToolBar(debug, "AdvTbDebugActions", "Actions", {});
-    AddMenuButton(debugActions, "AdvGwBDebugThreadOptions", "..Thread options");
-    AddMenuButton(debugActions, "AdvGwBDebugClearVars", "..Clear debug vars");
-    AddMenuButton(debugActions, "AdvGwBDebugSoft", "..Soft debug");
+    AddMenuButton(debugActions, "AdvGwBDebugThreadOptions", "..Thread options", aiOptions);
+    AddMenuButton(debugActions, "AdvGwBDebugClearVars", "..Clear debug vars", aiClear);
+    AddMenuButton(debugActions, "AdvGwBDebugSoft", "..Soft debug", aiDebug);
 
     FMainPager->SetActivePageIndex(0);
 }

@@ -120,7 +120,7 @@ private:
     TAdvToolBar* AddToolBar(TAdvPage* Page, const char* Name, const char* Caption,
                             const QStringList& Actions);
     TAdvGlowButton* AddActionButton(TAdvToolBar* Bar, const QString& ActionName, bool Large);
-    TAdvGlowButton* AddMenuButton(TAdvToolBar* Bar, const char* Name, const char* Caption);
+    TAdvGlowButton* AddMenuButton(TAdvToolBar* Bar, const char* Name, const char* Caption, int ImageIndex);
     void FormResize();
     void WMDelayedResize();
     void HideContentForResize();

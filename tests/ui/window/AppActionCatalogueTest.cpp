@@ -2,9 +2,11 @@
 // The action catalogue: its counts by kind and by category, unique names, the links of the
 // two-state and synchronised actions, handlers that resolve (given ones run, missing ones leave
 // the action present and disabled, a handler of no action is refused), short-cuts from the list,
-// and the set-up at creation.
+// the set-up at creation, and the pictures that follow an action's state and its link.
 
 #include "App.ActionCatalogue.h"
+#include "ImageList.h"
+#include "Lib.Images.h"
 #include "Lib.Types.h"
 
 #include <gtest/gtest.h>
@@ -17,8 +19,9 @@ QApplication& App() {
     static int argc = 1;
     static char name[] = "AppActionCatalogueTest";
     static char* argv[] = {name, nullptr};
-    static QApplication app(argc, argv);
-    return app;
+    // Never destroyed: the icon engines' clean-up outlives a static application.
+    static QApplication* app = new QApplication(argc, argv);
+    return *app;
 }
 
 struct Catalogue : ::testing::Test {
@@ -166,6 +169,27 @@ TEST_F(Catalogue, TheSetUpAtCreationHidesTheDebugAndServiceActions) {
     InitActions(&list, false, true, false, false, false);
     EXPECT_TRUE(Action("ActConfigExtended")->isVisible());
     EXPECT_FALSE(Action("ActConfigExtended")->isEnabled());
+}
+
+// The record button shows start while not recording and stop while recording; a two-state twin
+// shows its link's picture; a language shows its flag.
+TEST_F(Catalogue, PicturesFollowTheStateAndTheLink) {
+    TImages images;
+    BuildActionCatalogue(&list, {});
+    SetActionImages(&list, images.ActionsLarge());
+    const auto same = [&](const char* Name, int Index) {
+        return Action(Name)->icon().cacheKey() == images.ActionsLarge()->Icon(Index).cacheKey();
+    };
+    TAction* record = Action("ActTwoStRecordStartStop");
+    EXPECT_EQ(record->ImageIndex(), aiRecordStart);
+    EXPECT_TRUE(same("ActTwoStRecordStartStop", aiRecordStart));
+    record->SetChecked(true);
+    EXPECT_EQ(record->ImageIndex(), aiRecordStop);
+    EXPECT_TRUE(same("ActTwoStRecordStartStop", aiRecordStop));
+    EXPECT_EQ(Action("ActTwoStGasEcuOffline")->ImageIndex(), aiOffline);
+    EXPECT_FALSE(Action("ActTwoStGasEcuOffline")->icon().isNull());
+    EXPECT_EQ(Action("ActLanguageUkrainian")->ImageIndex(), aiFlagFirst + 15);
+    EXPECT_FALSE(Action("ActLanguageUkrainian")->icon().isNull());
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 // before the protocols go, in their order. Then the whole program starts offscreen, shows its
 // window with the ribbon and quits on a timer.
 
+#include "AdvGlowButton.h"
 #include "AdvMenus.h"
 #include "AdvToolBarPager.h"
 #include "App.Preferences.h"
@@ -46,6 +47,7 @@ QStringList CoreOrder() {
             "TCommonUi",
             "TModuleCommon",
             "TBinder",
+            "TImages",
             "TBindingUtils",
             "TStyles",
             "TCustom",
@@ -164,6 +166,7 @@ TEST(Startup, TheProgramStartsShowsItsWindowAndQuitsOnATimer) {
     bool timerRunsAtShow = false;
     bool timerRunsLater = false;
     int tickInterval = 0;
+    QStringList withoutPicture;
     QStringList trace;
     const auto onShown = [&](TFormMainOrvex* Form) {
         timerRunsAtShow = OrvexController && OrvexController->IsMainTimerEnabled();
@@ -179,6 +182,17 @@ TEST(Startup, TheProgramStartsShowsItsWindowAndQuitsOnATimer) {
                 tabs << Form->MainPager()->Pages(i)->Caption();
             }
             debugTabVisible = Form->MainPager()->Pages(8)->TabVisible();
+            // Every button of the ribbon and of the fast-switch bar shows a picture.
+            std::vector<TAdvGlowButton*> buttons = Form->MainPager()->GlowButtons();
+            for (TAdvGlowButton* button : Form->findChild<QWidget*>(QStringLiteral("MainPanelPagerSwitches"))
+                                              ->findChildren<TAdvGlowButton*>()) {
+                buttons.push_back(button);
+            }
+            for (TAdvGlowButton* button : buttons) {
+                if (button->icon().isNull()) {
+                    withoutPicture << button->objectName();
+                }
+            }
             // Closing asks "Do you want to close application?" unless the preference is off.
             Config->Preferences()->StoreConfirmApplicationClose(false);
             Form->close();
@@ -214,6 +228,7 @@ TEST(Startup, TheProgramStartsShowsItsWindowAndQuitsOnATimer) {
     EXPECT_EQ(tabs, (QStringList{"Device", "Recorder", "Diagnostics", "Configuration", "Calibration",
                                  "Direct", "OBD", "EMUL", "..Debug"}));
     EXPECT_FALSE(debugTabVisible);
+    EXPECT_EQ(withoutPicture, QStringList());
     EXPECT_TRUE(timerRunsAtShow);
     EXPECT_TRUE(timerRunsLater);
     EXPECT_EQ(tickInterval, 50);
