@@ -238,9 +238,32 @@ void TAdvGlowButton::leaveEvent(QEvent* Event) {
     QAbstractButton::leaveEvent(Event);
 }
 
+void TAdvGlowButton::SetWordWrap(bool Value) {
+    FWordWrap = Value;
+    updateGeometry();
+    update();
+}
+
+int TAdvGlowButton::CaptionWidth() const {
+    const QFontMetrics fm = fontMetrics();
+    const QString caption = text();
+    int best = fm.horizontalAdvance(caption);
+    if (!FWordWrap || FLayout != blGlyphTop) {
+        return best;
+    }
+    // The break between words that leaves the narrowest pair of lines.
+    for (qsizetype at = caption.indexOf(QLatin1Char(' ')); at > 0;
+         at = caption.indexOf(QLatin1Char(' '), at + 1)) {
+        const int first = fm.horizontalAdvance(caption.left(at));
+        const int second = fm.horizontalAdvance(caption.mid(at + 1));
+        best = std::min(best, std::max(first, second));
+    }
+    return best;
+}
+
 QSize TAdvGlowButton::sizeHint() const {
     const QFontMetrics fm = fontMetrics();
-    const int textWidth = fm.horizontalAdvance(text());
+    const int textWidth = CaptionWidth();
     const int h = fm.height();
     if (FLayout == blGlyphTop) {
         const int iconSide = icon().isNull() ? 0 : h * 2;
@@ -317,7 +340,8 @@ void TAdvGlowButton::paintEvent(QPaintEvent* /*Event*/) {
     if (FLayout == blGlyphTop) {
         QRect textRect = content;
         if (!icon().isNull()) {
-            const int side = std::min(h * 2, std::max(0, content.height() - h - 2));
+            const int lines = CaptionWidth() < fontMetrics().horizontalAdvance(text()) ? 2 : 1;
+            const int side = std::min(h * 2, std::max(0, content.height() - lines * h - 2));
             const QRect iconRect(content.center().x() - side / 2, content.top() + 1, side, side);
             icon().paint(&p, iconRect, Qt::AlignCenter, mode);
             textRect.setTop(iconRect.bottom() + 1);

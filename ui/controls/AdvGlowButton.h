@@ -78,6 +78,10 @@ public:
     void SetRounded(bool Value);
     TButtonLayout Layout() const { return FLayout; }
     void SetLayout(TButtonLayout Value);
+    // With the picture on top, a caption of several words takes two lines where that makes the
+    // button narrower; the picture gets smaller to leave them room.
+    bool WordWrap() const { return FWordWrap; }
+    void SetWordWrap(bool Value);
     QIcon Picture() const { return icon(); }
     void SetPicture(const QIcon& Value);
     // The caption's colour; clDefault: the appearance's text colour.
@@ -111,6 +115,8 @@ private:
     void ActionChanged();
     bool InArrow(const QPoint& Pos) const;
     int ArrowWidth() const;
+    // The caption's width as shown: its widest line when it wraps.
+    int CaptionWidth() const;
 
     QPointer<QAction> FAction;
     QPointer<QMenu> FDropDownMenu;
@@ -125,6 +131,7 @@ private:
     bool FHot = false;
     bool FPressedOnArrow = false;
     TButtonLayout FLayout = blGlyphLeft;
+    bool FWordWrap = false;
     TColor FFontColor = clDefault;
     TGlowButtonAppearance FAppearance;
 };

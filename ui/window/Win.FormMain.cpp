@@ -196,6 +196,8 @@ TAdvGlowButton* TFormMainOrvex::AddActionButton(TAdvToolBar* Bar, const QString&
     button->SetCaption(ActionName.mid(3));
     button->setEnabled(false);
     button->SetLayout(Large ? TAdvGlowButton::blGlyphTop : TAdvGlowButton::blGlyphLeft);
+    // Two-line captions keep the groups of a tab inside the ribbon's width.
+    button->SetWordWrap(Large);
     Bar->AddControl(button);
     return button;
 }
@@ -211,6 +213,7 @@ TAdvGlowButton* TFormMainOrvex::AddMenuButton(TAdvToolBar* Bar, const char* Name
     }
     button->SetDropDownButton(true);
     button->SetLayout(TAdvGlowButton::blGlyphTop);
+    button->SetWordWrap(true);
     Bar->AddControl(button);
     return button;
 }

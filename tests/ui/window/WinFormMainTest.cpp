@@ -7,7 +7,9 @@
 
 #include "AdvMenus.h"
 #include "AdvToolBarPager.h"
+#include "App.ActionCatalogue.h"
 #include "Lib.BaseView.h"
+#include "Lib.Images.h"
 #include "ResizeHelper.h"
 #include "RwNotebook.h"
 #include "WaitFor.h"
@@ -27,8 +29,9 @@ QApplication& App() {
     static int argc = 1;
     static char name[] = "WinFormMainTest";
     static char* argv[] = {name, nullptr};
-    static QApplication app(argc, argv);
-    return app;
+    // Never destroyed: the icon theme's clean-up outlives a static application.
+    static QApplication* app = new QApplication(argc, argv);
+    return *app;
 }
 
 struct FormMain : ::testing::Test {
@@ -60,20 +63,31 @@ TEST_F(FormMain, TheRibbonHasItsNineTabsWithTheDebugPartsHidden) {
     EXPECT_EQ(form->MainNotebook()->Pages(), QStringList{QStringLiteral(".Default")});
 }
 
-// Every group caption and the OBD status field show their text whole, measured with the font they
-// are painted in.
+// At the designed size every group caption and the OBD status field show their text whole,
+// measured with the font they are painted in, and every group of a tab lies inside the ribbon.
 TEST_F(FormMain, RibbonCaptionsAndTheObdStatusShowWhole) {
+    // The real captions and pictures, as the program attaches them.
+    TImages images;
+    QObject actions;
+    BuildActionCatalogue(&actions, {});
+    InitActions(&actions, false, false, false, false, false);
+    SetActionImages(&actions, images.ActionsLarge());
+    form->AttachActions(&actions);
     form->show();
     for (int i = 0; i < form->MainPager()->PageCount(); ++i) {
         TAdvPage* page = form->MainPager()->Pages(i);
+        form->MainPager()->SetActivePageIndex(i);
+        QCoreApplication::processEvents();
         for (TAdvToolBar* bar : page->findChildren<TAdvToolBar*>()) {
             if (bar->isHidden()) {
                 continue;
             }
             SCOPED_TRACE(bar->objectName().toStdString());
             EXPECT_LE(bar->fontMetrics().horizontalAdvance(bar->Caption()), bar->width());
+            EXPECT_LE(bar->geometry().right(), page->width() - 1);
         }
     }
+    form->MainPager()->SetActivePageIndex(0);
     auto* status = form->findChild<QLineEdit*>(QStringLiteral("EdtOBDStatus"));
     ASSERT_NE(status, nullptr);
     // The field, inside the panel that holds it in its group, is not cut by the panel.
