@@ -142,22 +142,22 @@ struct TFlag {
 };
 
 const TFlag KFlags[16] = {
-    {false, 1, {{0x012169, 1}}},                                                      // en: cross drawn on it
-    {false, 2, {{0xFFFFFF, 1}, {0xDC143C, 1}}},                                       // pl
-    {false, 3, {{0x000000, 1}, {0xDD0000, 1}, {0xFFCE00, 1}}},                        // de
-    {false, 3, {{0xFFFFFF, 1}, {0x0039A6, 1}, {0xD52B1E, 1}}},                        // ru
-    {false, 3, {{0xFDB913, 1}, {0x006A44, 1}, {0xC1272D, 1}}},                        // lt
-    {true, 3, {{0x009246, 1}, {0xFFFFFF, 1}, {0xCE2B37, 1}}},                         // it
-    {false, 2, {{0xFFFFFF, 1}, {0xD7141A, 1}}},                                       // cz: wedge drawn on it
+    {false, 1, {{0x012169, 1}}},                                // en: cross drawn on it
+    {false, 2, {{0xFFFFFF, 1}, {0xDC143C, 1}}},                 // pl
+    {false, 3, {{0x000000, 1}, {0xDD0000, 1}, {0xFFCE00, 1}}},  // de
+    {false, 3, {{0xFFFFFF, 1}, {0x0039A6, 1}, {0xD52B1E, 1}}},  // ru
+    {false, 3, {{0xFDB913, 1}, {0x006A44, 1}, {0xC1272D, 1}}},  // lt
+    {true, 3, {{0x009246, 1}, {0xFFFFFF, 1}, {0xCE2B37, 1}}},   // it
+    {false, 2, {{0xFFFFFF, 1}, {0xD7141A, 1}}},                 // cz: wedge drawn on it
     {false, 5, {{0x0D5EAF, 1}, {0xFFFFFF, 1}, {0x0D5EAF, 1}, {0xFFFFFF, 1}, {0x0D5EAF, 1}}},  // gr
-    {false, 3, {{0xCD2A3E, 1}, {0xFFFFFF, 1}, {0x436F4D, 1}}},                        // hu
-    {false, 3, {{0xAA151B, 1}, {0xF1BF00, 2}, {0xAA151B, 1}}},                        // es
+    {false, 3, {{0xCD2A3E, 1}, {0xFFFFFF, 1}, {0x436F4D, 1}}},                                // hu
+    {false, 3, {{0xAA151B, 1}, {0xF1BF00, 2}, {0xAA151B, 1}}},                                // es
     {false, 5, {{0xA51931, 1}, {0xF4F5F8, 1}, {0x2D2A4A, 2}, {0xF4F5F8, 1}, {0xA51931, 1}}},  // th
-    {false, 3, {{0xFFFFFF, 1}, {0x00966E, 1}, {0xD62612, 1}}},                        // bg
-    {true, 3, {{0x0055A4, 1}, {0xFFFFFF, 1}, {0xEF4135, 1}}},                         // fr
-    {true, 3, {{0x002B7F, 1}, {0xFCD116, 1}, {0xCE1126, 1}}},                         // ro
-    {false, 1, {{0xE30A17, 1}}},                                                      // tr: crescent drawn on it
-    {false, 2, {{0x0057B7, 1}, {0xFFD700, 1}}},                                       // ua
+    {false, 3, {{0xFFFFFF, 1}, {0x00966E, 1}, {0xD62612, 1}}},                                // bg
+    {true, 3, {{0x0055A4, 1}, {0xFFFFFF, 1}, {0xEF4135, 1}}},                                 // fr
+    {true, 3, {{0x002B7F, 1}, {0xFCD116, 1}, {0xCE1126, 1}}},                                 // ro
+    {false, 1, {{0xE30A17, 1}}},                 // tr: crescent drawn on it
+    {false, 2, {{0x0057B7, 1}, {0xFFD700, 1}}},  // ua
 };
 
 void DrawFlag(QPainter& P, int Language) {
@@ -460,8 +460,8 @@ void DrawGlyph(QPainter& P, TGlyph Glyph, const QColor& C) {
             P.drawRect(QRectF(3, 27, 26, 2));
             P.setBrush(Qt::NoBrush);
             P.setPen(thin);
-            P.drawPolyline(QPolygonF({QPointF(7, 23), QPointF(12, 15), QPointF(17, 18), QPointF(22, 9),
-                                      QPointF(28, 6)}));
+            P.drawPolyline(QPolygonF(
+                {QPointF(7, 23), QPointF(12, 15), QPointF(17, 18), QPointF(22, 9), QPointF(28, 6)}));
             break;
         case gGrid:
             for (int r = 0; r < 3; ++r) {
@@ -576,8 +576,8 @@ public:
         } else {
             for (const TPicture& picture : KPictures) {
                 if (picture.Index == FIndex) {
-                    const QColor colour = Mode == QIcon::Disabled ? QColor(0x80, 0x80, 0x80)
-                                                                  : QColor::fromRgb(picture.Colour);
+                    const QColor colour =
+                        Mode == QIcon::Disabled ? QColor(0x80, 0x80, 0x80) : QColor::fromRgb(picture.Colour);
                     DrawGlyph(*Painter, picture.Glyph, colour);
                     break;
                 }
@@ -618,8 +618,8 @@ TImages::TImages(QObject* AOwner) : QObject(AOwner), FActionsLarge(new TImageLis
         Images = this;
     }
     for (const TPicture& picture : KPictures) {
-        FActionsLarge->SetIcon(picture.Index,
-                               QIcon::fromTheme(QString::fromLatin1(picture.ThemeName), DrawnActionImage(picture.Index)));
+        FActionsLarge->SetIcon(picture.Index, QIcon::fromTheme(QString::fromLatin1(picture.ThemeName),
+                                                               DrawnActionImage(picture.Index)));
     }
     // Flags are no theme's: always drawn.
     for (int index = aiFlagFirst; index <= aiFlagLast; ++index) {

@@ -4,6 +4,7 @@
 #include "Lib.Types.h"
 
 #include <QSet>
+#include <algorithm>
 
 // clang-format off
 const std::array<TActionDef, ActionCatalogueCount> ActionCatalogue = {{
@@ -482,6 +483,7 @@ const std::vector<TActionImageDef> ActionImages = {
     {"ActGasEcuPort", aiPort, -1},
     {"ActGasEcuDisconnect", aiDisconnect, -1},
     {"ActGasEcuOffline", aiOffline, -1},
+    {"ActTwoStGasEcuOffline", aiOffline, -1},
     {"ActLoadSettings", aiOpen, -1},
     {"ActSaveSettings", aiSave, -1},
     {"ActFactorySettings", aiFactorySettings, -1},
@@ -657,6 +659,19 @@ QList<TAction*> BuildActionCatalogue(QObject* ActionList, const TActionHandlers&
     QList<TAction*> actions;
     for (const TActionDef& def : ActionCatalogue) {
         actions.append(MakeAction(ActionList, def));
+    }
+    // The toggles of the menus (every two-state action the table leaves out) show a tick when
+    // checked and an empty box when not, instead of their link's picture.
+    for (TAction* action : actions) {
+        auto* twoState = qobject_cast<TTwoStateAction*>(action);
+        const bool listed = std::any_of(
+            ActionImages.begin(), ActionImages.end(),
+            [action](const TActionImageDef& I) { return action->objectName() == QLatin1String(I.Name); });
+        if (twoState && !listed) {
+            twoState->SetSynchroniseImageIndex(false);
+            twoState->SetImageIndexUnchecked(aiUncheckAll);
+            twoState->SetImageIndexChecked(aiCheckAll);
+        }
     }
     for (const TActionImageDef& image : ActionImages) {
         auto* action =

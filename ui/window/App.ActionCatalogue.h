@@ -60,8 +60,9 @@ inline const char* const ActDummyExecute = "ActDummyExecute";
 
 // The actions' pictures: an image index of ActionsLarge (Lib.Images) per action, and for a
 // two-state action that shows its state, its checked picture. The action list gives no image
-// indexes; these are this program's own. Actions not listed show no picture, and a synchronised
-// action not listed takes its link's.
+// indexes; these are this program's own. Actions not listed show no picture, a synchronised
+// action not listed takes its link's, and a two-state action not listed is a toggle of the menus:
+// a tick when checked, an empty box when not.
 struct TActionImageDef {
     const char* Name;
     int ImageIndex;

@@ -171,8 +171,8 @@ TEST_F(Catalogue, TheSetUpAtCreationHidesTheDebugAndServiceActions) {
     EXPECT_FALSE(Action("ActConfigExtended")->isEnabled());
 }
 
-// The record button shows start while not recording and stop while recording; a two-state twin
-// shows its link's picture; a language shows its flag.
+// The record button shows start while not recording and stop while recording; the off-line twin
+// shows its link's picture; a toggle of the menus a tick or a box; a language its flag.
 TEST_F(Catalogue, PicturesFollowTheStateAndTheLink) {
     TImages images;
     BuildActionCatalogue(&list, {});
@@ -188,6 +188,11 @@ TEST_F(Catalogue, PicturesFollowTheStateAndTheLink) {
     EXPECT_TRUE(same("ActTwoStRecordStartStop", aiRecordStop));
     EXPECT_EQ(Action("ActTwoStGasEcuOffline")->ImageIndex(), aiOffline);
     EXPECT_FALSE(Action("ActTwoStGasEcuOffline")->icon().isNull());
+    // A toggle of the menus shows a tick or an empty box, also when its link changes the state.
+    EXPECT_EQ(Action("ActTwoStMenuShowExtraHints")->ImageIndex(), aiUncheckAll);
+    Action("ActShowExtraHints")->SetChecked(true);
+    EXPECT_EQ(Action("ActTwoStMenuShowExtraHints")->ImageIndex(), aiCheckAll);
+    EXPECT_TRUE(same("ActTwoStMenuShowExtraHints", aiCheckAll));
     EXPECT_EQ(Action("ActLanguageUkrainian")->ImageIndex(), aiFlagFirst + 15);
     EXPECT_FALSE(Action("ActLanguageUkrainian")->icon().isNull());
 }
