@@ -127,6 +127,8 @@ int main(int argc, char* argv[]) {
                             top->hide();
                         }
                     }
+                    // Closing would ask whether to close; the picture is taken, so no question.
+                    Config->Preferences()->StoreConfirmApplicationClose(false);
                     Form->close();
                 });
             });
