@@ -26,6 +26,7 @@
 
 class QTimer;
 class TBinder;
+class TLinearCorrs;
 class TConfig;
 class TMessageParams;
 class TMessageQueue;
@@ -258,6 +259,29 @@ public:
     TGetBooleanEvent FOnCanCheckAfterConnect;
     TObjectProcedure FOnCheckVariablesAfterConnect;
     TObjectProcedure FOnCheckEmulationsAfterConnect;
+
+    // --- error actions, universal corrections, firmware offers (Lib.OrvexController.Actions.cpp)
+    // Error Error (17 to 39) has a recommended action that is switched off, and the hardware has
+    // the feature the error is about (errors 25, 29, 35, 37 and 39).
+    bool IsNotRecommendedErrorsAction(int Error);
+    // An active cylinder's injector errors, or one of the errors 17 to 39, not recommended.
+    bool CheckNotRecommendedErrorsActions();
+    // Curve (universal correction 1 or 2) takes the function NewValue and its section's standard
+    // points; nothing for the current function; the EZP switching function needs DI module 4 on-line
+    // (else the update offer); with Ask the user confirms first.
+    void SelectCorrUniverFunc(TLinearCorrs* Curve, int NewValue, bool Ask);
+    // Universal correction 1 as the active EZP switching correction (when the firmware allows it).
+    void EnableEzpSwitchingCorr();
+    // Universal correction 1 inactive; its function stays.
+    void DisableEzpSwitchingCorr();
+    // The firmware-update text of an option that needs firmware Version.
+    QString MessageUpdateRequiredForThisOption(const QString& Version, bool WillNotBeModified);
+    // The Yes/No update offer: Yes runs the firmware-update action.
+    void ShowUpdateOffer(const QString& Text);
+    // The firmware-update action (ActUpdate), run when it may run; the form part supplies it.
+    virtual void ExecuteActUpdateAction();
+    // Newer controller firmware is available (the firmware check after connecting).
+    bool FirmwareUpgradeAvailable() const { return FFirmwareUpgradeAvailable; }
 
 protected:
     // The form part's steps of the life cycle; nothing here.
