@@ -155,3 +155,16 @@ void TOrvexController::DisableEzpSwitchingCorr() {
     TVariable::TSectionLock lock;
     tarvo->UIState()->FOptionUniver1CorrActive->SetEnabled(false);
 }
+
+QString TOrvexController::GetOBDUnavailableTrimsMessage(bool bConnected, bool bAction) {
+    QString text;
+    if (bConnected) {
+        text += ::Translate("Probably connected to wrong OBD controller (automatic gearbox).") + KCrLf;
+    }
+    text += ::Translate("Parameters STFT and LTFT are not available.") + KCrLf;
+    if (bAction) {
+        text += KCrLf + ::Translate("Disconnect manually with OBD, set address of engine controller and connect again.") +
+                KCrLf + KCrLf + ::Translate("Open OBD configuration?");
+    }
+    return text;
+}

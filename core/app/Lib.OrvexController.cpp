@@ -670,6 +670,7 @@ void TOrvexController::ConnectToGasEcuFromMainThread(const QString& PortName) {
         FManager->ConnectToDevice(PortName, true, false, {}, false, false);
     } else {
         FManager->ConnectToDeviceOnCurrentPort();
+        ClearWarningsList();
     }
 }
 
@@ -677,12 +678,14 @@ void TOrvexController::AfterConnectAttempt(bool& ThreadState) {
     if (FManager->IsApplicationModeActive()) {
         StoreOfflineMode(false);
         ThreadState = true;
+        ClearWarningsList();
     } else {
         ThreadState = false;
     }
     if (FManager->IsBootloaderModeActive()) {
         StoreOfflineMode(false);
         FManager->SetSearchBootloaderModeWarning(true);
+        ClearWarningsList();
     }
 }
 

@@ -280,6 +280,9 @@ public:
     void ShowUpdateOffer(const QString& Text);
     // The firmware-update action (ActUpdate), run when it may run; the form part supplies it.
     virtual void ExecuteActUpdateAction();
+    // Why the fuel trims are missing: with bConnected the wrong-controller line, with bAction the
+    // manual remedy and the question whether to open the OBD configuration.
+    static QString GetOBDUnavailableTrimsMessage(bool bConnected, bool bAction);
     // Newer controller firmware is available (the firmware check after connecting).
     bool FirmwareUpgradeAvailable() const { return FFirmwareUpgradeAvailable; }
 

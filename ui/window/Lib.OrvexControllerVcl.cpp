@@ -15,6 +15,7 @@
 #include "Lib.Translate.h"
 #include "Lib.Types.h"
 #include "Lib.Updater.h"
+#include "Lib.WarningsVcl.h"
 #include "Modules.Boot.Module.h"
 #include "Modules.Device.Module.h"
 #include "Modules.OBD.Data.h"
@@ -102,6 +103,16 @@ void TOrvexControllerVcl::AttachActionList(QObject* ActionList) {
     install("ActSkipBluetoothPorts", [this](QObject*) { ActSkipBluetoothPortsExecute(); });
     install("ActFTDISpeedUp", [this](QObject*) { ActFTDISpeedUpExecute(); });
     install("ActFTDIResetDefaultSpeed", [this](QObject*) { ActFTDIResetDefaultSpeedExecute(); });
+    install("ActDebugWarningsList", [this](QObject*) {
+        if (FWarnings) {
+            FWarnings->ListAllWarnings();
+        }
+    });
+    install("ActDebugShowWarnings", [this](QObject*) {
+        if (FWarnings) {
+            FWarnings->DebugPopup();
+        }
+    });
     SetOfflineActionChecked(OfflineChecked());
 }
 
@@ -273,6 +284,7 @@ void TOrvexControllerVcl::RegisterMainForm(QWidget* AMainForm) {
     if (Styles) {
         Styles->InitStylers(AMainForm);
     }
+    FWarnings = new TWarningsVcl(FManager, this, this);
 }
 
 bool TOrvexControllerVcl::eventFilter(QObject* Watched, QEvent* Event) {
@@ -536,6 +548,29 @@ void TOrvexControllerVcl::OnUpdateController() {
     UpdatePortActions();
     ShowWaitStatusPanel();
     UpdateFastBaudRateBlockers();
+    const bool updating = Updater && (Updater->PrepareBootloaderInProgress() ||
+                                      Updater->PrepareApplicationInProgress() || Updater->UpdateInProgress());
+    if (FManager->IsBootloaderModeActive() || updating || !UIFlags()[uiDeviceUnlocked]) {
+        ClearWarningsList();
+    } else if (FManager->CanUpdateWarningsAfterThread()) {
+        UpdateWarningsList();
+    }
+}
+
+void TOrvexControllerVcl::UpdateWarningsList() {
+    if (FWarnings) {
+        FWarnings->UpdateWarnings();
+    }
+}
+
+void TOrvexControllerVcl::ClearWarningsList() {
+    if (FWarnings) {
+        FWarnings->ClearWarnings();
+    }
+}
+
+void TOrvexControllerVcl::ExecuteActUpdateAction() {
+    ExecuteAction("ActUpdate");
 }
 
 void TOrvexControllerVcl::ThreadOptionsChanged() {

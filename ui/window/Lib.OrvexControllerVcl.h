@@ -22,6 +22,7 @@ class TAction;
 class TModuleDevice;
 
 class TModuleBoot;
+class TWarningsVcl;
 
 class TOrvexControllerVcl : public TOrvexController {
 public:
@@ -111,6 +112,13 @@ public:
     // restoring connection, a view change), shown while the panel's form is the active window.
     void ShowWaitStatusPanel() override;
 
+    // --- software warnings (made when the main form registers; owned here)
+    TWarningsVcl* Warnings() const { return FWarnings; }
+    void UpdateWarningsList();
+    void ClearWarningsList() override;
+    // Runs ActUpdate when it may run.
+    void ExecuteActUpdateAction() override;
+
     // --- message-queue handlers
     void OnUpdateController() override;
     void ThreadOptionsChanged() override;
@@ -195,6 +203,7 @@ private:
     void ChangeFtdiSpeed(bool SpeedUp);
 
     QPointer<QObject> FActionList;
+    TWarningsVcl* FWarnings = nullptr;
     QPointer<QWidget> FMainForm;
     bool FProgramClosed = false;
     bool FDestroying = false;
