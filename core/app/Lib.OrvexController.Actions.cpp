@@ -61,11 +61,12 @@ bool TOrvexController::CheckNotRecommendedErrorsActions() {
 QString TOrvexController::MessageUpdateRequiredForThisOption(const QString& Version, bool WillNotBeModified) {
     auto* device = ModuleOf<TModuleDevice>(FManager, "DevGasECU");
     QString text = Common->RequireVer(Version) + KCrLf + ::Translate("Connected gas ECU has version") +
-                   QStringLiteral(": ") + (device ? device->GetAppFirmwareVersion(foFull) : QString()) + KCrLf +
-                   KCrLf + ::Translate("Please update GAS ECU FIRMWARE first and try again.") + KCrLf;
+                   QStringLiteral(": ") + (device ? device->GetAppFirmwareVersion(foFull) : QString()) +
+                   KCrLf + KCrLf + ::Translate("Please update GAS ECU FIRMWARE first and try again.") + KCrLf;
     if (WillNotBeModified) {
-        text += ::Translate("CAUTION") + QStringLiteral("!!! ") + ::Translate("This option will not be modified.") +
-                KCrLf + KCrLf + ::Translate("Show update firmware page?");
+        text += ::Translate("CAUTION") + QStringLiteral("!!! ") +
+                ::Translate("This option will not be modified.") + KCrLf + KCrLf +
+                ::Translate("Show update firmware page?");
     } else {
         text += KCrLf + ::Translate("Show update firmware page?");
     }
@@ -163,8 +164,10 @@ QString TOrvexController::GetOBDUnavailableTrimsMessage(bool bConnected, bool bA
     }
     text += ::Translate("Parameters STFT and LTFT are not available.") + KCrLf;
     if (bAction) {
-        text += KCrLf + ::Translate("Disconnect manually with OBD, set address of engine controller and connect again.") +
-                KCrLf + KCrLf + ::Translate("Open OBD configuration?");
+        text +=
+            KCrLf +
+            ::Translate("Disconnect manually with OBD, set address of engine controller and connect again.") +
+            KCrLf + KCrLf + ::Translate("Open OBD configuration?");
     }
     return text;
 }

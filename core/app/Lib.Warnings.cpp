@@ -35,13 +35,21 @@ bool ThresholdOff(TVariable* Variable) {
 
 // The fifteen triggering tables with an offset of minus 2.
 bool IsMinus2Sequence(TDIIgnitionSequence Sequence) {
-    static constexpr TDIIgnitionSequence KMinus2[] = {
-        is_1_3_4_2_minus2_4cyl,          is_1_2_4_3_minus2_4cyl,          is_1_2_3_minus2_3cyl,
-        is_1_3_2_minus2_3cyl,            is_1_4_3_6_2_5_minus2_6cyl,      is_1_2_5_6_3_4_minus2_6cyl,
-        is_1_3_8_4_2_5_minus2_6cyl_dx2,  is_1_2_5_4_3_8_minus2_6cyl_dx2,  is_1_5_4_8_6_3_7_2_minus2_8cyl,
-        is_1_8_7_2_6_5_4_3_minus2_8cyl,  is_1_5_4_2_6_3_7_8_minus2_8cyl,  is_1_3_7_2_6_5_4_8_minus2_8cyl,
-        is_1_8_4_3_6_5_7_2_minus2_8cyl,  is_1_5_6_3_4_8_7_2_minus2_8cyl_dx2,
-        is_1_8_7_2_4_5_6_3_minus2_8cyl_dx2};
+    static constexpr TDIIgnitionSequence KMinus2[] = {is_1_3_4_2_minus2_4cyl,
+                                                      is_1_2_4_3_minus2_4cyl,
+                                                      is_1_2_3_minus2_3cyl,
+                                                      is_1_3_2_minus2_3cyl,
+                                                      is_1_4_3_6_2_5_minus2_6cyl,
+                                                      is_1_2_5_6_3_4_minus2_6cyl,
+                                                      is_1_3_8_4_2_5_minus2_6cyl_dx2,
+                                                      is_1_2_5_4_3_8_minus2_6cyl_dx2,
+                                                      is_1_5_4_8_6_3_7_2_minus2_8cyl,
+                                                      is_1_8_7_2_6_5_4_3_minus2_8cyl,
+                                                      is_1_5_4_2_6_3_7_8_minus2_8cyl,
+                                                      is_1_3_7_2_6_5_4_8_minus2_8cyl,
+                                                      is_1_8_4_3_6_5_7_2_minus2_8cyl,
+                                                      is_1_5_6_3_4_8_7_2_minus2_8cyl_dx2,
+                                                      is_1_8_7_2_4_5_6_3_minus2_8cyl_dx2};
     return std::find(std::begin(KMinus2), std::end(KMinus2), Sequence) != std::end(KMinus2);
 }
 
@@ -78,7 +86,8 @@ bool TSoftwareWarning::Execute() {
 // --- TMultiOccuranceWarning
 
 TMultiOccuranceWarning::TMultiOccuranceWarning(const QString& AName, const QString& ACaption,
-                                               TGetBooleanEvent OnShow, TWarningValueTimeInfo* ALastOccuranceInfo)
+                                               TGetBooleanEvent OnShow,
+                                               TWarningValueTimeInfo* ALastOccuranceInfo)
     : TSoftwareWarning(AName, ACaption, std::move(OnShow)), FOriginalInfo(ALastOccuranceInfo) {}
 
 void TMultiOccuranceWarning::SetPresent(bool Value) {
@@ -140,16 +149,19 @@ TWarnings::TWarnings(TOrvexManager* AManager, TOrvexController* AController, QOb
     FWarnTwoAdaptations = Plain("WarnTwoAdaptations", "Two adaptations enabled");
     FWarnDISmallPetrolTime =
         Multi("WarnDISmallPetrolTime", "Suspiciously small petrol time", &FDI->FSuspiciousTb);
-    FWarnDIPressureSensTooHigh = Multi("WarnDIPressureSensTooHigh", "Suspiciously HIGH value of high pressure",
-                                       &FEmul->FSuspiciousPressureHigh);
+    FWarnDIPressureSensTooHigh =
+        Multi("WarnDIPressureSensTooHigh", "Suspiciously HIGH value of high pressure",
+              &FEmul->FSuspiciousPressureHigh);
     FWarnDIPressureSensTooLow = Multi("WarnDIPressureSensTooLow", "Suspiciously LOW value of high pressure",
                                       &FEmul->FSuspiciousPressureLow);
     FWarnPsysCorrNotZero = Plain("WarnPsysCorrNotZero", "Gas pressure correction invalid");
-    FWarnStandardOnHemi = Plain("WarnStandardOnHemi", "Option HEMI/ECO enabled in Gas ECU with STANDARD strategy");
+    FWarnStandardOnHemi =
+        Plain("WarnStandardOnHemi", "Option HEMI/ECO enabled in Gas ECU with STANDARD strategy");
     FWarnIncorrectGasTab = Plain("WarnIncorrectGasTab", "Incorrect gas injectors triggering sequence");
     FWarnIncorrectPairsTab = Plain("WarnIncorrectPairsTab", "Incorrect petrol injectors pairs");
     FWarnInvalidGasAngleDelay = Plain("WarnInvalidGasAngleDelay", "Found invalid gas angle offset values");
-    FWarnInvalidGasAngleOffsetMap = Plain("WarnInvalidGasAngleOffsetMap", "Found invalid gas angle offset values");
+    FWarnInvalidGasAngleOffsetMap =
+        Plain("WarnInvalidGasAngleOffsetMap", "Found invalid gas angle offset values");
     FWarnRefAngleOffsetNotMatchGasTab =
         Plain("WarnRefAngleOffsetNotMatchGasTab", "Invalid max. allowed gas angle offset");
     FWarnUnsupportedIgnitionSequence =
@@ -168,14 +180,17 @@ TWarnings::TWarnings(TOrvexManager* AManager, TOrvexController* AController, QOb
     FWarnEzpInputDiffersFromNominal =
         Multi("WarnEzpInputDiffersFromNominal", "Analog input 3 value differs from nominal EZP value on idle",
               &FEmul->FEzpInput3DiffersFromNominal);
-    FWarnIgnitionSeqNotDetected = Plain("WarnIgnitionSeqNotDetected", "Ignition sequence was not detected yet");
+    FWarnIgnitionSeqNotDetected =
+        Plain("WarnIgnitionSeqNotDetected", "Ignition sequence was not detected yet");
     FWarnErrorsActions = Plain("WarnErrorsActions", "Not recommended diagnostic errors actions");
     FWarnSuggestedAutoRetDisabled =
         Plain("WarnSuggestedAutoRetDisabled", "Disabled important \"auto-return\" strategies options");
     FWarnSoftwareUpdateAvailable =
         Plain("WarnSoftwareUpdateAvailable", "More recent version of this software is available");
-    FWarnWrongMapCorrsSettings = Plain("WarnWrongMapCorrsSettings", "Detected unsupported settings of correction maps");
-    FWarnFirmwareUpdateAvailable = Plain("WarnFirmwareUpdateAvailable", "More recent firmware of gas ECU is available");
+    FWarnWrongMapCorrsSettings =
+        Plain("WarnWrongMapCorrsSettings", "Detected unsupported settings of correction maps");
+    FWarnFirmwareUpdateAvailable =
+        Plain("WarnFirmwareUpdateAvailable", "More recent firmware of gas ECU is available");
     FWarnNoEzpCorrection = Plain("WarnNoEzpCorrection", "Switching correction for EZP is DISABLED");
     FWarnEzpCorrectionButNoEzp = Plain("WarnEzpCorrectionButNoEzp", "Switching correction for EZP is ACTIVE");
     FWarnManyObdControllers = Plain("WarnManyObdControllers", "Detected more than one OBD controller");
@@ -203,12 +218,13 @@ TSoftwareWarning* TWarnings::Add(std::unique_ptr<TSoftwareWarning> Warning) {
 }
 
 TSoftwareWarning* TWarnings::Plain(const char* Name, const char* Caption) {
-    return Add(std::make_unique<TSoftwareWarning>(QLatin1String(Name), ::Translate(Caption), TGetBooleanEvent{}));
+    return Add(
+        std::make_unique<TSoftwareWarning>(QLatin1String(Name), ::Translate(Caption), TGetBooleanEvent{}));
 }
 
 TMultiOccuranceWarning* TWarnings::Multi(const char* Name, const char* Caption, TWarningValueTimeInfo* Info) {
-    auto warning =
-        std::make_unique<TMultiOccuranceWarning>(QLatin1String(Name), ::Translate(Caption), TGetBooleanEvent{}, Info);
+    auto warning = std::make_unique<TMultiOccuranceWarning>(QLatin1String(Name), ::Translate(Caption),
+                                                            TGetBooleanEvent{}, Info);
     warning->FOnSnapshot = [this](TWarningValueTimeInfo& Snapshot) { FillSnapshot(Snapshot); };
     return static_cast<TMultiOccuranceWarning*>(Add(std::move(warning)));
 }
@@ -222,8 +238,8 @@ void TWarnings::FillSnapshot(TWarningValueTimeInfo& Info) const {
     Info.Rpm = static_cast<std::uint16_t>(tarvo->FRealRPM->IntValue());
     Info.Pcol = tarvo->FRealPcol->DoubleValue();
     Info.Tred = tarvo->FRealTred->DoubleValue();
-    Info.InAn1 = FEmul->UIState()->FRealAnalogInput[0]->DoubleValue();
-    Info.OutAn1 = FEmul->UIState()->FRealAnalogOutput[0]->DoubleValue();
+    Info.InAn1 = FEmul->UIState()->FRealAnalogInput[1]->DoubleValue();
+    Info.OutAn1 = FEmul->UIState()->FRealAnalogOutput[eot1]->DoubleValue();
 }
 
 void TWarnings::WarningOccured(TSoftwareWarning*) {
@@ -241,7 +257,7 @@ int TWarnings::GetVisibleCount() const {
         return 0;
     }
     return static_cast<int>(std::count_if(FWarningList.begin(), FWarningList.end(),
-                                           [](const auto& Warning) { return Warning->ShouldDisplay(); }));
+                                          [](const auto& Warning) { return Warning->ShouldDisplay(); }));
 }
 
 bool TWarnings::IsAnyWarningPresent() const {
@@ -379,21 +395,23 @@ void TWarnings::UpdateWarnings() {
     FWarnStandardOnHemi->SetPresent(standardCase && On(tarvo->FOptionEngineHemi) && minusOne);
 
     // 9. - 10. OBD trims and adaptations.
-    const bool listeningSlave = obdConnected && FTarvo->IsSlaveEcu() && On(obd->FOBDConfig_1_EE_isSlaveListenMode) &&
+    const bool listeningSlave = obdConnected && FTarvo->IsSlaveEcu() &&
+                                On(obd->FOBDConfig_1_EE_isSlaveListenMode) &&
                                 !obd->IsOBDFlagActive(obdflg_isSynchroWithMasterInListenMode);
     FWarnWrongOBDController->SetPresent(obdConnected && !listeningSlave && !FOBD->IsTrimsAvailable());
     FWarnTwoAdaptations->SetPresent(On(tarvo->FOptionMapAdaptationEnabled) &&
                                     On(obd->FOBDConfig_1_EE_isAdaptationEnabled));
 
     // 11. - 16. Transient events, each after five updates in a row.
-    FWarnDISmallPetrolTime->SetPresent(ConsecutiveCondition(
-        diConnected && FDI->CheckSuspiciousPetrolTime(FTarvo->SystemStateSleep()), di->FDILocalSuspPetrolTimeCounter));
+    FWarnDISmallPetrolTime->SetPresent(
+        ConsecutiveCondition(diConnected && FDI->CheckSuspiciousPetrolTime(FTarvo->SystemStateSleep()),
+                             di->FDILocalSuspPetrolTimeCounter));
     const bool gate = HighPressureGate();
-    const bool high =
-        ConsecutiveCondition(gate && FEmul->CheckSuspiciousPressureSensorValueHigh(), emul->FLocalWarnInput1TooHighCounter);
+    const bool high = ConsecutiveCondition(gate && FEmul->CheckSuspiciousPressureSensorValueHigh(),
+                                           emul->FLocalWarnInput1TooHighCounter);
     FWarnDIPressureSensTooHigh->SetPresent(high && diConnected);
-    const bool low =
-        ConsecutiveCondition(gate && FEmul->CheckSuspiciousPressureSensorValueLow(), emul->FLocalWarnInput1TooLowCounter);
+    const bool low = ConsecutiveCondition(gate && FEmul->CheckSuspiciousPressureSensorValueLow(),
+                                          emul->FLocalWarnInput1TooLowCounter);
     FWarnDIPressureSensTooLow->SetPresent(low && diConnected);
     const bool above = ConsecutiveCondition(direct && FEmul->CheckAnalogInput1HigherThanOutput(),
                                             emul->FLocalWarnInput1HigherOutputCounter);
@@ -406,10 +424,11 @@ void TWarnings::UpdateWarnings() {
                          !tarvo->FLocalRpmIdleTime->LessThan(2, KTolerance) &&
                          !tarvo->FLocalRpmIdleTime->EqualTo(2, KTolerance);
     }
-    const bool nominal = ConsecutiveCondition(
-        direct && FTarvo->IsWorkingOnPetrolIdle() && idleLongEnough &&
-            FEmul->CheckEzpInput3DiffersFromNominal(static_cast<TSystemState>(tarvo->FRealSystemState->IntValue())),
-        emul->FLocalWarnInput3DiffersNominalCounter);
+    const bool nominal =
+        ConsecutiveCondition(direct && FTarvo->IsWorkingOnPetrolIdle() && idleLongEnough &&
+                                 FEmul->CheckEzpInput3DiffersFromNominal(
+                                     static_cast<TSystemState>(tarvo->FRealSystemState->IntValue())),
+                             emul->FLocalWarnInput3DiffersNominalCounter);
     FWarnEzpInputDiffersFromNominal->SetPresent(nominal && diConnected);
     if (connected) {
         TVariable::TSectionLock lock;
@@ -427,23 +446,24 @@ void TWarnings::UpdateWarnings() {
     FWarnIncorrectPairsTab->SetPresent(On(di->FDILocalPetrolInjPairError));
     const bool angleMap = FTarvo->IsMapCorrsAngleDelayActiveAndSupported();
     FWarnInvalidGasAngleDelay->SetPresent(direct && !angleMap && !FDI->CheckAngleOffsetValuesValid());
-    FWarnInvalidGasAngleOffsetMap->SetPresent(angleMap && direct && tarvo->FMapCorrs[7]->FInvalidValueLevel > 0);
+    FWarnInvalidGasAngleOffsetMap->SetPresent(angleMap && direct &&
+                                              tarvo->FMapCorrs[7]->FInvalidValueLevel > 0);
     FWarnRefAngleOffsetNotMatchGasTab->SetPresent(direct && !FDI->CheckAngleRefOffsetValid());
     FWarnIncorrectIgnitionSequence->SetPresent(FTarvo->IsIgnitionSequenceInvalid());
 
     // 23. - 24. The ignition sequence and the bank assignment.
     FWarnIgnitionSeqNotDetected->SetPresent(connected && !detected);
-    const bool requirement =
-        cylinders != 4 || (IsMinus2Sequence(FDI->GetDIIgnitionSequence()) && FOBD->ObdConnectedAndTwoBanksPresent());
-    FWarnSuspiciousBankAssignment->SetPresent(
-        requirement && !FWarnOneBankAssigned->Present() && !FWarnTwoBanksAssigned->Present() &&
-        !FWarnBanksNotEqual->Present() && valid && !unsupported && direct && !master &&
-        FTarvo->CheckSuspiciousBankAssignment());
+    const bool requirement = cylinders != 4 || (IsMinus2Sequence(FDI->GetDIIgnitionSequence()) &&
+                                                FOBD->ObdConnectedAndTwoBanksPresent());
+    FWarnSuspiciousBankAssignment->SetPresent(requirement && !FWarnOneBankAssigned->Present() &&
+                                              !FWarnTwoBanksAssigned->Present() &&
+                                              !FWarnBanksNotEqual->Present() && valid && !unsupported &&
+                                              direct && !master && FTarvo->CheckSuspiciousBankAssignment());
 
     // 25. - 27. OBD readings that enabled options need.
-    FWarnTengPidOrAllowDisabled->SetPresent(obdConnected && FTarvo->SystemStateWaitOrGas() && AnyObdTengUser() &&
-                                            (!On(obd->FOBDCoolantTemp->FPIDsBit) ||
-                                             !On(obd->FOBDCoolantTemp->FAllowsBit)));
+    FWarnTengPidOrAllowDisabled->SetPresent(
+        obdConnected && FTarvo->SystemStateWaitOrGas() && AnyObdTengUser() &&
+        (!On(obd->FOBDCoolantTemp->FPIDsBit) || !On(obd->FOBDCoolantTemp->FAllowsBit)));
     FWarnOBDDisconnected->SetPresent(AnyObdDataUser() && obd->OBDSystemDisconnected());
     FWarnObdRailPressPidOrAllowDisabled->SetPresent(
         obdConnected && emul->IsHpObdActive() &&
@@ -458,19 +478,21 @@ void TWarnings::UpdateWarnings() {
                                               ThresholdOff(tarvo->FConfigAutoRetTgasMin) ||
                                               ThresholdOff(tarvo->FConfigAutoRetTredMin));
     FWarnSoftwareUpdateAvailable->SetPresent(FOnWebUpdateAvailable && FOnWebUpdateAvailable() &&
-                                             FOnAutoCheckForUpdatesChecked && FOnAutoCheckForUpdatesChecked());
-    FWarnWrongMapCorrsSettings->SetPresent(std::any_of(tarvo->FMapCorrs.begin(), tarvo->FMapCorrs.end(),
-                                                       [](TMapCorrs* Map) {
-                                                           return On(Map->FLocalProblemsWithFuncOrValueRW);
-                                                       }));
-    FWarnFirmwareUpdateAvailable->SetPresent(connected && FController && FController->FirmwareUpgradeAvailable());
+                                             FOnAutoCheckForUpdatesChecked &&
+                                             FOnAutoCheckForUpdatesChecked());
+    FWarnWrongMapCorrsSettings->SetPresent(
+        std::any_of(tarvo->FMapCorrs.begin(), tarvo->FMapCorrs.end(),
+                    [](TMapCorrs* Map) { return On(Map->FLocalProblemsWithFuncOrValueRW); }));
+    FWarnFirmwareUpdateAvailable->SetPresent(connected && FController &&
+                                             FController->FirmwareUpgradeAvailable());
 
     // 34. - 35. The EZP switching correction against the EZP emulation.
     const bool ezpVersion = FManager->IsOffLineModeActive() || DIVersionAtLeast4();
     const bool ezpAnalog = emul->IsEzpAnalogActive();
     FWarnNoEzpCorrection->SetPresent(ezpAnalog && ezpVersion && On(tarvo->FLocalIsEzpCorrectionActive));
     FWarnEzpCorrectionButNoEzp->SetPresent(!ezpAnalog && ezpVersion && On(tarvo->FOptionUniver1CorrActive) &&
-                                           tarvo->FLinearCorrs[ctUniver1]->GetCorrFunc() == LinearCorr_FUNC_EzpCorr);
+                                           tarvo->FLinearCorrs[ctUniver1]->GetCorrFunc() ==
+                                               LinearCorr_FUNC_EzpCorr);
 
     // 36. More than one OBD controller without choosing one.
     FWarnManyObdControllers->SetPresent(FController && FController->UIFlags()[uiOBD] && obdConnected &&

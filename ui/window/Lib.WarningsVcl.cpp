@@ -146,7 +146,8 @@ QString TWarningsVcl::OccuranceTime(const TWarningValueTimeInfo& Info) {
 }
 
 QString TWarningsVcl::StandardStrategyText(const char* Detected) const {
-    return T(Detected) + B + Format(QStringLiteral("%s: %s."), {T("This Gas ECU uses"), T("STANDARD strategy")}) + C +
+    return T(Detected) + B +
+           Format(QStringLiteral("%s: %s."), {T("This Gas ECU uses"), T("STANDARD strategy")}) + C +
            Format(QStringLiteral("%s: %s."), {T("This car requires"), T("2-BANKS/HEMI/ECO strategy")}) + B +
            T("Open Auto-Setup page?");
 }
@@ -154,8 +155,8 @@ QString TWarningsVcl::StandardStrategyText(const char* Detected) const {
 // --- the handlers
 
 bool TWarningsVcl::ShowOneBankAssigned() {
-    const bool yes =
-        Ask(T("OBD detected 2 banks, but only one has assigned injectors.") + B + T("Open banks config window?"));
+    const bool yes = Ask(T("OBD detected 2 banks, but only one has assigned injectors.") + B +
+                         T("Open banks config window?"));
     if (yes) {
         OpenLater("ActDlgConfigBanks");
     }
@@ -174,8 +175,8 @@ bool TWarningsVcl::ShowTwoBanksAssigned() {
 bool TWarningsVcl::ShowStandardOnTwoBanks() {
     const bool yes = AskCustom(StandardStrategyText("OBD detected 2 banks."), "Correct values", [this] {
         TUIStateTarvo* tarvo = Tarvo()->UIState();
-        DI()->SelectPredefinedGasTabForCylsAndSeq(IntOf(tarvo->FConfigCylindersCount), tarvo->FConfigIgnitionSequence,
-                                                  false, true, false);
+        DI()->SelectPredefinedGasTabForCylsAndSeq(IntOf(tarvo->FConfigCylindersCount),
+                                                  tarvo->FConfigIgnitionSequence, false, true, false);
     });
     if (yes) {
         Run("ActAutoSetupDirect");
@@ -203,8 +204,8 @@ bool TWarningsVcl::ShowWrongOBDController() {
 bool TWarningsVcl::ShowTwoAdaptations() {
     Common->WarningMessage(T("Detected") + QStringLiteral(": ") + C + QStringLiteral("  ") +
                            Quoted(T("MOSA - Map On-board System Adaptation")) + QStringLiteral(", ") + C +
-                           QStringLiteral("  ") + Quoted(T("OSA - OBD System Adaptation")) + QStringLiteral(".") + C +
-                           T("These features should not be enabled together.") + B +
+                           QStringLiteral("  ") + Quoted(T("OSA - OBD System Adaptation")) +
+                           QStringLiteral(".") + C + T("These features should not be enabled together.") + B +
                            T("Disable one of them immediately."));
     return true;
 }
@@ -216,17 +217,18 @@ bool TWarningsVcl::ShowDISmallPetrolTime() {
                       {T(Which), Info.Value, T("ms"), T("cyl"), Info.Value2, T("Inj"), Info.Value3,
                        OccuranceTime(Info), Info.FormatOccuranceParameters()});
     };
-    Common->WarningMessage(
-        Format(QStringLiteral("%s (<%.2f [%s]):"), {T("Detected suspiciously small petrol time"), 0.16, T("ms")}) + B +
-        line("First", w->FFirst) + C + line("Last", w->FLast) + C + w->DisplayOccuranceCount() + B +
-        Common->CheckPetrolInjWiresConnectionsString());
+    Common->WarningMessage(Format(QStringLiteral("%s (<%.2f [%s]):"),
+                                  {T("Detected suspiciously small petrol time"), 0.16, T("ms")}) +
+                           B + line("First", w->FFirst) + C + line("Last", w->FLast) + C +
+                           w->DisplayOccuranceCount() + B + Common->CheckPetrolInjWiresConnectionsString());
     w->ClearPresent();
     {
         TVariable::TSectionLock lock;
         DI()->UIState()->FDILocalSuspPetrolTimeCounter->SetIntValue(0);
     }
     // An event still running counts again at once.
-    w->SetPresent(Manager()->GetDirectInjection() && DI()->CheckSuspiciousPetrolTime(Tarvo()->SystemStateSleep()) &&
+    w->SetPresent(Manager()->GetDirectInjection() &&
+                  DI()->CheckSuspiciousPetrolTime(Tarvo()->SystemStateSleep()) &&
                   Manager()->IsApplicationModeActive());
     return true;
 }
@@ -234,8 +236,9 @@ bool TWarningsVcl::ShowDISmallPetrolTime() {
 namespace {
 
 QString VoltageLine(const char* Which, const TWarningValueTimeInfo& Info) {
-    return Format(QStringLiteral("%s: %.2f [%s] - %s   %s"),
-                  {T(Which), Info.Value, T("V"), TWarningsVcl::OccuranceTime(Info), Info.FormatOccuranceParameters()});
+    return Format(
+        QStringLiteral("%s: %.2f [%s] - %s   %s"),
+        {T(Which), Info.Value, T("V"), TWarningsVcl::OccuranceTime(Info), Info.FormatOccuranceParameters()});
 }
 
 }  // namespace
@@ -245,8 +248,9 @@ bool TWarningsVcl::ShowDIPressureSensTooHigh() {
     Common->WarningMessage(
         Format(QStringLiteral("%s (>%.2f [%s]):"),
                {T("Detected suspiciously HIGH values of high fuel pressure sensor"), 4.49, T("V")}) +
-        B + VoltageLine("First", w->FFirst) + C + VoltageLine("Last", w->FLast) + C + w->DisplayOccuranceCount() + B +
-        Common->CheckInOut1WiresConnectionsString() + C + Common->CheckInOutEmulParametersString(true));
+        B + VoltageLine("First", w->FFirst) + C + VoltageLine("Last", w->FLast) + C +
+        w->DisplayOccuranceCount() + B + Common->CheckInOut1WiresConnectionsString() + C +
+        Common->CheckInOutEmulParametersString(true));
     w->ClearPresent();
     TVariable::TSectionLock lock;
     Emul()->UIState()->FLocalWarnInput1TooHighCounter->SetIntValue(0);
@@ -258,8 +262,9 @@ bool TWarningsVcl::ShowDIPressureSensTooLow() {
     Common->WarningMessage(
         Format(QStringLiteral("%s (<%.2f [%s]):"),
                {T("Detected suspiciously LOW values of high fuel pressure sensor"), 0.6, T("V")}) +
-        B + VoltageLine("First", w->FFirst) + C + VoltageLine("Last", w->FLast) + C + w->DisplayOccuranceCount() + B +
-        Common->CheckInOut1WiresConnectionsString() + C + Common->CheckInOutEmulParametersString(true));
+        B + VoltageLine("First", w->FFirst) + C + VoltageLine("Last", w->FLast) + C +
+        w->DisplayOccuranceCount() + B + Common->CheckInOut1WiresConnectionsString() + C +
+        Common->CheckInOutEmulParametersString(true));
     w->ClearPresent();
     TVariable::TSectionLock lock;
     Emul()->UIState()->FLocalWarnInput1TooLowCounter->SetIntValue(0);
@@ -278,8 +283,8 @@ bool TWarningsVcl::ShowPsysCorrNotZero() {
 bool TWarningsVcl::ShowStandardOnHemi() {
     const bool yes = AskCustom(StandardStrategyText("Option HEMI/ECO enabled."), "Correct values", [this] {
         TUIStateTarvo* tarvo = Tarvo()->UIState();
-        DI()->SelectPredefinedGasTabForCylsAndSeq(IntOf(tarvo->FConfigCylindersCount), tarvo->FConfigIgnitionSequence,
-                                                  false, false, true);
+        DI()->SelectPredefinedGasTabForCylsAndSeq(IntOf(tarvo->FConfigCylindersCount),
+                                                  tarvo->FConfigIgnitionSequence, false, false, true);
     });
     if (yes) {
         Run("ActAutoSetupDirect");
@@ -291,8 +296,10 @@ bool TWarningsVcl::ShowIncorrectGasTab() {
     bool error = false;
     const QString sequence = Tarvo()->GetIgnitionSequenceString(error);
     const bool yes = Ask(
-        T("Selected gas injectors triggering order does not match number of cylinders or ignition sequence.") + B +
-        Format(QStringLiteral("%s: %d"), {T("Number of cylinders"), IntOf(Tarvo()->UIState()->FConfigCylindersCount)}) +
+        T("Selected gas injectors triggering order does not match number of cylinders or ignition sequence.") +
+        B +
+        Format(QStringLiteral("%s: %d"),
+               {T("Number of cylinders"), IntOf(Tarvo()->UIState()->FConfigCylindersCount)}) +
         C + Format(QStringLiteral("%s: %s"), {T("Ignition sequence"), sequence}) + C +
         Format(QStringLiteral("%s: %s"), {T("Gas injectors triggering"), DI()->GetGasTabString()}) + B +
         T("Open Auto-Setup page?"));
@@ -311,24 +318,26 @@ bool TWarningsVcl::ShowIncorrectPairsTab() {
         }
         return yes;
     }
-    Common->WarningMessage(problem + B + Common->UnexpectedError() + C + T("It is required to reset factory settings."));
+    Common->WarningMessage(problem + B + Common->UnexpectedError() + C +
+                           T("It is required to reset factory settings."));
     return false;
 }
 
 namespace {
 
 QString AngleMaximumLine(TModuleDI* DI) {
-    return Format(QStringLiteral("%s: [%d]"), {T("The maximum value of the gas angle offset can not be greater than"),
-                                                IntOf(DI->UIState()->FDIRefDelay)});
+    return Format(QStringLiteral("%s: [%d]"),
+                  {T("The maximum value of the gas angle offset can not be greater than"),
+                   IntOf(DI->UIState()->FDIRefDelay)});
 }
 
 }  // namespace
 
 bool TWarningsVcl::ShowInvalidGasAngleDelay() {
-    const bool yes =
-        AskCustom(T("Incorrect settings were detected in the gas angle offset mechanism.") + B + AngleMaximumLine(DI()) +
-                      C + T("Angle values can not be decreasing.") + B + T("Open direct injection configuration page?"),
-                  "Correct values", [this] { DI()->SetAllAngleDelaysToRefDelay(); });
+    const bool yes = AskCustom(T("Incorrect settings were detected in the gas angle offset mechanism.") + B +
+                                   AngleMaximumLine(DI()) + C + T("Angle values can not be decreasing.") + B +
+                                   T("Open direct injection configuration page?"),
+                               "Correct values", [this] { DI()->SetAllAngleDelaysToRefDelay(); });
     if (yes) {
         Run("ActDIAngle");
     }
@@ -336,13 +345,12 @@ bool TWarningsVcl::ShowInvalidGasAngleDelay() {
 }
 
 bool TWarningsVcl::ShowInvalidGasAngleOffsetMap() {
-    const bool yes =
-        AskCustom(T("Incorrect settings were detected in the gas angle offset mechanism.") + B + AngleMaximumLine(DI()) +
-                      B + T("Open gas angle offset page?"),
-                  "Correct values", [this] {
-                      TVariable::TSectionLock lock;
-                      Tarvo()->UIState()->FMapCorrs[7]->ResetCorrValues();
-                  });
+    const bool yes = AskCustom(T("Incorrect settings were detected in the gas angle offset mechanism.") + B +
+                                   AngleMaximumLine(DI()) + B + T("Open gas angle offset page?"),
+                               "Correct values", [this] {
+                                   TVariable::TSectionLock lock;
+                                   Tarvo()->UIState()->FMapCorrs[7]->ResetCorrValues();
+                               });
     if (yes) {
         Run("ActCorrsMap");
         Run("ActCorrsMapShC8");
@@ -351,14 +359,15 @@ bool TWarningsVcl::ShowInvalidGasAngleOffsetMap() {
 }
 
 bool TWarningsVcl::ShowRefAngleOffsetNotMatchGasTab() {
-    const bool yes = AskCustom(T("Found invalid value of") + QStringLiteral(": ") + Quoted(T("Max. allowed angle")) + B +
-                                   Format(QStringLiteral("%s: [%d]"), {T("Value should be"), DI()->GetValidRefOffset()}) +
-                                   B + T("Open direct injection configuration page?"),
-                               "Correct values", [this] {
-                                   const int offset = DI()->GetValidRefOffset();
-                                   TVariable::TSectionLock lock;
-                                   DI()->UIState()->FDIRefDelay->SetIntValue(offset);
-                               });
+    const bool yes =
+        AskCustom(T("Found invalid value of") + QStringLiteral(": ") + Quoted(T("Max. allowed angle")) + B +
+                      Format(QStringLiteral("%s: [%d]"), {T("Value should be"), DI()->GetValidRefOffset()}) +
+                      B + T("Open direct injection configuration page?"),
+                  "Correct values", [this] {
+                      const int offset = DI()->GetValidRefOffset();
+                      TVariable::TSectionLock lock;
+                      DI()->UIState()->FDIRefDelay->SetIntValue(offset);
+                  });
     if (yes) {
         Run("ActDIAngle");
     }
@@ -366,7 +375,8 @@ bool TWarningsVcl::ShowRefAngleOffsetNotMatchGasTab() {
 }
 
 bool TWarningsVcl::ShowUnsupportedIgnitionSequence() {
-    const bool yes = Ask(Tarvo()->GetExpectedIgnitionSequencesErrorString(false) + B + T("Open Auto-Setup page?"));
+    const bool yes =
+        Ask(Tarvo()->GetExpectedIgnitionSequencesErrorString(false) + B + T("Open Auto-Setup page?"));
     if (yes) {
         Run("ActAutoSetupParams1");
     }
@@ -392,13 +402,14 @@ bool TWarningsVcl::ShowIncorrectIgnitionSequence() {
 }
 
 bool TWarningsVcl::ShowSuspiciousBankAssignment() {
-    const bool yes =
-        Ask(T("Assignment injectors to banks seems to be invalid.") + B +
-            Format(QStringLiteral("%s: %s: %s   %s: %s."),
-                   {T("Actual assignment"), T("B1"), Tarvo()->GetBankInjectorsString(1, bfCompactNumbers), T("B2"),
-                    Tarvo()->GetBankInjectorsString(2, bfCompactNumbers)}) +
-            C + Format(QStringLiteral("%s: %s."), {T("Expected assignment"), Tarvo()->GetExpectedBankAssignment()}) + B +
-            T("Open banks config window?"));
+    const bool yes = Ask(
+        T("Assignment injectors to banks seems to be invalid.") + B +
+        Format(QStringLiteral("%s: %s: %s   %s: %s."),
+               {T("Actual assignment"), T("B1"), Tarvo()->GetBankInjectorsString(1, bfCompactNumbers),
+                T("B2"), Tarvo()->GetBankInjectorsString(2, bfCompactNumbers)}) +
+        C +
+        Format(QStringLiteral("%s: %s."), {T("Expected assignment"), Tarvo()->GetExpectedBankAssignment()}) +
+        B + T("Open banks config window?"));
     if (yes) {
         OpenLater("ActDlgConfigBanks");
     }
@@ -431,9 +442,10 @@ bool TWarningsVcl::ShowTengPidOrAllowDisabled() {
     if (OBD()->IsOsaMinTengActive()) {
         users << T("OSA Adaptation") + QStringLiteral(" - ") + T("Min. Teng");
     }
-    Common->WarningMessage(T("The following options are using OBD engine coolant temperature, but they can not work "
-                             "properly, because read of this parameter is disabled") +
-                           QStringLiteral(":") + B + users.join(C));
+    Common->WarningMessage(
+        T("The following options are using OBD engine coolant temperature, but they can not work "
+          "properly, because read of this parameter is disabled") +
+        QStringLiteral(":") + B + users.join(C));
     return true;
 }
 
@@ -443,10 +455,12 @@ bool TWarningsVcl::ShowOBDDisconnected() {
     QStringList users;
     const auto add = [&users](const QString& Name) { users << QStringLiteral("   ") + Quoted(Name); };
     if (OBD()->IsOsaControlStft()) {
-        add(T("OSA Adaptation") + QStringLiteral(" - ") + ::Translate(TModuleOBD::AdaptTypeName(adaptType_OBD_ControlStFt)));
+        add(T("OSA Adaptation") + QStringLiteral(" - ") +
+            ::Translate(TModuleOBD::AdaptTypeName(adaptType_OBD_ControlStFt)));
     }
     if (OBD()->IsOsaControlRtft()) {
-        add(T("OSA Adaptation") + QStringLiteral(" - ") + ::Translate(TModuleOBD::AdaptTypeName(adaptType_OBD_ControlRtFt)));
+        add(T("OSA Adaptation") + QStringLiteral(" - ") +
+            ::Translate(TModuleOBD::AdaptTypeName(adaptType_OBD_ControlRtFt)));
     }
     if (OBD()->IsOsaMinTengActive()) {
         add(T("OSA Adaptation") + QStringLiteral(" - ") + T("Min. Teng"));
@@ -484,13 +498,15 @@ bool TWarningsVcl::ShowOBDDisconnected() {
 }
 
 bool TWarningsVcl::ShowInvalid12Vign() {
-    QString text = T("Wrong 12Vign signal") + QStringLiteral(".") + B +
-                   T("12V after ignition must appear after turn on the key and disappear immediatly after turn off.") +
-                   C + T("Can not disappear while starts the engine.") + B;
+    QString text =
+        T("Wrong 12Vign signal") + QStringLiteral(".") + B +
+        T("12V after ignition must appear after turn on the key and disappear immediatly after turn off.") +
+        C + T("Can not disappear while starts the engine.") + B;
     if (Manager()->GetDirectInjection()) {
-        text += T("It is not allowed to connect the wire +12V after ignition to petrol injectors - such connection "
-                  "may damage or reset gas controller.") +
-                B;
+        text +=
+            T("It is not allowed to connect the wire +12V after ignition to petrol injectors - such connection "
+              "may damage or reset gas controller.") +
+            B;
     }
     Common->ErrorMessage(text + Common->Check12VignWiresConnectionsString());
     FWarnInvalid12Vign->SetPresent(Tarvo()->Is12VignErrorPresent());
@@ -498,9 +514,10 @@ bool TWarningsVcl::ShowInvalid12Vign() {
 }
 
 bool TWarningsVcl::ShowObdRailPressPidOrAllowDisabled() {
-    QString text = T("The following options are using OBD fuel rail pressure (high), but they can not work properly, "
-                     "because read of this parameter is disabled") +
-                   QStringLiteral(":") + B;
+    QString text =
+        T("The following options are using OBD fuel rail pressure (high), but they can not work properly, "
+          "because read of this parameter is disabled") +
+        QStringLiteral(":") + B;
     if (Emul()->UIState()->IsHpObdActive()) {
         text += QStringLiteral("   ") + Quoted(::Translate(Emulation1TypeName(EMU_Out1_HP_OBD)));
     }
@@ -515,11 +532,11 @@ bool TWarningsVcl::ShowAnalogInput1HigherThanOutput() {
                       {T(Which), Info.Value, Info.Value2, 0.2, T("V"), OccuranceTime(Info),
                        Info.FormatOccuranceParameters()});
     };
-    const bool yes = Ask(T("The voltage value at the high pressure sensor (analog input 1) is greater than the value "
-                           "of the pressure emulation voltage (analog output 1)") +
-                         B + line("First", w->FFirst) + C + line("Last", w->FLast) + C + w->DisplayOccuranceCount() +
-                         B + Common->CheckInOutEmulParametersString(true) + B +
-                         T("Open input/output emulation page?"));
+    const bool yes =
+        Ask(T("The voltage value at the high pressure sensor (analog input 1) is greater than the value "
+              "of the pressure emulation voltage (analog output 1)") +
+            B + line("First", w->FFirst) + C + line("Last", w->FLast) + C + w->DisplayOccuranceCount() + B +
+            Common->CheckInOutEmulParametersString(true) + B + T("Open input/output emulation page?"));
     if (yes) {
         Run("ActEmulFuncInOut1");
     }
@@ -536,15 +553,15 @@ bool TWarningsVcl::ShowEzpInputDiffersFromNominal() {
     const bool yes = Ask(
         T("Detected inconsistency of analog input 3 value from nominal EZP value, when working on idle on petrol") +
         QStringLiteral(".") + B +
-        T("If the car was in motion when an error occurred, the following indications may be disturbed.") + C +
-        T("Check the correctness of the EZP voltage only when the car is stopped and has a low vacuum.") + B +
-        Format(QStringLiteral("%s: %.2f [%s]"), {T("Nominal value"), nominal, T("V")}) + C +
+        T("If the car was in motion when an error occurred, the following indications may be disturbed.") +
+        C + T("Check the correctness of the EZP voltage only when the car is stopped and has a low vacuum.") +
+        B + Format(QStringLiteral("%s: %.2f [%s]"), {T("Nominal value"), nominal, T("V")}) + C +
         Format(QStringLiteral("%s: %.2f [%s]"), {T("Allowed deviation"), deviation, T("V")}) + C +
         Format(QStringLiteral("%s: %.2f [%s] - %.2f [%s]"),
                {T("Allowed range"), nominal - deviation, T("V"), nominal + deviation, T("V")}) +
-        B + VoltageLine("First", w->FFirst) + C + VoltageLine("Last", w->FLast) + C + w->DisplayOccuranceCount() + B +
-        Common->CheckEzpWiresConnectionsString() + C + Common->CheckInOutEmulParametersString(true) + B +
-        T("Open input/output emulation page?"));
+        B + VoltageLine("First", w->FFirst) + C + VoltageLine("Last", w->FLast) + C +
+        w->DisplayOccuranceCount() + B + Common->CheckEzpWiresConnectionsString() + C +
+        Common->CheckInOutEmulParametersString(true) + B + T("Open input/output emulation page?"));
     if (yes) {
         Run("ActEmulFuncInOut1");
     }
@@ -555,12 +572,13 @@ bool TWarningsVcl::ShowEzpInputDiffersFromNominal() {
 }
 
 bool TWarningsVcl::ShowIgnitionSeqNotDetected() {
-    const bool yes = AskCustom(
-        T("Ignition sequence was not detected yet") + QStringLiteral(".") + C +
-            T("Correct ignition sequence is required for correct work of the gas controller") + QStringLiteral(".") + B +
-            T("Please detect ignition sequence (eg. click \"Detect\" button on Auto-Setup page)") + QStringLiteral(".") +
-            B + T("Open Auto-Setup page?"),
-        "Detect", [this] { Run("ActConfigDetectIgnitionSeq"); });
+    const bool yes =
+        AskCustom(T("Ignition sequence was not detected yet") + QStringLiteral(".") + C +
+                      T("Correct ignition sequence is required for correct work of the gas controller") +
+                      QStringLiteral(".") + B +
+                      T("Please detect ignition sequence (eg. click \"Detect\" button on Auto-Setup page)") +
+                      QStringLiteral(".") + B + T("Open Auto-Setup page?"),
+                  "Detect", [this] { Run("ActConfigDetectIgnitionSeq"); });
     if (yes) {
         Run("ActAutoSetupParams1");
     }
@@ -582,23 +600,27 @@ bool TWarningsVcl::ShowErrorsActions() {
     };
     QStringList entries;
     if (petrol) {
-        entries << entry(QStringLiteral(" E001 - E008 "), T("Petrol injector no signal"), T("Switch to petrol"));
+        entries << entry(QStringLiteral(" E001 - E008 "), T("Petrol injector no signal"),
+                         T("Switch to petrol"));
     }
     if (gas) {
-        entries << entry(QStringLiteral(" E009 - E016 "), T("Gas injector malfunction"), T("Switch to petrol"));
+        entries << entry(QStringLiteral(" E009 - E016 "), T("Gas injector malfunction"),
+                         T("Switch to petrol"));
     }
     for (int error : errors) {
         int recommended = ERR_ACTION_NONE;
         {
             TVariable::TSectionLock lock;
-            recommended = Tarvo()->UIState()->FEepromErrors[static_cast<std::size_t>(error - 1)]->FRecommendedAction;
+            recommended =
+                Tarvo()->UIState()->FEepromErrors[static_cast<std::size_t>(error - 1)]->FRecommendedAction;
         }
         entries << entry(QStringLiteral("E0") + Format(QStringLiteral("%.2d"), {error}),
                          ::Translate(EepromErrorDescription(error)), ErrorActionName(recommended));
     }
     const bool yes = AskCustom(
         T("The following diagnostic errors (gas ECU) have actions that are not recommended for them") +
-            QStringLiteral(": ") + B + entries.join(B) + B + T("Open diagnostic errors configuration window?"),
+            QStringLiteral(": ") + B + entries.join(B) + B +
+            T("Open diagnostic errors configuration window?"),
         "Use recommended settings", [this, petrol, gas, &errors] {
             if (petrol) {
                 Tarvo()->UsePetrolInjRecommendedErrorsAction();
@@ -634,37 +656,39 @@ bool TWarningsVcl::ShowSuggestedAutoRetDisabled() {
     }
     QString list = lines.join(C);
     if (strategiesOff && !tgasOff && !tredOff) {
-        list += B + T("Enabling this option is required for the correct behavior of the \"auto-return\" strategy") +
-                QStringLiteral(": ") + C + QStringLiteral("   * ") + T("Gas temperature <") + C + QStringLiteral("   * ") +
-                T("Reducer temperature <");
+        list +=
+            B +
+            T("Enabling this option is required for the correct behavior of the \"auto-return\" strategy") +
+            QStringLiteral(": ") + C + QStringLiteral("   * ") + T("Gas temperature <") + C +
+            QStringLiteral("   * ") + T("Reducer temperature <");
     }
-    const bool yes = AskCustom(
-        T("The following \"auto-return\" options are disabled, but this is not recommended") + QStringLiteral(": ") +
-            C + list + B + T("Open configuration page?"),
-        "Use recommended settings", [this, tarvo, strategiesOff, tgasOff, tredOff] {
-            if (strategiesOff) {
-                {
-                    TVariable::TSectionLock lock;
-                    tarvo->FOptionStrategiesActive->SetEnabled(true);
-                }
-                FAutoRetSwitchAndNotify = Tarvo()->IsAnyAutoRetExceptTgasLoadAndTredLoadActive();
-            }
-            TVariable::TSectionLock lock;
-            if (tgasOff) {
-                for (TVariable* v : {static_cast<TVariable*>(tarvo->FConfigAutoRetTgasMin),
-                                     static_cast<TVariable*>(tarvo->FConfigAutoRetTgasLoadType),
-                                     static_cast<TVariable*>(tarvo->FConfigAutoRetTgasLoadValue)}) {
-                    v->ResetDefault(true);
-                }
-            }
-            if (tredOff) {
-                for (TVariable* v : {static_cast<TVariable*>(tarvo->FConfigAutoRetTredMin),
-                                     static_cast<TVariable*>(tarvo->FConfigAutoRetTredLoadType),
-                                     static_cast<TVariable*>(tarvo->FConfigAutoRetTredLoadValue)}) {
-                    v->ResetDefault(true);
-                }
-            }
-        });
+    const bool yes =
+        AskCustom(T("The following \"auto-return\" options are disabled, but this is not recommended") +
+                      QStringLiteral(": ") + C + list + B + T("Open configuration page?"),
+                  "Use recommended settings", [this, tarvo, strategiesOff, tgasOff, tredOff] {
+                      if (strategiesOff) {
+                          {
+                              TVariable::TSectionLock lock;
+                              tarvo->FOptionStrategiesActive->SetEnabled(true);
+                          }
+                          FAutoRetSwitchAndNotify = Tarvo()->IsAnyAutoRetExceptTgasLoadAndTredLoadActive();
+                      }
+                      TVariable::TSectionLock lock;
+                      if (tgasOff) {
+                          for (TVariable* v : {static_cast<TVariable*>(tarvo->FConfigAutoRetTgasMin),
+                                               static_cast<TVariable*>(tarvo->FConfigAutoRetTgasLoadType),
+                                               static_cast<TVariable*>(tarvo->FConfigAutoRetTgasLoadValue)}) {
+                              v->ResetDefault(true);
+                          }
+                      }
+                      if (tredOff) {
+                          for (TVariable* v : {static_cast<TVariable*>(tarvo->FConfigAutoRetTredMin),
+                                               static_cast<TVariable*>(tarvo->FConfigAutoRetTredLoadType),
+                                               static_cast<TVariable*>(tarvo->FConfigAutoRetTredLoadValue)}) {
+                              v->ResetDefault(true);
+                          }
+                      }
+                  });
     if (yes) {
         Run("ActConfigSwitching");
         return true;
@@ -714,7 +738,8 @@ bool TWarningsVcl::ShowWrongMapCorrsSettings() {
                         function && !function->IsSelectedAvailable()) {
                         function->ResetDefaultValue();
                     }
-                    if (auto* values = Custom->FCustomMapCorrsValuesRW[index]; values && !values->IsSelectedAvailable()) {
+                    if (auto* values = Custom->FCustomMapCorrsValuesRW[index];
+                        values && !values->IsSelectedAvailable()) {
                         values->ResetDefaultValue();
                     }
                 }
@@ -731,9 +756,9 @@ bool TWarningsVcl::ShowWrongMapCorrsSettings() {
 }
 
 bool TWarningsVcl::ShowFirmwareUpdateAvailable() {
-    const bool yes = Ask(T("* A new firmware version for gas ECU is available.") + B +
-                         T("It is recommended to update the firmware of gas ECU.") + B +
-                         T("Show update firmware page?"));
+    const bool yes =
+        Ask(T("* A new firmware version for gas ECU is available.") + B +
+            T("It is recommended to update the firmware of gas ECU.") + B + T("Show update firmware page?"));
     if (yes) {
         Run("ActUpdate");
     }
@@ -741,8 +766,8 @@ bool TWarningsVcl::ShowFirmwareUpdateAvailable() {
 }
 
 bool TWarningsVcl::ShowNoEzpCorrection() {
-    const bool yes = AskCustom(T("EZP emulation is active but switching correction for EZP is DISABLED.") + B +
-                                   T("Show universal correction page?"),
+    const bool yes = AskCustom(T("EZP emulation is active but switching correction for EZP is DISABLED.") +
+                                   B + T("Show universal correction page?"),
                                "Correct values", [this] {
                                    Controller()->EnableEzpSwitchingCorr();
                                    FCorrUniver1Switch = true;
@@ -756,8 +781,8 @@ bool TWarningsVcl::ShowNoEzpCorrection() {
 }
 
 bool TWarningsVcl::ShowEzpCorrectionButNoEzp() {
-    const bool yes = AskCustom(T("Switching correction for EZP is ACTIVE but EZP emulation is disabled.") + B +
-                                   T("Show universal correction page?"),
+    const bool yes = AskCustom(T("Switching correction for EZP is ACTIVE but EZP emulation is disabled.") +
+                                   B + T("Show universal correction page?"),
                                "Correct values", [this] { Controller()->DisableEzpSwitchingCorr(); });
     if (yes) {
         Run("ActLinearCorrUniver1");
@@ -768,8 +793,8 @@ bool TWarningsVcl::ShowEzpCorrectionButNoEzp() {
 bool TWarningsVcl::ShowManyObdControllers() {
     const bool yes = Ask(T("Detected more than one OBD controller") + QStringLiteral(".") + B +
                          T("It is suggested to use the following mechanism") + QStringLiteral(":") + C +
-                         QStringLiteral(" *   \"") + T("Connect only to this OBD controller") + QStringLiteral("\"") + B +
-                         T("Open OBD configuration?"));
+                         QStringLiteral(" *   \"") + T("Connect only to this OBD controller") +
+                         QStringLiteral("\"") + B + T("Open OBD configuration?"));
     if (yes) {
         OpenLater("ActOBDConfig");
     }
