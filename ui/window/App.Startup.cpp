@@ -865,14 +865,14 @@ void FreeForm(QWidget* Form) {
 }  // namespace
 
 int RunProgram(TOrvexApplication& App, const std::function<void(TFormMainOrvex* MainForm)>& OnShown,
-               const std::function<void(const QString& What)>& OnTrace) {
+               const std::function<void(const QString& What)>& OnTrace, TStartup* Startup) {
     Q_UNUSED(App);
     const auto trace = [&OnTrace](const char* What) {
         if (OnTrace) {
             OnTrace(QString::fromLatin1(What));
         }
     };
-    auto* startup = new TStartup;
+    auto* startup = Startup ? Startup : new TStartup;
     startup->OnTrace = OnTrace;
     TOrvexApplication::Guarded([startup] { startup->DataModuleCreate(); });
     // The engine forms and the pages they serve register with the event engine as they are made.

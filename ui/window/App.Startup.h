@@ -209,5 +209,7 @@ private:
 // order, ProgramStart; then the message loop, and the forms freed in reverse order. Returns the
 // loop's result. OnShown (for checks and pictures) runs once the main window is shown, before the
 // loop starts; OnTrace hears the start-up's steps and each object the main block makes, in order.
+// Startup (taken over; a new TStartup when nullptr) lets a test start the program on its own
+// platform object.
 int RunProgram(TOrvexApplication& App, const std::function<void(TFormMainOrvex* MainForm)>& OnShown = {},
-               const std::function<void(const QString& What)>& OnTrace = {});
+               const std::function<void(const QString& What)>& OnTrace = {}, TStartup* Startup = nullptr);

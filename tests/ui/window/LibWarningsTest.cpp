@@ -47,12 +47,12 @@ public:
         Composite->AddCommunicator(serial);
     }
     int ExecuteTaskDialog(const QString& AText, const QString& ACaption, const QString& ACustomButtons,
-                          const QString& ACheckboxText, bool& VerifyResult, const TCommonButtons& ACommonButtons,
-                          int ADefaultButton, TTaskDialogIcon AIcon,
+                          const QString& ACheckboxText, bool& VerifyResult,
+                          const TCommonButtons& ACommonButtons, int ADefaultButton, TTaskDialogIcon AIcon,
                           const TTaskDialogButtonClickEvent& AOnClick) override {
-        const int result = TFakePlatform::ExecuteTaskDialog(AText, ACaption, ACustomButtons, ACheckboxText,
-                                                            VerifyResult, ACommonButtons, ADefaultButton, AIcon,
-                                                            AOnClick);
+        const int result =
+            TFakePlatform::ExecuteTaskDialog(AText, ACaption, ACustomButtons, ACheckboxText, VerifyResult,
+                                             ACommonButtons, ADefaultButton, AIcon, AOnClick);
         if (PressExtraButton) {
             if (AOnClick) {
                 AOnClick(this, 100);
