@@ -205,6 +205,11 @@ TWarnings::TWarnings(TOrvexManager* AManager, TOrvexController* AController, QOb
     }
 }
 
+bool TWarnings::CanWatch(TOrvexManager* AManager) {
+    return ModuleOf<TModuleTarvo>(AManager, "Tarvo") && ModuleOf<TModuleDI>(AManager, "DI") &&
+           ModuleOf<TModuleOBD>(AManager, "OBD") && ModuleOf<TModuleEmul>(AManager, "EMUL");
+}
+
 TWarnings::~TWarnings() {
     // The emulation module outlives the warnings only in tests; it must not call into freed ones.
     if (FEmul) {

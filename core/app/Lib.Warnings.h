@@ -92,6 +92,8 @@ public:
     TWarnings(TOrvexManager* AManager, TOrvexController* AController, QObject* AOwner = nullptr);
     ~TWarnings() override;
 
+    // Whether the manager holds the four modules the warnings watch.
+    static bool CanWatch(TOrvexManager* AManager);
     // Evaluates all 34 conditions (see the .cpp for the order); one tone of 5100 Hz for 1000 ms when
     // a warning appeared and the warnings are not locked.
     void UpdateWarnings();

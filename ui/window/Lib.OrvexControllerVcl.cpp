@@ -284,7 +284,10 @@ void TOrvexControllerVcl::RegisterMainForm(QWidget* AMainForm) {
     if (Styles) {
         Styles->InitStylers(AMainForm);
     }
-    FWarnings = new TWarningsVcl(FManager, this, this);
+    // A program without the controller modules (some tests) has nothing to watch.
+    if (TWarnings::CanWatch(FManager)) {
+        FWarnings = new TWarningsVcl(FManager, this, this);
+    }
 }
 
 bool TOrvexControllerVcl::eventFilter(QObject* Watched, QEvent* Event) {

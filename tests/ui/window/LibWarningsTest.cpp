@@ -233,11 +233,18 @@ void TwoObdBanks(Warnings& F) {
     Warnings::Set(F.OBD()->FOBDPIDVariable[obdpid_readLongTermFuelTrimBank2], 1);
 }
 
-void FourCylindersOnTwoBanks(Warnings& F) {
+// Firing order 1-3-4-2 (each cylinder's place) on two OBD banks, cylinders 3 and 4 on bank 2
+// where 2 and 3 are expected there, with the given gas-injector table.
+void SuspiciousBanks(Warnings& F, TDIIgnitionSequence GasTab) {
+    F.Manager().Direct = true;
+    TwoObdBanks(F);
     Warnings::Set(F.Tarvo()->FConfigCylindersCount, 4);
-    for (int i = 0; i < 4; ++i) {
-        Warnings::Set(F.Tarvo()->FOptionBank2Injector[static_cast<std::size_t>(i)], i >= 2 ? 1 : 0);
+    const std::array<int, 4> places = {0, 3, 1, 2};
+    for (std::size_t i = 0; i < places.size(); ++i) {
+        Warnings::Set(F.Tarvo()->FConfigIgnitionSequence[i], places[i]);
+        Warnings::Set(F.Tarvo()->FOptionBank2Injector[i], i >= 2 ? 1 : 0);
     }
+    F.Startup->ModuleDI()->SelectPredefinedGasTab(GasTab, false);
 }
 
 TEST_F(Warnings, ConditionsFollowTheModuleStates) {
@@ -259,16 +266,14 @@ TEST_F(Warnings, ConditionsFollowTheModuleStates) {
              },
          .Warning = [](TWarnings& W) { return W.FWarnOneBankAssigned; },
          .Expected = false},
-        {.Name = "4 cylinders, two banks, a sequence outside the minus-2 ones",
-         .Arrange =
-             [](Warnings& F) {
-                 F.Manager().Direct = true;
-                 TwoObdBanks(F);
-                 FourCylindersOnTwoBanks(F);
-                 Warnings::Set(F.DI()->FDICylinderGasTab[9], is_1_3_4_2_minus1_4cyl);
-             },
+        {.Name = "4 cylinders, suspicious banks, a table outside the minus-2 ones",
+         .Arrange = [](Warnings& F) { SuspiciousBanks(F, is_1_3_4_2_minus1_4cyl); },
          .Warning = [](TWarnings& W) { return W.FWarnSuspiciousBankAssignment; },
          .Expected = false},
+        {.Name = "4 cylinders, suspicious banks, a minus-2 table",
+         .Arrange = [](Warnings& F) { SuspiciousBanks(F, is_1_3_4_2_minus2_4cyl); },
+         .Warning = [](TWarnings& W) { return W.FWarnSuspiciousBankAssignment; },
+         .Expected = true},
         {.Name = "OBD speed only for universal correction 2, OBD disconnected, waiting",
          .Arrange =
              [](Warnings& F) {
@@ -311,9 +316,19 @@ TEST_F(Warnings, ConditionsFollowTheModuleStates) {
          .Warning = [](TWarnings& W) { return W.FWarnManyObdControllers; },
          .Expected = false},
     };
+    const TApplicationType type = Startup->Manager()->GetSoftwareApplicationType();
     for (const TConditionCase& c : cases) {
-        TearDown();
-        SetUp();
+        // Every case from the standard state: values, link, compatibility and flags.
+        W.reset();
+        Startup->Logic()->ClearDataState();
+        Manager().Connected = false;
+        Manager().Direct = false;
+        for (TBaseModule* module : Startup->Manager()->ModuleList()) {
+            module->SetModuleCompatible(false);
+        }
+        SetType(type);
+        SetLocked(false);
+        W = std::make_unique<TWarningsVcl>(Startup->Manager(), OrvexControllerVcl);
         c.Arrange(*this);
         W->UpdateWarnings();
         EXPECT_EQ(c.Warning(*W)->Present(), c.Expected) << c.Name;
@@ -451,12 +466,11 @@ TEST_F(Warnings, CorrectValuesOfTheStandardOnTwoBanksHandlerChangesTheGasTableAn
     for (std::size_t i = 0; i < sequence.size(); ++i) {
         Set(Tarvo()->FConfigIgnitionSequence[i], sequence[i]);
     }
-    Set(DI()->FDICylinderGasTab[9], is_1_3_4_2_minus1_4cyl);
-    const int before = DI()->FDICylinderGasTab[9]->IntValue();
+    Startup->ModuleDI()->SelectPredefinedGasTab(is_1_3_4_2_minus1_4cyl, false);
+    ASSERT_EQ(Startup->ModuleDI()->GetDIIgnitionSequence(), is_1_3_4_2_minus1_4cyl);
     Platform().PressExtraButton = true;
     EXPECT_FALSE(W->FWarnStandardOnTwoBanks->Execute());
-    EXPECT_NE(before, is_1_3_4_2_minus2_4cyl);
-    EXPECT_EQ(DI()->FDICylinderGasTab[9]->IntValue(), is_1_3_4_2_minus2_4cyl);
+    EXPECT_EQ(Startup->ModuleDI()->GetDIIgnitionSequence(), is_1_3_4_2_minus2_4cyl);
     EXPECT_EQ(Platform().TaskDialogs.at(0).CustomButtons, "Correct values");
 }
 

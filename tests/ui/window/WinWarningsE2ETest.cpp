@@ -152,8 +152,9 @@ TEST(WarningsE2E, TheAutoReturnWarningIsRepairedFromTheDebugPopup) {
         tonesAtAppearance = startup->Tone->TakeTones();
         // The checks after connecting ask (and repair, and read the controller's values back)
         // first; the warning is run after them.
-        if (!WaitFor([&] { return variablesChecked && emulationsChecked && !QApplication::activeModalWidget(); },
-                     20s) ||
+        if (!WaitFor(
+                [&] { return variablesChecked && emulationsChecked && !QApplication::activeModalWidget(); },
+                20s) ||
             !w28->Present()) {
             return fail("the checks after connecting did not end with the warning still present");
         }
@@ -203,7 +204,8 @@ TEST(WarningsE2E, TheAutoReturnWarningIsRepairedFromTheDebugPopup) {
             }
             variablesChecked = true;
         };
-        controller->FOnCheckEmulationsAfterConnect = [&, checks = controller->FOnCheckEmulationsAfterConnect] {
+        controller->FOnCheckEmulationsAfterConnect = [&,
+                                                      checks = controller->FOnCheckEmulationsAfterConnect] {
             if (checks) {
                 checks();
             }
@@ -218,7 +220,8 @@ TEST(WarningsE2E, TheAutoReturnWarningIsRepairedFromTheDebugPopup) {
 
     EXPECT_TRUE(failure.isEmpty()) << failure.toStdString();
     // Message boxes sound tones of their own; the warnings' tone is the one of 5100 Hz.
-    EXPECT_EQ(std::count(tonesAtAppearance.begin(), tonesAtAppearance.end(), std::pair<int, int>{5100, 1000}), 1);
+    EXPECT_EQ(std::count(tonesAtAppearance.begin(), tonesAtAppearance.end(), std::pair<int, int>{5100, 1000}),
+              1);
     EXPECT_TRUE(extraPressed);
     EXPECT_TRUE(repaired) << "no configuration write with the strategies on";
     EXPECT_TRUE(goneAfterUpdate);
