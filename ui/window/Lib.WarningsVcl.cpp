@@ -100,6 +100,11 @@ TWarningsVcl::TWarningsVcl(TOrvexManager* AManager, TOrvexControllerVcl* AContro
     for (std::size_t i = 0; i < handlers.size(); ++i) {
         WarningList()[i]->FOnShowWarning = [this, handler = handlers[i]] { return (this->*handler)(); };
     }
+    // The web updater's flag comes with the web updater; the automatic check is this action.
+    FOnAutoCheckForUpdatesChecked = [this] {
+        TAction* check = FControllerVcl->Action("ActTwoStWebUpdAutoCheckForUpdates");
+        return check && check->isChecked();
+    };
 }
 
 TWarningsVcl::~TWarningsVcl() {

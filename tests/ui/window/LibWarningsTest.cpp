@@ -335,6 +335,23 @@ TEST_F(Warnings, ConditionsFollowTheModuleStates) {
     }
 }
 
+TEST_F(Warnings, TheSoftwareUpdateWarningNeedsTheUpdatersFlagAndTheAutomaticCheck) {
+    bool available = true;
+    W->FOnWebUpdateAvailable = [&available] { return available; };
+    TAction* check = OrvexControllerVcl->Action("ActTwoStWebUpdAutoCheckForUpdates");
+    ASSERT_NE(check, nullptr);
+    const struct {
+        bool Available, Checked, Expected;
+    } cases[] = {{true, true, true}, {true, false, false}, {false, true, false}};
+    for (const auto& c : cases) {
+        available = c.Available;
+        check->setCheckable(true);
+        check->setChecked(c.Checked);
+        W->UpdateWarnings();
+        EXPECT_EQ(W->FWarnSoftwareUpdateAvailable->Present(), c.Expected) << c.Available << c.Checked;
+    }
+}
+
 TEST_F(Warnings, TheWrong12VignSignalStaysUntilItsHandlerOrAClear) {
     TVariable* occurs = Tarvo()->FEepromErrors[ERR_WRONG_12Vign_SIGNAL - 1]->FOccursCount;
     Set(occurs, 1);
