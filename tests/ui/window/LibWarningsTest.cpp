@@ -30,6 +30,8 @@ class TWarnManager : public TOrvexManager {
 public:
     bool Connected = false;
     bool Direct = false;
+    bool AppMode = false;
+    bool IsApplicationModeActive() override { return AppMode; }
     bool IsApplicationConnected() override { return Connected; }
     bool IsDirectInjectionConnected() override { return Connected && Direct; }
     bool GetDirectInjection() override { return Direct; }
@@ -489,6 +491,41 @@ TEST_F(Warnings, CorrectValuesOfTheStandardOnTwoBanksHandlerChangesTheGasTableAn
     EXPECT_FALSE(W->FWarnStandardOnTwoBanks->Execute());
     EXPECT_EQ(Startup->ModuleDI()->GetDIIgnitionSequence(), is_1_3_4_2_minus2_4cyl);
     EXPECT_EQ(Platform().TaskDialogs.at(0).CustomButtons, "Correct values");
+}
+
+TEST_F(Warnings, CorrectValuesOfTheNoEzpCorrectionHandlerSwitchesItOnAndOpensThePageWithoutYes) {
+    TLinearCorrs* curve = Tarvo()->FLinearCorrs[ctUniver1];
+    Set(curve->FCorrFunc, 0);
+    Set(Tarvo()->FOptionUniver1CorrActive, 0);
+    QStringList ran;
+    TAction* page = OrvexControllerVcl->Action("ActLinearCorrUniver1");
+    ASSERT_NE(page, nullptr);
+    page->SetOnExecute([&ran](QObject*) { ran << "ActLinearCorrUniver1"; });
+    page->setVisible(true);
+    page->setEnabled(true);
+
+    // On-line with a DI module below version 4 the firmware is offered instead.
+    Manager().AppMode = true;
+    Set(Startup->ModuleDI()->VersionVariable(), 3);
+    Platform().PressExtraButton = true;
+    Platform().MessageBoxResult = mrNo;
+    EXPECT_TRUE(W->FWarnNoEzpCorrection->Execute());
+    ASSERT_EQ(Platform().MessageBoxes.size(), 1u);
+    EXPECT_TRUE(Platform().MessageBoxes[0].Msg.startsWith(
+        "Universal correction 1\r\nFunctionality --> EZP switching corr.\r\n\r\n"
+        "This option requires gas ECU version: >= 5.1B r1\r\n"))
+        << Platform().MessageBoxes[0].Msg.toStdString();
+    EXPECT_EQ(curve->GetCorrFunc(), 0);
+    EXPECT_EQ(Tarvo()->FOptionUniver1CorrActive->IntValue(), 0);
+    EXPECT_EQ(ran, QStringList{"ActLinearCorrUniver1"});
+
+    Set(Startup->ModuleDI()->VersionVariable(), 4);
+    ran.clear();
+    EXPECT_TRUE(W->FWarnNoEzpCorrection->Execute());
+    EXPECT_EQ(curve->GetCorrFunc(), LinearCorr_FUNC_EzpCorr);
+    EXPECT_NE(Tarvo()->FOptionUniver1CorrActive->IntValue(), 0);
+    EXPECT_EQ(ran, QStringList{"ActLinearCorrUniver1"});
+    EXPECT_FALSE(W->FCorrUniver1Switch);
 }
 
 TEST_F(Warnings, TheCorrectionMapsHandlerFromThePopupWithNothingFlaggedOpensMapOne) {
