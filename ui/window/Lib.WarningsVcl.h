@@ -10,8 +10,6 @@
 
 #include "Lib.Warnings.h"
 
-#include <QPointer>
-
 class TAdvPopupMenu;
 class TOrvexControllerVcl;
 

@@ -337,6 +337,26 @@ TEST_F(Warnings, ConditionsFollowTheModuleStates) {
     }
 }
 
+TEST_F(Warnings, ANewEmulationOfOutputOneClearsItsTwoWarningsAndTheirCounters) {
+    TUIStateEmul* emul = Startup->ModuleEmul()->UIState();
+    W->FWarnAnalogInput1HigherThanOutput->SetPresent(true);
+    W->FWarnEzpInputDiffersFromNominal->SetPresent(true);
+    W->FWarnDIPressureSensTooHigh->SetPresent(true);
+    Set(emul->FLocalWarnInput1HigherOutputCounter, 5);
+    Set(emul->FLocalWarnInput3DiffersNominalCounter, 5);
+    Set(emul->FLocalIsSuspiciousOutput1, 1);
+    Set(emul->FLocalIsSuspiciousInput3, 1);
+
+    Startup->ModuleEmul()->ReconfigureEmulation1(true);
+    EXPECT_FALSE(W->FWarnAnalogInput1HigherThanOutput->ShouldDisplay());
+    EXPECT_FALSE(W->FWarnEzpInputDiffersFromNominal->ShouldDisplay());
+    EXPECT_TRUE(W->FWarnDIPressureSensTooHigh->ShouldDisplay());  // not about output 1
+    EXPECT_EQ(emul->FLocalWarnInput1HigherOutputCounter->IntValue(), 0);
+    EXPECT_EQ(emul->FLocalWarnInput3DiffersNominalCounter->IntValue(), 0);
+    EXPECT_EQ(emul->FLocalIsSuspiciousOutput1->IntValue(), 0);
+    EXPECT_EQ(emul->FLocalIsSuspiciousInput3->IntValue(), 0);
+}
+
 TEST_F(Warnings, TheSoftwareUpdateWarningNeedsTheUpdatersFlagAndTheAutomaticCheck) {
     bool available = true;
     W->FOnWebUpdateAvailable = [&available] { return available; };
