@@ -211,9 +211,11 @@ bool TWarnings::CanWatch(TOrvexManager* AManager) {
 }
 
 TWarnings::~TWarnings() {
-    // The emulation module outlives the warnings only in tests; it must not call into freed ones.
+    // The emulation module may outlive the warnings: it keeps clearing its own part, never
+    // calling into freed warnings.
     if (FEmul) {
-        FEmul->FOnChangeEmulation1 = {};
+        TModuleEmul* emul = FEmul;
+        FEmul->FOnChangeEmulation1 = [emul] { ClearHighPressureEmulationState(emul); };
     }
 }
 
@@ -292,8 +294,12 @@ void TWarnings::ClearWarnings() {
 void TWarnings::ClearHighPressureEmulationWarnings() {
     FWarnAnalogInput1HigherThanOutput->ClearPresent();
     FWarnEzpInputDiffersFromNominal->ClearPresent();
+    ClearHighPressureEmulationState(FEmul);
+}
+
+void TWarnings::ClearHighPressureEmulationState(TModuleEmul* Emul) {
     TVariable::TSectionLock lock;
-    TUIStateEmul* emul = FEmul->UIState();
+    TUIStateEmul* emul = Emul->UIState();
     emul->FLocalWarnInput1HigherOutputCounter->SetIntValue(0);
     emul->FLocalWarnInput3DiffersNominalCounter->SetIntValue(0);
     emul->FLocalIsSuspiciousOutput1->SetEnabled(false);

@@ -100,6 +100,9 @@ public:
     void ClearWarnings();
     // Warnings 24 and 25 with their counters and suspicion flags (output 1's emulation changed).
     void ClearHighPressureEmulationWarnings();
+    // The emulation's own part of it: the two counters and suspicion flags. The start-up installs
+    // this alone as OnChangeEmulation1 until the warnings exist.
+    static void ClearHighPressureEmulationState(TModuleEmul* Emul);
     void LockWarnings() { ++FBlocker; }
     void UnlockWarnings() { --FBlocker; }
     // The lock counter is not 0 and the controller is locked.

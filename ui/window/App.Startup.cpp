@@ -35,6 +35,7 @@
 #include "Lib.Protocols.h"
 #include "Lib.Updater.h"
 #include "Lib.VclCommon.h"
+#include "Lib.Warnings.h"
 #include "Modules.Boot.Module.h"
 #include "Modules.Common.h"
 #include "Modules.DI.Data.h"
@@ -347,16 +348,11 @@ void TStartup::WireModuleDependencies() {
     TModuleDI* diModule = FModuleDI;
     FModuleEmul->FOnSelectEzpRef = [tarvoModule] { tarvoModule->PrepareCorrsMapsForEzpRef(); };
     FModuleEmul->FOnDisableEzpRef = [tarvoModule] { tarvoModule->DisableEzpRefMapCorrs(); };
-    // A change of emulation 1 starts the high-pressure warnings afresh. The warnings list itself is
-    // not built yet; its counters and suspicion flags live in the emulation's state and are
-    // cleared here.
+    // Until the warnings exist (they come with the main form), a change of emulation 1 clears only
+    // the emulation's own high-pressure counters.
     TModuleEmul* emulModule = FModuleEmul;
     FModuleEmul->FOnChangeEmulation1 = [emulModule] {
-        TUIStateEmul* emul = emulModule->UIState();
-        emul->FLocalWarnInput1HigherOutputCounter->SetIntValue(0);
-        emul->FLocalWarnInput3DiffersNominalCounter->SetIntValue(0);
-        emul->FLocalIsSuspiciousOutput1->SetEnabled(false);
-        emul->FLocalIsSuspiciousInput3->SetEnabled(false);
+        TWarnings::ClearHighPressureEmulationState(emulModule);
     };
     FModuleTarvo->FOnCheckIfCanDetectIgnSeqDI = [diModule] { return diModule->CanDetectIgnitionSequence(); };
     FModuleEmul->FOnAddHardwareFlags = [tarvoModule](TVariableRecList* RecList) {

@@ -157,10 +157,8 @@ const std::map<QString, const char*>& StillToBuild() {
         {"ActDebugObdSaveToFile", "recorder colours, debug pages, recorder map"},
         {"ActDebugS19Converter", "debug mode and documentation"},
         {"ActDebugSaveExtraHints", "debug mode and documentation"},
-        {"ActDebugShowWarnings", "software warnings"},
         {"ActDebugTarvo", "recorder colours, debug pages, recorder map"},
         {"ActDebugVariablesToFile", "debug mode and documentation"},
-        {"ActDebugWarningsList", "software warnings"},
         {"ActDefaultView", "page and dialog actions, language, preferences"},
         {"ActDeviceFastCommunication", "readings side panel"},
         {"ActDiagnosticClearErrors", "device actions and configuration detection"},
@@ -346,7 +344,6 @@ const std::map<QString, const char*>& StillToBuild() {
         {"ActSetModel", "automatic setup and calibration"},
         {"ActShowAutoSetupInfo", "automatic setup and calibration"},
         {"ActShowExtraHints", "debug mode and documentation"},
-        {"ActSkipBluetoothPorts", "page and dialog actions, language, preferences"},
         {"ActStartOscilloscope", "DI angle map, oscilloscope and MOSA pages"},
         {"ActStatus", "page and dialog actions, language, preferences"},
         {"ActSwitchRelaysToGas", "device actions and configuration detection"},
@@ -398,7 +395,8 @@ const std::map<QString, const char*>& StillToBuild() {
 QStringList WithoutHandler(QObject* ActionList) {
     QStringList missing;
     for (const TActionDef& def : ActionCatalogue) {
-        auto* action = ActionList->findChild<TAction*>(QString::fromUtf8(def.Name), Qt::FindDirectChildrenOnly);
+        auto* action =
+            ActionList->findChild<TAction*>(QString::fromUtf8(def.Name), Qt::FindDirectChildrenOnly);
         if (!action) {
             missing << QString::fromUtf8(def.Name);
             continue;
