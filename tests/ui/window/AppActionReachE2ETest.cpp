@@ -15,10 +15,11 @@
 #include <gtest/gtest.h>
 #include <QApplication>
 #include <QDialog>
+#include <QElapsedTimer>
+#include <QPointer>
 #include <QPushButton>
 #include <QTimer>
 #include <map>
-#include <utility>
 
 namespace {
 
@@ -414,25 +415,29 @@ TEST(ActionReach, EveryActionHasItsHandlerOrWaitsInTheList) {
     QStringList shown;
     TOrvexApplication::OnShowException = [&](const QString& Text) { shown << Text; };
     QStringList missing;
-    TFormMainOrvex* form = nullptr;
+    QPointer<TFormMainOrvex> form;
+    QElapsedTimer sinceShown;
     const auto onShown = [&](TFormMainOrvex* Form) {
         missing = WithoutHandler(OrvexControllerVcl->ActionManagerMain());
         form = Form;
+        sinceShown.start();
     };
     // The build tree is no complete installation: what the start asks or warns about is answered
-    // Yes or OK, so that the program goes on.
+    // Yes or OK, so that the program goes on; the connection the start tries finds no controller
+    // and its retry question is cancelled.
     QTimer answer;
     QObject::connect(&answer, &QTimer::timeout, [&] {
         auto* box = qobject_cast<QDialog*>(QApplication::activeModalWidget());
         if (!box) {
-            // Closed once nothing asks any more.
-            if (form) {
+            // Closed once the start has had its first ticks and nothing asks any more; a close
+            // the start refuses is tried again.
+            if (form && form->isVisible() && sinceShown.elapsed() > 300) {
                 Config->Preferences()->StoreConfirmApplicationClose(false);
-                std::exchange(form, nullptr)->close();
+                form->close();
             }
             return;
         }
-        for (const char* name : {"Yes", "OK"}) {
+        for (const char* name : {"Yes", "OK", "Cancel"}) {
             if (auto* button = box->findChild<QPushButton*>(QLatin1String(name))) {
                 button->click();
                 return;
