@@ -435,6 +435,11 @@ TEST(ActionReach, EveryActionHasItsHandlerOrWaitsInTheList) {
                 Config->Preferences()->StoreConfirmApplicationClose(false);
                 form->close();
             }
+            // A window the connection attempt left open (its wait window) would keep the loop
+            // going after the main window closed.
+            if (form && !form->isVisible()) {
+                QCoreApplication::quit();
+            }
             return;
         }
         for (const char* name : {"Yes", "OK", "Cancel"}) {
