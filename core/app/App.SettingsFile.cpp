@@ -623,11 +623,18 @@ void TSettingsFile::SaveSettingsHeader(TCryptableIniFile& SettingsFile, bool Pre
 
 void TSettingsFile::WriteVariableSections(TCryptableIniFile& Ini, const TSectionNames& SaveSections) {
     std::vector<TVariable*> calced;
+    // Variables come section by section: the section's name is looked up once per run.
+    QString lastText;
+    TSectionName lastSection = snUnknown;
     for (TVariable* v : FUIState->Variables()) {
         if (!v->Persistable()) {
             continue;
         }
-        const TSectionName section = SectionNameFromText(v->Section());
+        if (v->Section() != lastText) {
+            lastText = v->Section();
+            lastSection = SectionNameFromText(lastText);
+        }
+        const TSectionName section = lastSection;
         if (section == snUnknown || !SaveSections.Contains(section)) {
             continue;
         }
@@ -636,9 +643,9 @@ void TSettingsFile::WriteVariableSections(TCryptableIniFile& Ini, const TSection
             calced.push_back(v);
         }
     }
+    const TFormatSettings standard = TCommon::GetStandardFormatSettings();
     for (TVariable* v : calced) {
-        Ini.WriteString(v->Section(), v->Name() + KCalced,
-                        FloatToStrF(v->DoubleValue(), ffFixed, 8, 3, TCommon::GetStandardFormatSettings()));
+        Ini.WriteString(v->Section(), v->Name() + KCalced, FloatToStrF(v->DoubleValue(), ffFixed, 8, 3, standard));
     }
 }
 

@@ -19,9 +19,32 @@ QString HeaderName(const QString& Line) {
     return QString();
 }
 
-// Names compare without regard to case.
+// Names compare without regard to case. Nearly every name is ASCII: folded here without Qt's
+// Unicode tables, and without a copy when it has no capital; other names by full case folding.
 QString NameKey(const QString& Name) {
-    return Name.trimmed().toCaseFolded();
+    const QString t = Name.trimmed();
+    const auto* p = reinterpret_cast<const char16_t*>(t.constData());
+    const qsizetype n = t.size();
+    qsizetype firstCapital = -1;
+    for (qsizetype i = 0; i < n; ++i) {
+        if (p[i] >= 0x80) {
+            return t.toCaseFolded();
+        }
+        if (firstCapital < 0 && p[i] >= u'A' && p[i] <= u'Z') {
+            firstCapital = i;
+        }
+    }
+    if (firstCapital < 0) {
+        return t;
+    }
+    QString folded = t;
+    char16_t* q = reinterpret_cast<char16_t*>(folded.data());
+    for (qsizetype i = firstCapital; i < n; ++i) {
+        if (q[i] >= u'A' && q[i] <= u'Z') {
+            q[i] = static_cast<char16_t>(q[i] + (u'a' - u'A'));
+        }
+    }
+    return folded;
 }
 }  // namespace
 
@@ -67,6 +90,7 @@ void TMemIniFile::Parse(const QStringList& Lines) {
 
 void TMemIniFile::IndexSections() {
     FSectionIndex.clear();
+    FLastSection = -1;
     for (int i = 1; i < static_cast<int>(FSections.size()); ++i) {
         const QString name = NameKey(HeaderName(FSections[i].Header));
         if (!FSectionIndex.contains(name)) {
@@ -99,7 +123,40 @@ QStringList TMemIniFile::GetStrings() const {
 }
 
 QByteArray TMemIniFile::ToBytes() const {
+    // ASCII content (the rule) goes byte for byte into one buffer of the final size.
+    qsizetype size = 0;
+    for (const TSection& section : FSections) {
+        size += section.Header.isNull() ? 0 : section.Header.size() + 2;
+        for (const QString& line : section.Lines) {
+            size += line.size() + 2;
+        }
+    }
+    QByteArray bytes(size, Qt::Uninitialized);
+    char* out = bytes.data();
+    char16_t seen = 0;
+    const auto put = [&out, &seen](const QString& Line) {
+        const auto* p = reinterpret_cast<const char16_t*>(Line.constData());
+        for (qsizetype i = 0, n = Line.size(); i < n; ++i) {
+            seen |= p[i];
+            out[i] = static_cast<char>(p[i]);
+        }
+        out += Line.size();
+        *out++ = '\r';
+        *out++ = '\n';
+    };
+    for (const TSection& section : FSections) {
+        if (!section.Header.isNull()) {
+            put(section.Header);
+        }
+        for (const QString& line : section.Lines) {
+            put(line);
+        }
+    }
+    if (seen < 0x80) {
+        return bytes;
+    }
     QString text;
+    text.reserve(size);
     const auto add = [&text](const QString& Line) {
         text += Line;
         text += QStringLiteral("\r\n");
@@ -146,10 +203,24 @@ QString TMemIniFile::ValueOf(const QString& Line) {
 }
 
 int TMemIniFile::FindSection(const QString& Section) const {
-    return FSectionIndex.value(NameKey(Section), -1);
+    // Callers go through a section's keys one after the other: the name as last given is
+    // remembered, so only a change of section folds and hashes.
+    if (FLastSection >= 0 && Section == FLastSectionName) {
+        return FLastSection;
+    }
+    const int s = FSectionIndex.value(NameKey(Section), -1);
+    if (s >= 0) {
+        FLastSectionName = Section;
+        FLastSection = s;
+    }
+    return s;
 }
 
 int TMemIniFile::FindKey(int Section, const QString& Ident) const {
+    return FindFoldedKey(Section, NameKey(Ident));
+}
+
+int TMemIniFile::FindFoldedKey(int Section, const QString& Key) const {
     if (Section < 0) {
         return -1;
     }
@@ -165,7 +236,7 @@ int TMemIniFile::FindKey(int Section, const QString& Ident) const {
         }
         section.KeysValid = true;
     }
-    return section.Keys.value(NameKey(Ident), -1);
+    return section.Keys.value(Key, -1);
 }
 
 QString TMemIniFile::ReadString(const QString& Section, const QString& Ident, const QString& Default) const {
@@ -186,7 +257,8 @@ void TMemIniFile::WriteString(const QString& Section, const QString& Ident, cons
         return;
     }
     TSection& section = FSections[s];
-    const int line = FindKey(s, Ident);
+    const QString key = NameKey(Ident);
+    const int line = FindFoldedKey(s, key);
     if (line >= 0) {
         if (ValueOf(section.Lines[line]) != Value) {
             // The key as the file spells it.
@@ -202,7 +274,7 @@ void TMemIniFile::WriteString(const QString& Section, const QString& Ident, cons
         --insertAt;
     }
     section.Lines.insert(insertAt, Ident.trimmed() + QLatin1Char('=') + Value);
-    section.Keys.insert(NameKey(Ident), insertAt);
+    section.Keys.insert(key, insertAt);
     FModified = true;
 }
 

@@ -81,6 +81,7 @@ private:
     void IndexSections();
     int FindSection(const QString& Section) const;         // index into FSections, or -1
     int FindKey(int Section, const QString& Ident) const;  // line in that section, or -1
+    int FindFoldedKey(int Section, const QString& Key) const;  // Key as NameKey gives it
     static QString KeyOf(const QString& Line, bool* IsKey = nullptr);
     static QString ValueOf(const QString& Line);
 
@@ -88,5 +89,8 @@ private:
     std::vector<TSection> FSections;
     // Lower-case section name -> its first section.
     QHash<QString, int> FSectionIndex;
+    // The section FindSection found last, under the name as it was given; -1 for none.
+    mutable QString FLastSectionName;
+    mutable int FLastSection = -1;
     bool FModified = false;
 };

@@ -120,6 +120,33 @@ TEST_F(IniFileTest, TheFirstOfTwoEqualNamesCounts) {
     EXPECT_EQ(ini.ReadInteger("C", "Y", 0), 2);
 }
 
+// Names match whatever their case and surrounding blanks, ASCII or not; the first match counts
+// however often its section is asked for in turn.
+TEST_F(IniFileTest, NamesMatchAcrossCaseAndBlanks) {
+    WriteFile("[Übung]\r\nÄpfel=1\r\nKEY_a=2\r\n[ Zwei ]\r\nk=3\r\n[übung]\r\näpfel=4\r\n");
+    TMemIniFile ini(Path);
+    struct TCase {
+        const char* Section;
+        const char* Key;
+        const char* Value;
+    };
+    const TCase cases[] = {
+        {.Section = "übung", .Key = "äPFEL", .Value = "1"},  {.Section = "ÜBUNG", .Key = " key_A ", .Value = "2"},
+        {.Section = "zwei", .Key = "K", .Value = "3"},        {.Section = " ZWEI", .Key = "k", .Value = "3"},
+        {.Section = "Übung", .Key = "Äpfel", .Value = "1"},  {.Section = "Ubung", .Key = "Apfel", .Value = "-"},
+        {.Section = "zwei", .Key = "Äpfel", .Value = "-"},
+    };
+    for (const TCase& c : cases) {
+        EXPECT_EQ(ini.ReadString(QString::fromUtf8(c.Section), QString::fromUtf8(c.Key), "-"),
+                  QString::fromUtf8(c.Value))
+            << c.Section << "/" << c.Key;
+    }
+    ini.WriteString("ÜBUNG", "äpfel", "5");
+    ini.WriteString("zWEI", "New", "6");
+    EXPECT_EQ(ini.GetStrings(), (QStringList{"[Übung]", "Äpfel=5", "KEY_a=2", "[ Zwei ]", "k=3", "New=6",
+                                              "[übung]", "äpfel=4"}));
+}
+
 // A write that fails half way (here: the file-size limit) leaves the old file whole.
 TEST_F(IniFileTest, FailedSaveLeavesTheOldFileWhole) {
     TMemIniFile ini(Path);
