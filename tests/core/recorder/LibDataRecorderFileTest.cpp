@@ -7,6 +7,7 @@
 #include "RecorderRig.h"
 
 #include <gtest/gtest.h>
+#include <QCryptographicHash>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -430,6 +431,102 @@ TEST_F(RecorderFile, WhatIsNoFileOrTooLargeIsRefusedAtOnce) {
     ASSERT_TRUE(rig.Recorder->ReadBuffer(golden, order, false))
         << rig.Recorder->LastReadError().toStdString();
     EXPECT_EQ(rig.Recorder->DataCount(), 4);
+}
+
+// A recording that mixes every form a field takes (whole and decimal numbers, signs, exponents,
+// 16 and more digits, empty and foreign text, markings in and after the values, short and long
+// lines, an unknown column, both decimal separators, a set without its RecordingTime column,
+// line breaks of every kind), built from a fixed pseudo-random sequence.
+QByteArray MixedRecording(char Separator) {
+    static const char* const KFields[] = {
+        "0", "7", "-12", "+3", "1500", "0.5", "-3.1416", "1520.25", "99999.9999", "0.0001",
+        "1234567890123456", "12345678901234567", "0.12345678901234567", "1E5", "-2.5e-3", "",
+        "abc", "--1", " 4", "5 ", "1.2.3", "00012.50", "-0", "4294967296.0001", "M1", ".5", "5."};
+    std::uint32_t x = 12345;
+    const auto next = [&x](std::uint32_t Range) {
+        x = x * 1103515245u + 12345u;
+        return (x >> 16) % Range;
+    };
+    const auto field = [&](std::uint32_t Kind) {
+        QByteArray f = KFields[Kind];
+        if (Separator != '.') {
+            f.replace('.', Separator);
+        }
+        return f;
+    };
+    const QByteArray breaks[] = {"\r\n", "\n", "\r"};
+    QByteArray out = "RECDATA\r\nDecimalSeparator;\"" + QByteArray(1, Separator) + "\"\r\n";
+    for (int set = 0; set < 3; ++set) {
+        out += set == 1 ? "Date/Time|yyyy-mm-dd hh:mm:ss.zzz;RealPcol|bar|0|1|*;RealFoo|x|0|1|*;"
+                          "RealRPM|rpm|0|1|1;RealTred|C|0|1|*\r\n"
+                        : QByteArray(KHeader);
+        const int columns = set == 1 ? 4 : 7;
+        for (int block = 0; block < 2; ++block) {
+            out += "RECBLOCK\r\n";
+            for (int line = 0; line < 700; ++line) {
+                const int ms = line * 37 % 1000;
+                out += "2024-03-05 14:" + QByteArray::number(10 + line / 60 % 50) + ":" +
+                       QByteArray::number(10 + line % 50) + "." + QByteArray::number(100 + ms % 900);
+                if (set != 1) {
+                    out += ";" + QByteArray::number(line * 0.125, 'f', 3).replace('.', Separator);
+                }
+                const int count = static_cast<int>(next(columns + 3));
+                for (int c = 0; c < count; ++c) {
+                    out += ";" + field(next(std::size(KFields)));
+                }
+                if (next(10) == 0) {
+                    out += ";M";
+                }
+                out += breaks[next(3)];
+            }
+        }
+    }
+    return out;
+}
+
+// Every loaded sample's time, marking and values, bit for bit.
+QByteArray LoadedDigest(const TDataRecorder& R) {
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    hash.addData(RecorderLayout(R).toUtf8());
+    for (int p = 0; p < R.DataCount(); ++p) {
+        const TRecDataArray s = R.FindSample(p);
+        const TDateTime when = s.When();
+        hash.addData(QByteArrayView(reinterpret_cast<const char*>(&when), sizeof when));
+        hash.addData(QByteArrayView(s.MarkingHere() ? "M" : "-"));
+        for (int i = 0; i < s.Count(); ++i) {
+            const double v = s.Value(i);
+            hash.addData(QByteArrayView(reinterpret_cast<const char*>(&v), sizeof v));
+        }
+    }
+    return hash.result().toHex();
+}
+
+// The reader keeps every value exactly: the digests are those of the loads by the reader before it
+// wrote whole samples at once (each field then written into a zeroed sample), for whole files and
+// for files read in pieces of 7 bytes (the tests above check such values by hand).
+TEST_F(RecorderFile, MixedRecordingLoadsExactlyAsBefore) {
+    // Both separators give the same numbers, so the same digest.
+    const char* const KDigest = "b10caa7ffe7ecd5e353a43b2c5405772a60afd98a721256829dc3b001e8e59d0";
+    struct TCase {
+        char Separator;
+        qsizetype Piece;
+        const char* Digest;
+    };
+    const TCase cases[] = {
+        {.Separator = '.', .Piece = 1 << 20, .Digest = KDigest},
+        {.Separator = '.', .Piece = 7, .Digest = KDigest},
+        {.Separator = ',', .Piece = 1 << 20, .Digest = KDigest},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(std::string(1, c.Separator) + " " + std::to_string(c.Piece));
+        TRecorderRig rig;
+        rig.Recorder->SetReadPieceSize(c.Piece);
+        TOrderArray order;
+        ASSERT_TRUE(rig.Recorder->ReadBuffer(Write(MixedRecording(c.Separator)), order, false));
+        EXPECT_EQ(rig.TakeWarnings().size(), 1);  // RealFoo
+        EXPECT_EQ(RecorderLayout(*rig.Recorder), "[0+700 700+700] [1400+700 2100+700] [2800+700 3500+700]");
+        EXPECT_EQ(LoadedDigest(*rig.Recorder), c.Digest);
+    }
 }
 
 TEST_F(RecorderFile, AnEmptyBufferWritesNoFile) {
