@@ -13,6 +13,7 @@
 #include "Platform.IniFiles.h"
 #include "Platform.TextCodec.h"
 
+#include <sys/mman.h>
 #include <unistd.h>
 #include <QFile>
 #include <QSaveFile>
@@ -26,6 +27,7 @@
 #include <cstring>
 #include <new>
 #include <stdexcept>
+#include <utility>
 
 TDataRecorder* DataRecorder = nullptr;
 
@@ -49,6 +51,22 @@ const QString KAutoReturn = QStringLiteral("RealAutoReturnModeActive");
 // KChunkBytes of values.
 constexpr int KFirstChunkSamples = 16;
 constexpr std::int64_t KChunkBytes = 256 * 1024;
+
+// Makes the whole pages of [Begin, Begin + Bytes) resident in one call: appending touches a chunk's
+// pages one by one, and a page fault each costs more than the sample written into it (most on a
+// virtual machine). Best effort: on failure the pages fault in as they are touched.
+void Prefault(void* Begin, std::size_t Bytes) {
+    const auto page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
+    const std::uintptr_t first = (reinterpret_cast<std::uintptr_t>(Begin) + page - 1) & ~(page - 1);
+    const std::uintptr_t last = (reinterpret_cast<std::uintptr_t>(Begin) + Bytes) & ~(page - 1);
+    if (last <= first) {
+        return;
+    }
+    void* region = reinterpret_cast<void*>(first);
+#ifdef MADV_POPULATE_WRITE
+    madvise(region, last - first, MADV_POPULATE_WRITE);
+#endif
+}
 
 // Half of the machine's memory: far above an hour at the full polling rate, and short of the point
 // where the machine starts to swap.
@@ -163,6 +181,8 @@ void TRecorderBlock::EnsureChunk(int Index) {
         // Not zeroed here: a sample is cleared when it is appended, while its memory is hot.
         c->Values = std::make_unique_for_overwrite<double[]>(static_cast<std::size_t>(samples) *
                                                              static_cast<std::size_t>(FWidth));
+        Prefault(c->Values.get(),
+                 static_cast<std::size_t>(samples) * static_cast<std::size_t>(FWidth) * sizeof(double));
         c->When = std::make_unique_for_overwrite<TDateTime[]>(static_cast<std::size_t>(samples));
         c->Marks = std::make_unique<std::atomic<std::uint8_t>[]>(static_cast<std::size_t>(samples));
         c->Bytes = bytes;
@@ -225,6 +245,20 @@ int TRecorderBlock::RecordValues(int Position, const TVariableRecList* RecList, 
         return FStartIndex + count + 1;
     }
     return Position + 1;
+}
+
+void TRecorderBlock::AppendSamples(const TDateTime* When, const double* Values, const bool* Marking,
+                                   int Count) {
+    int count = FCount.load(std::memory_order_relaxed);
+    const auto publish = qScopeGuard([&] { FCount.store(count, std::memory_order_release); });
+    for (int i = 0; i < Count; ++i) {
+        EnsureChunk(count);
+        TRecDataArray sample = SampleAt(FDirectory.load(std::memory_order_relaxed), count);
+        std::copy_n(Values + static_cast<std::ptrdiff_t>(i) * FWidth, FWidth, sample.Values());
+        sample.SetWhen(When[i]);
+        sample.SetMarkingHere(Marking[i]);
+        ++count;
+    }
 }
 
 // ------------------------------------------------------------------------------------------------
@@ -1605,7 +1639,19 @@ bool TDataRecorder::ReadBufferUnguarded(const QString& Path, TOrderArray& Order,
             throw ERecorderFile(FileFailure("[B3] - Missing header of variables block"));
         }
         TRecorderBlock* block = set->AddBlock(FPosition.load());
-        const TVariableRecList* list = set->RecList();
+        // Samples are parsed into a small batch and appended whole, a batch at a time: no half-read
+        // sample is ever kept, and what was read before a failure is.
+        constexpr int KBatch = 128;
+        const int width = block->Width();
+        std::vector<double> rows(static_cast<std::size_t>(KBatch) * static_cast<std::size_t>(width));
+        TDateTime whens[KBatch];
+        bool markings[KBatch];
+        int batched = 0;
+        const auto flush = [&] {
+            const auto position =
+                qScopeGuard([&] { FPosition.store(block->StartIndex() + block->DataCount()); });
+            block->AppendSamples(whens, rows.data(), markings, std::exchange(batched, 0));
+        };
         while ((pending = lines.Next(begin, end))) {
             if (begin == end || StartsWith(begin, end, KDateTimeHeader) || Equals(begin, end, KRecBlock)) {
                 break;
@@ -1620,13 +1666,16 @@ bool TDataRecorder::ReadBufferUnguarded(const QString& Path, TOrderArray& Order,
             TDateTime when = 0;
             // Checked before the sample is appended: a failed load keeps no half-read sample.
             if (!stamps.Parse(fieldBegin, fieldEnd, when)) {
+                flush();
                 throw EConvertError(
                     QStringLiteral("'%1' is not a valid date and time").arg(decode(fieldBegin, fieldEnd)));
             }
-            const int position = FPosition.load();
-            FPosition.store(block->RecordValues(position, list, false));
-            TRecDataArray sample = block->Sample(position - block->StartIndex());
-            sample.SetWhen(when);
+            if (batched == KBatch) {
+                flush();
+            }
+            double* values = rows.data() + static_cast<std::ptrdiff_t>(batched) * width;
+            std::fill_n(values, width, 0.0);
+            bool marking = false;
             p = fieldEnd < end ? fieldEnd + 1 : end;
             bool more = fieldEnd < end;
             if (hasSeconds && more) {
@@ -1634,15 +1683,13 @@ bool TDataRecorder::ReadBufferUnguarded(const QString& Path, TOrderArray& Order,
                 more = fieldEnd < end;
                 p = more ? fieldEnd + 1 : end;
             }
-            double* values = sample.Values();
-            const int width = sample.Count();
             for (const int index : columns) {
                 if (!more) {
                     break;  // missing fields read as 0
                 }
                 if (p < end && *p == 'M' && std::find(p, end, ';') == end) {
                     // A marking after too few values is the marking, not a value.
-                    sample.SetMarkingHere(true);
+                    marking = true;
                     p = end;
                     more = false;
                     break;
@@ -1657,9 +1704,13 @@ bool TDataRecorder::ReadBufferUnguarded(const QString& Path, TOrderArray& Order,
                 p = more ? fieldEnd + 1 : end;
             }
             if (more && p < end && *p == 'M') {
-                sample.SetMarkingHere(true);
+                marking = true;
             }
+            whens[batched] = when;
+            markings[batched] = marking;
+            ++batched;
         }
+        flush();
     }
     lock.unlock();
     if (!unrecognised.isEmpty()) {

@@ -145,6 +145,10 @@ public:
     // the pending markings. The position after the sample. ERecorderBufferFull when a new chunk
     // would pass the memory limit or cannot be allocated.
     int RecordValues(int Position, const TVariableRecList* RecList, bool StoreValues);
+    // Appends Count whole samples read from a file (Width() values each, one after the other),
+    // published together once complete. ERecorderBufferFull as RecordValues, after publishing the
+    // samples that fitted.
+    void AppendSamples(const TDateTime* When, const double* Values, const bool* Marking, int Count);
     // Values per sample: the count of the set's variable list when the block was opened.
     int Width() const { return FWidth; }
 

@@ -433,15 +433,60 @@ TEST_F(RecorderFile, WhatIsNoFileOrTooLargeIsRefusedAtOnce) {
     EXPECT_EQ(rig.Recorder->DataCount(), 4);
 }
 
+// A load that reaches the memory limit keeps every sample that fitted, whole. Seven channels hold
+// 7 x 8 + 8 + 1 = 65 bytes a sample; chunks of 16, 32 and 64 samples take 7,280 bytes, the next one
+// of 128 would pass the limit of 10,000: 112 samples stay.
+TEST_F(RecorderFile, ALoadAtTheMemoryLimitKeepsTheSamplesThatFitted) {
+    QByteArray bytes = "RECDATA\r\nDecimalSeparator;\".\"\r\n" + QByteArray(KHeader) + "RECBLOCK\r\n";
+    for (int i = 1; i <= 300; ++i) {
+        bytes += "2024-03-05 14:07:09.120;0;" + QByteArray::number(i) + "\r\n";
+    }
+    ASSERT_LT(bytes.size(), 10000);
+    TRecorderRig rig;
+    rig.Recorder->Buffer()->SetMemoryLimit(10000);
+    TOrderArray order;
+    EXPECT_FALSE(rig.Recorder->ReadBuffer(Write(bytes), order, false));
+    EXPECT_EQ(rig.Recorder->LastReadError(), "The recorder buffer reached its memory limit");
+    EXPECT_EQ(rig.TakeWarnings().size(), 1);
+    ASSERT_EQ(rig.Recorder->DataCount(), 112);
+    for (int p = 0; p < 112; ++p) {
+        EXPECT_EQ(rig.Recorder->FindSample(p).Value(0), p + 1) << p;
+    }
+    EXPECT_EQ(RecorderLayout(*rig.Recorder), "[0+112]");
+}
+
 // A recording that mixes every form a field takes (whole and decimal numbers, signs, exponents,
 // 16 and more digits, empty and foreign text, markings in and after the values, short and long
 // lines, an unknown column, both decimal separators, a set without its RecordingTime column,
 // line breaks of every kind), built from a fixed pseudo-random sequence.
 QByteArray MixedRecording(char Separator) {
-    static const char* const KFields[] = {
-        "0", "7", "-12", "+3", "1500", "0.5", "-3.1416", "1520.25", "99999.9999", "0.0001",
-        "1234567890123456", "12345678901234567", "0.12345678901234567", "1E5", "-2.5e-3", "",
-        "abc", "--1", " 4", "5 ", "1.2.3", "00012.50", "-0", "4294967296.0001", "M1", ".5", "5."};
+    static const char* const KFields[] = {"0",
+                                          "7",
+                                          "-12",
+                                          "+3",
+                                          "1500",
+                                          "0.5",
+                                          "-3.1416",
+                                          "1520.25",
+                                          "99999.9999",
+                                          "0.0001",
+                                          "1234567890123456",
+                                          "12345678901234567",
+                                          "0.12345678901234567",
+                                          "1E5",
+                                          "-2.5e-3",
+                                          "",
+                                          "abc",
+                                          "--1",
+                                          " 4",
+                                          "5 ",
+                                          "1.2.3",
+                                          "00012.50",
+                                          "-0",
+                                          "4294967296.0001",
+                                          "M1",
+                                          ".5",
+                                          "5."};
     std::uint32_t x = 12345;
     const auto next = [&x](std::uint32_t Range) {
         x = x * 1103515245u + 12345u;
