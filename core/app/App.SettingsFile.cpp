@@ -645,7 +645,8 @@ void TSettingsFile::WriteVariableSections(TCryptableIniFile& Ini, const TSection
     }
     const TFormatSettings standard = TCommon::GetStandardFormatSettings();
     for (TVariable* v : calced) {
-        Ini.WriteString(v->Section(), v->Name() + KCalced, FloatToStrF(v->DoubleValue(), ffFixed, 8, 3, standard));
+        Ini.WriteString(v->Section(), v->Name() + KCalced,
+                        FloatToStrF(v->DoubleValue(), ffFixed, 8, 3, standard));
     }
 }
 

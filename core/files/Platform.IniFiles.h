@@ -79,8 +79,8 @@ private:
 
     void Parse(const QStringList& Lines);
     void IndexSections();
-    int FindSection(const QString& Section) const;         // index into FSections, or -1
-    int FindKey(int Section, const QString& Ident) const;  // line in that section, or -1
+    int FindSection(const QString& Section) const;             // index into FSections, or -1
+    int FindKey(int Section, const QString& Ident) const;      // line in that section, or -1
     int FindFoldedKey(int Section, const QString& Key) const;  // Key as NameKey gives it
     static QString KeyOf(const QString& Line, bool* IsKey = nullptr);
     static QString ValueOf(const QString& Line);

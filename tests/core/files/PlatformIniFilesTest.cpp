@@ -131,9 +131,12 @@ TEST_F(IniFileTest, NamesMatchAcrossCaseAndBlanks) {
         const char* Value;
     };
     const TCase cases[] = {
-        {.Section = "übung", .Key = "äPFEL", .Value = "1"},  {.Section = "ÜBUNG", .Key = " key_A ", .Value = "2"},
-        {.Section = "zwei", .Key = "K", .Value = "3"},        {.Section = " ZWEI", .Key = "k", .Value = "3"},
-        {.Section = "Übung", .Key = "Äpfel", .Value = "1"},  {.Section = "Ubung", .Key = "Apfel", .Value = "-"},
+        {.Section = "übung", .Key = "äPFEL", .Value = "1"},
+        {.Section = "ÜBUNG", .Key = " key_A ", .Value = "2"},
+        {.Section = "zwei", .Key = "K", .Value = "3"},
+        {.Section = " ZWEI", .Key = "k", .Value = "3"},
+        {.Section = "Übung", .Key = "Äpfel", .Value = "1"},
+        {.Section = "Ubung", .Key = "Apfel", .Value = "-"},
         {.Section = "zwei", .Key = "Äpfel", .Value = "-"},
     };
     for (const TCase& c : cases) {
@@ -144,7 +147,7 @@ TEST_F(IniFileTest, NamesMatchAcrossCaseAndBlanks) {
     ini.WriteString("ÜBUNG", "äpfel", "5");
     ini.WriteString("zWEI", "New", "6");
     EXPECT_EQ(ini.GetStrings(), (QStringList{"[Übung]", "Äpfel=5", "KEY_a=2", "[ Zwei ]", "k=3", "New=6",
-                                              "[übung]", "äpfel=4"}));
+                                             "[übung]", "äpfel=4"}));
 }
 
 // A write that fails half way (here: the file-size limit) leaves the old file whole.
