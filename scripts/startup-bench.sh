@@ -14,8 +14,10 @@ cmake --build build-bench -j "$(nproc)" --target orvex_startup_probe >/dev/null
 
 home=$(mktemp -d)
 trap 'rm -rf "$home"' EXIT
+# Both started as scripts/run.sh starts the program (huge pages for the heap).
 probe() {
     env HOME="$home" XDG_RUNTIME_DIR="$home" QT_QPA_PLATFORM=offscreen \
+        GLIBC_TUNABLES="glibc.malloc.hugetlb=1${GLIBC_TUNABLES:+:$GLIBC_TUNABLES}" \
         build-bench/tests/orvex_startup_probe "$@" --launched "$(date +%s%N)"
 }
 probe --bare >/dev/null
