@@ -249,6 +249,16 @@ public:
     virtual void ClearWarningsList() {}
     virtual void ShowWaitStatusPanel() {}
 
+    // --- the modal wait dialog (form part; nothing here). Long work is queued first and runs
+    // inside the dialog's message loop: it reports through SetWaitDialogStatus and WaitDialogSleep
+    // and ends with RequestWaitDialogClose.
+    virtual void ShowWaitDialog(const TNotifyEvent&, const std::function<int()>&) {}
+    virtual void WaitDialogSleep(std::uint32_t, const QString&) {}
+    virtual void RequestWaitDialogClose() {}
+    virtual void WaitForWaitDialogClose() {}
+    virtual QString GetWaitDialogStatus() { return QString(); }
+    virtual void SetWaitDialogStatus(const QString&) {}
+
     // --- the checks after connecting: set by each connection to the application, each cleared
     // only when its checks run, which waits tick after tick until FOnCanCheckAfterConnect holds.
     bool FCheckVariablesAfterConnect = false;

@@ -604,6 +604,8 @@ void TStartup::WireControllerEvents() {
     InstallLoadChecks(FLoadChecks.get(), files, controller);
     // The hardware adaptation and the view modes work on the main window's actions.
     controller->InstallViewModeHandlers();
+    controller->InstallViewHandlers();
+    controller->InstallPreferenceHandlers();
     controller->FOnDataDirChanged = [files] { files->ForgetLastOpenSaveSettingsPath(); };
 }
 

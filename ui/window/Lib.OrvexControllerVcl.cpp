@@ -322,6 +322,14 @@ bool TOrvexControllerVcl::eventFilter(QObject* Watched, QEvent* Event) {
                 break;
         }
     }
+    if (Event->type() == QEvent::Close && Watched != FMainForm && IsActiveDialog(Watched)) {
+        bool canClose = true;
+        FormCloseQuery(Watched, canClose);
+        if (!canClose) {
+            Event->ignore();
+            return true;
+        }
+    }
     return TOrvexController::eventFilter(Watched, Event);
 }
 
@@ -700,17 +708,6 @@ void TOrvexControllerVcl::ActSkipBluetoothPortsExecute() {
     }
     if (FPortFinder) {
         FPortFinder->SetSkipBluetoothPorts(value);
-    }
-}
-
-void TOrvexControllerVcl::ApplyPreferencesToActions(bool) {
-    if (!FConfig) {
-        return;
-    }
-    const bool skipBluetooth = FConfig->Preferences()->SkipBluetoothPorts();
-    ShowPreference("ActSkipBluetoothPorts", skipBluetooth);
-    if (FPortFinder) {
-        FPortFinder->SetSkipBluetoothPorts(skipBluetooth);
     }
 }
 

@@ -139,6 +139,55 @@ public:
     void EnableHiddenZoomActions(const QString& PageCaption) override;
     TKeyDownEvent FCorrsMapKeyDown;
 
+    // --- pages, dialogs and the wait dialog (Lib.OrvexControllerVcl.Views.cpp)
+    // The page actions, the forwarding actions, the correction-map keys, the dialogs, full screen,
+    // the default view and exit, into ActionManagerMain.
+    void InstallViewHandlers();
+    // The page through the view switcher, which checks the action or beeps.
+    void ChangeViewAction(const QString& PageName, const char* ActionName);
+    // Runs the target action or beeps; the message is published only when the target ran.
+    bool ForwardAction(const char* Target, const QString& Message);
+    // Publishes "MAP_CORRS_<Map>" only while the correction-map page is active.
+    void CorrsMapShortCut(int Map);
+    // The key with its shift bits (TShiftStateElement) to the correction-map page's handler, only
+    // while that page is active.
+    void CorrsMapEditKey(quint16 Key, quint8 Shift);
+    using TDialogFactory = std::function<QWidget*()>;
+    // Modal: beeps ("ShowDialog /alreadyAssigned") while Reference holds a form. The busy panel
+    // lives in the dialog while it is open; afterwards, also after an exception (which then goes on
+    // to the caller), the panel is back, the dialog freed and Reference empty.
+    void ShowDialog(const TDialogFactory& Create, QWidget*& Reference, bool Maximize);
+    // Modeless: created on the first call, kept when the user closes it; returns at once.
+    void ShowModelessDialog(const TDialogFactory& Create, QWidget*& Reference, bool Maximize);
+    void CloseModelessDialog(QWidget*& Reference);
+    bool IsActiveDialog(const QObject* Object) const;
+    void ActAddBluetoothDeviceExecute();
+    void ActFullScreenExecute();
+    void ActDefaultViewExecute();
+    // "mm:ss" of the milliseconds; the minutes are not limited to two digits.
+    static QString WaitDialogElapsedText(std::uint32_t Ms);
+    void ShowWaitDialog(const TNotifyEvent& OnCancel, const std::function<int()>& OnGetProgress) override;
+    void WaitDialogSleep(std::uint32_t Ms, const QString& Status) override;
+    void RequestWaitDialogClose() override { FWaitDlgShouldClose = true; }
+    void WaitForWaitDialogClose() override;
+    QString GetWaitDialogStatus() override { return FWaitDlgStatus; }
+    void SetWaitDialogStatus(const QString& Status) override { FWaitDlgStatus = Status; }
+    // The Bluetooth dialog while it is shown.
+    QWidget* FDlgBluetoothAdd = nullptr;
+    std::uint32_t FWaitDlgStart = 0;
+    QString FWaitDlgStatus;
+    bool FWaitDlgShouldClose = false;
+
+    // --- preference actions (Lib.OrvexControllerVcl.Preferences.cpp)
+    void InstallPreferenceHandlers();
+    // Each sets its action, stores the preference and publishes its message.
+    void ModelMultiplierCheckAndNotify(bool Checked);
+    void InvertedCorrsMapCheckAndNotify(bool Checked);
+    void SmoothingCorrsMapCheckAndNotify(bool Checked);
+    void Input1OnCorrsMapCheckAndNotify(bool Checked);
+    void Output1OnCorrsMapCheckAndNotify(bool Checked);
+    void SyncMap67CheckAndNotify(bool Checked);
+
     // --- ports and the USB-serial speed
     // The port action: the port list and menu, with the Bluetooth-skip entry on top.
     void ActGasEcuPortExecute();
@@ -193,6 +242,9 @@ private:
     bool AppCloseQuestion();
     // The preference's two-state action shows the preference again.
     void ShowPreference(const char* ActionName, bool Value);
+    // The action of the value checked, the others of the group unchecked.
+    void CheckRadio(const char* const* Group, int Count, int Value);
+    void PublishMessage(const QString& Message);
     TModuleDevice* DeviceModule() const;
     void ShowStatusPage();
     void UpdateActionsToHardwareOfList();

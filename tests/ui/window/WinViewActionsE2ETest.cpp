@@ -1,0 +1,121 @@
+// labels: e2e
+// The whole program offscreen: the status page's action, with no status page to show, beeps; the
+// Bluetooth action opens the Bluetooth dialog modally and leaves nothing behind once it is closed;
+// the full-screen action switches the main window's full screen on and off again.
+
+#include "App.Preferences.h"
+#include "App.Startup.h"
+#include "Lib.OrvexControllerVcl.h"
+#include "Platform.Qt.h"
+#include "RActions.h"
+#include "TestApplication.h"
+#include "Win.DlgBluetoothAdd.h"
+#include "Win.FormMain.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDialog>
+#include <QPushButton>
+#include <QTimer>
+
+namespace {
+
+class TBeepPlatform : public TPlatformQt {
+public:
+    void WarningBeep(const QString& Caller, bool DebugComm) override {
+        Beeps << Caller;
+        TPlatformQt::WarningBeep(Caller, DebugComm);
+    }
+    QStringList Beeps;
+};
+
+class TBeepStartup : public TStartup {
+public:
+    TBeepPlatform* Beeper = nullptr;
+
+protected:
+    void CreatePlatform() override {
+        Beeper = new TBeepPlatform;
+        FPlatform = Own(Beeper, "TPlatformQt");
+    }
+};
+
+TEST(ViewActionsE2E, PagesBeepTheBluetoothDialogOpensAndFullScreenToggles) {
+    TOrvexApplication& app = TestApplication("WinViewActionsE2ETest");
+    QStringList shown;
+    TOrvexApplication::OnShowException = [&](const QString& Text) { shown << Text; };
+    auto* startup = new TBeepStartup;
+    QStringList statusBeeps;
+    bool bluetoothShown = false;
+    bool bluetoothModal = false;
+    bool referenceEmptyAfter = false;
+    bool fullScreenOn = false;
+    bool fullScreenOffAgain = false;
+    TFormMainOrvex* form = nullptr;
+    bool scenarioDone = false;
+
+    // Closes the Bluetooth dialog once seen and answers what the program asks on the way.
+    QTimer answer;
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (!box) {
+            // Closed once the scenario ran and nothing asks any more (a connection may refuse it).
+            if (scenarioDone && form && form->isVisible()) {
+                form->close();
+            }
+            return;
+        }
+        if (auto* bluetooth = qobject_cast<TDlgBluetoothAdd*>(box)) {
+            bluetoothShown = true;
+            bluetoothModal = bluetooth->isModal() || bluetooth->windowModality() != Qt::NonModal;
+            bluetooth->done(QDialog::Rejected);
+            return;
+        }
+        // Yes or OK to the start-up's questions; Cancel to the failed connection's Retry.
+        for (const char* name : {"Yes", "OK", "Cancel"}) {
+            if (auto* button = box->findChild<QPushButton*>(QLatin1String(name))) {
+                button->click();
+                return;
+            }
+        }
+    });
+    answer.start(5);
+
+    const auto onShown = [&](TFormMainOrvex* Form) {
+        form = Form;
+        {
+            TOrvexControllerVcl* controller = OrvexControllerVcl;
+            QObject* actions = controller->ActionManagerMain();
+            const auto act = [&](const char* Name) {
+                return actions->findChild<TAction*>(QLatin1String(Name), Qt::FindDirectChildrenOnly);
+            };
+            startup->Beeper->Beeps.clear();
+            act("ActStatus")->Execute();
+            statusBeeps = startup->Beeper->Beeps;
+
+            act("ActAddBluetoothDevice")->Execute();  // returns when the dialog has closed
+            referenceEmptyAfter = controller->FDlgBluetoothAdd == nullptr && controller->FActiveDialogs.empty();
+
+            act("ActFullScreen")->Execute();
+            fullScreenOn = form->IsFullScreenActive();
+            act("ActFullScreen")->Execute();
+            fullScreenOffAgain = !form->IsFullScreenActive();
+
+            Config->Preferences()->StoreConfirmApplicationClose(false);
+            scenarioDone = true;
+        }
+    };
+    EXPECT_EQ(RunProgram(app, onShown, {}, startup), 0);
+    answer.stop();
+    EXPECT_FALSE(statusBeeps.isEmpty());
+    EXPECT_TRUE(bluetoothShown);
+    EXPECT_TRUE(bluetoothModal);
+    EXPECT_TRUE(referenceEmptyAfter);
+    EXPECT_TRUE(fullScreenOn);
+    EXPECT_TRUE(fullScreenOffAgain);
+    EXPECT_TRUE(shown.isEmpty()) << shown.join(QLatin1Char('\n')).toStdString();
+    TOrvexApplication::OnShowException = nullptr;
+}
+
+}  // namespace
