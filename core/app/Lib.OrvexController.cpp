@@ -10,6 +10,7 @@
 #include "Lib.OrvexLogic.h"
 #include "Lib.OrvexManager.h"
 #include "Lib.Translate.h"
+#include "Modules.Boot.Module.h"
 #include "Modules.DI.Module.h"
 #include "Modules.Device.Module.h"
 #include "Modules.Tarvo.Data.h"
@@ -170,6 +171,20 @@ void TOrvexController::RestoreTimers(bool bMainTimer, bool bThreadTimer, const Q
 // --- baud rates
 
 bool TOrvexController::DeviceSetSafeBaudRate(TSetBaudRateAction Action) {
+    // A fast link is switched back with the controller's consent first; without an answer the port
+    // still goes back to the safe rate below.
+    const TBaudRateType safe = FManager->GetBaudRateSafeDefault();
+    if (FManager->GetComPortBaudRate() != safe && FManager->ComPortIsOpen()) {
+        IChangeBaudRateModule* module = nullptr;
+        if (FManager->IsBootloaderModeActive()) {
+            module = ModuleBoot();
+        } else if (TModuleTarvo* tarvo = ModuleTarvo(); tarvo && tarvo->ModuleCompatible()) {
+            module = tarvo;
+        }
+        if (module && DoSetBaudRate(module, safe, Action)) {
+            return true;
+        }
+    }
     FManager->SetComPortBaudRate(FManager->GetBaudRateSafeDefault());
     FManager->ComPortClose();
     if (Action == andClosePort) {
@@ -188,18 +203,6 @@ bool TOrvexController::DeviceSetSafeBaudRate(TSetBaudRateAction Action) {
         return false;
     }
     return FManager->ComPortIsOpen();
-}
-
-bool TOrvexController::DeviceSetFastBaudRate(TSetBaudRateAction, TSetBaudRateUsage) {
-    return false;
-}
-
-bool TOrvexController::BootloaderSetSafeBaudRate(TSetBaudRateAction Action) {
-    return DeviceSetSafeBaudRate(Action);
-}
-
-bool TOrvexController::BootloaderSetFastBaudRate(TSetBaudRateAction, TSetBaudRateUsage) {
-    return false;
 }
 
 void TOrvexController::ReconfigureUpdateActions(bool) {}
@@ -358,6 +361,7 @@ void TOrvexController::TimerMainTimer() {
         }
         FLogic->ForceRefreshUI();
         CheckForUnlockDevice();
+        FShowUpgradeMessage = true;
         FShowAutoClearMessage = true;
         FShowPredefinedGasEcuInfo = true;
         FCheckVariablesAfterConnect = true;
@@ -380,6 +384,10 @@ void TOrvexController::TimerMainTimer() {
     }
     if (FShowAutoClearMessage) {
         ShowAutoClearWarning();
+    }
+    // 18.
+    if (FShowUpgradeMessage) {
+        CheckFirmwareSoftwareUpgrade();
     }
     // 19.
     CheckVariablesAfterConnect();
@@ -588,6 +596,8 @@ void TOrvexController::MarkGasEcuOffline(bool OffLine, bool ThreadAndConnection,
     DeviceSetSafeBaudRate(andClosePort);
     FManager->OnOfflineModeChange(true);
     ClearFastBaudRateBlockers();
+    FTestFastCommunicationRate = BR_UNKNOWN;
+    FTestFastUpdateRate = BR_UNKNOWN;
     // A locked controller's values are not kept for OFF-LINE work.
     if (!FUIFlags[uiDeviceUnlocked] || (FOnIsDeviceUnlocked && !FOnIsDeviceUnlocked())) {
         FLogic->ClearDataState();

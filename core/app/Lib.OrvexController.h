@@ -25,6 +25,7 @@
 #include <functional>
 
 class QTimer;
+class TBaseModule;
 class TBinder;
 class TLinearCorrs;
 class TConfig;
@@ -54,12 +55,13 @@ public:
     // The safe rate on the manager's port, then the port closed or opened again. False when the
     // port cannot be reopened (none chosen yet, or it vanished); the rate stays the safe one.
     bool DeviceSetSafeBaudRate(TSetBaudRateAction Action) override;
-    // Baud-rate switching is not built here: false.
+    // The main module to its fast rate (or the test rate with useTestFastRate and one set).
     bool DeviceSetFastBaudRate(TSetBaudRateAction Action, TSetBaudRateUsage Usage) override;
     bool BootloaderSetSafeBaudRate(TSetBaudRateAction Action) override;
     bool BootloaderSetFastBaudRate(TSetBaudRateAction Action, TSetBaudRateUsage Usage) override;
+    // The form part enables the update actions; nothing here.
     void ReconfigureUpdateActions(bool ForUpdate) override;
-    TBaudRateType GetTestFastUpdate() override { return BR_UNKNOWN; }
+    TBaudRateType GetTestFastUpdate() override { return FTestFastUpdateRate; }
     // Queues the connect action on the event loop (dropped when the controller is gone).
     void ConnectToDeviceLater() override;
 
@@ -181,6 +183,34 @@ public:
     bool ConnectingToGasEcu() const { return FConnectingToGasEcu; }
     bool TimerMainSemaphore() const { return FTimerMainSemaphore; }
 
+    // --- baud-rate switching
+    // Asks Module to change to Rate, then moves the manager's port to it (reopened after 500 ms
+    // with andReopenPort). True at once when the port runs at Rate already; false with the warning
+    // beep for a rate outside 9600..115200 (timers untouched). Any other false puts the manager
+    // back at the safe rate. Both timers stay stopped meanwhile.
+    bool DoSetBaudRate(IChangeBaudRateModule* Module, TBaudRateType Rate, TSetBaudRateAction Action);
+    // Test rates from the debug menu; a set one starts the fast switch at once, BR_UNKNOWN beeps.
+    void ChangeTestFastCommunicationRate(TBaudRateType Rate);
+    void ChangeTestFastUpdateRate(TBaudRateType Rate);
+    TBaudRateType TestFastCommunicationRate() const { return FTestFastCommunicationRate; }
+    // Not blocked (in application mode; otherwise always true).
+    bool CanPerformFastCommunication();
+    bool CanPerformFastUpdate() const { return !FastBaudRateBlocked(); }
+    // When blocked: the warning with the reason and true; otherwise false.
+    bool ShowWarningsBeforeChangeBaudRate();
+    QString FastBaudRateBlockerMessage() const;
+    QString PrepareWarningHintForFastCommunication() const;
+    QString PrepareWarningHintForFastUpdate() const;
+    // Toggles the link between the safe and the fast rate (or goes to the test rate).
+    void PerformDeviceFastCommunication(TSetBaudRateUsage Usage);
+    // The firmware update through the boot loader (the program-wide updater).
+    void PerformBootloaderUpdate();
+    void PerformBootloaderFastUpdate(TSetBaudRateUsage Usage);
+    // 0 for a module that is not compatible; otherwise 1 when its firmware is older than the
+    // program expects (the smaller of Expected and 7 with HardwarePCB >= 2, else 3), 2 when newer,
+    // 0 when equal.
+    int CompareModuleVersion(TBaseModule* Module, int Expected);
+
     // --- fast baud-rate blockers (the only reason: a Bluetooth link)
     // The current transport's name is "CommunicatorSerialBT", "CommunicatorSerialBTUnknown" or
     // "CommunicatorBluetooth".
@@ -297,6 +327,12 @@ public:
     bool FirmwareUpgradeAvailable() const { return FFirmwareUpgradeAvailable; }
 
 protected:
+    // The check whether the controller's firmware and the program fit; the form part asks the
+    // user. Here the check is only dropped.
+    virtual void CheckFirmwareSoftwareUpgrade() { FShowUpgradeMessage = false; }
+    // The main and boot-loader modules among the manager's; nullptr without.
+    TModuleTarvo* ModuleTarvo();
+    class TModuleBoot* ModuleBoot();
     // The form part's steps of the life cycle; nothing here.
     virtual void RestoreWindowSizeFromConfig() {}
     virtual void AfterOrvexFormShow() {}
@@ -312,6 +348,9 @@ protected:
     virtual void SetOfflineActionChecked(bool Checked);
     // After-connect duties, set on every connection and cleared by the step that performs them.
     bool FShowAutoClearMessage = false;
+    // The firmware check is pending (set on every connection to the application).
+    bool FShowUpgradeMessage = false;
+    bool FFirmwareUpgradeAvailable = false;
     bool FShowPredefinedGasEcuInfo = false;
 
     TOrvexManager* FManager;
@@ -332,7 +371,6 @@ private:
     void RunAfterConnectChecks(bool& Pending, const TObjectProcedure& Checks);
     // The modules the tick serves, found among the manager's once they exist; nullptr without.
     TModuleDI* ModuleDI();
-    TModuleTarvo* ModuleTarvo();
     void SetUpdateFileExtension(TApplicationType Type);
     // The connected controller's product name code (the edition to customise for).
     int ConnectedProductCode() const;
@@ -351,7 +389,8 @@ private:
     std::atomic<bool> FFastBaudRateBlocker{false};
     // The last connection ran over Bluetooth: going OFF-LINE tells the user to unplug it.
     bool FWasBluetooth = false;
-    bool FFirmwareUpgradeAvailable = false;
+    TBaudRateType FTestFastCommunicationRate = BR_UNKNOWN;
+    TBaudRateType FTestFastUpdateRate = BR_UNKNOWN;
     bool FFirstTick = true;
     bool FShown = false;
     TUIFlags FUIFlags{};

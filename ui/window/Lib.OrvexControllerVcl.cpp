@@ -81,16 +81,7 @@ TAction* TOrvexControllerVcl::Action(const char* Name) const {
 void TOrvexControllerVcl::AttachActionList(QObject* ActionList) {
     FActionList = ActionList;
     const auto install = [this](const char* Name, TAction::TExecuteEvent Handler) {
-        TAction* action = Action(Name);
-        if (!action) {
-            return;
-        }
-        action->SetOnExecute(std::move(Handler));
-        // No longer waiting for its handler: enabled where the set-up shows it.
-        if (action->property("PendingHandler").toBool()) {
-            action->setProperty("PendingHandler", false);
-            action->setEnabled(action->isVisible());
-        }
+        InstallActionHandler(Name, std::move(Handler));
     };
     install("ActGasEcuConnect", [this](QObject*) { ActGasEcuConnectExecute(); });
     install("ActGasEcuDisconnect", [this](QObject*) { ActGasEcuDisconnectExecute(); });
@@ -113,7 +104,21 @@ void TOrvexControllerVcl::AttachActionList(QObject* ActionList) {
             FWarnings->DebugPopup();
         }
     });
+    InstallUpdateHandlers();
     SetOfflineActionChecked(OfflineChecked());
+}
+
+void TOrvexControllerVcl::InstallActionHandler(const char* Name, std::function<void(QObject*)> Handler) {
+    TAction* action = Action(Name);
+    if (!action) {
+        return;
+    }
+    action->SetOnExecute(std::move(Handler));
+    // No longer waiting for its handler: enabled where the set-up shows it.
+    if (action->property("PendingHandler").toBool()) {
+        action->setProperty("PendingHandler", false);
+        action->setEnabled(action->isVisible());
+    }
 }
 
 void TOrvexControllerVcl::SetOfflineActionChecked(bool Checked) {
@@ -559,6 +564,7 @@ void TOrvexControllerVcl::OnUpdateController() {
     UpdatePortActions();
     ShowWaitStatusPanel();
     UpdateFastBaudRateBlockers();
+    UpdateBaudRateStatus();
     const bool updating = Updater && (Updater->PrepareBootloaderInProgress() ||
                                       Updater->PrepareApplicationInProgress() || Updater->UpdateInProgress());
     if (FManager->IsBootloaderModeActive() || updating || !UIFlags()[uiDeviceUnlocked]) {

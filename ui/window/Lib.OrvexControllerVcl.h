@@ -67,6 +67,24 @@ public:
     // Gives the controller's handlers to the actions of the list (they stop waiting for one) and
     // shows the OFF-LINE mark.
     void AttachActionList(QObject* ActionList);
+    // Gives Handler to the named action of the list, which stops waiting for one.
+    void InstallActionHandler(const char* Name, std::function<void(QObject*)> Handler);
+
+    // --- baud rate and firmware-update entry (Lib.OrvexControllerVcl.Update.cpp)
+    // The handlers of the update, reset, boot-loader and fast-link actions.
+    void InstallUpdateHandlers();
+    // The fast-link action's caption, image and hint and the fast-update hint, for the port's rate.
+    void UpdateBaudRateStatus();
+    // The firmware actions usable exactly while no update runs.
+    void ReconfigureUpdateActions(bool ForUpdate) override;
+    // Go-to-boot-loader shown in application mode, reset in boot-loader mode.
+    void UpdateDeviceResetAndGoToBootActions();
+    void ActPopupUpdateExecute();
+    void ActResetDeviceExecute();
+    void ActGoToBootloaderExecute();
+    // After connecting: whether newer firmware exists or the program is older than the firmware;
+    // asks (with the version-check preference) and sets the update action's hint.
+    void CheckFirmwareSoftwareUpgrade() override;
     QObject* ActionManagerMain() const { return FActionList; }
     // The action of that name in the list; nullptr without one.
     TAction* Action(const char* Name) const;

@@ -12,7 +12,10 @@
 #include "Lib.OrvexController.h"
 #include "Lib.PortFinder.h"
 #include "Modules.DI.Data.h"
+#include "Modules.Device.Data.h"
+#include "Modules.Device.Module.h"
 #include "Modules.Tarvo.Data.h"
+#include "Modules.Tarvo.Module.h"
 #include "SimDi.h"
 #include "SimTarvo.h"
 #include "WaitFor.h"
@@ -319,6 +322,14 @@ TEST_F(ControllerRecorder, ARecordingEndedByAFullBufferIsFinishedOnTheTickWhileC
 struct ControllerTarvo : Controller {
     ControllerTarvo() : Controller(true) {}
     // The line's rate as the transport set it on the pseudo-terminal.
+    TModuleTarvo* ModuleTarvoOf() {
+        for (TBaseModule* module : Rig.Manager->ModuleList()) {
+            if (auto* tarvo = dynamic_cast<TModuleTarvo*>(module)) {
+                return tarvo;
+            }
+        }
+        return nullptr;
+    }
     speed_t LineSpeed() const {
         termios t{};
         return tcgetattr(Rig.Sim.SlaveFd(), &t) == 0 ? cfgetospeed(&t) : B0;
@@ -407,6 +418,108 @@ TEST_F(ControllerTarvo, AControllerGoneToSleepIsTalkedToAtTheSafeRateAgain) {
     const int asleep = Rig.Sim.RequestCount(KReadingsStd);
     EXPECT_TRUE(WaitFor([&] { return Rig.Sim.RequestCount(KReadingsStd) > asleep + 1; }, 5s));
     EXPECT_TRUE(Rig.Manager->IsApplicationModeActive());
+}
+
+// The fast toggle asks the controller for its type's fast rate (application type 1: 115200, ordinal
+// 5 after the action code 3), reopens the line at that rate and switches back on the second press;
+// a rate the port has already needs no frame, an unknown rate leaves the timers alone, and a
+// controller that refuses leaves the line at the safe rate.
+TEST_F(ControllerTarvo, TheFastToggleSwitchesTheLineWithTheControllersConsent) {
+    TSimIdentity identity;
+    identity.Record.ApplicationType = 1;
+    Rig.Sim.SetIdentity(identity);
+    TSimTarvo sim(Rig.Sim, 7);
+    Rig.Di = std::make_unique<TSimDi>(Rig.Sim, identity.Record.AppExt1ModuleVersion);
+    std::atomic<bool> refuse{false};
+    constexpr std::uint8_t KAction = 4;
+    Rig.Sim.SetHandler(KAction, [&refuse](const TSimRequest& Request) {
+        return TSimReply::Action(Request.Data().at(0), {static_cast<std::uint8_t>(refuse ? 0x00 : 0xA5)});
+    });
+    Ports = {Rig.Sim.PortPath()};
+    StartOffLine();
+    Ctl->ActGasEcuConnectExecute();
+    ASSERT_TRUE(Rig.Manager->IsApplicationModeActive());
+    ASSERT_EQ(Rig.Manager->GetComPortBaudRate(), BR_38400);
+
+    const auto rateFrames = [this] {
+        std::vector<TSimBytes> data;
+        for (const TSimRequest& r : RequestsWithCode(KAction)) {
+            if (!r.Data().empty() && r.Data()[0] == 3) {
+                data.push_back(r.Data());
+            }
+        }
+        return data;
+    };
+    Ctl->PerformDeviceFastCommunication(useStandardRate);
+    ASSERT_EQ(rateFrames().size(), 1u);
+    EXPECT_EQ(rateFrames()[0], (TSimBytes{3, 5}));
+    EXPECT_EQ(Rig.Manager->GetComPortBaudRate(), BR_115200);
+    EXPECT_EQ(LineSpeed(), speed_t(B115200));
+    EXPECT_TRUE(Rig.Manager->ComPortIsOpen());
+    EXPECT_TRUE(Ctl->IsMainTimerEnabled());
+
+    // The rate the port has already: true, nothing sent.
+    EXPECT_TRUE(Ctl->DoSetBaudRate(ModuleTarvoOf(), BR_115200, andReopenPort));
+    EXPECT_EQ(rateFrames().size(), 1u);
+    // An unknown rate: false, nothing sent, the timers as they were.
+    EXPECT_FALSE(Ctl->DoSetBaudRate(ModuleTarvoOf(), BR_UNKNOWN, andReopenPort));
+    EXPECT_EQ(rateFrames().size(), 1u);
+    EXPECT_TRUE(Ctl->IsMainTimerEnabled());
+    EXPECT_EQ(Rig.Manager->GetComPortBaudRate(), BR_115200);
+
+    Ctl->PerformDeviceFastCommunication(useStandardRate);  // back to standard
+    ASSERT_EQ(rateFrames().size(), 2u);
+    EXPECT_EQ(rateFrames()[1], (TSimBytes{3, 3}));
+    EXPECT_EQ(LineSpeed(), speed_t(B38400));
+
+    refuse = true;
+    Ctl->PerformDeviceFastCommunication(useStandardRate);
+    EXPECT_EQ(rateFrames().size(), 3u);
+    EXPECT_EQ(Rig.Manager->GetComPortBaudRate(), BR_38400);
+    EXPECT_EQ(LineSpeed(), speed_t(B38400));
+    EXPECT_TRUE(Rig.Manager->ComPortIsOpen());
+    EXPECT_TRUE(Ctl->IsMainTimerEnabled());
+}
+
+// The firmware check: a compatible module's version against 7 on boards from PCB 2, against 3
+// below; 1 means newer firmware exists, 2 that the program is older; a module that is not
+// compatible counts as equal.
+TEST_F(ControllerTarvo, ModuleVersionsAreWeighedAgainstTheBoard) {
+    TSimIdentity identity;
+    Rig.Sim.SetIdentity(identity);
+    TSimTarvo sim(Rig.Sim, 7);
+    Rig.Di = std::make_unique<TSimDi>(Rig.Sim, identity.Record.AppExt1ModuleVersion);
+    Ports = {Rig.Sim.PortPath()};
+    StartOffLine();
+    Ctl->ActGasEcuConnectExecute();
+    ASSERT_TRUE(Rig.Manager->IsApplicationModeActive());
+    bool mainTimer = false;
+    bool threadTimer = false;
+    Ctl->StopTimers(mainTimer, threadTimer, "test");
+    auto* device = dynamic_cast<TModuleDevice*>(Rig.Manager->GetModuleByName(QStringLiteral("DevGasECU")));
+    ASSERT_NE(device, nullptr);
+    TModuleTarvo* tarvo = ModuleTarvoOf();
+    ASSERT_NE(tarvo, nullptr);
+    ASSERT_NE(tarvo->VersionVariable(), nullptr);
+    const struct {
+        int Pcb;
+        int Version;
+        bool Compatible;
+        int Answer;
+    } cases[] = {
+        {1, 5, true, 2}, {1, 3, true, 0}, {0, 2, true, 1},  {2, 6, true, 1},
+        {2, 7, true, 0}, {3, 8, true, 2}, {2, 6, false, 0},  // the last one drops the connection
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "PCB " << c.Pcb << " version " << c.Version);
+        {
+            TVariable::TSectionLock lock;
+            device->UIState()->FHardwarePCB->SetIntValue(c.Pcb);
+            tarvo->VersionVariable()->SetIntValue(c.Version);
+        }
+        tarvo->SetModuleCompatible(c.Compatible);
+        EXPECT_EQ(Ctl->CompareModuleVersion(tarvo, 7), c.Answer);
+    }
 }
 
 }  // namespace
