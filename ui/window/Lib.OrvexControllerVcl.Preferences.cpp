@@ -17,13 +17,16 @@
 namespace {
 
 // The radio groups: the n-th action stands for the value n.
-const char* const KRawTbDIGroup[] = {"ActPreferenceReadingsPanelRawTbDISimple", "ActPreferenceReadingsPanelRawTbDIFull",
+const char* const KRawTbDIGroup[] = {"ActPreferenceReadingsPanelRawTbDISimple",
+                                     "ActPreferenceReadingsPanelRawTbDIFull",
                                      "ActPreferenceReadingsPanelRawTbDICompact"};
 const char* const KTemperaturesGroup[] = {"ActPreferenceReadingsPanelSimpleTemp",
                                           "ActPreferenceReadingsPanelExtendedTemp"};
-const char* const KTrimsGroup[] = {"ActPreferenceReadingsPanelSimpleTrims", "ActPreferenceReadingsPanelExtendedTrims"};
+const char* const KTrimsGroup[] = {"ActPreferenceReadingsPanelSimpleTrims",
+                                   "ActPreferenceReadingsPanelExtendedTrims"};
 const char* const KLambdaGroup[] = {"ActPreferenceReadingsPanelLamFull", "ActPreferenceReadingsPanelLamOnly",
-                                    "ActPreferenceReadingsPanelLam2AndUego", "ActPreferenceReadingsPanelLamUEGO"};
+                                    "ActPreferenceReadingsPanelLam2AndUego",
+                                    "ActPreferenceReadingsPanelLamUEGO"};
 const char* const KEmulGroup[] = {"ActPreferenceReadingsPanelEmulFull", "ActPreferenceReadingsPanelEmul12",
                                   "ActPreferenceReadingsPanelEmul13", "ActPreferenceReadingsPanelEmul123",
                                   "ActPreferenceReadingsPanelEmul15"};
@@ -165,9 +168,8 @@ void TOrvexControllerVcl::InstallPreferenceHandlers() {
     TConfigSectionPreferences* prefs = FConfig->Preferences();
     TConfigSectionSettings* settings = FConfig->Settings();
 
-    install("ActShowExtraHints", [settings, checked](QObject*) {
-        settings->StoreShowExtraHints(checked("ActShowExtraHints"));
-    });
+    install("ActShowExtraHints",
+            [settings, checked](QObject*) { settings->StoreShowExtraHints(checked("ActShowExtraHints")); });
     install("ActSwitchToDiagnErrorsAfterConnect", [settings, checked](QObject*) {
         settings->StoreSwitchToDiagnosticCodesAfterConnect(checked("ActSwitchToDiagnErrorsAfterConnect"));
     });
@@ -181,8 +183,9 @@ void TOrvexControllerVcl::InstallPreferenceHandlers() {
         if (FLogic) {
             FLogic->MarkModelVariablesAutoSave(value);
         }
-        auto* tarvo = FManager ? dynamic_cast<TModuleTarvo*>(FManager->GetModuleByName(QStringLiteral("Tarvo")))
-                               : nullptr;
+        auto* tarvo = FManager
+                          ? dynamic_cast<TModuleTarvo*>(FManager->GetModuleByName(QStringLiteral("Tarvo")))
+                          : nullptr;
         TVariable* edited = tarvo ? tarvo->UIState()->FLocalModelManualChange : nullptr;
         if (value && edited && edited->IntValue() != 0) {
             TCommonUi::ExecuteActionOrBeep(Action("ActModelWrite"), this);
@@ -198,15 +201,18 @@ void TOrvexControllerVcl::InstallPreferenceHandlers() {
             FLogic->InvalidateGasMap();
         }
     });
-    install("ActPreferenceModelMultiplier",
-            [this, checked](QObject*) { ModelMultiplierCheckAndNotify(checked("ActPreferenceModelMultiplier")); });
-    install("ActPreferenceInvertedCorrsMap",
-            [this, checked](QObject*) { InvertedCorrsMapCheckAndNotify(checked("ActPreferenceInvertedCorrsMap")); });
+    install("ActPreferenceModelMultiplier", [this, checked](QObject*) {
+        ModelMultiplierCheckAndNotify(checked("ActPreferenceModelMultiplier"));
+    });
+    install("ActPreferenceInvertedCorrsMap", [this, checked](QObject*) {
+        InvertedCorrsMapCheckAndNotify(checked("ActPreferenceInvertedCorrsMap"));
+    });
     install("ActPreferenceSmoothingCorrsMap", [this, checked](QObject*) {
         SmoothingCorrsMapCheckAndNotify(checked("ActPreferenceSmoothingCorrsMap"));
     });
-    install("ActPreferenceInput1OnCorrsMap",
-            [this, checked](QObject*) { Input1OnCorrsMapCheckAndNotify(checked("ActPreferenceInput1OnCorrsMap")); });
+    install("ActPreferenceInput1OnCorrsMap", [this, checked](QObject*) {
+        Input1OnCorrsMapCheckAndNotify(checked("ActPreferenceInput1OnCorrsMap"));
+    });
     install("ActPreferenceOutput1OnCorrsMap", [this, checked](QObject*) {
         Output1OnCorrsMapCheckAndNotify(checked("ActPreferenceOutput1OnCorrsMap"));
     });
@@ -233,7 +239,7 @@ void TOrvexControllerVcl::InstallPreferenceHandlers() {
         }
     });
     const auto radio = [this, &install](const char* const* Group, int Count, const QString& Message,
-                                         const std::function<void(int)>& Store) {
+                                        const std::function<void(int)>& Store) {
         for (int n = 0; n < Count; ++n) {
             const char* name = Group[n];
             install(name, [this, name, n, Message, Store](QObject*) {
@@ -245,8 +251,9 @@ void TOrvexControllerVcl::InstallPreferenceHandlers() {
     };
     radio(KRawTbDIGroup, 3, KReadingPanelChanged,
           [prefs](int V) { prefs->StoreReadPanelExtendedDI(static_cast<TReadingsPanelRawTbDI>(V)); });
-    radio(KTemperaturesGroup, 2, KReadingPanelChanged,
-          [prefs](int V) { prefs->StoreReadingsPanelTemperatures(static_cast<TReadingsPanelTemperatures>(V)); });
+    radio(KTemperaturesGroup, 2, KReadingPanelChanged, [prefs](int V) {
+        prefs->StoreReadingsPanelTemperatures(static_cast<TReadingsPanelTemperatures>(V));
+    });
     radio(KTrimsGroup, 2, KReadingPanelChanged,
           [prefs](int V) { prefs->StoreReadingsPanelTrims(static_cast<TReadingsPanelTrims>(V)); });
     radio(KLambdaGroup, 4, KReadingPanelChanged,

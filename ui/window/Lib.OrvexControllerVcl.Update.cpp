@@ -72,8 +72,8 @@ void TOrvexControllerVcl::UpdateBaudRateStatus() {
             } else {
                 fast->SetImageIndex(KImageUnavailable);
                 fast->SetCaption(::Translate("FAST"));
-                fast->SetHint(hint + QStringLiteral(" - ") + ::Translate("unavailable:") + QStringLiteral(" ") +
-                              PrepareWarningHintForFastCommunication());
+                fast->SetHint(hint + QStringLiteral(" - ") + ::Translate("unavailable:") +
+                              QStringLiteral(" ") + PrepareWarningHintForFastCommunication());
             }
         } else {
             fast->SetCaption(QStringLiteral("->") + ::Translate("STANDARD"));
@@ -205,14 +205,15 @@ void TOrvexControllerVcl::CheckFirmwareSoftwareUpgrade() {
     if (newer) {
         FFirmwareUpgradeAvailable = true;
         headline = ::Translate("* A new firmware version for gas ECU is available.");
-        const QString detail = ::Translate("It is recommended to update the firmware of gas ECU.") + twoLines +
-                               ::Translate("Show update firmware page?");
+        const QString detail = ::Translate("It is recommended to update the firmware of gas ECU.") +
+                               twoLines + ::Translate("Show update firmware page?");
         if (ask && Common->YesNoQuestion(headline + twoLines + detail,
                                          ::Translate("More recent firmware of gas ECU is available"))) {
             ExecuteAction("ActUpdate");
         }
     } else if (older) {
-        headline = ::Translate("* This PC software does not support all the functionality for this gas ECU version.");
+        headline = ::Translate(
+            "* This PC software does not support all the functionality for this gas ECU version.");
         TAction* web = Action("ActWebUpdCheckForUpdates");
         const bool webEnabled = web && web->isEnabled();
         QString detail = ::Translate(

@@ -9,10 +9,10 @@
 #include "Lib.Clock.h"
 #include "Lib.Common.h"
 #include "Lib.CommonUi.h"
-#include "Lib.Translate.h"
 #include "Lib.MessageQueue.h"
 #include "Lib.OrvexControllerVcl.h"
 #include "Lib.OrvexManager.h"
+#include "Lib.Translate.h"
 #include "RActions.h"
 #include "Win.DlgBluetoothAdd.h"
 #include "Win.DlgWait.h"
@@ -265,7 +265,8 @@ void TOrvexControllerVcl::ShowDialog(const TDialogFactory& Create, QWidget*& Ref
         if (ViewSwitcher) {
             ViewSwitcher->InitView(Reference, true);
         }
-        CentreOn(Reference, Reference->parentWidget() ? Reference->parentWidget()->window() : FMainForm.data());
+        CentreOn(Reference,
+                 Reference->parentWidget() ? Reference->parentWidget()->window() : FMainForm.data());
         if (Maximize && ActiveFormMaximized()) {
             Reference->setWindowState(Reference->windowState() | Qt::WindowMaximized);
         }
@@ -299,7 +300,8 @@ void TOrvexControllerVcl::ShowDialog(const TDialogFactory& Create, QWidget*& Ref
     restore();
 }
 
-void TOrvexControllerVcl::ShowModelessDialog(const TDialogFactory& Create, QWidget*& Reference, bool Maximize) {
+void TOrvexControllerVcl::ShowModelessDialog(const TDialogFactory& Create, QWidget*& Reference,
+                                             bool Maximize) {
     bool created = false;
     if (!Reference) {
         Reference = Create();
@@ -327,7 +329,8 @@ void TOrvexControllerVcl::ShowModelessDialog(const TDialogFactory& Create, QWidg
 
 void TOrvexControllerVcl::CloseModelessDialog(QWidget*& Reference) {
     QWidget* dialog = Reference;
-    FActiveDialogs.erase(std::remove(FActiveDialogs.begin(), FActiveDialogs.end(), dialog), FActiveDialogs.end());
+    FActiveDialogs.erase(std::remove(FActiveDialogs.begin(), FActiveDialogs.end(), dialog),
+                         FActiveDialogs.end());
     if (!Reference) {
         return;
     }
@@ -363,7 +366,8 @@ void TOrvexControllerVcl::ActFullScreenExecute() {
 
 void TOrvexControllerVcl::ActDefaultViewExecute() {
     if (!Common || !FConfig ||
-        !Common->YesNoQuestion(::Translate("Restore default view requires restart of application! Continue?"))) {
+        !Common->YesNoQuestion(
+            ::Translate("Restore default view requires restart of application! Continue?"))) {
         return;
     }
     // A failed deletion has shown its error; everything stays as it was.
@@ -387,7 +391,8 @@ QString TOrvexControllerVcl::WaitDialogElapsedText(std::uint32_t Ms) {
         .arg((Ms / 1000u) % 60u, 2, 10, QLatin1Char('0'));
 }
 
-void TOrvexControllerVcl::ShowWaitDialog(const TNotifyEvent& OnCancel, const std::function<int()>& OnGetProgress) {
+void TOrvexControllerVcl::ShowWaitDialog(const TNotifyEvent& OnCancel,
+                                         const std::function<int()>& OnGetProgress) {
     if (DlgWait) {
         return;
     }
@@ -395,9 +400,8 @@ void TOrvexControllerVcl::ShowWaitDialog(const TNotifyEvent& OnCancel, const std
     FWaitDlgStatus.clear();
     FWaitDlgStart = TickCount();
     TDlgWait::ShowWaitDialog(
-        QString(), OnCancel,
-        [this] { return WaitDialogElapsedText(TickCount() - FWaitDlgStart); }, OnGetProgress,
-        [this] { return GetWaitDialogStatus(); }, [this] { return FWaitDlgShouldClose; });
+        QString(), OnCancel, [this] { return WaitDialogElapsedText(TickCount() - FWaitDlgStart); },
+        OnGetProgress, [this] { return GetWaitDialogStatus(); }, [this] { return FWaitDlgShouldClose; });
 }
 
 void TOrvexControllerVcl::WaitDialogSleep(std::uint32_t Ms, const QString& Status) {

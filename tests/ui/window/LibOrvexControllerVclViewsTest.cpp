@@ -80,8 +80,7 @@ struct VclViews : ::testing::Test {
         new THiddenActionShortCuts(&Window, &Actions);
         for (const char* name : KMessages) {
             const QString message = QLatin1String(name);
-            Queue.Subscribe(message, false,
-                            TMessageHandler(this, name, [this](const TMessageParams& P) {
+            Queue.Subscribe(message, false, TMessageHandler(this, name, [this](const TMessageParams& P) {
                                 Published << P.MessageName();
                             }));
         }
@@ -121,7 +120,8 @@ struct VclViews : ::testing::Test {
 
 TEST_F(VclViews, APageThatCannotBeShownBeeps) {
     Action("ActStatus")->Execute();
-    EXPECT_TRUE(Beeps().contains(QStringLiteral("ViewSwitcher.ChangeView"))) << Beeps().join(',').toStdString();
+    EXPECT_TRUE(Beeps().contains(QStringLiteral("ViewSwitcher.ChangeView")))
+        << Beeps().join(',').toStdString();
     Rig.Platform.WarningBeeps.clear();
     Action("ActLinearCorrPsysInt")->Execute();
     EXPECT_EQ(Beeps(), QStringList{QStringLiteral("ActLinearCorrPsysIntExecute")});
@@ -167,7 +167,8 @@ TEST_F(VclViews, CtrlFiveShowsCorrectionMapTenOnlyOnItsPage) {
     TPage corrs(QStringLiteral("PageCorrsMap"));
     Window.show();
     Window.activateWindow();
-    ASSERT_TRUE(WaitFor([&] { return QApplication::activeWindow() == &Window; }, std::chrono::milliseconds(2000)));
+    ASSERT_TRUE(
+        WaitFor([&] { return QApplication::activeWindow() == &Window; }, std::chrono::milliseconds(2000)));
 
     Ctl->EnableHiddenCorrsMapActions({});
     QTest::keyClick(&Window, Qt::Key_5, Qt::ControlModifier);
@@ -190,11 +191,11 @@ TEST_F(VclViews, EditingKeysReachTheCorrectionMapHandlerOnItsPage) {
         quint8 Shift;  // bit 0 Shift, bit 2 Ctrl
     };
     const Row rows[] = {
-        {"ActCorrsMapEditCtrlUp", 38, 4},        {"ActCorrsMapEditCtrlDown", 40, 4},
-        {"ActCorrsMapEditCtrlAdd", 107, 4},      {"ActCorrsMapEditCtrlSubtract", 109, 4},
-        {"ActCorrsMapEditCtrlZero", 48, 4},      {"ActCorrsMapEditCtrlShiftUp", 38, 5},
-        {"ActCorrsMapEditCtrlShiftDown", 40, 5}, {"ActCorrsMapEditKeyAdd", 107, 0},
-        {"ActCorrsMapEditKeySubtract", 109, 0},  {"ActCorrsMapEditShiftAdd", 107, 1},
+        {"ActCorrsMapEditCtrlUp", 38, 4},         {"ActCorrsMapEditCtrlDown", 40, 4},
+        {"ActCorrsMapEditCtrlAdd", 107, 4},       {"ActCorrsMapEditCtrlSubtract", 109, 4},
+        {"ActCorrsMapEditCtrlZero", 48, 4},       {"ActCorrsMapEditCtrlShiftUp", 38, 5},
+        {"ActCorrsMapEditCtrlShiftDown", 40, 5},  {"ActCorrsMapEditKeyAdd", 107, 0},
+        {"ActCorrsMapEditKeySubtract", 109, 0},   {"ActCorrsMapEditShiftAdd", 107, 1},
         {"ActCorrsMapEditShiftSubtract", 109, 1},
     };
     std::vector<std::tuple<QObject*, quint16, quint8>> calls;

@@ -95,7 +95,8 @@ TEST(ViewActionsE2E, PagesBeepTheBluetoothDialogOpensAndFullScreenToggles) {
             statusBeeps = startup->Beeper->Beeps;
 
             act("ActAddBluetoothDevice")->Execute();  // returns when the dialog has closed
-            referenceEmptyAfter = controller->FDlgBluetoothAdd == nullptr && controller->FActiveDialogs.empty();
+            referenceEmptyAfter =
+                controller->FDlgBluetoothAdd == nullptr && controller->FActiveDialogs.empty();
 
             act("ActFullScreen")->Execute();
             fullScreenOn = form->IsFullScreenActive();
