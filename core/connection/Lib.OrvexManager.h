@@ -208,6 +208,16 @@ public:
     void MergeVariables(TGlobalUIState* UIState);
     TGlobalDevState* InternalDevState() const { return FDevState; }
     const TBaseModuleList& ModuleList() const { return FModuleList; }
+    // The first module of class T, or nullptr.
+    template <class T>
+    T* FindModule() const {
+        for (TBaseModule* module : FModuleList) {
+            if (auto* found = dynamic_cast<T*>(module)) {
+                return found;
+            }
+        }
+        return nullptr;
+    }
 
     // --- port
     QString GetCommunicatorDeviceName();

@@ -139,17 +139,6 @@ void TOrvexControllerVcl::InstallPreferenceHandlers() {
     if (!FConfig) {
         return;
     }
-    const auto install = [this](const char* Name, const TAction::TExecuteEvent& Handler) {
-        TAction* action = Action(Name);
-        if (!action) {
-            return;
-        }
-        action->SetOnExecute(Handler);
-        if (action->property("PendingHandler").toBool()) {
-            action->setProperty("PendingHandler", false);
-            action->setEnabled(action->isVisible());
-        }
-    };
     // An auto-check action has toggled its mark before its handler runs.
     const auto checked = [this](const char* Name) {
         TAction* action = Action(Name);
@@ -168,16 +157,17 @@ void TOrvexControllerVcl::InstallPreferenceHandlers() {
     TConfigSectionPreferences* prefs = FConfig->Preferences();
     TConfigSectionSettings* settings = FConfig->Settings();
 
-    install("ActShowExtraHints",
-            [settings, checked](QObject*) { settings->StoreShowExtraHints(checked("ActShowExtraHints")); });
-    install("ActSwitchToDiagnErrorsAfterConnect", [settings, checked](QObject*) {
+    InstallActionHandler("ActShowExtraHints", [settings, checked](QObject*) {
+        settings->StoreShowExtraHints(checked("ActShowExtraHints"));
+    });
+    InstallActionHandler("ActSwitchToDiagnErrorsAfterConnect", [settings, checked](QObject*) {
         settings->StoreSwitchToDiagnosticCodesAfterConnect(checked("ActSwitchToDiagnErrorsAfterConnect"));
     });
-    install("ActPreferencePointAutoJump", [this, prefs, checked](QObject*) {
+    InstallActionHandler("ActPreferencePointAutoJump", [this, prefs, checked](QObject*) {
         prefs->StorePermitPointAutoJump(checked("ActPreferencePointAutoJump"));
         PublishMessage(QStringLiteral("UPDATE_MODEL"));
     });
-    install("ActPreferenceModelAutoSave", [this, prefs, checked](QObject*) {
+    InstallActionHandler("ActPreferenceModelAutoSave", [this, prefs, checked](QObject*) {
         const bool value = checked("ActPreferenceModelAutoSave");
         prefs->StorePermitModelAutoSave(value);
         if (FLogic) {
@@ -195,54 +185,55 @@ void TOrvexControllerVcl::InstallPreferenceHandlers() {
             edited->SetIntValue(0);
         }
     });
-    install("ActPreferenceClearInvalidGasMap", [this, prefs, checked](QObject*) {
+    InstallActionHandler("ActPreferenceClearInvalidGasMap", [this, prefs, checked](QObject*) {
         prefs->StoreClearInvalidGasMap(checked("ActPreferenceClearInvalidGasMap"));
         if (FLogic) {
             FLogic->InvalidateGasMap();
         }
     });
-    install("ActPreferenceModelMultiplier", [this, checked](QObject*) {
+    InstallActionHandler("ActPreferenceModelMultiplier", [this, checked](QObject*) {
         ModelMultiplierCheckAndNotify(checked("ActPreferenceModelMultiplier"));
     });
-    install("ActPreferenceInvertedCorrsMap", [this, checked](QObject*) {
+    InstallActionHandler("ActPreferenceInvertedCorrsMap", [this, checked](QObject*) {
         InvertedCorrsMapCheckAndNotify(checked("ActPreferenceInvertedCorrsMap"));
     });
-    install("ActPreferenceSmoothingCorrsMap", [this, checked](QObject*) {
+    InstallActionHandler("ActPreferenceSmoothingCorrsMap", [this, checked](QObject*) {
         SmoothingCorrsMapCheckAndNotify(checked("ActPreferenceSmoothingCorrsMap"));
     });
-    install("ActPreferenceInput1OnCorrsMap", [this, checked](QObject*) {
+    InstallActionHandler("ActPreferenceInput1OnCorrsMap", [this, checked](QObject*) {
         Input1OnCorrsMapCheckAndNotify(checked("ActPreferenceInput1OnCorrsMap"));
     });
-    install("ActPreferenceOutput1OnCorrsMap", [this, checked](QObject*) {
+    InstallActionHandler("ActPreferenceOutput1OnCorrsMap", [this, checked](QObject*) {
         Output1OnCorrsMapCheckAndNotify(checked("ActPreferenceOutput1OnCorrsMap"));
     });
-    install("ActPreferenceSyncMap67",
-            [this, checked](QObject*) { SyncMap67CheckAndNotify(checked("ActPreferenceSyncMap67")); });
-    install("ActPreferenceShowCustomFilesOnTop", [prefs, checked](QObject*) {
+    InstallActionHandler("ActPreferenceSyncMap67", [this, checked](QObject*) {
+        SyncMap67CheckAndNotify(checked("ActPreferenceSyncMap67"));
+    });
+    InstallActionHandler("ActPreferenceShowCustomFilesOnTop", [prefs, checked](QObject*) {
         prefs->StoreCustomUpdFilesOnTop(checked("ActPreferenceShowCustomFilesOnTop"));
         if (ViewSwitcher && ViewSwitcher->HasActiveView(QStringLiteral("PageUpdate"))) {
             ViewSwitcher->ActiveViewsUpdateView(true);
         }
     });
-    install("ActTwoStReadingsPanelRight", [this, prefs](QObject*) {
+    InstallActionHandler("ActTwoStReadingsPanelRight", [this, prefs](QObject*) {
         ShowPreference("ActTwoStReadingsPanelRight", true);
         prefs->StoreReadingsPanelLayout(READPNL_LAYOUT_RIGHT);
         if (ViewSwitcher) {
             ViewSwitcher->ActiveViewsUpdateView(true);
         }
     });
-    install("ActTwoStReadingsPanelLeft", [this, prefs](QObject*) {
+    InstallActionHandler("ActTwoStReadingsPanelLeft", [this, prefs](QObject*) {
         ShowPreference("ActTwoStReadingsPanelLeft", true);
         prefs->StoreReadingsPanelLayout(READPNL_LAYOUT_LEFT);
         if (ViewSwitcher) {
             ViewSwitcher->ActiveViewsUpdateView(true);
         }
     });
-    const auto radio = [this, &install](const char* const* Group, int Count, const QString& Message,
-                                        const std::function<void(int)>& Store) {
+    const auto radio = [this](const char* const* Group, int Count, const QString& Message,
+                              const std::function<void(int)>& Store) {
         for (int n = 0; n < Count; ++n) {
             const char* name = Group[n];
-            install(name, [this, name, n, Message, Store](QObject*) {
+            InstallActionHandler(name, [this, name, n, Message, Store](QObject*) {
                 ShowPreference(name, true);
                 Store(n);
                 PublishMessage(Message);
@@ -262,11 +253,11 @@ void TOrvexControllerVcl::InstallPreferenceHandlers() {
           [prefs](int V) { prefs->StoreReadingsPanelEmul(static_cast<TReadingsPanelEmul>(V)); });
     radio(KLegendGroup, 4, QStringLiteral("MAP_LEGEND_CHANGED"),
           [prefs](int V) { prefs->StoreMapLegend(static_cast<TMapLegend>(V)); });
-    install("ActPreferenceReadingsPanelShowLoad", [this, prefs, toggle](QObject*) {
+    InstallActionHandler("ActPreferenceReadingsPanelShowLoad", [this, prefs, toggle](QObject*) {
         prefs->StoreReadPanelShowLoad(toggle("ActPreferenceReadingsPanelShowLoad"));
         PublishMessage(KReadingPanelChanged);
     });
-    install("ActTwoStPreventScreenLock", [this, prefs, toggle](QObject*) {
+    InstallActionHandler("ActTwoStPreventScreenLock", [this, prefs, toggle](QObject*) {
         const bool value = toggle("ActTwoStPreventScreenLock");
         prefs->StorePreventScreenLock(value);
         // OFF-LINE the setting is only stored; the connection applies it.
@@ -278,7 +269,7 @@ void TOrvexControllerVcl::InstallPreferenceHandlers() {
             }
         }
     });
-    install("ActTwoStUseDifferDirForProds", [this, prefs, toggle](QObject*) {
+    InstallActionHandler("ActTwoStUseDifferDirForProds", [this, prefs, toggle](QObject*) {
         prefs->StoreUseDifferDirForProds(toggle("ActTwoStUseDifferDirForProds"));
         CheckAndChangeDataDir();
     });
@@ -297,9 +288,9 @@ void TOrvexControllerVcl::InstallPreferenceHandlers() {
     for (const TPlain& row : plain) {
         const char* name = row.Name;
         const auto store = row.Store;
-        install(name, [prefs, toggle, name, store](QObject*) { (prefs->*store)(toggle(name)); });
+        InstallActionHandler(name, [prefs, toggle, name, store](QObject*) { (prefs->*store)(toggle(name)); });
     }
-    install("ActOpenSettingsFileLocation", [this](QObject*) {
+    InstallActionHandler("ActOpenSettingsFileLocation", [this](QObject*) {
         if (Common) {
             Common->ShellOpenDir(FConfig->DefaultDataDir());
         }

@@ -33,16 +33,6 @@ bool AnyUpdateRuns() {
                        Updater->PrepareApplicationInProgress());
 }
 
-template <class T>
-T* FindModule(TOrvexManager* Manager) {
-    for (TBaseModule* module : Manager->ModuleList()) {
-        if (auto* found = dynamic_cast<T*>(module)) {
-            return found;
-        }
-    }
-    return nullptr;
-}
-
 }  // namespace
 
 void TOrvexControllerVcl::InstallUpdateHandlers() {
@@ -197,9 +187,9 @@ void TOrvexControllerVcl::CheckFirmwareSoftwareUpgrade() {
         older = older || answer == 2;
     };
     weigh(tarvo);
-    weigh(FindModule<TModuleDI>(FManager));
-    weigh(FindModule<TModuleOBD>(FManager));
-    weigh(FindModule<TModuleEmul>(FManager));
+    weigh(FManager->FindModule<TModuleDI>());
+    weigh(FManager->FindModule<TModuleOBD>());
+    weigh(FManager->FindModule<TModuleEmul>());
     const QString twoLines = QStringLiteral("\r\n\r\n");
     QString headline;
     if (newer) {

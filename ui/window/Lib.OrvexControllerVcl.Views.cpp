@@ -141,49 +141,39 @@ bool ActiveFormMaximized() {
 }  // namespace
 
 void TOrvexControllerVcl::InstallViewHandlers() {
-    const auto install = [this](const char* Name, const TAction::TExecuteEvent& Handler) {
-        TAction* action = Action(Name);
-        if (!action) {
-            return;
-        }
-        action->SetOnExecute(Handler);
-        if (action->property("PendingHandler").toBool()) {
-            action->setProperty("PendingHandler", false);
-            action->setEnabled(action->isVisible());
-        }
-    };
     for (const TPageAction& page : KPageActions) {
         const QString name = QLatin1String(page.Page);
         const char* action = page.Action;
-        install(action, [this, name, action](QObject*) { ChangeViewAction(name, action); });
+        InstallActionHandler(action, [this, name, action](QObject*) { ChangeViewAction(name, action); });
     }
     for (const TForwardAction& forward : KForwardActions) {
         const char* target = forward.Target;
         const QString message = QLatin1String(forward.Message);
-        install(forward.Action, [this, target, message](QObject*) { ForwardAction(target, message); });
+        InstallActionHandler(forward.Action,
+                             [this, target, message](QObject*) { ForwardAction(target, message); });
     }
-    install("ActLinearCorrPsysInt", [](QObject*) {
+    InstallActionHandler("ActLinearCorrPsysInt", [](QObject*) {
         // The internal-pressure correction has no page.
         if (Common) {
             Common->WarningBeep(QStringLiteral("ActLinearCorrPsysIntExecute"), false);
         }
     });
     for (int map = 1; map <= 12; ++map) {
-        install(QStringLiteral("ActCorrsMapShC%1").arg(map).toLatin1().constData(),
-                [this, map](QObject*) { CorrsMapShortCut(map); });
+        InstallActionHandler(QStringLiteral("ActCorrsMapShC%1").arg(map).toLatin1().constData(),
+                             [this, map](QObject*) { CorrsMapShortCut(map); });
     }
     for (const TCorrsMapEditKey& edit : KCorrsMapEditKeys) {
         const quint16 key = edit.Key;
         const quint8 shift = edit.Shift;
-        install(edit.Action, [this, key, shift](QObject*) { CorrsMapEditKey(key, shift); });
+        InstallActionHandler(edit.Action, [this, key, shift](QObject*) { CorrsMapEditKey(key, shift); });
     }
-    install("ActAddBluetoothDevice", [this](QObject*) { ActAddBluetoothDeviceExecute(); });
+    InstallActionHandler("ActAddBluetoothDevice", [this](QObject*) { ActAddBluetoothDeviceExecute(); });
     // No system pairing wizard here: the program's own dialog pairs through the desktop's agent.
-    install("ActAddBluetoothDeviceSystem", [this](QObject*) { ActAddBluetoothDeviceExecute(); });
-    install("ActFullScreen", [this](QObject*) { ActFullScreenExecute(); });
-    install("ActDefaultView", [this](QObject*) { ActDefaultViewExecute(); });
+    InstallActionHandler("ActAddBluetoothDeviceSystem", [this](QObject*) { ActAddBluetoothDeviceExecute(); });
+    InstallActionHandler("ActFullScreen", [this](QObject*) { ActFullScreenExecute(); });
+    InstallActionHandler("ActDefaultView", [this](QObject*) { ActDefaultViewExecute(); });
     // No help system to notify; closing asks the questions of the main form.
-    install("ActFileExit", [this](QObject*) {
+    InstallActionHandler("ActFileExit", [this](QObject*) {
         if (FMainForm) {
             FMainForm->close();
         }

@@ -41,15 +41,6 @@ TOrvexControllerVcl* OrvexControllerVcl = nullptr;
 namespace {
 const QString CrLf = QStringLiteral("\r\n");
 
-template <class T>
-T* FindModule(TOrvexManager* Manager) {
-    for (TBaseModule* module : Manager->ModuleList()) {
-        if (auto* found = dynamic_cast<T*>(module)) {
-            return found;
-        }
-    }
-    return nullptr;
-}
 }  // namespace
 
 TOrvexControllerVcl::TOrvexControllerVcl(TOrvexManager* AManager, TOrvexLogic* ALogic, TBinder* ABinder,
@@ -457,7 +448,7 @@ bool TOrvexControllerVcl::AnalyzeExeComponents() {
 // --- questions before data could be lost
 
 TModuleDevice* TOrvexControllerVcl::DeviceModule() const {
-    return FindModule<TModuleDevice>(FManager);
+    return FManager->FindModule<TModuleDevice>();
 }
 
 bool TOrvexControllerVcl::LastChanceForSavingOfflineSettings(TLastChanceAction Action) {
@@ -611,7 +602,7 @@ void TOrvexControllerVcl::ShowBootloaderWarningIfPresent(bool BootMode) {
     FTimerMainSemaphore = true;
     auto release = qScopeGuard([this] { FTimerMainSemaphore = false; });
     FManager->SetSearchBootloaderModeWarning(false);
-    TModuleBoot* boot = FindModule<TModuleBoot>(FManager);
+    TModuleBoot* boot = FManager->FindModule<TModuleBoot>();
     QString text = ::Translate("Firmware updater mode. Do you want to update the Gas ECU?") + CrLf +
                    (boot ? boot->GetEmergencyActiveStatus() : QString());
     if (boot && boot->IsEmergencyUser()) {
@@ -658,7 +649,7 @@ void TOrvexControllerVcl::SoftAutoConnectToOBD() {
     if (FTimerMainSemaphore) {
         return;
     }
-    TModuleOBD* obd = FindModule<TModuleOBD>(FManager);
+    TModuleOBD* obd = FManager->FindModule<TModuleOBD>();
     // Asking consumes the request.
     if (!obd || !obd->ShouldPerformSoftAutoConnect()) {
         return;
