@@ -343,6 +343,9 @@ bool TOrvexLogic::AuthorizedAction() {
         return false;
     }
     TVariable* locked = ModuleUIVariable(KMainModule, QStringLiteral("RealDeviceIsLocked"));
+    // The polling thread copies the readings into the UI state under the section, also while the
+    // main tick asks this.
+    TVariable::TSectionLock lock;
     return !(locked && locked->IntValue() != 0);
 }
 
