@@ -30,6 +30,8 @@ constexpr int KFirstTickMs = 100;
 constexpr int KTickMs = 50;
 // More failed connects than this, with no mode reached, switch to OFF-LINE.
 constexpr int KMaxFailedConnects = 5;
+// The beep that helps collecting map points sounds at most this often.
+constexpr int KRpmMapBeepMs = 500;
 }  // namespace
 
 TOrvexController::TOrvexController(TOrvexManager* AManager, TOrvexLogic* ALogic, TBinder* ABinder,
@@ -37,6 +39,7 @@ TOrvexController::TOrvexController(TOrvexManager* AManager, TOrvexLogic* ALogic,
                                    QObject* AOwner)
     : QObject(AOwner),
       TimerMain(new QTimer(this)),
+      TimerRpmMapBeep(new QTimer(this)),
       FManager(AManager),
       FLogic(ALogic),
       FBinder(ABinder),
@@ -55,6 +58,11 @@ TOrvexController::TOrvexController(TOrvexManager* AManager, TOrvexLogic* ALogic,
             TimerMainTimer();
         }
     });
+    TimerRpmMapBeep->setInterval(KRpmMapBeepMs);
+    connect(TimerRpmMapBeep, &QTimer::timeout, this, [this] { TimerRpmMapBeepTimer(); });
+    FClearInvalidGasMapWanted.store(FConfig && FConfig->Preferences()->ClearInvalidGasMap());
+    FManager->AddAfterAutoSaveHandler(
+        TAfterAutoSaveEvent(this, &TOrvexController::ClearInvalidGasMapAfterAutoSave));
     FManager->FOnCheckTimerEnabled = [this] { return IsMainTimerEnabled(); };
     FManager->FInternalClearFastBaudRateBlockers = [this] { ClearFastBaudRateBlockers(); };
     SetPortFinder(AFinder);
@@ -100,6 +108,8 @@ void TOrvexController::SetPortFinder(TPortFinder* AFinder) {
 TOrvexController::~TOrvexController() {
     TimerMain->stop();
     if (FManager) {
+        FManager->RemoveAfterAutoSaveHandler(
+            TAfterAutoSaveEvent(this, &TOrvexController::ClearInvalidGasMapAfterAutoSave));
         FManager->FOnCheckTimerEnabled = nullptr;
         FManager->FInternalClearFastBaudRateBlockers = nullptr;
     }
@@ -287,6 +297,8 @@ void TOrvexController::TimerMainTimer() {
     const bool standardSettings = FLogic->GetAndClearRefreshStandardSettingsRequired();
     const bool updateUI = FLogic->GetAndClearUpdateUIRequired();
     const bool forceRefresh = FLogic->GetAndClearForceRefreshUIRequired();
+    // The polling thread's autosave reads the preference through this copy.
+    FClearInvalidGasMapWanted.store(FConfig && FConfig->Preferences()->ClearInvalidGasMap());
 
     // 2. Exhausted connection attempts.
     if (!appMode && !bootMode && !offLine && FManager->InitCommunicationErrorCount() > KMaxFailedConnects &&

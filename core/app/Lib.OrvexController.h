@@ -17,12 +17,15 @@
 #include "Lib.Interfaces.h"
 #include "Lib.PortFinder.h"
 #include "Lib.Types.h"
+#include "Modules.Types.h"
 
 #include <QObject>
 #include <QPointer>
 #include <QString>
 #include <atomic>
+#include <cstdint>
 #include <functional>
+#include <vector>
 
 class QTimer;
 class TBaseModule;
@@ -326,6 +329,64 @@ public:
     // Newer controller firmware is available (the firmware check after connecting).
     bool FirmwareUpgradeAvailable() const { return FFirmwareUpgradeAvailable; }
 
+    // --- device action helpers (Lib.OrvexController.DeviceActions.cpp). Main thread, except
+    // ClearInvalidGasMapAfterAutoSave. Every command the main thread sends here runs with both
+    // timers stopped and the wait cursor, restored also when the command throws.
+    // StopTimers, then the wait cursor; RestoreTimersHourglass puts the cursor back, then the timers.
+    void StopTimersHourglass(bool& bMainTimer, bool& bThreadTimer, const QString& Sender);
+    void RestoreTimersHourglass(bool bMainTimer, bool bThreadTimer, const QString& Sender);
+    using TActionData = std::vector<std::uint8_t>;
+    // One module action sent safely: with Refuse only the warning beep (Caller as its name); with
+    // a Question the user confirms first (No sends nothing); then Execute with the timers stopped.
+    // The command's result is not used.
+    void DoSimpleModuleAction(const QString& Caller, const QString& Question, bool Refuse,
+                              const std::function<void()>& Execute);
+    // DoSimpleModuleAction with the action command of the Tarvo, DI, OBD or emulation module; a
+    // module that does not exist refuses.
+    void TarvoDoSimpleAction(const QString& Caller, TTarvoDoAction Action, const QString& Question,
+                             bool Refuse, const TActionData& Data = {});
+    void DIDoSimpleAction(const QString& Caller, TDIDoAction Action, const QString& Question, bool Refuse,
+                          const TActionData& Data = {});
+    void OBDDoSimpleAction(const QString& Caller, TObdDoAction Action, const QString& Question, bool Refuse,
+                           const TActionData& Data = {});
+    void EmulDoSimpleAction(const QString& Caller, TEmulDoAction Action, const QString& Question, bool Refuse,
+                            const TActionData& Data = {});
+    // A reset of information stored in the controller: the translated InfoName + ":" and the
+    // question "Reset information in device?"; refused unless the logic authorises actions.
+    void TarvoDoActionReset(TTarvoDoAction Action, const QString& InfoName, const QString& Caller);
+    void TarvoDoActionReset(TTarvoDoAction Action, const QString& InfoName, const TActionData& Data,
+                            const QString& Caller);
+    void OBDDoActionSim(TObdDoAction, const QString&) {}
+    // Opens (true) or closes the gas valve: on-line the controller's action with data 0 (open) or
+    // 1; otherwise only the Tarvo module's valve bit := not State, and the warning beep.
+    void SetGasValveState(bool State);
+    // Toggles the gas emulator of Cylinder (1-based) when the cylinder is active and its emulator
+    // may be switched (its bit in ConfigAlwaysOnPetrolEmulMask); otherwise the warning beep.
+    // OFF-LINE only RealEmulatorsOnOffMask changes, with the warning beep.
+    void SetGasEmulatorState(int Cylinder);
+    // Every gas emulator on (mask 255) or off (0); OFF-LINE as above.
+    void SetAllGasEmulatorState(bool On);
+    // The gas relays on (true) or off; refused with the warning beep when not in application mode.
+    void SetGasRelaysState(bool State);
+    // A click on the driver-panel switch; Shift is the shift state's bits (bit 4: the right
+    // button, as TShiftStateElement's ssRight). The action follows the system state.
+    static constexpr quint8 KShiftRightButton = 1u << 4;
+    void PanelSwitchMouseDown(quint8 Shift);
+    // Action (one of the four fuel switches) with one data byte, 1 with ModifySwitch; refused when
+    // not in application mode.
+    void SwitchFuelWithTimers(TTarvoDoAction Action, bool ModifySwitch);
+    // The map and model pages switch the beep that helps collecting map points.
+    void EnableTimerRpmMapBeep(bool Enabled);
+    // Every 500 ms while enabled: the warning beep when the map point's conditions hold.
+    void TimerRpmMapBeepTimer();
+    QTimer* TimerRpmMapBeep;
+    // The manager's after-autosave handler, on the polling thread inside the variables section:
+    // with the preference ClearInvalidGasMap (as the last main tick read it) and LocalInvalidGasMap
+    // set, the gas map is cleared in the controller, the flag cleared and "CLEAR_MAP_GAS" published.
+    void ClearInvalidGasMapAfterAutoSave(QObject* Sender);
+    // True: the recorder starts recording (no forced new set); false: it stops.
+    void SetRecorderState(bool State);
+
 protected:
     // The check whether the controller's firmware and the program fit; the form part asks the
     // user. Here the check is only dropped.
@@ -397,6 +458,8 @@ private:
     bool FWaitStatusPanelChangingView = false;
     QPointer<TModuleDI> FModuleDI;
     QPointer<TModuleTarvo> FModuleTarvo;
+    // The preference ClearInvalidGasMap as the main tick last read it, for the polling thread.
+    std::atomic<bool> FClearInvalidGasMapWanted{false};
 };
 
 // The program-wide controller: the first one created; cleared when that one is destroyed.

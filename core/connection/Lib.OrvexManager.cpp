@@ -842,6 +842,11 @@ void TOrvexManager::AddAfterAutoSaveHandler(const TAfterAutoSaveEvent& Handler) 
     FAfterAutoSaveHandlers.push_back(Handler);
 }
 
+void TOrvexManager::RemoveAfterAutoSaveHandler(const TAfterAutoSaveEvent& Handler) {
+    std::lock_guard lock(FAfterAutoSaveLock);
+    std::erase(FAfterAutoSaveHandlers, Handler);
+}
+
 void TOrvexManager::OnReadFromDevice(TReadWriteCommand*) {}
 
 void TOrvexManager::OnWriteToDevice(TReadWriteCommand* Sender) {

@@ -185,6 +185,8 @@ public:
     // The commands of the queued writes, in order of arrival.
     std::vector<TReadWriteCommand*> PendingSettingsWriteCommands() const;
     void AddAfterAutoSaveHandler(const TAfterAutoSaveEvent& Handler) override;
+    // Forgets Handler (nothing when it was not added); a call already under way still ends.
+    void RemoveAfterAutoSaveHandler(const TAfterAutoSaveEvent& Handler);
 
     // --- polling (the polling thread's step)
     // One step: reconnects when no mode is active or the controller restarted (500 ms pause after a

@@ -13,10 +13,12 @@
 #include "Lib.Rtl.h"
 
 #include <QPointer>
+#include <QWidget>
 #include <functional>
 #include <vector>
 
 class QAction;
+class QMenu;
 class QWidget;
 class TAction;
 class TModuleDevice;
@@ -237,6 +239,11 @@ public:
     // Saves the recorder's samples; without it the warning "Missing PerformSaveRecorderFile
     // implementation" and false.
     TGetBooleanEvent FOnSaveRecorderFile;
+
+    // --- device actions (Lib.OrvexControllerVcl.DeviceActions.cpp)
+    // A menu item with Caption under Parent, without a handler: shown when the DI module's debug
+    // flag is set, otherwise only when Count is the configured cylinder count.
+    QAction* CreateCylinderCountMenuItem(QMenu* Parent, const QString& Caption, int Count);
 
 protected:
     void RestoreWindowSizeFromConfig() override;

@@ -9,6 +9,7 @@
 #include "ConnectionRig.h"
 #include "Lib.Binder.h"
 #include "Lib.DataRecorder.h"
+#include "Lib.MessageQueue.h"
 #include "Lib.OrvexController.h"
 #include "Lib.PortFinder.h"
 #include "Modules.DI.Data.h"
@@ -22,6 +23,7 @@
 
 #include <gtest/gtest.h>
 #include <termios.h>
+#include <QCoreApplication>
 #include <QTimer>
 
 namespace {
@@ -92,7 +94,7 @@ struct Controller : ::testing::Test {
     void Make() {
         Finder = std::make_unique<TPortFinder>(Rig.Manager.get());
         Ctl = std::make_unique<TOrvexController>(Rig.Manager.get(), &Rig.Logic, &Binder, Finder.get(),
-                                                 &Config, nullptr);
+                                                 &Config, Queue);
     }
     // The program started OFF-LINE and its first tick has run: that tick leaves OFF-LINE (with a
     // connect) when the user has left it already, so a test's connect comes after it.
@@ -122,6 +124,8 @@ struct Controller : ::testing::Test {
     TBinder Binder;
     QStringList Ports;
     std::unique_ptr<TPortFinder> Finder;
+    // The controller's message queue; none unless a test sets one before Make.
+    TMessageQueue* Queue = nullptr;
     std::unique_ptr<TOrvexController> Ctl;
 };
 
@@ -520,6 +524,246 @@ TEST_F(ControllerTarvo, ModuleVersionsAreWeighedAgainstTheBoard) {
         tarvo->SetModuleCompatible(c.Compatible);
         EXPECT_EQ(Ctl->CompareModuleVersion(tarvo, 7), c.Answer);
     }
+}
+
+// A message's deliveries, counted on the main thread.
+class TMessageCounter : public QObject {
+    Q_OBJECT
+public:
+    void On(const TMessageParams&) { ++Count; }
+    int Count = 0;
+};
+
+// The after-autosave handlers run in the order they were added: one added after the controller's
+// tells that the controller's has run.
+struct TAutoSaveCounter {
+    std::atomic<int> Calls{0};
+    void OnAfterAutoSave(QObject*) { ++Calls; }
+};
+
+// The real main module connected to the simulated controller, which answers every action with its
+// echo and 0xA5 and the section reads behind the action code with zero bytes.
+struct ControllerActions : ControllerTarvo {
+    static constexpr std::uint8_t KAction = 4;
+    void SetUp() override {
+        TSimIdentity identity;
+        Rig.Sim.SetIdentity(identity);
+        Sim = std::make_unique<TSimTarvo>(Rig.Sim, 7);
+        Rig.Di = std::make_unique<TSimDi>(Rig.Sim, identity.Record.AppExt1ModuleVersion);
+        Rig.Sim.SetHandler(KAction, [](const TSimRequest& Request) {
+            const TSimBytes data = Request.Data();
+            for (const TSimTarvoSection& section : SimTarvoSections()) {
+                if (section.ReadCode == KAction && !section.Params.empty() &&
+                    section.Params[0] == data.at(0)) {
+                    TSimBytes answer = section.Params;
+                    answer.resize(section.Params.size() + static_cast<std::size_t>(section.Size[6]), 0);
+                    return TSimReply::Answer(answer);
+                }
+            }
+            return TSimReply::Action(data.at(0), {0xA5});
+        });
+        Queue = &MessageQueue;
+        Ports = {Rig.Sim.PortPath()};
+        StartOffLine();
+        Ctl->ActGasEcuConnectExecute();
+        ASSERT_TRUE(Rig.Manager->IsApplicationModeActive());
+    }
+    // The controller goes before the queue it publishes to.
+    ~ControllerActions() override {
+        if (Ctl) {
+            Ctl->ProgramClose();
+        }
+        Rig.Manager->TimerThread->WaitFor();
+        Ctl.reset();
+    }
+    TUIStateTarvo* Ui() { return ModuleTarvoOf()->UIState(); }
+    // The switching actions the controller received (action byte and data), in order.
+    std::vector<TSimBytes> Switches() {
+        std::vector<TSimBytes> found;
+        for (const TSimRequest& r : RequestsWithCode(KAction)) {
+            const std::uint8_t action = r.Data().at(0);
+            if ((action >= doACT_Tarvo_toGasWithConditions && action <= doACT_Tarvo_setGasRelaysState) ||
+                action == doACT_Tarvo_clearMapGas || action == doACT_Tarvo_clearNumberOfResets ||
+                action == doACT_Tarvo_clearDebugVariables) {
+                found.push_back(r.Data());
+            }
+        }
+        return found;
+    }
+    // Polling and ticks stopped, so the values a test puts into the UI state stay, and they are
+    // no user's changes to be written first.
+    void Hold() {
+        bool mainTimer = false;
+        bool threadTimer = false;
+        Ctl->StopTimers(mainTimer, threadTimer, "test");
+        Rig.Logic.MonitorUIStateChanges(false);
+    }
+    void SetUi(TVariable* Variable, int Value) {
+        TVariable::TSectionLock lock;
+        Variable->SetIntValue(Value);
+    }
+    QStringList BeepsSince(std::size_t From) const {
+        QStringList names;
+        for (std::size_t i = From; i < Rig.Platform.WarningBeeps.size(); ++i) {
+            names << Rig.Platform.WarningBeeps[i].first;
+        }
+        return names;
+    }
+
+    TMessageQueue MessageQueue;
+    std::unique_ptr<TSimTarvo> Sim;
+};
+
+// The valve's byte is "closed" (0 opens it); an emulator toggles its bit of the running mask only
+// when the cylinder is active and may switch its emulator; all emulators go as 255 or 0; the relays
+// as 1 or 0. Each command leaves the timers as they were.
+TEST_F(ControllerActions, ValveEmulatorAndRelaySwitchesSendTheirBytes) {
+    Hold();
+    SetUi(Ui()->FConfigCylindersCount, 4);
+    SetUi(Ui()->FConfigAlwaysOnPetrolEmulMask, 0b0101);  // cylinders 1 and 3 may switch
+    SetUi(Ui()->FRealEmulatorsOnOffMask, 0b0001);
+    const std::size_t beeps = Rig.Platform.WarningBeeps.size();
+
+    Ctl->SetGasValveState(true);
+    Ctl->SetGasValveState(false);
+    Ctl->SetGasEmulatorState(2);  // its always-on bit is clear
+    Ctl->SetGasEmulatorState(5);  // not an active cylinder
+    Ctl->SetGasEmulatorState(3);
+    Ctl->SetGasEmulatorState(1);
+    Ctl->SetAllGasEmulatorState(true);
+    Ctl->SetAllGasEmulatorState(false);
+    Ctl->SetGasRelaysState(true);
+    Ctl->SetGasRelaysState(false);
+
+    const std::vector<TSimBytes> expected = {{15, 0},   {15, 1}, {16, 0b0101}, {16, 0b0000},
+                                             {16, 255}, {16, 0}, {17, 1},      {17, 0}};
+    EXPECT_EQ(Switches(), expected);
+    EXPECT_EQ(BeepsSince(beeps), (QStringList{"SetGasEmulatorState (3)", "SetGasEmulatorState (2)"}));
+    EXPECT_FALSE(Ctl->IsMainTimerEnabled());
+    EXPECT_FALSE(Rig.Manager->GetTimerThreadEnabled());
+}
+
+// A click on the driver-panel switch by system state, switch and button; the action goes out with
+// the data byte 0 (the switch flag untouched). Asleep and in malfunction only the beep.
+TEST_F(ControllerActions, ThePanelSwitchFollowsTheSystemState) {
+    Hold();
+    const struct {
+        int State;
+        bool SwitchOn;
+        bool Right;
+        int Sent;  // the action byte, -1 for none
+        const char* Beep;
+    } cases[] = {
+        {SS_OFF_SLEEP, false, false, -1, "PanelSwitchMouseDown - SS_OFF_SLEEP"},
+        {SS_MALFUNCTION, true, true, -1, "PanelSwitchMouseDown - SS_MALFUNCTION"},
+        {SS_IGNITION, true, false, 12, nullptr},
+        {SS_IGNITION, true, true, 14, nullptr},
+        {SS_IGNITION, false, false, 11, nullptr},
+        {SS_IGNITION, false, true, 13, nullptr},
+        {SS_RUN_PETROL, true, false, 11, nullptr},
+        {SS_RUN_PETROL, false, true, 13, nullptr},
+        {SS_RUN_WAIT, false, false, 12, nullptr},
+        {SS_RUN_GAS, false, false, 12, nullptr},
+        {SS_RUN_GAS, false, true, 14, nullptr},
+        {7, false, false, 14, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message()
+                     << "state " << c.State << " switch " << c.SwitchOn << " right " << c.Right);
+        SetUi(Ui()->FRealSystemState, c.State);
+        SetUi(Ui()->FRealSwitchOn, c.SwitchOn ? 1 : 0);
+        const std::size_t sent = Switches().size();
+        const std::size_t beeps = Rig.Platform.WarningBeeps.size();
+        Ctl->PanelSwitchMouseDown(c.Right ? TOrvexController::KShiftRightButton : 0);
+        if (c.Sent < 0) {
+            EXPECT_EQ(Switches().size(), sent);
+            EXPECT_EQ(BeepsSince(beeps), QStringList{c.Beep});
+        } else {
+            ASSERT_EQ(Switches().size(), sent + 1);
+            EXPECT_EQ(Switches().back(), (TSimBytes{static_cast<std::uint8_t>(c.Sent), 0}));
+            EXPECT_TRUE(BeepsSince(beeps).isEmpty());
+        }
+    }
+}
+
+// A reset asks first with the information's name; No sends nothing; the second form carries its
+// data. OFF-LINE the fuel switch and a reset are refused with the caller's name, and the valve and
+// emulators change only what is shown, with the beep.
+TEST_F(ControllerActions, ResetsAskFirstAndOffLineNothingIsSent) {
+    Hold();
+    Rig.Platform.MessageBoxResult = mrNo;
+    Ctl->TarvoDoActionReset(doACT_Tarvo_clearNumberOfResets, "Number of resets", "ActResetCounter");
+    EXPECT_TRUE(Switches().empty());
+    ASSERT_EQ(Rig.Platform.MessageBoxes.size(), 1u);
+    EXPECT_EQ(Rig.Platform.MessageBoxes[0].Msg, "Number of resets:\r\n\r\nReset information in device?");
+    Rig.Platform.MessageBoxResult = mrYes;
+    Ctl->TarvoDoActionReset(doACT_Tarvo_clearNumberOfResets, "Number of resets", "ActResetCounter");
+    Ctl->TarvoDoActionReset(doACT_Tarvo_clearDebugVariables, "Debug", {3}, "ActDebugClear");
+    EXPECT_EQ(Switches(), (std::vector<TSimBytes>{{31}, {6, 3}}));
+    Rig.Platform.MessageBoxes.clear();
+
+    Ctl->ActGasEcuOfflineExecute(true);
+    ASSERT_TRUE(Rig.Manager->IsOffLineModeActive());
+    const std::size_t sent = Rig.Sim.TotalRequests();
+    SetUi(Ui()->FConfigCylindersCount, 4);
+    SetUi(Ui()->FConfigAlwaysOnPetrolEmulMask, 0b0100);
+    SetUi(Ui()->FRealEmulatorsOnOffMask, 0b0001);
+    const std::size_t beeps = Rig.Platform.WarningBeeps.size();
+    Ctl->SwitchFuelWithTimers(doACT_Tarvo_toGasImmediately, true);
+    Ctl->TarvoDoActionReset(doACT_Tarvo_clearNumberOfResets, "Number of resets", "ActResetCounter");
+    Ctl->SetGasValveState(true);
+    Ctl->SetGasEmulatorState(3);
+    {
+        TVariable::TSectionLock lock;
+        EXPECT_EQ(Ui()->FRealEmulatorsOnOffMask->IntValue(), 0b0101);
+    }
+    Ctl->SetAllGasEmulatorState(false);
+    {
+        TVariable::TSectionLock lock;
+        EXPECT_EQ(Ui()->FRealEmulatorsOnOffMask->IntValue(), 0);
+    }
+    EXPECT_EQ(Rig.Sim.TotalRequests(), sent);
+    EXPECT_TRUE(Rig.Platform.MessageBoxes.empty());
+    EXPECT_EQ(BeepsSince(beeps),
+              (QStringList{"SwitchFuel", "ActResetCounter", "SetGasValveState / offline",
+                           "SetGasEmulatorState / offline", "SetAllGasEmulatorState / offline"}));
+}
+
+// After an autosave the invalid gas map is cleared in the controller only with the preference on:
+// one clearing action, the flag cleared and the map page told.
+TEST_F(ControllerActions, AnInvalidGasMapIsClearedAfterAnAutosaveOnlyWhenWanted) {
+    TAutoSaveCounter autosaves;
+    Rig.Manager->AddAfterAutoSaveHandler(TAfterAutoSaveEvent(&autosaves, &TAutoSaveCounter::OnAfterAutoSave));
+    TMessageCounter cleared;
+    MessageQueue.Subscribe("CLEAR_MAP_GAS", false, TMessageHandler(&cleared, &TMessageCounter::On));
+    const auto autosaveAfterAnEdit = [&](double Value) {
+        const int before = autosaves.Calls.load();
+        {
+            TVariable::TSectionLock lock;
+            Ui()->FLocalInvalidGasMap->SetEnabled(true);
+            Ui()->FConfigAutoRetTredMin->SetDoubleValue(Value);
+        }
+        return WaitFor([&] { return autosaves.Calls.load() > before; }, 10s);
+    };
+
+    Config.Preferences()->StoreClearInvalidGasMap(false);
+    Ticks(200ms);  // the tick hands the preference to the polling thread
+    ASSERT_TRUE(autosaveAfterAnEdit(25));
+    Ticks(200ms);
+    EXPECT_TRUE(Switches().empty());
+    EXPECT_EQ(cleared.Count, 0);
+    {
+        TVariable::TSectionLock lock;
+        EXPECT_TRUE(Ui()->FLocalInvalidGasMap->Enabled());
+    }
+
+    Config.Preferences()->StoreClearInvalidGasMap(true);
+    Ticks(200ms);
+    ASSERT_TRUE(autosaveAfterAnEdit(30));
+    EXPECT_TRUE(WaitFor([&] { return cleared.Count == 1; }, 2s));
+    EXPECT_EQ(Switches(), (std::vector<TSimBytes>{{static_cast<std::uint8_t>(doACT_Tarvo_clearMapGas)}}));
+    TVariable::TSectionLock lock;
+    EXPECT_FALSE(Ui()->FLocalInvalidGasMap->Enabled());
 }
 
 }  // namespace

@@ -20,6 +20,7 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
+#include <QMenu>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QWidget>
@@ -595,6 +596,26 @@ TEST_F(ControllerVclTarvo, AControllerRestartUpdatesTheBoundRestartFlagAtOnce) {
     Queue.DispatchNow();
     EXPECT_TRUE(box.isChecked());
     Queue.TimerMessages->stop();
+}
+
+// The predefined-table menus offer only the configured cylinder count, every count while the DI
+// module's debug flag is set.
+TEST_F(ControllerVclTarvo, CylinderCountItemsShowTheConfiguredCountOnly) {
+    Make();
+    Rig.TarvoModule->UIState()->FConfigCylindersCount->SetIntValue(4);
+    QMenu menu;
+    const auto visible = [&] {
+        QList<int> counts;
+        for (int count : {3, 4, 5}) {
+            if (Ctl->CreateCylinderCountMenuItem(&menu, QString::number(count), count)->isVisible()) {
+                counts << count;
+            }
+        }
+        return counts;
+    };
+    EXPECT_EQ(visible(), QList<int>{4});
+    Rig.DI->SetDebug(true);
+    EXPECT_EQ(visible(), (QList<int>{3, 4, 5}));
 }
 
 }  // namespace
