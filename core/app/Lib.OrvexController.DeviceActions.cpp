@@ -71,14 +71,15 @@ std::function<void()> ActionCall(TModule* Module, TAction Action, const std::vec
 
 }  // namespace
 
-void TOrvexController::TarvoDoSimpleAction(const QString& Caller, TTarvoDoAction Action, const QString& Question,
-                                           bool Refuse, const TActionData& Data) {
+void TOrvexController::TarvoDoSimpleAction(const QString& Caller, TTarvoDoAction Action,
+                                           const QString& Question, bool Refuse, const TActionData& Data) {
     DoSimpleModuleAction(Caller, Question, Refuse, ActionCall(ModuleTarvo(), Action, Data));
 }
 
 void TOrvexController::DIDoSimpleAction(const QString& Caller, TDIDoAction Action, const QString& Question,
                                         bool Refuse, const TActionData& Data) {
-    DoSimpleModuleAction(Caller, Question, Refuse, ActionCall(FManager->FindModule<TModuleDI>(), Action, Data));
+    DoSimpleModuleAction(Caller, Question, Refuse,
+                         ActionCall(FManager->FindModule<TModuleDI>(), Action, Data));
 }
 
 void TOrvexController::OBDDoSimpleAction(const QString& Caller, TObdDoAction Action, const QString& Question,
@@ -87,18 +88,19 @@ void TOrvexController::OBDDoSimpleAction(const QString& Caller, TObdDoAction Act
                          ActionCall(FManager->FindModule<TModuleOBD>(), Action, Data));
 }
 
-void TOrvexController::EmulDoSimpleAction(const QString& Caller, TEmulDoAction Action, const QString& Question,
-                                          bool Refuse, const TActionData& Data) {
+void TOrvexController::EmulDoSimpleAction(const QString& Caller, TEmulDoAction Action,
+                                          const QString& Question, bool Refuse, const TActionData& Data) {
     DoSimpleModuleAction(Caller, Question, Refuse,
                          ActionCall(FManager->FindModule<TModuleEmul>(), Action, Data));
 }
 
-void TOrvexController::TarvoDoActionReset(TTarvoDoAction Action, const QString& InfoName, const QString& Caller) {
+void TOrvexController::TarvoDoActionReset(TTarvoDoAction Action, const QString& InfoName,
+                                          const QString& Caller) {
     TarvoDoActionReset(Action, InfoName, TActionData{}, Caller);
 }
 
-void TOrvexController::TarvoDoActionReset(TTarvoDoAction Action, const QString& InfoName, const TActionData& Data,
-                                          const QString& Caller) {
+void TOrvexController::TarvoDoActionReset(TTarvoDoAction Action, const QString& InfoName,
+                                          const TActionData& Data, const QString& Caller) {
     const QString question = ::Translate(InfoName) + QStringLiteral(":") + QStringLiteral("\r\n\r\n") +
                              ::Translate("Reset information in device?");
     TarvoDoSimpleAction(Caller, Action, question, !FLogic->AuthorizedAction(), Data);
@@ -113,8 +115,8 @@ void TOrvexController::SetGasValveState(bool State) {
     bool mainTimer = false;
     bool threadTimer = false;
     StopTimersHourglass(mainTimer, threadTimer, QStringLiteral("SetGasValveState"));
-    auto restore =
-        qScopeGuard([&] { RestoreTimersHourglass(mainTimer, threadTimer, QStringLiteral("SetGasValveState")); });
+    auto restore = qScopeGuard(
+        [&] { RestoreTimersHourglass(mainTimer, threadTimer, QStringLiteral("SetGasValveState")); });
     if (FManager->IsApplicationModeActive()) {
         // The controller's byte is "closed": 0 opens the valve.
         tarvo->FDoAction->Execute(doACT_Tarvo_setGasValveState, {static_cast<std::uint8_t>(State ? 0 : 1)});
@@ -193,8 +195,8 @@ void TOrvexController::SetGasRelaysState(bool State) {
     bool mainTimer = false;
     bool threadTimer = false;
     StopTimersHourglass(mainTimer, threadTimer, QStringLiteral("SetGasRelaysState"));
-    auto restore =
-        qScopeGuard([&] { RestoreTimersHourglass(mainTimer, threadTimer, QStringLiteral("SetGasRelaysState")); });
+    auto restore = qScopeGuard(
+        [&] { RestoreTimersHourglass(mainTimer, threadTimer, QStringLiteral("SetGasRelaysState")); });
     tarvo->FDoAction->Execute(doACT_Tarvo_setGasRelaysState, {static_cast<std::uint8_t>(State ? 1 : 0)});
 }
 
@@ -218,7 +220,8 @@ void TOrvexController::PanelSwitchMouseDown(quint8 Shift) {
     }
     const bool right = (Shift & KShiftRightButton) != 0;
     const TTarvoDoAction toGas = right ? doACT_Tarvo_toGasImmediately : doACT_Tarvo_toGasWithConditions;
-    const TTarvoDoAction toPetrol = right ? doACT_Tarvo_toPetrolImmediately : doACT_Tarvo_toPetrolSequentially;
+    const TTarvoDoAction toPetrol =
+        right ? doACT_Tarvo_toPetrolImmediately : doACT_Tarvo_toPetrolSequentially;
     TTarvoDoAction action = doACT_Tarvo_toPetrolImmediately;
     switch (state) {
         case SS_OFF_SLEEP:
@@ -267,8 +270,8 @@ void TOrvexController::TimerRpmMapBeepTimer() {
         TUIStateTarvo* ui = tarvo->UIState();
         const bool warm = ui->FRealTred->DoubleValue() >= KWarmReducerTemp;
         const double pcol = ui->FRealPcol->DoubleValue();
-        pressureInRange =
-            ui->FLocalAutoVerifyPcolMin->DoubleValue() <= pcol && pcol < ui->FLocalAutoVerifyPcolMax->DoubleValue();
+        pressureInRange = ui->FLocalAutoVerifyPcolMin->DoubleValue() <= pcol &&
+                          pcol < ui->FLocalAutoVerifyPcolMax->DoubleValue();
         condition = ui->FRpmBaseMapBeep->Enabled() && warm;
         autoVerifyVisible = ui->FLocalMapPanelAutoVerifyVisible->Enabled();
     }
@@ -314,4 +317,3 @@ void TOrvexController::SetRecorderState(bool State) {
         DataRecorder->StopRecording();
     }
 }
-

@@ -27,4 +27,3 @@ QAction* TOrvexControllerVcl::CreateCylinderCountMenuItem(QMenu* Parent, const Q
     item->setVisible(visible);
     return item;
 }
-
