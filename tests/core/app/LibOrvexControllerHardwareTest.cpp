@@ -12,6 +12,7 @@
 #include "SimTarvo.h"
 
 #include <gtest/gtest.h>
+#include <QCoreApplication>
 
 namespace {
 

@@ -12,6 +12,7 @@
 #include "WaitFor.h"
 
 #include <gtest/gtest.h>
+#include <QCoreApplication>
 #include <QFileInfo>
 
 #include <map>
