@@ -18,6 +18,7 @@
 #include <QCursor>
 #include <QMetaObject>
 #include <QScopeGuard>
+#include <QWidget>
 
 namespace {
 
