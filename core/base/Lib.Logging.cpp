@@ -26,3 +26,19 @@ void LogDroppedException(const QLoggingCategory& Category, const char* Where) {
     QMessageLogger(nullptr, 0, nullptr, Category.categoryName())
         .warning("%s: %s", Where, qUtf8Printable(text));
 }
+
+namespace {
+thread_local int SecretScopes = 0;
+}  // namespace
+
+TTraceSecretScope::TTraceSecretScope() {
+    ++SecretScopes;
+}
+
+TTraceSecretScope::~TTraceSecretScope() {
+    --SecretScopes;
+}
+
+bool TTraceSecretScope::Active() {
+    return SecretScopes > 0;
+}

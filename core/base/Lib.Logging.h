@@ -25,3 +25,19 @@ Q_DECLARE_LOGGING_CATEGORY(lcRecorder)
 // Inside a catch block only: a warning for the exception being dropped on purpose, with what was
 // going on (Where) and the exception's text.
 void LogDroppedException(const QLoggingCategory& Category, const char* Where);
+
+// While an object of this class lives on a thread, the communication trace shows the frames that
+// thread writes only up to their action byte (start, length, command, action); the data bytes and
+// the CRC, from which short data is easily recovered, are shown as "$**". A frame that carries a
+// secret (the controller's PIN) is written on the thread that builds it, inside such a scope.
+class TTraceSecretScope {
+public:
+    TTraceSecretScope();
+    ~TTraceSecretScope();
+    TTraceSecretScope(const TTraceSecretScope&) = delete;
+    TTraceSecretScope& operator=(const TTraceSecretScope&) = delete;
+    // Whether the calling thread is inside such a scope.
+    static bool Active();
+    // The bytes of a frame the trace shows in the clear inside a scope.
+    static constexpr int KClearBytes = 4;
+};

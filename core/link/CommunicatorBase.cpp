@@ -10,13 +10,14 @@ namespace {
 constexpr std::array<std::uint32_t, TEnumTraits<TCommBaudRate>::Count> KBaudRates = {
     0, 110, 300, 600, 1200, 2400, 4800, 9600, 14400, 19200, 38400, 56000, 57600, 115200, 128000, 256000};
 
-// "$77 $05 $01": Length bytes from Offset.
-QString DumpBytes(std::span<const std::uint8_t> Data, int Offset, int Length) {
+// "$77 $05 $01": Length bytes from Offset; from byte Clear on "$**".
+QString DumpBytes(std::span<const std::uint8_t> Data, int Offset, int Length, int Clear = -1) {
     QString dump;
     for (int i = 0; i < Length; ++i) {
         const std::uint8_t b = Data[static_cast<std::size_t>(Offset + i)];
-        dump =
-            i == 0 ? Format(QStringLiteral("$%.02X"), {b}) : Format(QStringLiteral("%s $%.02X"), {dump, b});
+        const QString text =
+            Clear >= 0 && i >= Clear ? QStringLiteral("$**") : Format(QStringLiteral("$%.02X"), {b});
+        dump = i == 0 ? text : dump + QLatin1Char(' ') + text;
     }
     return dump;
 }
@@ -355,8 +356,12 @@ bool TCommunicatorBaseImpl::WriteData(std::span<const std::uint8_t> Data, int Le
             DebugMessage(DBG_INFO, Format(QStringLiteral("  WriteData (Req:%d Wrote:%d) << $%.02X"),
                                           {Length, WrittenNum, ByteAt(Data, 1)}));
         } else {
-            DebugMessage(DBG_COMM, Format(QStringLiteral("  WriteData (Req:%d Wrote:%d) << %s"),
-                                          {Length, WrittenNum, DumpBytes(Data, 0, Length)}));
+            DebugMessage(
+                DBG_COMM,
+                Format(QStringLiteral("  WriteData (Req:%d Wrote:%d) << %s"),
+                       {Length, WrittenNum,
+                        DumpBytes(Data, 0, Length,
+                                  TTraceSecretScope::Active() ? TTraceSecretScope::KClearBytes : -1)}));
         }
         return result;
     });
