@@ -387,6 +387,47 @@ public:
     // True: the recorder starts recording (no forced new set); false: it stops.
     void SetRecorderState(bool State);
 
+    // --- configuration detection (Lib.OrvexController.Detection.cpp)
+    // The camshaft RPM divider from the engine speed typed into LocalCamshaftRpmValue, or with
+    // FromObd from the speed OBD reads: asks, writes the configuration, then the controller's
+    // divider action with the speed (1 .. 65535 rpm) high byte first. Timers suspended meanwhile.
+    void ActConfigDetermineCamshaftDividerExecute(bool FromObd);
+    // The engine speed of a text for the divider: 1 .. 65535, else 0 (no number, 0 or less, or
+    // more than its two bytes carry).
+    static int DividerRpmFromText(const QString& Text);
+    // The same from OBD when OBD can give the engine speed, else the warning beep.
+    void ActConfigDetermineCamshaftDividerObdExecute();
+    // Lists what the detection may change and asks whether to go on; the answer.
+    bool QuestionBeforeCylChangeOrDetSequence(bool WithPairing);
+    // Direct injection, allowed off-line: the standard petrol-injector pairing for the cylinder count.
+    void CheckPetrolInjectorsPairing();
+    // Direct injection, allowed off-line: the gas-injector triggering table for the cylinder count
+    // and the detected sequence, with the report of what changed or could not be found. Message
+    // (empty for none) tells why the sequence was not detected now.
+    void CheckGasInjectorsTriggering(const QString& Message);
+    // The three information texts of the configuration pages.
+    void ActShowAutoSetupInfoExecute();
+    void ActConfigShowDriveGasInjFromRpmInfoExecute();
+    void ActConfigAutoRetNotifyEnabledExecute();
+    // The software warnings shown again (form part).
+    virtual void UpdateWarningsList() {}
+
+    // --- timers suspended around a device action: both timers stopped with the caller's name and
+    // the hourglass shown; restored as they were when the object ends, also by an exception.
+    class TTimersSuspended {
+    public:
+        TTimersSuspended(TOrvexController* AController, QString ACaller);
+        ~TTimersSuspended();
+        TTimersSuspended(const TTimersSuspended&) = delete;
+        TTimersSuspended& operator=(const TTimersSuspended&) = delete;
+
+    private:
+        TOrvexController* FController;
+        QString FCaller;
+        bool FMainTimer = false;
+        bool FThreadTimer = false;
+    };
+
 protected:
     // The check whether the controller's firmware and the program fit; the form part asks the
     // user. Here the check is only dropped.

@@ -606,6 +606,8 @@ void TStartup::WireControllerEvents() {
     controller->InstallViewModeHandlers();
     controller->InstallViewHandlers();
     controller->InstallPreferenceHandlers();
+    controller->InstallDeviceHandlers();
+    controller->InstallDetectionHandlers();
     controller->FOnDataDirChanged = [files] { files->ForgetLastOpenSaveSettingsPath(); };
 }
 

@@ -11,10 +11,12 @@
 
 #include "Lib.OrvexController.h"
 #include "Lib.Rtl.h"
+#include "Modules.Types.h"
 
 #include <QPointer>
 #include <QWidget>
 #include <functional>
+#include <initializer_list>
 #include <vector>
 
 class QAction;
@@ -134,7 +136,7 @@ public:
 
     // --- software warnings (made when the main form registers; owned here)
     TWarningsVcl* Warnings() const { return FWarnings; }
-    void UpdateWarningsList();
+    void UpdateWarningsList() override;
     void ClearWarningsList() override;
     // Runs ActUpdate when it may run.
     void ExecuteActUpdateAction() override;
@@ -231,6 +233,41 @@ public:
     // saved, and a save that fails or is cancelled answers Cancel.
     int SaveSettingsFileBeforeUpdateQuestion();
 
+    // --- device actions (Lib.OrvexControllerVcl.Device.cpp): model, maps, MOSA, corrections,
+    // diagnostic errors, switching, counters and the controller's lock
+    // The handlers of the device actions, into ActionManagerMain.
+    void InstallDeviceHandlers();
+    // Sets the gas model from the collected petrol and gas maps, then clears the gas map.
+    void ActSetModelExecute();
+    void ActModelStandardExecute();
+    // Reads the model again (from the controller when it was edited on-line, else from the model).
+    void ActModelReadExecute();
+    void ActModelWriteExecute();
+    // Petrol map, gas map, MOSA corrections or MOSA maps, each after its question.
+    void ActClearMapPetrolExecute();
+    void ActClearMapGasExecute();
+    void ActClearMosaCorrectionsExecute();
+    void ActClearMosaMapsExecute();
+    void ActAbortAutoVerifyExecute();
+    void ActDiagnosticReadErrorsExecute();
+    void ActDiagnosticClearErrorsExecute();
+    // The four-digit PIN asked for in a masked box; never stored or traced.
+    void ActLockDeviceExecute();
+    void ActUnlockDeviceExecute();
+
+    // --- configuration detection (Lib.OrvexControllerVcl.Detection.cpp)
+    void InstallDetectionHandlers();
+    void ActConfigDetectIgnitionSeqExecute();
+    // With Ask the question comes first. Runs the detection inside the wait dialog when the petrol
+    // times allow it now, otherwise at once; the dialog is always asked to close, also when the
+    // detection could not be queued.
+    void StartIgnitionSequenceDetection(bool Ask);
+    // The two workers: they run inside the wait dialog (or at once OFF-LINE), hold the software
+    // warnings meanwhile and end by asking the dialog to close, on every path.
+    void ActConfigDetectIgnitionSequenceLaterExecute();
+    void ActConfigSelectCylinderCountExecute();
+    void ActConfigSelectCylinderCountLaterExecute();
+
     // The port list must be rebuilt on the next controller update.
     bool FDevicesChanged = true;
     // Saves the settings file (the "Yes" of the saving question); its result. Without it the
@@ -259,6 +296,11 @@ protected:
     bool eventFilter(QObject* Watched, QEvent* Event) override;
 
 private:
+    // Refused with the caller's beep unless allowed; asks; then sends each action with the timers
+    // suspended, the results unchecked. True when sent.
+    bool RunClearing(const char* Caller, const QString& Question, std::initializer_list<TTarvoDoAction> Sent);
+    // The PIN box, then the lock or unlock action with the PIN's two bytes.
+    void SendDeviceLock(bool Lock);
     // A Yes/No/Cancel question with "do not ask again": Yes saves through Save; false for Cancel or a
     // save that failed.
     bool SaveQuestion(const QString& Text, const TGetBooleanEvent& Save, const char* SaveName,
