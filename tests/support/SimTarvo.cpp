@@ -239,6 +239,10 @@ void TSimTarvo::SetSystemState(std::uint8_t State) {
     FTables->Bytes.at(QStringLiteral("TarvoReadingsStd"))[KSystemStateOffset] = State;
 }
 
+TSimReply TSimTarvo::Serve(const TSimRequest& Request) const {
+    return FTables->Serve(Request);
+}
+
 int TSimTarvo::Writes(const QString& Name) const {
     std::lock_guard lock(FTables->Mutex);
     const auto it = FTables->Writes.find(Name);

@@ -65,6 +65,9 @@ public:
     void SetBytes(const QString& Name, const TSimBytes& Payload);
     // Accepted writes of the section so far.
     int Writes(const QString& Name) const;
+    // The answer the module's sections give Request (for a handler that serves a few requests of a
+    // code itself and leaves the others to the sections).
+    TSimReply Serve(const TSimRequest& Request) const;
     // The system state the standard readings report (a TSystemState ordinal: 0 asleep, 1 ignition,
     // 3 running on petrol, 5 on gas); byte 48 of the section's payload.
     void SetSystemState(std::uint8_t State);

@@ -385,19 +385,22 @@ void TOrvexControllerVcl::ActUnlockDeviceExecute() {
     SendDeviceLock(false);
 }
 
+bool TOrvexControllerVcl::AskDeviceLockPin(bool Lock, QString& Pin) {
+    return Common->TextInputBox(
+        QApplication::activeWindow(),
+        ::Translate(Lock ? "Protect modifications with password" : "Remove modifications password"),
+        ::Translate(Lock ? "Enter password (4 digits) to lock the device:"
+                         : "Enter password (4 digits) to unlock the device:"),
+        Pin, 4, [](const QString& Text, bool& Valid) { Valid = Valid && ValidateDeviceLockString(Text); },
+        true);
+}
+
 void TOrvexControllerVcl::SendDeviceLock(bool Lock) {
     TModuleTarvo* tarvo = ModuleTarvo();
     const QString caller =
         Lock ? QStringLiteral("ActLockDeviceExecute") : QStringLiteral("ActUnlockDeviceExecute");
     QString pin;
-    const bool entered = Common->TextInputBox(
-        QApplication::activeWindow(),
-        ::Translate(Lock ? "Protect modifications with password" : "Remove modifications password"),
-        ::Translate(Lock ? "Enter password (4 digits) to lock the device:"
-                         : "Enter password (4 digits) to unlock the device:"),
-        pin, 4, [](const QString& Text, bool& Valid) { Valid = Valid && ValidateDeviceLockString(Text); },
-        true);
-    if (!entered || !ValidateDeviceLockString(pin)) {
+    if (!AskDeviceLockPin(Lock, pin) || !ValidateDeviceLockString(pin)) {
         Common->WarningBeep(caller + QStringLiteral(" /2"), false);
         return;
     }
