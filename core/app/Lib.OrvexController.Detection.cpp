@@ -10,7 +10,6 @@
 #include "Lib.OrvexManager.h"
 #include "Lib.Rtl.h"
 #include "Lib.Translate.h"
-#include "Lib.VclCommonCore.h"
 #include "Modules.Common.h"
 #include "Modules.DI.Module.h"
 #include "Modules.OBD.Module.h"
@@ -45,17 +44,11 @@ bool Enabled(TVariable* Variable) {
 
 TOrvexController::TTimersSuspended::TTimersSuspended(TOrvexController* AController, QString ACaller)
     : FController(AController), FCaller(std::move(ACaller)) {
-    FController->StopTimers(FMainTimer, FThreadTimer, FCaller);
-    if (VclCommonCore) {
-        VclCommonCore->BeginWaitCursor();
-    }
+    FController->StopTimersHourglass(FMainTimer, FThreadTimer, FCaller);
 }
 
 TOrvexController::TTimersSuspended::~TTimersSuspended() {
-    if (VclCommonCore) {
-        VclCommonCore->EndWaitCursor();
-    }
-    FController->RestoreTimers(FMainTimer, FThreadTimer, FCaller);
+    FController->RestoreTimersHourglass(FMainTimer, FThreadTimer, FCaller);
 }
 
 // --- the camshaft divider

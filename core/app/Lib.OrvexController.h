@@ -411,6 +411,9 @@ public:
     void ActConfigAutoRetNotifyEnabledExecute();
     // The software warnings shown again (form part).
     virtual void UpdateWarningsList() {}
+    // The driver panel's cylinder-switch menu is opening: the relay entry that matches the
+    // controller's relays is checked (form part).
+    virtual void UpdatePopMnPanelCylSwitch(QObject*) {}
 
     // --- timers suspended around a device action: both timers stopped with the caller's name and
     // the hourglass shown; restored as they were when the object ends, also by an exception.

@@ -618,6 +618,9 @@ void TStartup::InitializeMenus() {
     FPortFinder->FPortsViewComponent = menus->AdvPopMnPorts();
     menus->Controller.ActGasEcuPortExecute = [controller](QMenu*) { controller->ActGasEcuPortExecute(); };
     menus->Controller.UpdateComFTDIActions = [controller] { controller->UpdateComFTDIActions(); };
+    menus->Controller.UpdatePopMnPanelCylSwitch = [controller](QMenu* Menu) {
+        controller->UpdatePopMnPanelCylSwitch(Menu);
+    };
     FShortCuts = Own(new TAppShortCutFilter, "TAppShortCutFilter");
     FShortCuts->FOnRibbonPreviewMenuVisible = [menus] { return menus->IsRibbonPreviewMenuVisible(); };
     controller->FOnRibbonPreviewMenuVisible = [menus] { return menus->IsRibbonPreviewMenuVisible(); };

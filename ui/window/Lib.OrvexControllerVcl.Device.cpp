@@ -82,6 +82,53 @@ void TOrvexControllerVcl::InstallDeviceHandlers() {
     InstallActionHandler("ActLockDevice", [this](QObject*) { ActLockDeviceExecute(); });
     InstallActionHandler("ActUnlockDevice", [this](QObject*) { ActUnlockDeviceExecute(); });
 
+    // Switching.
+    InstallActionHandler("ActCylSwitchAllToPetrol", [this](QObject*) { SetAllGasEmulatorState(false); });
+    InstallActionHandler("ActCylSwitchAllToGas", [this](QObject*) { SetAllGasEmulatorState(true); });
+    InstallActionHandler("ActSwitchRelaysToPetrol", [this](QObject*) { SetGasRelaysState(false); });
+    InstallActionHandler("ActSwitchRelaysToGas", [this](QObject*) { SetGasRelaysState(true); });
+    const std::pair<const char*, TTarvoDoAction> fuel[] = {
+        {"ActToPetrolImmediatelyWithSwitch", doACT_Tarvo_toPetrolImmediately},
+        {"ActToPetrolSequentiallyWithSwitch", doACT_Tarvo_toPetrolSequentially},
+        {"ActToGasImmediatelyWithSwitch", doACT_Tarvo_toGasImmediately},
+        {"ActToGasWithConditionsWithSwitch", doACT_Tarvo_toGasWithConditions},
+    };
+    for (const auto& [name, code] : fuel) {
+        InstallActionHandler(name, [this, code = code](QObject*) { SwitchFuelWithTimers(code, true); });
+    }
+    // The key left of "1": with Ctrl a right click on the driver panel's switch, alone a left one.
+    const auto hiddenSwitch = [this](const char* Caller, quint8 Shift) {
+        return [this, Caller, Shift](QObject*) {
+            if (!FManager->IsApplicationModeActive()) {
+                Common->WarningBeep(QLatin1String(Caller), false);
+                return;
+            }
+            PanelSwitchMouseDown(Shift);
+        };
+    };
+    InstallActionHandler("ActHiddenSwitchFuel",
+                         hiddenSwitch("ActHiddenSwitchFuelExecute", KShiftRightButton));
+    InstallActionHandler("ActHiddenSwitchFuelWait", hiddenSwitch("ActHiddenSwitchFuelWaitExecute", 0));
+    InstallActionHandler("ActDisableMalfunction", [this](QObject*) {
+        TarvoDoSimpleAction(QStringLiteral("ActDisableMalfunctionExecute"),
+                            doAct_Tarvo_disableMalfunctionMode, QString(),
+                            !FManager->IsApplicationModeActive());
+    });
+
+    // Counter resets; the caller names are the diagnostics' own.
+    InstallActionHandler("ActResetNumOfEmergencyStarts", [this](QObject*) {
+        TarvoDoActionReset(doACT_Tarvo_clearNumberOfEmergencyStarts, QStringLiteral("Emergency starts"),
+                           QStringLiteral("ActResetNumOfEmergrncyStartsExecute"));
+    });
+    InstallActionHandler("ActResetRealHighestTemperatures", [this](QObject*) {
+        TarvoDoActionReset(doACT_Tarvo_clearRealHighestTemperatures, QStringLiteral("Reset temperatures"),
+                           QStringLiteral("ActResetMaxEcuTempExecute"));
+    });
+    InstallActionHandler("ActResetNumOfEcuResets", [this](QObject*) {
+        TarvoDoActionReset(doACT_Tarvo_clearNumberOfResets, QStringLiteral("Number of resets"),
+                           QStringLiteral("ActResetNumOfEcuResetsExecute"));
+    });
+
     // Applied to the UI state; the pending writes carry them to the controller.
     const TStandardCorrection corrections[] = {
         {"ActCorrPcolStandard", [](TModuleTarvo* T) { T->SetStandardCorrectionsPcol(); }},
@@ -423,5 +470,18 @@ void TOrvexControllerVcl::SendDeviceLock(bool Lock) {
     }
     if (!done) {
         Common->WarningBeep(caller + QStringLiteral(" /3"), false);
+    }
+}
+
+// --- the driver panel's switch menu
+
+void TOrvexControllerVcl::UpdatePopMnPanelCylSwitch(QObject*) {
+    TModuleTarvo* tarvo = ModuleTarvo();
+    const bool onGas = tarvo && Flag(tarvo->UIState()->FRealEmulatorRelayPin);
+    if (TAction* gas = Action("ActSwitchRelaysToGas")) {
+        gas->SetChecked(onGas);
+    }
+    if (TAction* petrol = Action("ActSwitchRelaysToPetrol")) {
+        petrol->SetChecked(!onGas);
     }
 }

@@ -254,6 +254,7 @@ public:
     // The four-digit PIN asked for in a masked box; never stored or traced.
     void ActLockDeviceExecute();
     void ActUnlockDeviceExecute();
+    void UpdatePopMnPanelCylSwitch(QObject* PopupMenu) override;
     // The masked box over the active window that takes the PIN: at most four characters, OK only
     // for "0001" .. "9999". True (and Pin the text) when closed with OK.
     static bool AskDeviceLockPin(bool Lock, QString& Pin);

@@ -23,12 +23,15 @@
 
 namespace {
 
-QApplication& App() {
-    static int argc = 1;
-    static char name[] = "LibOrvexControllerVclDeviceTest";
-    static char* argv[] = {name, nullptr};
-    static QApplication app(argc, argv);
-    return app;
+// Left to the process's end: a static application would be destroyed after Qt's own statics (the
+// wait dialog's animation among them).
+void App() {
+    if (!QCoreApplication::instance()) {
+        static int argc = 1;
+        static char name[] = "LibOrvexControllerVclDeviceTest";
+        static char* argv[] = {name, nullptr};
+        new QApplication(argc, argv);
+    }
 }
 
 constexpr std::uint8_t KActionCode = 4;
@@ -178,7 +181,8 @@ struct VclDevice : ::testing::Test {
     QStringList CodesSince(std::size_t From) const {
         static const std::set<std::uint8_t> writes = {KReadingsMapsCode, KConfigReadCode, KModelWriteCode,
                                                       26};
-        static const std::set<std::uint8_t> actions = {8, 9, 10, 25, 26, 27, 28, 29, 33, 50};
+        static const std::set<std::uint8_t> actions = {8,  9,  10, 11, 12, 13, 14, 25, 26,
+                                                       27, 28, 29, 30, 31, 32, 33, 50, 51};
         QStringList codes;
         for (const TSimRequest& r : SentSince(From)) {
             if (r.Code() == KActionCode ? !actions.count(r.Data().at(0)) : !writes.count(r.Code())) {
@@ -416,6 +420,99 @@ TEST_F(VclDevice, ClearingsAskThenSendEveryActionEvenAfterAFailedOne) {
     Rig.Platform.MessageBoxResult = mrNo;
     const std::size_t mark = Mark();
     Ctl->ActClearMosaMapsExecute();
+    EXPECT_TRUE(CodesSince(mark).isEmpty());
+}
+
+TEST_F(VclDevice, CounterResetsAskWithTheirNamesAndAreRefusedWithTheirCallerNames) {
+    const struct {
+        const char* Action;
+        const char* Caller;
+        const char* Question;
+        const char* Sent;
+    } table[] = {
+        {"ActResetNumOfEmergencyStarts", "ActResetNumOfEmergrncyStartsExecute",
+         "Emergency starts:\r\n\r\nReset information in device?", "4/30"},
+        {"ActResetRealHighestTemperatures", "ActResetMaxEcuTempExecute",
+         "Reset temperatures:\r\n\r\nReset information in device?", "4/32"},
+        {"ActResetNumOfEcuResets", "ActResetNumOfEcuResetsExecute",
+         "Number of resets:\r\n\r\nReset information in device?", "4/31"},
+    };
+    // Not connected: refused, nothing asked.
+    for (const auto& row : table) {
+        Action(row.Action)->setEnabled(true);  // one of them is a hidden action
+        Action(row.Action)->trigger();
+        EXPECT_EQ(LastBeep(), QLatin1String(row.Caller));
+    }
+    EXPECT_TRUE(Rig.Platform.MessageBoxes.empty());
+
+    Connect();
+    Rig.Platform.MessageBoxResult = mrYes;
+    for (const auto& row : table) {
+        Rig.Platform.MessageBoxes.clear();
+        const std::size_t mark = Mark();
+        Action(row.Action)->trigger();
+        EXPECT_EQ(BoxTexts(), QStringList{QString::fromLatin1(row.Question)});
+        EXPECT_EQ(CodesSince(mark), QStringList{row.Sent});
+        // Without data: the action byte alone.
+        for (const TSimRequest& r : SentSince(mark)) {
+            if (r.Code() == KActionCode && r.Data().at(0) == QString::fromLatin1(row.Sent).mid(2).toInt()) {
+                EXPECT_EQ(r.Data().size(), 1u) << row.Action;
+            }
+        }
+    }
+}
+
+TEST_F(VclDevice, FuelSwitchesCarryTheSwitchFlagAndTheHiddenKeysClickThePanelSwitch) {
+    Connect();
+    const std::pair<const char*, TSimBytes> withSwitch[] = {{"ActToPetrolImmediatelyWithSwitch", {14, 1}},
+                                                            {"ActToPetrolSequentiallyWithSwitch", {12, 1}},
+                                                            {"ActToGasImmediatelyWithSwitch", {13, 1}},
+                                                            {"ActToGasWithConditionsWithSwitch", {11, 1}},
+                                                            {"ActDisableMalfunction", {51}}};
+    for (const auto& [name, data] : withSwitch) {
+        const std::size_t mark = Mark();
+        Action(name)->trigger();
+        std::vector<TSimBytes> sent;
+        for (const TSimRequest& r : SentSince(mark)) {
+            if (r.Code() == KActionCode && r.Data().at(0) == data[0]) {
+                sent.push_back(r.Data());
+            }
+        }
+        EXPECT_EQ(sent, std::vector<TSimBytes>{data}) << name;
+    }
+    // Running on petrol: Ctrl (a right click) goes to gas at once, the key alone with conditions.
+    Tarvo->SetSystemState(3);
+    ASSERT_TRUE(Rig.TarvoModule->FGetReadingsStd->Execute());
+    const std::pair<const char*, TSimBytes> hidden[] = {{"ActHiddenSwitchFuel", {13, 0}},
+                                                        {"ActHiddenSwitchFuelWait", {11, 0}}};
+    for (const auto& [name, data] : hidden) {
+        const std::size_t mark = Mark();
+        Action(name)->setEnabled(true);
+        Action(name)->trigger();
+        std::vector<TSimBytes> sent;
+        for (const TSimRequest& r : SentSince(mark)) {
+            if (r.Code() == KActionCode && (r.Data().at(0) == 11 || r.Data().at(0) == 13)) {
+                sent.push_back(r.Data());
+            }
+        }
+        EXPECT_EQ(sent, std::vector<TSimBytes>{data}) << name;
+    }
+
+    // The panel's switch menu checks the relay entry the controller reports.
+    for (const bool onGas : {true, false}) {
+        Set(Ui()->FRealEmulatorRelayPin, onGas ? 1 : 0);
+        Ctl->UpdatePopMnPanelCylSwitch(nullptr);
+        EXPECT_EQ(Action("ActSwitchRelaysToGas")->isChecked(), onGas);
+        EXPECT_EQ(Action("ActSwitchRelaysToPetrol")->isChecked(), !onGas);
+    }
+
+    // OFF-LINE the hidden keys only beep.
+    Ctl->MarkGasEcuOffline(true, true, false);
+    const std::size_t mark = Mark();
+    Action("ActHiddenSwitchFuel")->trigger();
+    EXPECT_EQ(LastBeep(), QStringLiteral("ActHiddenSwitchFuelExecute"));
+    Action("ActHiddenSwitchFuelWait")->trigger();
+    EXPECT_EQ(LastBeep(), QStringLiteral("ActHiddenSwitchFuelWaitExecute"));
     EXPECT_TRUE(CodesSince(mark).isEmpty());
 }
 
