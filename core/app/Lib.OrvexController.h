@@ -430,6 +430,35 @@ public:
         bool FMainTimer = false;
         bool FThreadTimer = false;
     };
+    // --- DI engine type, emulation outputs and presets (Lib.OrvexController.Emulation.cpp)
+    // The engine type after its firmware gate and question; applied, it brings its hint, the
+    // wiring notes, the suggested delay and the suggestions for both emulation outputs. A suggestion
+    // the edition does not offer raises EProgrammingError after the type is selected.
+    void SelectDIEngineType(int NewValue);
+    // Each returns whether the type was set (refused: old firmware or No).
+    bool SelectEmulation1(int Type);
+    bool SelectEmulation2(int Type);
+    bool SelectEzpType(int Type);
+    bool SelectEocType(int Type);
+    void CheckAndNotifyEngineTypeHint();
+    void CheckAndNotifyIfEngineTypeRequiresCoils();
+    void CheckAndNotifyIfEngineTypeRequiresR86();
+    void CheckOptionCutoutUnexpectedInjsSilent();
+    void CheckAndAskOptionCutoutUnexpectedInjs();
+    // On-line only: the module's version is below Version by more than 0.001. Off-line never.
+    bool ModuleVersionBelow(TBaseModule* Module, double Version);
+    // The range or value type of a universal correction, after the question; the curve's own
+    // section then takes its standard points. Nothing for the current choice.
+    void SelectCorrUniverRanges(TLinearCorrs* Curve, int NewValue);
+    void SelectCorrUniverValues(TLinearCorrs* Curve, int NewValue);
+
+    // --- petrol-adding assistants of the DI correction maps (Lib.OrvexController.PetrolAdding.cpp)
+    // Map 6 with the after-stop pattern, then the complementary gas map 2.
+    void EnableDIPetrolAddingAfterStop();
+    // Map 7 from the collected petrol points (at least 60), then the complementary gas map 3.
+    void EnableDIPetrolPetrolAddingSmart();
+    // Map 8: every cell the smaller of its default and the DI reference delay.
+    void EnableDIAngleDelayMap();
 
 protected:
     // The check whether the controller's firmware and the program fit; the form part asks the

@@ -624,6 +624,8 @@ void TStartup::InitializeMenus() {
     FShortCuts = Own(new TAppShortCutFilter, "TAppShortCutFilter");
     FShortCuts->FOnRibbonPreviewMenuVisible = [menus] { return menus->IsRibbonPreviewMenuVisible(); };
     controller->FOnRibbonPreviewMenuVisible = [menus] { return menus->IsRibbonPreviewMenuVisible(); };
+    // The DI engine-type, emulation-preset and universal-correction menus, the petrol-adding actions.
+    controller->InstallEmulationHandlers(menus);
     FCommon->Translate(menus);
 }
 

@@ -26,6 +26,7 @@ class TAction;
 class TModuleDevice;
 
 class TModuleBoot;
+class TOrvexMenus;
 class TWarningsVcl;
 
 class TOrvexControllerVcl : public TOrvexController {
@@ -209,6 +210,26 @@ public:
     void Input1OnCorrsMapCheckAndNotify(bool Checked);
     void Output1OnCorrsMapCheckAndNotify(bool Checked);
     void SyncMap67CheckAndNotify(bool Checked);
+
+    // --- DI engine type, emulation presets, universal corrections and petrol-adding assistants
+    // (Lib.OrvexControllerVcl.Emulation.cpp). Every menu is emptied first and stays empty while
+    // predefined settings are active.
+    // The menus' fillers into Menus' hooks and the petrol-adding actions' handlers.
+    void InstallEmulationHandlers(TOrvexMenus* Menus);
+    void UpdatePopMnDIEngType(QMenu* Menu);
+    void UpdatePopMnDIEcwType(QMenu* Menu);
+    void UpdatePopMnDIEzpType(QMenu* Menu);
+    void UpdatePopMnDIEppType(QMenu* Menu);
+    void UpdatePopMnDIEocType(QMenu* Menu);
+    // The preset items under Parent with a heading on top; Click gets the clicked item.
+    void PrepareEcwPopup(QMenu* Parent, const TNotifyEvent& Click);
+    void PrepareEzpPopup(QMenu* Parent, const TNotifyEvent& Click);
+    void PrepareEppPopup(QMenu* Parent, const TNotifyEvent& Click);
+    void PrepareEocPopup(QMenu* Parent, const TNotifyEvent& Click);
+    // "Functionality", "Ranges" and "Values" of universal correction 1 or 2.
+    void UpdatePopMnCorrUniver1(QMenu* Menu);
+    void UpdatePopMnCorrUniver2(QMenu* Menu);
+    void DoAdvPopMnCorrUniverPopup(QMenu* Menu, int Curve);
 
     // --- ports and the USB-serial speed
     // The port action: the port list and menu, with the Bluetooth-skip entry on top.

@@ -26,8 +26,6 @@ namespace {
 // Actions whose behaviour is still to be built, with the capability each waits for.
 const std::map<QString, const char*>& StillToBuild() {
     static const std::map<QString, const char*> list = {
-        {"ActCalculateDirectPetrolAdding2", "DI emulation type, presets, petrol-adding assistants"},
-        {"ActCalculateDirectPetrolAdding3", "automatic setup and calibration"},
         {"ActCheckVersionUpdate", "fast link, busy panel, device action helpers"},
         {"ActClearDebugBits1", "debug mode and documentation"},
         {"ActClearDebugBits2", "debug mode and documentation"},
