@@ -59,15 +59,14 @@ void CheckOffered(TCustomParamByte* Param, int Engine, const char* What, int Cod
     if (!Param || Param->IsParamAvailable(static_cast<std::uint8_t>(Code))) {
         return;
     }
-    throw EProgrammingError(QStringLiteral("PLEASE CONTACT TECHNICAL SUPPORT\r\n") +
-                            Format(QStringLiteral("Suggestion for: [%d] %s"), {Engine, EngineRawName(Engine)}) +
-                            KCrLf +
-                            Format(QStringLiteral("Not customized: %s [%d] [%s]"),
-                                   {QString::fromLatin1(What), Code, Name}));
+    throw EProgrammingError(
+        QStringLiteral("PLEASE CONTACT TECHNICAL SUPPORT\r\n") +
+        Format(QStringLiteral("Suggestion for: [%d] %s"), {Engine, EngineRawName(Engine)}) + KCrLf +
+        Format(QStringLiteral("Not customized: %s [%d] [%s]"), {QString::fromLatin1(What), Code, Name}));
 }
 
 template <class T>
-TCustomParamByte* OfferOf(T* TCustom::* Member) {
+TCustomParamByte* OfferOf(T* TCustom::*Member) {
     return Custom ? static_cast<TCustomParamByte*>(Custom->*Member) : nullptr;
 }
 
@@ -91,13 +90,13 @@ void TOrvexController::SelectDIEngineType(int NewValue) {
     const QString updateHead = Tr("Petrol injectors emulation type") + KCrLf;
     bool hint = true;
     if (NewValue == ENGINE_configurable) {
-        if (!Common->YesNoQuestion(name + KCrLf + KCrLf + Tr("This is an advanced mode of petrol injectors emulation.") +
-                                       KCrLf + Tr("Use it only if none of the predefined emulations are working.") +
-                                       KCrLf + KCrLf + Common->ForVeryAdvancedUsers() + KCrLf +
-                                       Common->YouActivateOnYourOwnResp() + KCrLf + KCrLf +
-                                       Tr("!!! It is suggested to change parameters only when working on petrol !!!") +
-                                       KCrLf + KCrLf + Tr("Continue?"),
-                                   QString(), true, true)) {
+        if (!Common->YesNoQuestion(
+                name + KCrLf + KCrLf + Tr("This is an advanced mode of petrol injectors emulation.") + KCrLf +
+                    Tr("Use it only if none of the predefined emulations are working.") + KCrLf + KCrLf +
+                    Common->ForVeryAdvancedUsers() + KCrLf + Common->YouActivateOnYourOwnResp() + KCrLf +
+                    KCrLf + Tr("!!! It is suggested to change parameters only when working on petrol !!!") +
+                    KCrLf + KCrLf + Tr("Continue?"),
+                QString(), true, true)) {
             return;
         }
     } else if (In(NewValue, KNeedsDI4) || In(NewValue, KNeedsDI5)) {
@@ -116,25 +115,26 @@ void TOrvexController::SelectDIEngineType(int NewValue) {
             return;
         }
         if (!Common->YesNoQuestion(
-                name + KCrLf + KCrLf + Tr("You are enabling \"Limiting high voltage spike\" option.") + KCrLf +
-                KCrLf + Common->ForVeryAdvancedUsers() + KCrLf + Common->YouActivateOnYourOwnResp() + KCrLf +
-                KCrLf +
+                name + KCrLf + KCrLf + Tr("You are enabling \"Limiting high voltage spike\" option.") +
+                KCrLf + KCrLf + Common->ForVeryAdvancedUsers() + KCrLf + Common->YouActivateOnYourOwnResp() +
+                KCrLf + KCrLf +
                 Tr("Remember to check if the petrol consumption is not TOO LOW (<0.8 l/100km) when working on "
                    "gas") +
                 QStringLiteral(".") + KCrLf +
                 Tr("TOO LOW (<0.8 l/100km) petrol consumption may damage the petrol injectors") +
                 QStringLiteral(".") + KCrLf + KCrLf +
-                Tr("!!! It is suggested to change parameters only when working on petrol !!!") + KCrLf + KCrLf +
-                Tr("Continue?"))) {
+                Tr("!!! It is suggested to change parameters only when working on petrol !!!") + KCrLf +
+                KCrLf + Tr("Continue?"))) {
             return;
         }
     } else if (In(NewValue, KBoxer)) {
         hint = false;
         Common->WarningMessage(
-            Tr("CAUTION") + QStringLiteral("!!!") + KCrLf + Tr("Boxer engine has a non-standard order of injections") +
-            QStringLiteral(": [1 - 3 - 2 - 4]") + KCrLf + KCrLf +
-            Tr("It is required to change the connection of the gas ECU harness wires with the injectors.") + KCrLf +
-            Tr("Swap the wires from cylinder 2 and 4 with each other.") + KCrLf +
+            Tr("CAUTION") + QStringLiteral("!!!") + KCrLf +
+            Tr("Boxer engine has a non-standard order of injections") + QStringLiteral(": [1 - 3 - 2 - 4]") +
+            KCrLf + KCrLf +
+            Tr("It is required to change the connection of the gas ECU harness wires with the injectors.") +
+            KCrLf + Tr("Swap the wires from cylinder 2 and 4 with each other.") + KCrLf +
             Tr("After this connections swap the following ignition sequence should be detected") +
             QStringLiteral(": [1 - 3 - 4 - 2]") + KCrLf + KCrLf +
             Tr("IT IS REQUIRED TO SWAP BOTH, PETROL AND GAS, INJECTORS CHANNELS."));
@@ -160,17 +160,19 @@ void TOrvexController::SelectDIEngineType(int NewValue) {
         return;
     }
     TUIStateEmul* eui = emul->UIState();
-    const QString question2 = KCrLf + KCrLf +
-                              Tr("The currently selected type of input/output emulation may not be appropriate or "
-                                 "required for this car.") +
-                              KCrLf + KCrLf;
+    const QString question2 =
+        KCrLf + KCrLf +
+        Tr("The currently selected type of input/output emulation may not be appropriate or "
+           "required for this car.") +
+        KCrLf + KCrLf;
     const auto ask = [&](const char* Output, const QString& Current, bool Disable, const QString& Proposal) {
-        QString text = Tr(Output) + QStringLiteral(":") + KCrLf + QStringLiteral("   * ") + Current + question2;
+        QString text =
+            Tr(Output) + QStringLiteral(":") + KCrLf + QStringLiteral("   * ") + Current + question2;
         if (Disable) {
             text += Tr("It is suggested to DISABLE it.");
         } else {
-            text += Tr("It is suggested to select the following input/output emulation") + QStringLiteral(":") +
-                    KCrLf + QStringLiteral("   * ") + Proposal;
+            text += Tr("It is suggested to select the following input/output emulation") +
+                    QStringLiteral(":") + KCrLf + QStringLiteral("   * ") + Proposal;
         }
         return Common->YesNoQuestion(text + KCrLf + KCrLf + Tr("Do you want to apply the suggestion?"));
     };
@@ -308,8 +310,8 @@ void TOrvexController::CheckAndNotifyEngineTypeHint() {
 void TOrvexController::CheckAndNotifyIfEngineTypeRequiresCoils() {
     auto* di = ModuleOf<TModuleDI>(FManager, "DI");
     auto* device = ModuleOf<TModuleDevice>(FManager, "DevGasECU");
-    if (!di || !device || !FManager->IsDirectInjectionConnected() || !di->UIState()->EngineConfigSelected->FSuggestedRL ||
-        device->IsEmulatorDirectRL()) {
+    if (!di || !device || !FManager->IsDirectInjectionConnected() ||
+        !di->UIState()->EngineConfigSelected->FSuggestedRL || device->IsEmulatorDirectRL()) {
         return;
     }
     int type = 0;
@@ -319,12 +321,11 @@ void TOrvexController::CheckAndNotifyIfEngineTypeRequiresCoils() {
         type = di->UIState()->FDIEngineType->IntValue();
         emulator = device->UIState()->FTesterEmulatorType->IntValue();
     }
-    Common->WarningMessage(Tr("Petrol injectors emulation type") + QStringLiteral(": ") + KCrLf + EngineRawName(type) +
-                           KCrLf + KCrLf +
-                           Tr("For cars with this engine it is recommended to use gas ECU with RL emulator (coils).") +
-                           KCrLf + KCrLf + QStringLiteral("!!! ") + Tr("CAUTION") + QStringLiteral("!!!") + KCrLf +
-                           Tr("Connected gas ECU does not have RL emulator.") +
-                           Format(QStringLiteral(" [%d]"), {emulator}));
+    Common->WarningMessage(
+        Tr("Petrol injectors emulation type") + QStringLiteral(": ") + KCrLf + EngineRawName(type) + KCrLf +
+        KCrLf + Tr("For cars with this engine it is recommended to use gas ECU with RL emulator (coils).") +
+        KCrLf + KCrLf + QStringLiteral("!!! ") + Tr("CAUTION") + QStringLiteral("!!!") + KCrLf +
+        Tr("Connected gas ECU does not have RL emulator.") + Format(QStringLiteral(" [%d]"), {emulator}));
 }
 
 void TOrvexController::CheckAndNotifyIfEngineTypeRequiresR86() {
@@ -341,12 +342,11 @@ void TOrvexController::CheckAndNotifyIfEngineTypeRequiresR86() {
         type = di->UIState()->FDIEngineType->IntValue();
         emulator = device->UIState()->FTesterEmulatorType->IntValue();
     }
-    Common->WarningMessage(Tr("Petrol injectors emulation type") + QStringLiteral(": ") + KCrLf + EngineRawName(type) +
-                           KCrLf + KCrLf +
-                           Tr(".For cars with this engine it is recommended to use gas ECU with R86 emulator.") +
-                           KCrLf + KCrLf + QStringLiteral("!!! ") + Tr("CAUTION") + QStringLiteral("!!!") + KCrLf +
-                           Tr(".Connected gas ECU does not have R86 emulator.") +
-                           Format(QStringLiteral(" [%d]"), {emulator}));
+    Common->WarningMessage(
+        Tr("Petrol injectors emulation type") + QStringLiteral(": ") + KCrLf + EngineRawName(type) + KCrLf +
+        KCrLf + Tr(".For cars with this engine it is recommended to use gas ECU with R86 emulator.") + KCrLf +
+        KCrLf + QStringLiteral("!!! ") + Tr("CAUTION") + QStringLiteral("!!!") + KCrLf +
+        Tr(".Connected gas ECU does not have R86 emulator.") + Format(QStringLiteral(" [%d]"), {emulator}));
 }
 
 void TOrvexController::CheckOptionCutoutUnexpectedInjsSilent() {
@@ -369,10 +369,11 @@ void TOrvexController::CheckAndAskOptionCutoutUnexpectedInjs() {
         }
     }
     if (Common->YesNoQuestion(Tr("Petrol injectors emulation type") + QStringLiteral(":") + KCrLf +
-                              EngineRawName(ENGINE_SEAT_ATECA_20TSI_DUAL_140kW_190KM_DKZA_2018) + KCrLf + KCrLf +
-                              Tr("Car with this engine requires enabling the following option:") + KCrLf +
-                              QStringLiteral(" *   ") + Tr("Cutout unexpected another injections in the cycle") +
-                              KCrLf + KCrLf + Common->OptionCutoutUnexpectedInjsString(true) + KCrLf + KCrLf +
+                              EngineRawName(ENGINE_SEAT_ATECA_20TSI_DUAL_140kW_190KM_DKZA_2018) + KCrLf +
+                              KCrLf + Tr("Car with this engine requires enabling the following option:") +
+                              KCrLf + QStringLiteral(" *   ") +
+                              Tr("Cutout unexpected another injections in the cycle") + KCrLf + KCrLf +
+                              Common->OptionCutoutUnexpectedInjsString(true) + KCrLf + KCrLf +
                               Tr("Do you want to enable this option?"))) {
         TVariable::TSectionLock lock;
         di->UIState()->FDIallowCutNextInjsOnW1->SetEnabled(true);
@@ -387,12 +388,14 @@ bool TOrvexController::SelectEmulation1(int Type) {
     QString info;
     bool clearMaps = false;
     if (Type == EMU_Out1_EZP_ANALOG) {
-        info = Tr("EZP - pump valve emulation") + KCrLf + KCrLf + QStringLiteral("!!!  ") +
-               Tr("This emulation requires attaching an additional external emulator") + QStringLiteral(".") + KCrLf +
-               KCrLf + QStringLiteral("!!!  ") + Tr("CAUTION") + QStringLiteral("!!!") + KCrLf +
-               Tr("Remember to check if the petrol consumption is not TOO LOW (<0.8 l/100km) when working on gas") +
-               QStringLiteral(".") + KCrLf +
-               Tr("TOO LOW (<0.8 l/100km) petrol consumption may damage the petrol injectors") + QStringLiteral(".");
+        info =
+            Tr("EZP - pump valve emulation") + KCrLf + KCrLf + QStringLiteral("!!!  ") +
+            Tr("This emulation requires attaching an additional external emulator") + QStringLiteral(".") +
+            KCrLf + KCrLf + QStringLiteral("!!!  ") + Tr("CAUTION") + QStringLiteral("!!!") + KCrLf +
+            Tr("Remember to check if the petrol consumption is not TOO LOW (<0.8 l/100km) when working on gas") +
+            QStringLiteral(".") + KCrLf +
+            Tr("TOO LOW (<0.8 l/100km) petrol consumption may damage the petrol injectors") +
+            QStringLiteral(".");
     } else if (Type == EMU_Out1_EZP_REFERENCE) {
         const QString text =
             Tr("EZPadv - advanced PV and HFP emulation") + KCrLf + KCrLf +
@@ -412,8 +415,10 @@ bool TOrvexController::SelectEmulation1(int Type) {
             ShowUpdateOffer(head + MessageUpdateRequiredForThisOption(QStringLiteral("5.1A r2"), true));
             return false;
         }
-        info = head + Tr("For cars with digital high pressure sensor, eg. Opel 1.4T/1.5T/1.6T, VAG 2.0TFSI.") + KCrLf +
-               KCrLf + Tr("This emulation requires OBD connection and fuel rail pressure (high) reading.") + KCrLf +
+        info = head +
+               Tr("For cars with digital high pressure sensor, eg. Opel 1.4T/1.5T/1.6T, VAG 2.0TFSI.") +
+               KCrLf + KCrLf +
+               Tr("This emulation requires OBD connection and fuel rail pressure (high) reading.") + KCrLf +
                KCrLf +
                Tr("Please do not connect analog input and output wires (gray-orange and gray-green) to the "
                   "sensor.");
@@ -450,18 +455,20 @@ bool TOrvexController::SelectEmulation2(int Type) {
             return false;
         }
         const QString caution = Tr("CAUTION") + QStringLiteral("!!!") + KCrLf;
-        info = head +
-               Tr("For cars with dual high pressure sensor - raising and falling (inverted) signal, eg.") +
-               QStringLiteral(" ALFA ROMEO / FIAT / JEEP / SUBARU") + KCrLf + KCrLf +
-               Tr("In order to do high pressure emulation in those cars it is required to emulate two signals "
-                  "simultaneously") +
-               QStringLiteral(".") + KCrLf + Tr("High fuel pressure sensor in those cars should have four pins") +
-               QStringLiteral(".") + KCrLf + KCrLf + caution +
-               Tr("In some cars the fourth pin may be fuel temperature signal, not the inverted rail pressure") +
-               QStringLiteral(".") + KCrLf + Tr("In that case this signal should not be emulated") +
-               QStringLiteral(".") + KCrLf + KCrLf + caution +
-               Tr("Fuel pressure emulation at channel 1 is required for this mechanism to work properly") +
-               QStringLiteral(".");
+        info =
+            head +
+            Tr("For cars with dual high pressure sensor - raising and falling (inverted) signal, eg.") +
+            QStringLiteral(" ALFA ROMEO / FIAT / JEEP / SUBARU") + KCrLf + KCrLf +
+            Tr("In order to do high pressure emulation in those cars it is required to emulate two signals "
+               "simultaneously") +
+            QStringLiteral(".") + KCrLf +
+            Tr("High fuel pressure sensor in those cars should have four pins") + QStringLiteral(".") +
+            KCrLf + KCrLf + caution +
+            Tr("In some cars the fourth pin may be fuel temperature signal, not the inverted rail pressure") +
+            QStringLiteral(".") + KCrLf + Tr("In that case this signal should not be emulated") +
+            QStringLiteral(".") + KCrLf + KCrLf + caution +
+            Tr("Fuel pressure emulation at channel 1 is required for this mechanism to work properly") +
+            QStringLiteral(".");
     }
     emul->SelectEmulation2(Type);
     if (!info.isEmpty()) {
@@ -478,13 +485,14 @@ bool TOrvexController::SelectEzpType(int Type) {
     const QString head = Tr("EZP - pump valve emulation");
     if (Type == EZP_MANUAL) {
         if (!Common->YesNoQuestion(
-                Format(QStringLiteral("%s --> %s"), {head, ::Translate(EzpTypeName(EZP_MANUAL))}) + KCrLf + KCrLf +
-                Tr("This is an advanced mode of pump valve and high fuel pressure emulation.") + KCrLf + KCrLf +
-                Common->YouActivateOnYourOwnResp() + KCrLf + KCrLf + Tr("Continue?"))) {
+                Format(QStringLiteral("%s --> %s"), {head, ::Translate(EzpTypeName(EZP_MANUAL))}) + KCrLf +
+                KCrLf + Tr("This is an advanced mode of pump valve and high fuel pressure emulation.") +
+                KCrLf + KCrLf + Common->YouActivateOnYourOwnResp() + KCrLf + KCrLf + Tr("Continue?"))) {
             return false;
         }
-    } else if (In(Type, {EZP_FORD_MONDEO_20_EcoBoost_177kW_240KM_2018, EZP_HONDA_24_141kW_192KM_AVM_2014,
-                         EZP_FORD_ESCAPE_20_EcoBoost_177kW_240KM_2017, EZP_OPEL_INSIGNIA_16T_125kW_170KM_2015})) {
+    } else if (In(Type,
+                  {EZP_FORD_MONDEO_20_EcoBoost_177kW_240KM_2018, EZP_HONDA_24_141kW_192KM_AVM_2014,
+                   EZP_FORD_ESCAPE_20_EcoBoost_177kW_240KM_2017, EZP_OPEL_INSIGNIA_16T_125kW_170KM_2015})) {
         const bool five = Type == EZP_FORD_MONDEO_20_EcoBoost_177kW_240KM_2018;
         if (ModuleVersionBelow(emul, five ? 5 : 4)) {
             ShowUpdateOffer(head + KCrLf + ::Translate(EzpTypeName(Type)) + KCrLf + KCrLf +
@@ -513,9 +521,10 @@ bool AskResetCurve(TLinearCorrs* Curve) {
         TVariable::TSectionLock lock;
         desc = Curve->FActualCorr ? Curve->FActualCorr->VarDesc() : QString();
     }
-    return Common->YesNoQuestion(desc + KCrLf + KCrLf +
-                                 Tr("Continuation will result in deleting all actual settings for this correction.") +
-                                 KCrLf + KCrLf + Tr("Continue?"));
+    return Common->YesNoQuestion(
+        desc + KCrLf + KCrLf +
+        Tr("Continuation will result in deleting all actual settings for this correction.") + KCrLf + KCrLf +
+        Tr("Continue?"));
 }
 
 // Sets the curve's choice, then its own section (and no other) takes its standard points.

@@ -104,8 +104,9 @@ void ComplementaryGasMap(TOrvexLogic* Logic, TMapCorrs* Source, TMapCorrs* Targe
     }
     if (!Common->YesNoQuestion(
             Tr("Do you want to enable and automatically configure complementary gas corrections map?") +
-            Format(QStringLiteral(" - (%s)"), {name}) + KCrLf + KCrLf + Tr("CAUTION") + QStringLiteral("!!!") +
-            KCrLf + Tr("All existing settings of this corrections map will be overwritten") + QStringLiteral("."))) {
+            Format(QStringLiteral(" - (%s)"), {name}) + KCrLf + KCrLf + Tr("CAUTION") +
+            QStringLiteral("!!!") + KCrLf +
+            Tr("All existing settings of this corrections map will be overwritten") + QStringLiteral("."))) {
         return;
     }
     TSectionNames sections;
@@ -156,8 +157,9 @@ void TOrvexController::EnableDIPetrolPetrolAddingSmart() {
     if (!tarvo || !FLogic) {
         return;
     }
-    const QString needed = Tr("Automatic calculation of petrol adding is made on the basis of the collected high "
-                              "pressure map while driving on petrol");
+    const QString needed =
+        Tr("Automatic calculation of petrol adding is made on the basis of the collected high "
+           "pressure map while driving on petrol");
     if (!Common->YesNoQuestion(UseSuggestedQuestion() + KCrLf + KCrLf + needed + QStringLiteral(".") + KCrLf +
                                Tr("It is necessary to collect at least 75% of petrol high pressure map") +
                                QStringLiteral("."))) {
@@ -180,8 +182,9 @@ void TOrvexController::EnableDIPetrolPetrolAddingSmart() {
     }
     const QString impossible = Title() + KCrLf + KCrLf +
                                Tr("Unfortunately it is impossible to automatically calculate petrol adding") +
-                               QStringLiteral(".") + KCrLf + KCrLf + Tr("CAUTION") + QStringLiteral("!!!") + KCrLf +
-                               needed + KCrLf + Tr("It is necessary to collect at least 75% of petrol map");
+                               QStringLiteral(".") + KCrLf + KCrLf + Tr("CAUTION") + QStringLiteral("!!!") +
+                               KCrLf + needed + KCrLf +
+                               Tr("It is necessary to collect at least 75% of petrol map");
     if (static_cast<int>(pressures.size()) < KMinPetrolPoints) {
         Common->ErrorMessage(impossible);
         return;
@@ -245,10 +248,11 @@ void TOrvexController::EnableDIPetrolPetrolAddingSmart() {
     Common->InformationMessage(
         Title() + KCrLf + KCrLf +
         Tr("Program automatically determined petrol adding based on the collected high pressure map") +
-        QStringLiteral(".") + KCrLf + KCrLf + caution + Tr("It is strongly suggested to check the following things") +
-        QStringLiteral(":") + KCrLf + QStringLiteral("  * ") +
-        Tr("Are there any engine work conditions where the gas ECU is not adding petrol but it should?") + KCrLf +
+        QStringLiteral(".") + KCrLf + KCrLf + caution +
+        Tr("It is strongly suggested to check the following things") + QStringLiteral(":") + KCrLf +
         QStringLiteral("  * ") +
+        Tr("Are there any engine work conditions where the gas ECU is not adding petrol but it should?") +
+        KCrLf + QStringLiteral("  * ") +
         Tr("Are there any engine work conditions where the gas ECU is constantly adding petrol during stable "
            "driving or on the idle?") +
         KCrLf +

@@ -111,8 +111,8 @@ void AddRequired(QMenu* Parent, const char* Emulation) {
 }
 
 QAction* AddCode(TCustomParamByte* Param, QMenu* Parent, int Code, const TNotifyEvent& Click) {
-    QAction* item = Param ? CustomUi::AddItemIfPresent(*Param, Parent, static_cast<std::uint8_t>(Code), Click)
-                          : nullptr;
+    QAction* item =
+        Param ? CustomUi::AddItemIfPresent(*Param, Parent, static_cast<std::uint8_t>(Code), Click) : nullptr;
     if (item) {
         SetTag(item, Code);
     }
@@ -155,7 +155,7 @@ void CheckCurrent(QMenu* Menu, int Code) {
 }
 
 template <class T>
-TCustomParamByte* CustomParam(T* TCustom::* Member) {
+TCustomParamByte* CustomParam(T* TCustom::*Member) {
     return Custom ? static_cast<TCustomParamByte*>(Custom->*Member) : nullptr;
 }
 
@@ -167,7 +167,8 @@ struct TPresetEntry {
 };
 
 TLinearCorrs* Curve(TOrvexManager* Manager, int Number) {
-    auto* tarvo = Manager ? dynamic_cast<TModuleTarvo*>(Manager->GetModuleByName(QStringLiteral("Tarvo"))) : nullptr;
+    auto* tarvo =
+        Manager ? dynamic_cast<TModuleTarvo*>(Manager->GetModuleByName(QStringLiteral("Tarvo"))) : nullptr;
     return tarvo ? tarvo->UIState()->FLinearCorrs[Number == 1 ? ctUniver1 : ctUniver2] : nullptr;
 }
 
@@ -185,13 +186,22 @@ void TOrvexControllerVcl::UpdatePopMnDIEngType(QMenu* Menu) {
             SelectDIEngineType(item->data().toInt());
         }
     };
+    // The items show the type's translated name (the parameter's names are the declared ones).
+    const auto addEngine = [param, &click](QMenu* Parent, int Type) {
+        QAction* item = AddCode(param, Parent, Type, click);
+        if (item) {
+            item->setText(TDevStateDI::EngineTypeText(Type));
+        }
+        return item;
+    };
     const int current = Current(di->UIState()->FDIEngineType);
-    const std::pair<int, int> standard[] = {{ENGINE_standard, ENGINE_CutSpike_Standard},
-                                            {ENGINE_current_0A, ENGINE_CutSpike_0A},
-                                            {ENGINE_standard_Japan, ENGINE_CutSpike_Japan},
-                                            {ENGINE_standard_Ford_FlexFuel_USA, ENGINE_CutSpike_Ford_FlexFuel_USA}};
+    const std::pair<int, int> standard[] = {
+        {ENGINE_standard, ENGINE_CutSpike_Standard},
+        {ENGINE_current_0A, ENGINE_CutSpike_0A},
+        {ENGINE_standard_Japan, ENGINE_CutSpike_Japan},
+        {ENGINE_standard_Ford_FlexFuel_USA, ENGINE_CutSpike_Ford_FlexFuel_USA}};
     for (const auto& [type, spike] : standard) {
-        QAction* item = AddCode(param, Menu, type, click);
+        QAction* item = addEngine(Menu, type);
         if (item && current == spike && Images && Images->ActionsLarge()) {
             item->setIcon(Images->ActionsLarge()->Icon(KSpikeImage));
         }
@@ -219,21 +229,21 @@ void TOrvexControllerVcl::UpdatePopMnDIEngType(QMenu* Menu) {
                     }
                     break;
                 default:
-                    AddCode(param, sub, entry, click);
+                    addEngine(sub, entry);
             }
         }
     }
     TCommonUi::CreateMenuItemSeparator(Menu);
     QMenu* advanced = AddSubMenu(Menu, ::Translate("Advanced injectors emulation"));
     for (int type : {ENGINE_configurable, ENGINE_current_1dot5A_fullOpen, ENGINE_current_2dot5A_fullOpen}) {
-        AddCode(param, advanced, type, click);
+        addEngine(advanced, type);
     }
     if (di->Debug()) {
         TCommonUi::CreateMenuItemSeparator(advanced);
         QMenu* constant =
             AddSubMenu(advanced, QStringLiteral("(Trusted)  ") + ::Translate("Constant current"));
         for (int type = ENGINE_current_0dot5A_fullOpen; type <= ENGINE_current_4A_fullOpen; ++type) {
-            AddCode(param, constant, type, click);
+            addEngine(constant, type);
         }
     }
     HideEmptyTopItems(Menu);
@@ -271,7 +281,8 @@ void FillPresets(QMenu* Parent, TCustomParamByte* Param, const std::vector<TPres
 
 // The common steps of the four preset menus.
 void PreparePresetPopup(TOrvexLogic* Logic, QMenu* Parent, TCustomParamByte* Param,
-                        const std::vector<TPresetEntry>& Entries, const TNotifyEvent& Click, const char* Heading) {
+                        const std::vector<TPresetEntry>& Entries, const TNotifyEvent& Click,
+                        const char* Heading) {
     ClearMenu(Parent);
     if (!Param || (Logic && Logic->IsPredefinedSettingsActive())) {
         return;
@@ -300,47 +311,108 @@ TPresetEntry Mark(const char* Value) {
 
 void TOrvexControllerVcl::PrepareEcwPopup(QMenu* Parent, const TNotifyEvent& Click) {
     PreparePresetPopup(FLogic, Parent, CustomParam(&TCustom::FCustomEcwTypes),
-                       {Code(ECW_DISABLED), Mark("-"), Mark("+HYUNDAI / KIA"), Code(ECW_HYUNDAI_IX35_16GDI_99kW_135KM),
-                        Mark("T?"), Code(ECW_KIA_SPORTAGE_20TGDI_xxx), Mark("<"), Mark("+RENAULT / NISSAN / DACIA"),
-                        Code(ECW_Renault_Group_12TCe_v2), Code(ECW_Renault_Group_12TCe_v1), Mark("<"), Mark("+PSA"),
-                        Code(ECW_PEUGEOT_2008_12T_PureTech_81kW_110KM_VD46_2018_3cyl), Mark("T"),
-                        Code(ECW_CITROEN_C4_16THP_121kW_165KM_3DGZ_2015), Mark("<"), Mark("+VAG"), Mark("T"),
+                       {Code(ECW_DISABLED),
+                        Mark("-"),
+                        Mark("+HYUNDAI / KIA"),
+                        Code(ECW_HYUNDAI_IX35_16GDI_99kW_135KM),
+                        Mark("T?"),
+                        Code(ECW_KIA_SPORTAGE_20TGDI_xxx),
+                        Mark("<"),
+                        Mark("+RENAULT / NISSAN / DACIA"),
+                        Code(ECW_Renault_Group_12TCe_v2),
+                        Code(ECW_Renault_Group_12TCe_v1),
+                        Mark("<"),
+                        Mark("+PSA"),
+                        Code(ECW_PEUGEOT_2008_12T_PureTech_81kW_110KM_VD46_2018_3cyl),
+                        Mark("T"),
+                        Code(ECW_CITROEN_C4_16THP_121kW_165KM_3DGZ_2015),
+                        Mark("<"),
+                        Mark("+VAG"),
+                        Mark("T"),
                         Code(ECW_VW_POLO_10TSI_70kW_95KM_DKLA_2018_3cyl),
-                        Code(ECW_SKODA_OCTAVIA_15TSI_110kW_150KM_DADA_2018), Mark("<"), Mark("+VOLVO"), Mark("T"),
-                        Code(ECW_VOLVO_S80_20T_180kW_246KM_2015), Mark("<"), Mark("-"), Code(ECW_MANUAL)},
+                        Code(ECW_SKODA_OCTAVIA_15TSI_110kW_150KM_DADA_2018),
+                        Mark("<"),
+                        Mark("+VOLVO"),
+                        Mark("T"),
+                        Code(ECW_VOLVO_S80_20T_180kW_246KM_2015),
+                        Mark("<"),
+                        Mark("-"),
+                        Code(ECW_MANUAL)},
                        Click, "ECW type");
 }
 
 void TOrvexControllerVcl::PrepareEzpPopup(QMenu* Parent, const TNotifyEvent& Click) {
     PreparePresetPopup(FLogic, Parent, CustomParam(&TCustom::FCustomEzpTypes),
-                       {Code(EZP_DISABLED), Mark("-"),
-                        Mark("+FORD"), Mark("T"), Code(25), Code(24), Code(20), Mark("<"),
-                        Mark("+HONDA"), Code(4), Code(21), Mark("<"),
-                        Mark("+HYUNDAI / KIA"), Code(19), Code(11), Code(22), Code(6), Code(13), Mark("T"), Code(18),
-                        Code(27), Mark("<"),
-                        Mark("+MAZDA"), Code(3), Code(9), Mark("T"), Code(17), Code(16), Mark("<"),
-                        Mark("+OPEL"), Mark("T"), Code(26), Mark("<"),
-                        Mark("+RENAULT / NISSAN / DACIA"), Code(14), Code(5), Code(12), Code(8), Code(15), Code(10),
-                        Mark("T"), Code(23), Mark("<"),
-                        Mark("+TOYOTA"), Mark("T"), Code(28), Mark("<"),
-                        Mark("+VAG"), Code(7), Mark("<"), Mark("-"), Code(EZP_MANUAL)},
+                       {Code(EZP_DISABLED),
+                        Mark("-"),
+                        Mark("+FORD"),
+                        Mark("T"),
+                        Code(25),
+                        Code(24),
+                        Code(20),
+                        Mark("<"),
+                        Mark("+HONDA"),
+                        Code(4),
+                        Code(21),
+                        Mark("<"),
+                        Mark("+HYUNDAI / KIA"),
+                        Code(19),
+                        Code(11),
+                        Code(22),
+                        Code(6),
+                        Code(13),
+                        Mark("T"),
+                        Code(18),
+                        Code(27),
+                        Mark("<"),
+                        Mark("+MAZDA"),
+                        Code(3),
+                        Code(9),
+                        Mark("T"),
+                        Code(17),
+                        Code(16),
+                        Mark("<"),
+                        Mark("+OPEL"),
+                        Mark("T"),
+                        Code(26),
+                        Mark("<"),
+                        Mark("+RENAULT / NISSAN / DACIA"),
+                        Code(14),
+                        Code(5),
+                        Code(12),
+                        Code(8),
+                        Code(15),
+                        Code(10),
+                        Mark("T"),
+                        Code(23),
+                        Mark("<"),
+                        Mark("+TOYOTA"),
+                        Mark("T"),
+                        Code(28),
+                        Mark("<"),
+                        Mark("+VAG"),
+                        Code(7),
+                        Mark("<"),
+                        Mark("-"),
+                        Code(EZP_MANUAL)},
                        Click, "EZP type");
 }
 
 void TOrvexControllerVcl::PrepareEppPopup(QMenu* Parent, const TNotifyEvent& Click) {
-    PreparePresetPopup(FLogic, Parent, CustomParam(&TCustom::FCustomEppTypes),
-                       {Code(EPP_TYPE_DISABLED), Mark("-"), Code(EPP_TYPE_UNIVERSAL), Mark("-"), Code(EPP_TYPE_HONDA),
-                        Code(EPP_TYPE_HONDA2), Code(EPP_TYPE_PSA), Code(EPP_TYPE_PSA2), Mark("-"),
-                        Code(EPP_TYPE_MANUAL)},
-                       Click, "EPP type");
+    PreparePresetPopup(
+        FLogic, Parent, CustomParam(&TCustom::FCustomEppTypes),
+        {Code(EPP_TYPE_DISABLED), Mark("-"), Code(EPP_TYPE_UNIVERSAL), Mark("-"), Code(EPP_TYPE_HONDA),
+         Code(EPP_TYPE_HONDA2), Code(EPP_TYPE_PSA), Code(EPP_TYPE_PSA2), Mark("-"), Code(EPP_TYPE_MANUAL)},
+        Click, "EPP type");
 }
 
 void TOrvexControllerVcl::PrepareEocPopup(QMenu* Parent, const TNotifyEvent& Click) {
-    PreparePresetPopup(FLogic, Parent, CustomParam(&TCustom::FCustomEocTypes),
-                       {Code(EOC_DISABLED), Mark("-"), Code(EOC_UNIVERSAL), Mark("-"), Mark("+FIAT"),
-                        Code(EOC_FIAT_500X_10T_120KM_2019), Mark("<"), Mark("+SUBARU"),
-                        Code(EOC_SUBARU_IMPREZA_20_115kW_156KM_BOKSER_2017), Mark("<"), Mark("-"), Code(EOC_MANUAL)},
-                       Click, "EOC type");
+    PreparePresetPopup(
+        FLogic, Parent, CustomParam(&TCustom::FCustomEocTypes),
+        {Code(EOC_DISABLED), Mark("-"), Code(EOC_UNIVERSAL), Mark("-"), Mark("+FIAT"),
+         Code(EOC_FIAT_500X_10T_120KM_2019), Mark("<"), Mark("+SUBARU"),
+         Code(EOC_SUBARU_IMPREZA_20_115kW_156KM_BOKSER_2017), Mark("<"), Mark("-"), Code(EOC_MANUAL)},
+        Click, "EOC type");
 }
 
 namespace {
@@ -393,12 +465,16 @@ void TOrvexControllerVcl::DoAdvPopMnCorrUniverPopup(QMenu* Menu, int Number) {
     const bool first = Number == 1;
     TCustomParamByte* params[] = {
         first ? CustomParam(&TCustom::FCustomUniver1CorrFunc) : CustomParam(&TCustom::FCustomUniver2CorrFunc),
-        first ? CustomParam(&TCustom::FCustomUniver1RangeType) : CustomParam(&TCustom::FCustomUniver2RangeType),
-        first ? CustomParam(&TCustom::FCustomUniver1ValueType) : CustomParam(&TCustom::FCustomUniver2ValueType)};
+        first ? CustomParam(&TCustom::FCustomUniver1RangeType)
+              : CustomParam(&TCustom::FCustomUniver2RangeType),
+        first ? CustomParam(&TCustom::FCustomUniver1ValueType)
+              : CustomParam(&TCustom::FCustomUniver2ValueType)};
     TVariable* variables[] = {curve->FCorrFunc, curve->FRangeType, curve->FValueType};
     const char* captions[] = {"Functionality", "Ranges", "Values"};
     const TNotifyEvent clicks[] = {
-        [this, Number](QObject* Sender) { SelectCorrUniverFunc(Curve(FManager, Number), TagOf(Sender), true); },
+        [this, Number](QObject* Sender) {
+            SelectCorrUniverFunc(Curve(FManager, Number), TagOf(Sender), true);
+        },
         [this, Number](QObject* Sender) { SelectCorrUniverRanges(Curve(FManager, Number), TagOf(Sender)); },
         [this, Number](QObject* Sender) { SelectCorrUniverValues(Curve(FManager, Number), TagOf(Sender)); }};
     for (int i = 0; i < 3; ++i) {
@@ -429,6 +505,8 @@ void TOrvexControllerVcl::InstallEmulationHandlers(TOrvexMenus* Menus) {
         hooks.UpdatePopMnCorrUniver1 = [this](QMenu* Menu) { UpdatePopMnCorrUniver1(Menu); };
         hooks.UpdatePopMnCorrUniver2 = [this](QMenu* Menu) { UpdatePopMnCorrUniver2(Menu); };
     }
-    InstallActionHandler("ActCalculateDirectPetrolAdding2", [this](QObject*) { EnableDIPetrolAddingAfterStop(); });
-    InstallActionHandler("ActCalculateDirectPetrolAdding3", [this](QObject*) { EnableDIPetrolPetrolAddingSmart(); });
+    InstallActionHandler("ActCalculateDirectPetrolAdding2",
+                         [this](QObject*) { EnableDIPetrolAddingAfterStop(); });
+    InstallActionHandler("ActCalculateDirectPetrolAdding3",
+                         [this](QObject*) { EnableDIPetrolPetrolAddingSmart(); });
 }

@@ -99,9 +99,10 @@ TEST_F(PetrolAdding, AfterStopPatternFillsMap6AndItsComplementaryGasMap2) {
     Answers({mrYes, mrYes});
     Ctl->EnableDIPetrolAddingAfterStop();
     ASSERT_EQ(Rig.Platform.MessageBoxes.size(), 2u);
-    EXPECT_EQ(Boxes()[0],
-              "Adding petrol - Direct injection\r\n\r\nDo you want to use the suggested petrol adding for high "
-              "fuel pressure letting off (ranges and values)?");
+    EXPECT_EQ(
+        Boxes()[0],
+        "Adding petrol - Direct injection\r\n\r\nDo you want to use the suggested petrol adding for high "
+        "fuel pressure letting off (ranges and values)?");
     EXPECT_TRUE(Boxes()[1].startsWith(
         "Do you want to enable and automatically configure complementary gas corrections map? - ("));
     EXPECT_TRUE(Boxes()[1].endsWith(
@@ -152,11 +153,12 @@ TEST_F(PetrolAdding, SmartCalculationNeedsSixtyCollectedPoints) {
     Ctl->EnableDIPetrolPetrolAddingSmart();
     ASSERT_EQ(Rig.Platform.MessageBoxes.size(), 2u);
     EXPECT_EQ(Rig.Platform.MessageBoxes[1].DlgType, mtError);
-    EXPECT_EQ(Boxes()[1],
-              "Adding petrol - Direct injection\r\n\r\nUnfortunately it is impossible to automatically calculate "
-              "petrol adding.\r\n\r\nCAUTION!!!\r\nAutomatic calculation of petrol adding is made on the basis of "
-              "the collected high pressure map while driving on petrol\r\nIt is necessary to collect at least 75% "
-              "of petrol map");
+    EXPECT_EQ(
+        Boxes()[1],
+        "Adding petrol - Direct injection\r\n\r\nUnfortunately it is impossible to automatically calculate "
+        "petrol adding.\r\n\r\nCAUTION!!!\r\nAutomatic calculation of petrol adding is made on the basis of "
+        "the collected high pressure map while driving on petrol\r\nIt is necessary to collect at least 75% "
+        "of petrol map");
     EXPECT_DOUBLE_EQ(Map(7)->FCorrValue[0]->DoubleValue(), 7);
     EXPECT_FALSE(Map(7)->FCorrsEnabled->Enabled());
 
@@ -170,8 +172,9 @@ TEST_F(PetrolAdding, SmartCalculationNeedsSixtyCollectedPoints) {
         "\r\n\r\nAutomatic calculation of petrol adding is made on the basis of the collected high pressure map "
         "while driving on petrol.\r\nIt is necessary to collect at least 75% of petrol high pressure map."));
     EXPECT_EQ(Rig.Platform.MessageBoxes[1].DlgType, mtInformation);
-    EXPECT_TRUE(Boxes()[1].startsWith("Adding petrol - Direct injection\r\n\r\nProgram automatically determined "
-                                      "petrol adding based on the collected high pressure map.\r\n\r\n"));
+    EXPECT_TRUE(
+        Boxes()[1].startsWith("Adding petrol - Direct injection\r\n\r\nProgram automatically determined "
+                              "petrol adding based on the collected high pressure map.\r\n\r\n"));
     EXPECT_TRUE(Map(7)->FCorrsEnabled->Enabled());
     EXPECT_FALSE(Map(3)->FCorrsEnabled->Enabled());  // the complementary map was declined
 }
@@ -259,7 +262,8 @@ TEST_F(PetrolAdding, NarrowPressuresAreRefusedAndMap7StaysByteIdentical) {
     Ctl->EnableDIPetrolPetrolAddingSmart();
     ASSERT_EQ(Rig.Platform.MessageBoxes.size(), 2u);
     EXPECT_EQ(Rig.Platform.MessageBoxes[1].DlgType, mtError);
-    EXPECT_TRUE(Boxes()[1].contains("Unfortunately it is impossible to automatically calculate petrol adding."));
+    EXPECT_TRUE(
+        Boxes()[1].contains("Unfortunately it is impossible to automatically calculate petrol adding."));
     std::vector<int> after;
     for (TVariable* v : Map(7)->FCorrValue) {
         after.push_back(v->IntValue());
