@@ -36,8 +36,8 @@ public:
         return MessageBoxResult;
     }
     int ExecuteTaskDialog(const QString& AText, const QString& ACaption, const QString& ACustomButtons,
-                          const QString& ACheckboxText, bool& VerifyResult, const TCommonButtons& ACommonButtons,
-                          int ADefaultButton, TTaskDialogIcon AIcon,
+                          const QString& ACheckboxText, bool& VerifyResult,
+                          const TCommonButtons& ACommonButtons, int ADefaultButton, TTaskDialogIcon AIcon,
                           const TTaskDialogButtonClickEvent& AOnClick) override {
         TaskDialogs.push_back({AText, ACaption, ACustomButtons, ACheckboxText, VerifyResult, ACommonButtons,
                                ADefaultButton, AIcon, static_cast<bool>(AOnClick)});
@@ -190,14 +190,15 @@ TEST_F(Emulation, EngineMenuGroupsTheOfferedEnginesByMake) {
 
     // With 50 and 51 offered: the ALFA ROMEO banner and the RENAULT / MERCEDES make appear.
     Custom->FCustomDIEngineTypeTypes->Customize(
-        std::vector<TDIEngineType>{ENGINE_standard, static_cast<TDIEngineType>(17), static_cast<TDIEngineType>(50),
-                                   static_cast<TDIEngineType>(51)},
+        std::vector<TDIEngineType>{ENGINE_standard, static_cast<TDIEngineType>(17),
+                                   static_cast<TDIEngineType>(50), static_cast<TDIEngineType>(51)},
         ENGINE_standard);
     menu = Open("AdvPopMnDIEngType");
     EXPECT_EQ(Visible(menu), (QStringList{Name(ENGINE_standard), "=", "ALFA ROMEO", "RENAULT / MERCEDES"}));
     EXPECT_EQ(Visible(Sub(menu, "ALFA ROMEO")),
               (QStringList{Name(17), "=", "     ****** TEST SOLUTION ******", Name(51)}));
-    EXPECT_EQ(Visible(Sub(menu, "RENAULT / MERCEDES")), (QStringList{"=", "     ****** TEST SOLUTION ******", Name(50)}));
+    EXPECT_EQ(Visible(Sub(menu, "RENAULT / MERCEDES")),
+              (QStringList{"=", "     ****** TEST SOLUTION ******", Name(50)}));
 
     // A click selects the type.
     Platform().MessageBoxResult = mrNo;
@@ -238,8 +239,8 @@ TEST_F(Emulation, PresetMenusHaveTheirHeadingAndEveryMenuIsEmptyWithPredefinedSe
     EXPECT_EQ(Emul()->FEmulEocType->IntValue(), EOC_UNIVERSAL);
 
     Predefined()->SetIntValue(5);
-    for (const char* name :
-         {"AdvPopMnDIEngType", "AdvPopMnDIEcwType", "AdvPopMnDIEzpType", "AdvPopMnDIEppType", "AdvPopMnDIEocType"}) {
+    for (const char* name : {"AdvPopMnDIEngType", "AdvPopMnDIEcwType", "AdvPopMnDIEzpType",
+                             "AdvPopMnDIEppType", "AdvPopMnDIEocType"}) {
         EXPECT_TRUE(Open(name)->actions().isEmpty()) << name;
     }
 }
@@ -251,12 +252,13 @@ TEST_F(Emulation, BoxerEngineWarnsAboutTheWiringAndShowsNoHint) {
     EXPECT_EQ(Di()->FDIEngineType->IntValue(), 54);
     ASSERT_FALSE(Platform().MessageBoxes.empty());
     EXPECT_EQ(Platform().MessageBoxes[0].DlgType, mtWarning);
-    EXPECT_EQ(Boxes()[0],
-              "CAUTION!!!\r\nBoxer engine has a non-standard order of injections: [1 - 3 - 2 - 4]\r\n\r\n"
-              "It is required to change the connection of the gas ECU harness wires with the injectors.\r\n"
-              "Swap the wires from cylinder 2 and 4 with each other.\r\n"
-              "After this connections swap the following ignition sequence should be detected: [1 - 3 - 4 - 2]"
-              "\r\n\r\nIT IS REQUIRED TO SWAP BOTH, PETROL AND GAS, INJECTORS CHANNELS.");
+    EXPECT_EQ(
+        Boxes()[0],
+        "CAUTION!!!\r\nBoxer engine has a non-standard order of injections: [1 - 3 - 2 - 4]\r\n\r\n"
+        "It is required to change the connection of the gas ECU harness wires with the injectors.\r\n"
+        "Swap the wires from cylinder 2 and 4 with each other.\r\n"
+        "After this connections swap the following ignition sequence should be detected: [1 - 3 - 4 - 2]"
+        "\r\n\r\nIT IS REQUIRED TO SWAP BOTH, PETROL AND GAS, INJECTORS CHANNELS.");
     for (const auto& box : Platform().MessageBoxes) {
         EXPECT_NE(box.DlgType, mtInformation) << box.Msg.toStdString();
     }
@@ -277,8 +279,9 @@ TEST_F(Emulation, OffLineEveryGatedTypeIsAcceptedAndTheConfigurableOneAsksFirst)
     Ctl()->SelectDIEngineType(ENGINE_configurable);
     ASSERT_EQ(Platform().MessageBoxes.size(), 1u);
     EXPECT_EQ(Platform().MessageBoxes[0].DlgType, mtWarning);
-    EXPECT_TRUE(Boxes()[0].endsWith("!!! It is suggested to change parameters only when working on petrol !!!"
-                                    "\r\n\r\nContinue?"));
+    EXPECT_TRUE(
+        Boxes()[0].endsWith("!!! It is suggested to change parameters only when working on petrol !!!"
+                            "\r\n\r\nContinue?"));
     EXPECT_EQ(Di()->FDIEngineType->IntValue(), ENGINE_standard);
 }
 
@@ -345,11 +348,13 @@ TEST_F(Emulation, SuggestionsAskOnlyWhenTheyWouldChangeSomething) {
             asked = text;
         }
     }
-    EXPECT_TRUE(asked.contains("\r\n\r\nThe currently selected type of input/output emulation may not be "
-                               "appropriate or required for this car.\r\n\r\nIt is suggested to select the "
-                               "following input/output emulation:\r\n   * "))
+    EXPECT_TRUE(
+        asked.contains("\r\n\r\nThe currently selected type of input/output emulation may not be "
+                       "appropriate or required for this car.\r\n\r\nIt is suggested to select the "
+                       "following input/output emulation:\r\n   * "))
         << asked.toStdString();
-    EXPECT_TRUE(asked.contains(": 0.00 [V]\r\n\r\nDo you want to apply the suggestion?")) << asked.toStdString();
+    EXPECT_TRUE(asked.contains(": 0.00 [V]\r\n\r\nDo you want to apply the suggestion?"))
+        << asked.toStdString();
     EXPECT_EQ(Emul()->FEmulationTypes[eot2]->IntValue(), EMU_Out2_ECN);
     EXPECT_TRUE(Emul()->FEmulForceEcn->Enabled());
     EXPECT_DOUBLE_EQ(Emul()->FEmulEcnValue->DoubleValue(), 0.0);
