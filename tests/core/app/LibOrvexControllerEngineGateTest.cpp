@@ -85,15 +85,16 @@ TEST_F(EngineGate, OldDIFirmwareOffersTheUpdateAndKeepsTheType) {
         EXPECT_EQ(Type()->IntValue(), ENGINE_standard);
         ASSERT_EQ(Rig.Platform.MessageBoxes.size(), 1u);
         const QString offer = Rig.Platform.MessageBoxes[0].Msg;
-        EXPECT_TRUE(offer.startsWith(QString::fromLatin1(c.Head) + TDevStateDI::EngineTypeText(c.Type) +
-                                     "\r\n\r\n"))
+        EXPECT_TRUE(
+            offer.startsWith(QString::fromLatin1(c.Head) + TDevStateDI::EngineTypeText(c.Type) + "\r\n\r\n"))
             << offer.toStdString();
         EXPECT_TRUE(offer.contains(QStringLiteral("This option requires gas ECU version: >= %1\r\n"
                                                   "Connected gas ECU has version: ")
                                        .arg(QLatin1String(c.Version))))
             << offer.toStdString();
-        EXPECT_TRUE(offer.endsWith("\r\n\r\nPlease update GAS ECU FIRMWARE first and try again.\r\n"
-                                   "CAUTION!!! This option will not be modified.\r\n\r\nShow update firmware page?"))
+        EXPECT_TRUE(
+            offer.endsWith("\r\n\r\nPlease update GAS ECU FIRMWARE first and try again.\r\n"
+                           "CAUTION!!! This option will not be modified.\r\n\r\nShow update firmware page?"))
             << offer.toStdString();
         EXPECT_EQ(Rig.Platform.MessageBoxes[0].DlgType, mtConfirmation);
     }
