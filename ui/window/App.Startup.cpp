@@ -624,8 +624,9 @@ void TStartup::InitializeMenus() {
     FShortCuts = Own(new TAppShortCutFilter, "TAppShortCutFilter");
     FShortCuts->FOnRibbonPreviewMenuVisible = [menus] { return menus->IsRibbonPreviewMenuVisible(); };
     controller->FOnRibbonPreviewMenuVisible = [menus] { return menus->IsRibbonPreviewMenuVisible(); };
-    // The DI engine-type, emulation-preset and universal-correction menus, the petrol-adding actions.
-    controller->InstallEmulationHandlers(menus);
+    // The DI engine-type, emulation-preset and universal-correction menus, the petrol-adding actions
+    // and the engine-type notes of the checks after loading and connecting.
+    controller->InstallEmulationHandlers(menus, FLoadChecks.get());
     FCommon->Translate(menus);
 }
 

@@ -4,6 +4,7 @@
 
 #include "App.Custom.h"
 #include "App.CustomUi.h"
+#include "App.LoadChecks.h"
 #include "Lib.Common.h"
 #include "Lib.CommonUi.h"
 #include "Lib.Images.h"
@@ -494,7 +495,7 @@ void TOrvexControllerVcl::DoAdvPopMnCorrUniverPopup(QMenu* Menu, int Number) {
     }
 }
 
-void TOrvexControllerVcl::InstallEmulationHandlers(TOrvexMenus* Menus) {
+void TOrvexControllerVcl::InstallEmulationHandlers(TOrvexMenus* Menus, TLoadChecks* Checks) {
     if (Menus) {
         TOrvexMenusController& hooks = Menus->Controller;
         hooks.UpdatePopMnDIEngType = [this](QMenu* Menu) { UpdatePopMnDIEngType(Menu); };
@@ -504,6 +505,14 @@ void TOrvexControllerVcl::InstallEmulationHandlers(TOrvexMenus* Menus) {
         hooks.UpdatePopMnDIEocType = [this](QMenu* Menu) { UpdatePopMnDIEocType(Menu); };
         hooks.UpdatePopMnCorrUniver1 = [this](QMenu* Menu) { UpdatePopMnCorrUniver1(Menu); };
         hooks.UpdatePopMnCorrUniver2 = [this](QMenu* Menu) { UpdatePopMnCorrUniver2(Menu); };
+    }
+    if (Checks) {
+        Checks->FOnAfterLoadNotes = [this] {
+            CheckAndNotifyIfEngineTypeRequiresCoils();
+            CheckAndNotifyIfEngineTypeRequiresR86();
+            CheckOptionCutoutUnexpectedInjsSilent();
+        };
+        Checks->FOnAfterConnectCutoutQuestion = [this] { CheckAndAskOptionCutoutUnexpectedInjs(); };
     }
     InstallActionHandler("ActCalculateDirectPetrolAdding2",
                          [this](QObject*) { EnableDIPetrolAddingAfterStop(); });

@@ -25,6 +25,7 @@ class QWidget;
 class TAction;
 class TModuleDevice;
 
+class TLoadChecks;
 class TModuleBoot;
 class TOrvexMenus;
 class TWarningsVcl;
@@ -214,8 +215,9 @@ public:
     // --- DI engine type, emulation presets, universal corrections and petrol-adding assistants
     // (Lib.OrvexControllerVcl.Emulation.cpp). Every menu is emptied first and stays empty while
     // predefined settings are active.
-    // The menus' fillers into Menus' hooks and the petrol-adding actions' handlers.
-    void InstallEmulationHandlers(TOrvexMenus* Menus);
+    // The menus' fillers into Menus' hooks, the petrol-adding actions' handlers, and the engine-type
+    // notes after a loaded file and the cut-out question after connecting into Checks.
+    void InstallEmulationHandlers(TOrvexMenus* Menus, TLoadChecks* Checks);
     void UpdatePopMnDIEngType(QMenu* Menu);
     void UpdatePopMnDIEcwType(QMenu* Menu);
     void UpdatePopMnDIEzpType(QMenu* Menu);

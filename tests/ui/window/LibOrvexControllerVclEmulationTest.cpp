@@ -7,6 +7,7 @@
 
 #include "AdvMenus.h"
 #include "App.Custom.h"
+#include "App.LoadChecks.h"
 #include "App.Startup.h"
 #include "FakePlatform.h"
 #include "Lib.OrvexControllerVcl.h"
@@ -358,6 +359,38 @@ TEST_F(Emulation, SuggestionsAskOnlyWhenTheyWouldChangeSomething) {
     EXPECT_EQ(Emul()->FEmulationTypes[eot2]->IntValue(), EMU_Out2_ECN);
     EXPECT_TRUE(Emul()->FEmulForceEcn->Enabled());
     EXPECT_DOUBLE_EQ(Emul()->FEmulEcnValue->DoubleValue(), 0.0);
+}
+
+// Engine 49 needs the cut-out of unexpected injections: a loaded file switches it on silently, the
+// checks after connecting ask while it is off.
+TEST_F(Emulation, CutOutOptionFollowsALoadedFileAndIsAskedAfterConnecting) {
+    TVariable* option = Di()->FDIallowCutNextInjsOnW1;
+    Di()->FDIEngineType->SetIntValue(49);
+    option->SetIntValue(0);
+    Startup->LoadChecks()->CheckLoadedVariablesAfterLoadConfig(TDataTransferOptions{dtoModel}, false);
+    EXPECT_NE(option->IntValue(), 0);
+
+    const auto cutoutQuestions = [this] {
+        int count = 0;
+        for (const QString& text : Boxes()) {
+            count += text.contains(
+                         "\r\n\r\nCar with this engine requires enabling the following option:\r\n"
+                         " *   Cutout unexpected another injections in the cycle\r\n\r\n")
+                         ? 1
+                         : 0;
+        }
+        return count;
+    };
+    option->SetIntValue(0);
+    Platform().MessageBoxes.clear();
+    Platform().MessageBoxResult = mrYes;
+    Startup->LoadChecks()->CheckEmulationsAfterConnect();
+    EXPECT_EQ(cutoutQuestions(), 1);
+    EXPECT_NE(option->IntValue(), 0);
+    // Already on: not asked.
+    Platform().MessageBoxes.clear();
+    Startup->LoadChecks()->CheckEmulationsAfterConnect();
+    EXPECT_EQ(cutoutQuestions(), 0);
 }
 
 TEST_F(Emulation, ReferenceEzpAsksWithClearValuesWhichResetsMaps6And7) {

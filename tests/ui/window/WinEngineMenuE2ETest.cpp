@@ -2,7 +2,8 @@
 // The whole program offscreen, connected to a simulated direct-injection controller: the Direct
 // tab's "Petrol inj. emulation" button opens the engine menu grouped by make, the Subaru boxer
 // engine chosen from it brings the wiring warning and no hint note, and the new type reaches the
-// controller's DI configuration through the program's writes.
+// controller's DI configuration through the program's writes; the correction-map page's
+// petrol-adding actions run their assistants.
 
 #include "AdvGlowButton.h"
 #include "App.Preferences.h"
@@ -10,7 +11,10 @@
 #include "Lib.OrvexControllerVcl.h"
 #include "Lib.OrvexManager.h"
 #include "Modules.DI.Module.h"
+#include "Modules.Tarvo.Maps.h"
+#include "Modules.Tarvo.Module.h"
 #include "Platform.SerialPorts.h"
+#include "RActions.h"
 #include "SimDi.h"
 #include "SimEmul.h"
 #include "SimObd.h"
@@ -64,6 +68,9 @@ TEST(EngineMenuE2E, TheBoxerEngineChosenFromTheMenuWarnsAndReachesTheController)
     QStringList boxes;  // the texts of the boxes shown while recording
     QStringList menuItems;
     bool written = false;
+    bool answerYes = false;
+    QStringList petrolBoxes;  // the boxes of the petrol-adding actions
+    bool map6Filled = false;
 
     // Answers every box: No to questions, OK to notes (Yes to the start-up's installation question).
     QTimer answer;
@@ -77,7 +84,10 @@ TEST(EngineMenuE2E, TheBoxerEngineChosenFromTheMenuWarnsAndReachesTheController)
         if (recording && text) {
             boxes << text->text();
         }
-        for (const char* name : {install ? "Yes" : "No", "OK", "Yes"}) {
+        if (answerYes && text) {
+            petrolBoxes << text->text();
+        }
+        for (const char* name : {install || answerYes ? "Yes" : "No", "OK", "Yes"}) {
             if (auto* button = box->findChild<QPushButton*>(QLatin1String(name))) {
                 button->click();
                 return;
@@ -100,8 +110,9 @@ TEST(EngineMenuE2E, TheBoxerEngineChosenFromTheMenuWarnsAndReachesTheController)
         if (!startup->Manager()->IsApplicationModeActive()) {
             return fail("not connected to the simulated controller");
         }
-        if (!WaitFor([&] { return variablesChecked && emulationsChecked && !QApplication::activeModalWidget(); },
-                     20s)) {
+        if (!WaitFor(
+                [&] { return variablesChecked && emulationsChecked && !QApplication::activeModalWidget(); },
+                20s)) {
             return fail("the checks after connecting did not end");
         }
         auto* button = form->findChild<TAdvGlowButton*>(QStringLiteral("AdvGwBDIEngineType"));
@@ -142,6 +153,22 @@ TEST(EngineMenuE2E, TheBoxerEngineChosenFromTheMenuWarnsAndReachesTheController)
                 return config.size() > KEngineTypeOffset && config[KEngineTypeOffset] == KBoxer;
             },
             10s);
+
+        // The correction-map page's petrol-adding actions, as that page's buttons run them.
+        answerYes = true;
+        for (const char* name : {"ActCalculateDirectPetrolAdding2", "ActCalculateDirectPetrolAdding3"}) {
+            TAction* action = controller->Action(name);
+            if (!action) {
+                return fail("a petrol-adding action is missing");
+            }
+            action->setVisible(true);
+            action->setEnabled(true);
+            action->trigger();
+        }
+        answerYes = false;
+        TMapCorrs* map6 = startup->ModuleTarvo()->UIState()->FMapCorrs[5];
+        map6Filled = map6->FCorrsEnabled->Enabled() && map6->FCorrValue[6 * 15]->DoubleValue() == 400.0;
+
         Config->Preferences()->StoreConfirmApplicationClose(false);
         Config->Preferences()->StoreAskIfSaveSettings(false);
     };
@@ -176,14 +203,24 @@ TEST(EngineMenuE2E, TheBoxerEngineChosenFromTheMenuWarnsAndReachesTheController)
     EXPECT_TRUE(menuItems.contains("CHEVROLET"));
     EXPECT_FALSE(menuItems.contains("RENAULT / MERCEDES"));  // its only engine is not offered
     ASSERT_FALSE(boxes.isEmpty());
-    EXPECT_TRUE(boxes[0].startsWith("CAUTION!!!\r\nBoxer engine has a non-standard order of injections: "
-                                    "[1 - 3 - 2 - 4]\r\n"))
+    EXPECT_TRUE(
+        boxes[0].startsWith("CAUTION!!!\r\nBoxer engine has a non-standard order of injections: "
+                            "[1 - 3 - 2 - 4]\r\n"))
         << boxes[0].toStdString();
     // No hint note: no box opens with the engine's name.
     for (const QString& text : boxes) {
         EXPECT_FALSE(text.startsWith(TDevStateDI::EngineTypeText(KBoxer))) << text.toStdString();
     }
     EXPECT_TRUE(written) << "the DI configuration was not written with the boxer type";
+    // After stop: its question, the complementary map's question; the smart calculation: its
+    // question and the refusal for want of collected points.
+    ASSERT_EQ(petrolBoxes.size(), 4) << petrolBoxes.join(" | ").toStdString();
+    EXPECT_TRUE(
+        petrolBoxes[1].startsWith("Do you want to enable and automatically configure complementary gas "
+                                  "corrections map?"));
+    EXPECT_TRUE(
+        petrolBoxes[3].contains("Unfortunately it is impossible to automatically calculate petrol adding."));
+    EXPECT_TRUE(map6Filled);
     EXPECT_TRUE(shown.isEmpty()) << shown.join(QLatin1Char('\n')).toStdString();
     TOrvexApplication::OnShowException = nullptr;
 }
