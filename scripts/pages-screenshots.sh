@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Pictures of the program's menus over its main window at its designed client size (1016x529), into
-# docs/pages/, under Xvfb: the application menu (MENU button) and the Port menu. The program runs
-# with a throw-away home folder, so no INI file of the user is read or written. Look at them for
+# docs/pages/, under Xvfb: the application menu (MENU button), the Port menu and the Direct tab's
+# engine menu. The program runs with a throw-away home folder, so no INI file of the user is read or
+# written. Look at them for
 # cut or overlapping text. Builds the picture tool in its own folder build-shots first.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -20,4 +21,5 @@ shoot() {  # menu file
 }
 shoot app "$out/app-menu.png"
 shoot port "$out/port-menu.png"
+shoot engine "$out/engine-menu.png"
 echo "Pictures in $out"

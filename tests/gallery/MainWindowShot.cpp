@@ -1,7 +1,8 @@
 // A picture of the program's main window: the whole program starts as usual, its window is given
 // the client size asked for, and once the rescaling after that size has run, the window is saved
-// as a PNG and the program closes. With --menu the application menu (app) or the Port menu (port)
-// is opened first, as a click on its button opens it, and drawn over the window where it shows.
+// as a PNG and the program closes. With --menu the application menu (app), the Port menu (port) or
+// the Direct tab's engine menu (engine) is opened first, as a click on its button opens it, and drawn
+// over the window where it shows.
 // For review and the README; not part of the program.
 //   orvex_mainwindow_shot [--size 1016x529] [--menu app|port] --shot main.png
 
@@ -64,7 +65,7 @@ int main(int argc, char* argv[]) {
     parser.addOption({QStringLiteral("size"), QStringLiteral("Client size WxH."), QStringLiteral("size")});
     parser.addOption({QStringLiteral("shot"), QStringLiteral("PNG file to write."), QStringLiteral("file")});
     parser.addOption(
-        {QStringLiteral("menu"), QStringLiteral("Menu to open: app or port."), QStringLiteral("menu")});
+        {QStringLiteral("menu"), QStringLiteral("Menu to open: app, port or engine."), QStringLiteral("menu")});
     parser.process(app);
     const QStringList size = parser.value(QStringLiteral("size")).split(QLatin1Char('x'));
     const QSize target(size.value(0).toInt(), size.value(1).toInt());
@@ -119,6 +120,17 @@ int main(int argc, char* argv[]) {
                     Click(Form->findChild<TAdvShapeButton*>(QStringLiteral("MainMenuShapeButton")));
                 } else if (menu == QLatin1String("port")) {
                     Click(Form->findChild<TAdvGlowButton*>(QStringLiteral("AdvGwBGasEcuPort")));
+                } else if (menu == QLatin1String("engine")) {
+                    // The button's ribbon tab first.
+                    auto* button = Form->findChild<TAdvGlowButton*>(QStringLiteral("AdvGwBDIEngineType"));
+                    if (auto* pager = Form->findChild<TAdvToolBarPager*>(); pager && button) {
+                        for (int i = 0; i < pager->PageCount(); ++i) {
+                            if (pager->Pages(i)->isAncestorOf(button)) {
+                                pager->SetActivePageIndex(i);
+                            }
+                        }
+                    }
+                    Click(button);
                 }
                 QTimer::singleShot(500, Form, [&, Form] {
                     saved = !shot.isEmpty() && WindowWithPopups(Form).save(shot);
