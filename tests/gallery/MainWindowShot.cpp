@@ -64,8 +64,8 @@ int main(int argc, char* argv[]) {
     QCommandLineParser parser;
     parser.addOption({QStringLiteral("size"), QStringLiteral("Client size WxH."), QStringLiteral("size")});
     parser.addOption({QStringLiteral("shot"), QStringLiteral("PNG file to write."), QStringLiteral("file")});
-    parser.addOption(
-        {QStringLiteral("menu"), QStringLiteral("Menu to open: app, port or engine."), QStringLiteral("menu")});
+    parser.addOption({QStringLiteral("menu"), QStringLiteral("Menu to open: app, port or engine."),
+                      QStringLiteral("menu")});
     parser.process(app);
     const QStringList size = parser.value(QStringLiteral("size")).split(QLatin1Char('x'));
     const QSize target(size.value(0).toInt(), size.value(1).toInt());

@@ -32,13 +32,14 @@ struct EngineGate : ::testing::Test {
                                                  nullptr);
     }
     ~EngineGate() override { Ctl.reset(); }
-    void Connect(std::uint8_t DiVersion) {
+    void Connect(std::uint8_t DiVersion, std::uint8_t EmulatorType = 0) {
         TSimIdentity identity;
         identity.Record.AppType = 2;  // direct injection
         identity.Record.AppTarget = 1;
         identity.Record.BootTarget = 1;
         identity.Record.ApplicationType = AT_DI_M48_std;
         identity.Record.AppExt1ModuleVersion = DiVersion;
+        identity.Record.EmulatorType = EmulatorType;
         Rig.Sim.SetIdentity(identity);
         Tarvo = std::make_unique<TSimTarvo>(Rig.Sim, 7);
         Rig.Di = std::make_unique<TSimDi>(Rig.Sim, DiVersion);
@@ -122,6 +123,37 @@ TEST_F(EngineGate, DIFirmware5TakesEveryGatedType) {
         for (const auto& box : Rig.Platform.MessageBoxes) {
             EXPECT_FALSE(box.Msg.contains("Please update GAS ECU FIRMWARE")) << box.Msg.toStdString();
         }
+    }
+}
+
+// An engine that wants RL coils (type 49) on a connected controller without an RL emulator: the
+// warning names the engine as it stands and the emulator type; with one (type 5) nothing is said.
+TEST_F(EngineGate, CoilsWarningWhenTheControllerHasNoRLEmulator) {
+    Connect(7, 0);
+    Rig.Platform.MessageBoxResult = mrNo;
+    Ctl->SelectDIEngineType(49);
+    EXPECT_EQ(Type()->IntValue(), 49);
+    QStringList warnings;
+    for (const auto& box : Rig.Platform.MessageBoxes) {
+        if (box.DlgType == mtWarning) {
+            warnings << box.Msg;
+        }
+    }
+    EXPECT_EQ(warnings,
+              QStringList{"Petrol injectors emulation type: \r\n"
+                          "VAG 2.0TSI 140kW(190HP) [DKZA] 2018 DUAL (DI+MPI) [DIGITAL] {RL}\r\n\r\n"
+                          "For cars with this engine it is recommended to use gas ECU with RL emulator "
+                          "(coils).\r\n\r\n!!! CAUTION!!!\r\nConnected gas ECU does not have RL "
+                          "emulator. [0]"});
+}
+
+TEST_F(EngineGate, NoCoilsWarningWithAnRLEmulator) {
+    Connect(7, 5);
+    Rig.Platform.MessageBoxResult = mrNo;
+    Ctl->SelectDIEngineType(49);
+    EXPECT_EQ(Type()->IntValue(), 49);
+    for (const auto& box : Rig.Platform.MessageBoxes) {
+        EXPECT_NE(box.DlgType, mtWarning) << box.Msg.toStdString();
     }
 }
 
