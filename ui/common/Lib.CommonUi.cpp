@@ -10,6 +10,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDesktopServices>
+#include <QDir>
 #include <QDoubleSpinBox>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -92,7 +93,19 @@ bool TCommonUi::LoadLangImage(QImage& Picture, const QString& LanguageCode, cons
     if (!TCommon::IsPlainFileName(LanguageCode + QLatin1Char('_') + FileNamePart + FileExt)) {
         return false;
     }
-    const QString path = TCommon::GetResourceImagePath(FileNamePart, FileExt, LanguageCode);
+    QString path = TCommon::GetResourceImagePath(FileNamePart, FileExt, LanguageCode);
+    if (!QFileInfo(path).isFile()) {
+        // Picture files come from many editions with their own spelling of case: the folder's
+        // entry that matches ignoring case.
+        const QFileInfo wanted(path);
+        const QStringList entries = wanted.dir().entryList(QDir::Files);
+        for (const QString& entry : entries) {
+            if (entry.compare(wanted.fileName(), Qt::CaseInsensitive) == 0) {
+                path = wanted.dir().filePath(entry);
+                break;
+            }
+        }
+    }
     QImage image;
     if (!QFileInfo(path).isFile() || !image.load(path)) {
         return false;

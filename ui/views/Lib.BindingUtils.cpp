@@ -3,6 +3,7 @@
 #include "AdvGlowButton.h"
 #include "AdvGroupBox.h"
 #include "AdvSmoothPanel.h"
+#include "AdvSmoothStatusIndicator.h"
 #include "App.Custom.h"
 #include "Lib.BaseModule.h"
 #include "Lib.Common.h"
@@ -37,6 +38,7 @@ constexpr int KTagShowText = 85;
 constexpr const char* KAcceptedProperty = "EdtControlChangedAccepted";
 constexpr TColor KOrange = 33023;
 constexpr TColor KFuchsia = 0xFF00FF;
+constexpr TColor KMedGray = 0xA4A0A0;  // clMedGray
 
 int Tag(const QObject* Control) {
     return Control->property("Tag").toInt();
@@ -313,6 +315,54 @@ void TBindingUtils::GlowButtonMenu_VariableChanged(const TVariableChange& AChang
 
 void TBindingUtils::GlowButtonMenu_MenuClicked(const TVariableChange& AChange) {
     WriteVariable([&] { AChange.Variable->SetIntValue(AChange.Tag); });
+}
+
+// --- status indicators
+
+namespace {
+
+bool ApplicationModeActive() {
+    return OrvexManager && OrvexManager->IsApplicationModeActive();
+}
+
+void ShowActiveState(TAdvSmoothMultiStatusIndicator* Indicator, int Status) {
+    Indicator->SetStatus(Status);
+}
+
+void ShowActive(TAdvSmoothStatusIndicator* Indicator, const QString& Caption, TColor Fill) {
+    Indicator->SetCaption(Caption);
+    Indicator->SetFillColor(Fill);
+    Indicator->SetFontColor(clBlack);
+}
+
+}  // namespace
+
+void TBindingUtils::ProcessActiveStateChangedWithOffline(const TVariableChange& AChange) {
+    ShowActiveState(Cast<TAdvSmoothMultiStatusIndicator>(AChange, "Multi-status indicator"),
+                    AChange.Variable->IntValue() > 0 ? 1 : 0);
+}
+
+void TBindingUtils::ProcessActiveStateChangedOnlyOnline(const TVariableChange& AChange) {
+    auto* indicator = Cast<TAdvSmoothMultiStatusIndicator>(AChange, "Multi-status indicator");
+    ShowActiveState(indicator, !ApplicationModeActive() ? -1 : AChange.Variable->IntValue() > 0 ? 1 : 0);
+}
+
+void TBindingUtils::ProcessActiveChangedWithOffline(const TVariableChange& AChange) {
+    auto* indicator = Cast<TAdvSmoothStatusIndicator>(AChange, "Status indicator");
+    if (AChange.Variable->IntValue() > 0) {
+        ShowActive(indicator, QStringLiteral("1"), clRed);
+    } else {
+        ShowActive(indicator, QStringLiteral("0"), KMedGray);
+    }
+}
+
+void TBindingUtils::ProcessActiveChangedOnlyOnline(const TVariableChange& AChange) {
+    if (!ApplicationModeActive()) {
+        ShowActive(Cast<TAdvSmoothStatusIndicator>(AChange, "Status indicator"), QStringLiteral("-"),
+                   KMedGray);
+        return;
+    }
+    ProcessActiveChangedWithOffline(AChange);
 }
 
 // --- group boxes and panels

@@ -76,6 +76,15 @@ public:
     void GlowButtonMenu_MenuClicked(const TVariableChange& AChange);
     void EmptyEvent(const TVariableChange&) {}
 
+    // --- status indicators: a multi-status one gets state 1 while the value is above 0, else 0
+    // (the online-only form: -1, no state, while not connected to the controller application); a
+    // simple one shows "1" on red while the value is above 0, else "0" on medium grey ("-" on grey
+    // off-line for the online-only form).
+    void ProcessActiveStateChangedWithOffline(const TVariableChange& AChange);
+    void ProcessActiveStateChangedOnlyOnline(const TVariableChange& AChange);
+    void ProcessActiveChangedWithOffline(const TVariableChange& AChange);
+    void ProcessActiveChangedOnlyOnline(const TVariableChange& AChange);
+
     // --- group boxes and panels
     void AdvGroupBox_ColorWhenEnabled(const TVariableChange& AChange);
     void AdvGroupBox_ColorWhenNotDefault(const TVariableChange& AChange);

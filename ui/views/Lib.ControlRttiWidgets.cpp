@@ -14,6 +14,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMainWindow>
+#include <QMouseEvent>
 #include <QProgressBar>
 #include <QRadioButton>
 #include <QSignalBlocker>
@@ -124,6 +125,32 @@ TControlEventInfo SignalEvent(const char* Name, std::size_t Kind, const char* Ty
     return info;
 }
 
+// Fires a label's click event from its mouse events (a label has no click signal).
+class TLabelClickFilter : public QObject {
+public:
+    TLabelClickFilter(TControlEvents* Events, QEvent::Type Type, const QString& Name)
+        : QObject(Events), FEvents(Events), FType(Type), FName(Name) {}
+
+protected:
+    bool eventFilter(QObject* Watched, QEvent* Event) override {
+        if (Event->type() == FType) {
+            const auto* mouse = static_cast<QMouseEvent*>(Event);
+            const auto* label = qobject_cast<QLabel*>(Watched);
+            if (mouse->button() == Qt::LeftButton && label &&
+                (FType != QEvent::MouseButtonRelease ||
+                 label->rect().contains(mouse->position().toPoint()))) {
+                FEvents->FireNotify(FName);
+            }
+        }
+        return QObject::eventFilter(Watched, Event);
+    }
+
+private:
+    TControlEvents* FEvents;
+    QEvent::Type FType;
+    QString FName;
+};
+
 template <typename W>
 TControlEventInfo NotifyEvent(const char* Name,
                               std::function<void(W* Widget, TControlEvents* Events)> Connect) {
@@ -183,6 +210,16 @@ void RegisterWidgets() {
         TControlClassInfo& c = ControlRtti::Register(&QLabel::staticMetaObject);
         c.ClassName = QStringLiteral("TLabel");
         c.Properties.push_back(TextProp<QLabel>("Caption", &QLabel::text, &QLabel::setText));
+        // A label's clicks: a press released inside it, and a double click.
+        for (const auto& [name, type] : {std::pair{"OnClick", QEvent::MouseButtonRelease},
+                                         std::pair{"OnDblClick", QEvent::MouseButtonDblClick}}) {
+            const QEvent::Type eventType = type;
+            const QString eventName = QString::fromLatin1(name);
+            c.Events.push_back(
+                NotifyEvent<QLabel>(name, [eventType, eventName](QLabel* w, TControlEvents* e) {
+                    w->installEventFilter(new TLabelClickFilter(e, eventType, eventName));
+                }));
+        }
     }
     {
         TControlClassInfo& c = ControlRtti::Register(&QAbstractButton::staticMetaObject);

@@ -51,7 +51,14 @@
 #include "Platform.Qt.h"
 #include "RActions.h"
 #include "Win.DlgConnection.h"
+#include "Win.EngineConfiguration.h"
 #include "Win.FormMain.h"
+#include "Win.PageConfigAdvanced.h"
+#include "Win.PageConfigAutoReturn.h"
+#include "Win.PageConfigBasic.h"
+#include "Win.PageConfigExtended.h"
+#include "Win.PageConfigInjectors.h"
+#include "Win.PageConfigSwitching.h"
 #include "Win.PageUpdate.h"
 
 #include <QAction>
@@ -827,12 +834,12 @@ const std::array<TProgramPage, 36>& ProgramPages() {
         {"TPageDiagnosticOtherTests", {}},
         {"TPageWorkshop", {}},
         {"TPageConfigDriverPanel", {}},
-        {"TPageConfigBasic", {}},
-        {"TPageConfigSwitching", {}},
-        {"TPageConfigAutoReturn", {}},
-        {"TPageConfigAdvanced", {}},
-        {"TPageConfigExtended", {}},
-        {"TPageConfigInjectors", {}},
+        {"TPageConfigBasic", TBaseView::ClassOf<TPageConfigBasic>()},
+        {"TPageConfigSwitching", TBaseView::ClassOf<TPageConfigSwitching>()},
+        {"TPageConfigAutoReturn", TBaseView::ClassOf<TPageConfigAutoReturn>()},
+        {"TPageConfigAdvanced", TBaseView::ClassOf<TPageConfigAdvanced>()},
+        {"TPageConfigExtended", TBaseView::ClassOf<TPageConfigExtended>()},
+        {"TPageConfigInjectors", TBaseView::ClassOf<TPageConfigInjectors>()},
         {"TSplitPageAutoSetup", {}},
         {"TSplitPageModel", {}},
         {"TSplitPageMap", {}},
@@ -893,6 +900,13 @@ int RunProgram(TOrvexApplication& App, const std::function<void(TFormMainOrvex* 
         startup->SetMainForm(mainForm);
         trace("TFormMainOrvexQuarn");
     });
+    // --- configuration engine: after the event engine and the main form, before the pages it serves
+    QPointer<TEngineConfiguration> engineConfiguration;
+    TOrvexApplication::Guarded([&engineConfiguration, &trace] {
+        engineConfiguration = new TEngineConfiguration;
+        trace("TEngineConfiguration");
+    });
+    // ---
     std::vector<QPointer<TBaseView>> pages;
     for (const TProgramPage& page : ProgramPages()) {
         if (page.Class) {
@@ -934,6 +948,7 @@ int RunProgram(TOrvexApplication& App, const std::function<void(TFormMainOrvex* 
         FreeForm(*it);
     }
     FreeForm(mainForm);
+    delete engineConfiguration.data();
     delete eventEngine.data();
     startup->OnTrace = nullptr;
     delete startup;

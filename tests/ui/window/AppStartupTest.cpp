@@ -220,9 +220,12 @@ TEST(Startup, TheProgramStartsShowsItsWindowAndQuitsOnATimer) {
     EXPECT_TRUE(installQuestions[0].contains(QLatin1String("\r\n** OBD trouble codes translations\r\n")))
         << installQuestions[0].toStdString();
     // The core, then the event engine, the main form and the pages that exist, then the last phase.
-    const QStringList mainBlock = {"TEventEngine",          "TFormMainOrvexQuarn", "TPageUpdate",
-                                   "ProgramStart",          "CreateSidePanels",    "InitializeViewSwitcher",
-                                   "InitializePreferences", "InitializeWebUpdater"};
+    // The configuration engine comes before every page it serves.
+    const QStringList mainBlock = {
+        "TEventEngine",           "TFormMainOrvexQuarn",   "TEngineConfiguration",  "TPageUpdate",
+        "TPageConfigBasic",       "TPageConfigSwitching",  "TPageConfigAutoReturn", "TPageConfigAdvanced",
+        "TPageConfigExtended",    "TPageConfigInjectors",  "ProgramStart",          "CreateSidePanels",
+        "InitializeViewSwitcher", "InitializePreferences", "InitializeWebUpdater"};
     EXPECT_EQ(trace, CoreOrder() + mainBlock);
     EXPECT_TRUE(sawWindow);
     EXPECT_EQ(tabs, (QStringList{"Device", "Recorder", "Diagnostics", "Configuration", "Calibration",

@@ -1,0 +1,51 @@
+#pragma once
+// TDlgPicture: the tool window that shows the picture of the choice a customised parameter (gas
+// injector type, pressure sensor type, ...) holds, and follows the parameter's variable while it
+// is open. One window at a time: showing another replaces it, a second click on the same
+// activator closes it, and it closes when the page changes. Pictures are the language-independent
+// ".jpg" files of the resource folder, named "_" + the choice's untranslated name reduced by
+// PictureFileNamePart; a missing picture falls back to "_NO.jpg", then to the label "Error while
+// loading picture". Main thread only.
+
+#include "Win.DlgToolWindow.h"
+
+#include <cstdint>
+
+template <typename T>
+class TCustomParam;
+class QLabel;
+class TAdvGlowButton;
+struct TVariableChange;
+
+// The file-name part of a choice's picture: five replace-all passes, in this order, each a single
+// pass from left to right (so three blanks give two): ":" by " ", "," by " ", "/" by " ", two
+// blanks by one, " " by "_".
+QString PictureFileNamePart(const QString& RawName);
+
+class TDlgPicture : public TDlgToolWindow {
+    Q_OBJECT
+public:
+    explicit TDlgPicture(QWidget* AOwner = nullptr);
+    ~TDlgPicture() override;
+
+    TToolWindowType GetWindowType() const override { return TWT_ONE_PAGE; }
+
+    // Opens the window of Param's current choice beside Activator (closes it when Activator's
+    // window is the one open).
+    static void ShowPicture(TCustomParam<std::uint8_t>* Param, QObject* Activator);
+    // The open window, or nullptr.
+    static TDlgPicture* Instance();
+
+    // The binding's handler: caption and picture of the variable's value.
+    void PictureChanged(const TVariableChange& Change);
+
+    QLabel* ImgPicture;
+    QLabel* LblError;
+    TAdvGlowButton* AdvGwBClose;
+    // The file-name part last asked for ("_" + name part + ".jpg" was tried first).
+    QString LastPictureName() const { return FLastPictureName; }
+
+private:
+    TCustomParam<std::uint8_t>* FCurrentParam = nullptr;
+    QString FLastPictureName;
+};
