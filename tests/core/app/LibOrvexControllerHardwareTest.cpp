@@ -14,6 +14,8 @@
 #include <gtest/gtest.h>
 #include <QCoreApplication>
 
+#include <QCoreApplication>
+
 namespace {
 
 QCoreApplication& App() {

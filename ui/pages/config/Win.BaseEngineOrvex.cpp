@@ -54,10 +54,11 @@ TVariableChangeEvent TBaseEngineOrvex::Handler(TEngineHandler Method) {
     return [this, Method](const TVariableChange& Change) { (this->*Method)(Change); };
 }
 
-TBindingInfo* TBaseEngineOrvex::BindValueMenu(TVariable* V, TAdvGlowButton* C, const std::vector<double>& Values,
-                                              const QString& WholeFormat, const QString& FractionFormat,
-                                              bool DisabledItem, const QString& DisabledText, double Factor,
-                                              double GroupBy, const QString& Prefix) {
+TBindingInfo* TBaseEngineOrvex::BindValueMenu(TVariable* V, TAdvGlowButton* C,
+                                              const std::vector<double>& Values, const QString& WholeFormat,
+                                              const QString& FractionFormat, bool DisabledItem,
+                                              const QString& DisabledText, double Factor, double GroupBy,
+                                              const QString& Prefix) {
     TBindOptions options{boReadWrite, boValueMenu};
     if (DisabledItem) {
         options.Include(boDisabledItem);
@@ -78,19 +79,22 @@ TBindingInfo* TBaseEngineOrvex::BindIndexMenu(TVariable* V, TAdvGlowButton* C, c
     return EventEngine->Bind(V, C, QStringLiteral("Caption"), options)->SetMenuStringArray(Texts);
 }
 
-TBindingInfo* TBaseEngineOrvex::BindChoiceMenu(TVariable* V, TCustomParam<std::uint8_t>* Param, TAdvGlowButton* C,
-                                               const TVariableChangeEvent& Click) {
+TBindingInfo* TBaseEngineOrvex::BindChoiceMenu(TVariable* V, TCustomParam<std::uint8_t>* Param,
+                                               TAdvGlowButton* C, const TVariableChangeEvent& Click) {
     TBindingUtils& utils = Utils();
-    return EventEngine->BindCustomParam(V, Param, C, utils.Handler(&TBindingUtils::GlowButtonMenu_VariableChanged),
-                                        Click ? Click : utils.Handler(&TBindingUtils::GlowButtonMenu_MenuClicked));
+    return EventEngine->BindCustomParam(
+        V, Param, C, utils.Handler(&TBindingUtils::GlowButtonMenu_VariableChanged),
+        Click ? Click : utils.Handler(&TBindingUtils::GlowButtonMenu_MenuClicked));
 }
 
 TBindingInfo* TBaseEngineOrvex::BindCheck(TVariable* V, QCheckBox* C) {
-    return EventEngine->Bind(V, C, QStringLiteral("Checked"), {boReadWrite, boBoolValue}, QStringLiteral("OnClick"));
+    return EventEngine->Bind(V, C, QStringLiteral("Checked"), {boReadWrite, boBoolValue},
+                             QStringLiteral("OnClick"));
 }
 
 TBindingInfo* TBaseEngineOrvex::BindTrack(TVariable* V, QSlider* C) {
-    return EventEngine->Bind(V, C, QStringLiteral("Position"), {boReadWrite, boIntValue}, QStringLiteral("OnChange"));
+    return EventEngine->Bind(V, C, QStringLiteral("Position"), {boReadWrite, boIntValue},
+                             QStringLiteral("OnChange"));
 }
 
 TBindingInfo* TBaseEngineOrvex::BindText(TVariable* V, QObject* C, const QString& Property) {
@@ -127,5 +131,6 @@ void TBaseEngineOrvex::SetClick(QObject* Control, const std::function<void(QObje
 }
 
 void TBaseEngineOrvex::MissingControl(const char* Name) const {
-    throw EProgrammingError(QStringLiteral("%s has no control %s"), {objectName(), QString::fromLatin1(Name)});
+    throw EProgrammingError(QStringLiteral("%s has no control %s"),
+                            {objectName(), QString::fromLatin1(Name)});
 }

@@ -85,7 +85,8 @@ struct TRestrictedOption {
 constexpr TRestrictedOption KRestrictedOptions[] = {
     {"LblHybridOfficial", "GrBHybridOfficial", ".Smart gas valve"},
     {"LblTengMonitorOfficial", "GrBTengMonitorOfficial", ".TengMonitor"},
-    {"LblEmulLowRpmDisableEmulationOfficial", "GrBEmulLowRpmDisableEmulationOfficial", "..Disable EZP emulation"},
+    {"LblEmulLowRpmDisableEmulationOfficial", "GrBEmulLowRpmDisableEmulationOfficial",
+     "..Disable EZP emulation"},
 };
 
 // The step pairs: "-" and "+" buttons (Button + "Less" / "More") and their track bar.
@@ -210,12 +211,13 @@ void TEngineConfiguration::AssignHandlers() {
         const QString name = QLatin1String(option.Label);
         const char* optionName = option.OptionName;
         SetClick(label, [this, name, optionName](QObject*) {
-            const QString text = ::Translate(optionName) + KCrLf + KCrLf +
-                                 ::Translate("You do not have permissions to modify this parameter.") + KCrLf +
-                                 ::Translate("Continuation will result in setting default value of this option.") +
-                                 KCrLf + KCrLf + ::Translate("CAUTION") + ::Translate("!!!") + KCrLf +
-                                 ::Translate("This operation cannot be reversed in this software.") + KCrLf + KCrLf +
-                                 ::Translate("Continue?");
+            const QString text =
+                ::Translate(optionName) + KCrLf + KCrLf +
+                ::Translate("You do not have permissions to modify this parameter.") + KCrLf +
+                ::Translate("Continuation will result in setting default value of this option.") + KCrLf +
+                KCrLf + ::Translate("CAUTION") + ::Translate("!!!") + KCrLf +
+                ::Translate("This operation cannot be reversed in this software.") + KCrLf + KCrLf +
+                ::Translate("Continue?");
             if (!Common || !Common->YesNoQuestion(text, QString(), false, true)) {
                 return;
             }
@@ -259,7 +261,8 @@ void TEngineConfiguration::DeclareBasic() {
         return TVariableChangeEvent([this, Method](const TVariableChange& C) { (this->*Method)(C); });
     };
 
-    BindIndexMenu(t->FConfigFuelType, glow("GwBConfFuelType"), {QStringLiteral("LPG"), QStringLiteral("CNG")}, true)
+    BindIndexMenu(t->FConfigFuelType, glow("GwBConfFuelType"), {QStringLiteral("LPG"), QStringLiteral("CNG")},
+                  true)
         ->OverrideCustomHandler(own(&TEngineConfiguration::FuelTypeClick));
     BindHint(t->FConfigFuelType, glow("GwBConfFuelType"));
     BindHandler(t->FRealEmergencyStart, any("StIEmergencyStart"),
@@ -275,18 +278,21 @@ void TEngineConfiguration::DeclareBasic() {
     BindHint(t->FConfigCylindersCount, glow("GwBConfCylindersCount"));
     BindCheck(t->FOptionEngineHemi, check("ChBConfEngineHemi"));
     BindHint(t->FOptionEngineHemi, check("ChBConfEngineHemi"));
-    BindHandler(t->FConfigCylindersCount, check("ChBConfEngineHemi"), own(&TEngineConfiguration::HemiAllowedChanged));
+    BindHandler(t->FConfigCylindersCount, check("ChBConfEngineHemi"),
+                own(&TEngineConfiguration::HemiAllowedChanged));
     BindIndexMenu(t->FConfigInjectionSystem, glow("GwBConfInjectionSystem"),
-                  {QStringLiteral("Sequential"), QStringLiteral("Semi-Sequential"), QStringLiteral("Fullgroup"),
-                   QStringLiteral("Other")},
+                  {QStringLiteral("Sequential"), QStringLiteral("Semi-Sequential"),
+                   QStringLiteral("Fullgroup"), QStringLiteral("Other")},
                   true);
     BindHint(t->FConfigInjectionSystem, glow("GwBConfInjectionSystem"));
     BindChoiceMenu(t->FConfigRpmSource, Custom->FCustomRpmSourceTypes, glow("GwBConfRpmSource"));
     BindHint(t->FConfigRpmSource, glow("GwBConfRpmSource"));
-    BindHandler(t->FConfigRpmSource, any("NtBRpmConfiguration"), own(&TEngineConfiguration::RpmConfigurationChanged));
-    BindIndexMenu(t->FConfigIgnitionSystem, glow("GwBConfIgnitionSystemDivider"),
-                  {QStringLiteral("1:1"), QStringLiteral("/2"), QStringLiteral("/cyl"), QStringLiteral("/cyl * 2")},
-                  true);
+    BindHandler(t->FConfigRpmSource, any("NtBRpmConfiguration"),
+                own(&TEngineConfiguration::RpmConfigurationChanged));
+    BindIndexMenu(
+        t->FConfigIgnitionSystem, glow("GwBConfIgnitionSystemDivider"),
+        {QStringLiteral("1:1"), QStringLiteral("/2"), QStringLiteral("/cyl"), QStringLiteral("/cyl * 2")},
+        true);
     BindHint(t->FConfigIgnitionSystem, glow("GwBConfIgnitionSystemDivider"));
     BindIndexMenu(t->FConfigIgnitionSystem, glow("GwBConfIgnitionSystem"),
                   {QStringLiteral("1 coil per 1 cylinder (1:1)"), QStringLiteral("DIS (/2)"),
@@ -319,8 +325,8 @@ void TEngineConfiguration::DeclareBasic() {
     std::vector<double> micro{65535};
     const std::vector<double> cut = Steps(2, 26);
     micro.insert(micro.end(), cut.begin(), cut.end());
-    BindValueMenu(t->FConfigMicroInjectionTime, glow("GwBConfMicroInjectionTime"), micro, QStringLiteral("%.0f"),
-                  QStringLiteral("%.1f"), true, QStringLiteral("Disabled"));
+    BindValueMenu(t->FConfigMicroInjectionTime, glow("GwBConfMicroInjectionTime"), micro,
+                  QStringLiteral("%.0f"), QStringLiteral("%.1f"), true, QStringLiteral("Disabled"));
     BindHint(t->FConfigMicroInjectionTime, glow("GwBConfMicroInjectionTime"));
     BindHandler(t->FRealWasIgnoredMicroInjMPI, any("StIWasIgnoredMicroInjMPI"),
                 Handler(&TBaseEngineOrvex::ProcessActiveChangedWithOffline));
@@ -338,7 +344,8 @@ void TEngineConfiguration::DeclareBasic() {
                 utils.Handler(&TBindingUtils::DisableControlWhenOptionEnabled));
     BindCheck(t->FOptionEngineValvetronic, check("ChBConfEngineValvetronic"));
     BindHint(t->FOptionEngineValvetronic, check("ChBConfEngineValvetronic"));
-    BindHandler(t->FOptionEngineValvetronic, any("PnlValvetronic"), utils.Handler(&TBindingUtils::PanelWarnOptionEnabled));
+    BindHandler(t->FOptionEngineValvetronic, any("PnlValvetronic"),
+                utils.Handler(&TBindingUtils::PanelWarnOptionEnabled));
     BindHandler(t->FOptionEngineTurbo, any("PnlValvetronic"),
                 utils.Handler(&TBindingUtils::DisableControlWhenOptionEnabled));
     BindCheck(t->FOptionAdvInjSysChangesSensing, check("ChBConfEngineMazda"));
@@ -352,18 +359,19 @@ void TEngineConfiguration::DeclareBasic() {
     BindHint(t->FOptionEngineHybrid, check("ChBOptionHybrid"));
     BindHandler(t->FRealHybridActive, any("StIHybridActive"),
                 Handler(&TBaseEngineOrvex::ProcessActiveStateChangedWithOffline));
-    BindChoiceMenu(t->FConfigPressureSensor, Custom->FCustomPressureSensorTypes, glow("GwBConfPressureSensor"),
-                   own(&TEngineConfiguration::PressureSensorClick));
+    BindChoiceMenu(t->FConfigPressureSensor, Custom->FCustomPressureSensorTypes,
+                   glow("GwBConfPressureSensor"), own(&TEngineConfiguration::PressureSensorClick));
     BindHint(t->FConfigPressureSensor, glow("GwBConfPressureSensor"));
     QStringList inputTypes;
     for (const QString& name : TModuleCommon::PressureSensorInputTypeNamesArray()) {
         inputTypes << name;
     }
-    BindIndexMenu(t->FConfigPressureSensorInputType, glow("GwBPressureSensorInputType"), inputTypes, false, true);
+    BindIndexMenu(t->FConfigPressureSensorInputType, glow("GwBPressureSensorInputType"), inputTypes, false,
+                  true);
     BindHandler(t->FRealPressureSensorInputValue, any("LblPressureSensorInput"),
                 own(&TEngineConfiguration::PressureSensorInputChanged));
-    BindChoiceMenu(t->FConfigReducerTempSensor, Custom->FCustomReducerTempSensorTypes, glow("GwBConfReducerTempSensor"),
-                   own(&TEngineConfiguration::ReducerTempSensorClick));
+    BindChoiceMenu(t->FConfigReducerTempSensor, Custom->FCustomReducerTempSensorTypes,
+                   glow("GwBConfReducerTempSensor"), own(&TEngineConfiguration::ReducerTempSensorClick));
     BindHint(t->FConfigReducerTempSensor, glow("GwBConfReducerTempSensor"));
     BindChoiceMenu(t->FConfigGasTempSensor, Custom->FCustomGasTempSensorTypes, glow("GwBConfGasTempSensor"));
 }
@@ -378,8 +386,10 @@ void TEngineConfiguration::DeclareRestrictedOptions() {
     TUIStateOBD* obd = FObd->UIState();
     TUIStateEmul* emul = FEmul->UIState();
     const TGate gates[] = {
-        {"GrBHybridOfficial", obd->FOBDEngineHybrid, [obd] { return obd->FOBDEngineHybrid->Enabled(); }, FObd},
-        {"GrBTengMonitorOfficial", obd->FOBDTengMonitor, [obd] { return obd->FOBDTengMonitor->Enabled(); }, FObd},
+        {"GrBHybridOfficial", obd->FOBDEngineHybrid, [obd] { return obd->FOBDEngineHybrid->Enabled(); },
+         FObd},
+        {"GrBTengMonitorOfficial", obd->FOBDTengMonitor, [obd] { return obd->FOBDTengMonitor->Enabled(); },
+         FObd},
         {"GrBEmulLowRpmDisableEmulationOfficial", emul->FEmulLowRpmDisableEmulation,
          [emul] { return emul->FEmulLowRpmDisableEmulation->IntValue() != 65535; }, FEmul},
     };
@@ -452,7 +462,8 @@ void TEngineConfiguration::CylindersCountClick(const TVariableChange& Change) {
     }
     Write([&] { Change.Variable->SetIntValue(Change.Tag); });
     if (FTarvo->CheckOptionHemi() && Common) {
-        Common->WarningMessage(::Translate("Options HEMI/ECO has been disabled due to selected number of cylinders."));
+        Common->WarningMessage(
+            ::Translate("Options HEMI/ECO has been disabled due to selected number of cylinders."));
     }
     if (ask) {
         TCommonUi::ExecuteActionOrBeep(TEngineDrivenPage::ControllerAction("ActConfigSelectCylinderCount"),
@@ -464,11 +475,12 @@ void TEngineConfiguration::SensorClick(const TVariableChange& Change, int Code1,
                                        const QString& Text) {
     const int code = Change.Tag;
     TByteVariable* version = FTarvo->VersionVariable();
-    if ((code == Code1 || code == Code2) && ApplicationModeActive() && version && version->LessThan(Version, 0.001) &&
-        OrvexController) {
-        const QString firmware = OrvexLogic ? OrvexLogic->ModVerToFirmwareVer(Version) : QString::number(Version);
-        OrvexController->ShowUpdateOffer(Text + KCrLf + KCrLf +
-                                         OrvexController->MessageUpdateRequiredForThisOption(firmware, false));
+    if ((code == Code1 || code == Code2) && ApplicationModeActive() && version &&
+        version->LessThan(Version, 0.001) && OrvexController) {
+        const QString firmware =
+            OrvexLogic ? OrvexLogic->ModVerToFirmwareVer(Version) : QString::number(Version);
+        OrvexController->ShowUpdateOffer(
+            Text + KCrLf + KCrLf + OrvexController->MessageUpdateRequiredForThisOption(firmware, false));
         return;
     }
     Write([&] { Change.Variable->SetIntValue(code); });
@@ -556,7 +568,8 @@ void TEngineConfiguration::IgnitionSequenceChanged(const TVariableChange& Change
     const bool di = DirectInjection();
     QString hint = di ? FTarvo->GetExpectedIgnitionSequences() : QString();
     bool red = error;
-    if (!error && FTarvo->CanShowNotSupportedIgnitionSeq() && FDi->UIState()->FDILocalUnsupportedInjSeq->Enabled()) {
+    if (!error && FTarvo->CanShowNotSupportedIgnitionSeq() &&
+        FDi->UIState()->FDILocalUnsupportedInjSeq->Enabled()) {
         red = true;
         if (di) {
             hint = FTarvo->GetExpectedIgnitionSequencesErrorString(false);
@@ -622,16 +635,16 @@ void TEngineConfiguration::UpdateGUIToHardware() {
         flags = OrvexController->UIFlags();
     }
     const bool notDi = !flags[uiDirect];
-    for (const char* name : {"OptionInjectionSystem", "OptionMicroInjectionTime", "OptionPetrolInjPlusControl",
-                             "ChBConfEngineMazda", "PnlEmergencyStart"}) {
+    for (const char* name : {"OptionInjectionSystem", "OptionMicroInjectionTime",
+                             "OptionPetrolInjPlusControl", "ChBConfEngineMazda", "PnlEmergencyStart"}) {
         PageVisible(name, notDi);
     }
     PageVisible("PnlPressureSensorInputType", !flags[uiAnalogSens]);
     PageGate("OptionGasTempSensor", 5);
     PageGate("PnlWasIgnoredMicroInjMPI", 6);
     PageGate("PnlDetectedMicroinjMPI", 6);
-    for (const char* name : {"LblObdRpm", "LblIgnSysObdRpmCaption", "LblIgnSysObdRpm", "LblIgnSysDivObdRpmCaption",
-                             "LblIgnSysDivObdRpm"}) {
+    for (const char* name : {"LblObdRpm", "LblIgnSysObdRpmCaption", "LblIgnSysObdRpm",
+                             "LblIgnSysDivObdRpmCaption", "LblIgnSysDivObdRpm"}) {
         PageVisible(name, flags[uiOBD]);
     }
     for (const char* name : {"ChBOptionHybrid", "PnlHybridActive"}) {

@@ -80,7 +80,9 @@ void TEngineDrivenPage::PrepareControls(TResizeHelper* AHelper) {
 }
 
 void TEngineDrivenPage::UpdateControlColors() {
-    const TColor color = FPredefinable ? KPageColorPredefinable : Styles ? Styles->CustomWindowColor() : clWindow;
+    const TColor color = FPredefinable ? KPageColorPredefinable
+                         : Styles      ? Styles->CustomWindowColor()
+                                       : clWindow;
     QPalette palette = FPnlPage->palette();
     palette.setColor(QPalette::Window, ColorToQColor(color));
     FPnlPage->setPalette(palette);
@@ -170,7 +172,8 @@ QWidget* Plain(QWidget* Parent, const char* Name, int X, int Y, int W, int H) {
     return Named(new QWidget(Parent), Name, X, Y, W, H);
 }
 
-QAbstractButton* Button(QWidget* Parent, const char* Name, const QString& Caption, int X, int Y, int W, int H) {
+QAbstractButton* Button(QWidget* Parent, const char* Name, const QString& Caption, int X, int Y, int W,
+                        int H) {
     return Named(new QPushButton(Caption, Parent), Name, X, Y, W, H);
 }
 
@@ -200,8 +203,8 @@ TAdvSmoothMultiStatusIndicator* MultiStatus(QWidget* Parent, const char* PanelNa
     return indicator;
 }
 
-TAdvSmoothStatusIndicator* SimpleStatus(QWidget* Parent, const char* PanelName, const char* Name, int X, int Y,
-                                        int Side) {
+TAdvSmoothStatusIndicator* SimpleStatus(QWidget* Parent, const char* PanelName, const char* Name, int X,
+                                        int Y, int Side) {
     QFrame* panel = Panel(Parent, PanelName, X, Y, Side, Side);
     auto* indicator = Named(new TAdvSmoothStatusIndicator(panel), Name, 0, 0, Side, Side);
     indicator->SetCaption(QStringLiteral("0"));

@@ -97,10 +97,11 @@ QSlider* Track(QWidget* Parent, const char* Name, int X, int Y, int W, int H = 2
 // A status indicator alone in its panel (PanelName at the given place, the indicator centred).
 TAdvSmoothMultiStatusIndicator* MultiStatus(QWidget* Parent, const char* PanelName, const char* Name,
                                             TColor OnColor, int X, int Y, int Side = 20);
-TAdvSmoothStatusIndicator* SimpleStatus(QWidget* Parent, const char* PanelName, const char* Name, int X, int Y,
-                                        int Side = 20);
+TAdvSmoothStatusIndicator* SimpleStatus(QWidget* Parent, const char* PanelName, const char* Name, int X,
+                                        int Y, int Side = 20);
 // A step pair: the button Button + "Less" ("-"), the track bar, the button Button + "More" ("+").
-QSlider* StepRow(QWidget* Parent, const char* Button, const char* TrackBar, int X, int Y, int TrackWidth = 200);
+QSlider* StepRow(QWidget* Parent, const char* Button, const char* TrackBar, int X, int Y,
+                 int TrackWidth = 200);
 TRWNotebook* Notebook(QWidget* Parent, const char* Name, int X, int Y, int W, int H, int Pages);
 TAdvCircularProgress* CircularProgress(QWidget* Parent, const char* Name, int X, int Y, int Side = 24);
 }  // namespace PageLayout

@@ -3,7 +3,9 @@
 #include <QSlider>
 
 TPageConfigAdvanced::TPageConfigAdvanced(QObject* AOwner, bool AutoCreateView)
-    : TEngineDrivenPage(AOwner, AutoCreateView, {"PageConfigAdvanced", "PageConfigAdvanced", &TPageConfigAdvanced::BuildLayout, false}) {}
+    : TEngineDrivenPage(
+          AOwner, AutoCreateView,
+          {"PageConfigAdvanced", "PageConfigAdvanced", &TPageConfigAdvanced::BuildLayout, false}) {}
 
 void TPageConfigAdvanced::BuildLayout(QWidget* Parent) {
     using namespace PageLayout;

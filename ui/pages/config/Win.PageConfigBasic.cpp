@@ -26,13 +26,16 @@ TPageConfigBasic::TPageConfigBasic(QObject* AOwner, bool AutoCreateView)
 
 void TPageConfigBasic::LinkActions() {
     // The page's own buttons run the controller's actions.
-    const auto button = [this](const char* Name) { return PnlPage()->findChild<QAbstractButton*>(QLatin1String(Name)); };
+    const auto button = [this](const char* Name) {
+        return PnlPage()->findChild<QAbstractButton*>(QLatin1String(Name));
+    };
     LinkAction(button("BtnConfGasInjectorsBanks"), "ActDlgConfigBanks");
     LinkAction(button("BtBReadConfigFromFile"), "ActReadConfigFromFile");
     LinkAction(button("BtnDetermineCamshaftDiv"), "ActConfigDetermineCamshaftDivider");
     LinkAction(button("BtnDetermineCamshaftDivFromObd"), "ActConfigDetermineCamshaftDividerObd");
     LinkAction(button("BtnDIDetectIgnitionSeq"), "ActConfigDetectIgnitionSeq");
-    LinkAction(PnlPage()->findChild<TAdvGlowButton*>(QStringLiteral("AdvGwBCylindersBreaker")), "ActDlgBreaker");
+    LinkAction(PnlPage()->findChild<TAdvGlowButton*>(QStringLiteral("AdvGwBCylindersBreaker")),
+               "ActDlgBreaker");
 }
 
 void TPageConfigBasic::BuildLayout(QWidget* Parent) {
@@ -90,14 +93,16 @@ void TPageConfigBasic::BuildLayout(QWidget* Parent) {
     // --- engine options
     QWidget* o = Group(Parent, "GrBConfEngineOptions", QStringLiteral("Engine options"), 496, 4, 480, 336);
     QWidget* micro = Plain(o, "OptionMicroInjectionTime", 4, 20, 470, 30);
-    Label(micro, "LblConfMicroInjectionTime", QStringLiteral("Cutting of petrol micro-injection [ms]"), 6, 4, 250);
+    Label(micro, "LblConfMicroInjectionTime", QStringLiteral("Cutting of petrol micro-injection [ms]"), 6, 4,
+          250);
     Glow(micro, "GwBConfMicroInjectionTime", 260, 2, 110);
     SimpleStatus(micro, "PnlWasIgnoredMicroInjMPI", "StIWasIgnoredMicroInjMPI", 380, 4);
     SimpleStatus(micro, "PnlDetectedMicroinjMPI", "StIDetectedMicroinjMPI", 406, 4);
     QWidget* plus = Group(o, "OptionPetrolInjPlusControl", QString(), 4, 54, 470, 34);
     Check(plus, "ChBConfPetrolInjPlusControl", QStringLiteral("Petrol injectors PLUS controlled"), 8, 8, 320);
-    QWidget* options = Group(o, "PnlEngineOptions", QStringLiteral("Engine options - RPM wire connection recommended"),
-                             4, 94, 470, 130);
+    QWidget* options =
+        Group(o, "PnlEngineOptions", QStringLiteral("Engine options - RPM wire connection recommended"), 4,
+              94, 470, 130);
     Check(options, "ChBConfEngineTurbo", QStringLiteral("TURBO"), 10, 24, 170);
     Check(options, "ChBConfEngineHemi", QStringLiteral("HEMI / ECO"), 10, 48, 170);
     QWidget* valvetronic = Panel(options, "PnlValvetronic", 6, 70, 176, 24);
@@ -130,8 +135,10 @@ void TPageConfigBasic::BuildLayout(QWidget* Parent) {
     Glow(gasTemp, "GwBConfGasTempSensor", 166, 2, 180);
 
     // --- direct injection: the ignition sequence (detection wired by the DI engine)
-    QWidget* seq = Group(Parent, "GrBDIIgnitionSequence", QStringLiteral("Ignition sequence"), 496, 346, 480, 60);
+    QWidget* seq =
+        Group(Parent, "GrBDIIgnitionSequence", QStringLiteral("Ignition sequence"), 496, 346, 480, 60);
     Label(seq, "LblIgnitionSequence", QString(), 10, 26, 330);
     Button(seq, "BtnDIDetectIgnitionSeq", QStringLiteral("Detect"), 350, 24, 120);
-    Button(Parent, "BtBReadConfigFromFile", QStringLiteral("Read configuration from file..."), 496, 416, 260, 28);
+    Button(Parent, "BtBReadConfigFromFile", QStringLiteral("Read configuration from file..."), 496, 416, 260,
+           28);
 }

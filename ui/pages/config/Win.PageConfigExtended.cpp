@@ -3,7 +3,9 @@
 #include <QSlider>
 
 TPageConfigExtended::TPageConfigExtended(QObject* AOwner, bool AutoCreateView)
-    : TEngineDrivenPage(AOwner, AutoCreateView, {"PageConfigExtended", "PageConfigExtended", &TPageConfigExtended::BuildLayout, true}) {}
+    : TEngineDrivenPage(
+          AOwner, AutoCreateView,
+          {"PageConfigExtended", "PageConfigExtended", &TPageConfigExtended::BuildLayout, true}) {}
 
 void TPageConfigExtended::BuildLayout(QWidget* Parent) {
     using namespace PageLayout;

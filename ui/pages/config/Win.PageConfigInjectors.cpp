@@ -1,10 +1,12 @@
 #include "Win.PageConfigInjectors.h"
 
-#include "AdvGlowButton.h"
 #include <QLabel>
+#include "AdvGlowButton.h"
 
 TPageConfigInjectors::TPageConfigInjectors(QObject* AOwner, bool AutoCreateView)
-    : TEngineDrivenPage(AOwner, AutoCreateView, {"PageConfigInjectors", "PageConfigInjectors", &TPageConfigInjectors::BuildLayout, true}) {}
+    : TEngineDrivenPage(
+          AOwner, AutoCreateView,
+          {"PageConfigInjectors", "PageConfigInjectors", &TPageConfigInjectors::BuildLayout, true}) {}
 
 void TPageConfigInjectors::BuildLayout(QWidget* Parent) {
     using namespace PageLayout;

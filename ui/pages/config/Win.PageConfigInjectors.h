@@ -10,5 +10,4 @@ public:
     explicit TPageConfigInjectors(QObject* AOwner = nullptr, bool AutoCreateView = true);
     // The page's controls, for the page and for the configuration engine's tab sheet.
     static void BuildLayout(QWidget* Parent);
-
 };
