@@ -90,8 +90,8 @@ TEST(PageConfigBasicE2E, TheBasicPageWritesFuelPressureAndMicroInjectionCut) {
     TSimObd obd(sim, identity.Record.AppExt2ModuleVersion);
     TSimEmul emul(sim, identity.Record.AppExt3ModuleVersion);
     TSimBytes config = tarvo.Bytes(QStringLiteral("TarvoConfig"));
-    config[KFuelType] = 1;                                  // LPG
-    config[KPressure] = 0x00, config[KPressure + 1] = 100;  // 1.0 bar
+    config[KFuelType] = 1;                                   // LPG
+    config[KPressure] = 0x00, config[KPressure + 1] = 100;   // 1.0 bar
     config[KMicroCut] = 0xFF, config[KMicroCut + 1] = 0xFF;  // the cut disabled
     tarvo.SetBytes(QStringLiteral("TarvoConfig"), config);
 
@@ -171,7 +171,9 @@ TEST(PageConfigBasicE2E, TheBasicPageWritesFuelPressureAndMicroInjectionCut) {
             return fail("no CNG item");
         }
         cng->trigger();
-        WaitFor([&] { return !ConfigWritesSince(sim, before).empty() && !manager->GetPendingSettingsWrite(); }, 5s);
+        WaitFor(
+            [&] { return !ConfigWritesSince(sim, before).empty() && !manager->GetPendingSettingsWrite(); },
+            5s);
         cngWrites = ConfigWritesSince(sim, before);
 
         // 2.0 bar: one write, at most 500 ms after the change.
@@ -204,7 +206,9 @@ TEST(PageConfigBasicE2E, TheBasicPageWritesFuelPressureAndMicroInjectionCut) {
             return fail("no Disabled item");
         }
         disabled->trigger();
-        WaitFor([&] { return !ConfigWritesSince(sim, before).empty() && !manager->GetPendingSettingsWrite(); }, 5s);
+        WaitFor(
+            [&] { return !ConfigWritesSince(sim, before).empty() && !manager->GetPendingSettingsWrite(); },
+            5s);
         disabledWrites = ConfigWritesSince(sim, before);
     };
     const auto onShown = [&](TFormMainOrvex* Form) {

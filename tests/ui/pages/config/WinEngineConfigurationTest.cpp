@@ -1,0 +1,364 @@
+// labels: e2e
+// The configuration engine and its six pages over the program's real objects (start-up data
+// modules, event engine, main form), OFF-LINE: picture names and the picture window, every
+// declaration and handler finding its page control, the RPM notebook, the restricted options, the
+// shared gas-injector choice, sensor choices written without a question, the predefined-settings
+// lock and the page colours.
+
+#include "AdvGlowButton.h"
+#include "AdvGroupBox.h"
+#include "App.Custom.h"
+#include "App.Preferences.h"
+#include "App.Startup.h"
+#include "App.Styles.h"
+#include "Lib.Binder.h"
+#include "Lib.EventEngine.h"
+#include "Lib.OrvexControllerVcl.h"
+#include "Lib.OrvexManager.h"
+#include "Lib.Variables.h"
+#include "Modules.DI.Module.h"
+#include "Modules.OBD.Module.h"
+#include "Modules.Tarvo.Module.h"
+#include "RwNotebook.h"
+#include "AdvKeys.h"
+#include "TestApplication.h"
+#include "Win.DlgPicture.h"
+#include "Win.EngineConfiguration.h"
+#include "Win.FormMain.h"
+#include "Win.PageConfigAdvanced.h"
+#include "Win.PageConfigAutoReturn.h"
+#include "Win.PageConfigBasic.h"
+#include "Win.PageConfigExtended.h"
+#include "Win.PageConfigInjectors.h"
+#include "Win.PageConfigSwitching.h"
+
+#include <gtest/gtest.h>
+#include <QApplication>
+#include <QDialog>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+
+namespace {
+
+TEST(PictureNames, FiveSinglePassesTurnTheNameIntoTheFileName) {
+    struct TCase {
+        const char* Name;
+        const char* File;
+    };
+    const TCase cases[] = {
+        {"A: B", "_A_B.jpg"},       // ":" then the double blank
+        {"A : B", "_A__B.jpg"},     // three blanks: one pass leaves two
+        {"A, B/C", "_A_B_C.jpg"},   // "," and "/" each a blank, then the double blank
+        {"Valtek 34 3ohm", "_Valtek_34_3ohm.jpg"},
+        {"NO", "_NO.jpg"},
+    };
+    for (const TCase& c : cases) {
+        EXPECT_EQ("_" + PictureFileNamePart(QString::fromLatin1(c.Name)) + ".jpg", QString::fromLatin1(c.File))
+            << c.Name;
+    }
+}
+
+class ConfigPages : public ::testing::Test {
+protected:
+    void SetUp() override {
+        TestApplication("WinEngineConfigurationTest");
+        ASSERT_TRUE(Home.isValid());
+        qputenv("HOME", Home.path().toUtf8());
+        qputenv("XDG_DATA_HOME", (Home.path() + "/data").toUtf8());
+        qputenv("XDG_CONFIG_HOME", (Home.path() + "/config").toUtf8());
+        TOrvexApplication::OnShowException = [this](const QString& Text) { Shown << Text; };
+        Startup = std::make_unique<TStartup>();
+        Startup->DataModuleCreate();
+        Events = new TEventEngine;
+        Form = new TFormMainOrvexQuarn;
+        Startup->SetMainForm(Form);
+        Engine = new TEngineConfiguration;
+        Basic = TBaseView::Create<TPageConfigBasic>();
+        Pages = {Basic,
+                 TBaseView::Create<TPageConfigSwitching>(),
+                 TBaseView::Create<TPageConfigAutoReturn>(),
+                 TBaseView::Create<TPageConfigAdvanced>(),
+                 TBaseView::Create<TPageConfigExtended>(),
+                 Injectors = TBaseView::Create<TPageConfigInjectors>()};
+        Startup->ProgramStart();
+        // The first showing starts the controller and its logic, OFF-LINE; the build tree's
+        // incomplete installation is accepted.
+        Config->Preferences()->StoreGasEcuAutoConnect(false);
+        Tarvo = OrvexManager->FindModule<TModuleTarvo>();
+        Obd = OrvexManager->FindModule<TModuleOBD>();
+        Di = OrvexManager->FindModule<TModuleDI>();
+        // Records every question and answers it with the answer asked for.
+        QObject::connect(&Answer, &QTimer::timeout, [this] {
+            auto* box = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            if (!box) {
+                return;
+            }
+            QStringList texts;
+            for (QLabel* label : box->findChildren<QLabel*>()) {
+                texts << label->text();
+            }
+            Questions << texts.join(' ');
+            if (auto* button = box->findChild<QPushButton*>(AnswerWith)) {
+                button->click();
+            }
+        });
+        Answer.start(5);
+        Form->show();
+        Binder->ProcessBindingEvents(QString());
+        Questions.clear();
+    }
+    void TearDown() override {
+        Answer.stop();
+        delete TDlgPicture::Instance();
+        if (OrvexControllerVcl && Form && Form->isVisible()) {
+            OrvexControllerVcl->ProgramClose();
+        }
+        for (TEngineDrivenPage* page : Pages) {
+            page->deleteLater();
+            QCoreApplication::sendPostedEvents(page, QEvent::DeferredDelete);
+        }
+        delete Form.data();
+        delete Engine;
+        delete Events;
+        Startup.reset();
+        TOrvexApplication::OnShowException = nullptr;
+        EXPECT_TRUE(Shown.isEmpty()) << Shown.join('\n').toStdString();
+    }
+    template <class T>
+    static T* On(TEngineDrivenPage* Page, const char* Name) {
+        return Page->PnlPage()->findChild<T*>(QLatin1String(Name));
+    }
+    template <class Fn>
+    static void Write(Fn&& Change) {
+        TVariable::TSectionLock lock("test");
+        Change();
+    }
+    // The main tick's binding pass.
+    static void Tick() { Binder->ProcessBindingEvents(QString()); }
+    // The menu item with that tag (a choice's code, a value's index), as a user reaches it.
+    static QAction* Item(TAdvGlowButton* Button, int Tag) {
+        TVirtualKey enter = VK_RETURN;
+        Button->OnKeyDown(Button, enter, {});
+        QMenu* menu = Button->DropDownMenu();
+        if (!menu) {
+            return nullptr;
+        }
+        menu->popup(QPoint(0, 0));
+        menu->hide();
+        for (QAction* item : menu->findChildren<QAction*>()) {
+            if (item->property("Tag").toInt() == Tag && !item->menu()) {
+                return item;
+            }
+        }
+        return nullptr;
+    }
+
+    QTemporaryDir Home;
+    std::unique_ptr<TStartup> Startup;
+    TEventEngine* Events = nullptr;
+    QPointer<TFormMainOrvex> Form;
+    TEngineConfiguration* Engine = nullptr;
+    TPageConfigBasic* Basic = nullptr;
+    TPageConfigInjectors* Injectors = nullptr;
+    std::vector<TEngineDrivenPage*> Pages;
+    TModuleTarvo* Tarvo = nullptr;
+    TModuleOBD* Obd = nullptr;
+    TModuleDI* Di = nullptr;
+    QTimer Answer;
+    QString AnswerWith = QStringLiteral("Yes");
+    QStringList Questions;
+    QStringList Shown;
+};
+
+TEST_F(ConfigPages, EveryDeclarationAndHandlerFindsAPageControlOfItsNameAndClass) {
+    const auto onSomePage = [this](const QString& Name, const QString& Class) {
+        for (TEngineDrivenPage* page : Pages) {
+            for (QObject* control : page->PnlView()->findChildren<QObject*>(Name)) {
+                if (QLatin1String(control->metaObject()->className()) == Class) {
+                    return true;
+                }
+            }
+        }
+        return false;
+    };
+    ASSERT_GT(Events->Bindings().size(), 60u);
+    for (const auto& binding : Events->Bindings()) {
+        EXPECT_TRUE(onSomePage(binding->FControlName, binding->FControlClass))
+            << binding->FControlName.toStdString() << ": " << binding->FControlClass.toStdString();
+    }
+    for (const auto& event : Events->Events()) {
+        QObject* component = Engine->findChild<QObject*>(event->FComponentName);
+        ASSERT_NE(component, nullptr) << event->FComponentName.toStdString();
+        EXPECT_TRUE(onSomePage(event->FComponentName, QLatin1String(component->metaObject()->className())))
+            << event->FComponentName.toStdString();
+    }
+}
+
+TEST_F(ConfigPages, TheRpmSourceChoosesTheNotebookPage) {
+    struct TCase {
+        int Source;
+        int Page;
+    };
+    // 2 RPM signal: ignition system; 4 camshaft; every other value the divider.
+    const TCase cases[] = {{2, 1}, {3, 0}, {4, 2}, {1, 0}, {0, 0}};
+    auto* notebook = On<TRWNotebook>(Basic, "NtBRpmConfiguration");
+    ASSERT_NE(notebook, nullptr);
+    for (const TCase& c : cases) {
+        Write([&] { Tarvo->UIState()->FConfigRpmSource->SetIntValue(c.Source); });
+        Tick();
+        EXPECT_EQ(notebook->PageIndex(), c.Page) << "source " << c.Source;
+    }
+}
+
+TEST_F(ConfigPages, ARestrictedOptionShowsTheFuchsiaBoxAndYesSwitchesItOff) {
+    auto* box = On<TAdvGroupBox>(Basic, "GrBHybridOfficial");
+    auto* label = On<QLabel>(Basic, "LblHybridOfficial");
+    ASSERT_TRUE(box && label);
+    TBoolByteVariable* hybrid = Obd->UIState()->FOBDEngineHybrid;
+    Write([&] { hybrid->SetEnabled(true); });
+    Tick();
+    EXPECT_FALSE(box->isHidden());
+    EXPECT_EQ(box->BorderStyle(), TAdvGroupBox::bsDouble);
+    EXPECT_EQ(box->BorderColor(), clFuchsia);
+
+    AnswerWith = QStringLiteral("No");
+    QTest::mouseClick(label, Qt::LeftButton);
+    ASSERT_EQ(Questions.size(), 1);
+    EXPECT_TRUE(Questions[0].contains("You do not have permissions to modify this parameter.")) << Questions[0].toStdString();
+    EXPECT_TRUE(hybrid->Enabled()) << "No keeps the option";
+    AnswerWith = QStringLiteral("Yes");
+    QTest::mouseClick(label, Qt::LeftButton);
+    EXPECT_FALSE(hybrid->Enabled());
+    Tick();
+    EXPECT_TRUE(box->isHidden());
+
+    // In the OBD module's debug mode the option's own control stays.
+    Obd->SetDebug(true);
+    Write([&] { hybrid->SetEnabled(true); });
+    Tick();
+    EXPECT_TRUE(box->isHidden());
+    Obd->SetDebug(false);
+}
+
+TEST_F(ConfigPages, TheGasInjectorChoiceOfTheBasicPageShowsOnTheInjectorsPage) {
+    auto* basic = On<TAdvGlowButton>(Basic, "GwBConfGasInjectors");
+    auto* other = On<TAdvGlowButton>(Injectors, "GwBConfGasInjectors");
+    ASSERT_TRUE(basic && other);
+    TCustomParam<std::uint8_t>* types = Custom->FCustomGasInjectorTypes;
+    const int current = Tarvo->UIState()->FConfigGasInjectors->IntValue();
+    int code = -1;
+    for (int c = 0; c < 256 && code < 0; ++c) {
+        if (c != current && types->IsParamAvailable(std::uint8_t(c))) {
+            code = c;
+        }
+    }
+    ASSERT_GE(code, 0);
+    QAction* item = Item(basic, code);
+    ASSERT_NE(item, nullptr);
+    item->trigger();
+    EXPECT_EQ(Tarvo->UIState()->FConfigGasInjectors->IntValue(), code);
+    Tick();
+    EXPECT_EQ(other->Caption(), types->GetParamName(std::uint8_t(code)));
+    EXPECT_EQ(basic->Caption(), other->Caption());
+}
+
+TEST_F(ConfigPages, OffLineTheSensorsTheFirmwareMightRefuseAreWrittenWithoutAQuestion) {
+    struct TCase {
+        const char* Button;
+        TByteVariable* Variable;
+        int Code;
+    };
+    const TCase cases[] = {
+        {"GwBConfReducerTempSensor", Tarvo->UIState()->FConfigReducerTempSensor, 5},  // 3.3k thermistor
+        {"GwBConfPressureSensor", Tarvo->UIState()->FConfigPressureSensor, 3},
+        {"GwBConfPressureSensor", Tarvo->UIState()->FConfigPressureSensor, 4},
+    };
+    for (const TCase& c : cases) {
+        QAction* item = Item(On<TAdvGlowButton>(Basic, c.Button), c.Code);
+        if (!item) {
+            continue;  // not offered by this edition
+        }
+        item->trigger();
+        EXPECT_EQ(c.Variable->IntValue(), c.Code) << c.Button;
+    }
+    EXPECT_TRUE(Questions.isEmpty()) << Questions.join('\n').toStdString();
+}
+
+TEST_F(ConfigPages, ThePictureWindowFollowsTheChoiceAndShowsUnknownForOneNotOffered) {
+    auto* photo = On<QToolButton>(Basic, "SpBConfPhotoInj");
+    ASSERT_NE(photo, nullptr);
+    TCustomParam<std::uint8_t>* types = Custom->FCustomGasInjectorTypes;
+    std::vector<int> offered;
+    for (int c = 0; c < 256 && offered.size() < 2; ++c) {
+        if (types->IsParamAvailable(std::uint8_t(c))) {
+            offered.push_back(c);
+        }
+    }
+    ASSERT_EQ(offered.size(), 2u);
+    Write([&] { Tarvo->UIState()->FConfigGasInjectors->SetIntValue(offered[0]); });
+    photo->click();
+    TDlgPicture* window = TDlgPicture::Instance();
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->windowTitle(), types->GetParamName(std::uint8_t(offered[0])));
+    // The build tree has no pictures: the label says so.
+    EXPECT_FALSE(window->LblError->isHidden());
+
+    Write([&] { Tarvo->UIState()->FConfigGasInjectors->SetIntValue(offered[1]); });
+    Tick();
+    EXPECT_EQ(window->windowTitle(), types->GetParamName(std::uint8_t(offered[1])));
+    EXPECT_EQ(window->LastPictureName(),
+              "_" + PictureFileNamePart(types->GetRawParamName(std::uint8_t(offered[1]))));
+
+    int notOffered = 255;
+    while (notOffered > 0 && types->IsParamAvailable(std::uint8_t(notOffered))) {
+        --notOffered;
+    }
+    Write([&] { Tarvo->UIState()->FConfigGasInjectors->SetIntValue(notOffered); });
+    Tick();
+    EXPECT_EQ(window->windowTitle(), "Unknown");
+    EXPECT_EQ(window->LastPictureName(), "_NO");
+
+    // The same button again closes it.
+    photo->click();
+    EXPECT_EQ(TDlgPicture::Instance(), nullptr);
+}
+
+TEST_F(ConfigPages, PredefinedSettingsLockOnlyTheExtendedAndInjectorsPagesWhichStayLightYellow) {
+    Write([&] { Di->UIState()->FPredefinedSettings->SetIntValue(1); });
+    Tick();
+    for (TEngineDrivenPage* page : Pages) {
+        const bool locked = page == Injectors || page->objectName() == QLatin1String("PageConfigExtended");
+        EXPECT_EQ(!page->PnlPage()->isEnabled(), locked) << page->objectName().toStdString();
+        bool hinted = false;
+        for (QLabel* cover : page->PnlView()->findChildren<QLabel*>(Qt::FindDirectChildrenOnly)) {
+            hinted = hinted || cover->text().startsWith("Unavailable with predefined settings");
+        }
+        EXPECT_EQ(hinted, locked) << page->objectName().toStdString();
+    }
+    Write([&] { Di->UIState()->FPredefinedSettings->SetIntValue(0); });
+    Tick();
+    for (TEngineDrivenPage* page : Pages) {
+        EXPECT_TRUE(page->PnlPage()->isEnabled()) << page->objectName().toStdString();
+    }
+
+    for (int style = 0; style < int(TEnumTraits<TColorStyle>::Count); ++style) {
+        Styles->SetColorStyle(TColorStyle(style));
+        for (TEngineDrivenPage* page : Pages) {
+            page->UpdateControlColors();
+            const bool yellow = page == Injectors || page->objectName() == QLatin1String("PageConfigExtended");
+            const QColor color = page->PnlPage()->palette().color(QPalette::Window);
+            if (yellow) {
+                EXPECT_EQ(color, QColor(255, 255, 210)) << page->objectName().toStdString() << " style " << style;
+            } else {
+                EXPECT_EQ(color, ColorToQColor(Styles->CustomWindowColor())) << page->objectName().toStdString();
+            }
+        }
+    }
+}
+
+}  // namespace
