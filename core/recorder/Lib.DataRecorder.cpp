@@ -721,6 +721,12 @@ QString TDataRecorder::GetVarDesc(const TVariableRec* ARec) const {
     return v ? TModuleCommon::FormatRecorderDesc(v) : QString();
 }
 
+TVariable* TDataRecorder::GetUIVariable(const QString& Name) const {
+    TOrvexLogic* logic = Logic();
+    TGlobalUIState* ui = logic ? logic->UIState() : nullptr;
+    return ui ? ui->GetVariableByName(Name) : nullptr;
+}
+
 QString TDataRecorder::GetVarHint(const TVariableRec* ARec) const {
     TVariable* v = ARec ? UIVariable(ARec->UiVarIdx) : nullptr;
     return v ? TModuleCommon::FormatRecorderHint(v) : QString();

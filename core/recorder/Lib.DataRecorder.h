@@ -383,6 +383,9 @@ public:
     void BuildIndex();
     QString GetVarDesc(const TVariableRec* ARec) const;
     QString GetVarHint(const TVariableRec* ARec) const;
+    // The UI-state variable of a descriptor, or of a name; nullptr when there is none.
+    TVariable* GetUIVariable(const TVariableRec* ARec) const { return ARec ? UIVariable(ARec->UiVarIdx) : nullptr; }
+    TVariable* GetUIVariable(const QString& Name) const;
 
     // --- views
     void RegisterView(IRecorderView* AView);

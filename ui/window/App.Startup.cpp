@@ -59,6 +59,8 @@
 #include "Win.PageConfigExtended.h"
 #include "Win.PageConfigInjectors.h"
 #include "Win.PageConfigSwitching.h"
+#include "Win.CtlRecorderPanel.h"
+#include "Win.PageRecorder.h"
 #include "Win.PageUpdate.h"
 
 #include <QAction>
@@ -615,6 +617,7 @@ void TStartup::WireControllerEvents() {
     controller->InstallPreferenceHandlers();
     controller->InstallDeviceHandlers();
     controller->InstallDetectionHandlers();
+    controller->InstallRecorderViewHandlers();
     controller->FOnDataDirChanged = [files] { files->ForgetLastOpenSaveSettingsPath(); };
 }
 
@@ -695,6 +698,29 @@ void TStartup::ProgramStart() {
 void TStartup::CreateSidePanels() {
     // The side panels come with the readings and status panels.
     Trace(QStringLiteral("CreateSidePanels"));
+    // The readings side panel's values panel: it refreshes itself (three channels of all recorder
+    // variables, kept in "ReadingsPanel"); its place in the window comes with the readings panel.
+    if (ViewSwitcher && FController) {
+        TCtlRecorderPanel* panel = nullptr;
+        ViewSwitcher->CreateView(panel);
+        FOwned.push_back(panel);
+        panel->SetSelfHandled(true);
+        panel->InitConfigSection(QStringLiteral("ReadingsPanel"), FController->Action("ActReadingsRecorderPanelReset"));
+        const QPointer<TCtlRecorderPanel> guarded(panel);
+        FController->FOnCtlRecorderPanelResetDefaults = [guarded] {
+            if (guarded) {
+                guarded->ResetDefaults();
+            }
+        };
+        panel->SetVariablesType(RECORDER_ALL_VARIABLES);
+        const TRecorderColorArray& colors =
+            FDataRecorder && FDataRecorder->RecorderSettings() ? FDataRecorder->RecorderSettings()->Colors()
+                                                               : StandardRecorderColors;
+        panel->SetPanelColors(std::vector<TColor>(colors.begin(), colors.end()));
+        panel->PrepareValuesPanel(3, false);
+        panel->SetMinMaxMenuVisible(false);
+        panel->SetDefaultMenuVisible(true);
+    }
 }
 
 void TStartup::InitializeViewSwitcher() {
@@ -828,7 +854,7 @@ const std::array<TProgramPage, 36>& ProgramPages() {
     static const std::array<TProgramPage, 36> pages = {{
         {"TPageStatusOrvexQuarn", {}},
         {"TPageUpdate", TBaseView::ClassOf<TPageUpdate>()},
-        {"TPageRecorder", {}},
+        {"TPageRecorder", TBaseView::ClassOf<TPageRecorder>()},
         {"TPageDiagnosticErrors", {}},
         {"TPageDiagnosticInjsTest", {}},
         {"TPageDiagnosticOtherTests", {}},

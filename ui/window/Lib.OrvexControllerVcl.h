@@ -204,6 +204,12 @@ public:
 
     // --- preference actions (Lib.OrvexControllerVcl.Preferences.cpp)
     void InstallPreferenceHandlers();
+
+    // --- recorder views (Lib.OrvexControllerVcl.Recorder.cpp)
+    // The reset actions of the recorder's channels and of the readings panel's.
+    void InstallRecorderViewHandlers();
+    // The readings side panel's return to its default channels, installed by the start-up.
+    std::function<void()> FOnCtlRecorderPanelResetDefaults;
     // Each sets its action, stores the preference and publishes its message.
     void ModelMultiplierCheckAndNotify(bool Checked);
     void InvertedCorrsMapCheckAndNotify(bool Checked);

@@ -1,0 +1,1130 @@
+#include "Win.CtlRecorderView.h"
+
+#include "AdvStyler.h"
+#include "Lib.BaseView.h"
+#include "Lib.DataState.h"
+#include "Lib.MessageQueue.h"
+#include "Lib.OrvexLogic.h"
+#include "Lib.OrvexManager.h"
+#include "Lib.Translate.h"
+#include "Lib.Variables.h"
+#include "Modules.Common.h"
+#include "Win.CtlRecorderPanel.h"
+
+#include <QCheckBox>
+#include <QEvent>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPolygon>
+#include <QScrollBar>
+#include <QToolButton>
+#include <QToolTip>
+#include <algorithm>
+#include <cmath>
+
+int RecorderZoom = 1;
+
+namespace {
+
+constexpr int KPanels = 16;
+constexpr int KTimeLineHeight = 25;
+constexpr int KScrollBarHeight = 12;
+// Samples further apart than this (ms) are drawn as a gap.
+constexpr std::int64_t KGapMs = 700;
+
+constexpr TColor KMarkingColor = RGBToColor(0xBA, 0x5A, 0x5A);
+constexpr TColor KBlockGapColor = RGBToColor(0x9F, 0x50, 0x00);
+constexpr TColor KGapColor = RGBToColor(0, 0, 0);
+constexpr TColor KCursorColor = RGBToColor(0, 0, 0xFF);
+constexpr TColor KSearchColor = RGBToColor(0xC9, 0xE3, 0xFE);
+const QColor KGridColor(0x60, 0x60, 0x60);
+const QColor KRecordPositionColor(0x80, 0x80, 0x80);
+const QColor KGraphColor(Qt::white);
+
+const QString KRecZoomChange = QStringLiteral("REC_ZOOM_CHANGE");
+const QString KDISelectedCylChanged = QStringLiteral("DI_SELECTED_CYL_CHANGED");
+
+std::int64_t MsBetween(TDateTime A, TDateTime B) {
+    return std::llround((B - A) * static_cast<double>(MSecsPerDay));
+}
+
+}  // namespace
+
+// What one paint reads: the block directory and the sets' maps, built once per paint.
+struct TCtlRecorderView::TPaintData {
+    std::vector<TBlockRef> Directory;
+    std::vector<TSetMap> Maps;
+    const TCtlRecorderView* View;
+
+    const TSetMap& MapOf(const TRecorderSet* Set) {
+        for (const TSetMap& m : Maps) {
+            if (m.Set == Set) {
+                return m;
+            }
+        }
+        TSetMap m;
+        m.Set = Set;
+        const TVariableRecList* list = Set ? Set->RecList() : nullptr;
+        for (int i = 0; i < KPanels; ++i) {
+            const QString name = View->ChannelName(i);
+            m.Channel[i] = list && !name.isEmpty() ? list->IndexOf(name) : -1;
+        }
+        if (list) {
+            m.State = list->IndexOf(QStringLiteral("RealSystemState"));
+            m.AutoRet = list->IndexOf(QStringLiteral("RealAutoReturnModeActive"));
+        }
+        Maps.push_back(m);
+        return Maps.back();
+    }
+    // The sample at Position with its block, or an empty sample.
+    TRecDataArray Sample(int Position, const TBlockRef** Ref = nullptr) const {
+        const TBlockRef* r = FindBlockRef(Directory, Position);
+        if (Ref) {
+            *Ref = r;
+        }
+        return r ? r->Block->Sample(Position - r->Start) : TRecDataArray();
+    }
+};
+
+// ------------------------------------------------------------------------------------------------
+// TRecPaintBox
+
+TRecPaintBox::TRecPaintBox(QWidget* AParent, const QString& AName) : QWidget(AParent) {
+    setObjectName(AName);
+    setMouseTracking(true);
+    setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+void TRecPaintBox::paintEvent(QPaintEvent* Event) {
+    if (OnPaint) {
+        QPainter p(this);
+        OnPaint(p, Event->rect());
+    }
+}
+
+void TRecPaintBox::mouseMoveEvent(QMouseEvent* Event) {
+    if (OnMouseMove) {
+        OnMouseMove(Event->position().toPoint());
+    }
+    QWidget::mouseMoveEvent(Event);
+}
+
+// ------------------------------------------------------------------------------------------------
+// TCtlRecorderView: creation
+
+TCtlRecorderView::TCtlRecorderView(QWidget* AParent, TDataRecorder* ARecorder)
+    : QWidget(AParent), FRecorder(ARecorder ? ARecorder : ::DataRecorder), FPanel(new QWidget(this)) {
+    setObjectName(QStringLiteral("CtlRecorderView"));
+    QFont f(QStringLiteral("Tahoma"));
+    f.setPixelSize(11);
+    f.setBold(true);
+    setFont(f);
+    resize(796, 407);
+    FPanel->setObjectName(QStringLiteral("PnlRecView"));
+    FPanel->setGeometry(rect());
+
+    PnlRecScale = new QWidget(FPanel);
+    PnlRecScale->setObjectName(QStringLiteral("PnlRecScale"));
+    PntRecScale = new TRecPaintBox(PnlRecScale, QStringLiteral("PntRecScale"));
+    PnlRecScaleBottom = new QWidget(PnlRecScale);
+    PnlRecScaleBottom->setObjectName(QStringLiteral("PnlRecScaleBottom"));
+    PnlReviewManual = new QWidget(PnlRecScaleBottom);
+    PnlReviewManual->setObjectName(QStringLiteral("PnlReviewManual"));
+    ChBReviewBigStep = new QCheckBox(QStringLiteral("x16"), PnlReviewManual);
+    ChBReviewBigStep->setObjectName(QStringLiteral("ChBReviewBigStep"));
+    BtBReviewManualLeft = new QToolButton(PnlReviewManual);
+    BtBReviewManualLeft->setObjectName(QStringLiteral("BtBReviewManualLeft"));
+    BtBReviewManualLeft->setText(QStringLiteral("\u25C0"));
+    BtBReviewManualRight = new QToolButton(PnlReviewManual);
+    BtBReviewManualRight->setObjectName(QStringLiteral("BtBReviewManualRight"));
+    BtBReviewManualRight->setText(QStringLiteral("\u25B6"));
+
+    PnlRecValues = new QWidget(FPanel);
+    PnlRecValues->setObjectName(QStringLiteral("PnlRecValues"));
+    PnlRecDateTime = new QFrame(PnlRecValues);
+    PnlRecDateTime->setObjectName(QStringLiteral("PnlRecDateTime"));
+    SpBRecDateText = new QToolButton(PnlRecDateTime);
+    SpBRecDateText->setObjectName(QStringLiteral("SpBRecDateText"));
+    SpBRecDateText->setAutoRaise(true);
+    PnlRecTimeValue = new QLabel(QStringLiteral("---"), PnlRecDateTime);
+    PnlRecTimeValue->setObjectName(QStringLiteral("PnlRecTimeValue"));
+    PnlRecTimeValue->setAlignment(Qt::AlignCenter);
+    PnlRecTimeSpan = new QFrame(PnlRecValues);
+    PnlRecTimeSpan->setObjectName(QStringLiteral("PnlRecTimeSpan"));
+    SpBRecTimeSpanText = new QToolButton(PnlRecTimeSpan);
+    SpBRecTimeSpanText->setObjectName(QStringLiteral("SpBRecTimeSpanText"));
+    SpBRecTimeSpanText->setAutoRaise(true);
+    PnlRecTimeSpanValue = new QLabel(QStringLiteral("00:00:00"), PnlRecTimeSpan);
+    PnlRecTimeSpanValue->setObjectName(QStringLiteral("PnlRecTimeSpanValue"));
+    PnlRecTimeSpanValue->setAlignment(Qt::AlignCenter);
+    for (QWidget* w : {PnlRecDateTime, PnlRecTimeSpan}) {
+        static_cast<QFrame*>(w)->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    }
+    connect(SpBRecDateText, &QToolButton::clicked, this, [this] { ShowRecTime(true); });
+    connect(SpBRecTimeSpanText, &QToolButton::clicked, this, [this] { ShowRecTime(false); });
+
+    PnlRecBack = new QWidget(FPanel);
+    PnlRecBack->setObjectName(QStringLiteral("PnlRecBack"));
+    ScrBRecView = new QWidget(PnlRecBack);
+    ScrBRecView->setObjectName(QStringLiteral("ScrBRecView"));
+    PntRecGraph = new TRecPaintBox(ScrBRecView, QStringLiteral("PntRecGraph"));
+    PntRecTimeLine = new TRecPaintBox(ScrBRecView, QStringLiteral("PntRecTimeLine"));
+    PntRecDataStripes = new TRecPaintBox(ScrBRecView, QStringLiteral("PntRecDataStripes"));
+    FScrollBar = new QScrollBar(Qt::Horizontal, ScrBRecView);
+    FScrollBar->setObjectName(QStringLiteral("ScrBRecViewBar"));
+    FScrollBar->setTracking(true);
+    connect(FScrollBar, &QScrollBar::valueChanged, this, [this] {
+        PntRecGraph->update();
+        PntRecDataStripes->update();
+    });
+    StTZoom = new QLabel(PnlRecBack);
+    StTZoom->setObjectName(QStringLiteral("StTZoom"));
+    StTZoom->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+
+    PntRecGraph->OnPaint = [this](QPainter& C, const QRect& R) { PaintGraph(C, R); };
+    PntRecDataStripes->OnPaint = [this](QPainter& C, const QRect& R) { PaintDataStripes(C, R); };
+    PntRecDataStripes->OnMouseMove = [this](const QPoint& P) { DataStripesMouseMove(P); };
+    PntRecTimeLine->OnPaint = [this](QPainter& C, const QRect& R) { PaintTimeLine(C, R); };
+    PntRecScale->OnPaint = [this](QPainter& C, const QRect& R) { PaintScale(C, R); };
+
+    // The values panel; its root panel moves into PnlRecValues.
+    FCtlPanel = new TCtlRecorderPanel(this, FRecorder);
+    FCtlPanel->hide();
+    FCtlPanel->Panel()->setParent(PnlRecValues);
+    FCtlPanel->Panel()->show();
+    FCtlPanel->FOnVariableChannelChange = [this](QObject*) { ChannelOrderChanged(); };
+    FCtlPanel->FOnVariableVisibleChange = [this](QObject*) { ChannelVisibleChanged(); };
+    FCtlPanel->SetWithoutConfigSection(true);
+
+    if (FRecorder) {
+        FRecorder->RegisterView(this);
+    }
+    FPanel->installEventFilter(this);
+    ScrBRecView->installEventFilter(this);
+    PnlRecValues->installEventFilter(this);
+    PnlReviewManual->setVisible(true);
+    PnlReviewManual->setEnabled(true);
+
+    SetTwinView(true);
+    SetScalePanelVisible(false);
+    SetValuePanelVisible(true);
+    SetFullGraphsRange(false);
+    PnlRecValues->setFixedWidth(135);
+    FPnlRecValuesNormalScale = 135.0 / 796.0;
+    RegisterDataStripes();
+    SetDataStripesVisible(true);
+    ShowRecTime(false);
+    LayoutView();
+    UpdateZoomLabel();
+
+    if (::MessageQueue) {
+        ::MessageQueue->Subscribe(KDISelectedCylChanged, false,
+                                  TMessageHandler(this, &TCtlRecorderView::SelectedCylinderChanged));
+        ::MessageQueue->Subscribe(KRecZoomChange, false, TMessageHandler(this, &TCtlRecorderView::ZoomChanged));
+    }
+}
+
+TCtlRecorderView::~TCtlRecorderView() {
+    if (::MessageQueue) {
+        ::MessageQueue->UnSubscribe(KDISelectedCylChanged,
+                                    TMessageHandler(this, &TCtlRecorderView::SelectedCylinderChanged));
+        ::MessageQueue->UnSubscribe(KRecZoomChange, TMessageHandler(this, &TCtlRecorderView::ZoomChanged));
+    }
+    if (FRecorder && ::DataRecorder == FRecorder) {
+        FRecorder->UnregisterView(this);
+    } else if (FRecorder) {
+        FRecorder->UnregisterView(this);
+    }
+}
+
+void TCtlRecorderView::RegisterDataStripes() {
+    if (!FRecorder) {
+        return;
+    }
+    FRecorder->AddDataStripe(
+        this, QStringLiteral("RealSystemState"),
+        [](double V) { return TModuleCommon::SystemStateToColorDs(static_cast<int>(Round(V))); },
+        [](double V) { return SystemStateStripeHint(V); }, nullptr);
+    for (int cyl = 1; cyl <= 8; ++cyl) {
+        QPointer<TCtlRecorderView> self(this);
+        FRecorder->AddDataStripe(
+            this, QStringLiteral("DILocalActInjTimesCount_%1_DI").arg(cyl),
+            [](double V) { return InjCountStripeColor(V); },
+            [](double V) { return QString::number(Round(V)); },
+            [self, cyl](TRecorderDataStripe*) {
+                if (!self) {
+                    return false;
+                }
+                if (self->FOnShowInjCountStripe) {
+                    return self->FOnShowInjCountStripe(cyl);
+                }
+                if (!::OrvexManager || !::OrvexManager->GetDirectInjection() || !::OrvexLogic ||
+                    !::OrvexLogic->UIState()) {
+                    return false;
+                }
+                TVariable* selected =
+                    ::OrvexLogic->UIState()->GetVariableByName(QStringLiteral("DILocalActualSelectedCyl"));
+                return selected && Round(selected->DoubleValue()) == cyl;
+            });
+    }
+}
+
+// ------------------------------------------------------------------------------------------------
+// Arithmetic and texts
+
+int TCtlRecorderView::CurveY(int Top, int Bottom, double Min, double Max, double V) {
+    return Bottom - static_cast<int>(Round((Bottom - Top) * (V - Min) / (Max - Min)));
+}
+
+QString TCtlRecorderView::FormatSampleValue(const QString& DisplayFormat, double Value) {
+    if (DisplayFormat.endsWith(QLatin1Char('f'))) {
+        return Format(DisplayFormat, {Value});
+    }
+    return Format(QStringLiteral("%d"), {static_cast<long long>(Round(Value))});
+}
+
+QString TCtlRecorderView::FormatInterval(std::int64_t Milliseconds) {
+    if (Milliseconds < 1000) {
+        return Format(QStringLiteral("  (%d%s)"), {static_cast<long long>(Milliseconds), ::Translate("ms")});
+    }
+    return Format(QStringLiteral("  (>1%s)"), {::Translate("s")});
+}
+
+QString TCtlRecorderView::FormatScaleNumber(double Value) {
+    return FormatFloat(QStringLiteral("#.##;;0"), Value, ProcessFormatSettings());
+}
+
+QString TCtlRecorderView::SystemStateStripeHint(double Value) {
+    const int v = static_cast<int>(Round(Value));
+    switch (v) {
+        case 0:
+            return ::Translate("OFF");
+        case 1:
+            return ::Translate("IGNITION");
+        case 3:
+            return ::Translate("PETROL");
+        case 4:
+            return ::Translate("WAIT");
+        case 5:
+            return ::Translate("GAS");
+        default:
+            return QString::number(v);
+    }
+}
+
+TColor TCtlRecorderView::InjCountStripeColor(double Value) {
+    switch (Round(Value)) {
+        case 0:
+            return RGBToColor(0x80, 0x80, 0x80);
+        case 1:
+            return RGBToColor(0xFF, 0xF2, 0x00);
+        case 2:
+            return RGBToColor(0xFF, 0x7F, 0x27);
+        case 3:
+            return RGBToColor(0xFF, 0x00, 0xFF);
+        case 4:
+            return RGBToColor(0xFF, 0x00, 0x00);
+        case 5:
+            return RGBToColor(0xA6, 0xCA, 0xF0);
+        case 6:
+            return RGBToColor(0xC0, 0xDC, 0xC0);
+        default:
+            return RGBToColor(0, 0, 0);
+    }
+}
+
+void TCtlRecorderView::CalculateGraphRect(int Index, QRect& R, int H) const {
+    int top;
+    int bottom;
+    if (FGraphsFullRange) {
+        top = 1;
+        bottom = H - 2;
+    } else {
+        if (TwinView()) {
+            Index %= KPanels / 4;
+        }
+        top = Index * (H - 2) / 4 + 1;
+        bottom = (Index + 1) * (H - 2) / 4 + 1;
+    }
+    R.setTop(top);
+    R.setBottom(bottom);
+}
+
+QString TCtlRecorderView::ChannelName(int Idx) const {
+    return FCtlPanel && Idx < FCtlPanel->ValuesCount() ? FCtlPanel->ChannelVariableName(Idx) : QString();
+}
+
+int TCtlRecorderView::ChannelsShown() const {
+    return std::min(TwinView() ? KPanels : KPanels / 2, FCtlPanel->ValuesCount());
+}
+
+bool TCtlRecorderView::ChannelDrawn(int Idx, bool ForScale) const {
+    const TRecorderValueInfo& info = FCtlPanel->GetValue(Idx);
+    if (!info.ARec || info.AIndex < 0 || !info.ARec->Visible) {
+        return false;
+    }
+    if (ForScale) {
+        return info.CVisible->isChecked();
+    }
+    return info.CVisible->isChecked() || !FCtlPanel->ExtendedStyle();
+}
+
+std::vector<TCtlRecorderView::TBlockRef> TCtlRecorderView::BlockDirectory() const {
+    std::vector<TBlockRef> directory;
+    const TRecorderBuffer* buffer = FRecorder ? FRecorder->Buffer() : nullptr;
+    if (!buffer) {
+        return directory;
+    }
+    for (int s = 0; s < buffer->SetsCount(); ++s) {
+        const TRecorderSet* set = buffer->GetRecorderSet(s);
+        for (int b = 0; b < set->BlocksCount(); ++b) {
+            TRecorderBlock* block = set->GetBlock(b);
+            directory.push_back({block->StartIndex(), block});
+        }
+    }
+    // Set order first among equal starts, as the recorder's own lookup.
+    std::stable_sort(directory.begin(), directory.end(),
+                     [](const TBlockRef& A, const TBlockRef& B) { return A.Start < B.Start; });
+    return directory;
+}
+
+const TCtlRecorderView::TBlockRef* TCtlRecorderView::FindBlockRef(const std::vector<TBlockRef>& Directory,
+                                                                   int Position) {
+    if (Position < 0) {
+        return nullptr;
+    }
+    auto it = std::upper_bound(Directory.begin(), Directory.end(), Position,
+                               [](int P, const TBlockRef& R) { return P < R.Start; });
+    // Blocks starting at or before the position, nearest first; an empty block can hide an
+    // earlier one with the same start.
+    while (it != Directory.begin()) {
+        --it;
+        if (Position < it->Start + it->Block->DataCount()) {
+            return &*it;
+        }
+        if (it->Block->DataCount() > 0) {
+            return nullptr;
+        }
+    }
+    return nullptr;
+}
+
+bool TCtlRecorderView::ReviewMode() const {
+    return FRecorder && !FRecorder->Recording() && !FRecorder->Replaying();
+}
+
+// ------------------------------------------------------------------------------------------------
+// Painting
+
+void TCtlRecorderView::PaintGraph(QPainter& Canvas, const QRect& Update) {
+    FCtlPanel->ValidateChannels();
+    const int z = RecorderZoom;
+    const int S = ScrollPosition();
+    const int H = PntRecGraph->height();
+    const int L = (S + Update.left()) / z * z;
+    const int R = S + Update.left() + Update.width() + z - 1;
+    const int A = std::max(0, L - z);
+    Canvas.translate(-S, 0);
+    const QColor initial = KGraphColor;
+    int restLeft = L;
+    FVerticalLines.clear();
+
+    TPaintData data{BlockDirectory(), {}, this};
+    TRecSearchIterator search = FRecorder ? FRecorder->SearchIteratorAt(A / z) : TRecSearchIterator();
+    TRecDataArray prev = data.Sample(A / z - 1);
+    for (int x = A; x <= R; x += z) {
+        const int s = x / z;
+        const TBlockRef* ref = nullptr;
+        const TRecDataArray sample = data.Sample(s, &ref);
+        if (!sample) {
+            break;
+        }
+        const bool continuous = !prev || MsBetween(prev.When(), sample.When()) < KGapMs;
+        if (continuous) {
+            if (sample.MarkingHere()) {
+                FVerticalLines.push_back({x, 2, H, KMarkingColor});
+            }
+            while (search.SearchIndex >= 0 && s > search.Found.Last) {
+                FRecorder->SearchIteratorNext(search);
+            }
+            QColor color = KGraphColor;
+            if (search.SearchIndex >= 0 && s >= search.Found.First && s <= search.Found.Last) {
+                color = ColorToQColor(KSearchColor);
+            } else if (FShowBackground) {
+                const TSetMap& map = data.MapOf(ref->Block->Owner());
+                if (map.State >= 0 && map.State < sample.Count()) {
+                    const bool autoRet = map.AutoRet >= 0 && map.AutoRet < sample.Count() &&
+                                         Round(sample.Value(map.AutoRet)) != 0;
+                    color = ColorToQColor(TModuleCommon::SystemStateToColor(
+                        static_cast<int>(Round(sample.Value(map.State))), autoRet));
+                }
+            }
+            Canvas.fillRect(QRect(x, 0, z, H + 1), color);
+        } else {
+            const bool blockStart = s == ref->Start;
+            FVerticalLines.push_back({x, std::max(z, 2), H, blockStart ? KBlockGapColor : KGapColor});
+        }
+        prev = sample;
+        // The rest starts after the last sample, so its column keeps its background.
+        restLeft = x + z;
+    }
+    if (restLeft <= R) {
+        Canvas.fillRect(QRect(restLeft, 0, R - restLeft + 1, H + 1), initial);
+    }
+
+    if (FShowGrid) {
+        QPolygon dots;
+        const int step = 32 * z;
+        for (int x = A / step * step - 1; x <= R; x += step) {
+            for (int i = 1; i <= 47; ++i) {
+                dots << QPoint(x, static_cast<int>(Trunc(i * H / 48.0 + 0.5)));
+            }
+        }
+        for (int i = 1; i <= 15; ++i) {
+            const int y = static_cast<int>(Trunc(i * H / 16.0 + 0.5));
+            for (int x = A / 8 * 8 - 1; x <= R; x += 8) {
+                dots << QPoint(x, y);
+            }
+        }
+        Canvas.setPen(QPen(KGridColor, 1));
+        Canvas.drawPoints(dots);
+    }
+
+    DrawRecordPosition(Canvas, H);
+    if (ReviewMode()) {
+        FLastReviewPosition = FReviewPosition;
+        FVerticalLines.push_back({FReviewPosition * z, 2, H, KCursorColor});
+    }
+    DrawVerticalLines(Canvas);
+
+    // Curves: one vertex per sample of the painted columns.
+    for (int i = 0; i < ChannelsShown(); ++i) {
+        if (!ChannelDrawn(i, false)) {
+            continue;
+        }
+        const TRecorderValueInfo& info = FCtlPanel->GetValue(i);
+        const double min = info.ARec->RangeMin;
+        const double max = info.ARec->RangeMax;
+        if (std::abs(max - min) <= 1E-12) {
+            continue;
+        }
+        QRect band;
+        CalculateGraphRect(i / 2, band, H);
+        Canvas.setPen(QPen(ColorToQColor(FCtlPanel->SelectVariableColor(i)), 2));
+        QPolygon line;
+        const auto flush = [&Canvas, &line] {
+            if (line.size() == 1) {
+                Canvas.drawPoint(line.first());
+            } else if (line.size() > 1) {
+                Canvas.drawPolyline(line);
+            }
+            line.clear();
+        };
+        for (int s = A / z; s <= R / z; ++s) {
+            const TBlockRef* ref = nullptr;
+            const TRecDataArray sample = data.Sample(s, &ref);
+            if (!sample) {
+                break;
+            }
+            const int index = data.MapOf(ref->Block->Owner()).Channel[i];
+            if (index < 0 || index >= sample.Count()) {
+                // Not recorded in this sample's set: nothing drawn for it.
+                flush();
+                continue;
+            }
+            line << QPoint(s * z, CurveY(band.top(), band.bottom(), min, max, sample.Value(index)));
+        }
+        flush();
+    }
+    Canvas.setPen(QPen(Qt::black, 1));
+}
+
+void TCtlRecorderView::DrawRecordPosition(QPainter& Canvas, int Height) {
+    const int P = FRecorder ? FRecorder->Position() : 0;
+    const int x = (P - 1) * RecorderZoom + 1;
+    Canvas.setPen(QPen(KRecordPositionColor, 1));
+    Canvas.drawLine(x, 0, x, Height);
+}
+
+void TCtlRecorderView::DrawVerticalLines(QPainter& Canvas) {
+    for (const TDrawVerticalLineParams& line : FVerticalLines) {
+        Canvas.fillRect(QRect(line.X, 0, line.Width, line.Height), ColorToQColor(line.Color));
+    }
+    FVerticalLines.clear();
+}
+
+void TCtlRecorderView::PaintDataStripes(QPainter& Canvas, const QRect& Update) {
+    const int z = RecorderZoom;
+    const int S = ScrollPosition();
+    const int H = PntRecDataStripes->height();
+    const int W = PntRecDataStripes->width();
+    Canvas.setPen(QPen(QColor(0xC0, 0xC0, 0xC0), 1));
+    Canvas.drawLine(0, H - 1, W, H - 1);
+    const int L = (S + Update.left()) / z * z;
+    const int R = S + Update.left() + Update.width() + z - 1;
+    const int A = std::max(0, L - z);
+    Canvas.translate(-S, 0);
+    FVerticalLines.clear();
+    int restLeft = L;
+
+    TPaintData data{BlockDirectory(), {}, this};
+    // The stripes of this view that can be shown, with their variable's index per set.
+    std::vector<TRecorderDataStripe*> stripes;
+    for (int i = 0; FRecorder && i < FRecorder->DataStripesCount(); ++i) {
+        TRecorderDataStripe* stripe = FRecorder->GetDataStripe(i);
+        if (stripe->View() == this && stripe->CanShowStripe()) {
+            stripes.push_back(stripe);
+        }
+    }
+    const TRecorderSet* mappedSet = nullptr;
+    std::vector<int> indexes;
+    TRecDataArray prev = data.Sample(A / z - 1);
+    for (int x = A; x <= R; x += z) {
+        const int s = x / z;
+        const TBlockRef* ref = nullptr;
+        const TRecDataArray sample = data.Sample(s, &ref);
+        if (!sample) {
+            break;
+        }
+        const bool continuous = !prev || MsBetween(prev.When(), sample.When()) < KGapMs;
+        if (continuous) {
+            if (sample.MarkingHere()) {
+                FVerticalLines.push_back({x, 2, H, KMarkingColor});
+            }
+            const TRecorderSet* set = ref->Block->Owner();
+            if (set != mappedSet) {
+                mappedSet = set;
+                indexes.clear();
+                for (TRecorderDataStripe* stripe : stripes) {
+                    indexes.push_back(set->RecList()->IndexOf(stripe->VarName()));
+                }
+            }
+            int row = 0;
+            for (std::size_t k = 0; k < stripes.size(); ++k) {
+                const int index = indexes[k];
+                if (index < 0) {
+                    continue;
+                }
+                if (index < sample.Count() && stripes[k]->StripeColor()) {
+                    const TColor color = stripes[k]->StripeColor()(sample.Value(index));
+                    if (color != clNone) {
+                        Canvas.fillRect(QRect(x, 12 * row + 1, z, 7), ColorToQColor(color));
+                    }
+                }
+                ++row;
+            }
+        } else {
+            FVerticalLines.push_back({x, std::max(z, 2), H, s == ref->Start ? KBlockGapColor : KGapColor});
+        }
+        prev = sample;
+        restLeft = x + z;
+    }
+    DrawVerticalLines(Canvas);
+    if (restLeft <= R) {
+        Canvas.fillRect(QRect(restLeft, 0, R - restLeft + 1, H - 1), palette().color(QPalette::Window));
+    }
+    DrawRecordPosition(Canvas, H);
+}
+
+void TCtlRecorderView::PaintTimeLine(QPainter& Canvas, const QRect& Update) {
+    Q_UNUSED(Update);
+    const int W = PntRecTimeLine->width();
+    Canvas.fillRect(QRect(0, 0, W, 3), Qt::black);
+    if (!PntRecDataStripes->isVisible()) {
+        Canvas.fillRect(QRect(0, 3, W, PntRecTimeLine->height() - 3), palette().color(QPalette::Window));
+    }
+}
+
+void TCtlRecorderView::PaintScale(QPainter& Canvas, const QRect& Update) {
+    FCtlPanel->ValidateChannels();
+    Q_UNUSED(Update);
+    const int W = PntRecScale->width();
+    const int H = PntRecScale->height();
+    const QColor base = palette().color(QPalette::Window);
+    Canvas.fillRect(QRect(0, 0, W - 2, H), base);
+    Canvas.setPen(Qt::black);
+    Canvas.drawRect(QRect(0, 0, W - 3, H - 1));
+    const QFontMetrics fm(Canvas.font());
+    for (int i = 0; i < ChannelsShown(); ++i) {
+        if (!ChannelDrawn(i, true)) {
+            continue;
+        }
+        const TRecorderValueInfo& info = FCtlPanel->GetValue(i);
+        QRect band;
+        CalculateGraphRect(i / 2, band, H);
+        int left;
+        if (FGraphsFullRange) {
+            left = 5 * i + 40 + (TwinView() ? -10 : 0);
+        } else {
+            left = 5 * (i % 2) + 40;
+            if (TwinView()) {
+                left += -5 + (i >= KPanels / 2 ? 40 : 0);
+            }
+        }
+        const QColor color = ColorToQColor(FCtlPanel->SelectVariableColor(i));
+        // Delphi rectangles leave out their right and bottom edges.
+        Canvas.fillRect(QRect(QPoint(left, band.top()), QPoint(left + 3, band.bottom() - 1)), color);
+        const double min = info.ARec->RangeMin;
+        const double max = info.ARec->RangeMax;
+        if (!FGraphsFullRange) {
+            const int boxLeft = i % 2 == 0 ? left - 40 : left + 4 + 2;
+            const auto text = [&](const QString& T, int Y) {
+                Canvas.setPen(color);
+                Canvas.drawText(boxLeft + (38 - fm.horizontalAdvance(T)) / 2, Y + fm.ascent(), T);
+            };
+            text(FormatScaleNumber(max), band.top());
+            text(FormatScaleNumber(min), band.bottom() - fm.height());
+            TVariable* ui = FRecorder ? FRecorder->GetUIVariable(info.ARec) : nullptr;
+            if (ui && !ui->VarUnit().isEmpty()) {
+                text(QStringLiteral("[%1]").arg(ui->VarUnit()), (band.top() + band.bottom() - fm.height()) / 2);
+            }
+        }
+        if (min < 0 && max > 0) {
+            const int y0 = static_cast<int>(Round((band.bottom() - band.top()) * max / (max - min)));
+            Canvas.fillRect(QRect(QPoint(left + 1, band.top() + y0 - 1), QPoint(left + 2, band.top() + y0 + 1)),
+                            Qt::white);
+        }
+    }
+}
+
+void TCtlRecorderView::DataStripesMouseMove(const QPoint& Pos) {
+    const int s = (ScrollPosition() + Pos.x()) / RecorderZoom;
+    TPaintData data{BlockDirectory(), {}, this};
+    const TBlockRef* ref = nullptr;
+    const TRecDataArray sample = data.Sample(s, &ref);
+    QString hint;
+    if (sample && FRecorder) {
+        int row = 0;
+        for (int i = 0; i < FRecorder->DataStripesCount(); ++i) {
+            TRecorderDataStripe* stripe = FRecorder->GetDataStripe(i);
+            if (stripe->View() != this || !stripe->CanShowStripe()) {
+                continue;
+            }
+            const int index = ref->Block->Owner()->RecList()->IndexOf(stripe->VarName());
+            if (index < 0) {
+                continue;
+            }
+            if (Pos.y() >= 12 * row + 1 && Pos.y() < 12 * row + 8 && index < sample.Count()) {
+                TVariable* ui = FRecorder->GetUIVariable(stripe->VarName());
+                QString name = stripe->VarName();
+                if (ui) {
+                    name = !ui->VarHint().isEmpty() ? ui->VarHint() : !ui->VarDesc().isEmpty() ? ui->VarDesc() : name;
+                }
+                const QString value = stripe->StripeHint() ? stripe->StripeHint()(sample.Value(index)) : QString();
+                hint = QStringLiteral("%1 = %2").arg(name, value);
+                break;
+            }
+            ++row;
+        }
+    }
+    PntRecDataStripes->setToolTip(hint);
+    if (hint.isEmpty()) {
+        QToolTip::hideText();
+    } else {
+        QToolTip::showText(PntRecDataStripes->mapToGlobal(Pos), hint, PntRecDataStripes);
+    }
+}
+
+// ------------------------------------------------------------------------------------------------
+// Refresh, values, settings
+
+void TCtlRecorderView::RefreshView(bool FullRepaint, bool CanChangePos) {
+    if (!FRecorder) {
+        return;
+    }
+    bool full = FullRepaint;
+    if (FCtlPanel->RefreshRequired()) {
+        RetranslateSelfAndPanel();
+        UpdateFonts();
+        PntRecScale->update();
+        full = true;
+    }
+    if (FCtlPanel->RedrawRequired()) {
+        PntRecGraph->update();
+        PntRecDataStripes->update();
+    }
+    const int P = FRecorder->Position();
+    const bool newData = P != FLastPosition && FRecorder->Recording();
+    const int z = RecorderZoom;
+    const int S = ScrollPosition();
+    if (full) {
+        PntRecScale->update();
+        PntRecGraph->update();
+        PntRecTimeLine->update();
+        PntRecDataStripes->update();
+    } else if (newData) {
+        const int x0 = FLastPosition * z - S - z;
+        const int x1 = P * z + z - S;
+        PntRecGraph->update(QRect(x0, 0, x1 - x0 + 1, PntRecGraph->height()));
+        PntRecDataStripes->update(QRect(x0, 0, x1 - x0 + 1, PntRecDataStripes->height()));
+    }
+    if (newData || FLastReviewPosition != FReviewPosition || full) {
+        if (ReviewMode()) {
+            for (int r : {FLastReviewPosition, FReviewPosition}) {
+                const int x = (r - S / z - 1) * z;
+                PntRecGraph->update(QRect(x, 0, z + 3, PntRecGraph->height()));
+            }
+            UpdateValueLabels(FReviewPosition);
+        } else {
+            UpdateValueLabels(P - 1);
+        }
+        FLastPosition = P;
+    }
+    ResizeView(CanChangePos);
+}
+
+void TCtlRecorderView::ResizeView(bool CanChangePos) {
+    // The canvas holds the whole buffer plus room to grow; the view follows the newest sample while
+    // recording unless the user scrolled away from the end.
+    const int z = RecorderZoom;
+    const int count = FRecorder ? FRecorder->DataCount() : 0;
+    const int canvas = std::max(256, count + 1) * z;
+    const int visible = std::max(1, PntRecGraph->width());
+    const bool atEnd = FScrollBar->value() >= FScrollBar->maximum();
+    FScrollBar->setRange(0, std::max(0, canvas - visible));
+    FScrollBar->setPageStep(visible);
+    FScrollBar->setSingleStep(z);
+    if (CanChangePos && atEnd && FRecorder && FRecorder->Recording()) {
+        FScrollBar->setValue(FScrollBar->maximum());
+    }
+}
+
+void TCtlRecorderView::RefreshValues() {
+    if (FPreventSync) {
+        PrepareValuesPanel();
+    }
+    FPreventSync = false;
+}
+
+void TCtlRecorderView::RequireRefresh() {
+    FCtlPanel->SetRefreshRequired();
+}
+
+void TCtlRecorderView::GetVariablesOrder(TOrderArray& Order) {
+    FCtlPanel->ValidateChannels();
+    for (int i = 0; i < KPanels; ++i) {
+        Order[static_cast<std::size_t>(i)] = ChannelName(i);
+    }
+}
+
+void TCtlRecorderView::SetVariablesOrder(const TOrderArray& Order) {
+    const TVariableRecList* list = FRecorder ? FRecorder->CurrentVariables() : nullptr;
+    if (!list) {
+        return;
+    }
+    for (int i = 0; i < KPanels && i < FCtlPanel->ValuesCount(); ++i) {
+        for (int c = list->Count() - 1; c >= 0; --c) {
+            const TVariable* v = list->Items(c)->Source;
+            if (v && v->Name() == Order[static_cast<std::size_t>(i)]) {
+                FCtlPanel->SelectVariableForChannel(i, c);
+                break;
+            }
+        }
+    }
+}
+
+void TCtlRecorderView::RecorderSettingsChanged() {
+    const TConfigSectionRecorder* settings = FRecorder ? FRecorder->RecorderSettings() : nullptr;
+    if (settings) {
+        SetShowBackground(settings->ShowBackground());
+        SetShowGrid(settings->ShowGrid());
+        SetTwinView(settings->TwinView());
+        SetValuePanelVisible(settings->ShowValuesPanel());
+        SetScalePanelVisible(settings->ShowScalePanel());
+        SetFullGraphsRange(settings->FullGraphRange());
+    }
+    PreparePanelColors();
+    RefreshView(true, false);
+}
+
+void TCtlRecorderView::PrepareValuesPanel() {
+    if (FCtlPanel->RowCount() * 2 != KPanels) {
+        throw EProgrammingError(QStringLiteral("Programming error - panels count different than RECORDER_VIEW_PANELS"));
+    }
+    PreparePanelColors();
+    FCtlPanel->PrepareValuesPanel(KPanels, true);
+    RetranslateSelfAndPanel();
+    UpdateFonts();
+    FPreventSync = false;
+    RefreshView(true, false);
+}
+
+void TCtlRecorderView::PreparePanelColors() {
+    const TConfigSectionRecorder* settings = FRecorder ? FRecorder->RecorderSettings() : nullptr;
+    const TRecorderColorArray& colors = settings ? settings->Colors() : StandardRecorderColors;
+    FCtlPanel->SetPanelColors(std::vector<TColor>(colors.begin(), colors.end()));
+}
+
+void TCtlRecorderView::UpdateFonts() {
+    FCtlPanel->UpdateValueFonts();
+    const auto size = [](QWidget* Caption, QLabel* Value) {
+        QFont f = Value->font();
+        f.setPointSize(std::max(1, TCtlRecorderPanel::FontSize(Caption, Value, 4) + 1));
+        Value->setFont(f);
+    };
+    size(SpBRecTimeSpanText, PnlRecTimeSpanValue);
+    size(SpBRecDateText, PnlRecTimeValue);
+}
+
+void TCtlRecorderView::UpdateValueLabels(int Position) {
+    FCtlPanel->ValidateChannels();
+    TPaintData data{BlockDirectory(), {}, this};
+    const TBlockRef* ref = nullptr;
+    const TRecDataArray S = data.Sample(Position, &ref);
+    const TRecDataArray S0 = data.Sample(Position - 1);
+    for (int i = 0; i < FCtlPanel->ValuesCount(); ++i) {
+        const TRecorderValueInfo& info = FCtlPanel->GetValue(i);
+        FCtlPanel->UpdateCaptionsAndHints(i);
+        if (!info.ARec || info.AIndex < 0) {
+            continue;
+        }
+        QString text = QStringLiteral("---");
+        if (S) {
+            const int index = data.MapOf(ref->Block->Owner()).Channel[i];
+            if (index >= 0 && index < S.Count()) {
+                TVariable* v = info.ARec->Source;
+                text = FormatSampleValue(v ? v->DisplayFormat() : QString(), S.Value(index));
+            }
+        }
+        FCtlPanel->SetValueText(i, text);
+    }
+    const TFormatSettings fs = ProcessFormatSettings();
+    if (S) {
+        const QString date = FormatDateTime(fs.ShortDateFormat, S.When(), fs);
+        const QString time = FormatDateTime(QStringLiteral("hh:nn:ss.zzz"), S.When(), fs);
+        SpBRecDateText->setText(::Translate("Date:") + QStringLiteral("  ") + date);
+        QFont bold = SpBRecDateText->font();
+        bold.setBold(true);
+        SpBRecDateText->setFont(bold);
+        PnlRecTimeValue->setText(time);
+        PnlRecTimeValue->setToolTip(date + QStringLiteral("  ") + time);
+        const TRecDataArray first = data.Sample(0);
+        QString span = FormatDateTime(QStringLiteral("hh:nn:ss.zzz"), S.When() - (first ? first.When() : S.When()), fs);
+        if (S0) {
+            span += FormatInterval(MsBetween(S0.When(), S.When()));
+        }
+        PnlRecTimeSpanValue->setText(span);
+        PnlRecTimeSpanValue->setToolTip(span);
+    } else {
+        PnlRecTimeValue->setToolTip(::Translate("Date and time of recorded sample"));
+        PnlRecTimeSpanValue->setToolTip(::Translate("Time since start of recording"));
+        SpBRecDateText->setText(::Translate("Date and time"));
+        QFont regular = SpBRecDateText->font();
+        regular.setBold(false);
+        SpBRecDateText->setFont(regular);
+        PnlRecTimeValue->setText(QStringLiteral("---"));
+        PnlRecTimeSpanValue->setText(QStringLiteral("00:00:00.000"));
+    }
+    if (FRecorder) {
+        FRecorder->SetTrackerPosition(Position);
+    }
+}
+
+// ------------------------------------------------------------------------------------------------
+// Layout and properties
+
+void TCtlRecorderView::ShowRecTime(bool TimeSpan) {
+    PnlRecTimeSpan->setVisible(TimeSpan);
+    PnlRecDateTime->setVisible(!TimeSpan);
+    LayoutView();
+}
+
+void TCtlRecorderView::RetranslateUI() {
+    SpBRecTimeSpanText->setText(::Translate("Recording time"));
+    SpBRecDateText->setToolTip(::Translate("Date and time of recorded sample"));
+    SpBRecTimeSpanText->setToolTip(::Translate("Time since start of recording"));
+    PntRecScale->update();
+    UpdateZoomLabel();
+}
+
+void TCtlRecorderView::RetranslateSelfAndPanel() {
+    FCtlPanel->RetranslateUI();
+    RetranslateUI();
+}
+
+void TCtlRecorderView::UpdateZoomLabel() {
+    StTZoom->setVisible(RecorderZoom != 1);
+    StTZoom->setText(Format(QStringLiteral("%d00%%"), {RecorderZoom}));
+}
+
+void TCtlRecorderView::ResizeValuesPanel() {
+    if (FPnlRecValuesResizing) {
+        return;
+    }
+    FPnlRecValuesResizing = true;
+    int width = static_cast<int>(Round(FPanel->width() * FPnlRecValuesNormalScale));
+    if (TwinView() && FCtlPanel->ExtendedStyle()) {
+        width *= 2;
+    }
+    PnlRecValues->setFixedWidth(std::max(1, width));
+    LayoutView();
+    FPnlRecValuesResizing = false;
+}
+
+void TCtlRecorderView::LayoutView() {
+    const int W = FPanel->width();
+    const int H = FPanel->height();
+    int left = 0;
+    if (PnlRecScale->isVisibleTo(FPanel)) {
+        PnlRecScale->setGeometry(3, 3, 119, std::max(0, H - 6));
+        left = 3 + 119;
+    }
+    int right = W;
+    if (PnlRecValues->isVisibleTo(FPanel)) {
+        const int w = PnlRecValues->width();
+        PnlRecValues->setGeometry(W - w, 0, w, H);
+        right = W - w;
+    }
+    PnlRecBack->setGeometry(left, 0, std::max(0, right - left), H);
+    ScrBRecView->setGeometry(1, 4, std::max(0, PnlRecBack->width() - 2), std::max(0, H - 6));
+    StTZoom->setGeometry(PnlRecBack->width() - 49 - 4, 4, 49, 15);
+    StTZoom->raise();
+    // Values column: the panel above, the read-out (40 high) at the bottom.
+    const int vw = PnlRecValues->width();
+    const int vh = PnlRecValues->height();
+    const int border = 2;
+    QWidget* readOut = PnlRecTimeSpan->isVisibleTo(PnlRecValues) ? PnlRecTimeSpan : PnlRecDateTime;
+    readOut->setGeometry(border, vh - border - 40, std::max(0, vw - 2 * border), 40);
+    FCtlPanel->Panel()->setGeometry(border, border, std::max(0, vw - 2 * border), std::max(0, vh - 2 * border - 40));
+    for (QWidget* ro : {PnlRecDateTime, PnlRecTimeSpan}) {
+        const int rw = ro->width();
+        QWidget* caption = ro == PnlRecDateTime ? static_cast<QWidget*>(SpBRecDateText) : SpBRecTimeSpanText;
+        QWidget* value = ro == PnlRecDateTime ? static_cast<QWidget*>(PnlRecTimeValue) : PnlRecTimeSpanValue;
+        caption->setGeometry(1, 1, std::max(0, rw - 2), 16);
+        value->setGeometry(1, 17, std::max(0, rw - 2), 22);
+    }
+    // Scale column.
+    const int sh = PnlRecScale->height();
+    PnlRecScaleBottom->setGeometry(0, std::max(0, sh - 40), PnlRecScale->width(), 40);
+    PnlReviewManual->setGeometry(PnlRecScaleBottom->rect());
+    ChBReviewBigStep->setGeometry(2, 10, 44, 20);
+    BtBReviewManualLeft->setGeometry(50, 1, 31, 38);
+    BtBReviewManualRight->setGeometry(84, 1, 31, 38);
+    ScrBRecViewResize();
+}
+
+void TCtlRecorderView::ScrBRecViewResize() {
+    const int W = ScrBRecView->width();
+    const int client = std::max(0, ScrBRecView->height() - KScrollBarHeight);
+    FScrollBar->setGeometry(0, client, W, KScrollBarHeight);
+    const bool timeLine = PntRecTimeLine->isVisibleTo(ScrBRecView);
+    const int graph = timeLine ? std::max(0, client - KTimeLineHeight) : client;
+    PntRecGraph->setGeometry(0, 0, W, graph);
+    PntRecTimeLine->setGeometry(0, graph, W, KTimeLineHeight);
+    PntRecDataStripes->setGeometry(0, graph + 3, W, KTimeLineHeight - 3);
+    // The scale's paint box ends level with the graph.
+    const int scaleBottom = std::max(0, PnlRecScale->height() - graph - 2);
+    PntRecScale->setGeometry(0, 0, PnlRecScale->width(), PnlRecScale->height() - scaleBottom);
+    PnlRecScaleBottom->setGeometry(0, PnlRecScale->height() - scaleBottom, PnlRecScale->width(), scaleBottom);
+    ResizeView(false);
+    PntRecGraph->update();
+}
+
+bool TCtlRecorderView::eventFilter(QObject* Watched, QEvent* Event) {
+    if (Event->type() == QEvent::Resize) {
+        if (Watched == FPanel) {
+            ResizeValuesPanel();
+        } else if (Watched == ScrBRecView) {
+            ScrBRecViewResize();
+        }
+    }
+    return QWidget::eventFilter(Watched, Event);
+}
+
+int TCtlRecorderView::ScrollPosition() const {
+    return FScrollBar->value();
+}
+
+void TCtlRecorderView::SetScrollPosition(int X) {
+    FScrollBar->setValue(X);
+}
+
+void TCtlRecorderView::SetReviewPosition(int Value) {
+    FReviewPosition = std::max(0, Value);
+    RefreshView(false, false);
+}
+
+bool TCtlRecorderView::TwinView() const {
+    return FCtlPanel && FCtlPanel->TwinView();
+}
+
+void TCtlRecorderView::SetTwinView(bool Value) {
+    if (!FCtlPanel || FCtlPanel->TwinView() == Value) {
+        return;
+    }
+    FCtlPanel->SetTwinView(Value);
+    ResizeValuesPanel();
+    RefreshView(true, false);
+}
+
+bool TCtlRecorderView::ScalePanelVisible() const {
+    return PnlRecScale->isVisibleTo(FPanel);
+}
+
+void TCtlRecorderView::SetScalePanelVisible(bool Value) {
+    PnlRecScale->setVisible(Value && !FForceHideSidePanels);
+    LayoutView();
+}
+
+bool TCtlRecorderView::ValuePanelVisible() const {
+    return PnlRecValues->isVisibleTo(FPanel);
+}
+
+void TCtlRecorderView::SetValuePanelVisible(bool Value) {
+    PnlRecValues->setVisible(Value && !FForceHideSidePanels);
+    LayoutView();
+}
+
+void TCtlRecorderView::SetShowBackground(bool Value) {
+    if (FShowBackground != Value) {
+        FShowBackground = Value;
+        RefreshView(true, false);
+    }
+}
+
+void TCtlRecorderView::SetShowGrid(bool Value) {
+    if (FShowGrid != Value) {
+        FShowGrid = Value;
+        RefreshView(true, false);
+    }
+}
+
+void TCtlRecorderView::SetFullGraphsRange(bool Value) {
+    const bool v = Value || FForceFullRange;
+    if (FGraphsFullRange != v) {
+        FGraphsFullRange = v;
+        RefreshView(true, false);
+    }
+}
+
+bool TCtlRecorderView::DataStripesVisible() const {
+    return PntRecDataStripes->isVisibleTo(ScrBRecView);
+}
+
+void TCtlRecorderView::SetDataStripesVisible(bool Value) {
+    PntRecDataStripes->setVisible(Value);
+    ScrBRecViewResize();
+}
+
+// ------------------------------------------------------------------------------------------------
+// Events
+
+void TCtlRecorderView::ChannelOrderChanged() {
+    // Synchronisation with the other views comes with the navigation; the own canvas repaints.
+    RefreshView(true, false);
+}
+
+void TCtlRecorderView::ChannelVisibleChanged() {
+    PntRecScale->update();
+    PntRecGraph->update();
+}
+
+void TCtlRecorderView::ZoomChanged(const TMessageParams&) {
+    UpdateZoomLabel();
+    RefreshView(true, true);
+}
+
+void TCtlRecorderView::SelectedCylinderChanged(const TMessageParams&) {
+    PntRecDataStripes->update();
+}
