@@ -384,7 +384,9 @@ public:
     QString GetVarDesc(const TVariableRec* ARec) const;
     QString GetVarHint(const TVariableRec* ARec) const;
     // The UI-state variable of a descriptor, or of a name; nullptr when there is none.
-    TVariable* GetUIVariable(const TVariableRec* ARec) const { return ARec ? UIVariable(ARec->UiVarIdx) : nullptr; }
+    TVariable* GetUIVariable(const TVariableRec* ARec) const {
+        return ARec ? UIVariable(ARec->UiVarIdx) : nullptr;
+    }
     TVariable* GetUIVariable(const QString& Name) const;
 
     // --- views

@@ -50,6 +50,7 @@
 #include "Platform.BluetoothQt.h"
 #include "Platform.Qt.h"
 #include "RActions.h"
+#include "Win.CtlRecorderPanel.h"
 #include "Win.DlgConnection.h"
 #include "Win.EngineConfiguration.h"
 #include "Win.FormMain.h"
@@ -59,7 +60,6 @@
 #include "Win.PageConfigExtended.h"
 #include "Win.PageConfigInjectors.h"
 #include "Win.PageConfigSwitching.h"
-#include "Win.CtlRecorderPanel.h"
 #include "Win.PageRecorder.h"
 #include "Win.PageUpdate.h"
 
@@ -705,7 +705,8 @@ void TStartup::CreateSidePanels() {
         ViewSwitcher->CreateView(panel);
         FOwned.push_back(panel);
         panel->SetSelfHandled(true);
-        panel->InitConfigSection(QStringLiteral("ReadingsPanel"), FController->Action("ActReadingsRecorderPanelReset"));
+        panel->InitConfigSection(QStringLiteral("ReadingsPanel"),
+                                 FController->Action("ActReadingsRecorderPanelReset"));
         const QPointer<TCtlRecorderPanel> guarded(panel);
         FController->FOnCtlRecorderPanelResetDefaults = [guarded] {
             if (guarded) {
@@ -713,9 +714,9 @@ void TStartup::CreateSidePanels() {
             }
         };
         panel->SetVariablesType(RECORDER_ALL_VARIABLES);
-        const TRecorderColorArray& colors =
-            FDataRecorder && FDataRecorder->RecorderSettings() ? FDataRecorder->RecorderSettings()->Colors()
-                                                               : StandardRecorderColors;
+        const TRecorderColorArray& colors = FDataRecorder && FDataRecorder->RecorderSettings()
+                                                ? FDataRecorder->RecorderSettings()->Colors()
+                                                : StandardRecorderColors;
         panel->SetPanelColors(std::vector<TColor>(colors.begin(), colors.end()));
         panel->PrepareValuesPanel(3, false);
         panel->SetMinMaxMenuVisible(false);

@@ -20,10 +20,22 @@
 #include <QToolButton>
 #include <algorithm>
 
-const std::array<const char*, 16> DefaultChannelVariables = {
-    "RealAvgTb",       "RealAvgTg",       "RealPsys",       "RealPcol",       "RealTgas",        "RealTred",
-    "SessionCalcSwitchTemp", "RealRPM",   "RealRpmInt",     "RealLoadTb",     "RealLoadTg",      "RealEngineLoad",
-    "RealSupply12VwG", "RealSupply5Von", "RealTempPCB",    "RealTankLevel"};
+const std::array<const char*, 16> DefaultChannelVariables = {"RealAvgTb",
+                                                             "RealAvgTg",
+                                                             "RealPsys",
+                                                             "RealPcol",
+                                                             "RealTgas",
+                                                             "RealTred",
+                                                             "SessionCalcSwitchTemp",
+                                                             "RealRPM",
+                                                             "RealRpmInt",
+                                                             "RealLoadTb",
+                                                             "RealLoadTg",
+                                                             "RealEngineLoad",
+                                                             "RealSupply12VwG",
+                                                             "RealSupply5Von",
+                                                             "RealTempPCB",
+                                                             "RealTankLevel"};
 
 namespace {
 
@@ -50,8 +62,8 @@ void TConfigSectionRecorderPanel::Load(TMemIniFile& Ini) {
         return;
     }
     for (int i = 0; i < panel->ValuesCount(); ++i) {
-        const QString name =
-            Ini.ReadString(SectionName(), QStringLiteral("Rec%1_Variable").arg(i), panel->ChannelVariableName(i));
+        const QString name = Ini.ReadString(SectionName(), QStringLiteral("Rec%1_Variable").arg(i),
+                                            panel->ChannelVariableName(i));
         const int index = name.isEmpty() ? -1 : panel->CandidateIndexOf(name);
         if (index >= 0) {
             panel->SelectVariableForChannel(i, index);
@@ -68,7 +80,8 @@ void TConfigSectionRecorderPanel::Save(TMemIniFile& Ini) {
         return;
     }
     for (int i = 0; i < panel->ValuesCount(); ++i) {
-        Ini.WriteString(SectionName(), QStringLiteral("Rec%1_Variable").arg(i), panel->ChannelVariableName(i));
+        Ini.WriteString(SectionName(), QStringLiteral("Rec%1_Variable").arg(i),
+                        panel->ChannelVariableName(i));
     }
 }
 
@@ -268,7 +281,8 @@ void TCtlRecorderPanel::PrepareValuesPanel(int PanelCount, bool AExtendedStyle) 
     }
     if (!FSelfHandled) {
         for (int i = 0; i < PanelCount && i < static_cast<int>(DefaultChannelVariables.size()); ++i) {
-            const int c = CandidateIndexOf(QLatin1String(DefaultChannelVariables[static_cast<std::size_t>(i)]));
+            const int c =
+                CandidateIndexOf(QLatin1String(DefaultChannelVariables[static_cast<std::size_t>(i)]));
             if (c >= 0) {
                 SelectVariableForChannel(i, c);
             }
@@ -527,7 +541,7 @@ bool TCtlRecorderPanel::eventFilter(QObject* Watched, QEvent* Event) {
             if (!release) {
                 // Marker image 1 under the mouse, 0 at rest.
                 info.ImgMarker->setText(Event->type() == QEvent::Enter ? QStringLiteral("\u25BC")
-                                                                        : QStringLiteral("\u25BE"));
+                                                                       : QStringLiteral("\u25BE"));
                 return false;
             }
             const auto* me = static_cast<QMouseEvent*>(Event);
@@ -606,8 +620,10 @@ TRecorderMenuContext TCtlRecorderPanel::MenuContext() const {
     TRecorderMenuContext context;
     const TUIFlags flags = ::OrvexController ? ::OrvexController->UIFlags() : TUIFlags{};
     if (::OrvexManager) {
-        context.Availability = RecorderAvailability(flags, ::OrvexManager->ModuleList(), nullptr, TVariables());
-        context.OBDConnected = RecorderMenuOBDConnected(::OrvexManager, ::OrvexManager->FindModule<TModuleOBD>());
+        context.Availability =
+            RecorderAvailability(flags, ::OrvexManager->ModuleList(), nullptr, TVariables());
+        context.OBDConnected =
+            RecorderMenuOBDConnected(::OrvexManager, ::OrvexManager->FindModule<TModuleOBD>());
     } else {
         context.Availability.UIFlags = flags;
         context.OBDConnected = true;
@@ -645,8 +661,8 @@ void TCtlRecorderPanel::PopMnChannelsPopup() {
         };
     };
     BuildRecorderChannelMenu(
-        FPopMnChannels, current, [this] { return CandidateCount(); }, [this](int I) { return CandidateAt(I); },
-        FDefaultMenuVisible, FMinMaxMenuVisible, FMinMaxMenuVisible,
+        FPopMnChannels, current, [this] { return CandidateCount(); },
+        [this](int I) { return CandidateAt(I); }, FDefaultMenuVisible, FMinMaxMenuVisible, FMinMaxMenuVisible,
         [this](QAction* Item) { PopMnChannelsItemClick(Item); }, FActionResetSettings, findExtreme(false),
         findExtreme(true), [this](QAction*) { SetAllChannelsVisible(true); },
         [this](QAction*) { SetAllChannelsVisible(false); }, MenuContext());

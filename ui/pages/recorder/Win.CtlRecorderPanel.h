@@ -85,7 +85,9 @@ public:
     // EProgrammingError "Not enough defined colors" without a colour for the channel.
     TColor SelectVariableColor(int ChannelIdx) const;
     bool SelectVariableForChannel(int ChannelIdx, int VariableIdx);
-    const TRecorderValueInfo& GetValue(int Index) const { return FValueLabels.at(static_cast<std::size_t>(Index)); }
+    const TRecorderValueInfo& GetValue(int Index) const {
+        return FValueLabels.at(static_cast<std::size_t>(Index));
+    }
     int ValuesCount() const { return static_cast<int>(FValueLabels.size()); }
     // The channel's variable name, empty for a channel without one.
     QString ChannelVariableName(int Index) const;

@@ -221,7 +221,8 @@ TCtlRecorderView::TCtlRecorderView(QWidget* AParent, TDataRecorder* ARecorder)
     if (::MessageQueue) {
         ::MessageQueue->Subscribe(KDISelectedCylChanged, false,
                                   TMessageHandler(this, &TCtlRecorderView::SelectedCylinderChanged));
-        ::MessageQueue->Subscribe(KRecZoomChange, false, TMessageHandler(this, &TCtlRecorderView::ZoomChanged));
+        ::MessageQueue->Subscribe(KRecZoomChange, false,
+                                  TMessageHandler(this, &TCtlRecorderView::ZoomChanged));
     }
 }
 
@@ -390,7 +391,7 @@ std::vector<TCtlRecorderView::TBlockRef> TCtlRecorderView::BlockDirectory() cons
 }
 
 const TCtlRecorderView::TBlockRef* TCtlRecorderView::FindBlockRef(const std::vector<TBlockRef>& Directory,
-                                                                   int Position) {
+                                                                  int Position) {
     if (Position < 0) {
         return nullptr;
     }
@@ -677,13 +678,15 @@ void TCtlRecorderView::PaintScale(QPainter& Canvas, const QRect& Update) {
             text(FormatScaleNumber(min), band.bottom() - fm.height());
             TVariable* ui = FRecorder ? FRecorder->GetUIVariable(info.ARec) : nullptr;
             if (ui && !ui->VarUnit().isEmpty()) {
-                text(QStringLiteral("[%1]").arg(ui->VarUnit()), (band.top() + band.bottom() - fm.height()) / 2);
+                text(QStringLiteral("[%1]").arg(ui->VarUnit()),
+                     (band.top() + band.bottom() - fm.height()) / 2);
             }
         }
         if (min < 0 && max > 0) {
             const int y0 = static_cast<int>(Round((band.bottom() - band.top()) * max / (max - min)));
-            Canvas.fillRect(QRect(QPoint(left + 1, band.top() + y0 - 1), QPoint(left + 2, band.top() + y0 + 1)),
-                            Qt::white);
+            Canvas.fillRect(
+                QRect(QPoint(left + 1, band.top() + y0 - 1), QPoint(left + 2, band.top() + y0 + 1)),
+                Qt::white);
         }
     }
 }
@@ -709,9 +712,12 @@ void TCtlRecorderView::DataStripesMouseMove(const QPoint& Pos) {
                 TVariable* ui = FRecorder->GetUIVariable(stripe->VarName());
                 QString name = stripe->VarName();
                 if (ui) {
-                    name = !ui->VarHint().isEmpty() ? ui->VarHint() : !ui->VarDesc().isEmpty() ? ui->VarDesc() : name;
+                    name = !ui->VarHint().isEmpty()   ? ui->VarHint()
+                           : !ui->VarDesc().isEmpty() ? ui->VarDesc()
+                                                      : name;
                 }
-                const QString value = stripe->StripeHint() ? stripe->StripeHint()(sample.Value(index)) : QString();
+                const QString value =
+                    stripe->StripeHint() ? stripe->StripeHint()(sample.Value(index)) : QString();
                 hint = QStringLiteral("%1 = %2").arg(name, value);
                 break;
             }
@@ -840,7 +846,8 @@ void TCtlRecorderView::RecorderSettingsChanged() {
 
 void TCtlRecorderView::PrepareValuesPanel() {
     if (FCtlPanel->RowCount() * 2 != KPanels) {
-        throw EProgrammingError(QStringLiteral("Programming error - panels count different than RECORDER_VIEW_PANELS"));
+        throw EProgrammingError(
+            QStringLiteral("Programming error - panels count different than RECORDER_VIEW_PANELS"));
     }
     PreparePanelColors();
     FCtlPanel->PrepareValuesPanel(KPanels, true);
@@ -900,7 +907,8 @@ void TCtlRecorderView::UpdateValueLabels(int Position) {
         PnlRecTimeValue->setText(time);
         PnlRecTimeValue->setToolTip(date + QStringLiteral("  ") + time);
         const TRecDataArray first = data.Sample(0);
-        QString span = FormatDateTime(QStringLiteral("hh:nn:ss.zzz"), S.When() - (first ? first.When() : S.When()), fs);
+        QString span =
+            FormatDateTime(QStringLiteral("hh:nn:ss.zzz"), S.When() - (first ? first.When() : S.When()), fs);
         if (S0) {
             span += FormatInterval(MsBetween(S0.When(), S.When()));
         }
@@ -986,7 +994,8 @@ void TCtlRecorderView::LayoutView() {
     const int border = 2;
     QWidget* readOut = PnlRecTimeSpan->isVisibleTo(PnlRecValues) ? PnlRecTimeSpan : PnlRecDateTime;
     readOut->setGeometry(border, vh - border - 40, std::max(0, vw - 2 * border), 40);
-    FCtlPanel->Panel()->setGeometry(border, border, std::max(0, vw - 2 * border), std::max(0, vh - 2 * border - 40));
+    FCtlPanel->Panel()->setGeometry(border, border, std::max(0, vw - 2 * border),
+                                    std::max(0, vh - 2 * border - 40));
     for (QWidget* ro : {PnlRecDateTime, PnlRecTimeSpan}) {
         const int rw = ro->width();
         QWidget* caption = ro == PnlRecDateTime ? static_cast<QWidget*>(SpBRecDateText) : SpBRecTimeSpanText;

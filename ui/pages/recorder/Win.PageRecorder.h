@@ -12,7 +12,8 @@ class TPageRecorder : public TBaseView {
     Q_OBJECT
 public:
     // ARecorder: the recorder shown (the program's when nullptr).
-    explicit TPageRecorder(QObject* AOwner = nullptr, bool AutoCreateView = true, TDataRecorder* ARecorder = nullptr);
+    explicit TPageRecorder(QObject* AOwner = nullptr, bool AutoCreateView = true,
+                           TDataRecorder* ARecorder = nullptr);
 
     TCtlRecorderView* CtlView() const { return FCtlView; }
 
