@@ -157,7 +157,8 @@ TEST(RecorderViewArithmetic, CurvesSitInTheirBandWithBankersRounding) {
     };
     for (const TCase c : {TCase{1, 101, 0, 300, 1.5, 101}, TCase{1, 101, 0, 30, 7.5, 76},
                           TCase{1, 101, 0, 300, 7.5, 99}, TCase{1, 101, -10, 30, 40, -24}}) {
-        EXPECT_EQ(TCtlRecorderView::CurveY(c.Top, c.Bottom, c.Min, c.Max, c.V), c.Y) << c.V << " in " << c.Max;
+        EXPECT_EQ(TCtlRecorderView::CurveY(c.Top, c.Bottom, c.Min, c.Max, c.V), c.Y)
+            << c.V << " in " << c.Max;
     }
 }
 
@@ -241,8 +242,8 @@ TEST(RecorderViewTexts, ValuesIntervalsScaleNumbersAndStateHints) {
         double V;
         const char* Text;
     };
-    for (const TScale c : {TScale{30, "30"}, TScale{-10, "-10"}, TScale{0.5, ".5"}, TScale{0, "0"},
-                           TScale{2.345, "2.35"}}) {
+    for (const TScale c :
+         {TScale{30, "30"}, TScale{-10, "-10"}, TScale{0.5, ".5"}, TScale{0, "0"}, TScale{2.345, "2.35"}}) {
         EXPECT_EQ(TCtlRecorderView::FormatScaleNumber(c.V), QLatin1String(c.Text)) << c.V;
     }
     EXPECT_EQ(TCtlRecorderView::SystemStateStripeHint(2), QStringLiteral("2"));
