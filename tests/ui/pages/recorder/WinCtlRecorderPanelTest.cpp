@@ -97,7 +97,8 @@ TEST_F(RecorderPanel, AResizedPanelScalesItsDescriptionBarsAndFonts) {
     p->SetAutoResize(true);
     for (int i = 0; i < 3; ++i) {
         EXPECT_EQ(p->GetValue(i).BPanel->height(), 17) << "43 * 4 div 10";
-        EXPECT_EQ(p->GetValue(i).BDesc->font().pointSize(), 8) << "Round(17 / 18 * 9) = Round(8.5), half to even";
+        EXPECT_EQ(p->GetValue(i).BDesc->font().pointSize(), 8)
+            << "Round(17 / 18 * 9) = Round(8.5), half to even";
     }
     // The value font: button font + (value height - button height) div 3 + 2, then + 4.
     const TRecorderValueInfo& v = p->GetValue(0);
@@ -106,8 +107,22 @@ TEST_F(RecorderPanel, AResizedPanelScalesItsDescriptionBarsAndFonts) {
 
 TEST_F(RecorderPanel, TheFirstFillingTakesVisibleCandidatesThenTheDefaultChannels) {
     auto p = Make(16, true);
-    const QStringList expected = {"RealSystemState", "RealAutoReturnModeActive", "RealRPM", "RealPcol",
-                                  "RealTred", "RealTred", "", "RealRPM", "", "", "", "", "", "", "", ""};
+    const QStringList expected = {"RealSystemState",
+                                  "RealAutoReturnModeActive",
+                                  "RealRPM",
+                                  "RealPcol",
+                                  "RealTred",
+                                  "RealTred",
+                                  "",
+                                  "RealRPM",
+                                  "",
+                                  "",
+                                  "",
+                                  "",
+                                  "",
+                                  "",
+                                  "",
+                                  ""};
     for (int i = 0; i < 16; ++i) {
         EXPECT_EQ(p->ChannelVariableName(i), expected[i]) << i;
     }
@@ -123,7 +138,8 @@ TEST_F(RecorderPanel, ContractsOfTheHost) {
         p->SetVariablesType(RECORDER_ALL_VARIABLES);
         ADD_FAILURE() << "set twice";
     } catch (const EProgrammingError& e) {
-        EXPECT_EQ(e.Message(), QStringLiteral("$$$$  Programming error - VariablesType can be set only once"));
+        EXPECT_EQ(e.Message(),
+                  QStringLiteral("$$$$  Programming error - VariablesType can be set only once"));
     }
     p->SetPanelColors({});
     EXPECT_THROW(p->SelectVariableColor(0), EProgrammingError);
@@ -204,7 +220,8 @@ TEST_F(RecorderPanelSection, TheSectionRestoresKnownNamesAndSavesEveryChannel) {
     p->FOnVariableChannelChange = [&](QObject* Sender) { loaded += Sender == p->SectionRecorderPanel(); };
     p->PrepareValuesPanel(3, false);
     EXPECT_EQ(p->ChannelVariableName(0), QStringLiteral("RealTred"));
-    EXPECT_EQ(p->ChannelVariableName(1), QStringLiteral("RealAutoReturnModeActive")) << "an unknown name keeps the default";
+    EXPECT_EQ(p->ChannelVariableName(1), QStringLiteral("RealAutoReturnModeActive"))
+        << "an unknown name keeps the default";
     EXPECT_EQ(p->ChannelVariableName(2), QStringLiteral("RealRPM"));
     EXPECT_EQ(loaded, 1);
 
