@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
-# Pictures of the program's menus over its main window at its designed client size (1016x529), into
-# docs/pages/, under Xvfb: the application menu (MENU button), the Port menu and the Direct tab's
-# engine menu. The program runs with a throw-away home folder, so no INI file of the user is read or
-# written. Look at them for
+# Pictures of the program's menus and pages over its main window at its designed client size
+# (1016x529), into docs/pages/, under Xvfb: the application menu (MENU button), the Port menu, the
+# Direct tab's engine menu and the pages. The program runs with a throw-away home folder, so no INI
+# file of the user is read or written. Look at them for
 # cut or overlapping text. Builds the picture tool in its own folder build-shots first.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -15,11 +15,12 @@ out=docs/pages
 mkdir -p "$out"
 home=$(mktemp -d)
 trap 'rm -rf "$home"' EXIT
-shoot() {  # menu file
+shoot() {  # option value file
     xvfb-run -a -s "-screen 0 2300x1600x24" env HOME="$home" XDG_RUNTIME_DIR="$home" QT_QPA_PLATFORM=xcb \
-        QT_FONT_DPI=96 build-shots/tests/orvex_mainwindow_shot --size 1016x529 --menu "$1" --shot "$2"
+        QT_FONT_DPI=96 build-shots/tests/orvex_mainwindow_shot --size 1016x529 "$1" "$2" --shot "$3"
 }
-shoot app "$out/app-menu.png"
-shoot port "$out/port-menu.png"
-shoot engine "$out/engine-menu.png"
+shoot --menu app "$out/app-menu.png"
+shoot --menu port "$out/port-menu.png"
+shoot --menu engine "$out/engine-menu.png"
+shoot --page recorder "$out/PageRecorder.png"
 echo "Pictures in $out"

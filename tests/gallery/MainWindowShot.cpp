@@ -2,9 +2,10 @@
 // the client size asked for, and once the rescaling after that size has run, the window is saved
 // as a PNG and the program closes. With --menu the application menu (app), the Port menu (port) or
 // the Direct tab's engine menu (engine) is opened first, as a click on its button opens it, and drawn
-// over the window where it shows.
+// over the window where it shows. With --page recorder the Recorder page is shown over a fixture
+// recording (two blocks with a gap between them, markings, a search result).
 // For review and the README; not part of the program.
-//   orvex_mainwindow_shot [--size 1016x529] [--menu app|port] --shot main.png
+//   orvex_mainwindow_shot [--size 1016x529] [--menu app|port|engine] [--page recorder] --shot main.png
 
 #include "AdvGlowButton.h"
 #include "AdvMenus.h"
@@ -12,6 +13,10 @@
 #include "App.Preferences.h"
 #include "App.Startup.h"
 #include "Lib.Common.h"
+#include "Lib.DataRecorder.h"
+#include "Lib.OrvexControllerVcl.h"
+#include "Lib.Variables.h"
+#include "RActions.h"
 #include "Win.FormMain.h"
 
 #include <QApplication>
@@ -23,7 +28,48 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include <cmath>
+#include <memory>
+
 namespace {
+
+// A fixture recording in the program's recorder: 600 samples 100 ms apart over the recorder's
+// variables (waves within each variable's range; gas, with a stretch on petrol), a second block
+// after a pause of three seconds, two markings and one search result.
+void FillRecorderFixture(TDataRecorder& Recorder) {
+    TRecorderSet* set = Recorder.Buffer()->AddSet(true);
+    const TVariableRecList* list = set->RecList();
+    const TDateTime t0 = EncodeDateTime(2026, 3, 14, 10, 0, 0, 0);
+    const auto fill = [&](int Start, int Count, double PauseMs) {
+        TRecorderBlock* block = set->AddBlock(Start);
+        const int width = block->Width();
+        std::vector<double> values(static_cast<std::size_t>(Count * width));
+        std::vector<TDateTime> when(static_cast<std::size_t>(Count));
+        const std::unique_ptr<bool[]> marking(new bool[static_cast<std::size_t>(Count)]());
+        for (int i = 0; i < Count; ++i) {
+            const int s = Start + i;
+            when[static_cast<std::size_t>(i)] = t0 + (s * 100.0 + PauseMs) / MSecsPerDay;
+            for (int v = 0; v < width && v < list->Count(); ++v) {
+                const TVariableRec* rec = list->Items(v);
+                const QString name = rec->Source ? rec->Source->Name() : QString();
+                double value =
+                    rec->RangeMin + (rec->RangeMax - rec->RangeMin) * (0.5 + 0.35 * std::sin(s / 37.0 + v));
+                if (name == QLatin1String("RealSystemState")) {
+                    value = s >= 300 && s < 360 ? 3 : 5;
+                } else if (name == QLatin1String("RealAutoReturnModeActive")) {
+                    value = 0;
+                }
+                values[static_cast<std::size_t>(i * width + v)] = value;
+            }
+        }
+        block->AppendSamples(when.data(), values.data(), marking.get(), Count);
+    };
+    fill(0, 400, 0);
+    fill(400, 200, 3000);
+    Recorder.FindSample(150).SetMarkingHere(true);
+    Recorder.FindSample(470).SetMarkingHere(true);
+    Recorder.Buffer()->AddSearch({220, 260});
+}
 
 // The window with its open pop-up windows drawn over it, on a picture large enough for both.
 QImage WindowWithPopups(QWidget* Form) {
@@ -66,7 +112,10 @@ int main(int argc, char* argv[]) {
     parser.addOption({QStringLiteral("shot"), QStringLiteral("PNG file to write."), QStringLiteral("file")});
     parser.addOption({QStringLiteral("menu"), QStringLiteral("Menu to open: app, port or engine."),
                       QStringLiteral("menu")});
+    parser.addOption(
+        {QStringLiteral("page"), QStringLiteral("Page to show: recorder."), QStringLiteral("page")});
     parser.process(app);
+    const QString page = parser.value(QStringLiteral("page"));
     const QStringList size = parser.value(QStringLiteral("size")).split(QLatin1Char('x'));
     const QSize target(size.value(0).toInt(), size.value(1).toInt());
     const QString shot = parser.value(QStringLiteral("shot"));
@@ -96,8 +145,9 @@ int main(int argc, char* argv[]) {
     // With a menu the program starts OFF-LINE, as after the user turned the automatic connection off,
     // so no connection attempt on the machine's own ports covers the menu: a fresh INI file says so
     // before it is read.
-    const auto onTrace = [&menu](const QString& What) {
-        if (menu.isEmpty() || What != QLatin1String("ProgramStart") || !Config || !Common) {
+    const auto onTrace = [&menu, &page](const QString& What) {
+        if ((menu.isEmpty() && page.isEmpty()) || What != QLatin1String("ProgramStart") || !Config ||
+            !Common) {
             return;
         }
         const QString product = Common->GetVerFileDescription().trimmed();
@@ -132,6 +182,11 @@ int main(int argc, char* argv[]) {
                     }
                     Click(button);
                 }
+                if (page == QLatin1String("recorder") && DataRecorder && OrvexControllerVcl) {
+                    FillRecorderFixture(*DataRecorder);
+                    OrvexControllerVcl->Action("ActRecorder")->Execute();
+                    DataRecorder->RefreshAllViews(true, false, false);
+                }
                 QTimer::singleShot(500, Form, [&, Form] {
                     saved = !shot.isEmpty() && WindowWithPopups(Form).save(shot);
                     for (QWidget* top : QApplication::topLevelWidgets()) {
@@ -141,6 +196,7 @@ int main(int argc, char* argv[]) {
                     }
                     // Closing would ask whether to close; the picture is taken, so no question.
                     Config->Preferences()->StoreConfirmApplicationClose(false);
+                    Config->Preferences()->StoreAskIfSaveRecorder(false);
                     Form->close();
                 });
             });

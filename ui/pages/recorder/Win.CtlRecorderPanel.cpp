@@ -19,6 +19,7 @@
 #include <QMouseEvent>
 #include <QToolButton>
 #include <algorithm>
+#include <optional>
 
 const std::array<const char*, 16> DefaultChannelVariables = {"RealAvgTb",
                                                              "RealAvgTg",
@@ -47,6 +48,29 @@ constexpr int KCheckWidth = 13;
 constexpr int KMarkerWidth = 8;
 // Returned by GetColor when the variable has no colour of its own.
 constexpr TColor KNoOwnColor = 0x123456;
+
+// The value's font colour and its own background (clNone: the parent's), as a style sheet so that
+// palettes handed down by the pages' colour styles leave them alone; nullopt keeps that one.
+void SetValueColors(QLabel* Value, std::optional<TColor> Font, std::optional<TColor> Back) {
+    if (Font) {
+        Value->setProperty("FontColor", *Font);
+    }
+    if (Back) {
+        Value->setProperty("BackColor", *Back);
+    }
+    QString sheet;
+    const QVariant font = Value->property("FontColor");
+    if (font.isValid()) {
+        sheet += QStringLiteral("color: %1;").arg(ColorToQColor(font.toInt()).name());
+    }
+    const QVariant back = Value->property("BackColor");
+    if (back.isValid() && back.toInt() != clNone) {
+        sheet += QStringLiteral("background-color: %1;").arg(ColorToQColor(back.toInt()).name());
+    }
+    if (Value->styleSheet() != sheet) {
+        Value->setStyleSheet(sheet);
+    }
+}
 
 }  // namespace
 
@@ -96,7 +120,8 @@ TCtlRecorderPanel::TCtlRecorderPanel(QWidget* AParent, TDataRecorder* ARecorder)
       FPopMnChannels(new QMenu(this)) {
     setObjectName(QStringLiteral("CtlRecorderPanel"));
     QFont f(QStringLiteral("Tahoma"));
-    f.setPixelSize(11);
+    // The design font, height -11 (8 points at 96 dpi): the font rules work in points.
+    f.setPointSize(8);
     f.setBold(true);
     setFont(f);
     resize(209, 437);
@@ -184,9 +209,7 @@ bool TCtlRecorderPanel::ValidateChannels() {
 void TCtlRecorderPanel::SetPanelColors(const std::vector<TColor>& PanelColors) {
     FColors = PanelColors;
     for (std::size_t i = 0; i < FValueLabels.size() && i < FColors.size(); ++i) {
-        QPalette p = FValueLabels[i].AValue->palette();
-        p.setColor(QPalette::WindowText, ColorToQColor(FColors[i]));
-        FValueLabels[i].AValue->setPalette(p);
+        SetValueColors(FValueLabels[i].AValue, FColors[i], std::nullopt);
     }
 }
 
@@ -301,9 +324,7 @@ bool TCtlRecorderPanel::SelectVariableForChannel(int ChannelIdx, int VariableIdx
     info.ARec = rec;
     info.AIndex = VariableIdx;
     info.VarName = rec->Source ? rec->Source->Name() : QString();
-    QPalette p = info.AValue->palette();
-    p.setColor(QPalette::WindowText, ColorToQColor(SelectVariableColor(ChannelIdx)));
-    info.AValue->setPalette(p);
+    SetValueColors(info.AValue, SelectVariableColor(ChannelIdx), std::nullopt);
     NotifyChannelChange(this);
     return true;
 }
@@ -461,7 +482,11 @@ void TCtlRecorderPanel::ShowTwinValuePanels() {
 }
 
 int TCtlRecorderPanel::FontSize(const QWidget* BDesc, const QWidget* AValue, int Divider) {
-    return BDesc->font().pointSize() + (AValue->height() - BDesc->height()) / Divider + 2;
+    // The resize helper gives fonts in pixels: counted in points at 96 dpi, as the design.
+    const QFont f = BDesc->font();
+    const int points =
+        f.pointSize() > 0 ? f.pointSize() : static_cast<int>(Round(f.pixelSize() * 72.0 / 96.0));
+    return points + (AValue->height() - BDesc->height()) / Divider + 2;
 }
 
 void TCtlRecorderPanel::ApplyFontSize(QWidget* W, int PointSize) {
@@ -513,6 +538,7 @@ void TCtlRecorderPanel::LayoutChannel(const TRecorderValueInfo& Info) {
     Info.CAllow->setGeometry(0, 0, KCheckWidth, barHeight);
     Info.ImgMarker->setGeometry(bw - KMarkerWidth, 0, KMarkerWidth, barHeight);
     Info.BDesc->setGeometry(allow, 0, std::max(0, bw - allow - KMarkerWidth), barHeight);
+    SetDescText(Info, Info.BDesc->property("FullText").toString());
     Info.AValue->setGeometry(inner.left() + 1, inner.top() + barHeight, std::max(0, inner.width() - 2),
                              std::max(0, inner.height() - barHeight));
     Info.CVisible->setGeometry(0, 0, KCheckWidth, Info.AValue->height());
@@ -570,15 +596,17 @@ void TCtlRecorderPanel::UpdateValueLabels() {
                 color = v->GetColor(KNoOwnColor);
             }
             info.AValue->setText(text);
-            info.AValue->setAutoFillBackground(color != KNoOwnColor);
-            if (color != KNoOwnColor) {
-                QPalette p = info.AValue->palette();
-                p.setColor(QPalette::Window, ColorToQColor(color));
-                info.AValue->setPalette(p);
-            }
+            SetValueColors(info.AValue, std::nullopt, color == KNoOwnColor ? clNone : color);
         }
         UpdateCaptionsAndHints(i);
     }
+}
+
+void TCtlRecorderPanel::SetDescText(const TRecorderValueInfo& Info, const QString& Text) {
+    // A description wider than its button ends in an ellipsis rather than being cut on both sides.
+    Info.BDesc->setProperty("FullText", Text);
+    const int room = std::max(0, Info.BDesc->width() - 6);
+    Info.BDesc->setText(Info.BDesc->fontMetrics().elidedText(Text, Qt::ElideRight, room));
 }
 
 void TCtlRecorderPanel::SetValueText(int Idx, const QString& Text) {
@@ -594,13 +622,13 @@ void TCtlRecorderPanel::UpdateCaptionsAndHints(int Idx) {
         info.AValue->setText(QStringLiteral("---"));
         info.AValue->setVisible(false);
         info.BDesc->setToolTip(QString());
-        info.BDesc->setText(QStringLiteral("---"));
+        SetDescText(info, QStringLiteral("---"));
         info.CAllow->hide();
         return;
     }
     const QString desc = recorder ? recorder->GetVarDesc(info.ARec) : QString();
     const QString hint = recorder ? recorder->GetVarHint(info.ARec) : QString();
-    info.BDesc->setText(desc);
+    SetDescText(info, desc);
     if (info.LblDesc) {
         info.LblDesc->setText(desc);
         info.LblDesc->setToolTip(hint);

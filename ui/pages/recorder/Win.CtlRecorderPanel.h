@@ -180,6 +180,8 @@ private:
     void LayoutGrid();
     void LayoutChannel(const TRecorderValueInfo& Info);
     void ApplyFontSize(QWidget* W, int PointSize);
+    // The description, elided to the button's width; the full text stays in "FullText".
+    static void SetDescText(const TRecorderValueInfo& Info, const QString& Text);
     TRecorderMenuContext MenuContext() const;
     TVariableRecList* Candidates() const;
     TDataRecorder* Recorder() const;

@@ -117,7 +117,8 @@ TCtlRecorderView::TCtlRecorderView(QWidget* AParent, TDataRecorder* ARecorder)
     : QWidget(AParent), FRecorder(ARecorder ? ARecorder : ::DataRecorder), FPanel(new QWidget(this)) {
     setObjectName(QStringLiteral("CtlRecorderView"));
     QFont f(QStringLiteral("Tahoma"));
-    f.setPixelSize(11);
+    // The design font, height -11 (8 points at 96 dpi): the font rules work in points.
+    f.setPointSize(8);
     f.setBold(true);
     setFont(f);
     resize(796, 407);

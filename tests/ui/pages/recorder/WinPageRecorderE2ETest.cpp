@@ -102,12 +102,14 @@ TEST(PageRecorderE2E, TheRecorderPageDrawsTheEngineSpeedOfTheConnectedController
         if (!startup->Manager()->IsApplicationModeActive()) {
             return fail("not connected to the simulated controller");
         }
-        if (!WaitFor([] { return DataRecorder && DataRecorder->Recording() && DataRecorder->DataCount() > 2; },
-                     10s)) {
+        if (!WaitFor(
+                [] { return DataRecorder && DataRecorder->Recording() && DataRecorder->DataCount() > 2; },
+                10s)) {
             return fail("recording did not start by itself");
         }
         controller->Action("ActRecorder")->Execute();
-        auto* page = qobject_cast<TPageRecorder*>(ViewSwitcher->FindActiveView(QStringLiteral("PageRecorder")));
+        auto* page =
+            qobject_cast<TPageRecorder*>(ViewSwitcher->FindActiveView(QStringLiteral("PageRecorder")));
         if (!page || !page->PnlView()->isVisible()) {
             return fail("the recorder action did not show the Recorder page");
         }
@@ -128,8 +130,9 @@ TEST(PageRecorderE2E, TheRecorderPageDrawsTheEngineSpeedOfTheConnectedController
         const TVariableRec* rec = panel->GetValue(7).ARec;
         QRect band;
         view->CalculateGraphRect(3, band, graph->height());
-        const int y = band.bottom() - static_cast<int>(Round((band.bottom() - band.top()) * (2500 - rec->RangeMin) /
-                                                             (rec->RangeMax - rec->RangeMin)));
+        const int y =
+            band.bottom() - static_cast<int>(Round((band.bottom() - band.top()) * (2500 - rec->RangeMin) /
+                                                   (rec->RangeMax - rec->RangeMin)));
         const TColor c = StandardRecorderColors[7];
         const QColor colour(GetRValue(c), GetGValue(c), GetBValue(c));
         curveAtValue = WaitFor(
