@@ -3,6 +3,8 @@
 // the recorder action shows the Recorder page, and channel 8 draws the engine speed while its value
 // label follows the reading.
 
+#include "AdvMenus.h"
+#include "AdvToolBarPager.h"
 #include "App.Preferences.h"
 #include "App.Startup.h"
 #include "Lib.BaseView.h"
@@ -107,10 +109,20 @@ TEST(PageRecorderE2E, TheRecorderPageDrawsTheEngineSpeedOfTheConnectedController
                 10s)) {
             return fail("recording did not start by itself");
         }
+        // The Recorder ribbon tab shows the page, and so does the recorder action from another tab.
+        const auto recorderPage = [] {
+            auto* page =
+                qobject_cast<TPageRecorder*>(ViewSwitcher->FindActiveView(QStringLiteral("PageRecorder")));
+            return page && page->PnlView()->isVisible() ? page : nullptr;
+        };
+        form->MainPager()->SetActivePageIndex(1);
+        if (!recorderPage()) {
+            return fail("the Recorder tab did not show the Recorder page");
+        }
+        form->MainPager()->SetActivePageIndex(0);
         controller->Action("ActRecorder")->Execute();
-        auto* page =
-            qobject_cast<TPageRecorder*>(ViewSwitcher->FindActiveView(QStringLiteral("PageRecorder")));
-        if (!page || !page->PnlView()->isVisible()) {
+        TPageRecorder* page = recorderPage();
+        if (!page) {
             return fail("the recorder action did not show the Recorder page");
         }
         TCtlRecorderView* view = page->CtlView();
