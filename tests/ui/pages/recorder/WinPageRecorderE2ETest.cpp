@@ -1,7 +1,7 @@
 // labels: e2e
 // The whole program offscreen, connected to a simulated controller: recording starts by itself,
 // the recorder action shows the Recorder page, and channel 8 draws the engine speed while its value
-// label follows the reading.
+// label follows the reading; the reset actions of the readings panel and of the recorder work.
 
 #include "AdvMenus.h"
 #include "AdvToolBarPager.h"
@@ -70,6 +70,8 @@ TEST(PageRecorderE2E, TheRecorderPageDrawsTheEngineSpeedOfTheConnectedController
     QString firstValue;
     QString followedValue;
     bool curveAtValue = false;
+    bool readingsReset = false;
+    bool recorderReset = false;
 
     // Yes or OK to what the start-up and the checks after connecting ask.
     QTimer answer;
@@ -158,6 +160,26 @@ TEST(PageRecorderE2E, TheRecorderPageDrawsTheEngineSpeedOfTheConnectedController
         SetEngineSpeed(tarvo, 3100);
         WaitFor([&] { return value->text() == QLatin1String("3100"); }, 10s);
         followedValue = value->text();
+
+        // The readings panel made at start-up returns to its default channels (after Yes).
+        TCtlRecorderPanel* readings = nullptr;
+        for (QWidget* top : QApplication::topLevelWidgets()) {
+            auto* p = qobject_cast<TCtlRecorderPanel*>(top);
+            if (p && p->SelfHandled()) {
+                readings = p;
+            }
+        }
+        if (!readings || readings->ValuesCount() != 3) {
+            return fail("no readings panel of three channels made at start-up");
+        }
+        const QString first = readings->ChannelVariableName(0);
+        readings->SelectVariableForChannel(0, readings->CandidateIndexOf(QStringLiteral("RealRPM")));
+        controller->Action("ActReadingsRecorderPanelReset")->Execute();
+        readingsReset = readings->ChannelVariableName(0) == first && first != QLatin1String("RealRPM");
+
+        // The recorder's reset (after Yes) stops recording and empties the buffer.
+        controller->Action("ActRecordReset")->Execute();
+        recorderReset = !DataRecorder->Recording() && DataRecorder->DataCount() == 0;
     };
 
     const auto onShown = [&](TFormMainOrvex* Form) {
@@ -173,6 +195,8 @@ TEST(PageRecorderE2E, TheRecorderPageDrawsTheEngineSpeedOfTheConnectedController
     EXPECT_EQ(firstValue, QStringLiteral("2500"));
     EXPECT_TRUE(curveAtValue) << "no curve of channel 8 at the engine speed";
     EXPECT_EQ(followedValue, QStringLiteral("3100"));
+    EXPECT_TRUE(readingsReset);
+    EXPECT_TRUE(recorderReset);
     EXPECT_TRUE(shown.isEmpty()) << shown.join(QLatin1Char('\n')).toStdString();
     TOrvexApplication::OnShowException = nullptr;
 }
