@@ -501,15 +501,18 @@ void TOrvexController::LanguageChange(const QString& Lang, bool Validate) {
     bool mainTimer = false;
     bool threadTimer = false;
     StopTimers(mainTimer, threadTimer, QStringLiteral("LanguageChange"));
-    FLanguageChangeInProgress = true;
     auto restore = qScopeGuard([&] {
+        EndLanguageChange();
         FLanguageChangeInProgress = false;
         RestoreTimers(mainTimer, threadTimer, QStringLiteral("LanguageChange"));
     });
+    BeginLanguageChange();
+    FLanguageChangeInProgress = true;
     Common->SwitchLanguage(Lang);
     if (FConfig) {
         FConfig->Settings()->StoreLanguage(Common->LanguageShortCode());
     }
+    ActLanguageSelectExecute();
     Common->LoadOBDErrorCodes();
     TranslateUI();
     if (FOnActiveViewsUpdateView) {

@@ -113,6 +113,12 @@ public:
     // EProgrammingError "Supported languages set is empty" without any.
     void PrepareLanguages();
     virtual void EnableLanguageActions(const TSupportedLanguages&) {}
+    // The language action of Code checked, every other unchecked (none for an unknown code).
+    virtual void CheckLanguageActions(const QString&) {}
+    // The captions composed at run time (correction-map files, view modes, schemas).
+    virtual void TranslateActions() {}
+    // The language button shows the flag of the current language (its own picture otherwise).
+    virtual void ActLanguageSelectExecute() {}
 
     // --- ports
     // The ports of every transport of the manager, listed again.
@@ -483,6 +489,10 @@ protected:
     virtual void EnablePortActions(const QString&) {}
     // The views' texts after a language change (form part).
     virtual void TranslateUI() {}
+    // Around a change of language (form part): the hourglass and the main window's updates
+    // locked, then both given back; End runs also when the change raised.
+    virtual void BeginLanguageChange() {}
+    virtual void EndLanguageChange() {}
     // Shows the OFF-LINE mark (and tells FOnSetOfflineActionChecked).
     virtual void SetOfflineActionChecked(bool Checked);
     // After-connect duties, set on every connection and cleared by the step that performs them.

@@ -119,9 +119,10 @@ const char* const OriginalTexts = "orvexTranslationOriginals";
 const char* const AppliedTexts = "orvexTranslationApplied";
 const char* const ReleasedTexts = "orvexTranslationReleased";
 
-const char* const TextProperties[] = {"windowTitle", "toolTip",         "statusTip",       "whatsThis",
-                                      "text",        "title",           "placeholderText", "prefix",
-                                      "suffix",      "specialValueText"};
+// "Caption" is the in-house controls' caption where it is not their "text" too.
+const char* const TextProperties[] = {
+    "windowTitle",     "toolTip", "statusTip", "whatsThis",        "text",   "title",
+    "placeholderText", "prefix",  "suffix",    "specialValueText", "Caption"};
 
 // What Qt shows for an action's tool tip when none was set.
 QString ActionDerivedToolTip(const QString& Text) {
@@ -170,6 +171,9 @@ QList<TTextAccess> ReadTexts(QObject* Object, const QStringList& IgnoredProperti
         const QString key = QString::fromLatin1(name);
         const int index = meta->indexOfProperty(name);
         if (index < 0 || ignored(key)) {
+            continue;
+        }
+        if (key == QLatin1String("Caption") && meta->indexOfProperty("text") >= 0) {
             continue;
         }
         const QMetaProperty property = meta->property(index);

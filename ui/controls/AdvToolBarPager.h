@@ -102,6 +102,8 @@ private:
 // One tab of the pager: its caption, whether its tab shows, and its tool bars.
 class TAdvPage : public QWidget {
     Q_OBJECT
+    // By name, so the interface's translation reaches the tab's caption.
+    Q_PROPERTY(QString Caption READ Caption WRITE SetCaption)
 public:
     explicit TAdvPage(TAdvToolBarPager* APager);
 
@@ -131,6 +133,7 @@ private:
 // the full height; other controls are stacked three to a column.
 class TAdvToolBar : public QWidget {
     Q_OBJECT
+    Q_PROPERTY(QString Caption READ Caption WRITE SetCaption)
 public:
     explicit TAdvToolBar(QWidget* AParent = nullptr);
 

@@ -4,6 +4,7 @@
 #include "App.ActionCatalogue.h"
 #include "App.Custom.h"
 #include "App.CustomUi.h"
+#include "App.ExtraHints.h"
 #include "App.HardwareAdaptation.h"
 #include "App.LoadChecks.h"
 #include "App.MainMenus.h"
@@ -206,6 +207,7 @@ void TStartup::CreateComponents() {
     RegisterWidgetRtti();
     FImages = Own(new TImages, "TImages");
     Own(new TBindingUtils, "TBindingUtils");
+    FExtraHints = Own(new TExtraHints, "TExtraHints");
     InstallMenuBindings();
     CustomParamPopupFiller() = [](TCustomParamByte& Param, QMenu* Menu, const TNotifyEvent& ClickEvt) {
         CustomUi::UpdatePopup(Param, Menu, ClickEvt);
@@ -425,7 +427,11 @@ void TStartup::CreateModules() {
     FCommon->SetTranslationEnabled(true);
 }
 
-void TStartup::InitializeExtraHints() {}
+void TStartup::InitializeExtraHints() {
+    Trace(QStringLiteral("InitializeExtraHints"));
+    FExtraHints->FManager = FManager;
+    FExtraHints->PrepareHints(FModuleTarvo->UIState(), FModuleOBD->UIState(), FModuleDI->UIState());
+}
 
 void TStartup::InitializeConfig() {
     Trace(QStringLiteral("InitializeConfig"));
@@ -538,6 +544,8 @@ void TStartup::WireControllerEvents() {
     Trace(QStringLiteral("WireControllerEvents"));
     TOrvexControllerVcl* controller = FController;
     // The port finder's port-change handler is the controller's since SetPortFinder.
+    // The action list belongs to the controller: translated with it from now on.
+    FCommon->Translate(FActionList);
     controller->PrepareLanguages();
     FCommon->SetOnCreateForm(&TOrvexControllerVcl::ValidateFormCreate);
     FCommon->SetOnCloseForm(&TOrvexControllerVcl::ValidateFormClose);
@@ -618,6 +626,7 @@ void TStartup::WireControllerEvents() {
     controller->InstallDeviceHandlers();
     controller->InstallDetectionHandlers();
     controller->InstallRecorderViewHandlers();
+    controller->InstallLanguageHandlers();
     controller->FOnDataDirChanged = [files] { files->ForgetLastOpenSaveSettingsPath(); };
 }
 

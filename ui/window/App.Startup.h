@@ -33,6 +33,7 @@ class TCommonUi;
 class TConfig;
 class TCustom;
 class TDataRecorder;
+class TExtraHints;
 class TFormMainOrvex;
 class TGlobalDevState;
 class TGlobalUIState;
@@ -195,6 +196,7 @@ protected:
     TModuleTarvo* FModuleTarvo = nullptr;
     TModuleDI* FModuleDI = nullptr;
     TModuleOBD* FModuleOBD = nullptr;
+    TExtraHints* FExtraHints = nullptr;  // the long descriptions of options and the hint window
     TModuleEmul* FModuleEmul = nullptr;
     TModuleBoot* FModuleBoot = nullptr;
 

@@ -1,6 +1,7 @@
 // The controller's preference actions, form part: the stored preferences shown on their actions,
 // and what each action stores and sets off. Main thread only.
 
+#include "App.ExtraHints.h"
 #include "App.Preferences.h"
 #include "Lib.BaseView.h"
 #include "Lib.Common.h"
@@ -157,8 +158,12 @@ void TOrvexControllerVcl::InstallPreferenceHandlers() {
     TConfigSectionPreferences* prefs = FConfig->Preferences();
     TConfigSectionSettings* settings = FConfig->Settings();
 
-    InstallActionHandler("ActShowExtraHints", [settings, checked](QObject*) {
+    InstallActionHandler("ActShowExtraHints", [this, settings, checked](QObject*) {
         settings->StoreShowExtraHints(checked("ActShowExtraHints"));
+        // The hints are rebuilt by a change to the current language.
+        if (ExtraHints) {
+            ExtraHints->LogicUpdateExtraHints(this);
+        }
     });
     InstallActionHandler("ActSwitchToDiagnErrorsAfterConnect", [settings, checked](QObject*) {
         settings->StoreSwitchToDiagnosticCodesAfterConnect(checked("ActSwitchToDiagnErrorsAfterConnect"));

@@ -196,11 +196,27 @@ public:
     void WaitForWaitDialogClose() override;
     QString GetWaitDialogStatus() override { return FWaitDlgStatus; }
     void SetWaitDialogStatus(const QString& Status) override { FWaitDlgStatus = Status; }
+    // The in/out breaker: on-line with emulation module version below 6 the firmware-update
+    // offer instead; otherwise the dialog of FOnCreateDlgEmulManual, and a beep while no dialog
+    // is made.
+    void ActDlgEmulManualModeExecute();
+    TDialogFactory FOnCreateDlgEmulManual;
+    QWidget* FDlgEmulManual = nullptr;
     // The Bluetooth dialog while it is shown.
     QWidget* FDlgBluetoothAdd = nullptr;
     std::uint32_t FWaitDlgStart = 0;
     QString FWaitDlgStatus;
     bool FWaitDlgShouldClose = false;
+
+    // --- languages (Lib.OrvexControllerVcl.Languages.cpp)
+    // The sixteen language actions and the language button, into ActionManagerMain.
+    void InstallLanguageHandlers();
+    void CheckLanguageActions(const QString& Code) override;
+    void TranslateActions() override;
+    void ActLanguageSelectExecute() override;
+    // The language code of each language action, in the order of TLangCodes.
+    static const char* LanguageActionName(TLangCodes Code);
+    static QString LanguageCode(TLangCodes Code);
 
     // --- preference actions (Lib.OrvexControllerVcl.Preferences.cpp)
     void InstallPreferenceHandlers();
@@ -326,6 +342,11 @@ protected:
     virtual QString ResourceFolder() const;
     void EnablePortActions(const QString& Caption) override;
     void SetOfflineActionChecked(bool Checked) override;
+    // Languages: the views, the variables, the hints and the composed captions in the new
+    // language; the hourglass and the main window's updates held meanwhile.
+    void TranslateUI() override;
+    void BeginLanguageChange() override;
+    void EndLanguageChange() override;
     bool eventFilter(QObject* Watched, QEvent* Event) override;
 
 private:
@@ -362,6 +383,8 @@ private:
     bool FAskForOBDConnection = false;
     QPointer<QWidget> FWaitStatusPanel;
     TColor FWaitStatusPanelColor = 0;
+    // The main window's updates, locked by this language change (not when already locked).
+    bool FLanguageLockedUpdates = false;
 };
 
 // The program-wide form controller: the first one created; cleared when that one is destroyed.
