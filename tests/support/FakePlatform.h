@@ -96,7 +96,8 @@ public:
         return SpeedChangeSucceeds;
     }
     bool ExecuteSysCommand(const QString&, const QString&, int, int, bool) override { return false; }
-    void RestartExecutable() override {}
+    int Restarts = 0;  // restarts of the program asked for
+    void RestartExecutable() override { ++Restarts; }
     void InitGnuGettextIgnores() override;
     void ListCommunicationPorts(TCommunicator* Communicator, TCommunicationPortList& CommPorts) override;
     // Whether the scripted list of a transport (or of a member of a switching one) holds PortName.

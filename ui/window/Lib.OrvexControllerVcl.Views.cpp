@@ -11,6 +11,7 @@
 #include "Lib.CommonUi.h"
 #include "Lib.MessageQueue.h"
 #include "Lib.OrvexControllerVcl.h"
+#include "Lib.OrvexLogic.h"
 #include "Lib.OrvexManager.h"
 #include "Lib.Translate.h"
 #include "RActions.h"
@@ -170,6 +171,7 @@ void TOrvexControllerVcl::InstallViewHandlers() {
     InstallActionHandler("ActAddBluetoothDevice", [this](QObject*) { ActAddBluetoothDeviceExecute(); });
     // No system pairing wizard here: the program's own dialog pairs through the desktop's agent.
     InstallActionHandler("ActAddBluetoothDeviceSystem", [this](QObject*) { ActAddBluetoothDeviceExecute(); });
+    InstallActionHandler("ActDlgEmulManualMode", [this](QObject*) { ActDlgEmulManualModeExecute(); });
     InstallActionHandler("ActFullScreen", [this](QObject*) { ActFullScreenExecute(); });
     InstallActionHandler("ActDefaultView", [this](QObject*) { ActDefaultViewExecute(); });
     // No help system to notify; closing asks the questions of the main form.
@@ -340,6 +342,25 @@ void TOrvexControllerVcl::ActAddBluetoothDeviceExecute() {
     TOrvexManager* manager = FManager;
     QWidget* owner = FMainForm;
     ShowDialog([manager, owner] { return new TDlgBluetoothAdd(manager, owner); }, FDlgBluetoothAdd, false);
+}
+
+void TOrvexControllerVcl::ActDlgEmulManualModeExecute() {
+    auto* emul =
+        FManager ? dynamic_cast<TBaseModule*>(FManager->GetModuleByName(QStringLiteral("EMUL"))) : nullptr;
+    TByteVariable* version = emul ? emul->VersionVariable() : nullptr;
+    if (FManager && FManager->IsApplicationModeActive() && version && version->LessThan(6, 0.001)) {
+        // Off-line no version applies: the settings are edited for any firmware.
+        ShowUpdateOffer(::Translate("In/Out breaker") + QStringLiteral("\r\n\r\n") +
+                        MessageUpdateRequiredForThisOption(FLogic->ModVerToFirmwareVer(6), false));
+        return;
+    }
+    if (!FOnCreateDlgEmulManual) {
+        if (Common) {
+            Common->WarningBeep(QStringLiteral("ActDlgEmulManualModeExecute"), false);
+        }
+        return;
+    }
+    ShowDialog(FOnCreateDlgEmulManual, FDlgEmulManual, false);
 }
 
 void TOrvexControllerVcl::ActFullScreenExecute() {

@@ -10,6 +10,7 @@
 #include "ConnectionRig.h"
 #include "Lib.MessageQueue.h"
 #include "Lib.OrvexControllerVcl.h"
+#include "Modules.Tarvo.Module.h"
 #include "RActions.h"
 
 #include <gtest/gtest.h>
@@ -126,6 +127,55 @@ TEST_F(VclPreferences, StartShowsTheDefaultsWithThePanelRightAndInputOutputOneOn
     EXPECT_TRUE(Action("ActPreferenceMapLegendCompact")->isChecked());
     EXPECT_TRUE(Action("ActPreferenceReadingsPanelLamFull")->isChecked());
     EXPECT_TRUE(TakePublished().contains(QStringLiteral("OUTPUT_1_CORRS_MAP")));
+}
+
+// The program's main module: its unwritten model edit is written when the automatic save is
+// switched on, and only then.
+TEST(VclPreferencesModel, SwitchingAutomaticModelSaveOnWritesAnUnwrittenModelEdit) {
+    App();
+    TConnectionRig rig{60, false, true};
+    TConfig config;
+    config.SetPreventSaveIniFile(true);
+    TMessageQueue queue;
+    QObject actions;
+    BuildActionCatalogue(&actions, {});
+    TOrvexControllerVcl ctl(rig.Manager.get(), &rig.Logic, nullptr, nullptr, &config, &queue);
+    ctl.AttachActionList(&actions);
+    ctl.InstallPreferenceHandlers();
+    const auto action = [&](const char* Name) { return actions.findChild<TAction*>(QLatin1String(Name)); };
+    int writes = 0;
+    action("ActModelWrite")->SetOnExecute([&](QObject*) { ++writes; });
+    action("ActModelWrite")->setVisible(true);
+    action("ActModelWrite")->setEnabled(true);
+    TVariable* edited = rig.TarvoModule->UIState()->FLocalModelManualChange;
+    const auto setEdited = [&](int Value) {
+        TVariable::TSectionLock section;
+        edited->SetIntValue(Value);
+    };
+    struct Row {
+        const char* Case;
+        bool Before;  // the preference before the click
+        int Edited;
+        int Writes;
+    };
+    const Row rows[] = {
+        {"switched on with an edit", false, 1, 1},
+        {"switched on without an edit", false, 0, 0},
+        {"switched off with an edit", true, 1, 0},
+    };
+    TAction* autoSave = action("ActPreferenceModelAutoSave");
+    autoSave->setEnabled(true);
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.Case);
+        autoSave->SetChecked(row.Before);
+        config.Preferences()->StorePermitModelAutoSave(row.Before);
+        setEdited(row.Edited);
+        writes = 0;
+        autoSave->Execute();
+        EXPECT_EQ(config.Preferences()->PermitModelAutoSave(), !row.Before);
+        EXPECT_EQ(writes, row.Writes);
+        EXPECT_EQ(edited->IntValue(), 0);  // the edit is no longer pending either way
+    }
 }
 
 }  // namespace

@@ -14,12 +14,16 @@
 #include "RActions.h"
 #include "Win.DlgWait.h"
 
+#include "Modules.Device.Module.h"
 #include "WaitFor.h"
 
 #include <gtest/gtest.h>
 #include <QApplication>
 #include <QDialog>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QStandardPaths>
 #include <QTest>
 #include <QTimer>
 #include <stdexcept>
@@ -302,6 +306,107 @@ TEST_F(VclViews, WorkQueuedBeforeTheWaitDialogRunsInsideItAndClosesIt) {
     });
     Ctl->ShowWaitDialog({}, {});
     EXPECT_TRUE(seen.isEmpty());
+}
+
+TEST_F(VclViews, DefaultViewRestartsOnlyOnceTheIniFileIsGone) {
+    QStandardPaths::setTestModeEnabled(true);
+    Config.Init(QStringLiteral("OrvexDefaultViewTest"));
+    const QString ini = Config.IniFilePath();
+    struct Row {
+        const char* Case;
+        int Answer;
+        bool Undeletable;  // something the deletion cannot remove stands at the INI file's place
+        bool Gone, Restarted;
+        int Boxes;
+    };
+    const Row rows[] = {
+        {"No", mrNo, false, false, false, 1},
+        {"deletion refused", mrYes, true, false, false, 2},
+        {"Yes", mrYes, false, true, true, 1},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.Case);
+        QFile::remove(ini);
+        if (row.Undeletable) {
+            ASSERT_TRUE(QDir().mkpath(ini + QStringLiteral("/kept")));
+        } else {
+            QFile file(ini);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write("[Settings]\r\nLanguage=pl\r\n");
+        }
+        Config.SetPreventSaveIniFile(false);
+        Ctl->TimerMainStart();
+        Rig.Platform.MessageBoxes.clear();
+        Rig.Platform.Restarts = 0;
+        Rig.Platform.MessageBoxResult = row.Answer;
+        Action("ActDefaultView")->Execute();
+        EXPECT_EQ(!QFileInfo::exists(ini), row.Gone);
+        EXPECT_EQ(Rig.Platform.Restarts, row.Restarted ? 1 : 0);
+        EXPECT_EQ(Config.PreventSaveIniFile(), row.Restarted);
+        EXPECT_EQ(Ctl->IsMainTimerEnabled(), !row.Restarted);
+        ASSERT_EQ(static_cast<int>(Rig.Platform.MessageBoxes.size()), row.Boxes);
+        EXPECT_EQ(Rig.Platform.MessageBoxes[0].Msg,
+                  QStringLiteral("Restore default view requires restart of application! Continue?"));
+        if (row.Boxes == 2) {
+            EXPECT_EQ(Rig.Platform.MessageBoxes[1].Msg, QStringLiteral("Unable to delete INI file"));
+            EXPECT_EQ(Rig.Platform.MessageBoxes[1].Caption, QStringLiteral("Error!"));
+        }
+        if (row.Undeletable) {
+            QDir(ini).removeRecursively();
+        }
+    }
+}
+
+TEST_F(VclViews, TheInOutBreakerOnOldEmulationFirmwareOffersTheUpdateInstead) {
+    int updates = 0;
+    Action("ActUpdate")->SetOnExecute([&](QObject*) { ++updates; });
+    Action("ActUpdate")->setVisible(true);
+    Action("ActUpdate")->setEnabled(true);
+    Action("ActDlgEmulManualMode")->setEnabled(true);
+    Rig.Platform.MessageBoxResult = mrYes;
+
+    // OFF-LINE no version applies; no dialog is made yet: the beep.
+    Action("ActDlgEmulManualMode")->Execute();
+    EXPECT_TRUE(Rig.Platform.MessageBoxes.empty());
+    EXPECT_EQ(Beeps(), QStringList{QStringLiteral("ActDlgEmulManualModeExecute")});
+
+    Rig.Serve(TSimIdentity{});
+    Rig.Manager->OnOfflineModeChange(false);
+    Rig.Connect();
+    ASSERT_TRUE(Rig.Manager->IsApplicationModeActive());
+    TByteVariable* version = Rig.Device->UIState()->FAppExt3ModuleVersion;
+    struct Row {
+        int Version;
+        bool Offered;
+    };
+    for (const Row row : {Row{5, true}, Row{6, false}}) {
+        SCOPED_TRACE(row.Version);
+        {
+            TVariable::TSectionLock section;
+            version->SetIntValue(row.Version);
+        }
+        Rig.Platform.MessageBoxes.clear();
+        Rig.Platform.WarningBeeps.clear();
+        updates = 0;
+        Action("ActDlgEmulManualMode")->Execute();
+        if (row.Offered) {
+            ASSERT_EQ(Rig.Platform.MessageBoxes.size(), 1u);
+            const QString text = Rig.Platform.MessageBoxes[0].Msg;
+            EXPECT_TRUE(text.startsWith(
+                QStringLiteral("In/Out breaker\r\n\r\nThis option requires gas ECU version: >= ")))
+                << text.toStdString();
+            EXPECT_TRUE(
+                text.endsWith(QStringLiteral("first and try again.\r\n\r\nShow update firmware page?")))
+                << text.toStdString();
+            EXPECT_EQ(text.indexOf(QStringLiteral("CAUTION")), -1);
+            EXPECT_EQ(updates, 1);
+            EXPECT_TRUE(Beeps().isEmpty());
+        } else {
+            EXPECT_TRUE(Rig.Platform.MessageBoxes.empty());
+            EXPECT_EQ(updates, 0);
+            EXPECT_EQ(Beeps(), QStringList{QStringLiteral("ActDlgEmulManualModeExecute")});
+        }
+    }
 }
 
 }  // namespace
