@@ -171,34 +171,3 @@ QString TOrvexController::GetOBDUnavailableTrimsMessage(bool bConnected, bool bA
     }
     return text;
 }
-
-// --- configuration detection questions
-
-bool TOrvexController::QuestionBeforeCylChangeOrDetSequence(bool WithPairing) {
-    const auto quoted = [](const char* Name) {
-        return QStringLiteral("   \"") + ::Translate(Name) + QStringLiteral("\"") + KCrLf;
-    };
-    const QString lead = ::Translate("Continuation may result in changing following parameters") +
-                         QStringLiteral(": ") + KCrLf;
-    QString text;
-    if (FManager && FManager->GetDirectInjection()) {
-        auto* di = ModuleOf<TModuleDI>(FManager, "DI");
-        const bool debug = di && di->Debug();
-        QString list = quoted("Ignition sequence");
-        if (!(di && di->UIState()->FDILocalNoChangeGasPairsTab->Enabled())) {
-            if (WithPairing && debug) {
-                list = quoted("Petrol injectors pairing") + list;
-            }
-            list += quoted("Gas injectors triggering");
-            if (debug) {
-                list += quoted("Maximum possible gas angle offset");
-            }
-        }
-        text = lead + list + KCrLf + ::Translate("Continue?");
-    } else {
-        QString line = quoted("Ignition sequence");
-        line.chop(KCrLf.size());
-        text = lead + line + KCrLf + KCrLf + ::Translate("Continue?");
-    }
-    return Common->YesNoQuestion(text);
-}

@@ -329,11 +329,6 @@ public:
     void ShowUpdateOffer(const QString& Text);
     // The firmware-update action (ActUpdate), run when it may run; the form part supplies it.
     virtual void ExecuteActUpdateAction();
-    // --- configuration detection questions
-    // Asks "Continue?" over the parameters a cylinder-count change or an ignition-sequence
-    // detection may change (the ignition sequence; under direct injection also the injector
-    // triggering and, with WithPairing in the DI module's debug mode, the pairing); the answer.
-    bool QuestionBeforeCylChangeOrDetSequence(bool WithPairing);
     // Why the fuel trims are missing: with bConnected the wrong-controller line, with bAction the
     // manual remedy and the question whether to open the OBD configuration.
     static QString GetOBDUnavailableTrimsMessage(bool bConnected, bool bAction);
