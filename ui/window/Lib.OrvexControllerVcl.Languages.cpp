@@ -15,6 +15,7 @@
 #include "RActions.h"
 
 #include <QApplication>
+#include <QScopeGuard>
 #include <QWidget>
 
 namespace {

@@ -2,9 +2,9 @@
 // The languages over the real action list and the program's catalogues: the edition's set shows
 // exactly its actions (an empty one is refused at start), one language action checked whatever
 // its group, a change of language stores the code, shows the flag, translates the actions and
-// composes the run-time captions in the new language, the current language chosen again still
-// does all that and checks the catalogues, and a step that raises leaves timers, cursor and
-// window updates as they were.
+// composes the run-time captions in the new language; the current language chosen again still
+// does all that, reloads the shown and hidden panels and checks the catalogues; a step that
+// raises leaves timers, cursor and window updates as they were.
 
 #include "App.ActionCatalogue.h"
 #include "App.Custom.h"
@@ -39,6 +39,16 @@ const char* const KLanguageActions[] = {
     "ActLanguageHungarian",  "ActLanguageSpanish",  "ActLanguageThai",    "ActLanguageBulgarian",
     "ActLanguageFrench",     "ActLanguageRomanian", "ActLanguageTurkish", "ActLanguageUkrainian"};
 
+// Records the sections loaded again from the INI file.
+class TRecordingConfig : public TConfig {
+public:
+    void LoadIniFile(const QStringList& Sections = {}) override {
+        Loaded << Sections.join(QLatin1Char(','));
+        TConfig::LoadIniFile(Sections);
+    }
+    QStringList Loaded;
+};
+
 struct VclLanguages : ::testing::Test {
     explicit VclLanguages(const char* LocaleDir = ORVEX_LOCALE_DIR) {
         Config.SetPreventSaveIniFile(true);
@@ -72,7 +82,7 @@ struct VclLanguages : ::testing::Test {
 
     bool appReady = (App(), true);
     TConnectionRig Rig{60, false, true};
-    TConfig Config;
+    TRecordingConfig Config;
     TMessageQueue Queue;
     TCustom Custom;
     QObject Actions;
@@ -181,11 +191,13 @@ TEST_F(VclLanguagesOldCatalogue, TheCurrentLanguageChosenAgainIsAppliedAgainAndC
     Ctl->LanguageChange(QStringLiteral("pl"), false);
     EXPECT_TRUE(Rig.Platform.MessageBoxes.empty());
     EXPECT_EQ(ViewUpdates, 1);
+    EXPECT_EQ(Config.Loaded, QStringList{QStringLiteral("ShowHide")});
     Action("ActSchemasFeskOrvexFamily")->SetCaption(QStringLiteral("stale"));
 
     Action("ActLanguagePolish")->Execute();
     EXPECT_EQ(Action("ActSchemasFeskOrvexFamily")->text(), QStringLiteral("Important informations"));
     EXPECT_EQ(ViewUpdates, 2);
+    EXPECT_EQ(Config.Loaded, (QStringList{QStringLiteral("ShowHide"), QStringLiteral("ShowHide")}));
     ASSERT_EQ(Rig.Platform.MessageBoxes.size(), 1u);
     EXPECT_NE(Rig.Platform.MessageBoxes[0].Msg.indexOf(QStringLiteral("1.2.3")), -1);
     EXPECT_EQ(Checked(), QStringList{QStringLiteral("ActLanguagePolish")});
