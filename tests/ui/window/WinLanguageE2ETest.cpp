@@ -1,6 +1,6 @@
 // labels: e2e
 // The whole program offscreen: the Russian language action turns the ribbon Russian, checks
-// itself and stores "Language=ru" in the INI file (and English brings it back); the readings
+// itself and stores "Language=ru" in the INI file (and English brings both back); the readings
 // panel's left action stores "ReadingsPanelLayout=0"; every described setting carries its long
 // description under its title, and the "Long descriptions of options" action switches a bound
 // control's hint between the long description and the short hint.
@@ -29,6 +29,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTimer>
 
 namespace {
@@ -146,6 +147,10 @@ QString TitleOf(TState* State, const TTitle<TState>& Row) {
 }
 
 TEST(LanguageE2E, RussianRibbonStoredLanguagePanelLayoutAndLongDescriptions) {
+    // A home of its own: the INI file read back here is not the one other tests write meanwhile.
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    qputenv("HOME", home.path().toUtf8());
     TOrvexApplication& app = TestApplication("WinLanguageE2ETest");
     QStringList shown;
     TOrvexApplication::OnShowException = [&](const QString& Text) { shown << Text; };
@@ -204,10 +209,9 @@ TEST(LanguageE2E, RussianRibbonStoredLanguagePanelLayoutAndLongDescriptions) {
 
         // The program's catalogues are built beside the program, not beside the tests.
         Common->GnuGetText().SetLocaleDir(QStringLiteral(ORVEX_LOCALE_DIR));
-        // A start in English whatever the last run left.
+        // English first (a fresh INI file starts in the system's language).
         act("ActLanguageEnglish")->Execute();
         check(caption("TbPageStart") == QLatin1String("Device"), caption("TbPageStart"));
-        check(IniText().contains(QStringLiteral("Language=en")), QStringLiteral("Language=en"));
 
         act("ActLanguageRussian")->Execute();
         check(caption("TbPageStart") == QStringLiteral("Контроллер"), caption("TbPageStart"));
@@ -223,6 +227,7 @@ TEST(LanguageE2E, RussianRibbonStoredLanguagePanelLayoutAndLongDescriptions) {
         act("ActLanguageEnglish")->Execute();
         check(caption("TbPageStart") == QLatin1String("Device"), caption("TbPageStart"));
         check(buttonOf("ActLoadSettings") == QLatin1String("Load settings"), buttonOf("ActLoadSettings"));
+        check(IniText().contains(QStringLiteral("Language=en")), QStringLiteral("Language=en"));
 
         act("ActTwoStReadingsPanelLeft")->Execute();
         check(act("ActTwoStReadingsPanelLeft")->isChecked(), QStringLiteral("left checked"));
