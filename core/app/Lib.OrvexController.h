@@ -465,6 +465,18 @@ public:
     void EnableDIPetrolPetrolAddingSmart();
     // Map 8: every cell the smaller of its default and the DI reference delay.
     void EnableDIAngleDelayMap();
+    // --- workshop information kept on this PC (Lib.OrvexController.Workshop.cpp)
+    // The file: the INI file's base name + "_Workshop.wsif" beside it.
+    QString WorkshopInfoFile() const;
+    // The saved text, when the file exists, is not empty and its UTF-8 form fits the main module's
+    // variable "WorkshopInfo" (70 bytes: a longer text would be cut inside a character); otherwise
+    // the message that says why, and false.
+    bool GetSavedWorkshopInfoText(QString& sText);
+    // The four workshop actions; each asks first and tells the user what went wrong.
+    void ActWorkshopInfoLoadFromFileExecute();
+    void ActWorkshopInfoSaveToFileExecute();
+    void ActWorkshopInfoDeleteFileExecute();
+    void ActWorkshopInfoShowFileExecute();
 
 protected:
     // The check whether the controller's firmware and the program fit; the form part asks the

@@ -214,7 +214,17 @@ TSimReply TSimTarvo::TTables::Serve(const TSimRequest& Request) {
         ++Writes[name];
         return TSimReply::Status(0xA5);
     }
+    constexpr std::uint8_t KDoActionCode = 4;
+    std::lock_guard lock(Mutex);
+    if (Request.Code() == KDoActionCode && !data.empty() && Actions.count(data[0])) {
+        return TSimReply::Action(data[0], {0xA5});
+    }
     return TSimReply::Silence();
+}
+
+void TSimTarvo::AnswerActions(std::set<std::uint8_t> Actions) {
+    std::lock_guard lock(FTables->Mutex);
+    FTables->Actions = std::move(Actions);
 }
 
 TSimBytes TSimTarvo::Bytes(const QString& Name) const {

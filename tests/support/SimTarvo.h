@@ -28,6 +28,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <vector>
 
 class TBaseModule;
@@ -71,6 +72,10 @@ public:
     // The system state the standard readings report (a TSystemState ordinal: 0 asleep, 1 ignition,
     // 3 running on petrol, 5 on gas); byte 48 of the section's payload.
     void SetSystemState(std::uint8_t State);
+    // From now on the main module's plain actions of these codes (request 4 with the action byte)
+    // are answered with their echo and 0xA5, as a controller that carried them out; any other
+    // action that is no section read stays unanswered.
+    void AnswerActions(std::set<std::uint8_t> Actions);
 
 private:
     // Shared with the handlers, which the controller's thread may still run while this object goes.
@@ -79,6 +84,7 @@ private:
         std::mutex Mutex;
         std::map<QString, TSimBytes> Bytes;  // each as long as the newest version's payload
         std::map<QString, int> Writes;
+        std::set<std::uint8_t> Actions;  // answered plain actions
 
         int Size(const TSimTarvoSection& Section) const;
         TSimReply Serve(const TSimRequest& Request);

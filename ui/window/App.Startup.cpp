@@ -628,6 +628,19 @@ void TStartup::WireControllerEvents() {
     controller->InstallRecorderViewHandlers();
     controller->InstallLanguageHandlers();
     controller->FOnDataDirChanged = [files] { files->ForgetLastOpenSaveSettingsPath(); };
+
+    // Predefined and factory settings, the predefined tables' pop-ups, the workshop file and the
+    // conversion of plain and scrambled files.
+    controller->SetSettingsFile(files);
+    controller->InstallPredefinedHandlers();
+    if (FMenus) {
+        FMenus->Controller.UpdatePopMnPredefinedGasTab = [controller](QMenu* Menu) {
+            controller->UpdatePopMnPredefinedGasTab(Menu);
+        };
+        FMenus->Controller.UpdatePopMnPredefinedPairTab = [controller](QMenu* Menu) {
+            controller->UpdatePopMnPredefinedPairTab(Menu);
+        };
+    }
 }
 
 void TStartup::InitializeMenus() {

@@ -22,8 +22,11 @@
 class QAction;
 class QMenu;
 class QWidget;
+class QFileDialog;
+class QMenu;
 class TAction;
 class TModuleDevice;
+class TSettingsFile;
 
 class TLoadChecks;
 class TModuleBoot;
@@ -254,6 +257,40 @@ public:
     void UpdatePopMnCorrUniver1(QMenu* Menu);
     void UpdatePopMnCorrUniver2(QMenu* Menu);
     void DoAdvPopMnCorrUniverPopup(QMenu* Menu, int Curve);
+    // --- predefined and factory settings, predefined tables, workshop file, file conversion
+    //     (Lib.OrvexControllerVcl.Predefined.cpp, Lib.OrvexControllerVcl.Files.cpp)
+    // The handlers of the factory-settings and predefined-settings actions, and of the workshop
+    // and file-conversion actions, into ActionManagerMain.
+    void InstallPredefinedHandlers();
+    void InstallFileHandlers();
+    // The settings files the predefined-settings dialog lists and loads through (made by the
+    // start-up; nullptr: the dialog cannot load).
+    void SetSettingsFile(TSettingsFile* Files) { FSettingsFile = Files; }
+    TSettingsFile* SettingsFile() const { return FSettingsFile; }
+    // The controller restores its default settings: application mode only, after a question; the
+    // program then connects again and reads everything back.
+    void ActFactorySettingsExecute();
+    void ActPredefinedSettingsLoadExecute();
+    // The predefined-settings dialog while it is shown.
+    QWidget* FDlgPredefinedSettings = nullptr;
+    // The pop-ups of the predefined gas tables and pairings, filled when they open; empty while a
+    // predefined settings set is active. Items carry the value as their tag (0: manual mode).
+    void UpdatePopMnPredefinedGasTab(QMenu* APopup);
+    void UpdatePopMnPredefinedPairTab(QMenu* APopup);
+    void MnIPredefinedGasTabClick(QAction* Sender);
+    void MnIPredefinedPairTabClick(QAction* Sender);
+    // Debug: converts the chosen files between plain and scrambled, one save dialog each.
+    void ActDebugCryptFileExecute();
+    // One file: the target named by the extension pairs; the save dialog shows unless Silent and
+    // no file of the target name exists. A file that cannot be read or written raises Exception
+    // with the system's text (the global handler shows it).
+    void EncryptDecryptFile(const QString& AFile, bool Silent);
+    // The proposed target for a source name, and the target extension ("" when no pair applies:
+    // the name stays). Only the file name counts, not the folders above it.
+    static QString CryptFileTargetName(const QString& FileName, QString& TargetExt);
+    // The conversion's dialogs, made on first use (owned by this controller).
+    QFileDialog* OpenDialogAnyFile();
+    QFileDialog* SaveDialogAnyFile();
 
     // --- ports and the USB-serial speed
     // The port action: the port list and menu, with the Bluetooth-skip entry on top.
@@ -385,6 +422,10 @@ private:
     TColor FWaitStatusPanelColor = 0;
     // The main window's updates, locked by this language change (not when already locked).
     bool FLanguageLockedUpdates = false;
+    // Predefined settings and file conversion.
+    TSettingsFile* FSettingsFile = nullptr;
+    QPointer<QWidget> FOpenDialogAnyFile;  // QFileDialog
+    QPointer<QWidget> FSaveDialogAnyFile;  // QFileDialog
 };
 
 // The program-wide form controller: the first one created; cleared when that one is destroyed.
