@@ -88,14 +88,16 @@ void TOrvexController::ActWorkshopInfoSaveToFileExecute() {
         text = tarvo->UIState()->FWorkshopInfo->StringValue();
     }
     if (text.isEmpty()) {
-        Common->WarningMessage(Translate("Actual workshop informations are empty and cannot be saved on this PC"));
+        Common->WarningMessage(
+            Translate("Actual workshop informations are empty and cannot be saved on this PC"));
         return;
     }
     if (!Common->YesNoQuestion(Translate("Do you want to save workshop informations on this PC?"))) {
         return;
     }
     QString error;
-    if (WorkshopInfoFile().isEmpty() || !WriteFileAtomically(WorkshopInfoFile(), WorkshopFileBytes(text), error)) {
+    if (WorkshopInfoFile().isEmpty() ||
+        !WriteFileAtomically(WorkshopInfoFile(), WorkshopFileBytes(text), error)) {
         Common->ErrorMessage(Translate("Error while saving workshop informations") + KCrLf2 + error);
     }
 }
@@ -111,7 +113,8 @@ void TOrvexController::ActWorkshopInfoDeleteFileExecute() {
     }
     QFile file(path);
     if (!file.remove()) {
-        Common->ErrorMessage(Translate("Error while deleting workshop informations") + KCrLf2 + file.errorString());
+        Common->ErrorMessage(Translate("Error while deleting workshop informations") + KCrLf2 +
+                             file.errorString());
     }
 }
 

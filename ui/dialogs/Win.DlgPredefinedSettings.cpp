@@ -165,8 +165,8 @@ void TDlgPredefinedSettings::FillList() {
     FFiles.clear();
     FSortColumn = -1;
     QStringList names;
-    TCommon::FindAll(FPredefinedDir + QStringLiteral("*.") + QStringLiteral("spc"), faArchive | faNormal, names,
-                     soAscending);
+    TCommon::FindAll(FPredefinedDir + QStringLiteral("*.") + QStringLiteral("spc"), faArchive | faNormal,
+                     names, soAscending);
     for (const QString& name : names) {
         const QString path = QFileInfo(QDir(FPredefinedDir), name).filePath();
         try {
@@ -178,8 +178,8 @@ void TDlgPredefinedSettings::FillList() {
             }
             auto file = std::make_unique<TPredefFile>();
             file->Path = path;
-            file->Code = static_cast<int>(ini.ReadInteger(QStringLiteral("DIPredefined"),
-                                                          QStringLiteral("PredefinedSettings"), 0));
+            file->Code = static_cast<int>(
+                ini.ReadInteger(QStringLiteral("DIPredefined"), QStringLiteral("PredefinedSettings"), 0));
             const QString diagnostic = QStringLiteral("TarvoDiagnostic");
             SplitCarInfo(ini.ReadString(diagnostic, QStringLiteral("CarInfo"), QString()), *file);
             const auto readInt = [&](const char* Key) {
@@ -264,7 +264,8 @@ void TDlgPredefinedSettings::BtBLoadCustomClick() {
 
 void TDlgPredefinedSettings::LoadSettings(const QString& FileName, bool Silent) {
     if (!FManager || !FManager->IsDirectInjectionConnected()) {
-        Common->WarningMessage(Translate("Predefined settings may be loaded only when connected to direct injection Gas ECU"));
+        Common->WarningMessage(
+            Translate("Predefined settings may be loaded only when connected to direct injection Gas ECU"));
         return;
     }
     if (!FSettingsFile) {

@@ -18,7 +18,7 @@ struct TCryptExtPair {
     const char* Target;
 };
 constexpr TCryptExtPair KCryptExtPairs[] = {
-    {"sdc", "sdf"}, {"sdf", "sdc"}, {"spc", "spf"}, {"spf", "spc"},
+    {"sdc", "sdf"},  {"sdf", "sdc"},  {"spc", "spf"}, {"spf", "spc"},
     {"lang", "lng"}, {"lng", "lang"}, {"saf", "sac"}, {"sac", "saf"},
 };
 
@@ -39,9 +39,12 @@ QFileDialog* NewFileDialog(QWidget* MainForm, QObject* Owner) {
 }  // namespace
 
 void TOrvexControllerVcl::InstallFileHandlers() {
-    InstallActionHandler("ActWorkshopInfoLoadFromFile", [this](QObject*) { ActWorkshopInfoLoadFromFileExecute(); });
-    InstallActionHandler("ActWorkshopInfoSaveToFile", [this](QObject*) { ActWorkshopInfoSaveToFileExecute(); });
-    InstallActionHandler("ActWorkshopInfoDeleteFile", [this](QObject*) { ActWorkshopInfoDeleteFileExecute(); });
+    InstallActionHandler("ActWorkshopInfoLoadFromFile",
+                         [this](QObject*) { ActWorkshopInfoLoadFromFileExecute(); });
+    InstallActionHandler("ActWorkshopInfoSaveToFile",
+                         [this](QObject*) { ActWorkshopInfoSaveToFileExecute(); });
+    InstallActionHandler("ActWorkshopInfoDeleteFile",
+                         [this](QObject*) { ActWorkshopInfoDeleteFileExecute(); });
     InstallActionHandler("ActWorkshopInfoShowFile", [this](QObject*) { ActWorkshopInfoShowFileExecute(); });
     InstallActionHandler("ActDebugCryptFile", [this](QObject*) { ActDebugCryptFileExecute(); });
     // Debug tools of the original program that have no operation here.
@@ -74,8 +77,7 @@ QFileDialog* TOrvexControllerVcl::OpenDialogAnyFile() {
         dialog->setObjectName(QStringLiteral("OpenDialogAnyFile"));
         dialog->setAcceptMode(QFileDialog::AcceptOpen);
         dialog->setFileMode(QFileDialog::ExistingFiles);
-        dialog->setNameFilters(
-            TVclCommon::FileFilterToNameFilters(QString::fromLatin1(KAnyFileFilter)));
+        dialog->setNameFilters(TVclCommon::FileFilterToNameFilters(QString::fromLatin1(KAnyFileFilter)));
     }
     return dialog;
 }
@@ -89,8 +91,7 @@ QFileDialog* TOrvexControllerVcl::SaveDialogAnyFile() {
         dialog->setAcceptMode(QFileDialog::AcceptSave);
         dialog->setFileMode(QFileDialog::AnyFile);
         dialog->setOption(QFileDialog::DontConfirmOverwrite, false);
-        dialog->setNameFilters(
-            TVclCommon::FileFilterToNameFilters(QString::fromLatin1(KAnyFileFilter)));
+        dialog->setNameFilters(TVclCommon::FileFilterToNameFilters(QString::fromLatin1(KAnyFileFilter)));
     }
     return dialog;
 }

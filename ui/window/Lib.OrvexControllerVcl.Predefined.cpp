@@ -50,8 +50,12 @@ const std::vector<TCylSubMenu>& CylSubMenus() {
         {"3 cyl", false, 3, [](int Board) { return Board == 2; }, {{9, 11}, {12, 14}}, {3}},
         {"4 cyl", false, 4, [](int) { return true; }, {{1, 4}, {5, 8}}, {1}},
         {"6 cyl", false, 6, [](int Board) { return Board != 0; }, {{15, 20}, {21, 26}}, {4, 5, 6, 7}},
-        {"8 cyl", false, 8, [](int Board) { return Board != 0; },
-         {{39, 46}, {47, 54}, {55, 62}, {63, 70}, {71, 78}}, {9, 10}},
+        {"8 cyl",
+         false,
+         8,
+         [](int Board) { return Board != 0; },
+         {{39, 46}, {47, 54}, {55, 62}, {63, 70}, {71, 78}},
+         {9, 10}},
         {"6 cyl", true, 6, [](int Board) { return Board == 0; }, {{27, 32}, {33, 38}}, {8}},
         {"8 cyl", true, 8, [](int Board) { return Board == 0; }, {{79, 86}, {87, 94}}, {11}},
     };
@@ -70,7 +74,8 @@ void SetNoValue(QAction* Item) {
 
 void TOrvexControllerVcl::InstallPredefinedHandlers() {
     InstallActionHandler("ActFactorySettings", [this](QObject*) { ActFactorySettingsExecute(); });
-    InstallActionHandler("ActPredefinedSettingsLoad", [this](QObject*) { ActPredefinedSettingsLoadExecute(); });
+    InstallActionHandler("ActPredefinedSettingsLoad",
+                         [this](QObject*) { ActPredefinedSettingsLoadExecute(); });
     InstallActionHandler("ActCreatePredefinedSettings", [](QObject*) {
         Common->WarningBeep(QStringLiteral("ActCreatePredefinedSettingsExecute"), false);
     });
@@ -83,7 +88,8 @@ void TOrvexControllerVcl::ActFactorySettingsExecute() {
         Common->WarningBeep(QStringLiteral("ActFactorySettingsExecute"), false);
         return;
     }
-    if (!Common->YesNoQuestion(Translate("Caution! Program will write default settings into device. Save?"))) {
+    if (!Common->YesNoQuestion(
+            Translate("Caution! Program will write default settings into device. Save?"))) {
         return;
     }
     bool mainTimer = false;
@@ -130,7 +136,8 @@ void TOrvexControllerVcl::UpdatePopMnPredefinedGasTab(QMenu* APopup) {
     bool error = false;
     bool notDetected = false;
     QString detected = tarvo->GetIgnitionSequenceString(error, notDetected);
-    if (!error && !notDetected && !di->CheckIfIgnitionSequenceSupported(tarvo->UIState()->FConfigIgnitionSequence)) {
+    if (!error && !notDetected &&
+        !di->CheckIfIgnitionSequenceSupported(tarvo->UIState()->FConfigIgnitionSequence)) {
         detected += Format(QStringLiteral(" (%s)"), {Translate("Unsupported")});
     }
     TCommonUi::CreateMenuItem(APopup, detected, KNoValueTag, nullptr)->setEnabled(false);
@@ -157,8 +164,8 @@ void TOrvexControllerVcl::UpdatePopMnPredefinedGasTab(QMenu* APopup) {
             QMenu* group = sub->addMenu(DIGasTabCaption(range.First));
             SetNoValue(group->menuAction());
             for (int seq = range.First; seq <= range.Last; ++seq) {
-                QAction* item =
-                    TCommonUi::CreateMenuItem(group, di->FormatIgnitionSequenceOffset(seq), seq, nullptr, KGasTabGroup);
+                QAction* item = TCommonUi::CreateMenuItem(group, di->FormatIgnitionSequenceOffset(seq), seq,
+                                                          nullptr, KGasTabGroup);
                 connect(item, &QAction::triggered, this, [this, item] { MnIPredefinedGasTabClick(item); });
                 // The 4-cylinder tables by their offset: the third only for the DI debug mode,
                 // the first two name the strategy they serve.
@@ -250,8 +257,9 @@ bool TableChangeAllowed(TModuleTarvo* Tarvo, const QString& Headline) {
     if (Tarvo->SystemStateNotWaitOrGasOrOffline()) {
         return true;
     }
-    Common->WarningMessage(Headline + CrLf2() +
-                           TModuleCommon::FormatAvailableWithSystemStatesMessage({SS_RUN_PETROL, SS_IGNITION}));
+    Common->WarningMessage(
+        Headline + CrLf2() +
+        TModuleCommon::FormatAvailableWithSystemStatesMessage({SS_RUN_PETROL, SS_IGNITION}));
     return false;
 }
 

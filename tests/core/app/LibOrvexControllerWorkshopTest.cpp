@@ -97,12 +97,35 @@ TEST_F(Workshop, ASavedTextIsTakenOnlyWhenItFitsTheVariable) {
         {"no file", false, {}, false, {}, KNotSaved, mtWarning},
         {"empty", true, {}, false, {}, QStringLiteral("(Err. 1) ") + KCorrupted, mtError},
         {"70 characters", true, QByteArray(70, 'a'), true, QString(70, QLatin1Char('a')), {}, mtError},
-        {"71 characters", true, QByteArray(71, 'a'), false, {}, QStringLiteral("(Err. 2) ") + KCorrupted, mtError},
-        {"35 two-byte letters", true, bom + letter.repeated(35).toUtf8(), true, letter.repeated(35), {}, mtError},
+        {"71 characters",
+         true,
+         QByteArray(71, 'a'),
+         false,
+         {},
+         QStringLiteral("(Err. 2) ") + KCorrupted,
+         mtError},
+        {"35 two-byte letters",
+         true,
+         bom + letter.repeated(35).toUtf8(),
+         true,
+         letter.repeated(35),
+         {},
+         mtError},
         // 36 letters are 72 bytes: the controller's 70 would cut the last one in half.
-        {"36 two-byte letters", true, bom + letter.repeated(36).toUtf8(), false, {},
-         QStringLiteral("(Err. 2) ") + KCorrupted, mtError},
-        {"two lines", true, QByteArray("Firm\r\nStreet 1"), true, QStringLiteral("Firm\r\nStreet 1"), {}, mtError},
+        {"36 two-byte letters",
+         true,
+         bom + letter.repeated(36).toUtf8(),
+         false,
+         {},
+         QStringLiteral("(Err. 2) ") + KCorrupted,
+         mtError},
+        {"two lines",
+         true,
+         QByteArray("Firm\r\nStreet 1"),
+         true,
+         QStringLiteral("Firm\r\nStreet 1"),
+         {},
+         mtError},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -158,7 +181,8 @@ TEST_F(Workshop, NoChangesWithoutAYesOrWithAnEmptyText) {
     EXPECT_FALSE(QFileInfo::exists(Path));
     auto boxes = TakeBoxes();
     ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0].Msg, QStringLiteral("Actual workshop informations are empty and cannot be saved on this PC"));
+    EXPECT_EQ(boxes[0].Msg,
+              QStringLiteral("Actual workshop informations are empty and cannot be saved on this PC"));
 
     // No keeps the saved file and the variable as they are.
     WriteFile("Saved");

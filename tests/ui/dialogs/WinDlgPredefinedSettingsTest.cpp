@@ -75,8 +75,9 @@ TEST_F(Dialog, LoadingWantsARowAndAConnectedDirectInjectionController) {
     Platform.MessageBoxes.clear();
     dialog.BtBLoadCustom->click();
     ASSERT_EQ(Platform.MessageBoxes.size(), 1u);
-    EXPECT_EQ(Platform.MessageBoxes[0].Msg,
-              QStringLiteral("Predefined settings may be loaded only when connected to direct injection Gas ECU"));
+    EXPECT_EQ(
+        Platform.MessageBoxes[0].Msg,
+        QStringLiteral("Predefined settings may be loaded only when connected to direct injection Gas ECU"));
     EXPECT_EQ(dialog.result(), 0);  // stays open
 }
 

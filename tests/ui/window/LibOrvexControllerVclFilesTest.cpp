@@ -156,7 +156,8 @@ TEST(CryptFileTargetName, TheFirstPairWhoseExtensionEndsTheNameFirstNamesTheTarg
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Source);
         QString ext = QStringLiteral("stale");
-        EXPECT_EQ(TOrvexControllerVcl::CryptFileTargetName(QLatin1String(c.Source), ext), QLatin1String(c.Target));
+        EXPECT_EQ(TOrvexControllerVcl::CryptFileTargetName(QLatin1String(c.Source), ext),
+                  QLatin1String(c.Target));
         EXPECT_EQ(ext, QLatin1String(c.Ext));
     }
 }
@@ -208,7 +209,8 @@ TEST_F(VclFiles, TheActionConvertsEveryChosenFileWithASaveDialogEach) {
     const auto choose = [this](QWidget* Dialog) {
         auto* open = static_cast<QFileDialog*>(Dialog);
         open->setDirectory(Dir.path());
-        open->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText(QStringLiteral("\"a.lang\" \"b.lng\""));
+        open->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))
+            ->setText(QStringLiteral("\"a.lang\" \"b.lng\""));
         QMetaObject::invokeMethod(open, "accept");
     };
     TAction* action = Actions.findChild<TAction*>(QStringLiteral("ActDebugCryptFile"));
@@ -233,17 +235,17 @@ TEST_F(VclFiles, TheActionConvertsEveryChosenFileWithASaveDialogEach) {
 
 TEST_F(VclFiles, FactoryResetWithoutAControllerAndCreatingAPredefinedSetOnlyBeep) {
     ASSERT_FALSE(Rig.Manager->IsApplicationModeActive());
-    for (const char* name : {"ActFactorySettings", "ActSynchAutoSetupFactorySettings", "ActCreatePredefinedSettings"}) {
+    for (const char* name :
+         {"ActFactorySettings", "ActSynchAutoSetupFactorySettings", "ActCreatePredefinedSettings"}) {
         TAction* action = Actions.findChild<TAction*>(QLatin1String(name));
         ASSERT_TRUE(action) << name;
         action->setEnabled(true);
         action->trigger();
     }
     using TBeep = std::pair<QString, bool>;
-    EXPECT_EQ(Rig.Platform.WarningBeeps,
-              (std::vector<TBeep>{{"ActFactorySettingsExecute", false},
-                                  {"ActFactorySettingsExecute", false},
-                                  {"ActCreatePredefinedSettingsExecute", false}}));
+    EXPECT_EQ(Rig.Platform.WarningBeeps, (std::vector<TBeep>{{"ActFactorySettingsExecute", false},
+                                                             {"ActFactorySettingsExecute", false},
+                                                             {"ActCreatePredefinedSettingsExecute", false}}));
     EXPECT_TRUE(Rig.Platform.MessageBoxes.empty());
 }
 

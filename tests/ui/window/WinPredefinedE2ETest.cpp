@@ -7,10 +7,10 @@
 // after Yes and then connects again.
 
 #include "AdvMenus.h"
+#include "AdvStringGrid.h"
 #include "App.Preferences.h"
 #include "App.SettingsFile.h"
 #include "App.Startup.h"
-#include "AdvStringGrid.h"
 #include "Lib.OrvexControllerVcl.h"
 #include "Lib.OrvexManager.h"
 #include "Lib.OrvexMenus.h"
@@ -166,8 +166,9 @@ TEST(PredefinedE2E, TablesPredefinedListAndFactoryReset) {
         if (!manager->IsDirectInjectionConnected()) {
             return fail("not connected to the simulated DI controller");
         }
-        if (!WaitFor([&] { return variablesChecked && emulationsChecked && !QApplication::activeModalWidget(); },
-                     20s)) {
+        if (!WaitFor(
+                [&] { return variablesChecked && emulationsChecked && !QApplication::activeModalWidget(); },
+                20s)) {
             return fail("the checks after connecting did not end");
         }
 
@@ -200,8 +201,9 @@ TEST(PredefinedE2E, TablesPredefinedListAndFactoryReset) {
 
         // On gas the click is refused with the available states, and nothing changes.
         tarvo.SetSystemState(SS_RUN_GAS);
-        if (!WaitFor([&] { return startup->ModuleTarvo()->UIState()->FRealSystemState->IntValue() == SS_RUN_GAS; },
-                     5s)) {
+        if (!WaitFor(
+                [&] { return startup->ModuleTarvo()->UIState()->FRealSystemState->IntValue() == SS_RUN_GAS; },
+                5s)) {
             return fail("the controller's gas state did not reach the program");
         }
         messages.clear();
@@ -216,7 +218,9 @@ TEST(PredefinedE2E, TablesPredefinedListAndFactoryReset) {
         // Running on petrol, the table is written.
         tarvo.SetSystemState(SS_RUN_PETROL);
         if (!WaitFor(
-                [&] { return startup->ModuleTarvo()->UIState()->FRealSystemState->IntValue() == SS_RUN_PETROL; },
+                [&] {
+                    return startup->ModuleTarvo()->UIState()->FRealSystemState->IntValue() == SS_RUN_PETROL;
+                },
                 5s)) {
             return fail("the controller's petrol state did not reach the program");
         }
@@ -228,6 +232,20 @@ TEST(PredefinedE2E, TablesPredefinedListAndFactoryReset) {
         refill();
         if (!FindItem(gasMenu, is_1_3_4_2_minus1_4cyl)->isChecked()) {
             return fail("sequence 1 is not checked after it was chosen");
+        }
+
+        // The pairing pop-up: the same sub-menus, pairings untranslated, manual mode only for debugging.
+        QMenu* pairMenu = OrvexMenus->Menu(QStringLiteral("AdvPopMnPredefinedPairTab"));
+        OrvexMenus->Controller.UpdatePopMnPredefinedPairTab(pairMenu);
+        if (SubMenuCaptions(pairMenu) != QStringList({"4 cyl", "6 cyl dx2", "8 cyl dx2"})) {
+            return fail("pairing sub-menus on board 0: " + SubMenuCaptions(pairMenu).join(", "));
+        }
+        QAction* pair1 = FindItem(pairMenu, dcp_14_23_4cyl);
+        QAction* pair8 = FindItem(pairMenu, 8);
+        QAction* manualPair = FindItem(pairMenu, 0);
+        if (!pair1 || pair1->text() != "1-4,  2-3" || !pair8 || pair8->text() != "1-4,  2-3,  5-8" ||
+            !manualPair || manualPair->isVisible()) {
+            return fail("pairing items");
         }
 
         // --- predefined-settings files made through the settings writer
@@ -244,7 +262,8 @@ TEST(PredefinedE2E, TablesPredefinedListAndFactoryReset) {
                 // Last: a change of another value while a set is active marks the set modified.
                 ui->GetVariableByName("PredefinedSettings")->SetIntValue(Word);
             }
-            files->SaveSettings(predef.filePath(QLatin1String(Name)), SettingsFullSaveSections(), Encrypted, true);
+            files->SaveSettings(predef.filePath(QLatin1String(Name)), SettingsFullSaveSections(), Encrypted,
+                                true);
         };
         save("a-good.spc", 5, "Make1 ;Model1 ;R1 ;E1 ;", true);
         save("b-modified.spc", 0x8005, "Make2 ;Model2 ;R2 ;E2 ;", true);
@@ -303,7 +322,8 @@ TEST(PredefinedE2E, TablesPredefinedListAndFactoryReset) {
             Dialog->BtBLoadSelected->click();
         };
         load->trigger();
-        if (!messages.contains("Predefined settings may be loaded only when connected to direct injection Gas ECU")) {
+        if (!messages.contains(
+                "Predefined settings may be loaded only when connected to direct injection Gas ECU")) {
             return fail("OFF-LINE load: " + messages.join(" | "));
         }
     };
