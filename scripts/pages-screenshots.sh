@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
-# Pictures of the program's menus and pages over its main window at its designed client size
+# Pictures of the program's menus, pages and boxes over its main window at its designed client size
 # (1016x529), into docs/pages/, under Xvfb: the application menu (MENU button), the Port menu, the
-# Direct tab's engine menu and the pages. The program runs with a throw-away home folder, so no INI
-# file of the user is read or written. Look at them for
+# Direct tab's engine menu, the pages and the PIN box. The program runs with a throw-away home folder,
+# so no INI file of the user is read or written. Look at them for
 # cut or overlapping text. Builds the picture tool in its own folder build-shots first.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -23,4 +23,5 @@ shoot --menu app "$out/app-menu.png"
 shoot --menu port "$out/port-menu.png"
 shoot --menu engine "$out/engine-menu.png"
 shoot --page recorder "$out/PageRecorder.png"
+shoot --dialog pin "$out/pin-box.png"
 echo "Pictures in $out"

@@ -3,9 +3,11 @@
 // as a PNG and the program closes. With --menu the application menu (app), the Port menu (port) or
 // the Direct tab's engine menu (engine) is opened first, as a click on its button opens it, and drawn
 // over the window where it shows. With --page recorder the Recorder page is shown over a fixture
-// recording (two blocks with a gap between them, markings, a search result).
+// recording (two blocks with a gap between them, markings, a search result). With --dialog pin the
+// controller's PIN box (unlocking, four digits typed) is shown over the window instead.
 // For review and the README; not part of the program.
-//   orvex_mainwindow_shot [--size 1016x529] [--menu app|port|engine] [--page recorder] --shot main.png
+//   orvex_mainwindow_shot [--size 1016x529] [--menu app|port|engine] [--page recorder] [--dialog pin]
+//                         --shot main.png
 
 #include "AdvGlowButton.h"
 #include "AdvMenus.h"
@@ -114,12 +116,15 @@ int main(int argc, char* argv[]) {
                       QStringLiteral("menu")});
     parser.addOption(
         {QStringLiteral("page"), QStringLiteral("Page to show: recorder."), QStringLiteral("page")});
+    parser.addOption(
+        {QStringLiteral("dialog"), QStringLiteral("Dialog to show: pin."), QStringLiteral("dialog")});
     parser.process(app);
     const QString page = parser.value(QStringLiteral("page"));
     const QStringList size = parser.value(QStringLiteral("size")).split(QLatin1Char('x'));
     const QSize target(size.value(0).toInt(), size.value(1).toInt());
     const QString shot = parser.value(QStringLiteral("shot"));
     const QString menu = parser.value(QStringLiteral("menu"));
+    const QString dialog = parser.value(QStringLiteral("dialog"));
     bool saved = false;
     // The build tree is no complete installation: start anyway, and take note of the catalogues'
     // version warning; closing at the end is confirmed.
@@ -145,8 +150,9 @@ int main(int argc, char* argv[]) {
     // With a menu the program starts OFF-LINE, as after the user turned the automatic connection off,
     // so no connection attempt on the machine's own ports covers the menu: a fresh INI file says so
     // before it is read.
-    const auto onTrace = [&menu, &page](const QString& What) {
-        if ((menu.isEmpty() && page.isEmpty()) || What != QLatin1String("ProgramStart") || !Config ||
+    const auto onTrace = [&menu, &page, &dialog](const QString& What) {
+        if ((menu.isEmpty() && page.isEmpty() && dialog.isEmpty()) || What != QLatin1String("ProgramStart") ||
+            !Config ||
             !Common) {
             return;
         }
@@ -166,6 +172,20 @@ int main(int argc, char* argv[]) {
             }
             // The delayed rescaling runs some 120 ms after the last size change.
             QTimer::singleShot(1500, Form, [&, Form] {
+                if (dialog == QLatin1String("pin")) {
+                    // The box is modal: the picture is taken from inside it, then it is closed.
+                    QTimer::singleShot(500, Form, [&, Form] {
+                        saved = !shot.isEmpty() && WindowWithPopups(Form).save(shot);
+                        if (QWidget* box = QApplication::activeModalWidget()) {
+                            box->close();
+                        }
+                    });
+                    QString pin = QStringLiteral("1234");
+                    TOrvexControllerVcl::AskDeviceLockPin(false, pin);
+                    Config->Preferences()->StoreConfirmApplicationClose(false);
+                    Form->close();
+                    return;
+                }
                 if (menu == QLatin1String("app")) {
                     Click(Form->findChild<TAdvShapeButton*>(QStringLiteral("MainMenuShapeButton")));
                 } else if (menu == QLatin1String("port")) {

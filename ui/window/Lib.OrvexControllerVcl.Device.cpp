@@ -433,9 +433,13 @@ void TOrvexControllerVcl::ActUnlockDeviceExecute() {
 }
 
 bool TOrvexControllerVcl::AskDeviceLockPin(bool Lock, QString& Pin) {
+    // Over the active form; the main window when none is active (a window manager that gives none).
+    QWidget* owner = QApplication::activeWindow();
+    if (!owner && OrvexControllerVcl) {
+        owner = OrvexControllerVcl->MainForm();
+    }
     return Common->TextInputBox(
-        QApplication::activeWindow(),
-        ::Translate(Lock ? "Protect modifications with password" : "Remove modifications password"),
+        owner, ::Translate(Lock ? "Protect modifications with password" : "Remove modifications password"),
         ::Translate(Lock ? "Enter password (4 digits) to lock the device:"
                          : "Enter password (4 digits) to unlock the device:"),
         Pin, 4, [](const QString& Text, bool& Valid) { Valid = Valid && ValidateDeviceLockString(Text); },

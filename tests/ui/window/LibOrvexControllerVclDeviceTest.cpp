@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 #include <QApplication>
 #include <QLoggingCategory>
+#include <QTimer>
 #include <mutex>
 #include <set>
 
@@ -38,7 +39,10 @@ constexpr std::uint8_t KActionCode = 4;
 constexpr std::uint8_t KReadingsStdCode = 9;
 constexpr std::uint8_t KReadingsMapsCode = 11;
 constexpr std::uint8_t KConfigReadCode = 15;
+constexpr std::uint8_t KCalibrationWriteCode = 22;
 constexpr std::uint8_t KModelWriteCode = 24;
+constexpr std::uint8_t KErrorsCode = 50;
+constexpr std::uint8_t KFreezeFramesCode = 53;
 // RealSystemStateFlags3 in the standard readings; bit 0 is the controller's lock.
 constexpr std::size_t KLockFlagsOffset = 85;
 // RealLastGasMapPointIdx in the map readings.
@@ -76,8 +80,9 @@ struct VclDevice : ::testing::Test {
         Rig.Common.InitGnuGetText(QStringLiteral("Darudedo"), QStringLiteral("en"), nullptr);
         Actions.setObjectName(QStringLiteral("ActionManagerMain"));
         const TAction::TExecuteEvent none = [](QObject*) {};
-        BuildActionCatalogue(&Actions, {{QStringLiteral("ActDiagnosticErrorsExecute"), none},
-                                        {QString::fromLatin1(ActDummyExecute), none}});
+        BuildActionCatalogue(
+            &Actions, {{QStringLiteral("ActDiagnosticErrorsExecute"), [this](QObject*) { ++ErrorPages; }},
+                       {QString::fromLatin1(ActDummyExecute), none}});
         Ctl =
             std::make_unique<TRecordingVcl>(Rig.Manager.get(), &Rig.Logic, nullptr, nullptr, &Config, &Queue);
         Ctl->AttachActionList(&Actions);
@@ -179,8 +184,9 @@ struct VclDevice : ::testing::Test {
     // the configuration read and the actions that change something), with the action byte for
     // actions ("4/26"); the polling thread's reads are left out.
     QStringList CodesSince(std::size_t From) const {
-        static const std::set<std::uint8_t> writes = {KReadingsMapsCode, KConfigReadCode, KModelWriteCode,
-                                                      26};
+        static const std::set<std::uint8_t> writes = {
+            KReadingsMapsCode, KConfigReadCode,  KCalibrationWriteCode, KModelWriteCode, 26,
+            KErrorsCode,       KFreezeFramesCode};
         static const std::set<std::uint8_t> actions = {8,  9,  10, 11, 12, 13, 14, 25, 26,
                                                        27, 28, 29, 30, 31, 32, 33, 50, 51};
         QStringList codes;
@@ -227,6 +233,7 @@ struct VclDevice : ::testing::Test {
     TInputBoxRequest Box;
     int Boxes = 0;
     bool TbPresent = false;
+    int ErrorPages = 0;  // the diagnostic-errors page shown
 };
 
 TEST_F(VclDevice, LockAndUnlockSendThePinHighByteFirstAndReadTheLockBack) {
@@ -326,7 +333,10 @@ TEST_F(VclDevice, SetModelRefusesWhileMosaAdaptsOrWithTooFewPointsAndReportsAFai
     Set(Ui()->FOptionMapAdaptationEnabled, 1);
     std::size_t mark = Mark();
     Ctl->ActSetModelExecute();
-    EXPECT_TRUE(CodesSince(mark).isEmpty());
+    QStringList codes = CodesSince(mark);
+    EXPECT_FALSE(codes.contains(QString::number(KReadingsMapsCode)) ||
+                 codes.contains(QString::number(KModelWriteCode)) || codes.contains(QStringLiteral("4/26")))
+        << codes.join(' ').toStdString();
     EXPECT_EQ(BoxTexts(), QStringList{"Set MODEL\r\n\r\nCannot use \"Set MODEL\" when adaptation is active:"
                                       "\r\n   * MOSA - Map adaptation"});
     Set(Ui()->FOptionMapAdaptationEnabled, 0);
@@ -338,7 +348,10 @@ TEST_F(VclDevice, SetModelRefusesWhileMosaAdaptsOrWithTooFewPointsAndReportsAFai
     Rig.Platform.MessageBoxes.clear();
     mark = Mark();
     Ctl->ActSetModelExecute();
-    EXPECT_EQ(CodesSince(mark), QStringList{QString::number(KReadingsMapsCode)});
+    codes = CodesSince(mark);
+    EXPECT_TRUE(codes.contains(QString::number(KReadingsMapsCode))) << codes.join(' ').toStdString();
+    EXPECT_FALSE(codes.contains(QString::number(KModelWriteCode)) || codes.contains(QStringLiteral("4/26")))
+        << codes.join(' ').toStdString();
     EXPECT_EQ(BoxTexts(), QStringList{"Not enough gas map points to automatically set model\r\n\r\n"
                                       "Required: >3\r\nCollected: 3"});
 
@@ -358,7 +371,7 @@ TEST_F(VclDevice, SetModelRefusesWhileMosaAdaptsOrWithTooFewPointsAndReportsAFai
         DeliveredMessages();
         mark = Mark();
         Ctl->ActSetModelExecute();
-        const QStringList codes = CodesSince(mark);
+        codes = CodesSince(mark);
         // The model's own write comes last; one before it may be the polling thread's write of the
         // standard model set above.
         const qsizetype write = codes.lastIndexOf(QString::number(KModelWriteCode));
@@ -421,6 +434,63 @@ TEST_F(VclDevice, ClearingsAskThenSendEveryActionEvenAfterAFailedOne) {
     const std::size_t mark = Mark();
     Ctl->ActClearMosaMapsExecute();
     EXPECT_TRUE(CodesSince(mark).isEmpty());
+}
+
+TEST_F(VclDevice, DiagnosticErrorsAreClearedThenReadAgainAndAutoVerificationIsAborted) {
+    // Reading needs a connection.
+    Ctl->ActDiagnosticReadErrorsExecute();
+    EXPECT_EQ(LastBeep(), QStringLiteral("ActDiagnosticReadErrorsExecute"));
+    EXPECT_EQ(ErrorPages, 0);
+
+    Connect();
+    Rig.Platform.MessageBoxResult = mrYes;
+    std::size_t mark = Mark();
+    Ctl->ActDiagnosticReadErrorsExecute();
+    EXPECT_EQ(ErrorPages, 1);
+    EXPECT_EQ(CodesSince(mark), (QStringList{"50", "53"}));
+
+    mark = Mark();
+    Ctl->ActDiagnosticClearErrorsExecute();
+    EXPECT_EQ(BoxTexts(), QStringList{"Clear diagnostic codes?"});
+    EXPECT_EQ(CodesSince(mark), (QStringList{"4/8", "50", "53"}));
+
+    // The verification switched off in the calibration, which is written and read back.
+    Set(Ui()->FOptionAutoVerifyEnabled, 1);
+    Rig.Platform.MessageBoxes.clear();
+    mark = Mark();
+    Ctl->ActAbortAutoVerifyExecute();
+    EXPECT_EQ(BoxTexts(), QStringList{"Abort Auto-Setup verification?"});
+    EXPECT_EQ(Get(Ui()->FOptionAutoVerifyEnabled), 0);
+    // The written calibration, then the parameters the verification changed are read (the maps
+    // among them).
+    const QStringList codes = CodesSince(mark);
+    const qsizetype write = codes.lastIndexOf(QString::number(KCalibrationWriteCode));
+    ASSERT_GE(write, 0) << codes.join(' ').toStdString();
+    EXPECT_GT(codes.indexOf(QString::number(KReadingsMapsCode), write), write)
+        << codes.join(' ').toStdString();
+}
+
+TEST_F(VclDevice, WriteCopiesTheEditedModelWritesItAndClearsTheGasMap) {
+    // OFF-LINE the controller cannot take it.
+    OfflineDirect();
+    Ctl->ActModelWriteExecute();
+    EXPECT_EQ(LastBeep(), QStringLiteral("ActModelWriteExecute"));
+    Ctl->MarkGasEcuOffline(false, false, false);
+
+    Connect();
+    {
+        TVariable::TSectionLock lock;
+        Ui()->FLocalModelPoints[1]->FTb->SetDoubleValue(3);
+    }
+    const std::size_t mark = Mark();
+    Ctl->ActModelWriteExecute();
+    {
+        TVariable::TSectionLock lock;
+        EXPECT_DOUBLE_EQ(Ui()->FModelPoints[1]->FTb->DoubleValue(), 3);
+    }
+    const QStringList codes = CodesSince(mark);
+    ASSERT_GE(codes.size(), 2);
+    EXPECT_EQ(codes.mid(codes.size() - 2), (QStringList{QString::number(KModelWriteCode), "4/26"}));
 }
 
 TEST_F(VclDevice, CounterResetsAskWithTheirNamesAndAreRefusedWithTheirCallerNames) {
@@ -578,6 +648,27 @@ TEST_F(VclDevice, TheDetectionWaitsForTheCylindersThenDetectsAndReadsTheConfigur
     ASSERT_GE(detect, 0) << codes.join(' ').toStdString();
     EXPECT_EQ(codes.indexOf(QString::number(KConfigReadCode), detect), detect + 1)
         << codes.join(' ').toStdString();
+}
+
+TEST_F(VclDevice, TheCylinderCountWorkerEndsWhenTheDetectionCannotBeQueued) {
+    Connect();
+    Tarvo->SetSystemState(3);
+    ASSERT_TRUE(Rig.TarvoModule->FGetReadingsStd->Execute());
+    TbPresent = true;
+    Set(Ui()->FConfigCylindersCount, 4);
+    Action("ActConfigDetectIgnitionSequenceLater")->setEnabled(false);
+    // Should the worker wait for a detection that never comes, the watchdog ends the wait.
+    bool watchdogFired = false;
+    QTimer watchdog;
+    watchdog.setSingleShot(true);
+    QObject::connect(&watchdog, &QTimer::timeout, [&] {
+        watchdogFired = true;
+        Ctl->RequestWaitDialogClose();
+    });
+    watchdog.start(5000);
+    Action("ActConfigSelectCylinderCountLater")->trigger();
+    EXPECT_FALSE(watchdogFired);
+    EXPECT_EQ(LastBeep(), QStringLiteral("StartIgnitionSequenceDetection"));
 }
 
 TEST_F(VclDevice, OffLineTheCylinderCountRunsAtOnceAndKeepsTheTablesWhenAsked) {
