@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Pictures of the program's menus, pages and boxes over its main window at its designed client size
-# (1016x529), into docs/pages/, under Xvfb: the application menu (MENU button), the Port menu, the
-# Direct tab's engine menu, the pages and the PIN box. The program runs with a throw-away home folder,
-# so no INI file of the user is read or written. Look at them for
+# Pictures of the program's menus, pages and dialogs over its main window at its designed client
+# size (1016x529), into docs/pages/, under Xvfb: the application menu (MENU button), the Port menu,
+# the Direct tab's engine menu, the pages, the PIN box, the wait dialog, the Bluetooth devices dialog
+# and a software warning's question. The program runs with a throw-away home folder, so no INI file
+# of the user is read or written. Look at them for
 # cut or overlapping text. Builds the picture tool in its own folder build-shots first.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -24,4 +25,7 @@ shoot --menu port "$out/port-menu.png"
 shoot --menu engine "$out/engine-menu.png"
 shoot --page recorder "$out/PageRecorder.png"
 shoot --dialog pin "$out/pin-box.png"
+shoot --dialog wait "$out/wait-dialog.png"
+shoot --dialog bluetooth "$out/bluetooth-dialog.png"
+shoot --dialog warning "$out/warning-question.png"
 echo "Pictures in $out"

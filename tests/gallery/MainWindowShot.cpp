@@ -3,10 +3,13 @@
 // as a PNG and the program closes. With --menu the application menu (app), the Port menu (port) or
 // the Direct tab's engine menu (engine) is opened first, as a click on its button opens it, and drawn
 // over the window where it shows. With --page recorder the Recorder page is shown over a fixture
-// recording (two blocks with a gap between them, markings, a search result). With --dialog pin the
-// controller's PIN box (unlocking, four digits typed) is shown over the window instead.
+// recording (two blocks with a gap between them, markings, a search result). With --dialog the
+// controller's PIN box (pin, unlocking, four digits typed), the wait dialog (wait, over work that
+// reports its status), the Bluetooth devices dialog (bluetooth, through its action) or the question
+// of the disabled auto-return strategies (warning, with its extra button) is shown over the window.
 // For review and the README; not part of the program.
-//   orvex_mainwindow_shot [--size 1016x529] [--menu app|port|engine] [--page recorder] [--dialog pin]
+//   orvex_mainwindow_shot [--size 1016x529] [--menu app|port|engine] [--page recorder]
+//                         [--dialog pin|wait|bluetooth|warning] --shot main.png
 //                         --shot main.png
 
 #include "AdvGlowButton.h"
@@ -18,11 +21,14 @@
 #include "Lib.DataRecorder.h"
 #include "Lib.OrvexControllerVcl.h"
 #include "Lib.Variables.h"
+#include "Lib.WarningsVcl.h"
+#include "RActions.h"
 #include "RActions.h"
 #include "Win.FormMain.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QDialog>
 #include <QFile>
 #include <QLabel>
 #include <QMouseEvent>
@@ -116,8 +122,8 @@ int main(int argc, char* argv[]) {
                       QStringLiteral("menu")});
     parser.addOption(
         {QStringLiteral("page"), QStringLiteral("Page to show: recorder."), QStringLiteral("page")});
-    parser.addOption(
-        {QStringLiteral("dialog"), QStringLiteral("Dialog to show: pin."), QStringLiteral("dialog")});
+    parser.addOption({QStringLiteral("dialog"), QStringLiteral("Dialog to show: pin, wait, bluetooth or warning."),
+                      QStringLiteral("dialog")});
     parser.process(app);
     const QString page = parser.value(QStringLiteral("page"));
     const QStringList size = parser.value(QStringLiteral("size")).split(QLatin1Char('x'));
@@ -171,6 +177,35 @@ int main(int argc, char* argv[]) {
                 Form->resize(target);
             }
             // The delayed rescaling runs some 120 ms after the last size change.
+            if (!dialog.isEmpty() && dialog != QLatin1String("pin")) {
+                QTimer::singleShot(1500, Form, [&, Form] {
+                    // Taken from inside the dialog's own loop, then the dialog is closed.
+                    QTimer::singleShot(700, Form, [&, Form] {
+                        saved = !shot.isEmpty() && WindowWithPopups(Form).save(shot);
+                        if (dialog == QLatin1String("wait")) {
+                            OrvexControllerVcl->RequestWaitDialogClose();
+                        } else if (auto* box = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+                            box->reject();
+                        }
+                    });
+                    if (dialog == QLatin1String("wait")) {
+                        QTimer::singleShot(0, Form, [] {
+                            OrvexControllerVcl->WaitDialogSleep(400, QStringLiteral("Reading settings..."));
+                            OrvexControllerVcl->WaitForWaitDialogClose();
+                        });
+                        OrvexControllerVcl->ShowWaitDialog({}, [] { return 40; });
+                    } else if (dialog == QLatin1String("bluetooth")) {
+                        auto* action = OrvexControllerVcl->ActionManagerMain()->findChild<TAction*>(
+                            QStringLiteral("ActAddBluetoothDevice"));
+                        action->Execute();
+                    } else if (dialog == QLatin1String("warning")) {
+                        OrvexControllerVcl->Warnings()->ShowSuggestedAutoRetDisabled();
+                    }
+                    Config->Preferences()->StoreConfirmApplicationClose(false);
+                    Form->close();
+                });
+                return;
+            }
             QTimer::singleShot(1500, Form, [&, Form] {
                 if (dialog == QLatin1String("pin")) {
                     // The box is modal: the picture is taken from inside it, then it is closed.
