@@ -297,6 +297,36 @@ TEST_F(Emulation, EverySuggestionOfAnOfferedEngineIsOfferedByTheEdition) {
     }
 }
 
+// A suggestion the edition does not offer is a set-up fault: the error names the engine and the
+// emulation, the engine stays selected.
+TEST_F(Emulation, ASuggestionTheEditionDoesNotOfferRaisesTheSupportError) {
+    TCustomParamByte* emulation1 = Custom->FCustomEmulation1;
+    const std::vector<std::uint8_t> kept = emulation1->FValues;
+    const std::uint8_t keptDefault = emulation1->FDefaultValue;
+    std::vector<std::uint8_t> without;
+    for (std::uint8_t code : kept) {
+        if (code != EMU_Out1_HP_OBD) {
+            without.push_back(code);
+        }
+    }
+    emulation1->Customize(without, keptDefault);
+    SetEmulation(EMU_Out1_DISABLED, EMU_Out2_DISABLED);
+    QString error;
+    try {
+        Ctl()->SelectDIEngineType(49);  // suggests CWO on output 1
+    } catch (const EProgrammingError& e) {
+        error = QString::fromUtf8(e.what());
+    }
+    emulation1->Customize(kept, keptDefault);
+    EXPECT_EQ(error,
+              QStringLiteral(
+                  "$$$$  PLEASE CONTACT TECHNICAL SUPPORT\r\nSuggestion for: [49] VAG 2.0TSI 140kW(190HP) "
+                  "[DKZA] 2018 DUAL (DI+MPI) [DIGITAL] {RL}\r\nNot customized: Emulation 1 [6] "
+                  "[CWO - high fuel pressure from OBD]"));
+    EXPECT_EQ(Di()->FDIEngineType->IntValue(), 49);
+    EXPECT_EQ(Emul()->FEmulationTypes[eot1]->IntValue(), EMU_Out1_DISABLED);
+}
+
 TEST_F(Emulation, SuggestionsAskOnlyWhenTheyWouldChangeSomething) {
     // Type 49 suggests CWO on output 1 and ECN at 0.00 V on output 2.
     struct Case {

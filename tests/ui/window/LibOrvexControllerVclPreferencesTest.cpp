@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 #include <QApplication>
 #include <QTimer>
+#include <QWidget>
 
 namespace {
 

@@ -22,6 +22,7 @@
 #include "TestApplication.h"
 
 #include <gtest/gtest.h>
+#include <QWidget>
 
 namespace {
 
