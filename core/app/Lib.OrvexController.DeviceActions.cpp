@@ -317,3 +317,32 @@ void TOrvexController::SetRecorderState(bool State) {
         DataRecorder->StopRecording();
     }
 }
+
+const TOrderArray& TOrvexController::DefaultRecorderChannelOrder() {
+    static const TOrderArray order = {QStringLiteral("RealAvgTb"),
+                                      QStringLiteral("RealAvgTg"),
+                                      QStringLiteral("RealPsys"),
+                                      QStringLiteral("RealPcol"),
+                                      QStringLiteral("RealTgas"),
+                                      QStringLiteral("RealTred"),
+                                      QStringLiteral("SessionCalcSwitchTemp"),
+                                      QStringLiteral("RealRPM"),
+                                      QStringLiteral("RealRpmInt"),
+                                      QStringLiteral("RealLoadTb"),
+                                      QStringLiteral("RealLoadTg"),
+                                      QStringLiteral("RealEngineLoad"),
+                                      QStringLiteral("RealSupply12VwG"),
+                                      QStringLiteral("RealSupply5Von"),
+                                      QStringLiteral("RealTempPCB"),
+                                      QStringLiteral("RealTankLevel")};
+    return order;
+}
+
+bool TOrvexController::PerformSaveRecorderFile() {
+    Common->WarningMessage(QStringLiteral("Missing PerformSaveRecorderFile implementation"));
+    return false;
+}
+
+void TOrvexController::PerformLoadRecorderBuffer(bool) {
+    Common->WarningMessage(QStringLiteral("Missing PerformLoadRecorderBuffer implementation"));
+}

@@ -319,6 +319,8 @@ void TOrvexController::TimerMainTimer() {
     if (FManager->GetInitCommunicationInProgress()) {
         return;
     }
+    // 5.
+    UpdateRecordStartStopAction(DataRecorder && DataRecorder->Recording());
     // 6. OFF-LINE the values shown follow the recorder's tracker; the polling thread's requests
     // to the recorder (a stop on a full buffer, a refresh of its views) are served either way.
     if (DataRecorder) {

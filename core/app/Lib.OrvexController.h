@@ -392,6 +392,15 @@ public:
     void ClearInvalidGasMapAfterAutoSave(QObject* Sender);
     // True: the recorder starts recording (no forced new set); false: it stops.
     void SetRecorderState(bool State);
+    // The recorder's channel order where none is chosen: 16 UI-state variable names.
+    static const TOrderArray& DefaultRecorderChannelOrder();
+    // The form part shows the recording state (every main tick); nothing here.
+    virtual void UpdateRecordStartStopAction(bool) {}
+    // Recorder files (form part). Here the warning "Missing ... implementation"; false.
+    virtual bool PerformSaveRecorderFile();
+    virtual void PerformLoadRecorderBuffer(bool OrderOnly);
+    // The recorder file last loaded whole; empty before.
+    const QString& LastLoadedRecorderFile() const { return FLastLoadedRecorderFile; }
 
     // --- configuration detection (Lib.OrvexController.Detection.cpp)
     // The camshaft RPM divider from the engine speed typed into LocalCamshaftRpmValue, or with
@@ -516,6 +525,7 @@ protected:
     QPointer<TPortFinder> FPortFinder;
     TConfig* FConfig;
     TMessageQueue* FQueue;
+    QString FLastLoadedRecorderFile;
     bool FLanguageChangeInProgress = false;
     // Set while a question opened from the main tick is up; such steps do nothing meanwhile.
     bool FTimerMainSemaphore = false;

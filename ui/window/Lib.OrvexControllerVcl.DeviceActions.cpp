@@ -1,16 +1,34 @@
-// The controller's form part for single controller actions: the cylinder-count menu items of the
-// predefined-table menus. Main thread only.
+// The controller's form part for single controller actions and recorder files: the cylinder-count
+// menu items of the predefined-table menus, the recording action's state, saving and loading
+// recorder files through their dialogs. Main thread only.
 
 #include "AdvKeys.h"
+#include "App.Preferences.h"
+#include "Lib.Common.h"
 #include "Lib.CommonUi.h"
+#include "Lib.DataRecorder.h"
+#include "Lib.DataRecorderMenu.h"
+#include "Lib.Logging.h"
 #include "Lib.OrvexControllerVcl.h"
+#include "Lib.OrvexLogic.h"
 #include "Lib.OrvexManager.h"
+#include "Lib.Rtl.h"
+#include "Lib.Translate.h"
+#include "Lib.VclCommon.h"
 #include "Modules.DI.Module.h"
+#include "Modules.Emul.Data.h"
+#include "Modules.Emul.Module.h"
 #include "Modules.Tarvo.Data.h"
 #include "Modules.Tarvo.Module.h"
+#include "RActions.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QMenu>
+#include <QScopeGuard>
+#include <exception>
 
 // The core names the right button by its bit in the shift state.
 static_assert(TOrvexController::KShiftRightButton == (1u << ssRight));
@@ -26,4 +44,175 @@ QAction* TOrvexControllerVcl::CreateCylinderCountMenuItem(QMenu* Parent, const Q
     }
     item->setVisible(visible);
     return item;
+}
+
+void TOrvexControllerVcl::UpdateRecordStartStopAction(bool Recording) {
+    if (TAction* action = Action("ActTwoStRecordStartStop"); action && action->isChecked() != Recording) {
+        action->SetChecked(Recording);
+    }
+}
+
+namespace {
+
+const QString KRecorderExtension = QStringLiteral("srf");
+
+// A recorder file dialog over Parent in the data folder, "Recorder files" preselected, proposing
+// the bare name of the last file.
+void PrepareRecorderDialog(QFileDialog& Dialog, const char* Name, const QString& Folder,
+                           const QString& LastName) {
+    Dialog.setObjectName(QLatin1String(Name));
+    Dialog.setOption(QFileDialog::DontUseNativeDialog);
+    const QString filter = TCommon::DialogFilterAllFiles() +
+                           Format(QStringLiteral("%s (%1:s)|%1:s|"),
+                                  {::Translate("Recorder files"), QStringLiteral("*.") + KRecorderExtension});
+    Dialog.setNameFilters(TVclCommon::FileFilterToNameFilters(filter));
+    TVclCommon::SelectDefaultFileFilter(&Dialog, QStringLiteral("*.") + KRecorderExtension);
+    if (!Folder.isEmpty()) {
+        Dialog.setDirectory(Folder);
+    }
+    if (!LastName.isEmpty()) {
+        Dialog.selectFile(LastName);
+    }
+}
+
+// The wait cursor until the scope ends.
+struct TWaitCursor {
+    TWaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~TWaitCursor() { QApplication::restoreOverrideCursor(); }
+    TWaitCursor(const TWaitCursor&) = delete;
+    TWaitCursor& operator=(const TWaitCursor&) = delete;
+};
+
+}  // namespace
+
+bool TOrvexControllerVcl::PerformSaveRecorderFile() {
+    if (!DataRecorder || DataRecorder->DataCount() == 0) {
+        Common->WarningMessage(::Translate("Cannot save empty file") + QStringLiteral("."));
+        return true;
+    }
+    QFileDialog dialog(FMainForm ? FMainForm.data() : QApplication::activeWindow());
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    PrepareRecorderDialog(dialog, "SaveDialogRec", FConfig ? FConfig->ProgramDataDir() : QString(),
+                          FRecorderFileName);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
+        return false;
+    }
+    const TWaitCursor cursor;
+    FLogic->SetWritingRecorderToFile(true);
+    auto restore = qScopeGuard([this] { FLogic->SetWritingRecorderToFile(false); });
+    TCommonUi::VerifySaveFileName(&dialog);
+    const QString path = dialog.selectedFiles().first();
+    const QFileInfo info(path);
+    if (FConfig) {
+        FConfig->SetProgramDataDir(info.absolutePath());
+    }
+    FRecorderFileName = info.fileName();
+    const bool recording = DataRecorder->Recording();
+    if (recording) {
+        DataRecorder->StopRecording();
+    }
+    TOrderArray order = DefaultRecorderChannelOrder();
+    DataRecorder->GetVariablesOrder(order);
+    bool saved = true;
+    try {
+        DataRecorder->SaveBuffer(path, order);
+    } catch (const std::exception& e) {
+        // The file was not replaced: the samples are still only here.
+        LogDroppedException(lcRecorder(), "PerformSaveRecorderFile");
+        saved = false;
+        Common->WarningMessage(::Translate("Could not save recorder data to file") + QStringLiteral(":\r\n") +
+                               path + QStringLiteral("\r\n\r\n") + QString::fromUtf8(e.what()));
+    }
+    if (recording) {
+        DataRecorder->StartRecording(false);
+    }
+    return saved;
+}
+
+void TOrvexControllerVcl::PerformLoadRecorderBuffer(bool OrderOnly) {
+    if (!DataRecorder) {
+        return;
+    }
+    if (!FManager->IsOffLineModeActive() && !OrderOnly) {
+        Common->WarningMessage(::Translate("Recorder buffer can be loaded only in OFF-LINE mode"));
+        return;
+    }
+    QFileDialog dialog(FMainForm ? FMainForm.data() : QApplication::activeWindow());
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    PrepareRecorderDialog(dialog, "OpenDialogRec", FConfig ? FConfig->ProgramDataDir() : QString(),
+                          FRecorderFileName);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
+        return;
+    }
+    const QString path = dialog.selectedFiles().first();
+    const QFileInfo info(path);
+    const TWaitCursor cursor;
+    if (FConfig) {
+        FConfig->SetProgramDataDir(info.absolutePath());
+    }
+    FRecorderFileName = info.fileName();
+    const bool recording = DataRecorder->Recording();
+    SetRecorderState(false);
+    TOrderArray current = DefaultRecorderChannelOrder();
+    DataRecorder->GetVariablesOrder(current);
+    FLogic->SetReadingRecorderFromFile(true);
+    QWidget* form = FMainForm;
+    if (form) {
+        form->setUpdatesEnabled(false);
+    }
+    auto restore = qScopeGuard([&] {
+        if (recording && OrderOnly) {
+            SetRecorderState(true);
+        }
+        if (form) {
+            form->setUpdatesEnabled(true);
+        }
+        FLogic->SetReadingRecorderFromFile(false);
+    });
+
+    TOrderArray order = DefaultRecorderChannelOrder();
+    const bool whole = DataRecorder->ReadBuffer(path, order, OrderOnly);
+    // A channel the connected hardware may not offer takes its position's default channel; a name
+    // the recorder does not know stays (the views show it empty).
+    TModuleTarvo* tarvo = ModuleTarvo();
+    TVariables emulOutputs;
+    if (auto* emul = FManager->FindModule<TModuleEmul>()) {
+        for (TVariable* v : emul->UIState()->FRealAnalogOutput) {
+            emulOutputs.push_back(v);
+        }
+        for (TVariable* v : emul->UIState()->FEmulInOutAllowed) {
+            emulOutputs.push_back(v);
+        }
+    }
+    const TRecorderAvailability availability = RecorderAvailability(
+        UIFlags(), FManager->ModuleList(), tarvo ? tarvo->UIState() : nullptr, emulOutputs);
+    TVariableRecList* variables = DataRecorder->CurrentVariables();
+    for (std::size_t i = 0; i < order.size(); ++i) {
+        for (int j = variables->Count() - 1; j >= 0; --j) {
+            const TVariableRec* rec = variables->Items(j);
+            if (rec && rec->Source && rec->Source->Name() == order[i]) {
+                if (!IsRecorderVariableAvailable(rec, availability)) {
+                    order[i] = DefaultRecorderChannelOrder()[i];
+                }
+                break;
+            }
+        }
+    }
+    if (OrderOnly || DataRecorder->RecorderSettings()->LoadOrderWhenBuffer()) {
+        DataRecorder->SetVariablesOrder(order);
+    } else {
+        DataRecorder->SetVariablesOrder(current);
+    }
+    // A file that could not be read whole (the recorder has told why) is not named as loaded.
+    if (!OrderOnly && whole) {
+        FLastLoadedRecorderFile = path;
+    }
+    // What the main form shows of the buffer, then every recorder view, in place.
+    if (auto* main = dynamic_cast<IOrvexMainForm*>(form)) {
+        main->UpdateFormAfterRecorderBufferLoad();
+    }
+    DataRecorder->RefreshRequired();
+    DataRecorder->RefreshAllViews(false, true, false);
 }

@@ -50,6 +50,7 @@ TOrvexControllerVcl::TOrvexControllerVcl(TOrvexManager* AManager, TOrvexLogic* A
     if (!OrvexControllerVcl) {
         OrvexControllerVcl = this;
     }
+    FOnSaveRecorderFile = [this] { return PerformSaveRecorderFile(); };
 }
 
 TOrvexControllerVcl::~TOrvexControllerVcl() {

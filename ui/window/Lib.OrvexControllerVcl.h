@@ -359,14 +359,29 @@ public:
     // Saves the settings file (the "Yes" of the saving question); its result. Without it the
     // warning "Missing FileSaveSettings implementation" and false.
     TGetBooleanEvent FOnSaveSettingsFile;
-    // Saves the recorder's samples; without it the warning "Missing PerformSaveRecorderFile
-    // implementation" and false.
+    // Saves the recorder's samples: PerformSaveRecorderFile unless replaced; when emptied the
+    // warning "Missing PerformSaveRecorderFile implementation" and false.
     TGetBooleanEvent FOnSaveRecorderFile;
 
-    // --- device actions (Lib.OrvexControllerVcl.DeviceActions.cpp)
+    // --- device actions and recorder files (Lib.OrvexControllerVcl.DeviceActions.cpp)
     // A menu item with Caption under Parent, without a handler: shown when the DI module's debug
     // flag is set, otherwise only when Count is the configured cylinder count.
     QAction* CreateCylinderCountMenuItem(QMenu* Parent, const QString& Caption, int Count);
+    // ActTwoStRecordStartStop shows whether the recorder records.
+    void UpdateRecordStartStopAction(bool Recording) override;
+    // Saves the recorder's samples to a file the user picks in SaveDialogRec (the program's data
+    // folder, "Recorder files (*.srf)" preselected). An empty recorder: the warning "Cannot save
+    // empty file." and true (closing may go on). Cancel: false. A recording is paused meanwhile.
+    // The file is written whole or not at all; a failed write keeps the old file, is shown as a
+    // warning and answers false.
+    bool PerformSaveRecorderFile() override;
+    // Loads a recorder file the user picks in OpenDialogRec: the whole buffer only OFF-LINE (else
+    // the warning "Recorder buffer can be loaded only in OFF-LINE mode"), or with OrderOnly just
+    // its channel order. A channel the hardware may not offer takes its position's default one.
+    void PerformLoadRecorderBuffer(bool OrderOnly) override;
+    // The file dialogs, named SaveDialogRec and OpenDialogRec, run modally over the main form.
+    // They remember the bare name of the last file.
+    QString FRecorderFileName;
 
 protected:
     void RestoreWindowSizeFromConfig() override;

@@ -1,0 +1,216 @@
+// labels: ui
+// The controller's recorder files through their real dialogs: an empty recorder is not written,
+// a save goes into the chosen file with the recorder extension, a failed write keeps the old file
+// and says so, and a load takes the file's channel order with the channels the hardware may not
+// offer replaced, the whole buffer only OFF-LINE.
+
+#include "App.ActionCatalogue.h"
+#include "App.Preferences.h"
+#include "ConnectionRig.h"
+#include "FileTraps.h"
+#include "Lib.Binder.h"
+#include "Lib.MessageQueue.h"
+#include "Lib.OrvexControllerVcl.h"
+#include "Lib.PortFinder.h"
+#include "RActions.h"
+#include "RecorderRig.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTimer>
+
+namespace {
+
+QApplication& App() {
+    static int argc = 1;
+    static char name[] = "LibOrvexControllerVclRecorderTest";
+    static char* argv[] = {name, nullptr};
+    static QApplication* app = new QApplication(argc, argv);
+    return *app;
+}
+
+// A recorder view that only keeps its channel order.
+struct TOrderView : IRecorderView {
+    TOrderArray Order;
+    int Refreshes = 0;
+    void RefreshView(bool, bool) override { ++Refreshes; }
+    void RefreshValues() override {}
+    void RequireRefresh() override {}
+    void GetVariablesOrder(TOrderArray& AOrder) override { AOrder = Order; }
+    void SetVariablesOrder(const TOrderArray& AOrder) override { Order = AOrder; }
+    void SyncView(const TRecorderSyncData&) override {}
+    void SendSync(const TRecorderSyncParams&) override {}
+    void RecorderSettingsChanged() override {}
+};
+
+struct ControllerVclRecorder : ::testing::Test {
+    ControllerVclRecorder() : Rig(60, false, false) {
+        App();
+        Config.SetPreventSaveIniFile(true);
+        BuildActionCatalogue(&Actions, {});
+        Finder = std::make_unique<TPortFinder>(Rig.Manager.get());
+        Ctl = std::make_unique<TOrvexControllerVcl>(Rig.Manager.get(), &Rig.Logic, &Binder, Finder.get(),
+                                                    &Config, &Queue);
+        Ctl->AttachActionList(&Actions);
+        Recorder.Recorder->RegisterView(&View);
+        Rig.Manager->OnOfflineModeChange(true);
+        // The user: picks File in every file dialog and confirms replacing it.
+        QObject::connect(&User, &QTimer::timeout, [this] {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (auto* dialog = qobject_cast<QFileDialog*>(modal)) {
+                if (Dialogs.size() > 20) {
+                    dialog->reject();  // a file the dialog does not take: the test fails, not hangs
+                    return;
+                }
+                Dialogs << dialog->objectName();
+                Filters = dialog->nameFilters();
+                SelectedFilter = dialog->selectedNameFilter();
+                dialog->selectFile(File);
+                // Queued: accepting may ask whether to replace the file, in a loop of its own.
+                QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection);
+            } else if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+                if (QAbstractButton* yes = box->button(QMessageBox::Yes)) {
+                    yes->click();
+                }
+            }
+        });
+        User.start(10);
+    }
+    ~ControllerVclRecorder() override {
+        User.stop();
+        Recorder.Recorder->UnregisterView(&View);
+        Ctl.reset();
+    }
+    // Samples recorded as the polling thread records them.
+    void Record(int Count) {
+        Recorder.Recorder->StartRecording(false);
+        for (int i = 0; i < Count; ++i) {
+            Recorder.Record(800 + 100 * i, 1.2, 3);
+        }
+        Recorder.Recorder->StopRecording();
+    }
+    QStringList Warnings() const {
+        QStringList texts;
+        for (const auto& box : Rig.Platform.MessageBoxes) {
+            texts << box.Msg;
+        }
+        return texts;
+    }
+
+    QTemporaryDir Dir;
+    TConnectionRig Rig;
+    // Before the recorder, which takes its settings section from the program's configuration.
+    TConfig Config;
+    TRecorderRig Recorder;
+    TOrderView View;
+    TBinder Binder;
+    TMessageQueue Queue;
+    QObject Actions;
+    std::unique_ptr<TPortFinder> Finder;
+    std::unique_ptr<TOrvexControllerVcl> Ctl;
+    QTimer User;
+    QString File;
+    QStringList Dialogs;
+    QStringList Filters;
+    QString SelectedFilter;
+};
+
+TEST_F(ControllerVclRecorder, AnEmptyRecorderIsNotWrittenAndClosingMayGoOn) {
+    File = Dir.filePath("empty.srf");
+    EXPECT_TRUE(Ctl->PerformSaveRecorderFile());
+    EXPECT_EQ(Warnings(), QStringList{"Cannot save empty file."});
+    EXPECT_TRUE(Dialogs.isEmpty());
+    EXPECT_FALSE(QFile::exists(File));
+    Rig.Platform.MessageBoxes.clear();
+}
+
+// Saved under the name typed without extension, in the recorder's format; the data folder follows
+// the file. Loading only its channel order: a channel that exists but may not be offered
+// (DebugHidden) takes the default channel of its position (2: "RealAvgTg").
+TEST_F(ControllerVclRecorder, ASavedFileGivesItsChannelOrderBack) {
+    Record(2);
+    View.Order = {"RealRPM", "DebugHidden", "RealPcol"};
+    File = Dir.filePath("drive");
+    ASSERT_TRUE(Ctl->PerformSaveRecorderFile());
+    EXPECT_EQ(Dialogs, QStringList{"SaveDialogRec"});
+    EXPECT_EQ(Filters, (QStringList{"All files (*.*)", "Recorder files (*.srf)"}));
+    EXPECT_EQ(SelectedFilter, "Recorder files (*.srf)");
+    const QString saved = Dir.filePath("drive.srf");
+    ASSERT_TRUE(QFile::exists(saved));
+    EXPECT_EQ(Config.ProgramDataDir(), Dir.path());
+    EXPECT_TRUE(Warnings().isEmpty()) << Warnings().join("\n").toStdString();
+
+    View.Order = {};
+    File = saved;
+    Recorder.Recorder->StartRecording(false);
+    Ctl->PerformLoadRecorderBuffer(true);
+    EXPECT_EQ(Dialogs.last(), "OpenDialogRec");
+    EXPECT_EQ(View.Order[0], "RealRPM");
+    EXPECT_EQ(View.Order[1], "RealAvgTg");
+    EXPECT_EQ(View.Order[2], "RealPcol");
+    EXPECT_TRUE(Recorder.Recorder->Recording());  // only the order: recording goes on
+    EXPECT_GT(View.Refreshes, 0);
+    Recorder.Recorder->StopRecording();
+    EXPECT_TRUE(Ctl->LastLoadedRecorderFile().isEmpty());
+    EXPECT_TRUE(Recorder.TakeWarnings().isEmpty());
+}
+
+// While connected a whole buffer is not loaded: the warning, and no dialog. OFF-LINE it is, the
+// file becomes the last loaded one and a recording stays stopped.
+TEST_F(ControllerVclRecorder, AWholeBufferIsLoadedOnlyOffLine) {
+    Record(1);
+    File = Dir.filePath("whole.srf");
+    ASSERT_TRUE(Ctl->PerformSaveRecorderFile());
+    const int dialogs = static_cast<int>(Dialogs.size());
+
+    Rig.Manager->OnOfflineModeChange(false);
+    Ctl->PerformLoadRecorderBuffer(false);
+    EXPECT_EQ(Warnings(), QStringList{"Recorder buffer can be loaded only in OFF-LINE mode"});
+    EXPECT_EQ(Dialogs.size(), dialogs);
+    Rig.Platform.MessageBoxes.clear();
+
+    Rig.Manager->OnOfflineModeChange(true);
+    Recorder.Recorder->StartRecording(false);
+    Ctl->PerformLoadRecorderBuffer(false);
+    EXPECT_EQ(Ctl->LastLoadedRecorderFile(), File);
+    EXPECT_FALSE(Recorder.Recorder->Recording());
+    EXPECT_EQ(Recorder.Recorder->DataCount(), 1);
+    EXPECT_TRUE(Recorder.TakeWarnings().isEmpty());
+}
+
+// A file that cannot be replaced: the old one stays as it was, the user is told, and the answer is
+// false (a close waiting for the save stops).
+TEST_F(ControllerVclRecorder, AFailedWriteKeepsTheOldFileAndSaysSo) {
+    Record(1);
+    const QString folder = Dir.filePath("locked");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    File = folder + "/old.srf";
+    {
+        QFile old(File);
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write("old content");
+    }
+    ASSERT_EQ(::chmod(folder.toLocal8Bit().constData(), 0555), 0);
+    bool saved = true;
+    {
+        TPermissionBitsHold hold;
+        saved = Ctl->PerformSaveRecorderFile();
+    }
+    ::chmod(folder.toLocal8Bit().constData(), 0755);
+    EXPECT_FALSE(saved);
+    QFile old(File);
+    ASSERT_TRUE(old.open(QIODevice::ReadOnly));
+    EXPECT_EQ(old.readAll(), "old content");
+    ASSERT_EQ(Warnings().size(), 1);
+    EXPECT_TRUE(Warnings()[0].contains(File)) << Warnings()[0].toStdString();
+    Rig.Platform.MessageBoxes.clear();
+}
+
+}  // namespace
