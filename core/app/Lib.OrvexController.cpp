@@ -10,6 +10,8 @@
 #include "Lib.OrvexLogic.h"
 #include "Lib.OrvexManager.h"
 #include "Lib.Translate.h"
+#include "Lib.Updater.h"
+#include "Lib.VclCommonCore.h"
 #include "Modules.Boot.Module.h"
 #include "Modules.DI.Module.h"
 #include "Modules.Device.Module.h"
@@ -761,6 +763,9 @@ void TOrvexController::ActGasEcuConnectExecute() {
 
     if (FManager->IsApplicationModeActive() || FManager->IsBootloaderModeActive()) {
         AfterConnectAttempt(threadState);
+        if (FManager->IsApplicationModeActive() && Updater && Updater->RestoreSettingsAfterUpgrade()) {
+            RestoreSettingsFileAfterUpdateQuestion();
+        }
         return;
     }
     MarkGasEcuOffline(true, false, false);
@@ -813,12 +818,30 @@ void TOrvexController::ShowCommunicationErrorsIfPresent() {
     FTimerMainSemaphore = true;
     auto release = qScopeGuard([this] { FTimerMainSemaphore = false; });
     TimerThreadStop();
+    if (StatusOrUpdatePageActive() && FOnActiveViewsUpdateView) {
+        FOnActiveViewsUpdateView();
+    }
     const int result = FManager->DisplaySessionCommandErrors();
     if (result == TCommon::QuestionSuppressed) {
         return;  // the errors stay; the next tick asks again
     }
     FManager->ClearSessionErrors();
+    if (VclCommonCore) {
+        VclCommonCore->BeginWaitCursor();
+    }
+    auto cursor = qScopeGuard([] {
+        if (VclCommonCore) {
+            VclCommonCore->EndWaitCursor();
+        }
+    });
     PerformActionAfterErrorsDetected(result);
+    // No boot loader answered the way to the update: nothing is connected any more.
+    if (result == mrYes) {
+        TModuleBoot* boot = ModuleBoot();
+        if (!boot || !boot->ModuleCompatible()) {
+            MarkGasEcuOffline(true, true, false);
+        }
+    }
 }
 
 void TOrvexController::PerformActionAfterErrorsDetected(int ModalResult) {

@@ -155,6 +155,10 @@ public:
     void ShowCommunicationErrorsIfPresent();
     // Every main tick: the boot-loader question (form part).
     virtual void ShowBootloaderWarningIfPresent(bool) {}
+    // After a connection to the application when the updater asks for it (form part); nothing here.
+    virtual void RestoreSettingsFileAfterUpdateQuestion() {}
+    // The status or the firmware-update page is shown (form part); false here.
+    virtual bool StatusOrUpdatePageActive() { return false; }
     // Every main tick: a pending OBD auto-connect (form part).
     virtual void SoftAutoConnectToOBD() {}
 

@@ -312,6 +312,16 @@ void TUpdater::AddExtraFile(const QString& FilePath) {
     FExtraFiles.push_back(std::make_unique<TUpdateFile>(FilePath));
 }
 
+void TUpdater::SetExtraFile(const TUpdateFile& AFile) {
+    for (auto& file : FExtraFiles) {
+        if (file->FullPath == AFile.FullPath) {
+            *file = AFile;
+            return;
+        }
+    }
+    FExtraFiles.insert(FExtraFiles.begin(), std::make_unique<TUpdateFile>(AFile));
+}
+
 void TUpdater::DisplayUpdateFileInfo() {
     if (FOnPageUpdateDisplayUpdateFileInfo) {
         FOnPageUpdateDisplayUpdateFileInfo(static_cast<int>(FUpdateFiles.size() + FExtraFiles.size()));

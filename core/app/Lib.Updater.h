@@ -155,6 +155,9 @@ public:
     void DisplayUpdateFileInfo();
     // Adds a file the user picked from another folder; it is listed from the next reload on.
     void AddExtraFile(const QString& FilePath);
+    // A checked file the user picked: it replaces the extra file with the same full path, in its
+    // place, or comes first.
+    void SetExtraFile(const TUpdateFile& AFile);
 
     // --- checks before an update
     bool CanGoToBoot(const QString& Action, QString& Msg);
@@ -196,6 +199,8 @@ public:
     int UpdateSumErrRepeatCnt() const { return FUpdateSumErrRepeatCnt.load(); }
     int UpdateBootStat4Cnt() const { return FUpdateBootStat4Cnt.load(); }
     bool RestoreSettingsAfterUpgrade() const { return FRestoreSettingsAfterUpgrade; }
+    // The request is answered (the user was asked once).
+    void ClearRestoreSettingsAfterUpgrade() { FRestoreSettingsAfterUpgrade = false; }
     bool TimerUpdateActive() const { return TimerUpdate.isActive(); }
     bool WorkerEnabled() const { return TimerThreadUpdate->Enabled(); }
     const std::vector<std::unique_ptr<TUpdateFile>>& UpdateFiles() const { return FUpdateFiles; }

@@ -606,6 +606,10 @@ void TStartup::WireControllerEvents() {
     InstallSettingsFileDialogs(files, nullptr);
     InstallSettingsFileActions(FActionList, files, FMessageQueue);
     controller->FOnSaveSettingsFile = [files] { return files->PerformSaveSettingsFile(false, false); };
+    // Every setting saved before a firmware update, loaded back as a restore after it.
+    controller->FOnRestoreSettingsAfterUpdate = [files] {
+        files->PerformLoadSettingsFile(dtoSettings, true, true, false, false);
+    };
     // The checks after loading a file and after connecting.
     FLoadChecks = std::make_unique<TLoadChecks>(tarvo, FModuleDI, FModuleEmul, device, FManager, FLogic,
                                                 FCustom, FConfig);

@@ -1,21 +1,27 @@
 // The controller's form part for the link rate and the way into the firmware updater: the fast-link
 // indicator, the update, reset and boot-loader actions. Main thread only.
 
+#include "App.Preferences.h"
+#include "Lib.BaseView.h"
 #include "Lib.Common.h"
 #include "Lib.OrvexControllerVcl.h"
 #include "Lib.OrvexManager.h"
 #include "Lib.Translate.h"
 #include "Lib.Updater.h"
+#include "Lib.VclCommon.h"
 #include "Modules.Boot.Module.h"
 #include "Modules.DI.Module.h"
+#include "Modules.Device.Module.h"
 #include "Modules.Emul.Module.h"
 #include "Modules.OBD.Module.h"
 #include "Modules.Tarvo.Data.h"
 #include "Modules.Tarvo.Module.h"
 #include "RActions.h"
+#include "Win.PageUpdate.h"
 
 #include <QApplication>
 #include <QCursor>
+#include <QFileDialog>
 #include <QMetaObject>
 #include <QScopeGuard>
 #include <QWidget>
@@ -45,6 +51,20 @@ void TOrvexControllerVcl::InstallUpdateHandlers() {
                          [this](QObject*) { PerformDeviceFastCommunication(useStandardRate); });
     InstallActionHandler("ActResetDevice", [this](QObject*) { ActResetDeviceExecute(); });
     InstallActionHandler("ActGoToBootloader", [this](QObject*) { ActGoToBootloaderExecute(); });
+    InstallActionHandler("ActUpdateOpenFile", [this](QObject*) { ActUpdateOpenFileExecute(); });
+    InstallActionHandler("ActCheckVersionUpdate", [this](QObject*) { ActCheckVersionUpdateExecute(); });
+    // The interim firmware-update page selects an accepted additional file.
+    FOnSelectUpdateFile = [](const TUpdateFile& AFile) {
+        TBaseView* view = ViewSwitcher ? ViewSwitcher->FindActiveView(QStringLiteral("PageUpdate")) : nullptr;
+        if (auto* page = dynamic_cast<TPageUpdate*>(view)) {
+            page->SelectFile(AFile.FullPath);
+        }
+    };
+    // The errors question's Yes: the firmware-update page, then the boot loader.
+    FOnShowUpdatePage = [this] {
+        ExecuteAction("ActUpdate");
+        ActGoToBootloaderExecute();
+    };
 }
 
 void TOrvexControllerVcl::UpdateBaudRateStatus() {
@@ -227,4 +247,74 @@ void TOrvexControllerVcl::CheckFirmwareSoftwareUpgrade() {
     if (popup && (newer || older)) {
         popup->SetHint(headline);
     }
+}
+
+void TOrvexControllerVcl::ActUpdateOpenFileExecute() {
+    if (!Updater) {
+        return;
+    }
+    QString filter = TCommon::DialogFilterAllFiles();
+    // "*.sug" (the diesel type's) too, so every type's own entry can be preselected.
+    for (const char* extension : {"*.sua", "*.sub", "*.suc", "*.sud", "*.sue", "*.suf", "*.sug"}) {
+        filter += ::Translate("Orvex update files") + QStringLiteral(" ") +
+                  Format(QStringLiteral("(%0:s)|%0:s|"), {QString::fromLatin1(extension)});
+    }
+    QFileDialog dialog(FMainForm ? FMainForm.data() : QApplication::activeWindow());
+    dialog.setObjectName(QStringLiteral("OpenDialogUpdate"));
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setNameFilters(TVclCommon::FileFilterToNameFilters(filter));
+    TModuleDevice* device = DeviceModule();
+    TVclCommon::SelectDefaultFileFilter(&dialog, device ? device->UpdaterFileExtension() : QString());
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
+        return;
+    }
+    TUpdateFile file(dialog.selectedFiles().first());
+    QString error;
+    const bool valid = Updater->CheckUpdateFile(file, error, true);
+    if (valid) {
+        Updater->SetExtraFile(file);
+    } else if (!error.isEmpty()) {
+        Common->WarningMessage(error);
+    }
+    Updater->DisplayUpdateFileInfo();
+    if (valid) {
+        DoSelectUpdateFile(file);
+    }
+}
+
+void TOrvexControllerVcl::ActCheckVersionUpdateExecute() {
+    // The check runs again on a later tick.
+    FShowUpgradeMessage = true;
+    if (TAction* update = Action("ActUpdate")) {
+        update->SetHint(QString());
+    }
+    TAction* check = Action("ActCheckVersionUpdate");
+    if (FConfig && check) {
+        FConfig->Settings()->StoreCheckVersionUpdate(check->isChecked());
+    }
+}
+
+void TOrvexControllerVcl::DoSelectUpdateFile(const TUpdateFile& AFile) {
+    if (FOnSelectUpdateFile) {
+        FOnSelectUpdateFile(AFile);
+    }
+}
+
+void TOrvexControllerVcl::RestoreSettingsFileAfterUpdateQuestion() {
+    if (Updater) {
+        Updater->ClearRestoreSettingsAfterUpgrade();
+    }
+    if (Common->YesNoQuestion(::Translate("Update finished successfully.") + QStringLiteral("\r\n\r\n") +
+                                  ::Translate("Load settings saved before Gas ECU update?"),
+                              ::Translate("Load settings after update")) &&
+        FOnRestoreSettingsAfterUpdate) {
+        FOnRestoreSettingsAfterUpdate();
+    }
+}
+
+bool TOrvexControllerVcl::StatusOrUpdatePageActive() {
+    return ViewSwitcher && (ViewSwitcher->HasActiveView(QStringLiteral("PageStatus")) ||
+                            ViewSwitcher->HasActiveView(QStringLiteral("PageUpdate")));
 }

@@ -80,8 +80,22 @@ public:
     void InstallActionHandler(const char* Name, std::function<void(QObject*)> Handler);
 
     // --- baud rate and firmware-update entry (Lib.OrvexControllerVcl.Update.cpp)
-    // The handlers of the update, reset, boot-loader and fast-link actions.
+    // The handlers of the update, reset, boot-loader, fast-link and additional-file actions.
     void InstallUpdateHandlers();
+    // "Additional updates...": an update file from any folder, chosen in OpenDialogUpdate (the
+    // device's update-file type preselected), checked and listed first among the extra files (in
+    // place of the same file); an invalid one is shown with its error and not listed.
+    void ActUpdateOpenFileExecute();
+    // The firmware reminder's switch: stored as the setting, and the firmware check runs again.
+    void ActCheckVersionUpdateExecute();
+    // Hands an accepted additional file to the firmware-update page (FOnSelectUpdateFile).
+    void DoSelectUpdateFile(const TUpdateFile& AFile);
+    std::function<void(const TUpdateFile& AFile)> FOnSelectUpdateFile;
+    // Asks once whether to load the settings saved before the update; Yes loads every setting
+    // through FOnRestoreSettingsAfterUpdate (the settings files, set by the start-up).
+    void RestoreSettingsFileAfterUpdateQuestion() override;
+    std::function<void()> FOnRestoreSettingsAfterUpdate;
+    bool StatusOrUpdatePageActive() override;
     // The fast-link action's caption, image and hint and the fast-update hint, for the port's rate.
     void UpdateBaudRateStatus();
     // The firmware actions usable exactly while no update runs.

@@ -26,7 +26,6 @@ namespace {
 // Actions whose behaviour is still to be built, with the capability each waits for.
 const std::map<QString, const char*>& StillToBuild() {
     static const std::map<QString, const char*> list = {
-        {"ActCheckVersionUpdate", "fast link, busy panel, device action helpers"},
         {"ActClearDebugBits1", "debug mode and documentation"},
         {"ActClearDebugBits2", "debug mode and documentation"},
         {"ActClearDebugBits3", "debug mode and documentation"},
@@ -161,7 +160,6 @@ const std::map<QString, const char*>& StillToBuild() {
         {"ActTwoStStartOscilloscopeAuto", "DI angle map, oscilloscope and MOSA pages"},
         {"ActTwoStWebUpdAutoCheckForUpdates", "program update over the internet"},
         {"ActTwoStWebUpdKeepOldUpdateFiles", "program update over the internet"},
-        {"ActUpdateOpenFile", "fast link, busy panel, device action helpers"},
         {"ActUpdateSoftware", "page and dialog actions, language, preferences"},
         {"ActWebUpdChangelog", "program update over the internet"},
         {"ActWebUpdCheckForUpdates", "program update over the internet"},

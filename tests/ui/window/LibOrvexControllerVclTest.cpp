@@ -20,6 +20,7 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QMenu>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -374,6 +375,79 @@ TEST_F(ControllerVcl, TheQuestionBeforeAFirmwareUpdateSavesTheSettingsFirst) {
                   "It is recommended to save settings to a file and load them back after update.\r\n\r\n"
                   "Save settings to file before update");
     }
+}
+
+// "Additional updates...": the update types of the filter with the device's own preselected; a
+// checked file comes first, the same file again keeps its place, an invalid one is refused with its
+// reason and the list stays as it was.
+TEST_F(ControllerVcl, AdditionalUpdateFilesAreCheckedAndListedOnce) {
+    Make();
+    Rig.Manager->OnOfflineModeChange(true);
+    Rig.Device->SetUpdaterFileExtension("*.suc");
+    const QString other = Install.filePath("Data/other.sub");
+    WriteFile(other, FirmwareImage());
+    const QString bad = Install.filePath("Data/bad.sua");
+    WriteFile(bad, "no update file");
+    QString pick;
+    QStringList filters;
+    QString selected;
+    QTimer user;
+    QObject::connect(&user, &QTimer::timeout, [&] {
+        if (auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) {
+            EXPECT_EQ(dialog->objectName(), "OpenDialogUpdate");
+            filters = dialog->nameFilters();
+            selected = dialog->selectedNameFilter();
+            dialog->selectFile(pick);
+            QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection);
+        }
+    });
+    user.start(10);
+    const auto extra = [this] {
+        QStringList paths;
+        for (const auto& file : Upd.ExtraFiles()) {
+            paths << file->FullPath;
+        }
+        return paths;
+    };
+
+    pick = other;
+    Act("ActUpdateOpenFile")->Execute();
+    EXPECT_EQ(extra(), (QStringList{other, FirmwareFile()}));
+    EXPECT_EQ(filters, (QStringList{"All files (*.*)", "Orvex update files (*.sua)",
+                                    "Orvex update files (*.sub)", "Orvex update files (*.suc)",
+                                    "Orvex update files (*.sud)", "Orvex update files (*.sue)",
+                                    "Orvex update files (*.suf)", "Orvex update files (*.sug)"}));
+    EXPECT_EQ(selected, "Orvex update files (*.suc)");
+    pick = FirmwareFile();
+    Act("ActUpdateOpenFile")->Execute();
+    EXPECT_EQ(extra(), (QStringList{other, FirmwareFile()}));
+    EXPECT_TRUE(Rig.Platform.MessageBoxes.empty());
+    pick = bad;
+    Act("ActUpdateOpenFile")->Execute();
+    EXPECT_EQ(extra(), (QStringList{other, FirmwareFile()}));
+    ASSERT_EQ(Rig.Platform.MessageBoxes.size(), 1u);
+    EXPECT_FALSE(Rig.Platform.MessageBoxes[0].Msg.isEmpty());
+    Rig.Platform.MessageBoxes.clear();
+}
+
+// After an update the user is asked once whether to load the settings saved before it; only Yes
+// loads them.
+TEST_F(ControllerVcl, SettingsSavedBeforeAnUpdateAreLoadedBackOnlyOnYes) {
+    Make();
+    int loads = 0;
+    Ctl->FOnRestoreSettingsAfterUpdate = [&loads] { ++loads; };
+    for (int answer : {mrNo, mrYes}) {
+        Rig.Platform.MessageBoxes.clear();
+        Rig.Platform.MessageBoxResult = answer;
+        Ctl->RestoreSettingsFileAfterUpdateQuestion();
+        ASSERT_EQ(Rig.Platform.MessageBoxes.size(), 1u);
+        EXPECT_EQ(Rig.Platform.MessageBoxes[0].Msg,
+                  "Update finished successfully.\r\n\r\nLoad settings saved before Gas ECU update?");
+        EXPECT_EQ(Rig.Platform.MessageBoxes[0].Caption, "Load settings after update");
+    }
+    EXPECT_EQ(loads, 1);
+    EXPECT_FALSE(Upd.RestoreSettingsAfterUpgrade());
+    Rig.Platform.MessageBoxes.clear();
 }
 
 TEST_F(ControllerVcl, TheBootLoaderQuestionIsAskedOnceAndItsAnswersAreCarriedOut) {

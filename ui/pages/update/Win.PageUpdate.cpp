@@ -1,7 +1,9 @@
 #include "Win.PageUpdate.h"
 
+#include "AdvGlowButton.h"
 #include "Win.DlgWait.h"
 
+#include <QAction>
 #include <QHeaderView>
 #include <QLabel>
 #include <QProgressBar>
@@ -14,7 +16,10 @@ TPageUpdate::TPageUpdate(QObject* AOwner, bool AutoCreateView)
       PrBUpdateProcess(new QProgressBar(PnlView())),
       LblUpdateElapsedTime(new QLabel(PnlView())),
       LblUpdatePercent(new QLabel(PnlView())),
-      BtnRefresh(new QPushButton(QStringLiteral("Refresh"), PnlView())) {
+      BtnRefresh(new QPushButton(QStringLiteral("Refresh"), PnlView())),
+      BtnUpdateFirmware(new TAdvGlowButton(PnlView())),
+      BtnUpdateFirmwareFast(new TAdvGlowButton(PnlView())),
+      BtnUpdateOpenFile(new TAdvGlowButton(PnlView())) {
     // The page's name is its caption: the view switcher files it under it.
     setObjectName(QStringLiteral("PageUpdate"));
     setWindowTitle(QStringLiteral("PageUpdate"));
@@ -23,6 +28,9 @@ TPageUpdate::TPageUpdate(QObject* AOwner, bool AutoCreateView)
     LblUpdateElapsedTime->setObjectName(QStringLiteral("LblUpdateElapsedTime"));
     LblUpdatePercent->setObjectName(QStringLiteral("LblUpdatePercent"));
     BtnRefresh->setObjectName(QStringLiteral("BtnRefresh"));
+    BtnUpdateFirmware->setObjectName(QStringLiteral("BtnUpdateFirmware"));
+    BtnUpdateFirmwareFast->setObjectName(QStringLiteral("BtnUpdateFirmwareFast"));
+    BtnUpdateOpenFile->setObjectName(QStringLiteral("BtnUpdateOpenFile"));
 
     GrdUpdateFiles->setHorizontalHeaderLabels({QStringLiteral("File"), QStringLiteral("Device"),
                                                QStringLiteral("Version"), QStringLiteral("Release"),
@@ -33,6 +41,9 @@ TPageUpdate::TPageUpdate(QObject* AOwner, bool AutoCreateView)
     GrdUpdateFiles->horizontalHeader()->setStretchLastSection(true);
     GrdUpdateFiles->setGeometry(8, 8, 624, 280);
     BtnRefresh->setGeometry(8, 296, 96, 28);
+    BtnUpdateFirmware->setGeometry(112, 296, 160, 28);
+    BtnUpdateFirmwareFast->setGeometry(280, 296, 160, 28);
+    BtnUpdateOpenFile->setGeometry(448, 296, 184, 28);
     PrBUpdateProcess->setGeometry(8, 332, 520, 22);
     PrBUpdateProcess->setTextVisible(false);
     PrBUpdateProcess->setValue(0);
@@ -59,6 +70,14 @@ void TPageUpdate::InitDependencies(TUpdater* AUpdater) {
                                         R.OnGetStatus, R.OnStop);
     };
     FUpdater->SetProgressView(this);
+    auto* switcher = dynamic_cast<TViewSwitcher*>(ViewSwitcher);
+    QObject* actions = switcher ? switcher->ActionList() : nullptr;
+    const auto action = [actions](const char* Name) {
+        return actions ? actions->findChild<QAction*>(QLatin1String(Name)) : nullptr;
+    };
+    BtnUpdateFirmware->SetAction(action("ActUpdateFirmware"));
+    BtnUpdateFirmwareFast->SetAction(action("ActUpdateFirmwareFast"));
+    BtnUpdateOpenFile->SetAction(action("ActUpdateOpenFile"));
 }
 
 void TPageUpdate::CleanDependencies() {
@@ -114,6 +133,16 @@ TUpdateFile* TPageUpdate::SelectedFile() const {
         return nullptr;
     }
     return files[static_cast<std::size_t>(row)];
+}
+
+void TPageUpdate::SelectFile(const QString& FullPath) {
+    const std::vector<TUpdateFile*> files = ListedFiles();
+    for (std::size_t row = 0; row < files.size(); ++row) {
+        if (files[row]->FullPath == FullPath && static_cast<int>(row) < GrdUpdateFiles->rowCount()) {
+            GrdUpdateFiles->selectRow(static_cast<int>(row));
+            return;
+        }
+    }
 }
 
 void TPageUpdate::SetUpdateProgress(int Position, int Maximum) {

@@ -1,13 +1,16 @@
 #pragma once
 // The firmware-update page, as far as the updater needs it: the list of update files, the selected
 // one, the progress bar and the elapsed-time and percent labels the updater writes during an update,
-// and a refresh that reloads the list. InitDependencies hands all of it to the updater (and the wait
-// dialog as its dialog); CleanDependencies takes it back. Main thread only.
+// and a refresh that reloads the list; until the full page comes, buttons for the update, the fast
+// update and additional update files show those actions of the main window. InitDependencies hands
+// all of it to the updater (and the wait dialog as its dialog) and finds the actions;
+// CleanDependencies takes it back. Main thread only.
 
 #include "Lib.BaseView.h"
 #include "Lib.Updater.h"
 
 class QLabel;
+class TAdvGlowButton;
 class QProgressBar;
 class QPushButton;
 class QTableWidget;
@@ -37,6 +40,8 @@ public:
     // The updater's handlers: fills the grid with the N listed files; the selected file or nullptr.
     void DisplayUpdateFileInfo(int N);
     TUpdateFile* SelectedFile() const;
+    // Selects the listed file with that full path (nothing when it is not listed).
+    void SelectFile(const QString& FullPath);
 
     // --- IUpdateProgressView
     void SetUpdateProgress(int Position, int Maximum) override;
@@ -52,5 +57,8 @@ private:
     QLabel* LblUpdateElapsedTime;
     QLabel* LblUpdatePercent;
     QPushButton* BtnRefresh;
+    TAdvGlowButton* BtnUpdateFirmware;
+    TAdvGlowButton* BtnUpdateFirmwareFast;
+    TAdvGlowButton* BtnUpdateOpenFile;
     TUpdater* FUpdater = nullptr;
 };
