@@ -3,20 +3,23 @@
 // as a PNG and the program closes. With --menu the application menu (app), the Port menu (port) or
 // the Direct tab's engine menu (engine) is opened first, as a click on its button opens it, and drawn
 // over the window where it shows. With --page recorder the Recorder page is shown over a fixture
-// recording (two blocks with a gap between them, markings, a search result). With --dialog the
-// controller's PIN box (pin, unlocking, four digits typed), the wait dialog (wait, over work that
-// reports its status), the Bluetooth devices dialog (bluetooth, through its action) or the question
-// of the disabled auto-return strategies (warning, with its extra button) is shown over the window.
+// recording (two blocks with a gap between them, markings, a search result). With --action the main
+// window's action of that name runs first (a page action shows its page; --page names the page,
+// shown directly when the action is one the hardware would offer). With --dialog the controller's
+// PIN box (pin, unlocking, four digits typed), the wait dialog (wait, over work that reports its
+// status), the Bluetooth devices dialog (bluetooth, through its action) or the question of the
+// disabled auto-return strategies (warning, with its extra button) is shown over the window.
 // For review and the README; not part of the program.
 //   orvex_mainwindow_shot [--size 1016x529] [--menu app|port|engine] [--page recorder]
+//                         [--action ActConfigBasic [--page PageConfigBasic]]
 //                         [--dialog pin|wait|bluetooth|warning] --shot main.png
-//                         --shot main.png
 
 #include "AdvGlowButton.h"
 #include "AdvMenus.h"
 #include "AdvToolBarPager.h"
 #include "App.Preferences.h"
 #include "App.Startup.h"
+#include "Lib.BaseView.h"
 #include "Lib.Common.h"
 #include "Lib.DataRecorder.h"
 #include "Lib.OrvexControllerVcl.h"
@@ -121,10 +124,14 @@ int main(int argc, char* argv[]) {
     parser.addOption({QStringLiteral("menu"), QStringLiteral("Menu to open: app, port or engine."),
                       QStringLiteral("menu")});
     parser.addOption(
-        {QStringLiteral("page"), QStringLiteral("Page to show: recorder."), QStringLiteral("page")});
+        {QStringLiteral("action"), QStringLiteral("Action to run first."), QStringLiteral("action")});
+    parser.addOption({QStringLiteral("page"),
+                      QStringLiteral("Page to show: recorder, or the page the action shows."),
+                      QStringLiteral("page")});
     parser.addOption({QStringLiteral("dialog"), QStringLiteral("Dialog to show: pin, wait, bluetooth or warning."),
                       QStringLiteral("dialog")});
     parser.process(app);
+    const QString action = parser.value(QStringLiteral("action"));
     const QString page = parser.value(QStringLiteral("page"));
     const QStringList size = parser.value(QStringLiteral("size")).split(QLatin1Char('x'));
     const QSize target(size.value(0).toInt(), size.value(1).toInt());
@@ -156,9 +163,9 @@ int main(int argc, char* argv[]) {
     // With a menu the program starts OFF-LINE, as after the user turned the automatic connection off,
     // so no connection attempt on the machine's own ports covers the menu: a fresh INI file says so
     // before it is read.
-    const auto onTrace = [&menu, &page, &dialog](const QString& What) {
-        if ((menu.isEmpty() && page.isEmpty() && dialog.isEmpty()) || What != QLatin1String("ProgramStart") ||
-            !Config ||
+    const auto onTrace = [&menu, &page, &dialog, &action](const QString& What) {
+        if ((menu.isEmpty() && page.isEmpty() && dialog.isEmpty() && action.isEmpty()) ||
+            What != QLatin1String("ProgramStart") || !Config ||
             !Common) {
             return;
         }
@@ -220,6 +227,18 @@ int main(int argc, char* argv[]) {
                     Config->Preferences()->StoreConfirmApplicationClose(false);
                     Form->close();
                     return;
+                }
+                if (TAction* run = action.isEmpty() || !OrvexControllerVcl
+                                       ? nullptr
+                                       : OrvexControllerVcl->Action(action.toLatin1().constData())) {
+                    // OFF-LINE some pages' actions wait for the hardware that offers them.
+                    run->setVisible(true);
+                    run->setEnabled(true);
+                    run->trigger();
+                    // A page whose action the connected hardware would offer: shown directly.
+                    if (!page.isEmpty() && ViewSwitcher && !ViewSwitcher->HasActiveView(page)) {
+                        ViewSwitcher->ChangeView(page, run, true);
+                    }
                 }
                 if (menu == QLatin1String("app")) {
                     Click(Form->findChild<TAdvShapeButton*>(QStringLiteral("MainMenuShapeButton")));

@@ -35,10 +35,18 @@ TEngineDrivenPage::TEngineDrivenPage(QObject* AOwner, bool AutoCreateView, const
     setWindowTitle(QLatin1String(Kind.Caption));
     FPnlPage->setObjectName(QStringLiteral("PnlPage"));
     FPnlPage->setAutoFillBackground(true);
+    // Its own colour, not the role the view panel above it uses.
+    FPnlPage->setBackgroundRole(QPalette::Window);
     SetAlign(FPnlPage, alClient);
+    // The configuration pages' smaller font: two columns of settings fit the page area.
+    QFont font = FPnlPage->font();
+    font.setPointSize(8);
+    FPnlPage->setFont(font);
     if (Kind.Layout) {
         Kind.Layout(FPnlPage);
     }
+    // A page first shown as its category's page, without a view change, has its colour too.
+    ApplyPageColor();
     // FormCreate: the engines' handlers and bindings onto the same-named controls.
     if (EventEngine) {
         EventEngine->WireEvents(this);
@@ -79,13 +87,17 @@ void TEngineDrivenPage::PrepareControls(TResizeHelper* AHelper) {
     }
 }
 
-void TEngineDrivenPage::UpdateControlColors() {
+void TEngineDrivenPage::ApplyPageColor() {
     const TColor color = FPredefinable ? KPageColorPredefinable
                          : Styles      ? Styles->CustomWindowColor()
                                        : clWindow;
     QPalette palette = FPnlPage->palette();
     palette.setColor(QPalette::Window, ColorToQColor(color));
     FPnlPage->setPalette(palette);
+}
+
+void TEngineDrivenPage::UpdateControlColors() {
+    ApplyPageColor();
     if (IBaseView* wrapper = Wrapper()) {
         wrapper->UpdateControlColors();
     }

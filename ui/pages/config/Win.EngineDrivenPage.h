@@ -76,6 +76,7 @@ public:
 
 private:
     IBaseView* Wrapper();
+    void ApplyPageColor();
     QWidget* FPnlPage;
     bool FPredefinable;
 };

@@ -40,105 +40,105 @@ void TPageConfigBasic::LinkActions() {
 
 void TPageConfigBasic::BuildLayout(QWidget* Parent) {
     using namespace PageLayout;
+    // Two columns that fit the main window's page area at its designed size (about 790 x 400).
     // --- installation
-    QWidget* g = Group(Parent, "GrBConfBasicParameters", QStringLiteral("Installation"), 8, 4, 480, 336);
-    Label(g, "LblConfFuelType", QStringLiteral("Fuel type"), 10, 24, 156);
-    Glow(g, "GwBConfFuelType", 170, 22, 180);
-    MultiStatus(g, "PnlEmergencyStart", "StIEmergencyStart", KGreen, 358, 24);
-    Label(g, "LblConfGasInjectors", QStringLiteral("Gas injectors"), 10, 54, 156);
-    Glow(g, "GwBConfGasInjectors", 170, 52, 180);
-    SpeedButton(g, "SpBConfPhotoInj", 354, 52);
-    Button(g, "BtnConfGasInjectorsBanks", QStringLiteral("Banks..."), 382, 52, 90);
-    Label(g, "LblConfCylindersCount", QStringLiteral("Number of cylinders"), 10, 84, 156);
-    Glow(g, "GwBConfCylindersCount", 170, 82, 180);
-    Glow(g, "AdvGwBCylindersBreaker", 354, 82, 118, 24, QStringLiteral("Cylinders breaker..."));
-    QWidget* injection = Plain(g, "OptionInjectionSystem", 4, 110, 470, 30);
-    Label(injection, "LblConfInjectionSystem", QStringLiteral("Injection system type"), 6, 4, 156);
-    Glow(injection, "GwBConfInjectionSystem", 166, 2, 180);
-    Label(g, "LblConfRpmSource", QStringLiteral("RPM wire connection"), 10, 144, 156);
-    Glow(g, "GwBConfRpmSource", 170, 142, 180);
+    QWidget* g = Group(Parent, "GrBConfBasicParameters", QStringLiteral("Installation"), 4, 2, 384, 396);
+    Label(g, "LblConfFuelType", QStringLiteral("Fuel type"), 8, 20, 150);
+    Glow(g, "GwBConfFuelType", 158, 18, 140);
+    MultiStatus(g, "PnlEmergencyStart", "StIEmergencyStart", KGreen, 304, 20);
+    Label(g, "LblConfGasInjectors", QStringLiteral("Gas injectors"), 8, 48, 150);
+    Glow(g, "GwBConfGasInjectors", 158, 46, 140);
+    SpeedButton(g, "SpBConfPhotoInj", 302, 46);
+    Button(g, "BtnConfGasInjectorsBanks", QStringLiteral("Banks..."), 324, 46, 58);
+    Label(g, "LblConfCylindersCount", QStringLiteral("Number of cylinders"), 8, 76, 150);
+    Glow(g, "GwBConfCylindersCount", 158, 74, 70);
+    Glow(g, "AdvGwBCylindersBreaker", 232, 74, 148, 24, QStringLiteral("Cylinders breaker..."));
+    QWidget* injection = Plain(g, "OptionInjectionSystem", 4, 100, 376, 28);
+    Label(injection, "LblConfInjectionSystem", QStringLiteral("Injection system type"), 4, 4, 150);
+    Glow(injection, "GwBConfInjectionSystem", 154, 2, 140);
+    Label(g, "LblConfRpmSource", QStringLiteral("RPM wire connection"), 8, 132, 150);
+    Glow(g, "GwBConfRpmSource", 158, 130, 140);
 
-    TRWNotebook* rpm = Notebook(g, "NtBRpmConfiguration", 4, 170, 470, 62, 3);
+    TRWNotebook* rpm = Notebook(g, "NtBRpmConfiguration", 4, 156, 376, 58, 3);
     QWidget* divider = rpm->Page(0);
-    Label(divider, "LblConfIgnitionSystemDivider", QStringLiteral("RPM divider"), 6, 4, 156);
-    Glow(divider, "GwBConfIgnitionSystemDivider", 166, 2, 180);
-    Label(divider, "LblIgnSysDivObdRpmCaption", QStringLiteral("OBD RPM:"), 352, 4, 64);
-    Label(divider, "LblIgnSysDivObdRpm", QString(), 416, 4, 50);
+    Label(divider, "LblConfIgnitionSystemDivider", QStringLiteral("RPM divider"), 4, 4, 150);
+    Glow(divider, "GwBConfIgnitionSystemDivider", 154, 2, 140);
+    Label(divider, "LblIgnSysDivObdRpmCaption", QStringLiteral("OBD RPM:"), 4, 32, 150);
+    Label(divider, "LblIgnSysDivObdRpm", QString(), 154, 32, 80);
     QWidget* ignition = rpm->Page(1);
-    Label(ignition, "LblConfIgnitionSystem", QStringLiteral("Ignition system"), 6, 4, 156);
-    Glow(ignition, "GwBConfIgnitionSystem", 166, 2, 180);
-    Label(ignition, "LblIgnSysObdRpmCaption", QStringLiteral("OBD RPM:"), 352, 4, 64);
-    Label(ignition, "LblIgnSysObdRpm", QString(), 416, 4, 50);
+    Label(ignition, "LblConfIgnitionSystem", QStringLiteral("Ignition system"), 4, 4, 150);
+    Glow(ignition, "GwBConfIgnitionSystem", 154, 2, 210);
+    Label(ignition, "LblIgnSysObdRpmCaption", QStringLiteral("OBD RPM:"), 4, 32, 150);
+    Label(ignition, "LblIgnSysObdRpm", QString(), 154, 32, 80);
     QWidget* camshaft = rpm->Page(2);
-    Label(camshaft, "LblRpmCamshaftDivider", QStringLiteral("Divider"), 6, 4, 60);
-    Edit(camshaft, "YedRpmCamshaftDividerVal", 68, 2, 48);
-    Label(camshaft, "LblActualRpmValue", QStringLiteral("Actual RPM"), 124, 4, 76);
-    Edit(camshaft, "YedActualRpmValue", 200, 2, 60);
-    Button(camshaft, "BtnDetermineCamshaftDiv", QStringLiteral("Determine divider"), 266, 0, 130);
-    Button(camshaft, "BtnDetermineCamshaftDivFromObd", QStringLiteral("Detect from OBD"), 266, 30, 130);
-    CircularProgress(camshaft, "AdvCirProgressCamshDivider", 402, 0);
-    Label(camshaft, "LblObdRpm", QString(), 402, 32, 60);
+    Label(camshaft, "LblRpmCamshaftDivider", QStringLiteral("Divider"), 4, 4, 50);
+    Edit(camshaft, "YedRpmCamshaftDividerVal", 56, 2, 40);
+    Label(camshaft, "LblActualRpmValue", QStringLiteral("Actual RPM"), 102, 4, 66);
+    Edit(camshaft, "YedActualRpmValue", 168, 2, 50);
+    Button(camshaft, "BtnDetermineCamshaftDiv", QStringLiteral("Determine divider"), 222, 0, 122);
+    Button(camshaft, "BtnDetermineCamshaftDivFromObd", QStringLiteral("Detect from OBD"), 222, 28, 122);
+    CircularProgress(camshaft, "AdvCirProgressCamshDivider", 348, 0);
+    Label(camshaft, "LblObdRpm", QString(), 348, 30, 28);
 
-    Label(g, "LblConfWorkingPressure", QStringLiteral("Working pressure [bar]"), 10, 240, 156);
-    Glow(g, "GwBConfWorkingPressure", 170, 238, 100);
-    QWidget* filter = Group(g, "GrBRpmAvgSamplesCount", QStringLiteral("RPM filter"), 4, 266, 270, 60);
-    Glow(filter, "GwBRpmAvgSamplesCount", 10, 26, 100);
-    Glow(filter, "AdvGwBRestoreRpmFilter", 116, 26, 90, 24, QStringLiteral("Restore"));
-    QWidget* flags = Plain(g, "PnlRpmFlags", 282, 272, 190, 54);
-    Label(flags, "LblEngineStarted", QStringLiteral("Engine started"), 0, 2, 150);
-    MultiStatus(flags, "PnlEngineStarted", "StIEngineStarted", KGreen, 160, 2);
-    Label(flags, "LblRpmPresent", QStringLiteral("RPM present"), 0, 28, 150);
-    MultiStatus(flags, "PnlRpmPresent", "StIRpmPresent", KGreen, 160, 28);
+    Label(g, "LblConfWorkingPressure", QStringLiteral("Working pressure [bar]"), 8, 222, 150);
+    Glow(g, "GwBConfWorkingPressure", 158, 220, 80);
+    QWidget* filter = Group(g, "GrBRpmAvgSamplesCount", QStringLiteral("RPM filter"), 4, 250, 184, 56);
+    Glow(filter, "GwBRpmAvgSamplesCount", 8, 22, 70);
+    Glow(filter, "AdvGwBRestoreRpmFilter", 82, 22, 90, 24, QStringLiteral("Restore"));
+    QWidget* flags = Plain(g, "PnlRpmFlags", 196, 258, 184, 48);
+    Label(flags, "LblEngineStarted", QStringLiteral("Engine started"), 0, 0, 150);
+    MultiStatus(flags, "PnlEngineStarted", "StIEngineStarted", KGreen, 156, 0);
+    Label(flags, "LblRpmPresent", QStringLiteral("RPM present"), 0, 24, 150);
+    MultiStatus(flags, "PnlRpmPresent", "StIRpmPresent", KGreen, 156, 24);
+    Button(g, "BtBReadConfigFromFile", QStringLiteral("Read configuration from file..."), 8, 318, 240, 26);
 
     // --- engine options
-    QWidget* o = Group(Parent, "GrBConfEngineOptions", QStringLiteral("Engine options"), 496, 4, 480, 336);
-    QWidget* micro = Plain(o, "OptionMicroInjectionTime", 4, 20, 470, 30);
-    Label(micro, "LblConfMicroInjectionTime", QStringLiteral("Cutting of petrol micro-injection [ms]"), 6, 4,
-          250);
-    Glow(micro, "GwBConfMicroInjectionTime", 260, 2, 110);
-    SimpleStatus(micro, "PnlWasIgnoredMicroInjMPI", "StIWasIgnoredMicroInjMPI", 380, 4);
-    SimpleStatus(micro, "PnlDetectedMicroinjMPI", "StIDetectedMicroinjMPI", 406, 4);
-    QWidget* plus = Group(o, "OptionPetrolInjPlusControl", QString(), 4, 54, 470, 34);
-    Check(plus, "ChBConfPetrolInjPlusControl", QStringLiteral("Petrol injectors PLUS controlled"), 8, 8, 320);
+    QWidget* o = Group(Parent, "GrBConfEngineOptions", QStringLiteral("Engine options"), 394, 2, 392, 200);
+    QWidget* micro = Plain(o, "OptionMicroInjectionTime", 4, 16, 384, 26);
+    Label(micro, "LblConfMicroInjectionTime", QStringLiteral("Cutting of petrol micro-injection [ms]"), 4, 4,
+          236);
+    Glow(micro, "GwBConfMicroInjectionTime", 240, 2, 84);
+    SimpleStatus(micro, "PnlWasIgnoredMicroInjMPI", "StIWasIgnoredMicroInjMPI", 332, 4);
+    SimpleStatus(micro, "PnlDetectedMicroinjMPI", "StIDetectedMicroinjMPI", 358, 4);
+    QWidget* plus = Group(o, "OptionPetrolInjPlusControl", QString(), 4, 42, 384, 30);
+    Check(plus, "ChBConfPetrolInjPlusControl", QStringLiteral("Petrol injectors PLUS controlled"), 6, 6, 300);
     QWidget* options =
         Group(o, "PnlEngineOptions", QStringLiteral("Engine options - RPM wire connection recommended"), 4,
-              94, 470, 130);
-    Check(options, "ChBConfEngineTurbo", QStringLiteral("TURBO"), 10, 24, 170);
-    Check(options, "ChBConfEngineHemi", QStringLiteral("HEMI / ECO"), 10, 48, 170);
-    QWidget* valvetronic = Panel(options, "PnlValvetronic", 6, 70, 176, 24);
-    Check(valvetronic, "ChBConfEngineValvetronic", QStringLiteral("Valvetronic"), 4, 2, 168);
-    Check(options, "ChBConfEngineMazda", QStringLiteral("MAZDA"), 10, 98, 170);
-    Check(options, "ChBConfEngineStartStop", QStringLiteral("Start&&Stop"), 240, 24, 170);
-    MultiStatus(options, "PnlStartStopActive", "StIStartStopActive", KGreen, 420, 24);
-    Check(options, "ChBOptionHybrid", QStringLiteral("HYBRID"), 240, 48, 170);
-    MultiStatus(options, "PnlHybridActive", "StIHybridActive", KLightBlue, 420, 48);
-    TAdvGroupBox* hybrid = Group(o, "GrBHybridOfficial", QString(), 4, 230, 232, 44);
-    Label(hybrid, "LblHybridOfficial", QStringLiteral("Smart gas valve"), 8, 14, 216);
+              74, 384, 98);
+    Check(options, "ChBConfEngineTurbo", QStringLiteral("TURBO"), 8, 18, 150);
+    Check(options, "ChBConfEngineHemi", QStringLiteral("HEMI / ECO"), 8, 38, 150);
+    QWidget* valvetronic = Panel(options, "PnlValvetronic", 4, 56, 156, 22);
+    Check(valvetronic, "ChBConfEngineValvetronic", QStringLiteral("Valvetronic"), 4, 1, 148);
+    Check(options, "ChBConfEngineMazda", QStringLiteral("MAZDA"), 8, 76, 150);
+    Check(options, "ChBConfEngineStartStop", QStringLiteral("Start&&Stop"), 190, 18, 150);
+    MultiStatus(options, "PnlStartStopActive", "StIStartStopActive", KGreen, 350, 18);
+    Check(options, "ChBOptionHybrid", QStringLiteral("HYBRID"), 190, 38, 150);
+    MultiStatus(options, "PnlHybridActive", "StIHybridActive", KLightBlue, 350, 38);
+    TAdvGroupBox* hybrid = Group(o, "GrBHybridOfficial", QString(), 4, 172, 188, 26);
+    Label(hybrid, "LblHybridOfficial", QStringLiteral("Smart gas valve"), 6, 4, 176, 18);
     hybrid->hide();
-    TAdvGroupBox* teng = Group(o, "GrBTengMonitorOfficial", QString(), 242, 230, 232, 44);
-    Label(teng, "LblTengMonitorOfficial", QStringLiteral("TengMonitor"), 8, 14, 216);
+    TAdvGroupBox* teng = Group(o, "GrBTengMonitorOfficial", QString(), 198, 172, 190, 26);
+    Label(teng, "LblTengMonitorOfficial", QStringLiteral("TengMonitor"), 6, 4, 178, 18);
     teng->hide();
 
     // --- sensors
-    QWidget* s = Group(Parent, "GrBConfigSensors", QStringLiteral("Sensors"), 8, 346, 480, 154);
-    Label(s, "LblConfPressureSensor", QStringLiteral("Pressure sensor"), 10, 24, 156);
-    Glow(s, "GwBConfPressureSensor", 170, 22, 180);
-    SpeedButton(s, "SpBConfPhotoPressureSensor", 354, 22);
-    QWidget* input = Plain(s, "PnlPressureSensorInputType", 4, 50, 470, 30);
-    Label(input, "LblPressureSensorInputType", QStringLiteral("Input type"), 6, 4, 156);
-    Glow(input, "GwBPressureSensorInputType", 166, 2, 180);
-    Label(input, "LblPressureSensorInput", QString(), 354, 4, 100);
-    Label(s, "LblConfReducerTempSensor", QStringLiteral("Reducer temperature sensor"), 10, 88, 156);
-    Glow(s, "GwBConfReducerTempSensor", 170, 86, 180);
-    QWidget* gasTemp = Plain(s, "OptionGasTempSensor", 4, 114, 470, 30);
-    Label(gasTemp, "LblConfGasTempSensor", QStringLiteral("Gas temperature sensor"), 6, 4, 156);
-    Glow(gasTemp, "GwBConfGasTempSensor", 166, 2, 180);
+    QWidget* s = Group(Parent, "GrBConfigSensors", QStringLiteral("Sensors"), 394, 204, 392, 130);
+    Label(s, "LblConfPressureSensor", QStringLiteral("Pressure sensor"), 8, 20, 150);
+    Glow(s, "GwBConfPressureSensor", 158, 18, 140);
+    SpeedButton(s, "SpBConfPhotoPressureSensor", 302, 18);
+    QWidget* input = Plain(s, "PnlPressureSensorInputType", 4, 44, 384, 26);
+    Label(input, "LblPressureSensorInputType", QStringLiteral("Input type"), 4, 4, 150);
+    Glow(input, "GwBPressureSensorInputType", 154, 2, 140);
+    Label(input, "LblPressureSensorInput", QString(), 300, 4, 80);
+    Label(s, "LblConfReducerTempSensor", QStringLiteral("Reducer temperature sensor"), 8, 74, 180);
+    Glow(s, "GwBConfReducerTempSensor", 190, 72, 108);
+    QWidget* gasTemp = Plain(s, "OptionGasTempSensor", 4, 96, 384, 28);
+    Label(gasTemp, "LblConfGasTempSensor", QStringLiteral("Gas temperature sensor"), 4, 4, 180);
+    Glow(gasTemp, "GwBConfGasTempSensor", 186, 2, 108);
 
     // --- direct injection: the ignition sequence (detection wired by the DI engine)
     QWidget* seq =
-        Group(Parent, "GrBDIIgnitionSequence", QStringLiteral("Ignition sequence"), 496, 346, 480, 60);
-    Label(seq, "LblIgnitionSequence", QString(), 10, 26, 330);
-    Button(seq, "BtnDIDetectIgnitionSeq", QStringLiteral("Detect"), 350, 24, 120);
-    Button(Parent, "BtBReadConfigFromFile", QStringLiteral("Read configuration from file..."), 496, 416, 260,
-           28);
+        Group(Parent, "GrBDIIgnitionSequence", QStringLiteral("Ignition sequence"), 394, 338, 392, 52);
+    Label(seq, "LblIgnitionSequence", QString(), 8, 22, 260);
+    Button(seq, "BtnDIDetectIgnitionSeq", QStringLiteral("Detect"), 272, 18, 112);
 }

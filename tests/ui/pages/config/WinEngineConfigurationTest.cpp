@@ -7,6 +7,7 @@
 
 #include "AdvGlowButton.h"
 #include "AdvGroupBox.h"
+#include "AdvKeys.h"
 #include "App.Custom.h"
 #include "App.Preferences.h"
 #include "App.Startup.h"
@@ -20,7 +21,6 @@
 #include "Modules.OBD.Module.h"
 #include "Modules.Tarvo.Module.h"
 #include "RwNotebook.h"
-#include "AdvKeys.h"
 #include "TestApplication.h"
 #include "Win.DlgPicture.h"
 #include "Win.EngineConfiguration.h"
@@ -51,14 +51,15 @@ TEST(PictureNames, FiveSinglePassesTurnTheNameIntoTheFileName) {
         const char* File;
     };
     const TCase cases[] = {
-        {"A: B", "_A_B.jpg"},       // ":" then the double blank
-        {"A : B", "_A__B.jpg"},     // three blanks: one pass leaves two
-        {"A, B/C", "_A_B_C.jpg"},   // "," and "/" each a blank, then the double blank
+        {"A: B", "_A_B.jpg"},      // ":" then the double blank
+        {"A : B", "_A__B.jpg"},    // three blanks: one pass leaves two
+        {"A, B/C", "_A_B_C.jpg"},  // "," and "/" each a blank, then the double blank
         {"Valtek 34 3ohm", "_Valtek_34_3ohm.jpg"},
         {"NO", "_NO.jpg"},
     };
     for (const TCase& c : cases) {
-        EXPECT_EQ("_" + PictureFileNamePart(QString::fromLatin1(c.Name)) + ".jpg", QString::fromLatin1(c.File))
+        EXPECT_EQ("_" + PictureFileNamePart(QString::fromLatin1(c.Name)) + ".jpg",
+                  QString::fromLatin1(c.File))
             << c.Name;
     }
 }
@@ -229,7 +230,8 @@ TEST_F(ConfigPages, ARestrictedOptionShowsTheFuchsiaBoxAndYesSwitchesItOff) {
     AnswerWith = QStringLiteral("No");
     QTest::mouseClick(label, Qt::LeftButton);
     ASSERT_EQ(Questions.size(), 1);
-    EXPECT_TRUE(Questions[0].contains("You do not have permissions to modify this parameter.")) << Questions[0].toStdString();
+    EXPECT_TRUE(Questions[0].contains("You do not have permissions to modify this parameter."))
+        << Questions[0].toStdString();
     EXPECT_TRUE(hybrid->Enabled()) << "No keeps the option";
     AnswerWith = QStringLiteral("Yes");
     QTest::mouseClick(label, Qt::LeftButton);
@@ -350,12 +352,16 @@ TEST_F(ConfigPages, PredefinedSettingsLockOnlyTheExtendedAndInjectorsPagesWhichS
         Styles->SetColorStyle(TColorStyle(style));
         for (TEngineDrivenPage* page : Pages) {
             page->UpdateControlColors();
-            const bool yellow = page == Injectors || page->objectName() == QLatin1String("PageConfigExtended");
-            const QColor color = page->PnlPage()->palette().color(QPalette::Window);
+            const bool yellow =
+                page == Injectors || page->objectName() == QLatin1String("PageConfigExtended");
+            // The colour the panel fills with: its background role's.
+            const QColor color = page->PnlPage()->palette().color(page->PnlPage()->backgroundRole());
             if (yellow) {
-                EXPECT_EQ(color, QColor(255, 255, 210)) << page->objectName().toStdString() << " style " << style;
+                EXPECT_EQ(color, QColor(255, 255, 210))
+                    << page->objectName().toStdString() << " style " << style;
             } else {
-                EXPECT_EQ(color, ColorToQColor(Styles->CustomWindowColor())) << page->objectName().toStdString();
+                EXPECT_EQ(color, ColorToQColor(Styles->CustomWindowColor()))
+                    << page->objectName().toStdString();
             }
         }
     }
