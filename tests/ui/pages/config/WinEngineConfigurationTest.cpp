@@ -3,7 +3,9 @@
 // modules, event engine, main form), OFF-LINE: picture names and the picture window, every
 // declaration and handler finding its page control, the RPM notebook, the restricted options, the
 // shared gas-injector choice, sensor choices written without a question, the predefined-settings
-// lock and the page colours.
+// lock and the page colours; connected to a controller whose main module is version 1: sensor
+// choices its firmware cannot handle offer the update and write nothing, and a refused cylinder
+// question keeps the count.
 
 #include "AdvGlowButton.h"
 #include "AdvGroupBox.h"
@@ -20,7 +22,13 @@
 #include "Modules.DI.Module.h"
 #include "Modules.OBD.Module.h"
 #include "Modules.Tarvo.Module.h"
+#include "Platform.SerialPorts.h"
 #include "RwNotebook.h"
+#include "SimDi.h"
+#include "SimEmul.h"
+#include "SimObd.h"
+#include "SimTarvo.h"
+#include "SimulatedController.h"
 #include "TestApplication.h"
 #include "Win.DlgPicture.h"
 #include "Win.EngineConfiguration.h"
@@ -280,14 +288,17 @@ TEST_F(ConfigPages, OffLineTheSensorsTheFirmwareMightRefuseAreWrittenWithoutAQue
         {"GwBConfPressureSensor", Tarvo->UIState()->FConfigPressureSensor, 3},
         {"GwBConfPressureSensor", Tarvo->UIState()->FConfigPressureSensor, 4},
     };
+    int ran = 0;
     for (const TCase& c : cases) {
         QAction* item = Item(On<TAdvGlowButton>(Basic, c.Button), c.Code);
         if (!item) {
             continue;  // not offered by this edition
         }
         item->trigger();
+        ++ran;
         EXPECT_EQ(c.Variable->IntValue(), c.Code) << c.Button;
     }
+    EXPECT_GT(ran, 0) << "the edition offers none of the sensors";
     EXPECT_TRUE(Questions.isEmpty()) << Questions.join('\n').toStdString();
 }
 
@@ -365,6 +376,99 @@ TEST_F(ConfigPages, PredefinedSettingsLockOnlyTheExtendedAndInjectorsPagesWhichS
             }
         }
     }
+}
+
+}  // namespace
+
+namespace {
+
+// Connected to a simulated controller whose main module is version 1.
+class ConfigPagesConnected : public ConfigPages {
+protected:
+    ConfigPagesConnected() {
+        Identity.Record.AppMainModuleVersion = 1;
+        Sim.SetIdentity(Identity);
+        // Ignition on: the cylinder count may change (not while waiting for or running on gas).
+        Tarvo1.SetSystemState(1);
+    }
+    void SetUp() override {
+        ConfigPages::SetUp();
+        auto* composite = Startup->Manager()->Communicator();
+        auto* serial = composite ? composite->findChild<TCommunicator*>(CommunicatorSerialComName) : nullptr;
+        ASSERT_NE(serial, nullptr);
+        OrvexControllerVcl->ActGasEcuChangePortExecute(serial, Sim.PortPath());
+        ASSERT_TRUE(OrvexManager->IsApplicationModeActive());
+        Tick();
+        Questions.clear();
+    }
+    // Nothing of the configuration waits to be written, and the controller got no write.
+    void ExpectNothingSent(int WritesBefore) {
+        EXPECT_FALSE(OrvexManager->GetPendingSettingsWrite());
+        EXPECT_EQ(Sim.RequestCount(16), WritesBefore);
+    }
+
+    TSimulatedController Sim;
+    TSimIdentity Identity;
+    TSimTarvo Tarvo1{Sim, 1};
+    TSimDi SimDi{Sim, Identity.Record.AppExt1ModuleVersion};
+    TSimObd SimObd{Sim, Identity.Record.AppExt2ModuleVersion};
+    TSimEmul SimEmul{Sim, Identity.Record.AppExt3ModuleVersion};
+};
+
+TEST_F(ConfigPagesConnected, SensorsTheFirmwareCannotHandleOfferTheUpdateAndWriteNothing) {
+    struct TCase {
+        const char* Button;
+        TByteVariable* Variable;
+        int Code;
+        const char* Asked;
+    };
+    const TCase cases[] = {
+        {"GwBConfReducerTempSensor", Tarvo->UIState()->FConfigReducerTempSensor, 5,
+         "Reducer temperature sensor --> 3.3k"},
+        {"GwBConfPressureSensor", Tarvo->UIState()->FConfigPressureSensor, 3, "Pressure sensor"},
+        {"GwBConfPressureSensor", Tarvo->UIState()->FConfigPressureSensor, 4, "Pressure sensor"},
+    };
+    AnswerWith = QStringLiteral("No");
+    int ran = 0;
+    for (const TCase& c : cases) {
+        QAction* item = Item(On<TAdvGlowButton>(Basic, c.Button), c.Code);
+        if (!item) {
+            continue;  // not offered by this edition
+        }
+        const int before = c.Variable->IntValue();
+        const int writes = Sim.RequestCount(16);
+        Questions.clear();
+        item->trigger();
+        ++ran;
+        ASSERT_EQ(Questions.size(), 1) << c.Button << " " << c.Code;
+        EXPECT_TRUE(Questions[0].contains(QLatin1String(c.Asked))) << Questions[0].toStdString();
+        EXPECT_TRUE(Questions[0].contains(QLatin1String("Show update firmware page?")))
+            << Questions[0].toStdString();
+        EXPECT_EQ(c.Variable->IntValue(), before) << c.Button << " " << c.Code;
+        ExpectNothingSent(writes);
+    }
+    EXPECT_GT(ran, 0) << "the edition offers none of the sensors";
+}
+
+TEST_F(ConfigPagesConnected, RefusingTheCylinderQuestionKeepsTheCountAndItsCaption) {
+    auto* button = On<TAdvGlowButton>(Basic, "GwBConfCylindersCount");
+    TByteVariable* count = Tarvo->UIState()->FConfigCylindersCount;
+    const int before = count->IntValue();
+    const QString caption = button->Caption();
+    const int writes = Sim.RequestCount(16);
+    AnswerWith = QStringLiteral("No");
+    // The menu click's handler, as the binding calls it with the chosen count.
+    const int other = before == 4 ? 6 : 4;
+    Engine->CylindersCountClick({.Control = button, .Variable = count, .Tag = other, .Reason = crUserChange});
+    ASSERT_EQ(Questions.size(), 1);
+    EXPECT_TRUE(
+        Questions[0].contains(QLatin1String("Continuation may result in changing following parameters")))
+        << Questions[0].toStdString();
+    EXPECT_TRUE(Questions[0].contains(QLatin1String("\"Ignition sequence\""))) << Questions[0].toStdString();
+    EXPECT_EQ(count->IntValue(), before);
+    Tick();
+    EXPECT_EQ(button->Caption(), caption);
+    ExpectNothingSent(writes);
 }
 
 }  // namespace
