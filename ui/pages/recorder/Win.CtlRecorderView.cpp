@@ -233,9 +233,8 @@ TCtlRecorderView::~TCtlRecorderView() {
                                     TMessageHandler(this, &TCtlRecorderView::SelectedCylinderChanged));
         ::MessageQueue->UnSubscribe(KRecZoomChange, TMessageHandler(this, &TCtlRecorderView::ZoomChanged));
     }
-    if (FRecorder && ::DataRecorder == FRecorder) {
-        FRecorder->UnregisterView(this);
-    } else if (FRecorder) {
+    // The data stripes stay registered; their show test holds the view weakly.
+    if (FRecorder) {
         FRecorder->UnregisterView(this);
     }
 }
