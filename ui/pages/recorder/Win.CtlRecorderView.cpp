@@ -432,15 +432,39 @@ void TCtlRecorderView::PaintGraph(QPainter& Canvas, const QRect& Update) {
     FVerticalLines.clear();
 
     TPaintData data{BlockDirectory(), {}, this};
+    // One map per set at most: the references handed out stay valid.
+    data.Maps.reserve(static_cast<std::size_t>(FRecorder ? FRecorder->Buffer()->SetsCount() + 1 : 1));
+    // The painted samples with their set's map, for the curves.
+    struct TColumn {
+        TRecDataArray Sample;
+        const TSetMap* Map;
+    };
+    std::vector<TColumn> columns;
+    columns.reserve(static_cast<std::size_t>((R - A) / z + 2));
+    // Neighbouring columns of one colour are filled as one rectangle.
+    QColor runColor;
+    int runLeft = 0;
+    int runRight = -1;
+    const auto flushRun = [&] {
+        if (runRight >= runLeft) {
+            Canvas.fillRect(QRect(runLeft, 0, runRight - runLeft + 1, H + 1), runColor);
+        }
+        runRight = runLeft - 1;
+    };
     TRecSearchIterator search = FRecorder ? FRecorder->SearchIteratorAt(A / z) : TRecSearchIterator();
     TRecDataArray prev = data.Sample(A / z - 1);
+    const TBlockRef* ref = nullptr;
     for (int x = A; x <= R; x += z) {
         const int s = x / z;
-        const TBlockRef* ref = nullptr;
-        const TRecDataArray sample = data.Sample(s, &ref);
+        if (!ref || s >= ref->Start + ref->Block->DataCount()) {
+            ref = FindBlockRef(data.Directory, s);
+        }
+        const TRecDataArray sample = ref ? ref->Block->Sample(s - ref->Start) : TRecDataArray();
         if (!sample) {
             break;
         }
+        const TSetMap& map = data.MapOf(ref->Block->Owner());
+        columns.push_back({sample, &map});
         const bool continuous = !prev || MsBetween(prev.When(), sample.When()) < KGapMs;
         if (continuous) {
             if (sample.MarkingHere()) {
@@ -452,17 +476,20 @@ void TCtlRecorderView::PaintGraph(QPainter& Canvas, const QRect& Update) {
             QColor color = KGraphColor;
             if (search.SearchIndex >= 0 && s >= search.Found.First && s <= search.Found.Last) {
                 color = ColorToQColor(KSearchColor);
-            } else if (FShowBackground) {
-                const TSetMap& map = data.MapOf(ref->Block->Owner());
-                if (map.State >= 0 && map.State < sample.Count()) {
-                    const bool autoRet = map.AutoRet >= 0 && map.AutoRet < sample.Count() &&
-                                         Round(sample.Value(map.AutoRet)) != 0;
-                    color = ColorToQColor(TModuleCommon::SystemStateToColor(
-                        static_cast<int>(Round(sample.Value(map.State))), autoRet));
-                }
+            } else if (FShowBackground && map.State >= 0 && map.State < sample.Count()) {
+                const bool autoRet =
+                    map.AutoRet >= 0 && map.AutoRet < sample.Count() && Round(sample.Value(map.AutoRet)) != 0;
+                color = ColorToQColor(TModuleCommon::SystemStateToColor(
+                    static_cast<int>(Round(sample.Value(map.State))), autoRet));
             }
-            Canvas.fillRect(QRect(x, 0, z, H + 1), color);
+            if (color != runColor || x != runRight + 1) {
+                flushRun();
+                runColor = color;
+                runLeft = x;
+            }
+            runRight = x + z - 1;
         } else {
+            flushRun();
             const bool blockStart = s == ref->Start;
             FVerticalLines.push_back({x, std::max(z, 2), H, blockStart ? KBlockGapColor : KGapColor});
         }
@@ -470,6 +497,7 @@ void TCtlRecorderView::PaintGraph(QPainter& Canvas, const QRect& Update) {
         // The rest starts after the last sample, so its column keeps its background.
         restLeft = x + z;
     }
+    flushRun();
     if (restLeft <= R) {
         Canvas.fillRect(QRect(restLeft, 0, R - restLeft + 1, H + 1), initial);
     }
@@ -512,28 +540,32 @@ void TCtlRecorderView::PaintGraph(QPainter& Canvas, const QRect& Update) {
         }
         QRect band;
         CalculateGraphRect(i / 2, band, H);
-        Canvas.setPen(QPen(ColorToQColor(FCtlPanel->SelectVariableColor(i)), 2));
+        // A pen 2 pixels wide, drawn as thin lines one pixel apart each way: the raster engine's
+        // thin lines cost a fraction of a stroked wide line.
+        Canvas.setPen(QPen(ColorToQColor(FCtlPanel->SelectVariableColor(i)), 0));
         QPolygon line;
         const auto flush = [&Canvas, &line] {
-            if (line.size() == 1) {
-                Canvas.drawPoint(line.first());
-            } else if (line.size() > 1) {
-                Canvas.drawPolyline(line);
+            for (const QPoint offset : {QPoint(0, 0), QPoint(1, 0), QPoint(0, 1)}) {
+                Canvas.save();
+                Canvas.translate(offset);
+                if (line.size() == 1) {
+                    Canvas.drawPoint(line.first());
+                } else if (line.size() > 1) {
+                    Canvas.drawPolyline(line);
+                }
+                Canvas.restore();
             }
             line.clear();
         };
-        for (int s = A / z; s <= R / z; ++s) {
-            const TBlockRef* ref = nullptr;
-            const TRecDataArray sample = data.Sample(s, &ref);
-            if (!sample) {
-                break;
-            }
-            const int index = data.MapOf(ref->Block->Owner()).Channel[i];
+        for (std::size_t k = 0; k < columns.size(); ++k) {
+            const TRecDataArray& sample = columns[k].Sample;
+            const int index = columns[k].Map->Channel[i];
             if (index < 0 || index >= sample.Count()) {
                 // Not recorded in this sample's set: nothing drawn for it.
                 flush();
                 continue;
             }
+            const int s = A / z + static_cast<int>(k);
             line << QPoint(s * z, CurveY(band.top(), band.bottom(), min, max, sample.Value(index)));
         }
         flush();
