@@ -26,7 +26,6 @@
 #include "Lib.Variables.h"
 #include "Lib.WarningsVcl.h"
 #include "RActions.h"
-#include "RActions.h"
 #include "Win.FormMain.h"
 
 #include <QApplication>
@@ -128,7 +127,8 @@ int main(int argc, char* argv[]) {
     parser.addOption({QStringLiteral("page"),
                       QStringLiteral("Page to show: recorder, or the page the action shows."),
                       QStringLiteral("page")});
-    parser.addOption({QStringLiteral("dialog"), QStringLiteral("Dialog to show: pin, wait, bluetooth or warning."),
+    parser.addOption({QStringLiteral("dialog"),
+                      QStringLiteral("Dialog to show: pin, wait, bluetooth or warning."),
                       QStringLiteral("dialog")});
     parser.process(app);
     const QString action = parser.value(QStringLiteral("action"));
@@ -165,8 +165,7 @@ int main(int argc, char* argv[]) {
     // before it is read.
     const auto onTrace = [&menu, &page, &dialog, &action](const QString& What) {
         if ((menu.isEmpty() && page.isEmpty() && dialog.isEmpty() && action.isEmpty()) ||
-            What != QLatin1String("ProgramStart") || !Config ||
-            !Common) {
+            What != QLatin1String("ProgramStart") || !Config || !Common) {
             return;
         }
         const QString product = Common->GetVerFileDescription().trimmed();

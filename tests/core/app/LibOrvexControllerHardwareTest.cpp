@@ -14,8 +14,6 @@
 #include <gtest/gtest.h>
 #include <QCoreApplication>
 
-#include <QCoreApplication>
-
 namespace {
 
 QCoreApplication& App() {
