@@ -1,5 +1,7 @@
 #include "App.MainMenus.h"
 
+#include "Lib.OrvexControllerVcl.h"
+
 #include "AdvGlowButton.h"
 #include "AdvMenus.h"
 #include "AdvToolBarPager.h"
@@ -10,6 +12,7 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QWheelEvent>
 
 void AttachMainWindowMenus(TFormMainOrvex* MainForm, TOrvexMenus* Menus) {
     if (!MainForm || !Menus) {
@@ -55,13 +58,23 @@ TAppShortCutFilter::~TAppShortCutFilter() {
     }
 }
 
-bool TAppShortCutFilter::eventFilter(QObject*, QEvent* Event) {
-    if (Event->type() == QEvent::KeyPress) {
-        const auto* key = static_cast<QKeyEvent*>(Event);
-        if (key->key() == Qt::Key_Escape && ViewSwitcher && ViewSwitcher->CloseActiveToolWindow()) {
-            Event->accept();
-            return true;
+bool TAppShortCutFilter::eventFilter(QObject* Watched, QEvent* Event) {
+    // A key or wheel event passed on to the parents comes by again: the controller sees it once.
+    if (Event->type() == QEvent::KeyPress || Event->type() == QEvent::Wheel) {
+        if (Event == FLastEvent || !Watched->isWidgetType()) {
+            return false;
         }
+        FLastEvent = Event;
+        if (!OrvexControllerVcl) {
+            return false;
+        }
+        const bool handled = Event->type() == QEvent::KeyPress
+                                 ? OrvexControllerVcl->AppShortCut(static_cast<QKeyEvent*>(Event))
+                                 : OrvexControllerVcl->AppMouseWheel(static_cast<QWheelEvent*>(Event));
+        if (handled) {
+            Event->accept();
+        }
+        return handled;
     } else if (Event->type() == QEvent::Shortcut && FOnRibbonPreviewMenuVisible &&
                FOnRibbonPreviewMenuVisible()) {
         return true;  // keys are the open application menu's

@@ -16,8 +16,9 @@ class TOrvexMenus;
 // (its quick switch updated on every press).
 void AttachMainWindowMenus(TFormMainOrvex* MainForm, TOrvexMenus* Menus);
 
-// Installed on the application: Esc with a tool window to close is consumed; short-cuts are held
-// while FOnRibbonPreviewMenuVisible answers true.
+// Installed on the application: key presses and wheel events go to the controller first
+// (AppShortCut, AppMouseWheel), once each; short-cuts are held while FOnRibbonPreviewMenuVisible
+// answers true.
 class TAppShortCutFilter : public QObject {
 public:
     explicit TAppShortCutFilter(QObject* AOwner = nullptr);
@@ -26,4 +27,8 @@ public:
 
 protected:
     bool eventFilter(QObject* Watched, QEvent* Event) override;
+
+private:
+    // The last key or wheel event seen (compared only, never read).
+    const QEvent* FLastEvent = nullptr;
 };

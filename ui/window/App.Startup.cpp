@@ -606,6 +606,7 @@ void TStartup::WireControllerEvents() {
     InstallSettingsFileDialogs(files, nullptr);
     InstallSettingsFileActions(FActionList, files, FMessageQueue);
     controller->FOnSaveSettingsFile = [files] { return files->PerformSaveSettingsFile(false, false); };
+    controller->FOnGetLastLoadedSettingsFile = [files] { return files->LastLoadedSettingsFile(); };
     // Every setting saved before a firmware update, loaded back as a restore after it.
     controller->FOnRestoreSettingsAfterUpdate = [files] {
         files->PerformLoadSettingsFile(dtoSettings, true, true, false, false);

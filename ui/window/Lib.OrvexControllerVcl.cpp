@@ -554,6 +554,7 @@ void TOrvexControllerVcl::OnUpdateController() {
         FDevicesChanged = false;
     }
     UpdatePortActions();
+    UpdateFormCaption(FManager->IsApplicationModeActive());
     ShowWaitStatusPanel();
     UpdateFastBaudRateBlockers();
     UpdateBaudRateStatus();

@@ -20,6 +20,10 @@
 #include <vector>
 
 class QAction;
+class QKeyEvent;
+class QWheelEvent;
+class IMouseWheelTarget;
+class IShortCutTarget;
 class QMenu;
 class QWidget;
 class QFileDialog;
@@ -96,6 +100,30 @@ public:
     void RestoreSettingsFileAfterUpdateQuestion() override;
     std::function<void()> FOnRestoreSettingsAfterUpdate;
     bool StatusOrUpdatePageActive() override;
+
+    // --- window plumbing (Lib.OrvexControllerVcl.Window.cpp)
+    // Targets get the application's wheel and key events in registration order until one handles
+    // them; a target is registered once and must unregister before it goes.
+    void RegisterMouseWheelTarget(IMouseWheelTarget* Target);
+    void UnregisterMouseWheelTarget(IMouseWheelTarget* Target);
+    void RegisterShortCutTarget(IShortCutTarget* Target);
+    void UnregisterShortCutTarget(IShortCutTarget* Target);
+    // True when a target handled the wheel event.
+    bool AppMouseWheel(QWheelEvent* Event);
+    // A key before the focused control: Esc closes an open tool window, else hides another
+    // non-modal window that is active, else leaves full screen; while the application menu is open
+    // every key is swallowed; otherwise the short-cut targets. True when the key was consumed.
+    bool AppShortCut(QKeyEvent* Event);
+    // The program's name and version and the controller's firmware; the caption is set only when
+    // it changes.
+    void UpdateFormCaption(bool ApplicationMode);
+    void SetMainFormCaption(const QString& Caption);
+    // The settings, recorder and (with direct injection) oscilloscope files last loaded, "-----"
+    // for none, for the status page.
+    QString GetLastLoadedFilesString() const;
+    QString FLastLoadedOscilloscopeFile;
+    // The settings file last loaded (the settings files, set by the start-up); empty when not set.
+    std::function<QString()> FOnGetLastLoadedSettingsFile;
     // The fast-link action's caption, image and hint and the fast-update hint, for the port's rate.
     void UpdateBaudRateStatus();
     // The firmware actions usable exactly while no update runs.
@@ -455,6 +483,8 @@ private:
     TSettingsFile* FSettingsFile = nullptr;
     QPointer<QWidget> FOpenDialogAnyFile;  // QFileDialog
     QPointer<QWidget> FSaveDialogAnyFile;  // QFileDialog
+    std::vector<IMouseWheelTarget*> FMouseWheelTargets;
+    std::vector<IShortCutTarget*> FShortCutTargets;
 };
 
 // The program-wide form controller: the first one created; cleared when that one is destroyed.

@@ -21,9 +21,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QWheelEvent>
 #include <QWidget>
 
 namespace {
@@ -448,6 +450,54 @@ TEST_F(ControllerVcl, SettingsSavedBeforeAnUpdateAreLoadedBackOnlyOnYes) {
     EXPECT_EQ(loads, 1);
     EXPECT_FALSE(Upd.RestoreSettingsAfterUpgrade());
     Rig.Platform.MessageBoxes.clear();
+}
+
+// Wheel and key events go to the targets in registration order until one handles them.
+TEST_F(ControllerVcl, TargetsGetTheEventsInOrderUntilOneHandlesThem) {
+    struct TTarget : IMouseWheelTarget, IShortCutTarget {
+        bool Handles = false;
+        int Wheels = 0;
+        int Keys = 0;
+        bool OnAppMouseWheel(QWheelEvent*) override { return ++Wheels, Handles; }
+        bool OnAppShortCut(QKeyEvent*) override { return ++Keys, Handles; }
+    } first, second;
+    Make();
+    for (TTarget* target : {&first, &second}) {
+        Ctl->RegisterMouseWheelTarget(target);
+        Ctl->RegisterShortCutTarget(target);
+    }
+    QWheelEvent wheel(QPointF(1, 1), QPointF(1, 1), QPoint(), QPoint(0, 120), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+    QKeyEvent key(QEvent::KeyPress, Qt::Key_F5, Qt::NoModifier);
+    EXPECT_FALSE(Ctl->AppMouseWheel(&wheel));
+    EXPECT_FALSE(Ctl->AppShortCut(&key));
+    EXPECT_EQ(second.Wheels, 1);
+    EXPECT_EQ(second.Keys, 1);
+    first.Handles = true;
+    EXPECT_TRUE(Ctl->AppMouseWheel(&wheel));
+    EXPECT_TRUE(Ctl->AppShortCut(&key));
+    EXPECT_EQ(first.Wheels, 2);
+    EXPECT_EQ(second.Wheels, 1);
+    EXPECT_EQ(second.Keys, 1);
+    // With the application menu open no target sees a key.
+    Ctl->FOnRibbonPreviewMenuVisible = [] { return true; };
+    EXPECT_FALSE(Ctl->AppShortCut(&key));
+    EXPECT_EQ(first.Keys, 2);
+    Ctl->FOnRibbonPreviewMenuVisible = nullptr;
+    Ctl->UnregisterMouseWheelTarget(&first);
+    Ctl->UnregisterShortCutTarget(&first);
+    Ctl->UnregisterMouseWheelTarget(&second);
+    Ctl->UnregisterShortCutTarget(&second);
+}
+
+// The status page's list of loaded files: "-----" for none, the oscilloscope only with direct
+// injection.
+TEST_F(ControllerVcl, TheLastLoadedFilesAreListedWithPlaceholders) {
+    Make();
+    Ctl->FOnGetLastLoadedSettingsFile = [] { return QStringLiteral("/data/car.sdc"); };
+    EXPECT_EQ(Ctl->GetLastLoadedFilesString(),
+              "Last loaded settings file:\r\n *  /data/car.sdc\r\n\r\n"
+              "Last loaded recorder file:\r\n *  -----");
 }
 
 TEST_F(ControllerVcl, TheBootLoaderQuestionIsAskedOnceAndItsAnswersAreCarriedOut) {
