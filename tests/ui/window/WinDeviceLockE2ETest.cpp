@@ -112,6 +112,7 @@ TEST(DeviceLockE2E, ALockedControllerIsUnlockedWithItsPinAndSetModelWaitsForTheA
     std::vector<TSimRequest> unlockFrames;
     bool cameBack = false;
     std::size_t beforeSetModel = 0;
+    std::size_t afterSetModel = 0;
     const auto scenario = [&] {
         // Closing, also after a failure: no question about saving on the way out.
         auto close = qScopeGuard([&] {
@@ -158,6 +159,8 @@ TEST(DeviceLockE2E, ALockedControllerIsUnlockedWithItsPinAndSetModelWaitsForTheA
             return fail("Set MODEL cannot be run after the unlock");
         }
         setModel->trigger();
+        // The refusal is modal: what the action sent is all sent by now; closing may write later.
+        afterSetModel = sim.Requests().size();
     };
     const auto onShown = [&](TFormMainOrvex* Form) {
         form = Form;
@@ -177,7 +180,8 @@ TEST(DeviceLockE2E, ALockedControllerIsUnlockedWithItsPinAndSetModelWaitsForTheA
                                       "\r\n   * MOSA - Map adaptation\r\n   * OSA - OBD System Adaptation")))
         << texts.join(QLatin1Char('\n')).toStdString();
     const std::vector<TSimRequest> requests = sim.Requests();
-    for (std::size_t i = beforeSetModel; i < requests.size(); ++i) {
+    ASSERT_GT(afterSetModel, 0u);
+    for (std::size_t i = beforeSetModel; i < afterSetModel; ++i) {
         const TSimRequest& r = requests[i];
         EXPECT_FALSE(r.Code() == 24 || (r.Code() == KActionCode && r.Data().at(0) == doACT_Tarvo_clearMapGas))
             << "Set MODEL sent request code " << int(r.Code());
