@@ -5,9 +5,12 @@
 #include "AdvSmoothPanel.h"
 #include "AdvSmoothStatusIndicator.h"
 #include "App.Custom.h"
+#include "App.ExtraHints.h"
+#include "HTMLHint.h"
 #include "Lib.BaseModule.h"
 #include "Lib.Common.h"
 #include "Lib.CommonUi.h"
+#include "Lib.OrvexController.h"
 #include "Lib.OrvexLogic.h"
 #include "Lib.OrvexManager.h"
 #include "Lib.Translate.h"
@@ -702,4 +705,574 @@ void TBindingUtils::EnableAdaptation(bool bEnable, TBoolByteVariable* ToEnable, 
         ToEnable->SetEnabled(true);
         Other->SetEnabled(false);
     });
+}
+
+// --- OBD connection status
+
+namespace {
+
+TVariable* ObdVariable(const char* Name) {
+    if (!OrvexLogic || !OrvexManager || !OrvexManager->GetModuleByName(QStringLiteral("OBD"))) {
+        return nullptr;
+    }
+    return OrvexLogic->ModuleUIVariable(QStringLiteral("OBD"), QLatin1String(Name));
+}
+
+}  // namespace
+
+void TBindingUtils::BindObdConnectionControls(QWidget* EdtOBDStatus, QWidget* AdvGwBObdProtocol,
+                                              const TVariableChangeEvent& OnProtocolChanged,
+                                              const TVariableChangeEvent& OnConnectionChanged) {
+    BindObdConnectionStatusEditControl(EdtOBDStatus);
+    TVariable* protocol = ObdVariable("OBDProtocol_EE");
+    TVariable* actionMain = ObdVariable("OBDactionMain");
+    if (!Binder || !protocol || !actionMain) {
+        return;
+    }
+    Binder->BindReadOnly(protocol, AdvGwBObdProtocol, OnProtocolChanged);
+    Binder->BindReadOnly(actionMain, AdvGwBObdProtocol, OnConnectionChanged);
+}
+
+void TBindingUtils::BindObdConnectionStatusEditControl(QWidget* EdtOBDStatus) {
+    TVariable* status = ObdVariable("LocalOBDActionMainStatus");
+    if (!Binder || !status) {
+        return;
+    }
+    Binder->BindReadOnly(status, EdtOBDStatus, Handler(&TBindingUtils::LocalOBDActionMainStatusChanged));
+    for (const char* name :
+         {"OBDactionDetect", "OBDactionConnecting", "OBDactualProtocol", "OBDdelayConnectCounter"}) {
+        if (TVariable* variable = ObdVariable(name)) {
+            Binder->BindReadOnly(variable, EdtOBDStatus,
+                                 Handler(&TBindingUtils::LocalOBDActionMainStatusRefresh));
+        }
+    }
+}
+
+void TBindingUtils::LocalOBDActionMainStatusChanged(const TVariableChange& AChange) {
+    QLineEdit* edit = Edit(AChange);
+    TVclCommon::SafeSetText(edit, AChange.Variable->Formatted());
+    QPalette palette = edit->palette();
+    palette.setColor(QPalette::Base, ColorToQColor(AChange.Variable->GetColor(clSilver)));
+    palette.setColor(QPalette::Text, Qt::black);
+    edit->setPalette(palette);
+}
+
+void TBindingUtils::LocalOBDActionMainStatusRefresh(const TVariableChange&) {
+    if (TVariable* status = ObdVariable("LocalOBDActionMainStatus")) {
+        status->Refresh(true);
+    }
+}
+
+// --- signalisation
+
+namespace {
+
+struct TSignalizationRow {
+    const char* Module;
+    const char* Name;
+    TColor Color;
+    TColor TextColor;
+    bool Direct;     // only on a direct-injection controller; legend prefix "[DIRECT] "
+    bool AboveZero;  // the integer value above 0 rather than "enabled"
+};
+
+// In priority order; VCL colour values.
+const TSignalizationRow KSignalizationRows[] = {
+    {"Tarvo", "RealHardwareResetDetected", 15895743, clWhite, false, false},
+    {"Tarvo", "RealHighCurrSrcTempModeInProg", 187, clWhite, true, false},
+    {"Tarvo", "RealCutOffState", 15563057, clWhite, false, false},
+    {"Tarvo", "RealWasGasMergeSuspicion", 255, clWhite, false, false},
+    {"Tarvo", "RealWasMaxGasTime", 0xFF00FF, clWhite, false, false},
+    {"Tarvo", "RealWasMinGasTime", 33023, clWhite, false, false},
+    {"DI", "DICutSpikeTimeout", 17028, clWhite, true, true},
+    {"DI", "DISpikeBeforeEndEdge", 0x800080, clWhite, true, true},
+    {"DI", "DIShortGasTimeAfterW1", 0xFFFF00, clBlack, true, false},
+};
+
+TVariable* UiVariable(const char* Module, const char* Name) {
+    if (!OrvexLogic || !OrvexManager || !OrvexManager->GetModuleByName(QLatin1String(Module))) {
+        return nullptr;
+    }
+    return OrvexLogic->ModuleUIVariable(QLatin1String(Module), QLatin1String(Name));
+}
+
+// "#rrggbb" of a VCL colour (0x00BBGGRR).
+QString RgbText(TColor Color) {
+    const unsigned c = static_cast<unsigned>(Color) & 0xFFFFFFu;
+    const unsigned rgb = ((c & 0xFF) << 16) | (c & 0xFF00) | ((c >> 16) & 0xFF);
+    return QStringLiteral("#%1").arg(rgb, 6, 16, QLatin1Char('0')).toUpper();
+}
+
+// The legend's mouse handling on a signalisation control.
+class TSignalizationFilter : public QObject {
+public:
+    explicit TSignalizationFilter(QObject* Parent) : QObject(Parent) {
+        setObjectName(QStringLiteral("SignalizationFilter"));
+    }
+    bool eventFilter(QObject* Watched, QEvent* Event) override {
+        auto* control = qobject_cast<QWidget*>(Watched);
+        if (!control || !BindingUtils) {
+            return false;
+        }
+        if (Event->type() == QEvent::MouseButtonPress) {
+            BindingUtils->SignalizationControlMouseDown(control, static_cast<QMouseEvent*>(Event)->button());
+        } else if (Event->type() == QEvent::Leave) {
+            BindingUtils->SignalizationControlMouseExit(control);
+        }
+        return false;
+    }
+};
+
+}  // namespace
+
+void TBindingUtils::ProcessSignalizationFlags(const TSetStatusColorAndHint& SetStatusProc) {
+    const bool direct = OrvexManager && OrvexManager->GetDirectInjection();
+    TVariable::TSectionLock lock;
+    for (const TSignalizationRow& row : KSignalizationRows) {
+        if (row.Direct && !direct) {
+            continue;
+        }
+        TVariable* variable = UiVariable(row.Module, row.Name);
+        if (!variable) {
+            continue;
+        }
+        const int value = variable->IntValue();
+        bool active = row.AboveZero ? value > 0 : value != 0;
+        if (&row == &KSignalizationRows[0]) {
+            active = active || (OrvexManager && OrvexManager->GetHardwareRestarted());
+        }
+        if (active) {
+            SetStatusProc(row.Color, variable->VarHint());
+            return;
+        }
+    }
+    SetStatusProc(clNoColor, QString());
+}
+
+void TBindingUtils::BindSignalization(QWidget* Control, const TVariableChangeEvent& Handler,
+                                      bool bBindEvents) {
+    if (!Binder) {
+        return;
+    }
+    for (const TSignalizationRow& row : KSignalizationRows) {
+        if (TVariable* variable = UiVariable(row.Module, row.Name)) {
+            Binder->BindReadOnly(variable, Control, Handler);
+        }
+    }
+    for (const auto& [module, name] :
+         {std::pair{"DI", "DILocalNoTimeToSupplyGas"}, std::pair{"Tarvo", "LocalIsHemiEcoModeDetected"}}) {
+        if (TVariable* variable = UiVariable(module, name)) {
+            Binder->BindReadOnly(variable, Control, Handler);
+        }
+    }
+    if (bBindEvents &&
+        !Control->findChild<QObject*>(QStringLiteral("SignalizationFilter"), Qt::FindDirectChildrenOnly)) {
+        Control->installEventFilter(new TSignalizationFilter(Control));
+        Control->setCursor(Qt::PointingHandCursor);
+    }
+}
+
+void TBindingUtils::SignalizationFlagChanged(const TVariableChange& AChange,
+                                             const TApplySignalizationControlColor& ApplyProc) {
+    auto* control = qobject_cast<QWidget*>(AChange.Control);
+    if (!control || control == FSignalizationControlOverrideHint) {
+        return;
+    }
+    ProcessSignalizationFlags([&](TColor Color, const QString& Hint) {
+        QString text = Hint;
+        if (!text.isEmpty()) {
+            text += QStringLiteral("\r\n\r\n");
+        }
+        control->setToolTip(text + ::Translate("Right-click for more info"));
+        if (ApplyProc) {
+            ApplyProc(control, Color);
+        }
+    });
+}
+
+void TBindingUtils::SignalizationFlagChanged_JustHint(const TVariableChange& AChange) {
+    SignalizationFlagChanged(AChange, nullptr);
+}
+
+void TBindingUtils::SignalizationFlagChanged_Universal(const TVariableChange& AChange) {
+    SignalizationFlagChanged(AChange, [](QWidget* Control, TColor Value) {
+        if (Value == clNoColor) {
+            SetControlTransparent(Control, true);
+        } else {
+            SetControlColor(Control, Value);
+        }
+    });
+}
+
+void TBindingUtils::SignalizationFlagChanged_PanelNoBkg(const TVariableChange& AChange) {
+    SignalizationFlagChanged(AChange, [](QWidget* Control, TColor Value) {
+        if (Value != clNoColor) {
+            SetControlColor(Control, Value);
+            return;
+        }
+        QPalette palette = Control->palette();
+        const QWidget* parent = Control->parentWidget();
+        palette.setColor(Control->backgroundRole(), parent ? parent->palette().color(parent->backgroundRole())
+                                                           : palette.color(QPalette::Window));
+        Control->setPalette(palette);
+    });
+}
+
+QString TBindingUtils::SignalizationLegend() {
+    QString html = QStringLiteral("<BODY bgcolor=\"clSilver\"><FONT size=\"11\"><B>") +
+                   ::Translate("The meaning of colors that appear in this place") +
+                   QStringLiteral(":</B></FONT>\r\n\r\n<HR COLOR=\"clBlack\">\r\n");
+    TVariable::TSectionLock lock;
+    for (const TSignalizationRow& row : KSignalizationRows) {
+        TVariable* variable = UiVariable(row.Module, row.Name);
+        const QString text = (row.Direct ? QStringLiteral("[DIRECT] ") : QString()) +
+                             (variable ? variable->VarHint() : QString());
+        html += QStringLiteral(
+                    "<P indent=\"5\" bgcolor=\"%1\"><FONT size=\"10\" color=\"%2\"><B>%3</B></FONT><BR></P>")
+                    .arg(RgbText(row.Color), RgbText(row.TextColor), text) +
+                QStringLiteral("\r\n");
+    }
+    return html + QStringLiteral("</BODY>");
+}
+
+void TBindingUtils::SignalizationControlMouseDown(QWidget* Control, Qt::MouseButton Button) {
+    if (Button != Qt::RightButton) {
+        return;
+    }
+    FSignalizationControlOverrideHint = Control;
+    THTMLHint* hint = ExtraHints ? ExtraHints->MainHTMLHint() : nullptr;
+    if (hint) {
+        hint->MaxWidth = 480;
+        hint->OnShowHint = [this](QWidget* Shown, int& HideTimeout) {
+            if (Shown && Shown == FSignalizationControlOverrideHint) {
+                HideTimeout = 60000;
+            }
+        };
+    }
+    Control->setToolTip(SignalizationLegend());
+    if (hint) {
+        hint->ActivateHint(Control);
+    }
+}
+
+void TBindingUtils::SignalizationControlMouseExit(QWidget* Control) {
+    if (!Control || Control != FSignalizationControlOverrideHint) {
+        return;
+    }
+    FSignalizationControlOverrideHint = nullptr;
+    if (THTMLHint* hint = ExtraHints ? ExtraHints->MainHTMLHint() : nullptr) {
+        hint->MaxWidth = 320;
+    }
+    if (Binder) {
+        if (TVariable* cutOff = UiVariable("Tarvo", "RealCutOffState")) {
+            Binder->ForceBindingEvents(cutOff, Control);
+        }
+    }
+}
+
+// --- the gas-injectors label
+
+namespace {
+
+// The label's double click restores the defaults.
+class TInjectorsDblClickFilter : public QObject {
+public:
+    explicit TInjectorsDblClickFilter(QObject* Parent) : QObject(Parent) {
+        setObjectName(QStringLiteral("InjectorsDblClick"));
+    }
+    bool eventFilter(QObject*, QEvent* Event) override {
+        if (Event->type() == QEvent::MouseButtonDblClick && OrvexManager) {
+            if (auto* tarvo = OrvexManager->FindModule<TModuleTarvo>()) {
+                TBindingUtils::GasInjectorsControlDblClick(tarvo);
+                return true;
+            }
+        }
+        return false;
+    }
+};
+
+}  // namespace
+
+void TBindingUtils::BindInjectorsControl(QLabel* AControl) {
+    if (TVariable* changed = UiVariable("Tarvo", "LocalGasInjParamsChanged"); changed && Binder) {
+        Binder->BindReadOnly(changed, AControl, Handler(&TBindingUtils::InjectorsControlChanged));
+    }
+}
+
+QString TBindingUtils::InjectorsHint(TModuleTarvo* Tarvo, bool& Modified, bool& Red) {
+    Modified = false;
+    Red = false;
+    TUIStateTarvo* ui = Tarvo->UIState();
+    QStringList gas;
+    QStringList petrol;
+    const auto modified = [&](QStringList& List, const QString& Fmt, const TVarRecs& Args) {
+        List << Format(FormatModified(Fmt, clBlue), Args);
+        Modified = true;
+    };
+    TVariable::TSectionLock lock;
+    const TModuleTarvo::TGasInjectorData* preset =
+        TModuleTarvo::GasInjectorData(ui->FConfigGasInjectors->IntValue());
+    if (!preset) {
+        gas << Format(QStringLiteral("<b><FONT color=\"clRed\">%s</FONT></b>"),
+                      {::Translate("Unknown injectors type")});
+    } else {
+        const struct {
+            TVariable* Variable;
+            double Preset;
+            const char* Label;
+            double Tolerance;
+        } rows[] = {
+            {ui->FConfigGasInjFullOpenTime, preset->FullOpen, "Full open time [ms]", 0.001},
+            {ui->FConfigGasInjPwmFrequency, static_cast<double>(preset->PwmFreq), "Pwm frequency [kHz]",
+             0.001},
+            {ui->FConfigGasInjPwmDuty, static_cast<double>(preset->PwmDuty), "Pwm duty [%]", 0.001},
+            {ui->FConfigGasInjMinTime, preset->MinInjTime, "Min. inj. time [ms]", 0.005},
+        };
+        for (const auto& row : rows) {
+            if (row.Variable->Diffrent(row.Preset, row.Tolerance)) {
+                modified(gas, QStringLiteral("<p>%s: %s</p>"),
+                         {::Translate(row.Label), row.Variable->Formatted()});
+            }
+        }
+    }
+    if (ui->FOptionGasInjPwmDutyCoeffActive->IntValue() != 0) {
+        modified(gas, QStringLiteral("<p>%s - %s</p>"),
+                 {::Translate("Pwm duty dependent on gas pressure"), ::Translate("option enabled")});
+    }
+    if (ui->FConfigGasInjDeadTime->Diffrent(0, 0.001)) {
+        modified(gas, QStringLiteral("<p>%s: %s</p>"),
+                 {::Translate("Dead time [ms]"), ui->FConfigGasInjDeadTime->Formatted()});
+    }
+    const int coefficient = ui->FConfigPetrolAddCoefficient->IntValue();
+    if (coefficient != 100) {
+        modified(gas, QStringLiteral("<p>%s: %d (%d%%)</p><p>"),
+                 {::Translate("Coefficient [%]"), coefficient, coefficient - 100});
+    }
+    if (ui->FOptionAccelTbInjsCorrectEnabled->IntValue() != 0) {
+        modified(gas, QStringLiteral("<p>%s: %s</p><p>"),
+                 {::Translate("Advanced correction for acceleration"), ::Translate("Enabled")});
+        Red = true;
+    }
+    if (ui->FConfigPetrolInjDeadTime->Diffrent(0, 0.001)) {
+        modified(petrol, QStringLiteral("<p>%s: %s</p>"),
+                 {::Translate("Dead time [ms]"), ui->FConfigPetrolInjDeadTime->Formatted()});
+    }
+    QString hint;
+    if (!gas.isEmpty()) {
+        hint += Format(QStringLiteral("<p><b>%s</b></p>"), {::Translate("Gas") + QStringLiteral(":")}) +
+                gas.join(QString());
+    }
+    if (!petrol.isEmpty()) {
+        if (!hint.isEmpty()) {
+            hint += QStringLiteral("\r\n");
+        }
+        hint += Format(QStringLiteral("<p><b>%s</b></p>"), {::Translate("Petrol") + QStringLiteral(":")}) +
+                petrol.join(QString());
+    }
+    if (!hint.isEmpty()) {
+        hint += QStringLiteral("\r\n") + ::Translate("Double-click to restore default values");
+    }
+    return hint;
+}
+
+void TBindingUtils::InjectorsControlChanged(const TVariableChange& AChange) {
+    auto* label = qobject_cast<QLabel*>(AChange.Control);
+    TModuleTarvo* tarvo = OrvexManager ? OrvexManager->FindModule<TModuleTarvo>() : nullptr;
+    if (!label || !tarvo) {
+        return;
+    }
+    bool modified = false;
+    bool red = false;
+    const QString hint = InjectorsHint(tarvo, modified, red);
+    QObject* filter =
+        label->findChild<QObject*>(QStringLiteral("InjectorsDblClick"), Qt::FindDirectChildrenOnly);
+    if (!hint.isEmpty()) {
+        if (!filter) {
+            label->installEventFilter(new TInjectorsDblClickFilter(label));
+        }
+        label->setCursor(Qt::PointingHandCursor);
+    } else {
+        delete filter;
+        label->unsetCursor();
+    }
+    label->setToolTip(hint);
+    FontModified(label, modified, red ? clRed : clBlue);
+}
+
+void TBindingUtils::GasInjectorsControlDblClick(TModuleTarvo* Tarvo) {
+    const QString question =
+        ::Translate("Advanced injectors parameters") + QStringLiteral("\r\n\r\n") +
+        ::Translate("You do not have permissions to modify these parameters.") + QStringLiteral("\r\n") +
+        ::Translate("Continuation will result in setting default values of these options.") +
+        QStringLiteral("\r\n\r\n") + ::Translate("CAUTION") + QStringLiteral("!!! ") +
+        ::Translate("This operation cannot be reversed in this software.") + QStringLiteral("\r\n\r\n") +
+        ::Translate("Continue?");
+    if (!Common || !Common->YesNoQuestion(question)) {
+        return;
+    }
+    TUIStateTarvo* ui = Tarvo->UIState();
+    TVariable::TSectionLock lock;
+    ui->FOptionGasInjControlManual->SetIntValue(0);
+    Tarvo->SelectGasInjectors(ui->FConfigGasInjectors->IntValue());
+    ui->FOptionGasInjPwmDutyCoeffActive->SetIntValue(0);
+    ui->FConfigGasInjDeadTime->ResetDefault(true);
+    ui->FConfigPetrolAddCoefficient->ResetDefault(true);
+    ui->FConfigPetrolInjDeadTime->ResetDefault(true);
+}
+
+// --- cylinder and gas-valve indicators
+
+namespace {
+
+constexpr TColor KIndicatorOrange = 758760;
+constexpr TColor KIndicatorGreen = 0x8000;
+constexpr TColor KIndicatorYellow = 0xFFFF;
+constexpr TColor KIndicatorOlive = 0x8080;
+
+void ShowHintNow(QWidget* Control) {
+    if (THTMLHint* hint = ExtraHints ? ExtraHints->MainHTMLHint() : nullptr; hint && Control->underMouse()) {
+        hint->ActivateHint(Control);
+    }
+}
+
+}  // namespace
+
+int TBindingUtils::GetEmulatorMaskNumber(TBoolVariable* AVariable) {
+    const int mask = AVariable ? AVariable->Mask() : 0;
+    for (int n = 1; n <= 8; ++n) {
+        if (mask == 1 << (n - 1)) {
+            return n;
+        }
+    }
+    return 0;
+}
+
+void TBindingUtils::UpdateCylMaskStI(TAdvSmoothStatusIndicator* AIndicator, TBoolVariable* AVariable,
+                                     bool ABigIndicator) {
+    const int n = GetEmulatorMaskNumber(AVariable);
+    if (!OrvexLogic || !OrvexLogic->IsActiveCylinder(n)) {
+        AIndicator->hide();
+        return;
+    }
+    AIndicator->show();
+    AIndicator->setToolTip(QString());
+    TModuleTarvo* tarvo = OrvexManager ? OrvexManager->FindModule<TModuleTarvo>() : nullptr;
+    const bool mayRunOnGas =
+        tarvo && (tarvo->UIState()->FConfigAlwaysOnPetrolEmulMask->IntValue() & (1 << (n - 1))) != 0;
+    const auto numbered = [n](const char* Text) {
+        return Format(QStringLiteral("%d: ") + ::Translate(Text), {n});
+    };
+    if (!mayRunOnGas) {
+        if (ABigIndicator) {
+            AIndicator->SetCaption(numbered("Petrol"));
+        }
+        AIndicator->setToolTip(numbered("Always on petrol"));
+        AIndicator->SetFillColor(KIndicatorOrange);
+        AIndicator->SetFontColor(clBlack);
+        AIndicator->setCursor(Qt::ForbiddenCursor);
+    } else if (AVariable->Enabled()) {
+        if (ABigIndicator) {
+            AIndicator->SetCaption(Format(::Translate("%d: Gas"), {n}));
+            AIndicator->setToolTip(numbered("Click to switch to PETROL"));
+        } else {
+            AIndicator->setToolTip(numbered("Gas"));
+        }
+        AIndicator->SetFillColor(KIndicatorGreen);
+        AIndicator->SetFontColor(clWhite);
+        AIndicator->setCursor(Qt::PointingHandCursor);
+    } else {
+        if (ABigIndicator) {
+            AIndicator->SetCaption(Format(::Translate("%d: Petrol"), {n}));
+            AIndicator->setToolTip(numbered("Click to switch to GAS"));
+        } else {
+            AIndicator->setToolTip(numbered("Petrol"));
+        }
+        AIndicator->SetFillColor(clRed);
+        AIndicator->SetFontColor(clBlack);
+        AIndicator->setCursor(Qt::PointingHandCursor);
+    }
+    ShowHintNow(AIndicator);
+}
+
+void TBindingUtils::GasEmulatorMaskStateChanged_Big(const TVariableChange& AChange) {
+    UpdateCylMaskStI(Cast<TAdvSmoothStatusIndicator>(AChange, "Status indicator"), Flag(AChange.Variable),
+                     true);
+}
+
+void TBindingUtils::GasEmulatorMaskStateChanged_Small(const TVariableChange& AChange) {
+    UpdateCylMaskStI(Cast<TAdvSmoothStatusIndicator>(AChange, "Status indicator"), Flag(AChange.Variable),
+                     false);
+}
+
+void TBindingUtils::BindEmulatorMask(const std::vector<TAdvSmoothStatusIndicator*>& AIndicators, bool bBig) {
+    for (std::size_t i = 0; i < AIndicators.size() && i < 8; ++i) {
+        const QByteArray name = "RealEmulatorMask" + QByteArray::number(static_cast<int>(i + 1));
+        TVariable* variable = UiVariable("Tarvo", name.constData());
+        if (!variable || !Binder) {
+            continue;
+        }
+        Binder->BindReadOnly(variable, AIndicators[i],
+                             Handler(bBig ? &TBindingUtils::GasEmulatorMaskStateChanged_Big
+                                          : &TBindingUtils::GasEmulatorMaskStateChanged_Small));
+        const int cylinder = GetEmulatorMaskNumber(dynamic_cast<TBoolVariable*>(variable));
+        AIndicators[i]->OnClick = [cylinder](TAdvSmoothStatusIndicator*) {
+            if (OrvexController) {
+                OrvexController->SetGasEmulatorState(cylinder);
+            }
+        };
+    }
+}
+
+void TBindingUtils::UpdateGasValveStateStI(TAdvSmoothStatusIndicator* AIndicator, TBoolVariable* AVariable,
+                                           bool ABigIndicator) {
+    AIndicator->SetCaption(QString());
+    AIndicator->setToolTip(QString());
+    if (AVariable->Enabled()) {
+        if (ABigIndicator) {
+            AIndicator->SetCaption(::Translate("Valve OPEN"));
+            AIndicator->setToolTip(::Translate("Valve power PLUS is ON"));
+        } else {
+            AIndicator->setToolTip(::Translate("Valve OPEN"));
+        }
+        AIndicator->SetFillColor(KIndicatorYellow);
+        AIndicator->SetFontColor(clBlack);
+    } else {
+        if (ABigIndicator) {
+            AIndicator->SetCaption(::Translate("Valve CLOSED"));
+            AIndicator->setToolTip(::Translate("Valve power PLUS is OFF"));
+        } else {
+            AIndicator->setToolTip(::Translate("Valve CLOSED"));
+        }
+        AIndicator->SetFillColor(KIndicatorOlive);
+        AIndicator->SetFontColor(clWhite);
+    }
+    ShowHintNow(AIndicator);
+}
+
+void TBindingUtils::GasValveStateChanged_Big(const TVariableChange& AChange) {
+    UpdateGasValveStateStI(Cast<TAdvSmoothStatusIndicator>(AChange, "Status indicator"),
+                           Flag(AChange.Variable), true);
+}
+
+void TBindingUtils::GasValveStateChanged_Small(const TVariableChange& AChange) {
+    UpdateGasValveStateStI(Cast<TAdvSmoothStatusIndicator>(AChange, "Status indicator"),
+                           Flag(AChange.Variable), false);
+}
+
+void TBindingUtils::BindGasValveState(TAdvSmoothStatusIndicator* AIndicator, bool bBig) {
+    TVariable* valve = UiVariable("Tarvo", "RealGasValvePin");
+    if (!valve || !Binder) {
+        return;
+    }
+    Binder->BindReadOnly(valve, AIndicator,
+                         Handler(bBig ? &TBindingUtils::GasValveStateChanged_Big
+                                      : &TBindingUtils::GasValveStateChanged_Small));
+    auto* flag = dynamic_cast<TBoolVariable*>(valve);
+    AIndicator->OnClick = [flag, AIndicator](TAdvSmoothStatusIndicator*) {
+        if (OrvexController && flag) {
+            // Switches the valve to the other state.
+            OrvexController->SetGasValveState(flag->Enabled());
+            ShowHintNow(AIndicator);
+        }
+    };
 }

@@ -18,13 +18,18 @@
 #include "Modules.Types.h"
 
 #include <QObject>
+#include <QPointer>
 #include <QString>
+#include <functional>
 #include <vector>
 
 class QLabel;
 class QWidget;
 class TAdvGroupBox;
+class TAdvSmoothStatusIndicator;
 class TBaseModule;
+class TBoolVariable;
+class TModuleTarvo;
 class TBoolByteVariable;
 class TVariable;
 
@@ -110,6 +115,68 @@ public:
     void EnableOnPetrolOrIgnitionIfParentEnabled_Simple(const TVariableChange& AChange);
     void OBDListenModeChanged(const TVariableChange& AChange);
 
+    // --- cylinder and gas-valve indicators; a click asks the controller to switch (the
+    // controller refuses an inactive or always-on-petrol cylinder with a beep)
+    // Eight indicators to RealEmulatorMask1 .. 8.
+    void BindEmulatorMask(const std::vector<TAdvSmoothStatusIndicator*>& AIndicators, bool bBig);
+    void GasEmulatorMaskStateChanged_Big(const TVariableChange& AChange);
+    void GasEmulatorMaskStateChanged_Small(const TVariableChange& AChange);
+    static void UpdateCylMaskStI(TAdvSmoothStatusIndicator* AIndicator, TBoolVariable* AVariable,
+                                 bool ABigIndicator);
+    // n (1 .. 8) whose bit 1 shl (n - 1) is the view's mask; 0 otherwise.
+    static int GetEmulatorMaskNumber(TBoolVariable* AVariable);
+    void BindGasValveState(TAdvSmoothStatusIndicator* AIndicator, bool bBig);
+    void GasValveStateChanged_Big(const TVariableChange& AChange);
+    void GasValveStateChanged_Small(const TVariableChange& AChange);
+    static void UpdateGasValveStateStI(TAdvSmoothStatusIndicator* AIndicator, TBoolVariable* AVariable,
+                                       bool ABigIndicator);
+
+    // --- signalisation: the most important abnormal state of the controller as a colour
+    // The colour and hint of the first flag that holds, in priority order; clNoColor and an empty
+    // hint when none holds. DI rows apply only to a direct-injection controller.
+    using TSetStatusColorAndHint = std::function<void(TColor Color, const QString& Hint)>;
+    using TApplySignalizationControlColor = std::function<void(QWidget* AControl, TColor Value)>;
+    static constexpr TColor clNoColor = 0x1FFFFFFF;
+    void ProcessSignalizationFlags(const TSetStatusColorAndHint& SetStatusProc);
+    // Binds Control read-only to the nine flags and the two extra variables with Handler; with
+    // bBindEvents a right click shows the colour legend, leaving the control restores the hint.
+    void BindSignalization(QWidget* Control, const TVariableChangeEvent& Handler, bool bBindEvents);
+    // The control's hint: the flag's hint, then "Right-click for more info"; ApplyProc paints it.
+    // Nothing while the control shows the legend.
+    void SignalizationFlagChanged(const TVariableChange& AChange,
+                                  const TApplySignalizationControlColor& ApplyProc);
+    void SignalizationFlagChanged_JustHint(const TVariableChange& AChange);
+    void SignalizationFlagChanged_Universal(const TVariableChange& AChange);
+    void SignalizationFlagChanged_PanelNoBkg(const TVariableChange& AChange);
+    // The colour legend (mini-HTML; VCL colour names are converted by the HTML hint).
+    QString SignalizationLegend();
+    // Right button: the legend, 480 wide, for up to 60 s. Leaving: width 320, the normal hint.
+    void SignalizationControlMouseDown(QWidget* Control, Qt::MouseButton Button);
+    void SignalizationControlMouseExit(QWidget* Control);
+    QWidget* SignalizationControlOverrideHint() const { return FSignalizationControlOverrideHint; }
+
+    // --- the gas-injectors label: its hint lists what differs from the injector type's preset
+    void BindInjectorsControl(QLabel* AControl);
+    void InjectorsControlChanged(const TVariableChange& AChange);
+    // The label's hint for the Tarvo UI state now; Modified and Red tell its font colour.
+    static QString InjectorsHint(TModuleTarvo* Tarvo, bool& Modified, bool& Red);
+    // After the question: the manual control off, the type's presets, the other parameters at
+    // their defaults.
+    static void GasInjectorsControlDblClick(TModuleTarvo* Tarvo);
+
+    // --- OBD connection status
+    // The status edit bound to LocalOBDActionMainStatus; the protocol button to OBDProtocol_EE
+    // (OnProtocolChanged) and OBDactionMain (OnConnectionChanged). Nothing without the OBD module.
+    void BindObdConnectionControls(QWidget* EdtOBDStatus, QWidget* AdvGwBObdProtocol,
+                                   const TVariableChangeEvent& OnProtocolChanged,
+                                   const TVariableChangeEvent& OnConnectionChanged);
+    // Read-only to LocalOBDActionMainStatus; the detection, connecting, protocol and delay
+    // variables make that status recompute itself.
+    void BindObdConnectionStatusEditControl(QWidget* EdtOBDStatus);
+    // The edit shows the status's text on its colour (silver by default), font black.
+    void LocalOBDActionMainStatusChanged(const TVariableChange& AChange);
+    void LocalOBDActionMainStatusRefresh(const TVariableChange& AChange);
+
     // --- predefined settings
     void DisableOnPredefinedSettings(const TVariableChange& AChange);
     void HideOnPredefinedSettings(const TVariableChange& AChange);
@@ -132,6 +199,9 @@ public:
                             double ADeltaBig, double ASuperDelta, Qt::KeyboardModifiers Modifiers);
     static void EnableAdaptation(bool bEnable, TBoolByteVariable* ToEnable, TBoolByteVariable* Other,
                                  const QString& AnOtherName);
+
+private:
+    QPointer<QWidget> FSignalizationControlOverrideHint;
 };
 
 extern TBindingUtils* BindingUtils;

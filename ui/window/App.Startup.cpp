@@ -632,6 +632,8 @@ void TStartup::WireControllerEvents() {
     controller->InstallDetectionHandlers();
     controller->InstallRecorderViewHandlers();
     controller->InstallLanguageHandlers();
+    controller->InstallObdHandlers();
+    controller->InstallRecorderActionHandlers();
     controller->FOnDataDirChanged = [files] { files->ForgetLastOpenSaveSettingsPath(); };
 
     // Predefined and factory settings, the predefined tables' pop-ups, the workshop file and the
@@ -664,6 +666,10 @@ void TStartup::InitializeMenus() {
     // The DI engine-type, emulation-preset and universal-correction menus, the petrol-adding actions
     // and the engine-type notes of the checks after loading and connecting.
     controller->InstallEmulationHandlers(menus, FLoadChecks.get());
+    // The OBD protocol menu.
+    menus->Controller.UpdatePopMnObdProtocol = [controller](QMenu* Menu) {
+        controller->UpdatePopMnObdProtocol(Menu);
+    };
     FCommon->Translate(menus);
 }
 

@@ -31,6 +31,8 @@ class QMenu;
 class TAction;
 class TModuleDevice;
 class TSettingsFile;
+class TModuleOBD;
+struct TVariableChange;
 
 class TLoadChecks;
 class TModuleBoot;
@@ -424,6 +426,48 @@ public:
     // The file dialogs, named SaveDialogRec and OpenDialogRec, run modally over the main form.
     // They remember the bare name of the last file.
     QString FRecorderFileName;
+
+    // --- recorder actions (Lib.OrvexControllerVcl.RecorderActions.cpp)
+    // Zoom in and out and the clearing of the buffer, into ActionManagerMain.
+    void InstallRecorderActionHandlers();
+    // Doubles or halves the chart's pixels per sample within 1 .. 16 and publishes
+    // "REC_ZOOM_CHANGE"; at the end of the range the warning beep only.
+    void ChangeRecorderZoom(bool In);
+
+    // --- OBD connection actions (Lib.OrvexControllerVcl.Obd.cpp)
+    // Connect, disconnect, detect, reconnect, read and clear, OSA reset, Auto-Clear clearing and
+    // templates, into ActionManagerMain.
+    void InstallObdHandlers();
+    // Protocol, detect, connect, disconnect and reconnect enabled from the OBD state.
+    void UpdateOBDConnectionActions();
+    // Binder handlers: the connection state, and the protocol (the protocol action's caption).
+    void EnableOBDConnectionActions(const TVariableChange& Change);
+    void OBDProtocolChanged(const TVariableChange& Change);
+    // The protocols 1..7, the current one checked; a click chooses it (SelectObdProtocol).
+    void UpdatePopMnObdProtocol(QMenu* Popup);
+    // Refuses a non-CAN protocol in slave-listen or master-broadcast mode; the current one changes
+    // nothing; otherwise set after OBDAskQuestionBeforeChangingProtocol.
+    void SelectObdProtocol(int Protocol);
+    // True at once unless "connect only to the selected controller" is on; then the user's answer.
+    bool OBDAskQuestionBeforeChangingProtocol();
+    // After a detection the program started, the connect asks first.
+    void ActOBDConnectExecute();
+    void ActOBDDisconnectExecute();
+    void ActOBDDetectExecute();
+    void ActOBDReconnectExecute();
+    // With bChangePage the trouble-code page action runs first. The clear waits for an automatic
+    // read of the polling thread at most 3 s.
+    void ReadOBDErrors(QAction* ActOBDTroubleCodes, bool bChangePage);
+    void ClearOBDErrors(QAction* ActOBDTroubleCodes, bool bChangePage);
+    void ShowObdTroubleCodesPage(QAction* ActOBDTroubleCodes);
+    // Both write to the controller: refused without AuthorizedAction or a compatible OBD module.
+    void ActOsaAdaptResetExecute();
+    void ActOBDACEClearCodesAndCountersExecute();
+    // Adds the codes missing from the 20-entry Auto-Clear user table after the user's Yes, all or
+    // none: nothing is added when they do not fit.
+    void SelectPredefinedACESettings(const QString& AName, const QStringList& Codes);
+    TModuleOBD* ModuleObd() const;
+    bool ObdSlaveListenMode() const;
 
 protected:
     void RestoreWindowSizeFromConfig() override;

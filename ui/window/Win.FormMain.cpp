@@ -416,6 +416,14 @@ void TFormMainOrvex::FormCreate() {
         Binder->BindReadOnly(predefined, directActions,
                              BindingUtils->Handler(&TBindingUtils::HideOnPredefinedSettings));
     }
+    // The OBD status field and the protocol button follow the OBD state.
+    if (BindingUtils && OrvexControllerVcl) {
+        TOrvexControllerVcl* controller = OrvexControllerVcl;
+        BindingUtils->BindObdConnectionControls(
+            FEdtOBDStatus, findChild<QWidget*>(ButtonName(QStringLiteral("ActOBDProtocol"))),
+            [controller](const TVariableChange& Change) { controller->OBDProtocolChanged(Change); },
+            [controller](const TVariableChange& Change) { controller->EnableOBDConnectionActions(Change); });
+    }
     findChild<QWidget*>(QStringLiteral("AdvTbConfigInternal"))->setVisible(tarvoDebug);
     findChild<QWidget*>(QStringLiteral("AdvTbDirectDebug"))->setVisible(diDebug);
     FMainPager->Pages(8)->SetTabVisible(false);

@@ -1,0 +1,498 @@
+// labels: e2e
+// The whole program offscreen, connected to a simulated controller with OBD. "Detect" sends the
+// detection; the status field leaves "UNKNOWN"; once the controller reports CAN_11_500k found, the
+// program asks about a second later whether to connect, and Yes sends the connect. "Read" shows the
+// trouble-code page and starts the read. With the link up, the Auto-Clear templates: too little
+// room refuses with the slot arithmetic and adds nothing, a table with a gap keeps its codes, and a
+// template already present only informs; a non-CAN protocol is refused in master-broadcast mode.
+
+#include "App.Preferences.h"
+#include "App.Startup.h"
+#include "Lib.DataRecorder.h"
+#include "Win.CtlRecorderView.h"
+#include "Lib.OrvexControllerVcl.h"
+#include "Lib.OrvexManager.h"
+#include "AdvStyler.h"
+#include "App.ExtraHints.h"
+#include "HTMLHint.h"
+#include "Lib.Binder.h"
+#include "Lib.BindingUtils.h"
+#include "Lib.OrvexLogic.h"
+#include "Modules.Tarvo.Module.h"
+#include "Platform.SerialPorts.h"
+#include "Modules.OBD.Module.h"
+#include "RActions.h"
+#include "SimDi.h"
+#include "SimEmul.h"
+#include "SimObd.h"
+#include "SimTarvo.h"
+#include "SimulatedController.h"
+#include "TestApplication.h"
+#include "WaitFor.h"
+#include "Win.FormMain.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDialog>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScopeGuard>
+#include <QTest>
+#include <QTimer>
+#include <algorithm>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr int KProtocolOffset = 63;  // OBDactualProtocol in the live readings
+
+bool Sent(const TSimObd& Obd, std::uint8_t Action) {
+    const std::vector<std::uint8_t> actions = Obd.Actions();
+    return std::find(actions.begin(), actions.end(), Action) != actions.end();
+}
+
+TEST(ObdConnectionE2E, DetectAsksToConnectReadStartsAndTemplatesKeepTheTable) {
+    TOrvexApplication& app = TestApplication("WinObdConnectionE2ETest");
+    QStringList shown;
+    TOrvexApplication::OnShowException = [&](const QString& Text) { shown << Text; };
+
+    TSimulatedController sim;
+    TSimIdentity identity;
+    sim.SetIdentity(identity);
+    TSimTarvo tarvo(sim, identity.Record.AppMainModuleVersion);
+    TSimDi di(sim, identity.Record.AppExt1ModuleVersion);
+    TSimObd obd(sim, identity.Record.AppExt2ModuleVersion);
+    TSimEmul emul(sim, identity.Record.AppExt3ModuleVersion);
+    // Disconnected, detection idle, no protocol.
+    obd.SetReading(SimObdReadings::ActionMain, 1);
+    obd.SetReading(SimObdReadings::ActionDetect, 1);
+
+    auto* startup = new TStartup;
+    TFormMainOrvex* form = nullptr;
+    QString failure;
+    QStringList texts;  // every message box's text, in order
+    QElapsedTimer sinceDetected;
+    qint64 askedAfterMs = -1;
+
+    QTimer answer;
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (!box) {
+            return;
+        }
+        if (auto* label = box->findChild<QLabel*>(QStringLiteral("Message"))) {
+            texts << label->text();
+            if (label->text().contains(QStringLiteral("Connect to the OBD?")) && sinceDetected.isValid()) {
+                askedAfterMs = sinceDetected.elapsed();
+            }
+        }
+        for (const char* name : {"Yes", "OK"}) {
+            if (auto* button = box->findChild<QPushButton*>(QLatin1String(name))) {
+                button->click();
+                return;
+            }
+        }
+    });
+    answer.start(5);
+
+    QString statusWhileDetecting;
+    QStringList connectTexts;
+    QList<int> zooms;
+    int countAfterClear = -1;
+    bool recordingAfterClear = false;
+    bool grewAfterClear = false;
+    bool pageShownBeforeRead = false;
+    std::array<int, 21> tableAfterRenault{};
+    std::array<int, 21> tableAfterGapFill{};
+    int protocolAfterRefusal = -1;
+    QStringList textsTemplates;
+    const auto scenario = [&] {
+        auto close = qScopeGuard([&] {
+            Config->Preferences()->StoreConfirmApplicationClose(false);
+            Config->Preferences()->StoreAskIfSaveSettings(false);
+            auto* closer = new QTimer(form);
+            QObject::connect(closer, &QTimer::timeout, form, [&form] { form->close(); });
+            closer->start(100);
+        });
+        auto fail = [&](const char* What) { failure = QString::fromLatin1(What); };
+        TOrvexControllerVcl* controller = OrvexControllerVcl;
+        TOrvexManager* manager = startup->Manager();
+        auto* composite = manager->Communicator();
+        auto* serial = composite ? composite->findChild<TCommunicator*>(CommunicatorSerialComName) : nullptr;
+        controller->ActGasEcuChangePortExecute(serial, sim.PortPath());
+        if (!manager->IsApplicationModeActive()) {
+            return fail("not connected to the simulated controller");
+        }
+        auto* status = form->findChild<QLineEdit*>(QStringLiteral("EdtOBDStatus"));
+        TAction* detect = controller->Action("ActOBDDetect");
+        if (!WaitFor([&] { return detect->isEnabled(); }, 10s)) {
+            return fail("Detect stayed disabled while OBD is disconnected");
+        }
+        if (controller->Action("ActOBDConnect")->isEnabled() || controller->Action("ActOBDDisconnect")->isEnabled()) {
+            return fail("Connect or Disconnect enabled while disconnected without a protocol");
+        }
+        detect->Execute();
+        if (!Sent(obd, doACT_OBD_DETECT_PROTOCOL)) {
+            return fail("Detect sent no detection");
+        }
+        obd.SetReading(SimObdReadings::ActionMain, 24);
+        obd.SetReading(SimObdReadings::ActionDetect, 2);
+        if (!WaitFor([&] { return status->text() != QLatin1String("UNKNOWN") && !status->text().isEmpty(); }, 10s)) {
+            return fail("the status field stayed UNKNOWN");
+        }
+        statusWhileDetecting = status->text();
+        if (!WaitFor([&] { return controller->Action("ActOBDDisconnect")->isEnabled() && !detect->isEnabled(); },
+                     10s)) {
+            return fail("Disconnect not enabled (or Detect still enabled) while detecting");
+        }
+        // Found: the controller is disconnected again with the detected protocol.
+        obd.SetReading(KProtocolOffset, 4);
+        obd.SetReading(SimObdReadings::ActionDetect, 8);
+        obd.SetReading(SimObdReadings::ActionMain, 1);
+        sinceDetected.start();
+        if (!WaitFor([&] { return Sent(obd, doACT_OBD_CONNECT); }, 15s)) {
+            return fail("no connect after the detection");
+        }
+        obd.SetReading(SimObdReadings::ActionDetect, 1);
+        obd.SetReading(SimObdReadings::ActionMain, 4);
+        TModuleOBD* module = manager->FindModule<TModuleOBD>();
+        if (!WaitFor([&] { return module->UIState()->OBDSystemConnected(true); }, 10s)) {
+            return fail("the program did not see the connection");
+        }
+        if (!WaitFor([&] { return controller->Action("ActOBDReconnect")->isEnabled(); }, 10s)) {
+            return fail("Reconnect not enabled while connected");
+        }
+
+        // "Read": the trouble-code page first, then the read.
+        connectTexts = texts;
+        TAction* read = controller->Action("ActOBDReadErrors");
+        if (!WaitFor([&] { return read->isEnabled(); }, 5s)) {
+            return fail("Read disabled while connected");
+        }
+        const std::size_t actionsBefore = obd.Actions().size();
+        // The page action keeps its handler; the wrapper notes that it ran before anything was sent.
+        TAction* page = controller->Action("ActOBDTroubleCodes");
+        const TAction::TExecuteEvent pageHandler = page->OnExecute();
+        page->SetOnExecute([&](QObject* Sender) {
+            pageShownBeforeRead = obd.Actions().size() == actionsBefore;
+            if (pageHandler) {
+                pageHandler(Sender);
+            }
+        });
+        read->Execute();
+        page->SetOnExecute(pageHandler);
+        const std::vector<std::uint8_t> after = obd.Actions();
+        if (!(after.size() > actionsBefore &&
+              std::find(after.begin() + static_cast<std::ptrdiff_t>(actionsBefore), after.end(),
+                        doACT_OBD_READ_ALL_ERRORS) != after.end())) {
+            return fail("Read did not start the read of all trouble codes");
+        }
+
+        // The recorder's zoom: in five times from 1, then out five times from 16.
+        RecorderZoom = 1;
+        for (const char* name : {"ActRecorderZoomIn", "ActRecorderZoomIn", "ActRecorderZoomIn", "ActRecorderZoomIn",
+                                 "ActRecorderZoomIn", "ActRecorderZoomOut", "ActRecorderZoomOut",
+                                 "ActRecorderZoomOut", "ActRecorderZoomOut", "ActRecorderZoomOut"}) {
+            controller->Action(name)->Execute();
+            zooms << RecorderZoom;
+        }
+        // Clearing during a recording: the recording goes on, on an empty buffer.
+        DataRecorder->StartRecording(false);
+        if (!WaitFor([] { return DataRecorder->Buffer()->DataCount() >= 30; }, 10s)) {
+            return fail("the recording collected no samples");
+        }
+        controller->Action("ActRecordClear")->Execute();
+        countAfterClear = DataRecorder->Buffer()->DataCount();
+        recordingAfterClear = DataRecorder->Recording();
+        grewAfterClear = WaitFor([&] { return DataRecorder->Buffer()->DataCount() > countAfterClear; }, 10s);
+        DataRecorder->StopRecording();
+
+        // Templates. 15 other codes (P0A01 .. P0A0F): the Renault one needs 8 entries, 3 more than free.
+        TUIStateOBD* ui = module->UIState();
+        const auto setTable = [&](std::initializer_list<std::pair<int, int>> Entries) {
+            TVariable::TSectionLock lock;
+            for (int i = 1; i <= 20; ++i) {
+                ui->FOBDACEUserTable[static_cast<std::size_t>(i)]->SetIntValue(0);
+            }
+            for (const auto& [index, value] : Entries) {
+                ui->FOBDACEUserTable[static_cast<std::size_t>(index)]->SetIntValue(value);
+            }
+        };
+        const auto table = [&] {
+            std::array<int, 21> values{};
+            TVariable::TSectionLock lock;
+            for (int i = 1; i <= 20; ++i) {
+                values[static_cast<std::size_t>(i)] = ui->FOBDACEUserTable[static_cast<std::size_t>(i)]->IntValue();
+            }
+            return values;
+        };
+        setTable({{1, 0x0A01}, {2, 0x0A02}, {3, 0x0A03}, {4, 0x0A04}, {5, 0x0A05}, {6, 0x0A06}, {7, 0x0A07},
+                  {8, 0x0A08}, {9, 0x0A09}, {10, 0x0A0A}, {11, 0x0A0B}, {12, 0x0A0C}, {13, 0x0A0D},
+                  {14, 0x0A0E}, {15, 0x0A0F}});
+        texts.clear();
+        controller->Action("ActOBDACETemplateRenault")->Execute();
+        tableAfterRenault = table();
+        textsTemplates << texts;
+
+        // A gap at entry 2: the VAG codes fill entries 2 and 4, entry 3 keeps its code.
+        setTable({{1, 0x0101}, {3, 0x0103}});
+        texts.clear();
+        controller->Action("ActOBDACETemplateVagDual")->Execute();
+        tableAfterGapFill = table();
+        textsTemplates << texts;
+
+        // All Jaguar codes present: information only.
+        setTable({{1, 0x1000}, {2, 0x1111}, {3, 0x0191}});
+        texts.clear();
+        controller->Action("ActOBDACETemplateJaguar")->Execute();
+        textsTemplates << texts;
+
+        // Master-broadcast: ISO9141 is refused and the protocol stays.
+        {
+            TVariable::TSectionLock lock;
+            ui->FOBDConfig_1_EE_isMasterBroadcast->SetIntValue(1);
+        }
+        texts.clear();
+        controller->SelectObdProtocol(1);
+        textsTemplates << texts;
+        {
+            TVariable::TSectionLock lock;
+            protocolAfterRefusal = ui->FOBDProtocol_EE->IntValue();
+            ui->FOBDConfig_1_EE_isMasterBroadcast->SetIntValue(0);
+        }
+    };
+    const auto onShown = [&](TFormMainOrvex* Form) {
+        form = Form;
+        OrvexControllerVcl->MarkGasEcuOffline(true, false, false);
+        QTimer::singleShot(300, Form, scenario);
+    };
+    EXPECT_EQ(RunProgram(app, onShown, {}, startup), 0);
+    answer.stop();
+
+    EXPECT_TRUE(failure.isEmpty()) << failure.toStdString();
+    EXPECT_FALSE(statusWhileDetecting.isEmpty());
+    EXPECT_TRUE(connectTexts.contains(QStringLiteral("Detected OBD protocol: CAN_11_500k\r\n\r\nConnect to the OBD?")))
+        << connectTexts.join(QLatin1Char('\n')).toStdString();
+    // About one second: the wait of the connect-later path, not at once.
+    EXPECT_GE(askedAfterMs, 900);
+    EXPECT_LT(askedAfterMs, 8000);
+    EXPECT_TRUE(pageShownBeforeRead);
+
+    EXPECT_EQ(zooms, (QList<int>{2, 4, 8, 16, 16, 8, 4, 2, 1, 1}));
+    EXPECT_TRUE(recordingAfterClear);
+    EXPECT_GE(countAfterClear, 0);
+    EXPECT_LT(countAfterClear, 30);
+    EXPECT_TRUE(grewAfterClear);
+
+    const QString renaultError = QStringLiteral(
+        "Not enough space in OBD Auto-Clear to add all trouble codes from this group.\r\n\r\n"
+        "Maximum allowed number of codes = [20]\r\n"
+        "Already added number of other codes = [15]\r\n"
+        "Number of new codes to add = [8]\r\n"
+        "Missing number of free slots = [3]\r\n\r\n"
+        "No new error codes have been added to the OBD Auto-Clear mechanism.");
+    EXPECT_TRUE(textsTemplates.contains(renaultError)) << textsTemplates.join(QLatin1Char('\n')).toStdString();
+    for (std::size_t i = 16; i <= 20; ++i) {
+        EXPECT_EQ(tableAfterRenault[i], 0) << "entry " << i;
+    }
+    EXPECT_EQ(tableAfterRenault[15], 0x0A0F);
+    // P2539 = 0x2539, P2541 = 0x2541.
+    EXPECT_EQ(tableAfterGapFill[1], 0x0101);
+    EXPECT_EQ(tableAfterGapFill[2], 0x2539);
+    EXPECT_EQ(tableAfterGapFill[3], 0x0103);
+    EXPECT_EQ(tableAfterGapFill[4], 0x2541);
+    EXPECT_TRUE(textsTemplates.contains(QStringLiteral(
+        "JAGUAR\r\n\r\nAll trouble codes from this group are already present in OBD Auto-Clear.")))
+        << textsTemplates.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(std::any_of(textsTemplates.begin(), textsTemplates.end(), [](const QString& Text) {
+        return Text.startsWith(QStringLiteral("Protocol: ISO9141\r\n\r\n"));
+    })) << textsTemplates.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(protocolAfterRefusal, 4);
+    EXPECT_TRUE(shown.isEmpty()) << shown.join(QLatin1Char('\n')).toStdString();
+    TOrvexApplication::OnShowException = nullptr;
+}
+
+// OFF-LINE, with no polling to overwrite them, the flags are set by hand: the signalisation's
+// priority, its DI rows only on a direct-injection controller, the legend and its right click, and
+// the gas-injectors hint.
+TEST(StatusIndicatorsE2E, SignalizationPriorityLegendAndInjectorsHint) {
+    TOrvexApplication& app = TestApplication("WinObdConnectionE2ETest");
+    QStringList shown;
+    TOrvexApplication::OnShowException = [&](const QString& Text) { shown << Text; };
+    auto* startup = new TStartup;
+    TFormMainOrvex* form = nullptr;
+    const QString more = QStringLiteral("Right-click for more info");
+    // What the start asks or warns about is answered, so that the program goes on.
+    QTimer answer;
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        if (auto* box = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+            for (const char* name : {"Yes", "OK", "Cancel"}) {
+                if (auto* button = box->findChild<QPushButton*>(QLatin1String(name))) {
+                    button->click();
+                    return;
+                }
+            }
+        }
+    });
+    answer.start(5);
+
+    struct TSeen {
+        TColor Color = 0;
+        QString Hint;
+    };
+    TSeen none, both, minOnly, diOnNonDi, diOnDi;
+    QString cutOffHint, minHint, labelHint, legend, legendRow9, restoredHint;
+    bool legendShown = false;
+    int legendWidth = 0, widthAfterLeave = 0;
+    QString coefficientHint, unknownHint, presetHint;
+    QColor presetColor, parentColor, coefficientColor;
+    bool presetHandCursor = true;
+
+    const auto scenario = [&] {
+        auto close = qScopeGuard([&] {
+            Config->Preferences()->StoreConfirmApplicationClose(false);
+            Config->Preferences()->StoreAskIfSaveSettings(false);
+            auto* closer = new QTimer(form);
+            QObject::connect(closer, &QTimer::timeout, form, [&form] { form->close(); });
+            closer->start(100);
+        });
+        TOrvexManager* manager = startup->Manager();
+        const auto var = [](const char* Module, const char* Name) {
+            return OrvexLogic->ModuleUIVariable(QLatin1String(Module), QLatin1String(Name));
+        };
+        const auto set = [](TVariable* Variable, int Value) {
+            TVariable::TSectionLock lock;
+            Variable->SetIntValue(Value);
+        };
+        const auto evaluate = [] {
+            TSeen seen;
+            BindingUtils->ProcessSignalizationFlags([&](TColor Color, const QString& Hint) {
+                seen.Color = Color;
+                seen.Hint = Hint;
+            });
+            return seen;
+        };
+        TVariable* cutOff = var("Tarvo", "RealCutOffState");
+        TVariable* minGas = var("Tarvo", "RealWasMinGasTime");
+        TVariable* shortGas = var("DI", "DIShortGasTimeAfterW1");
+        ASSERT_TRUE(cutOff && minGas && shortGas);
+        cutOffHint = cutOff->VarHint();
+        minHint = minGas->VarHint();
+        manager->SetSoftwareApplicationType(AT_MPI_M48_std);
+        none = evaluate();
+        set(shortGas, 1);
+        diOnNonDi = evaluate();
+        set(cutOff, 1);
+        set(minGas, 1);
+        both = evaluate();
+        auto* label = new QLabel(form);
+        label->setObjectName(QStringLiteral("LblSignalizationProbe"));
+        label->setGeometry(10, 10, 40, 20);
+        label->show();
+        BindingUtils->BindSignalization(label, BindingUtils->Handler(&TBindingUtils::SignalizationFlagChanged_JustHint),
+                                        true);
+        Binder->ForceBindingEvents(cutOff, label);
+        labelHint = label->toolTip();
+        // A left click shows nothing; a right click the legend.
+        QTest::mouseClick(label, Qt::LeftButton);
+        const bool leftIgnored = BindingUtils->SignalizationControlOverrideHint() == nullptr;
+        QTest::mouseClick(label, Qt::RightButton);
+        legendShown = leftIgnored && BindingUtils->SignalizationControlOverrideHint() == label;
+        legend = label->toolTip();
+        legendWidth = ExtraHints->MainHTMLHint()->MaxWidth;
+        QEvent leave(QEvent::Leave);
+        QCoreApplication::sendEvent(label, &leave);
+        widthAfterLeave = ExtraHints->MainHTMLHint()->MaxWidth;
+        restoredHint = label->toolTip();
+        set(cutOff, 0);
+        minOnly = evaluate();
+        set(minGas, 0);
+        manager->SetSoftwareApplicationType(AT_DI_M48_std);
+        diOnDi = evaluate();
+        legendRow9 = shortGas->VarHint();
+        set(shortGas, 0);
+
+        // The gas-injectors label.
+        auto* tarvo = manager->FindModule<TModuleTarvo>();
+        TUIStateTarvo* ui = tarvo->UIState();
+        auto* injectors = new QLabel(form);
+        injectors->setObjectName(QStringLiteral("LblInjectorsProbe"));
+        const auto hintNow = [&] {
+            BindingUtils->InjectorsControlChanged(TVariableChange{injectors, var("Tarvo", "LocalGasInjParamsChanged")});
+            return injectors->toolTip();
+        };
+        {
+            TVariable::TSectionLock lock;
+            ui->FConfigGasInjectors->SetIntValue(0);
+            tarvo->SelectGasInjectors(0);
+            ui->FOptionGasInjPwmDutyCoeffActive->SetIntValue(0);
+            ui->FOptionAccelTbInjsCorrectEnabled->SetIntValue(0);
+            ui->FConfigGasInjDeadTime->SetIntValue(0);
+            ui->FConfigPetrolInjDeadTime->SetIntValue(0);
+            ui->FConfigPetrolAddCoefficient->SetIntValue(100);
+        }
+        presetHint = hintNow();
+        presetHandCursor = injectors->cursor().shape() == Qt::PointingHandCursor;
+        presetColor = injectors->palette().color(injectors->foregroundRole());
+        parentColor = form->palette().color(injectors->foregroundRole());
+        set(ui->FConfigPetrolAddCoefficient, 120);
+        coefficientHint = hintNow();
+        coefficientColor = injectors->palette().color(injectors->foregroundRole());
+        set(ui->FConfigPetrolAddCoefficient, 100);
+        set(ui->FConfigGasInjectors, 43);
+        unknownHint = hintNow();
+        set(ui->FConfigGasInjectors, 0);
+    };
+    const auto onShown = [&](TFormMainOrvex* Form) {
+        form = Form;
+        OrvexControllerVcl->MarkGasEcuOffline(true, false, false);
+        QTimer::singleShot(300, Form, scenario);
+    };
+    EXPECT_EQ(RunProgram(app, onShown, {}, startup), 0);
+    answer.stop();
+
+    EXPECT_EQ(none.Color, TBindingUtils::clNoColor);
+    EXPECT_TRUE(none.Hint.isEmpty());
+    EXPECT_EQ(diOnNonDi.Color, TBindingUtils::clNoColor) << "a DI row applied on a non-DI controller";
+    // Cut-off before minimum gas time: RGB #3179ED.
+    EXPECT_EQ(both.Color, TColor(15563057));
+    EXPECT_EQ(ColorToQColor(both.Color), QColor(0x31, 0x79, 0xED));
+    EXPECT_EQ(both.Hint, cutOffHint);
+    EXPECT_FALSE(cutOffHint.isEmpty());
+    EXPECT_EQ(labelHint, cutOffHint + QStringLiteral("\r\n\r\n") + more);
+    EXPECT_EQ(minOnly.Color, TColor(33023));
+    EXPECT_EQ(minOnly.Hint, minHint);
+    EXPECT_EQ(diOnDi.Color, TColor(0xFFFF00));
+    EXPECT_TRUE(legendShown);
+    EXPECT_EQ(legendWidth, 480);
+    EXPECT_EQ(widthAfterLeave, 320);
+    EXPECT_EQ(restoredHint, labelHint);
+    EXPECT_TRUE(legend.startsWith(QStringLiteral(
+        "<BODY bgcolor=\"clSilver\"><FONT size=\"11\"><B>The meaning of colors that appear in this place:</B>"
+        "</FONT>\r\n\r\n<HR COLOR=\"clBlack\">\r\n")))
+        << legend.toStdString();
+    EXPECT_TRUE(legend.endsWith(QStringLiteral("<P indent=\"5\" bgcolor=\"#00FFFF\"><FONT size=\"10\" "
+                                               "color=\"#000000\"><B>[DIRECT] ") +
+                                legendRow9 + QStringLiteral("</B></FONT><BR></P>\r\n</BODY>")))
+        << legend.toStdString();
+    EXPECT_TRUE(legend.contains(QStringLiteral("<P indent=\"5\" bgcolor=\"#3179ED\"><FONT size=\"10\" "
+                                               "color=\"#FFFFFF\"><B>") +
+                                cutOffHint + QStringLiteral("</B></FONT><BR></P>\r\n")));
+
+    EXPECT_TRUE(presetHint.isEmpty()) << presetHint.toStdString();
+    EXPECT_FALSE(presetHandCursor);
+    EXPECT_EQ(presetColor, parentColor);
+    EXPECT_TRUE(coefficientHint.contains(QStringLiteral("Coefficient [%]: 120 (20%)"))) << coefficientHint.toStdString();
+    EXPECT_TRUE(coefficientHint.endsWith(QStringLiteral("\r\nDouble-click to restore default values")));
+    EXPECT_EQ(coefficientColor, QColor(Qt::blue));
+    EXPECT_TRUE(unknownHint.contains(QStringLiteral("<b><FONT color=\"clRed\">Unknown injectors type</FONT></b>")))
+        << unknownHint.toStdString();
+    EXPECT_TRUE(shown.isEmpty()) << shown.join(QLatin1Char('\n')).toStdString();
+    TOrvexApplication::OnShowException = nullptr;
+}
+
+}  // namespace
