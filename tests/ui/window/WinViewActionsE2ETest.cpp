@@ -84,6 +84,9 @@ TEST(ViewActionsE2E, PagesBeepTheBluetoothDialogOpensAndFullScreenToggles) {
 
     const auto onShown = [&](TFormMainOrvex* Form) {
         form = Form;
+        // OFF-LINE: no connection to whatever port the test INI names, which could keep a write
+        // pending and the window from closing.
+        OrvexControllerVcl->MarkGasEcuOffline(true, false, false);
         {
             TOrvexControllerVcl* controller = OrvexControllerVcl;
             QObject* actions = controller->ActionManagerMain();
