@@ -1,0 +1,108 @@
+#pragma once
+// The readings panel beside every page: the readings grid in its vertical scroll box, the grid's
+// model (TGridData over the groups of the catalogue) and the recorder channels that the three
+// selectable rows mirror. The start-up makes it through the view switcher and the main window hosts
+// PnlReadings in its readings area. Bound variables reach the grid through the binder on the main
+// tick; UpdateCyclicValues then applies the structural requests of the cycle once (a full refresh)
+// and copies the recorder channels into their rows.
+//
+// The program objects it reads (modules, logic, recorder, binder, controller actions) are the
+// program-wide ones and must exist when it is made. Main thread only.
+
+#include "Lib.Interfaces.h"
+
+#include <QWidget>
+#include <memory>
+
+class QAction;
+class QLabel;
+class QScrollArea;
+class TAdvPopupMenu;
+class TCtlRecorderPanel;
+class TGridData;
+class TOrvexReadingsGrid;
+class TModuleTarvo;
+class TModuleDI;
+class TModuleEmul;
+class TModuleOBD;
+class TReadingsChannelsOfRecorder;
+class TMessageParams;
+class TResizeHelper;
+struct TGridRect;
+
+class TCtlReadingsPanelGrid : public QWidget, public IBaseView, public IMouseWheelTarget {
+    Q_OBJECT
+public:
+    static constexpr int ColumnCount = 96;
+
+    explicit TCtlReadingsPanelGrid(QWidget* Parent = nullptr);
+    ~TCtlReadingsPanelGrid() override;
+
+    // The content panel the main window hosts (FPanel).
+    QWidget* Panel() const { return FPanel; }
+    QWidget* PnlReadings() const { return FPanel; }
+    QScrollArea* ScrbReadings() const { return FScrbReadings; }
+    TOrvexReadingsGrid* GridReadings() const { return FGridReadings; }
+    TGridData* GridData() const { return FGridData.get(); }
+    TCtlRecorderPanel* RecorderPanel() const { return FRecorderPanel; }
+    TAdvPopupMenu* PopMnTrueTimeCylDI() const { return FPopMnTrueTimeCylDI; }
+
+    // Shows or hides the group of that name at the next full refresh; unknown names do nothing.
+    void ShowReadingsPanel(const QString& Name, bool Visible);
+    // Readies the recorder panel whose channels the selectable rows mirror.
+    void PrepareReadingsPanel();
+
+    // --- IBaseView
+    void InitDependencies() override;
+    void CleanDependencies() override {}
+    void PrepareControls(TResizeHelper*) override {}
+    void UpdateControlColors() override {}
+    void UpdateControlSize(QWidget*) override {}
+    void RetranslateUI() override;
+    void SetThreadOptions(bool) override {}
+    void UpdateCyclicValues() override;
+    void UpdateGUIToHardware() override;
+    void UpdateUI(bool ViewActive) override;
+
+    // --- IMouseWheelTarget: the wheel scrolls the grid from anywhere in the window.
+    bool OnAppMouseWheel(QWheelEvent* Event) override;
+
+    // --- the grid's handlers
+    void GridReadingsDrawCell(int Col, int Row, const TGridRect& Rect, unsigned State);
+    void GridReadingsClickCell(int Row, int Col);
+    void GridReadingsMouseMove(int X, int Y);
+    void GridReadingsMouseLeave();
+    void GridReadingsMouseDown(Qt::MouseButton Button, int X, int Y);
+    // Spreads the width over the 96 columns so that the boundaries at multiples of 12 stay even.
+    void GridReadingsResize();
+    void PopMnTrueTimeCylDIPopup();
+    void PopMnTrueTimeCylDIItemClick(QAction* Item);
+    void InjTimeLabelClick();
+
+protected:
+    bool eventFilter(QObject* Watched, QEvent* Event) override;
+
+private:
+    void BuildGrid();
+    void BindVariables();
+    void RequestFullRefresh();
+    void OnThreadOptionsChanged(const TMessageParams& Params);
+    void OnReadingPanelOptionsChanged(const TMessageParams& Params);
+    bool ActionChecked(const char* Name) const;
+    void UpdateInjTimeLabelText();
+
+    TModuleTarvo* FTarvo = nullptr;
+    TModuleDI* FDI = nullptr;
+    TModuleEmul* FEmul = nullptr;
+    TModuleOBD* FOBD = nullptr;
+    QWidget* FPanel;
+    QScrollArea* FScrbReadings;
+    QWidget* FViewport;
+    TOrvexReadingsGrid* FGridReadings;
+    TCtlRecorderPanel* FRecorderPanel = nullptr;
+    std::unique_ptr<TReadingsChannelsOfRecorder> FChannels;
+    std::unique_ptr<TGridData> FGridData;
+    QLabel* FInjTimeLabel = nullptr;
+    TAdvPopupMenu* FPopMnTrueTimeCylDI;
+    int FlastWidth = -1;
+};
