@@ -51,6 +51,7 @@
 #include "Platform.BluetoothQt.h"
 #include "Platform.Qt.h"
 #include "RActions.h"
+#include "Win.CtlReadingsPanelGrid.h"
 #include "Win.CtlRecorderPanel.h"
 #include "Win.DlgConnection.h"
 #include "Win.EngineConfiguration.h"
@@ -729,7 +730,6 @@ void TStartup::ProgramStart() {
 }
 
 void TStartup::CreateSidePanels() {
-    // The side panels come with the readings and status panels.
     Trace(QStringLiteral("CreateSidePanels"));
     // The readings side panel's values panel: it refreshes itself (three channels of all recorder
     // variables, kept in "ReadingsPanel"); its place in the window comes with the readings panel.
@@ -755,6 +755,24 @@ void TStartup::CreateSidePanels() {
         panel->SetMinMaxMenuVisible(false);
         panel->SetDefaultMenuVisible(true);
     }
+    // --- readings panel: made through the view switcher; the main window hosts its content.
+    if (ViewSwitcher && !FCtlReadingsPanelGrid) {
+        TCtlReadingsPanelGrid* panel = nullptr;
+        ViewSwitcher->CreateView(panel);
+        FCtlReadingsPanelGrid = panel;
+    }
+    if (FMainForm && FCtlReadingsPanelGrid) {
+        const QPointer<TCtlReadingsPanelGrid> panel(FCtlReadingsPanelGrid);
+        FMainForm->OnReadingsContent = [panel]() -> QWidget* { return panel ? panel->Panel() : nullptr; };
+    }
+}
+
+void TStartup::FreeSidePanels() {
+    if (FCtlReadingsPanelGrid) {
+        FCtlReadingsPanelGrid->deleteLater();
+        QCoreApplication::sendPostedEvents(FCtlReadingsPanelGrid, QEvent::DeferredDelete);
+    }
+    delete FCtlReadingsPanelGrid.data();
 }
 
 void TStartup::InitializeViewSwitcher() {
@@ -853,6 +871,8 @@ void TStartup::DataModuleDestroy() {
     }
     FDestroyed = true;
     Trace(QStringLiteral("DataModuleDestroy"));
+    // The side panels' bindings and subscriptions go while the binder and the modules exist.
+    FreeSidePanels();
     // The focus handler points into the controller, which is about to go.
     QObject::disconnect(FActiveControlChange);
     // The polling thread uses the protocols for its requests: it ends first.
@@ -1007,6 +1027,7 @@ int RunProgram(TOrvexApplication& App, const std::function<void(TFormMainOrvex* 
     for (auto it = pages.rbegin(); it != pages.rend(); ++it) {
         FreeForm(*it);
     }
+    startup->FreeSidePanels();
     FreeForm(mainForm);
     delete engineConfiguration.data();
     delete eventEngine.data();

@@ -57,6 +57,7 @@ class TUpdater;
 class TVclCommon;
 class TStyles;
 class TAppShortCutFilter;
+class TCtlReadingsPanelGrid;
 
 class TOrvexApplication : public QApplication {
     Q_OBJECT
@@ -113,6 +114,12 @@ public:
     std::vector<TBaseProtocol*> Protocols() const;
     // Where the main form's ribbon finds its actions (the controller's action list once it exists).
     QObject* ActionList() const { return FActionList; }
+    // --- side panels
+    // The readings panel beside every page (made by CreateSidePanels through the view switcher).
+    TCtlReadingsPanelGrid* ReadingsPanel() const { return FCtlReadingsPanelGrid; }
+    // Frees the side panels while the main window that hosts their contents is still whole.
+    void FreeSidePanels();
+
     // The update service's address and credentials as the start-up assembles them.
     QString UpdateServiceAddress() const;
 
@@ -201,6 +208,7 @@ protected:
     TModuleBoot* FModuleBoot = nullptr;
 
     QPointer<TFormMainOrvex> FMainForm;
+    QPointer<TCtlReadingsPanelGrid> FCtlReadingsPanelGrid;
 
 private:
     std::vector<QPointer<QObject>> FOwned;  // some move to other owners (the action list)

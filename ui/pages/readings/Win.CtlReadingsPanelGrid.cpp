@@ -1,6 +1,7 @@
 #include "Win.CtlReadingsPanelGrid.h"
 
 #include "AdvMenus.h"
+#include "ControlAlign.h"
 #include "Lib.Binder.h"
 #include "Lib.Common.h"
 #include "Lib.CommonUi.h"
@@ -37,7 +38,9 @@ class TReadingsChannelsOfRecorder : public IReadingsChannels {
 public:
     explicit TReadingsChannelsOfRecorder(TCtlRecorderPanel* Panel) : FPanel(Panel) {}
     int FindRecorderVariable(const QString& Name) override { return FPanel->CandidateIndexOf(Name); }
-    void SetChannelVariable(int Channel, int Index) override { FPanel->SelectVariableForChannel(Channel, Index); }
+    void SetChannelVariable(int Channel, int Index) override {
+        FPanel->SelectVariableForChannel(Channel, Index);
+    }
     TVariableRec* ChannelRec(int Channel) override {
         return Channel < FPanel->ValuesCount() ? FPanel->GetValue(Channel).ARec : nullptr;
     }
@@ -67,8 +70,8 @@ QString Tr(const QString& Text) {
 
 // The groups the build shows; the hardware adaptation decides about the rest.
 const char* const InitiallyShownGroups[] = {
-    "PanelMainInjectionTime", "PanelMainDITrueTimePetrol", "PanelMainReadingsRPM",     "PanelMainG4Press",
-    "PanelMainReadingsLoad",  "PanelMainReadingsCustom",   "PanelMainOBDFuelTrim",     "PanelMainOBDLambdaUEGO",
+    "PanelMainInjectionTime", "PanelMainDITrueTimePetrol", "PanelMainReadingsRPM", "PanelMainG4Press",
+    "PanelMainReadingsLoad",  "PanelMainReadingsCustom",   "PanelMainOBDFuelTrim", "PanelMainOBDLambdaUEGO",
     "PanelMainOBDCustom",     "PanelMainEmulM48"};
 
 }  // namespace
@@ -86,6 +89,8 @@ TCtlReadingsPanelGrid::TCtlReadingsPanelGrid(QWidget* Parent) : QWidget(Parent) 
     }
     FPanel = new QWidget(this);
     FPanel->setObjectName(QStringLiteral("PnlReadings"));
+    // Fills whichever panel hosts it (the main window's readings area).
+    SetAlign(FPanel, alClient);
     auto* layout = new QVBoxLayout(FPanel);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
@@ -143,15 +148,18 @@ TCtlReadingsPanelGrid::~TCtlReadingsPanelGrid() {
     if (MessageQueue) {
         MessageQueue->UnSubscribe(QStringLiteral("THREAD_OPTIONS_CHANGED"),
                                   TMessageHandler(this, &TCtlReadingsPanelGrid::OnThreadOptionsChanged));
-        MessageQueue->UnSubscribe(QStringLiteral("READING_PANEL_OPTIONS_CHANGED"),
-                                  TMessageHandler(this, &TCtlReadingsPanelGrid::OnReadingPanelOptionsChanged));
+        MessageQueue->UnSubscribe(
+            QStringLiteral("READING_PANEL_OPTIONS_CHANGED"),
+            TMessageHandler(this, &TCtlReadingsPanelGrid::OnReadingPanelOptionsChanged));
     }
     // The grid's handlers reach the grid data; the grid goes first, heard by nothing.
-    FScrbReadings->viewport()->removeEventFilter(this);
-    FInjTimeLabel->removeEventFilter(this);
-    FGridReadings->OnDrawCell = nullptr;
-    FGridReadings->OnMouseLeave = nullptr;
-    delete FScrbReadings;
+    if (FPanel) {
+        FViewport->removeEventFilter(this);
+        FInjTimeLabel->removeEventFilter(this);
+        FGridReadings->OnDrawCell = nullptr;
+        FGridReadings->OnMouseLeave = nullptr;
+        delete FPanel.data();
+    }
     FGridData.reset();
 }
 
@@ -169,7 +177,8 @@ void TCtlReadingsPanelGrid::PrepareReadingsPanel() {
 }
 
 void TCtlReadingsPanelGrid::BuildGrid() {
-    FRecorderPanel = new TCtlRecorderPanel(DataRecorder->AllVariables(), DataRecorder->CurrentVariables(), this);
+    FRecorderPanel =
+        new TCtlRecorderPanel(DataRecorder->AllVariables(), DataRecorder->CurrentVariables(), this);
     FRecorderPanel->setObjectName(QStringLiteral("CtlRecorderPanel_Readings"));
     FRecorderPanel->hide();
     FRecorderPanel->SelfHandled = true;
@@ -187,7 +196,9 @@ void TCtlReadingsPanelGrid::BuildGrid() {
 
     FGridData = std::make_unique<TGridData>(FGridReadings, FChannels.get());
     TReadingsGridHooks& hooks = FGridData->FHooks;
-    hooks.IsActiveCylinder = [](int Cylinder) { return OrvexLogic && OrvexLogic->IsActiveCylinder(Cylinder); };
+    hooks.IsActiveCylinder = [](int Cylinder) {
+        return OrvexLogic && OrvexLogic->IsActiveCylinder(Cylinder);
+    };
     hooks.GasLabelsBlink = [this] { return FTarvo->ShouldReadingsPanelGasLabelsBlink(); };
     hooks.RawTbDIFull = [this] { return ActionChecked("ActPreferenceReadingsPanelRawTbDIFull"); };
     hooks.RawTbDICompact = [this] { return ActionChecked("ActPreferenceReadingsPanelRawTbDICompact"); };
@@ -202,7 +213,8 @@ void TCtlReadingsPanelGrid::BuildGrid() {
     FInjTimeLabel->installEventFilter(this);
 
     TReadingsInjTimeGroup* injection = BuildReadingsPanelCatalogue(
-        FGridData.get(), {FTarvo->UIState(), FDI->UIState(), FEmul->UIState(), FOBD->UIState()}, FChannels.get());
+        FGridData.get(), {FTarvo->UIState(), FDI->UIState(), FEmul->UIState(), FOBD->UIState()},
+        FChannels.get());
     injection->FHeaderLabel = FInjTimeLabel;
     FRecorderPanel->SaveDefaultLayout();
 
@@ -275,27 +287,39 @@ void TCtlReadingsPanelGrid::OnReadingPanelOptionsChanged(const TMessageParams&) 
 
 void TCtlReadingsPanelGrid::UpdateInjTimeLabelText() {
     const bool direct = OrvexManager && OrvexManager->GetDirectInjection();
-    FInjTimeLabel->setText(Tr(direct ? QStringLiteral("Dose / Inj. time [ms]") : QStringLiteral("Injection time [ms]")));
+    FInjTimeLabel->setText(
+        Tr(direct ? QStringLiteral("Dose / Inj. time [ms]") : QStringLiteral("Injection time [ms]")));
 }
 
 void TCtlReadingsPanelGrid::RetranslateUI() {
+    if (!FPanel) {
+        return;
+    }
     FRecorderPanel->RetranslateUI();
     RequestFullRefresh();
     UpdateInjTimeLabelText();
 }
 
 void TCtlReadingsPanelGrid::UpdateCyclicValues() {
+    if (!FPanel) {
+        return;
+    }
     FRecorderPanel->UpdateCyclicValues();
     FGridData->CheckAndSelectableGrid();
     FGridData->CheckAndUpdateGrid();
 }
 
 void TCtlReadingsPanelGrid::UpdateGUIToHardware() {
+    if (!FPanel) {
+        return;
+    }
     const TUIFlags flags = OrvexController ? OrvexController->UIFlags() : TUIFlags{};
     const auto flag = [&flags](TUIFlag F) { return bool(flags[static_cast<std::size_t>(F)]); };
     const bool obd = flag(uiOBD);
     const bool analog = flag(uiAnalogOutput);
-    const auto show = [this](const char* Name, bool Visible) { ShowReadingsPanel(QString::fromLatin1(Name), Visible); };
+    const auto show = [this](const char* Name, bool Visible) {
+        ShowReadingsPanel(QString::fromLatin1(Name), Visible);
+    };
     show("PanelMainDITrueTimePetrol", flag(uiDirect));
     show("PanelMainReadingsLoad", ActionChecked("ActPreferenceReadingsPanelShowLoad"));
     show("PanelMainReadingsTemp", !obd || ActionChecked("ActPreferenceReadingsPanelSimpleTemp"));
@@ -318,7 +342,7 @@ void TCtlReadingsPanelGrid::UpdateGUIToHardware() {
 }
 
 void TCtlReadingsPanelGrid::UpdateUI(bool ViewActive) {
-    if (ViewActive) {
+    if (ViewActive && FPanel) {
         FGridData->CheckAndUpdateGrid();
         FGridData->CheckAndSelectableGrid();
     }
@@ -421,9 +445,8 @@ void TCtlReadingsPanelGrid::GridReadingsResize() {
     }
     FGridReadings->EndUpdate();
     FGridReadings->update();
-    if (auto* injection =
-            dynamic_cast<TReadingsInjTimeGroup*>(FGridData ? FGridData->FindGroup(QStringLiteral("PanelMainInjectionTime"))
-                                                           : nullptr)) {
+    if (auto* injection = dynamic_cast<TReadingsInjTimeGroup*>(
+            FGridData ? FGridData->FindGroup(QStringLiteral("PanelMainInjectionTime")) : nullptr)) {
         injection->UpdateHeaderLabel(FGridReadings, FGridData.get());
     }
 }
@@ -445,8 +468,9 @@ void TCtlReadingsPanelGrid::PopMnTrueTimeCylDIPopup() {
         }
     }
     TCommonUi::CreateMenuItemDoubleSeparator(FPopMnTrueTimeCylDI);
-    for (const char* name : {"ActPreferenceReadingsPanelRawTbDISimple", "ActPreferenceReadingsPanelRawTbDIFull",
-                             "ActPreferenceReadingsPanelRawTbDICompact"}) {
+    for (const char* name :
+         {"ActPreferenceReadingsPanelRawTbDISimple", "ActPreferenceReadingsPanelRawTbDIFull",
+          "ActPreferenceReadingsPanelRawTbDICompact"}) {
         if (QAction* action = OrvexControllerVcl ? OrvexControllerVcl->Action(name) : nullptr) {
             TCommonUi::CreateMenuItemFromAction(FPopMnTrueTimeCylDI, action);
         }
@@ -460,7 +484,8 @@ void TCtlReadingsPanelGrid::PopMnTrueTimeCylDIItemClick(QAction* Item) {
 }
 
 void TCtlReadingsPanelGrid::InjTimeLabelClick() {
-    if (auto* injection = dynamic_cast<TReadingsInjTimeGroup*>(FGridData->FindGroup(QStringLiteral("PanelMainInjectionTime")))) {
+    if (auto* injection = dynamic_cast<TReadingsInjTimeGroup*>(
+            FGridData->FindGroup(QStringLiteral("PanelMainInjectionTime")))) {
         injection->ExpanderClick(FInjTimeLabel);
         FGridData->RefreshGrid();
     }
@@ -472,22 +497,22 @@ bool TCtlReadingsPanelGrid::eventFilter(QObject* Watched, QEvent* Event) {
         FGridReadings->resize(FScrbReadings->viewport()->width(), FGridReadings->height());
     } else if (Watched == FInjTimeLabel) {
         switch (Event->type()) {
-        case QEvent::MouseButtonRelease:
-            if (static_cast<QMouseEvent*>(Event)->button() == Qt::LeftButton) {
-                InjTimeLabelClick();
-                return true;
-            }
-            break;
-        case QEvent::Enter:
-            FGridReadings->RepaintRow(FGridData->FMouseRow);
-            FGridData->FMouseRow = FGridData->FInjLabelRow;
-            FGridReadings->RepaintRow(FGridData->FMouseRow);
-            break;
-        case QEvent::Leave:
-            GridReadingsMouseLeave();
-            break;
-        default:
-            break;
+            case QEvent::MouseButtonRelease:
+                if (static_cast<QMouseEvent*>(Event)->button() == Qt::LeftButton) {
+                    InjTimeLabelClick();
+                    return true;
+                }
+                break;
+            case QEvent::Enter:
+                FGridReadings->RepaintRow(FGridData->FMouseRow);
+                FGridData->FMouseRow = FGridData->FInjLabelRow;
+                FGridReadings->RepaintRow(FGridData->FMouseRow);
+                break;
+            case QEvent::Leave:
+                GridReadingsMouseLeave();
+                break;
+            default:
+                break;
         }
     }
     return QWidget::eventFilter(Watched, Event);

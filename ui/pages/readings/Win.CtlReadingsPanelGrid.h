@@ -11,6 +11,7 @@
 
 #include "Lib.Interfaces.h"
 
+#include <QPointer>
 #include <QWidget>
 #include <memory>
 
@@ -95,7 +96,8 @@ private:
     TModuleDI* FDI = nullptr;
     TModuleEmul* FEmul = nullptr;
     TModuleOBD* FOBD = nullptr;
-    QWidget* FPanel;
+    // The host (the main window) may free the content panel, and with it the grid, first.
+    QPointer<QWidget> FPanel;
     QScrollArea* FScrbReadings;
     QWidget* FViewport;
     TOrvexReadingsGrid* FGridReadings;

@@ -34,7 +34,6 @@ constexpr TColor clSeparator = 0x808080;
 constexpr TColor clBarBack = 0xD0D0D0;
 constexpr TColor clBarBottom = 0xC7B29F;
 
-
 constexpr int BarBlendOpacity = 40;
 
 QColor Q(TColor Color) {
@@ -60,8 +59,8 @@ void VLine(QPainter& Canvas, const TGridRect& Rect, int X, TColor Color) {
     Fill(Canvas, TGridRect{X, Rect.Top, X + 1, Rect.Bottom}, Color);
 }
 
-void Text(QPainter& Canvas, const TGridRect& Rect, const QString& Value, TCellAlignment Alignment, TColor Color,
-          int FontSize) {
+void Text(QPainter& Canvas, const TGridRect& Rect, const QString& Value, TCellAlignment Alignment,
+          TColor Color, int FontSize) {
     if (Value.isEmpty()) {
         return;
     }
@@ -70,17 +69,17 @@ void Text(QPainter& Canvas, const TGridRect& Rect, const QString& Value, TCellAl
     QRect box = Rect.ToQRect();
     int flags = Qt::AlignVCenter | Qt::TextSingleLine;
     switch (Alignment) {
-    case taCenter:
-        flags |= Qt::AlignHCenter;
-        break;
-    case taRightJustify:
-        box.adjust(0, 0, -1, 0);
-        flags |= Qt::AlignRight;
-        break;
-    case taLeftJustify:
-        box.adjust(1, 0, 0, 0);
-        flags |= Qt::AlignLeft;
-        break;
+        case taCenter:
+            flags |= Qt::AlignHCenter;
+            break;
+        case taRightJustify:
+            box.adjust(0, 0, -1, 0);
+            flags |= Qt::AlignRight;
+            break;
+        case taLeftJustify:
+            box.adjust(1, 0, 0, 0);
+            flags |= Qt::AlignLeft;
+            break;
     }
     Canvas.drawText(box, flags, Value);
 }
@@ -183,7 +182,8 @@ THeader::THeader(const QString& Caption, int Slot, int Span, bool HasExpander, c
 void THeader::ConfigureGrid(TOrvexReadingsGrid* Grid, TGridData* Data) {
     FData = Data;
     Place(
-        Grid, Data, [this](TOrvexReadingsGrid* G, const TGridRect& R, TGridDrawState S) { DrawCell(G, R, S); },
+        Grid, Data,
+        [this](TOrvexReadingsGrid* G, const TGridRect& R, TGridDrawState S) { DrawCell(G, R, S); },
         [this](TOrvexReadingsGrid* G, TGridData* D) { ClickCell(G, D); });
 }
 
@@ -191,7 +191,8 @@ void THeader::UpdateGrid(TOrvexReadingsGrid*, TGridData* Data) {
     SetSpanCursor(Data, FOnExpanderClick ? Qt::PointingHandCursor : Qt::ArrowCursor);
 }
 
-void THeader::DrawDefaultCell(TOrvexReadingsGrid* Grid, const TGridRect& Rect, THeader*, TGridDrawState State) {
+void THeader::DrawDefaultCell(TOrvexReadingsGrid* Grid, const TGridRect& Rect, THeader*,
+                              TGridDrawState State) {
     QPainter& canvas = CanvasOf(Grid);
     const TGridRect r = Widened(Rect);
     Fill(canvas, r, FStyle.BackgroundColor);
@@ -264,7 +265,8 @@ TGridValue::TGridValue(TVariable* Variable, int Slot, int Span, const TStyle& St
 
 void TGridValue::ConfigureGrid(TOrvexReadingsGrid* Grid, TGridData* Data) {
     FData = Data;
-    Place(Grid, Data, [this](TOrvexReadingsGrid* G, const TGridRect& R, TGridDrawState S) { DrawCell(G, R, S); });
+    Place(Grid, Data,
+          [this](TOrvexReadingsGrid* G, const TGridRect& R, TGridDrawState S) { DrawCell(G, R, S); });
     Data->AddDependentCell(Data->GetCellData(FColIdx, FRowIdx), this, FVariable);
 }
 
@@ -298,7 +300,8 @@ TColor TGridValue::GetFontColor() {
     return FStyle.FontColor;
 }
 
-void TGridValue::DrawDefaultCell(TOrvexReadingsGrid* Grid, const TGridRect& Rect, TGridValue*, TGridDrawState) {
+void TGridValue::DrawDefaultCell(TOrvexReadingsGrid* Grid, const TGridRect& Rect, TGridValue*,
+                                 TGridDrawState) {
     QPainter& canvas = CanvasOf(Grid);
     const TGridRect r = Widened(Rect);
     Fill(canvas, r, GetBackgroundColor());
@@ -372,7 +375,8 @@ void TGridProgressValue::DrawCell(TOrvexReadingsGrid* Grid, const TGridRect& Rec
     const double value = FVariable ? FVariable->DoubleValue() : FMin;
     const int filled = FillWidth(r.Width(), value, FMin, FMax);
     Fill(canvas, TGridRect{r.Left, r.Top, r.Left + filled, r.Bottom - 1}, FStyle.BackgroundColor);
-    Text(canvas, r, FVariable ? FVariable->Formatted() : QString(), FAlignment, GetFontColor(), FStyle.FontSize);
+    Text(canvas, r, FVariable ? FVariable->Formatted() : QString(), FAlignment, GetFontColor(),
+         FStyle.FontSize);
     DrawSeparators(canvas, r);
     HLine(canvas, r, r.Bottom - 1, clBarBottom);
     if (FDrawAdditionalBottomSeparator) {
@@ -382,8 +386,8 @@ void TGridProgressValue::DrawCell(TOrvexReadingsGrid* Grid, const TGridRect& Rec
 
 // --- TSelectableValue
 
-TSelectableValue::TSelectableValue(TVariable* DefaultVariable, int Channel, int Slot, int Span, const TStyle& Style,
-                                   IReadingsChannels* Channels)
+TSelectableValue::TSelectableValue(TVariable* DefaultVariable, int Channel, int Slot, int Span,
+                                   const TStyle& Style, IReadingsChannels* Channels)
     : TGridValue(nullptr, Slot, Span, Style, taCenter), FIndex(Channel) {
     FRightSeparator = false;
     FDrawTopLine = true;
@@ -400,7 +404,8 @@ TSelectableValue::TSelectableValue(TVariable* DefaultVariable, int Channel, int 
 void TSelectableValue::ConfigureGrid(TOrvexReadingsGrid* Grid, TGridData* Data) {
     // Refreshed by the channel synchronisation, not by a variable of its own.
     FData = Data;
-    Place(Grid, Data, [this](TOrvexReadingsGrid* G, const TGridRect& R, TGridDrawState S) { DrawCell(G, R, S); });
+    Place(Grid, Data,
+          [this](TOrvexReadingsGrid* G, const TGridRect& R, TGridDrawState S) { DrawCell(G, R, S); });
 }
 
 void TSelectableValue::UpdateGrid(TOrvexReadingsGrid*, TGridData* Data) {
@@ -452,7 +457,8 @@ TDescription::TDescription(TVariable* Variable, int Slot, int Span, const TStyle
 }
 
 void TDescription::ConfigureGrid(TOrvexReadingsGrid* Grid, TGridData* Data) {
-    Place(Grid, Data, [this](TOrvexReadingsGrid* G, const TGridRect& R, TGridDrawState S) { DrawCell(G, R, S); });
+    Place(Grid, Data,
+          [this](TOrvexReadingsGrid* G, const TGridRect& R, TGridDrawState S) { DrawCell(G, R, S); });
     Data->AddDependentCell(Data->GetCellData(FColIdx, FRowIdx), this, FVariable);
 }
 
@@ -489,8 +495,8 @@ void TDescription::DrawDefaultCell(TOrvexReadingsGrid* Grid, const TGridRect& Re
     }
 }
 
-TObdSystemStateDescription::TObdSystemStateDescription(TVariable* Variable, int Slot, int Span, const TStyle& Style,
-                                                       TVariable* SystemStateVariable)
+TObdSystemStateDescription::TObdSystemStateDescription(TVariable* Variable, int Slot, int Span,
+                                                       const TStyle& Style, TVariable* SystemStateVariable)
     : TDescription(Variable, Slot, Span, Style), FObdSystemStateVariable(SystemStateVariable) {}
 
 void TObdSystemStateDescription::ConfigureGrid(TOrvexReadingsGrid* Grid, TGridData* Data) {
@@ -507,7 +513,10 @@ TColor TObdSystemStateDescription::GetBackgroundColor() {
 
 TGroup::TGroup(const QString& Name, std::vector<THeader*> Headers, std::vector<TGridValue*> Values,
                std::vector<TDescription*> Descriptions)
-    : FName(Name), FHeaders(std::move(Headers)), FValues(std::move(Values)), FDescriptions(std::move(Descriptions)) {}
+    : FName(Name),
+      FHeaders(std::move(Headers)),
+      FValues(std::move(Values)),
+      FDescriptions(std::move(Descriptions)) {}
 
 TGroup::~TGroup() {
     for (auto* cell : FHeaders) {
@@ -697,7 +706,8 @@ void TMulticolumnMasterHeadGroup::UpdateGrid(TOrvexReadingsGrid* Grid, TGridData
 
 TReadingsInjTimeGroup::TReadingsInjTimeGroup(const TSources& Sources)
     : TExpandableGroup(QStringLiteral("PanelMainInjectionTime"), {}, {}, {}),
-      FMasterHeader(new THeader(QString(), 0, 96, true, HeaderStyle, taCenter)), FSources(Sources) {
+      FMasterHeader(new THeader(QString(), 0, 96, true, HeaderStyle, taCenter)),
+      FSources(Sources) {
     FExpanded = true;
     FMasterHeader->FOnExpanderClick = ExpanderEvent();
 }
@@ -713,11 +723,10 @@ void TReadingsInjTimeGroup::DoConfigureGrid(TOrvexReadingsGrid* Grid, TGridData*
     Data->FInjLabelRow = FMasterHeader->FRowIdx;
     for (int i = 0; i < 8; ++i) {
         Grid->AddRow();
-        auto* petrolLabel = new TDescription(
-            FSources.PetrolTime[i], 0, 11, PetrolLabelStyle,
-            [this](TOrvexReadingsGrid* G, const TGridRect& R, TDescription* D, TGridDrawState) {
-                DrawPetrolDescription(G, R, D);
-            });
+        auto* petrolLabel =
+            new TDescription(FSources.PetrolTime[i], 0, 11, PetrolLabelStyle,
+                             [this](TOrvexReadingsGrid* G, const TGridRect& R, TDescription* D,
+                                    TGridDrawState) { DrawPetrolDescription(G, R, D); });
         FDescriptions.push_back(petrolLabel);
         FPetrolDescriptions.push_back(petrolLabel);
         petrolLabel->ConfigureGrid(Grid, Data);
@@ -735,11 +744,10 @@ void TReadingsInjTimeGroup::DoConfigureGrid(TOrvexReadingsGrid* Grid, TGridData*
         FPetrolValues.push_back(petrolBar);
         petrolBar->ConfigureGrid(Grid, Data);
 
-        auto* gasLabel = new TDescription(
-            FSources.InjectorCorrectionActive[i], 0, 11, GasLabelStyle,
-            [this, i](TOrvexReadingsGrid* G, const TGridRect& R, TDescription* D, TGridDrawState) {
-                DrawGasDescription(G, R, D, i);
-            });
+        auto* gasLabel =
+            new TDescription(FSources.InjectorCorrectionActive[i], 0, 11, GasLabelStyle,
+                             [this, i](TOrvexReadingsGrid* G, const TGridRect& R, TDescription* D,
+                                       TGridDrawState) { DrawGasDescription(G, R, D, i); });
         gasLabel->FColIdx = 48;
         gasLabel->FLeftSeparator = false;
         gasLabel->FRightSeparator = false;
@@ -832,13 +840,13 @@ void TReadingsInjTimeGroup::UpdateHeaderLabel(TOrvexReadingsGrid* Grid, TGridDat
 // --- TRawTimePetrolGroup
 
 TRawTimePetrolGroup::TRawTimePetrolGroup(TReadingsInjTimeGroup* ParentGroup, const TSources& Sources)
-    : TExpandableGroup(QStringLiteral("PanelMainDITrueTimePetrol"), {}, {}, {}), FParentGroup(ParentGroup),
+    : TExpandableGroup(QStringLiteral("PanelMainDITrueTimePetrol"), {}, {}, {}),
+      FParentGroup(ParentGroup),
       FSources(Sources) {
     for (int i = 0; i < 4; ++i) {
         auto* header = new THeader(QStringLiteral("Inj%1").arg(i + 1), i, 24, false, HeaderStyle, taCenter,
-                                   [this](TOrvexReadingsGrid* G, const TGridRect& R, THeader* H, TGridDrawState) {
-                                       DrawInjectionHeader(G, R, H);
-                                   });
+                                   [this](TOrvexReadingsGrid* G, const TGridRect& R, THeader* H,
+                                          TGridDrawState) { DrawInjectionHeader(G, R, H); });
         // Every header toggles the bar rows, though none draws an expander mark.
         header->FOnExpanderClick = ExpanderEvent();
         FHeaders.push_back(header);
@@ -847,7 +855,8 @@ TRawTimePetrolGroup::TRawTimePetrolGroup(TReadingsInjTimeGroup* ParentGroup, con
 }
 
 void TRawTimePetrolGroup::DoConfigureGrid(TOrvexReadingsGrid* Grid, TGridData* Data) {
-    static const TStyle* const styles[4] = {&TrueTimeStyle1, &TrueTimeStyle2, &TrueTimeStyle3, &TrueTimeStyle4};
+    static const TStyle* const styles[4] = {&TrueTimeStyle1, &TrueTimeStyle2, &TrueTimeStyle3,
+                                            &TrueTimeStyle4};
     Grid->AddRow();
     for (int i = 0; i < 4; ++i) {
         THeader* header = FHeaders[i];
@@ -859,8 +868,8 @@ void TRawTimePetrolGroup::DoConfigureGrid(TOrvexReadingsGrid* Grid, TGridData* D
     }
     Grid->AddRow();
     for (int n = 1; n <= 4; ++n) {
-        auto* bar = new TGridProgressValue(FSources.TrueInjTime[n - 1], n - 1, 24, 0, 10, *styles[n - 1], taCenter,
-                                           {FSources.SelectedCylSuspicious});
+        auto* bar = new TGridProgressValue(FSources.TrueInjTime[n - 1], n - 1, 24, 0, 10, *styles[n - 1],
+                                           taCenter, {FSources.SelectedCylSuspicious});
         bar->FDrawAdditionalBottomSeparator = true;
         bar->ConfigureGrid(Grid, Data);
         FValues.push_back(bar);
@@ -871,8 +880,9 @@ void TRawTimePetrolGroup::DoConfigureGrid(TOrvexReadingsGrid* Grid, TGridData* D
     for (int j = 1; j <= 8; ++j) {
         Grid->AddRow();
         for (int n = 1; n <= 4; ++n) {
-            auto* bar = new TGridProgressValue(FSources.CylinderTimes[j - 1][n - 1], n - 1, 24, 0, 10,
-                                               *styles[n - 1], taCenter, {FSources.SuspiciousPetrolTime[j - 1]});
+            auto* bar =
+                new TGridProgressValue(FSources.CylinderTimes[j - 1][n - 1], n - 1, 24, 0, 10, *styles[n - 1],
+                                       taCenter, {FSources.SuspiciousPetrolTime[j - 1]});
             bar->ConfigureGrid(Grid, Data);
             FValues.push_back(bar);
             if (n == 1) {
@@ -898,14 +908,16 @@ TColor TRawTimePetrolGroup::InjectionHeaderColor(int N, int C, TColor StyleColor
     return 0x0000FF;
 }
 
-void TRawTimePetrolGroup::DrawInjectionHeader(TOrvexReadingsGrid* Grid, const TGridRect& Rect, THeader* Header) {
+void TRawTimePetrolGroup::DrawInjectionHeader(TOrvexReadingsGrid* Grid, const TGridRect& Rect,
+                                              THeader* Header) {
     QPainter& canvas = CanvasOf(Grid);
     const TGridRect r = Widened(Rect);
     const int n = Header->FTag;
     TVariable* time = n >= 1 && n <= 4 ? FSources.TrueInjTime[n - 1] : nullptr;
     const int count = FSources.InjCntSelectedCyl ? FSources.InjCntSelectedCyl->IntValue() : 0;
     Fill(canvas, r, InjectionHeaderColor(n, count, Header->FStyle.BackgroundColor));
-    Text(canvas, r, time ? time->VarDesc() : QString(), taCenter, Header->FStyle.FontColor, Header->FStyle.FontSize);
+    Text(canvas, r, time ? time->VarDesc() : QString(), taCenter, Header->FStyle.FontColor,
+         Header->FStyle.FontSize);
     Header->DrawSeparators(canvas, r);
     HLine(canvas, r, r.Bottom - 1, clSeparator);
     HLine(canvas, r, r.Top, clSeparator);
@@ -928,7 +940,8 @@ void TRawTimePetrolGroup::UpdateGrid(TOrvexReadingsGrid* Grid, TGridData* Data) 
         ShowRows(Grid, selectedRow, FLastRowIdx, false);
         return;
     }
-    const QString suffix = QStringLiteral("\r\n\r\n") + Data->Translate(QStringLiteral("Right-click for more info"));
+    const QString suffix =
+        QStringLiteral("\r\n\r\n") + Data->Translate(QStringLiteral("Right-click for more info"));
     for (TGridValue* value : FValues) {
         value->FForceHandPoint = true;
         value->FHintSuffix = suffix;
@@ -1011,7 +1024,8 @@ void TCellBinding::OnVariableChange() {
 
 // --- TGridData
 
-TGridData::TGridData(TOrvexReadingsGrid* Grid, IReadingsChannels* Channels) : FGrid(Grid), FChannels(Channels) {}
+TGridData::TGridData(TOrvexReadingsGrid* Grid, IReadingsChannels* Channels)
+    : FGrid(Grid), FChannels(Channels) {}
 
 TGridData::~TGridData() = default;
 
@@ -1108,7 +1122,8 @@ void TGridData::ClickCell(TOrvexReadingsGrid* Grid, int Col, int Row) {
     }
 }
 
-void TGridData::DrawCell(TOrvexReadingsGrid* Grid, int Col, int Row, const TGridRect& Rect, TGridDrawState State) {
+void TGridData::DrawCell(TOrvexReadingsGrid* Grid, int Col, int Row, const TGridRect& Rect,
+                         TGridDrawState State) {
     TCellData* cell = GetCellData(Col, Row);
     if (cell->DrawProc) {
         cell->DrawProc(Grid, Rect, State);
@@ -1129,7 +1144,8 @@ void TGridData::RefreshGrid() {
     }
     FGrid->EndUpdate();
     FGrid->update();
-    if (auto* injection = dynamic_cast<TReadingsInjTimeGroup*>(FindGroup(QStringLiteral("PanelMainInjectionTime")))) {
+    if (auto* injection =
+            dynamic_cast<TReadingsInjTimeGroup*>(FindGroup(QStringLiteral("PanelMainInjectionTime")))) {
         injection->UpdateHeaderLabel(FGrid, this);
     }
 }

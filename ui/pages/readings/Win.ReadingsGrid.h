@@ -61,12 +61,13 @@ class THeader;
 class TGridValue;
 class TDescription;
 
-using TBaseDrawCellProc = std::function<void(TOrvexReadingsGrid* Sender, const TGridRect& Rect, TGridDrawState State)>;
+using TBaseDrawCellProc =
+    std::function<void(TOrvexReadingsGrid* Sender, const TGridRect& Rect, TGridDrawState State)>;
 using TBaseClickCellProc = std::function<void(TOrvexReadingsGrid* Sender, TGridData* Data)>;
-using TDrawHeaderProc =
-    std::function<void(TOrvexReadingsGrid* Sender, const TGridRect& Rect, THeader* Header, TGridDrawState State)>;
-using TDrawValueProc =
-    std::function<void(TOrvexReadingsGrid* Sender, const TGridRect& Rect, TGridValue* Value, TGridDrawState State)>;
+using TDrawHeaderProc = std::function<void(TOrvexReadingsGrid* Sender, const TGridRect& Rect, THeader* Header,
+                                           TGridDrawState State)>;
+using TDrawValueProc = std::function<void(TOrvexReadingsGrid* Sender, const TGridRect& Rect,
+                                          TGridValue* Value, TGridDrawState State)>;
 using TDrawDescriptionProc = std::function<void(TOrvexReadingsGrid* Sender, const TGridRect& Rect,
                                                 TDescription* Description, TGridDrawState State)>;
 
@@ -258,8 +259,8 @@ public:
 
     bool FVisible = true;
     QString FName;
-    std::vector<THeader*> FHeaders;           // owned
-    std::vector<TGridValue*> FValues;         // owned
+    std::vector<THeader*> FHeaders;            // owned
+    std::vector<TGridValue*> FValues;          // owned
     std::vector<TDescription*> FDescriptions;  // owned
     int FFirstRowIdx = -1;
     int FLastRowIdx = -1;
@@ -298,8 +299,9 @@ protected:
 
 class TMulticolumnMasterHeadGroup : public TMulticolumnGroup {
 public:
-    TMulticolumnMasterHeadGroup(const QString& Name, std::vector<THeader*> Headers, std::vector<TGridValue*> Values,
-                                std::vector<TDescription*> Descriptions, THeader* MasterHeader);
+    TMulticolumnMasterHeadGroup(const QString& Name, std::vector<THeader*> Headers,
+                                std::vector<TGridValue*> Values, std::vector<TDescription*> Descriptions,
+                                THeader* MasterHeader);
     ~TMulticolumnMasterHeadGroup() override;
     void UpdateGrid(TOrvexReadingsGrid* Grid, TGridData* Data) override;
 
@@ -313,13 +315,13 @@ class TReadingsInjTimeGroup : public TExpandableGroup {
 public:
     // The injection-time rows of cylinders 1 to 8 over the main and auxiliary modules' variables.
     struct TSources {
-        std::array<TVariable*, 8> PetrolTime{};     // Tarvo FRealTimePetrol
-        std::array<TVariable*, 8> GasTime{};        // Tarvo FRealTimeGas
+        std::array<TVariable*, 8> PetrolTime{};                    // Tarvo FRealTimePetrol
+        std::array<TVariable*, 8> GasTime{};                       // Tarvo FRealTimeGas
         std::array<TBoolVariable*, 8> InjectorCorrectionActive{};  // Tarvo FLocalInjectorCorrectionActive
-        TVariable* DetectedMicroInj = nullptr;      // Tarvo FRealDetectedMicroInjMPI
-        std::array<TBoolVariable*, 8> SuspiciousPetrolTime{};  // DI FDILocalIsSuspiciousPetrolTime
-        TBoolVariable* SuspiciousInput1 = nullptr;   // emulation
-        TBoolVariable* SuspiciousOutput1 = nullptr;  // emulation
+        TVariable* DetectedMicroInj = nullptr;                     // Tarvo FRealDetectedMicroInjMPI
+        std::array<TBoolVariable*, 8> SuspiciousPetrolTime{};      // DI FDILocalIsSuspiciousPetrolTime
+        TBoolVariable* SuspiciousInput1 = nullptr;                 // emulation
+        TBoolVariable* SuspiciousOutput1 = nullptr;                // emulation
     };
     explicit TReadingsInjTimeGroup(const TSources& Sources);
     ~TReadingsInjTimeGroup() override;
@@ -342,7 +344,8 @@ protected:
 
 private:
     void DrawPetrolDescription(TOrvexReadingsGrid* Grid, const TGridRect& Rect, TDescription* Description);
-    void DrawGasDescription(TOrvexReadingsGrid* Grid, const TGridRect& Rect, TDescription* Description, int Cylinder);
+    void DrawGasDescription(TOrvexReadingsGrid* Grid, const TGridRect& Rect, TDescription* Description,
+                            int Cylinder);
 
     TSources FSources;
     TGridData* FData = nullptr;
@@ -351,11 +354,12 @@ private:
 class TRawTimePetrolGroup : public TExpandableGroup {
 public:
     struct TSources {
-        std::array<TVariable*, 4> TrueInjTime{};       // DI FDILocalTrueInjTime[1..4]
-        TVariable* InjCntSelectedCyl = nullptr;        // DI FDILocalInjCntSelectedCyl
+        std::array<TVariable*, 4> TrueInjTime{};         // DI FDILocalTrueInjTime[1..4]
+        TVariable* InjCntSelectedCyl = nullptr;          // DI FDILocalInjCntSelectedCyl
         TBoolVariable* SelectedCylSuspicious = nullptr;  // DI FDILocalSelectedCylSuspiciousPetrolTime
-        std::array<std::array<TVariable*, 4>, 8> CylinderTimes{};  // [cylinder][injection]: DI FDIRealTimePetrol
-        std::array<TBoolVariable*, 8> SuspiciousPetrolTime{};      // DI FDILocalIsSuspiciousPetrolTime
+        std::array<std::array<TVariable*, 4>, 8>
+            CylinderTimes{};                                   // [cylinder][injection]: DI FDIRealTimePetrol
+        std::array<TBoolVariable*, 8> SuspiciousPetrolTime{};  // DI FDILocalIsSuspiciousPetrolTime
     };
     TRawTimePetrolGroup(TReadingsInjTimeGroup* ParentGroup, const TSources& Sources);
     void UpdateGrid(TOrvexReadingsGrid* Grid, TGridData* Data) override;
@@ -447,7 +451,9 @@ public:
 
     QString Translate(const QString& Text) const;
     bool HookTrue(const std::function<bool()>& Hook) const { return Hook && Hook(); }
-    bool IsActiveCylinder(int Cylinder) const { return FHooks.IsActiveCylinder && FHooks.IsActiveCylinder(Cylinder); }
+    bool IsActiveCylinder(int Cylinder) const {
+        return FHooks.IsActiveCylinder && FHooks.IsActiveCylinder(Cylinder);
+    }
 
     TOrvexReadingsGrid* FGrid;
     IReadingsChannels* FChannels;

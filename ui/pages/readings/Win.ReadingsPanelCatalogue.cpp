@@ -7,13 +7,13 @@
 #include "Win.ReadingsGrid.h"
 
 const char* const ReadingsPanelGroupNames[21] = {
-    "PanelMainInjectionTime",      "PanelMainDITrueTimePetrol",  "PanelMainReadingsRPM",
-    "PanelMainG4Press",            "PanelMainReadingsTemp",      "PanelMainReadingsTemp_2",
-    "PanelMainReadingsLoad",       "PanelMainReadingsCustom",    "PanelMainOBDFuelTrim",
-    "PanelMainOBDFuelTrim_2",      "PanelMainOBDLambdaUEGO",     "PanelMainOBDLambdaUEGO_ONLY",
-    "PanelMainOBDLambda2_UEGO",    "PanelMainOBDUEGO_ONLY",      "PanelMainOBDCustom",
-    "PanelMainEmulM48",            "PanelMainEmulM48_1_2",       "PanelMainEmulM48_1_3",
-    "PanelMainEmulM48_1_2_3",      "PanelMainEmulM48_1_5",       "PanelMainEmulM32M32Basic"};
+    "PanelMainInjectionTime",   "PanelMainDITrueTimePetrol", "PanelMainReadingsRPM",
+    "PanelMainG4Press",         "PanelMainReadingsTemp",     "PanelMainReadingsTemp_2",
+    "PanelMainReadingsLoad",    "PanelMainReadingsCustom",   "PanelMainOBDFuelTrim",
+    "PanelMainOBDFuelTrim_2",   "PanelMainOBDLambdaUEGO",    "PanelMainOBDLambdaUEGO_ONLY",
+    "PanelMainOBDLambda2_UEGO", "PanelMainOBDUEGO_ONLY",     "PanelMainOBDCustom",
+    "PanelMainEmulM48",         "PanelMainEmulM48_1_2",      "PanelMainEmulM48_1_3",
+    "PanelMainEmulM48_1_2_3",   "PanelMainEmulM48_1_5",      "PanelMainEmulM32M32Basic"};
 
 namespace {
 
@@ -35,7 +35,8 @@ TDescription* Label(TVariable* Variable) {
 }
 
 // A recorder-channel row; the value goes first, so a default the recorder lacks leaks nothing.
-void AddChannel(TGridData* Data, int GroupNumber, int Channel, TVariable* Default, IReadingsChannels* Channels) {
+void AddChannel(TGridData* Data, int GroupNumber, int Channel, TVariable* Default,
+                IReadingsChannels* Channels) {
     auto* value = new TSelectableValue(Default, Channel, 1, 48, ValueStyle, Channels);
     auto* header = new TSelectableHeader(Channel, 0, 48, HeaderStyle);
     Data->AddSelectableGroup(new TSelectableGroup(Name(GroupNumber), header, value));
@@ -50,8 +51,8 @@ void ObdRow(std::vector<TGridValue*>& Values, std::vector<TDescription*>& Labels
 }
 
 std::vector<THeader*> ObdHeads(const char* First) {
-    return {Head(First, 0, 32, false, ObdHeaderStyle, taLeftJustify), Head("Bank1", 1, 32, false, ObdHeaderStyle),
-            Head("Bank2", 2, 32, true, ObdHeaderStyle)};
+    return {Head(First, 0, 32, false, ObdHeaderStyle, taLeftJustify),
+            Head("Bank1", 1, 32, false, ObdHeaderStyle), Head("Bank2", 2, 32, true, ObdHeaderStyle)};
 }
 
 }  // namespace
@@ -95,15 +96,17 @@ TReadingsInjTimeGroup* BuildReadingsPanelCatalogue(TGridData* Data, const TReadi
     AddChannel(Data, 3, 0, t->FRealRPM, Channels);
 
     // 4, 5: two columns without labels.
-    Data->AddGroup(new TMulticolumnGroup(Name(4), {Head("MAP [bar]", 0, 48, false), Head("Psys [bar]", 1, 48, true)},
+    Data->AddGroup(new TMulticolumnGroup(Name(4),
+                                         {Head("MAP [bar]", 0, 48, false), Head("Psys [bar]", 1, 48, true)},
                                          {Value(t->FRealPcol, 0, 48), Value(t->FRealPsys, 1, 48)}, {}));
-    Data->AddGroup(new TMulticolumnGroup(Name(5),
-                                         {Head("Tgas [C.deg]", 0, 48, false), Head("Tred [C.deg]", 1, 48, true)},
-                                         {Value(t->FRealTgas, 0, 48), Value(t->FRealTred, 1, 48)}, {}));
+    Data->AddGroup(new TMulticolumnGroup(
+        Name(5), {Head("Tgas [C.deg]", 0, 48, false), Head("Tred [C.deg]", 1, 48, true)},
+        {Value(t->FRealTgas, 0, 48), Value(t->FRealTred, 1, 48)}, {}));
 
     // 6, 7: master headers.
     Data->AddGroup(new TMulticolumnMasterHeadGroup(
-        Name(6), {Head("Tgas", 0, 32, false), Head("Tred", 1, 32, false), Head("Teng", 2, 32, false, ObdHeaderStyle)},
+        Name(6),
+        {Head("Tgas", 0, 32, false), Head("Tred", 1, 32, false), Head("Teng", 2, 32, false, ObdHeaderStyle)},
         {Value(t->FRealTgas, 0, 32), Value(t->FRealTred, 1, 32), Value(obd->FOBDCoolantTemp, 2, 32)}, {},
         Head("Temperatures [C.deg]", 0, 96, true)));
     Data->AddGroup(new TMulticolumnMasterHeadGroup(
@@ -119,10 +122,12 @@ TReadingsInjTimeGroup* BuildReadingsPanelCatalogue(TGridData* Data, const TReadi
         std::vector<TGridValue*> values;
         std::vector<TDescription*> labels;
         ObdRow(values, labels,
-               new TObdSystemStateDescription(obd->FOBDStFtB1, 0, 32, DescriptionStyle, obd->FOBDFuelSystemStatusB1),
+               new TObdSystemStateDescription(obd->FOBDStFtB1, 0, 32, DescriptionStyle,
+                                              obd->FOBDFuelSystemStatusB1),
                obd->FOBDStFtB1, obd->FOBDStFtB2);
         ObdRow(values, labels,
-               new TObdSystemStateDescription(obd->FOBDLtFtB1, 0, 32, DescriptionStyle, obd->FOBDFuelSystemStatusB2),
+               new TObdSystemStateDescription(obd->FOBDLtFtB1, 0, 32, DescriptionStyle,
+                                              obd->FOBDFuelSystemStatusB2),
                obd->FOBDLtFtB1, obd->FOBDLtFtB2);
         if (Resulting) {
             ObdRow(values, labels, Label(obd->FLocalOBDRtFtB1), obd->FLocalOBDRtFtB1, obd->FLocalOBDRtFtB2);
@@ -137,16 +142,16 @@ TReadingsInjTimeGroup* BuildReadingsPanelCatalogue(TGridData* Data, const TReadi
         std::vector<TDescription*> labels;
         for (TLambdaRow row : Rows) {
             switch (row) {
-            case lrLambda1:
-                ObdRow(values, labels, Label(obd->FOBDLambda1B1), obd->FOBDLambda1B1, obd->FOBDLambda1B2);
-                break;
-            case lrLambda2:
-                ObdRow(values, labels, Label(obd->FOBDLambda2B1), obd->FOBDLambda2B1, obd->FOBDLambda2B2);
-                break;
-            case lrUego:
-                ObdRow(values, labels, Label(obd->FLocalOBDUegoRatio1), obd->FLocalOBDUegoRatio1,
-                       obd->FLocalOBDUegoRatio5);
-                break;
+                case lrLambda1:
+                    ObdRow(values, labels, Label(obd->FOBDLambda1B1), obd->FOBDLambda1B1, obd->FOBDLambda1B2);
+                    break;
+                case lrLambda2:
+                    ObdRow(values, labels, Label(obd->FOBDLambda2B1), obd->FOBDLambda2B1, obd->FOBDLambda2B2);
+                    break;
+                case lrUego:
+                    ObdRow(values, labels, Label(obd->FLocalOBDUegoRatio1), obd->FLocalOBDUegoRatio1,
+                           obd->FLocalOBDUegoRatio5);
+                    break;
             }
         }
         Data->AddGroup(new TMulticolumnGroup(Name(GroupNumber), ObdHeads("Lam [V]"), values, labels));
@@ -157,7 +162,8 @@ TReadingsInjTimeGroup* BuildReadingsPanelCatalogue(TGridData* Data, const TReadi
 
     // 14: UEGO of both banks.
     Data->AddGroup(new TMulticolumnGroup(
-        Name(14), {Head("UEGO B1", 0, 48, false, ObdHeaderStyle), Head("UEGO B2", 1, 48, true, ObdHeaderStyle)},
+        Name(14),
+        {Head("UEGO B1", 0, 48, false, ObdHeaderStyle), Head("UEGO B2", 1, 48, true, ObdHeaderStyle)},
         {Value(obd->FLocalOBDUegoRatio1, 0, 48), Value(obd->FLocalOBDUegoRatio5, 1, 48)}, {}));
 
     // 15: recorder channel 2.
@@ -192,11 +198,11 @@ TReadingsInjTimeGroup* BuildReadingsPanelCatalogue(TGridData* Data, const TReadi
             values.push_back(input(in, 1));
             values.push_back(output(out));
         }
-        Data->AddGroup(new TMulticolumnGroup(Name(GroupNumber),
-                                             {Head("", 0, 32, false, EmulHeaderStyle, taLeftJustify),
-                                              Head("In [V]", 1, 32, false, EmulHeaderStyle),
-                                              Head("Out [V]", 2, 32, true, EmulHeaderStyle)},
-                                             values, labels));
+        Data->AddGroup(new TMulticolumnGroup(
+            Name(GroupNumber),
+            {Head("", 0, 32, false, EmulHeaderStyle, taLeftJustify),
+             Head("In [V]", 1, 32, false, EmulHeaderStyle), Head("Out [V]", 2, 32, true, EmulHeaderStyle)},
+            values, labels));
     };
     emulation(16, {{1, 1}, {2, 2}, {3, 0}, {4, 0}, {5, 0}});
     emulation(17, {{1, 1}, {2, 2}});
@@ -212,11 +218,11 @@ TReadingsInjTimeGroup* BuildReadingsPanelCatalogue(TGridData* Data, const TReadi
             values.push_back(second ? input(second, 2) : Value(em->FLocalEmptyVariable, 2, 32));
         }
         // Both the second and the third header carry an expander mark.
-        Data->AddGroup(new TMulticolumnGroup(Name(21),
-                                             {Head("In [V]", 0, 32, false, EmulHeaderStyle, taLeftJustify),
-                                              Head("", 1, 32, true, EmulHeaderStyle),
-                                              Head("", 2, 32, true, EmulHeaderStyle)},
-                                             values, labels));
+        Data->AddGroup(new TMulticolumnGroup(
+            Name(21),
+            {Head("In [V]", 0, 32, false, EmulHeaderStyle, taLeftJustify),
+             Head("", 1, 32, true, EmulHeaderStyle), Head("", 2, 32, true, EmulHeaderStyle)},
+            values, labels));
     }
     return injection;
 }

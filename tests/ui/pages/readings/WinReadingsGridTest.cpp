@@ -10,10 +10,10 @@
 #include "Lib.Types.h"
 #include "Modules.DI.Data.h"
 #include "Modules.DI.Module.h"
-#include "Modules.OBD.Data.h"
-#include "Modules.OBD.Module.h"
 #include "Modules.Emul.Data.h"
 #include "Modules.Emul.Module.h"
+#include "Modules.OBD.Data.h"
+#include "Modules.OBD.Module.h"
 #include "Modules.Tarvo.Data.h"
 #include "Modules.Tarvo.Module.h"
 #include "OrvexReadingsGrid.h"
@@ -183,7 +183,9 @@ TEST_F(ReadingsGrid, TheCatalogueHoldsTheGroupsInOrderWithTheDefaultChannels) {
 // Channels over a recorder list that lacks every variable but the engine speed.
 class TRpmOnlyChannels : public IReadingsChannels {
 public:
-    int FindRecorderVariable(const QString& Name) override { return Name == QStringLiteral("RealRPM") ? 0 : -1; }
+    int FindRecorderVariable(const QString& Name) override {
+        return Name == QStringLiteral("RealRPM") ? 0 : -1;
+    }
     void SetChannelVariable(int, int) override {}
     TVariableRec* ChannelRec(int) override { return nullptr; }
     QString ChannelValueText(int) override { return {}; }
@@ -196,9 +198,8 @@ TEST_F(ReadingsGrid, ADefaultChannelTheRecorderDoesNotListStopsTheBuild) {
     TRpmOnlyChannels channels;
     TGridData data(&grid, &channels);
     try {
-        BuildReadingsPanelCatalogue(&data,
-                                    {Tarvo, DI, Startup->ModuleEmul()->UIState(), Startup->ModuleOBD()->UIState()},
-                                    &channels);
+        BuildReadingsPanelCatalogue(
+            &data, {Tarvo, DI, Startup->ModuleEmul()->UIState(), Startup->ModuleOBD()->UIState()}, &channels);
         FAIL() << "built without the recorder's channel";
     } catch (const EProgrammingError& e) {
         EXPECT_TRUE(e.Message().endsWith(
@@ -346,8 +347,12 @@ TEST(ReadingsGridHeaders, InjHeadersTakeTheColourOfTheInjectionCount) {
     };
     const TCase cases[] = {
         {3, {RGBToColor(255, 255, 0), RGBToColor(255, 255, 0), RGBToColor(255, 255, 0), style}},
-        {5, {RGBToColor(255, 128, 0), RGBToColor(255, 128, 0), RGBToColor(255, 128, 0), RGBToColor(255, 128, 0)}},
-        {6, {RGBToColor(255, 0, 255), RGBToColor(255, 0, 255), RGBToColor(255, 0, 255), RGBToColor(255, 0, 255)}},
+        {5,
+         {RGBToColor(255, 128, 0), RGBToColor(255, 128, 0), RGBToColor(255, 128, 0),
+          RGBToColor(255, 128, 0)}},
+        {6,
+         {RGBToColor(255, 0, 255), RGBToColor(255, 0, 255), RGBToColor(255, 0, 255),
+          RGBToColor(255, 0, 255)}},
         {8, {RGBToColor(255, 0, 0), RGBToColor(255, 0, 0), RGBToColor(255, 0, 0), RGBToColor(255, 0, 0)}},
     };
     for (const TCase& c : cases) {
@@ -368,10 +373,11 @@ TEST_F(ReadingsGrid, ChannelCellsOpenTheChannelMenu) {
         Qt::MouseButton Button;
         bool Opens;
     };
-    const TCase cases[] = {{"right click on the header", Rect(header->FColIdx, header->FRowIdx), Qt::RightButton, true},
-                           {"left click on the header", Rect(header->FColIdx, header->FRowIdx), Qt::LeftButton, false},
-                           {"left click on the value", Rect(value->FColIdx, value->FRowIdx), Qt::LeftButton, true},
-                           {"right click on the value", Rect(value->FColIdx, value->FRowIdx), Qt::RightButton, true}};
+    const TCase cases[] = {
+        {"right click on the header", Rect(header->FColIdx, header->FRowIdx), Qt::RightButton, true},
+        {"left click on the header", Rect(header->FColIdx, header->FRowIdx), Qt::LeftButton, false},
+        {"left click on the value", Rect(value->FColIdx, value->FRowIdx), Qt::LeftButton, true},
+        {"right click on the value", Rect(value->FColIdx, value->FRowIdx), Qt::RightButton, true}};
     for (const TCase& c : cases) {
         menu->hide();
         menu->setProperty("Tag", 0);
@@ -399,7 +405,8 @@ TEST_F(ReadingsGrid, TheDirectInjectionMenuListsTheActiveCylinders) {
         captions << item->text();
     }
     ASSERT_GE(captions.size(), 6);
-    EXPECT_EQ(captions.mid(0, 5), QStringList({"Auto detect", "Cylinder 1", "Cylinder 2", "Cylinder 3", "Cylinder 4"}));
+    EXPECT_EQ(captions.mid(0, 5),
+              QStringList({"Auto detect", "Cylinder 1", "Cylinder 2", "Cylinder 3", "Cylinder 4"}));
     EXPECT_TRUE(menu->actions()[0]->isChecked());
     EXPECT_EQ(captions[5], QStringLiteral("="));
     menu->actions()[3]->trigger();
@@ -432,7 +439,8 @@ TEST_F(ReadingsGrid, AChannelHeaderTakesTheStyleOfItsVariablesModule) {
         int Index;
         TColor Color;
     };
-    for (const TCase& c : {TCase{obdIndex, RGBToColor(255, 158, 62)}, TCase{emulIndex, RGBToColor(164, 182, 137)}}) {
+    for (const TCase& c :
+         {TCase{obdIndex, RGBToColor(255, 158, 62)}, TCase{emulIndex, RGBToColor(164, 182, 137)}}) {
         ASSERT_TRUE(recorder->SelectVariableForChannel(1, c.Index));
         Tick();
         EXPECT_EQ(header->FStyle.BackgroundColor, c.Color);
@@ -473,7 +481,9 @@ TEST(ReadingsGridPaint, AThrowingCellLeavesTheOthersPainted) {
     data.ConfigureGrid();
     group->FVisible = true;
     data.RefreshGrid();
-    grid.OnDrawCell = [&](int C, int R, const TGridRect& Rect, TGridDrawState S) { data.DrawCell(&grid, C, R, Rect, S); };
+    grid.OnDrawCell = [&](int C, int R, const TGridRect& Rect, TGridDrawState S) {
+        data.DrawCell(&grid, C, R, Rect, S);
+    };
     grid.resize(40, grid.TotalRowHeight());
     QImage image(grid.size(), QImage::Format_RGB32);
     image.fill(Qt::white);
