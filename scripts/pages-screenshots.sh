@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Pictures of the program's menus, pages and dialogs over its main window at its designed client
 # size (1016x529), into docs/pages/, under Xvfb: the application menu (MENU button), the Port menu,
-# the Direct tab's engine menu, the Recorder page, the PIN box, the wait dialog, the Bluetooth devices
-# dialog, a software warning's question and the six configuration pages, each shown by its action.
+# the Direct tab's engine menu, the readings area beside the pages, the Recorder page, the PIN box,
+# the wait dialog, the Bluetooth devices dialog, a software warning's question and the six
+# configuration pages, each shown by its action.
 # The program runs with a throw-away home folder, so no INI file of the user is read or written.
 # Look at them for
 # cut or overlapping text. Builds the picture tool in its own folder build-shots first.
@@ -36,4 +37,5 @@ shoot_page() {  # page file
 for page in Basic Switching AutoReturn Advanced Injectors Extended; do
     shoot_page "$page" "$out/config-$(echo "$page" | tr '[:upper:]' '[:lower:]').png"
 done
+shoot --menu readings "$out/readings-grid.png"
 echo "Pictures in $out"

@@ -2,7 +2,8 @@
 // the client size asked for, and once the rescaling after that size has run, the window is saved
 // as a PNG and the program closes. With --menu the application menu (app), the Port menu (port) or
 // the Direct tab's engine menu (engine) is opened first, as a click on its button opens it, and drawn
-// over the window where it shows. With --page recorder the Recorder page is shown over a fixture
+// over the window where it shows; with --menu readings only the readings area beside the pages is
+// saved. With --page recorder the Recorder page is shown over a fixture
 // recording (two blocks with a gap between them, markings, a search result). With --action the main
 // window's action of that name runs first (a page action shows its page; --page names the page,
 // shown directly when the action is one the hardware would offer). With --dialog the controller's
@@ -10,7 +11,7 @@
 // status), the Bluetooth devices dialog (bluetooth, through its action) or the question of the
 // disabled auto-return strategies (warning, with its extra button) is shown over the window.
 // For review and the README; not part of the program.
-//   orvex_mainwindow_shot [--size 1016x529] [--menu app|port|engine] [--page recorder]
+//   orvex_mainwindow_shot [--size 1016x529] [--menu app|port|engine|readings] [--page recorder]
 //                         [--action ActConfigBasic [--page PageConfigBasic]]
 //                         [--dialog pin|wait|bluetooth|warning] --shot main.png
 
@@ -120,7 +121,7 @@ int main(int argc, char* argv[]) {
     QCommandLineParser parser;
     parser.addOption({QStringLiteral("size"), QStringLiteral("Client size WxH."), QStringLiteral("size")});
     parser.addOption({QStringLiteral("shot"), QStringLiteral("PNG file to write."), QStringLiteral("file")});
-    parser.addOption({QStringLiteral("menu"), QStringLiteral("Menu to open: app, port or engine."),
+    parser.addOption({QStringLiteral("menu"), QStringLiteral("Menu to open: app, port or engine; readings: the readings area."),
                       QStringLiteral("menu")});
     parser.addOption(
         {QStringLiteral("action"), QStringLiteral("Action to run first."), QStringLiteral("action")});
@@ -261,7 +262,12 @@ int main(int argc, char* argv[]) {
                     DataRecorder->RefreshAllViews(true, false, false);
                 }
                 QTimer::singleShot(500, Form, [&, Form] {
-                    saved = !shot.isEmpty() && WindowWithPopups(Form).save(shot);
+                    if (menu == QLatin1String("readings")) {
+                        auto* area = Form->findChild<QWidget*>(QStringLiteral("PnlReadingsClient"));
+                        saved = !shot.isEmpty() && area && area->grab().save(shot);
+                    } else {
+                        saved = !shot.isEmpty() && WindowWithPopups(Form).save(shot);
+                    }
                     for (QWidget* top : QApplication::topLevelWidgets()) {
                         if (top != Form && top->isVisible()) {
                             top->hide();

@@ -767,6 +767,10 @@ void TStartup::CreateSidePanels() {
     }
 }
 
+TCtlReadingsPanelGrid* TStartup::ReadingsPanel() const {
+    return FCtlReadingsPanelGrid;
+}
+
 void TStartup::FreeSidePanels() {
     if (FCtlReadingsPanelGrid) {
         FCtlReadingsPanelGrid->deleteLater();

@@ -116,7 +116,7 @@ public:
     QObject* ActionList() const { return FActionList; }
     // --- side panels
     // The readings panel beside every page (made by CreateSidePanels through the view switcher).
-    TCtlReadingsPanelGrid* ReadingsPanel() const { return FCtlReadingsPanelGrid; }
+    TCtlReadingsPanelGrid* ReadingsPanel() const;
     // Frees the side panels while the main window that hosts their contents is still whole.
     void FreeSidePanels();
 

@@ -105,7 +105,8 @@ TEST(ReadingsGridE2E, TheGridShowsTheConnectedControllersReadings) {
         if (!panel) {
             return fail("no readings panel made at start-up");
         }
-        hosted = form->PnlReadingsClient()->isAncestorOf(panel->GridReadings()) && panel->GridReadings()->isVisible();
+        hosted = form->PnlReadingsClient()->isAncestorOf(panel->GridReadings()) &&
+                 panel->GridReadings()->isVisible();
         TGridData* data = panel->GridData();
         TOrvexReadingsGrid* grid = panel->GridReadings();
 
