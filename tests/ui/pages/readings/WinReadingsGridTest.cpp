@@ -339,6 +339,64 @@ TEST_F(ReadingsGrid, TheRowUnderTheMouseIsRepaintedOnlyWhenItChanges) {
     EXPECT_EQ(Data->FMouseRow, CylinderRow(2));
 }
 
+TEST_F(ReadingsGrid, TheDirectInjectionRowsFollowTheViewPreference) {
+    TGroup* di = Group("PanelMainDITrueTimePetrol");
+    const int header = di->FFirstRowIdx;
+    const int selected = header + 1;
+    bool full = false;
+    bool compact = false;
+    Data->FHooks.RawTbDIFull = [&full] { return full; };
+    Data->FHooks.RawTbDICompact = [&compact] { return compact; };
+    struct TCase {
+        const char* View;
+        bool Full;
+        bool Compact;
+        int Selected;
+        int ActiveCylinder;  // cylinders 1 to 4
+    };
+    const TCase cases[] = {{"simple", false, false, 19, 0}, {"full", true, false, 19, 18}, {"compact", false, true, 0, 18}};
+    for (const TCase& c : cases) {
+        full = c.Full;
+        compact = c.Compact;
+        Data->RefreshGrid();
+        EXPECT_EQ(Grid->RowHeight(header), 14) << c.View;
+        EXPECT_EQ(Grid->RowHeight(selected), c.Selected) << c.View;
+        for (int j = 1; j <= 8; ++j) {
+            EXPECT_EQ(Grid->RowHeight(selected + j), j <= 4 ? c.ActiveCylinder : 0) << c.View << " cylinder " << j;
+        }
+    }
+    // The bars' hints end in the right-click suffix; the headers take the selected row's hints.
+    const QString hint = Data->GetCellData(30, selected)->Hint;
+    EXPECT_TRUE(hint.endsWith(QStringLiteral("\r\n\r\nRight-click for more info"))) << hint.toStdString();
+    EXPECT_EQ(Data->GetCellData(30, header)->Hint, hint);
+    EXPECT_EQ(Data->GetCellData(30, selected)->Cursor, Qt::PointingHandCursor);
+}
+
+TEST_F(ReadingsGrid, AnyInjHeaderCollapsesTheBarsAndTheInjectionTimeGroupTakesThemAlong) {
+    TGroup* di = Group("PanelMainDITrueTimePetrol");
+    const int header = di->FFirstRowIdx;
+    for (int col : {10, 34, 60, 90}) {  // Inj1 .. Inj4, none drawing an expander mark
+        QTest::mouseClick(Grid, Qt::LeftButton, {}, Rect(col, header).center());
+        EXPECT_EQ(Grid->RowHeight(header + 1), 0) << "column " << col;
+        EXPECT_EQ(Grid->RowHeight(header), 14) << "column " << col;
+        QTest::mouseClick(Grid, Qt::LeftButton, {}, Rect(col, header).center());
+        EXPECT_EQ(Grid->RowHeight(header + 1), 19) << "column " << col;
+    }
+    // Collapsing the injection times hides the whole direct-injection group, its header too.
+    QTest::mouseClick(Grid, Qt::LeftButton, {}, Rect(0, Data->FInjLabelRow).center() + QPoint(450, 0));
+    EXPECT_EQ(Grid->RowHeight(CylinderRow(1)), 0);
+    EXPECT_EQ(Grid->RowHeight(header), 0);
+    EXPECT_EQ(Grid->height(), Grid->TotalRowHeight());
+}
+
+TEST_F(ReadingsGrid, AFlagBitShowsOneOrZero) {
+    TGridValue value(Tarvo->FRealDetectedMicroInjMPI, 0, 32, ValueStyle, taCenter);
+    Tarvo->FRealDetectedMicroInjMPI->SetEnabled(true);
+    EXPECT_EQ(value.GetText(Data), QStringLiteral("1"));
+    Tarvo->FRealDetectedMicroInjMPI->SetEnabled(false);
+    EXPECT_EQ(value.GetText(Data), QStringLiteral("0"));
+}
+
 TEST(ReadingsGridHeaders, InjHeadersTakeTheColourOfTheInjectionCount) {
     const TColor style = HeaderStyle.BackgroundColor;
     struct TCase {
