@@ -30,6 +30,8 @@
 #include <QMenu>
 #include <QPaintEvent>
 #include <QScrollArea>
+#include <QScrollBar>
+#include <QWheelEvent>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
@@ -395,6 +397,27 @@ TEST_F(ReadingsGrid, AFlagBitShowsOneOrZero) {
     EXPECT_EQ(value.GetText(Data), QStringLiteral("1"));
     Tarvo->FRealDetectedMicroInjMPI->SetEnabled(false);
     EXPECT_EQ(value.GetText(Data), QStringLiteral("0"));
+}
+
+TEST_F(ReadingsGrid, TheScrollBoxScrollsAGridTallerThanItself) {
+    // The content panel fills the form that holds it, as it fills the main window's readings area.
+    Panel->resize(1000, 200);
+    Settle();
+    ASSERT_EQ(Panel->Panel()->height(), 200);
+    QScrollBar* bar = Panel->ScrbReadings()->verticalScrollBar();
+    EXPECT_TRUE(bar->isVisible());
+    EXPECT_EQ(bar->maximum(), Grid->height() - Panel->ScrbReadings()->viewport()->height());
+    EXPECT_EQ(Grid->width(), Panel->ScrbReadings()->viewport()->width());
+    // The application-wide wheel over the grid scrolls it; outside the box it is not handled.
+    const QPoint inside = Panel->ScrbReadings()->viewport()->mapToGlobal(QPoint(10, 10));
+    QWheelEvent down(QPointF(10, 10), QPointF(inside), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                     Qt::NoScrollPhase, false);
+    EXPECT_TRUE(Panel->OnAppMouseWheel(&down));
+    EXPECT_GT(bar->value(), 0);
+    const QPoint outside = Panel->ScrbReadings()->viewport()->mapToGlobal(QPoint(10, 500));
+    QWheelEvent away(QPointF(10, 500), QPointF(outside), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                     Qt::NoScrollPhase, false);
+    EXPECT_FALSE(Panel->OnAppMouseWheel(&away));
 }
 
 TEST(ReadingsGridHeaders, InjHeadersTakeTheColourOfTheInjectionCount) {
