@@ -1,6 +1,7 @@
 #include "Win.CtlReadingsPanelGrid.h"
 
 #include "AdvMenus.h"
+#include "AdvStyler.h"
 #include "ControlAlign.h"
 #include "Lib.Binder.h"
 #include "Lib.Common.h"
@@ -222,11 +223,10 @@ void TCtlReadingsPanelGrid::BuildGrid() {
     GridReadingsResize();
     FGridReadings->HideRow(0);
     QPalette palette = FGridReadings->palette();
-    palette.setColor(QPalette::Window, QColor(0xD0, 0xD0, 0xD0));
+    palette.setColor(QPalette::Window, ColorToQColor(GridColor));
     FGridReadings->setPalette(palette);
     FGridReadings->setAutoFillBackground(true);
     FScrbReadings->setPalette(palette);
-    Q_UNUSED(GridColor);
     FGridData->ConfigureGrid();
     for (const char* name : InitiallyShownGroups) {
         ShowReadingsPanel(QString::fromLatin1(name), true);

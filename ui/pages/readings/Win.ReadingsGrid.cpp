@@ -33,6 +33,9 @@ namespace {
 constexpr TColor clSeparator = 0x808080;
 constexpr TColor clBarBack = 0xD0D0D0;
 constexpr TColor clBarBottom = 0xC7B29F;
+// Expander and selector triangles: lime on the row under the mouse, else black.
+constexpr TColor clTriangleHot = 0x00FF00;
+constexpr TColor clTriangle = 0x000000;
 
 constexpr int BarBlendOpacity = 40;
 
@@ -213,7 +216,7 @@ void THeader::DrawDefaultCell(TOrvexReadingsGrid* Grid, const TGridRect& Rect, T
         const int xM = (xL + xR) / 2;
         const QPolygon points = FExpanderDown ? QPolygon({QPoint(xL, y1), QPoint(xR, y1), QPoint(xM, y0)})
                                               : QPolygon({QPoint(xL, y0), QPoint(xR, y0), QPoint(xM, y1)});
-        Triangle(canvas, points, (State & gdHotTrack) ? TColor(0x00FF00) : TColor(0x000000));
+        Triangle(canvas, points, (State & gdHotTrack) ? clTriangleHot : clTriangle);
     }
 }
 
@@ -441,7 +444,7 @@ void TSelectableValue::DrawDefaultCell(TOrvexReadingsGrid* Grid, const TGridRect
     const int y1 = y0 + 4;
     const int xR = r.Right - 3;
     Triangle(canvas, QPolygon({QPoint(xR - 4, y0), QPoint(xR, (y0 + y1) / 2), QPoint(xR - 4, y1)}),
-             (State & gdHotTrack) ? TColor(0x00FF00) : TColor(0x000000));
+             (State & gdHotTrack) ? clTriangleHot : clTriangle);
     VLine(canvas, r, r.Right - 1, clSeparator);
     HLine(canvas, r, r.Top, clSeparator);
 }

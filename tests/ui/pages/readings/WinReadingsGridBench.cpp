@@ -40,9 +40,7 @@ struct TRig {
         Panel->UpdateCyclicValues();
         Image = QImage(Panel->GridReadings()->size(), QImage::Format_RGB32);
     }
-    ~TRig() {
-        Panel.reset();
-    }
+    ~TRig() { Panel.reset(); }
     void Paint() {
         TOrvexReadingsGrid* grid = Panel->GridReadings();
         if (Image.size() != grid->size()) {

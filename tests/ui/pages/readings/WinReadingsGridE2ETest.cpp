@@ -105,10 +105,10 @@ TEST(ReadingsGridE2E, TheGridShowsTheConnectedControllersReadings) {
         if (!panel) {
             return fail("no readings panel made at start-up");
         }
-        hosted = form->PnlReadingsClient()->isAncestorOf(panel->GridReadings()) &&
-                 panel->GridReadings()->isVisible();
         TGridData* data = panel->GridData();
         TOrvexReadingsGrid* grid = panel->GridReadings();
+        hosted =
+            WaitFor([&] { return form->PnlReadingsClient()->isAncestorOf(grid) && grid->isVisible(); }, 10s);
 
         auto* composite = startup->Manager()->Communicator();
         auto* serial = composite ? composite->findChild<TCommunicator*>(CommunicatorSerialComName) : nullptr;

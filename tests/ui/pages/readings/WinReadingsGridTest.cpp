@@ -31,10 +31,10 @@
 #include <QPaintEvent>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QWheelEvent>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
+#include <QWheelEvent>
 
 using namespace std::chrono_literals;
 
@@ -356,7 +356,8 @@ TEST_F(ReadingsGrid, TheDirectInjectionRowsFollowTheViewPreference) {
         int Selected;
         int ActiveCylinder;  // cylinders 1 to 4
     };
-    const TCase cases[] = {{"simple", false, false, 19, 0}, {"full", true, false, 19, 18}, {"compact", false, true, 0, 18}};
+    const TCase cases[] = {
+        {"simple", false, false, 19, 0}, {"full", true, false, 19, 18}, {"compact", false, true, 0, 18}};
     for (const TCase& c : cases) {
         full = c.Full;
         compact = c.Compact;
@@ -364,7 +365,8 @@ TEST_F(ReadingsGrid, TheDirectInjectionRowsFollowTheViewPreference) {
         EXPECT_EQ(Grid->RowHeight(header), 14) << c.View;
         EXPECT_EQ(Grid->RowHeight(selected), c.Selected) << c.View;
         for (int j = 1; j <= 8; ++j) {
-            EXPECT_EQ(Grid->RowHeight(selected + j), j <= 4 ? c.ActiveCylinder : 0) << c.View << " cylinder " << j;
+            EXPECT_EQ(Grid->RowHeight(selected + j), j <= 4 ? c.ActiveCylinder : 0)
+                << c.View << " cylinder " << j;
         }
     }
     // The bars' hints end in the right-click suffix; the headers take the selected row's hints.
@@ -410,13 +412,13 @@ TEST_F(ReadingsGrid, TheScrollBoxScrollsAGridTallerThanItself) {
     EXPECT_EQ(Grid->width(), Panel->ScrbReadings()->viewport()->width());
     // The application-wide wheel over the grid scrolls it; outside the box it is not handled.
     const QPoint inside = Panel->ScrbReadings()->viewport()->mapToGlobal(QPoint(10, 10));
-    QWheelEvent down(QPointF(10, 10), QPointF(inside), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
-                     Qt::NoScrollPhase, false);
+    QWheelEvent down(QPointF(10, 10), QPointF(inside), QPoint(), QPoint(0, -120), Qt::NoButton,
+                     Qt::NoModifier, Qt::NoScrollPhase, false);
     EXPECT_TRUE(Panel->OnAppMouseWheel(&down));
     EXPECT_GT(bar->value(), 0);
     const QPoint outside = Panel->ScrbReadings()->viewport()->mapToGlobal(QPoint(10, 500));
-    QWheelEvent away(QPointF(10, 500), QPointF(outside), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
-                     Qt::NoScrollPhase, false);
+    QWheelEvent away(QPointF(10, 500), QPointF(outside), QPoint(), QPoint(0, -120), Qt::NoButton,
+                     Qt::NoModifier, Qt::NoScrollPhase, false);
     EXPECT_FALSE(Panel->OnAppMouseWheel(&away));
 }
 
