@@ -121,7 +121,8 @@ int main(int argc, char* argv[]) {
     QCommandLineParser parser;
     parser.addOption({QStringLiteral("size"), QStringLiteral("Client size WxH."), QStringLiteral("size")});
     parser.addOption({QStringLiteral("shot"), QStringLiteral("PNG file to write."), QStringLiteral("file")});
-    parser.addOption({QStringLiteral("menu"), QStringLiteral("Menu to open: app, port or engine; readings: the readings area."),
+    parser.addOption({QStringLiteral("menu"),
+                      QStringLiteral("Menu to open: app, port or engine; readings: the readings area."),
                       QStringLiteral("menu")});
     parser.addOption(
         {QStringLiteral("action"), QStringLiteral("Action to run first."), QStringLiteral("action")});

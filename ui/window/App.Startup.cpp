@@ -731,11 +731,12 @@ void TStartup::ProgramStart() {
 
 void TStartup::CreateSidePanels() {
     Trace(QStringLiteral("CreateSidePanels"));
-    // The readings side panel's values panel: it refreshes itself (three channels of all recorder
-    // variables, kept in "ReadingsPanel"); its place in the window comes with the readings panel.
-    if (ViewSwitcher && FController) {
+    // The readings side panel's values panel: a view that refreshes itself, its channels kept in
+    // "ReadingsPanel"; the readings grid prepares it and hosts what it shows.
+    if (ViewSwitcher && FController && !FCtlRecorderPanel) {
         TCtlRecorderPanel* panel = nullptr;
         ViewSwitcher->CreateView(panel);
+        FCtlRecorderPanel = panel;
         FOwned.push_back(panel);
         panel->SetSelfHandled(true);
         panel->InitConfigSection(QStringLiteral("ReadingsPanel"),
@@ -746,20 +747,17 @@ void TStartup::CreateSidePanels() {
                 guarded->ResetDefaults();
             }
         };
-        panel->SetVariablesType(RECORDER_ALL_VARIABLES);
-        const TRecorderColorArray& colors = FDataRecorder && FDataRecorder->RecorderSettings()
-                                                ? FDataRecorder->RecorderSettings()->Colors()
-                                                : StandardRecorderColors;
-        panel->SetPanelColors(std::vector<TColor>(colors.begin(), colors.end()));
-        panel->PrepareValuesPanel(3, false);
-        panel->SetMinMaxMenuVisible(false);
-        panel->SetDefaultMenuVisible(true);
+        ReadingsRecorderPanel = panel;
     }
-    // --- readings panel: made through the view switcher; the main window hosts its content.
-    if (ViewSwitcher && !FCtlReadingsPanelGrid) {
+    // --- readings panel: made through the view switcher; the main window hosts its content and
+    // the wheel scrolls it from anywhere in the window.
+    if (ViewSwitcher && FCtlRecorderPanel && !FCtlReadingsPanelGrid) {
         TCtlReadingsPanelGrid* panel = nullptr;
         ViewSwitcher->CreateView(panel);
         FCtlReadingsPanelGrid = panel;
+        if (FController) {
+            FController->RegisterMouseWheelTarget(panel);
+        }
     }
     if (FMainForm && FCtlReadingsPanelGrid) {
         const QPointer<TCtlReadingsPanelGrid> panel(FCtlReadingsPanelGrid);
@@ -772,6 +770,12 @@ TCtlReadingsPanelGrid* TStartup::ReadingsPanel() const {
 }
 
 void TStartup::FreeSidePanels() {
+    if (FCtlReadingsPanelGrid && FController) {
+        FController->UnregisterMouseWheelTarget(FCtlReadingsPanelGrid);
+    }
+    if (ReadingsRecorderPanel == FCtlRecorderPanel) {
+        ReadingsRecorderPanel = nullptr;
+    }
     if (FCtlReadingsPanelGrid) {
         FCtlReadingsPanelGrid->deleteLater();
         QCoreApplication::sendPostedEvents(FCtlReadingsPanelGrid, QEvent::DeferredDelete);

@@ -58,6 +58,7 @@ class TVclCommon;
 class TStyles;
 class TAppShortCutFilter;
 class TCtlReadingsPanelGrid;
+class TCtlRecorderPanel;
 
 class TOrvexApplication : public QApplication {
     Q_OBJECT
@@ -209,6 +210,7 @@ protected:
 
     QPointer<TFormMainOrvex> FMainForm;
     QPointer<TCtlReadingsPanelGrid> FCtlReadingsPanelGrid;
+    QPointer<TCtlRecorderPanel> FCtlRecorderPanel;  // the readings values panel, in FOwned
 
 private:
     std::vector<QPointer<QObject>> FOwned;  // some move to other owners (the action list)

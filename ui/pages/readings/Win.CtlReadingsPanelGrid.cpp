@@ -34,30 +34,38 @@
 #include <QVBoxLayout>
 #include <QWheelEvent>
 
-// The recorder panel's channels as the selectable rows see them.
+// The values panel's channels as the selectable rows see them; nothing once the panel is gone.
 class TReadingsChannelsOfRecorder : public IReadingsChannels {
 public:
     explicit TReadingsChannelsOfRecorder(TCtlRecorderPanel* Panel) : FPanel(Panel) {}
-    int FindRecorderVariable(const QString& Name) override { return FPanel->CandidateIndexOf(Name); }
+    int FindRecorderVariable(const QString& Name) override {
+        return FPanel ? FPanel->CandidateIndexOf(Name) : -1;
+    }
     void SetChannelVariable(int Channel, int Index) override {
-        FPanel->SelectVariableForChannel(Channel, Index);
+        if (FPanel) {
+            FPanel->SelectVariableForChannel(Channel, Index);
+        }
     }
     TVariableRec* ChannelRec(int Channel) override {
-        return Channel < FPanel->ValuesCount() ? FPanel->GetValue(Channel).ARec : nullptr;
+        return Has(Channel) ? FPanel->GetValue(Channel).ARec : nullptr;
     }
     QString ChannelValueText(int Channel) override {
-        return Channel < FPanel->ValuesCount() ? FPanel->GetValue(Channel).AValue->text() : QString();
+        return Has(Channel) ? FPanel->GetValue(Channel).AValue->text() : QString();
     }
     QString ChannelValueHint(int Channel) override {
-        return Channel < FPanel->ValuesCount() ? FPanel->GetValue(Channel).AValue->toolTip() : QString();
+        return Has(Channel) ? FPanel->GetValue(Channel).AValue->toolTip() : QString();
     }
     QString ChannelCaption(int Channel) override {
-        return Channel < FPanel->ValuesCount() ? FPanel->GetValue(Channel).BDesc->text() : QString();
+        return Has(Channel) ? FPanel->GetValue(Channel).BDesc->text() : QString();
     }
 
 private:
-    TCtlRecorderPanel* FPanel;
+    bool Has(int Channel) const { return FPanel && Channel >= 0 && Channel < FPanel->ValuesCount(); }
+
+    QPointer<TCtlRecorderPanel> FPanel;
 };
+
+TCtlRecorderPanel* ReadingsRecorderPanel = nullptr;
 
 namespace {
 
@@ -85,9 +93,11 @@ TCtlReadingsPanelGrid::TCtlReadingsPanelGrid(QWidget* Parent) : QWidget(Parent) 
         FEmul = OrvexManager->FindModule<TModuleEmul>();
         FOBD = OrvexManager->FindModule<TModuleOBD>();
     }
-    if (!FTarvo || !FDI || !FEmul || !FOBD || !DataRecorder) {
-        throw EProgrammingError(QStringLiteral("The readings panel needs the modules and the recorder"));
+    if (!FTarvo || !FDI || !FEmul || !FOBD || !DataRecorder || !ReadingsRecorderPanel) {
+        throw EProgrammingError(
+            QStringLiteral("The readings panel needs the modules, the recorder and its values panel"));
     }
+    FRecorderPanel = ReadingsRecorderPanel;
     FPanel = new QWidget(this);
     FPanel->setObjectName(QStringLiteral("PnlReadings"));
     // Fills whichever panel hosts it (the main window's readings area).
@@ -162,15 +172,20 @@ TCtlReadingsPanelGrid::~TCtlReadingsPanelGrid() {
         delete FPanel.data();
     }
     FGridData.reset();
+    // The values panel outlives the grid: its handlers into the grid go with the grid.
+    if (FRecorderPanel) {
+        FRecorderPanel->FOnVariableChannelChange = nullptr;
+        FRecorderPanel->FOnGetMenuContext = nullptr;
+    }
 }
 
 void TCtlReadingsPanelGrid::PrepareReadingsPanel() {
     FRecorderPanel->SetVariablesType(RECORDER_ALL_VARIABLES);
     FRecorderPanel->SetPanelColors({ChannelColor, ChannelColor, ChannelColor});
     FRecorderPanel->PrepareValuesPanel(3, false);
-    FRecorderPanel->MinMaxMenuVisible = false;
-    FRecorderPanel->DefaultMenuVisible = true;
-    FRecorderPanel->OnVariableChannelChange = [this](QObject*) {
+    FRecorderPanel->SetMinMaxMenuVisible(false);
+    FRecorderPanel->SetDefaultMenuVisible(true);
+    FRecorderPanel->FOnVariableChannelChange = [this](QObject*) {
         if (FGridData) {
             FGridData->FUpdateSelectableRequired = true;
         }
@@ -178,13 +193,7 @@ void TCtlReadingsPanelGrid::PrepareReadingsPanel() {
 }
 
 void TCtlReadingsPanelGrid::BuildGrid() {
-    FRecorderPanel =
-        new TCtlRecorderPanel(DataRecorder->AllVariables(), DataRecorder->CurrentVariables(), this);
-    FRecorderPanel->setObjectName(QStringLiteral("CtlRecorderPanel_Readings"));
-    FRecorderPanel->hide();
-    FRecorderPanel->SelfHandled = true;
-    FRecorderPanel->WithoutConfigSection = true;
-    FRecorderPanel->OnMenuContext = [this] {
+    FRecorderPanel->FOnGetMenuContext = [this] {
         TRecorderMenuContext context;
         const TUIFlags flags = OrvexController ? OrvexController->UIFlags() : TUIFlags{};
         context.Availability =
@@ -295,7 +304,6 @@ void TCtlReadingsPanelGrid::RetranslateUI() {
     if (!FPanel) {
         return;
     }
-    FRecorderPanel->RetranslateUI();
     RequestFullRefresh();
     UpdateInjTimeLabelText();
 }
@@ -304,7 +312,6 @@ void TCtlReadingsPanelGrid::UpdateCyclicValues() {
     if (!FPanel) {
         return;
     }
-    FRecorderPanel->UpdateCyclicValues();
     FGridData->CheckAndSelectableGrid();
     FGridData->CheckAndUpdateGrid();
 }

@@ -6,8 +6,10 @@
 // tick; UpdateCyclicValues then applies the structural requests of the cycle once (a full refresh)
 // and copies the recorder channels into their rows.
 //
-// The program objects it reads (modules, logic, recorder, binder, controller actions) are the
-// program-wide ones and must exist when it is made. Main thread only.
+// The program objects it reads (modules, logic, recorder, binder, controller actions and the
+// readings values panel) are the program-wide ones and must exist when it is made. The values panel
+// is a view of its own (the view switcher refreshes it before the grid); the grid prepares it and
+// mirrors its channels. Main thread only.
 
 #include "Lib.Interfaces.h"
 
@@ -31,6 +33,9 @@ class TMessageParams;
 class TResizeHelper;
 struct TGridRect;
 
+// The readings side panel's values panel, made by the start-up before the grid; empty otherwise.
+extern TCtlRecorderPanel* ReadingsRecorderPanel;
+
 class TCtlReadingsPanelGrid : public QWidget, public IBaseView, public IMouseWheelTarget {
     Q_OBJECT
 public:
@@ -45,12 +50,13 @@ public:
     QScrollArea* ScrbReadings() const { return FScrbReadings; }
     TOrvexReadingsGrid* GridReadings() const { return FGridReadings; }
     TGridData* GridData() const { return FGridData.get(); }
-    TCtlRecorderPanel* RecorderPanel() const { return FRecorderPanel; }
+    TCtlRecorderPanel* RecorderPanel() const { return FRecorderPanel.data(); }
     TAdvPopupMenu* PopMnTrueTimeCylDI() const { return FPopMnTrueTimeCylDI; }
 
     // Shows or hides the group of that name at the next full refresh; unknown names do nothing.
     void ShowReadingsPanel(const QString& Name, bool Visible);
-    // Readies the recorder panel whose channels the selectable rows mirror.
+    // Readies the values panel whose channels the selectable rows mirror: all recorder variables,
+    // three channels in the simple style, the reset command without the find commands.
     void PrepareReadingsPanel();
 
     // --- IBaseView
@@ -101,7 +107,7 @@ private:
     QScrollArea* FScrbReadings;
     QWidget* FViewport;
     TOrvexReadingsGrid* FGridReadings;
-    TCtlRecorderPanel* FRecorderPanel = nullptr;
+    QPointer<TCtlRecorderPanel> FRecorderPanel;
     std::unique_ptr<TReadingsChannelsOfRecorder> FChannels;
     std::unique_ptr<TGridData> FGridData;
     QLabel* FInjTimeLabel = nullptr;

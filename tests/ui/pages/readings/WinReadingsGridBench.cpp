@@ -11,6 +11,7 @@
 #include "Modules.Tarvo.Module.h"
 #include "OrvexReadingsGrid.h"
 #include "Win.CtlReadingsPanelGrid.h"
+#include "Win.CtlRecorderPanel.h"
 #include "Win.ReadingsGrid.h"
 #include "Win.ReadingsPanelCatalogue.h"
 
@@ -31,6 +32,10 @@ struct TRig {
         qputenv("XDG_CONFIG_HOME", (Home.path() + "/config").toUtf8());
         Startup.DataModuleCreate();
         Startup.ModuleTarvo()->UIState()->FConfigCylindersCount->SetIntValue(8);
+        Values = std::make_unique<TCtlRecorderPanel>();
+        Values->SetSelfHandled(true);
+        Values->SetWithoutConfigSection(true);
+        ReadingsRecorderPanel = Values.get();
         Panel = std::make_unique<TCtlReadingsPanelGrid>();
         for (const char* name : ReadingsPanelGroupNames) {
             Panel->ShowReadingsPanel(QString::fromLatin1(name), true);
@@ -40,7 +45,10 @@ struct TRig {
         Panel->UpdateCyclicValues();
         Image = QImage(Panel->GridReadings()->size(), QImage::Format_RGB32);
     }
-    ~TRig() { Panel.reset(); }
+    ~TRig() {
+        Panel.reset();
+        ReadingsRecorderPanel = nullptr;
+    }
     void Paint() {
         TOrvexReadingsGrid* grid = Panel->GridReadings();
         if (Image.size() != grid->size()) {
@@ -51,6 +59,7 @@ struct TRig {
 
     QTemporaryDir Home;
     TStartup Startup;
+    std::unique_ptr<TCtlRecorderPanel> Values;
     std::unique_ptr<TCtlReadingsPanelGrid> Panel;
     QImage Image;
 };

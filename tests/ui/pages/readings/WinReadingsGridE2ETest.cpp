@@ -31,7 +31,11 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QScrollArea>
 #include <QTimer>
+#include <QWheelEvent>
+
+#include <tuple>
 
 namespace {
 
@@ -71,6 +75,10 @@ TEST(ReadingsGridE2E, TheGridShowsTheConnectedControllersReadings) {
     TFormMainOrvex* form = nullptr;
     QString failure;
     bool hosted = false;
+    bool wheelTaken = false;
+    // The values panel the grid mirrors: count, shown-menus, self-handled.
+    std::tuple<int, bool, bool, bool> values{};
+    bool valuesOfStartup = false;
     std::vector<int> heights;
     QString firstRpm;
     QString changedRpm;
@@ -109,6 +117,16 @@ TEST(ReadingsGridE2E, TheGridShowsTheConnectedControllersReadings) {
         TOrvexReadingsGrid* grid = panel->GridReadings();
         hosted =
             WaitFor([&] { return form->PnlReadingsClient()->isAncestorOf(grid) && grid->isVisible(); }, 10s);
+        // The window's wheel dispatch reaches the grid over its scroll box.
+        const QPoint over = panel->ScrbReadings()->viewport()->mapToGlobal(QPoint(10, 10));
+        QWheelEvent wheel(QPointF(10, 10), QPointF(over), QPoint(), QPoint(0, -120), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        wheelTaken = OrvexControllerVcl->AppMouseWheel(&wheel);
+        if (TCtlRecorderPanel* recorder = panel->RecorderPanel()) {
+            values = {recorder->ValuesCount(), recorder->MinMaxMenuVisible(), recorder->DefaultMenuVisible(),
+                      recorder->SelfHandled()};
+            valuesOfStartup = recorder == ReadingsRecorderPanel && !recorder->ExtendedStyle();
+        }
 
         auto* composite = startup->Manager()->Communicator();
         auto* serial = composite ? composite->findChild<TCommunicator*>(CommunicatorSerialComName) : nullptr;
@@ -123,6 +141,12 @@ TEST(ReadingsGridE2E, TheGridShowsTheConnectedControllersReadings) {
         for (int n = 1; n <= 8; ++n) {
             heights.push_back(grid->RowHeight(rowOf(n)));
         }
+        // The channels a run before kept in the shared INI file go: the reset restores the grid's
+        // defaults (engine speed first).
+        if (!OrvexControllerVcl->FOnCtlRecorderPanelResetDefaults) {
+            return fail("no reset of the readings values panel");
+        }
+        OrvexControllerVcl->FOnCtlRecorderPanelResetDefaults();
         TSelectableValue* channel0 = data->FSelectableValues.at(0);
         WaitFor([&] { return channel0->FLastText.contains(QStringLiteral("1234")); }, 10s);
         firstRpm = channel0->FLastText;
@@ -157,6 +181,11 @@ TEST(ReadingsGridE2E, TheGridShowsTheConnectedControllersReadings) {
 
     EXPECT_TRUE(failure.isEmpty()) << failure.toStdString();
     EXPECT_TRUE(hosted) << "the grid is not shown in the main window's readings area";
+    EXPECT_TRUE(wheelTaken) << "the grid is no wheel target of the window";
+    EXPECT_EQ(values, std::make_tuple(3, false, true, true));
+    EXPECT_TRUE(valuesOfStartup) << "the grid does not mirror the start-up's simple-style values panel";
+    // The program-wide reference goes with the side panels.
+    EXPECT_EQ(ReadingsRecorderPanel, nullptr);
     EXPECT_EQ(heights, (std::vector<int>{18, 18, 18, 18, 0, 0, 0, 0}));
     EXPECT_TRUE(firstRpm.contains(QStringLiteral("1234"))) << firstRpm.toStdString();
     EXPECT_TRUE(changedRpm.contains(QStringLiteral("2345"))) << changedRpm.toStdString();

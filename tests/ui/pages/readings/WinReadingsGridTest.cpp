@@ -69,6 +69,11 @@ protected:
         Tarvo = Startup->ModuleTarvo()->UIState();
         DI = Startup->ModuleDI()->UIState();
         Tarvo->FConfigCylindersCount->SetIntValue(4);
+        // The values panel as the start-up makes it, without its INI section.
+        Values = std::make_unique<TCtlRecorderPanel>();
+        Values->SetSelfHandled(true);
+        Values->SetWithoutConfigSection(true);
+        ReadingsRecorderPanel = Values.get();
         Panel = std::make_unique<TCtlReadingsPanelGrid>();
         Grid = Panel->GridReadings();
         Data = Panel->GridData();
@@ -83,13 +88,16 @@ protected:
     }
     void TearDown() override {
         Panel.reset();
+        ReadingsRecorderPanel = nullptr;
+        Values.reset();
         Startup.reset();
         TOrvexApplication::OnShowException = nullptr;
         EXPECT_TRUE(Shown.isEmpty()) << Shown.join('\n').toStdString();
     }
-    // One main tick: the marked bindings, then the panel's cyclic update.
+    // One main tick: the marked bindings, then the views' cyclic updates in the switcher's order.
     void Tick() {
         Binder->ProcessBindingEvents(QString());
+        Values->UpdateCyclicValues();
         Panel->UpdateCyclicValues();
     }
     // Lets every scheduled paint happen.
@@ -109,6 +117,7 @@ protected:
     std::unique_ptr<TStartup> Startup;
     TUIStateTarvo* Tarvo = nullptr;
     TUIStateDI* DI = nullptr;
+    std::unique_ptr<TCtlRecorderPanel> Values;
     std::unique_ptr<TCtlReadingsPanelGrid> Panel;
     TOrvexReadingsGrid* Grid = nullptr;
     TGridData* Data = nullptr;
