@@ -172,10 +172,12 @@ TEST(PageRecorderE2E, TheRecorderPageDrawsTheEngineSpeedOfTheConnectedController
         if (!readings || readings->ValuesCount() != 3) {
             return fail("no readings panel of three channels made at start-up");
         }
-        const QString first = readings->ChannelVariableName(0);
-        readings->SelectVariableForChannel(0, readings->CandidateIndexOf(QStringLiteral("RealRPM")));
+        // The readings grid's default for channel 1 is the engine speed; the reset brings it back.
+        readings->SelectVariableForChannel(0, readings->CandidateIndexOf(QStringLiteral("RealPsys")));
+        const QString chosen = readings->ChannelVariableName(0);
         controller->Action("ActReadingsRecorderPanelReset")->Execute();
-        readingsReset = readings->ChannelVariableName(0) == first && first != QLatin1String("RealRPM");
+        readingsReset = chosen == QLatin1String("RealPsys") &&
+                        readings->ChannelVariableName(0) == QLatin1String("RealRPM");
 
         // The recorder's reset (after Yes) stops recording and empties the buffer.
         controller->Action("ActRecordReset")->Execute();
