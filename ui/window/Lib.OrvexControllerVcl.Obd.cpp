@@ -6,17 +6,17 @@
 #include "Lib.Binder.h"
 #include "Lib.Common.h"
 #include "Lib.CommonUi.h"
-#include "Lib.Rtl.h"
 #include "Lib.OrvexControllerVcl.h"
 #include "Lib.OrvexLogic.h"
 #include "Lib.OrvexManager.h"
+#include "Lib.Rtl.h"
 #include "Lib.Translate.h"
 #include "Modules.OBD.Module.h"
 #include "Modules.Tarvo.Module.h"
 #include "RActions.h"
 
-#include <QElapsedTimer>
 #include <QActionGroup>
+#include <QElapsedTimer>
 #include <QMenu>
 
 namespace {
@@ -42,7 +42,9 @@ const std::vector<TAceTemplate>& AceTemplates() {
          "RENAULT / NISSAN / DACIA 1.2/1.6 TCe",
          {"P0003", "P0089", "P0090", "P0191", "P0262", "P0265", "P0268", "P0271"}},
         {"ActOBDACETemplateVagDual", "VAG DUAL (DI+MPI)", {"P2539", "P2541"}},
-        {"ActOBDACETemplatePorsche", "PORSCHE (Trusted)", {"P1021", "P1025", "P1026", "P1094", "P12A1", "P12A2"}},
+        {"ActOBDACETemplatePorsche",
+         "PORSCHE (Trusted)",
+         {"P1021", "P1025", "P1026", "P1094", "P12A1", "P12A2"}},
         {"ActOBDACETemplateJaguar", "JAGUAR", {"P1000", "P1111", "P0191"}},
         {"ActOBDACETemplateOpel2018",
          "OPEL 1.2/1.4/1.5/1.6 GM E88 >=2018",
@@ -101,7 +103,8 @@ void TOrvexControllerVcl::InstallObdHandlers() {
     for (const TAceTemplate& t : AceTemplates()) {
         const QString name = QString::fromUtf8(t.Name);
         const QStringList codes = t.Codes;
-        InstallActionHandler(t.Action, [this, name, codes](QObject*) { SelectPredefinedACESettings(name, codes); });
+        InstallActionHandler(t.Action,
+                             [this, name, codes](QObject*) { SelectPredefinedACESettings(name, codes); });
     }
 }
 
@@ -153,7 +156,8 @@ void TOrvexControllerVcl::OBDProtocolChanged(const TVariableChange& Change) {
 void TOrvexControllerVcl::UpdatePopMnObdProtocol(QMenu* Popup) {
     Popup->clear();
     TModuleOBD* obd = ModuleObd();
-    const int current = obd && obd->UIState()->FOBDProtocol_EE ? obd->UIState()->FOBDProtocol_EE->IntValue() : -1;
+    const int current =
+        obd && obd->UIState()->FOBDProtocol_EE ? obd->UIState()->FOBDProtocol_EE->IntValue() : -1;
     auto* group = new QActionGroup(Popup);
     for (int protocol = 1; protocol <= 7; ++protocol) {
         QAction* item = Popup->addAction(TDevStateOBD::ProtocolText(protocol));
@@ -170,8 +174,9 @@ bool TOrvexControllerVcl::OBDAskQuestionBeforeChangingProtocol() {
         return true;
     }
     return Common->YesNoQuestion(::Translate("Detected") + QStringLiteral(": \"") +
-                                 ::Translate("Connect only to selected OBD controller") + QStringLiteral("\". ") +
-                                 KCrLf + ::Translate("Continuation will result in disabling this feature.") +
+                                 ::Translate("Connect only to selected OBD controller") +
+                                 QStringLiteral("\". ") + KCrLf +
+                                 ::Translate("Continuation will result in disabling this feature.") +
                                  KTwoLines + ::Translate("Continue?"));
 }
 
@@ -184,8 +189,9 @@ void TOrvexControllerVcl::SelectObdProtocol(int Protocol) {
     TUIStateOBD* ui = obd->UIState();
     if ((Enabled(ui->FOBDConfig_1_EE_isSlaveListenMode) || Enabled(ui->FOBDConfig_1_EE_isMasterBroadcast)) &&
         !TDevStateOBD::IsCANprotocol(static_cast<std::uint8_t>(Protocol))) {
-        Common->WarningMessage(::Translate("Protocol") + QStringLiteral(": ") + TDevStateOBD::ProtocolText(Protocol) +
-                               KTwoLines + Common->UnavailableInObdMasterSlaveString());
+        Common->WarningMessage(::Translate("Protocol") + QStringLiteral(": ") +
+                               TDevStateOBD::ProtocolText(Protocol) + KTwoLines +
+                               Common->UnavailableInObdMasterSlaveString());
         return;
     }
     if (ui->FOBDProtocol_EE->IntValue() == Protocol) {
@@ -424,7 +430,8 @@ void TOrvexControllerVcl::SelectPredefinedACESettings(const QString& AName, cons
     }
     if (added.isEmpty()) {
         Common->InformationMessage(
-            AName + KTwoLines + ::Translate("All trouble codes from this group are already present in OBD Auto-Clear."));
+            AName + KTwoLines +
+            ::Translate("All trouble codes from this group are already present in OBD Auto-Clear."));
         return;
     }
     QString question = AName + KTwoLines +
@@ -434,9 +441,10 @@ void TOrvexControllerVcl::SelectPredefinedACESettings(const QString& AName, cons
         question += KCrLf + text;
     }
     if (!presentTexts.isEmpty()) {
-        question += KTwoLines +
-                    ::Translate("The following trouble codes from this group are already present in OBD Auto-Clear") +
-                    QStringLiteral(":") + KCrLf;
+        question +=
+            KTwoLines +
+            ::Translate("The following trouble codes from this group are already present in OBD Auto-Clear") +
+            QStringLiteral(":") + KCrLf;
         for (const QString& text : presentTexts) {
             question += KCrLf + text;
         }

@@ -36,8 +36,9 @@ void TOrvexControllerVcl::InstallRecorderActionHandlers() {
 
 void TOrvexControllerVcl::ChangeRecorderZoom(bool In) {
     if (In ? RecorderZoom >= KMaxZoom : RecorderZoom <= KMinZoom) {
-        Common->WarningBeep(In ? QStringLiteral("ActRecorderZoomInExecute") : QStringLiteral("ActRecorderZoomOutExecute"),
-                            false);
+        Common->WarningBeep(
+            In ? QStringLiteral("ActRecorderZoomInExecute") : QStringLiteral("ActRecorderZoomOutExecute"),
+            false);
         return;
     }
     RecorderZoom = In ? RecorderZoom * 2 : RecorderZoom / 2;

@@ -6,21 +6,20 @@
 // room refuses with the slot arithmetic and adds nothing, a table with a gap keeps its codes, and a
 // template already present only informs; a non-CAN protocol is refused in master-broadcast mode.
 
-#include "App.Preferences.h"
-#include "App.Startup.h"
-#include "Lib.DataRecorder.h"
-#include "Win.CtlRecorderView.h"
-#include "Lib.OrvexControllerVcl.h"
-#include "Lib.OrvexManager.h"
 #include "AdvStyler.h"
 #include "App.ExtraHints.h"
+#include "App.Preferences.h"
+#include "App.Startup.h"
 #include "HTMLHint.h"
 #include "Lib.Binder.h"
 #include "Lib.BindingUtils.h"
+#include "Lib.DataRecorder.h"
+#include "Lib.OrvexControllerVcl.h"
 #include "Lib.OrvexLogic.h"
+#include "Lib.OrvexManager.h"
+#include "Modules.OBD.Module.h"
 #include "Modules.Tarvo.Module.h"
 #include "Platform.SerialPorts.h"
-#include "Modules.OBD.Module.h"
 #include "RActions.h"
 #include "SimDi.h"
 #include "SimEmul.h"
@@ -29,6 +28,7 @@
 #include "SimulatedController.h"
 #include "TestApplication.h"
 #include "WaitFor.h"
+#include "Win.CtlRecorderView.h"
 #include "Win.FormMain.h"
 
 #include <gtest/gtest.h>
@@ -132,7 +132,8 @@ TEST(ObdConnectionE2E, DetectAsksToConnectReadStartsAndTemplatesKeepTheTable) {
         if (!WaitFor([&] { return detect->isEnabled(); }, 10s)) {
             return fail("Detect stayed disabled while OBD is disconnected");
         }
-        if (controller->Action("ActOBDConnect")->isEnabled() || controller->Action("ActOBDDisconnect")->isEnabled()) {
+        if (controller->Action("ActOBDConnect")->isEnabled() ||
+            controller->Action("ActOBDDisconnect")->isEnabled()) {
             return fail("Connect or Disconnect enabled while disconnected without a protocol");
         }
         detect->Execute();
@@ -141,12 +142,14 @@ TEST(ObdConnectionE2E, DetectAsksToConnectReadStartsAndTemplatesKeepTheTable) {
         }
         obd.SetReading(SimObdReadings::ActionMain, 24);
         obd.SetReading(SimObdReadings::ActionDetect, 2);
-        if (!WaitFor([&] { return status->text() != QLatin1String("UNKNOWN") && !status->text().isEmpty(); }, 10s)) {
+        if (!WaitFor([&] { return status->text() != QLatin1String("UNKNOWN") && !status->text().isEmpty(); },
+                     10s)) {
             return fail("the status field stayed UNKNOWN");
         }
         statusWhileDetecting = status->text();
-        if (!WaitFor([&] { return controller->Action("ActOBDDisconnect")->isEnabled() && !detect->isEnabled(); },
-                     10s)) {
+        if (!WaitFor(
+                [&] { return controller->Action("ActOBDDisconnect")->isEnabled() && !detect->isEnabled(); },
+                10s)) {
             return fail("Disconnect not enabled (or Detect still enabled) while detecting");
         }
         // Found: the controller is disconnected again with the detected protocol.
@@ -194,9 +197,10 @@ TEST(ObdConnectionE2E, DetectAsksToConnectReadStartsAndTemplatesKeepTheTable) {
 
         // The recorder's zoom: in five times from 1, then out five times from 16.
         RecorderZoom = 1;
-        for (const char* name : {"ActRecorderZoomIn", "ActRecorderZoomIn", "ActRecorderZoomIn", "ActRecorderZoomIn",
-                                 "ActRecorderZoomIn", "ActRecorderZoomOut", "ActRecorderZoomOut",
-                                 "ActRecorderZoomOut", "ActRecorderZoomOut", "ActRecorderZoomOut"}) {
+        for (const char* name :
+             {"ActRecorderZoomIn", "ActRecorderZoomIn", "ActRecorderZoomIn", "ActRecorderZoomIn",
+              "ActRecorderZoomIn", "ActRecorderZoomOut", "ActRecorderZoomOut", "ActRecorderZoomOut",
+              "ActRecorderZoomOut", "ActRecorderZoomOut"}) {
             controller->Action(name)->Execute();
             zooms << RecorderZoom;
         }
@@ -226,13 +230,26 @@ TEST(ObdConnectionE2E, DetectAsksToConnectReadStartsAndTemplatesKeepTheTable) {
             std::array<int, 21> values{};
             TVariable::TSectionLock lock;
             for (int i = 1; i <= 20; ++i) {
-                values[static_cast<std::size_t>(i)] = ui->FOBDACEUserTable[static_cast<std::size_t>(i)]->IntValue();
+                values[static_cast<std::size_t>(i)] =
+                    ui->FOBDACEUserTable[static_cast<std::size_t>(i)]->IntValue();
             }
             return values;
         };
-        setTable({{1, 0x0A01}, {2, 0x0A02}, {3, 0x0A03}, {4, 0x0A04}, {5, 0x0A05}, {6, 0x0A06}, {7, 0x0A07},
-                  {8, 0x0A08}, {9, 0x0A09}, {10, 0x0A0A}, {11, 0x0A0B}, {12, 0x0A0C}, {13, 0x0A0D},
-                  {14, 0x0A0E}, {15, 0x0A0F}});
+        setTable({{1, 0x0A01},
+                  {2, 0x0A02},
+                  {3, 0x0A03},
+                  {4, 0x0A04},
+                  {5, 0x0A05},
+                  {6, 0x0A06},
+                  {7, 0x0A07},
+                  {8, 0x0A08},
+                  {9, 0x0A09},
+                  {10, 0x0A0A},
+                  {11, 0x0A0B},
+                  {12, 0x0A0C},
+                  {13, 0x0A0D},
+                  {14, 0x0A0E},
+                  {15, 0x0A0F}});
         texts.clear();
         controller->Action("ActOBDACETemplateRenault")->Execute();
         tableAfterRenault = table();
@@ -275,7 +292,8 @@ TEST(ObdConnectionE2E, DetectAsksToConnectReadStartsAndTemplatesKeepTheTable) {
 
     EXPECT_TRUE(failure.isEmpty()) << failure.toStdString();
     EXPECT_FALSE(statusWhileDetecting.isEmpty());
-    EXPECT_TRUE(connectTexts.contains(QStringLiteral("Detected OBD protocol: CAN_11_500k\r\n\r\nConnect to the OBD?")))
+    EXPECT_TRUE(connectTexts.contains(
+        QStringLiteral("Detected OBD protocol: CAN_11_500k\r\n\r\nConnect to the OBD?")))
         << connectTexts.join(QLatin1Char('\n')).toStdString();
     // About one second: the wait of the connect-later path, not at once.
     EXPECT_GE(askedAfterMs, 900);
@@ -295,7 +313,8 @@ TEST(ObdConnectionE2E, DetectAsksToConnectReadStartsAndTemplatesKeepTheTable) {
         "Number of new codes to add = [8]\r\n"
         "Missing number of free slots = [3]\r\n\r\n"
         "No new error codes have been added to the OBD Auto-Clear mechanism.");
-    EXPECT_TRUE(textsTemplates.contains(renaultError)) << textsTemplates.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(textsTemplates.contains(renaultError))
+        << textsTemplates.join(QLatin1Char('\n')).toStdString();
     for (std::size_t i = 16; i <= 20; ++i) {
         EXPECT_EQ(tableAfterRenault[i], 0) << "entry " << i;
     }
@@ -393,8 +412,8 @@ TEST(StatusIndicatorsE2E, SignalizationPriorityLegendAndInjectorsHint) {
         label->setObjectName(QStringLiteral("LblSignalizationProbe"));
         label->setGeometry(10, 10, 40, 20);
         label->show();
-        BindingUtils->BindSignalization(label, BindingUtils->Handler(&TBindingUtils::SignalizationFlagChanged_JustHint),
-                                        true);
+        BindingUtils->BindSignalization(
+            label, BindingUtils->Handler(&TBindingUtils::SignalizationFlagChanged_JustHint), true);
         Binder->ForceBindingEvents(cutOff, label);
         labelHint = label->toolTip();
         // A left click shows nothing; a right click the legend.
@@ -422,7 +441,8 @@ TEST(StatusIndicatorsE2E, SignalizationPriorityLegendAndInjectorsHint) {
         auto* injectors = new QLabel(form);
         injectors->setObjectName(QStringLiteral("LblInjectorsProbe"));
         const auto hintNow = [&] {
-            BindingUtils->InjectorsControlChanged(TVariableChange{injectors, var("Tarvo", "LocalGasInjParamsChanged")});
+            BindingUtils->InjectorsControlChanged(
+                TVariableChange{injectors, var("Tarvo", "LocalGasInjParamsChanged")});
             return injectors->toolTip();
         };
         {
@@ -486,10 +506,12 @@ TEST(StatusIndicatorsE2E, SignalizationPriorityLegendAndInjectorsHint) {
     EXPECT_TRUE(presetHint.isEmpty()) << presetHint.toStdString();
     EXPECT_FALSE(presetHandCursor);
     EXPECT_EQ(presetColor, parentColor);
-    EXPECT_TRUE(coefficientHint.contains(QStringLiteral("Coefficient [%]: 120 (20%)"))) << coefficientHint.toStdString();
+    EXPECT_TRUE(coefficientHint.contains(QStringLiteral("Coefficient [%]: 120 (20%)")))
+        << coefficientHint.toStdString();
     EXPECT_TRUE(coefficientHint.endsWith(QStringLiteral("\r\nDouble-click to restore default values")));
     EXPECT_EQ(coefficientColor, QColor(Qt::blue));
-    EXPECT_TRUE(unknownHint.contains(QStringLiteral("<b><FONT color=\"clRed\">Unknown injectors type</FONT></b>")))
+    EXPECT_TRUE(
+        unknownHint.contains(QStringLiteral("<b><FONT color=\"clRed\">Unknown injectors type</FONT></b>")))
         << unknownHint.toStdString();
     EXPECT_TRUE(shown.isEmpty()) << shown.join(QLatin1Char('\n')).toStdString();
     TOrvexApplication::OnShowException = nullptr;
