@@ -8,6 +8,7 @@
 #include "App.Startup.h"
 #include "Lib.OrvexControllerVcl.h"
 #include "Lib.OrvexManager.h"
+#include "MainWindowScenario.h"
 #include "Modules.OBD.Module.h"
 #include "Modules.Tarvo.Module.h"
 #include "Platform.SerialPorts.h"
@@ -115,19 +116,11 @@ TEST(DeviceLockE2E, ALockedControllerIsUnlockedWithItsPinAndSetModelWaitsForTheA
     std::size_t afterSetModel = 0;
     const auto scenario = [&] {
         // Closing, also after a failure: no question about saving on the way out.
-        auto close = qScopeGuard([&] {
-            Config->Preferences()->StoreConfirmApplicationClose(false);
-            Config->Preferences()->StoreAskIfSaveSettings(false);
-            auto* closer = new QTimer(form);
-            QObject::connect(closer, &QTimer::timeout, form, [&form] { form->close(); });
-            closer->start(100);
-        });
+        auto close = qScopeGuard([&] { KeepClosing(form); });
         auto fail = [&](const char* What) { failure = QString::fromLatin1(What); };
         TOrvexControllerVcl* controller = OrvexControllerVcl;
         TOrvexManager* manager = startup->Manager();
-        auto* composite = manager->Communicator();
-        auto* serial = composite ? composite->findChild<TCommunicator*>(CommunicatorSerialComName) : nullptr;
-        controller->ActGasEcuChangePortExecute(serial, sim.PortPath());
+        ConnectToPort(*startup, sim.PortPath());
         if (!manager->IsApplicationModeActive()) {
             return fail("not connected to the simulated controller");
         }

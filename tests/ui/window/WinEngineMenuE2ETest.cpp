@@ -10,6 +10,7 @@
 #include "App.Startup.h"
 #include "Lib.OrvexControllerVcl.h"
 #include "Lib.OrvexManager.h"
+#include "MainWindowScenario.h"
 #include "Modules.DI.Module.h"
 #include "Modules.Tarvo.Maps.h"
 #include "Modules.Tarvo.Module.h"
@@ -97,16 +98,10 @@ TEST(EngineMenuE2E, TheBoxerEngineChosenFromTheMenuWarnsAndReachesTheController)
     answer.start(5);
 
     const auto scenario = [&] {
-        auto close = qScopeGuard([&] {
-            auto* closer = new QTimer(form);
-            QObject::connect(closer, &QTimer::timeout, form, [&form] { form->close(); });
-            closer->start(100);
-        });
+        auto close = qScopeGuard([&] { KeepClosing(form, false); });
         auto fail = [&](const char* What) { failure = QString::fromLatin1(What); };
         TOrvexControllerVcl* controller = OrvexControllerVcl;
-        auto* composite = startup->Manager()->Communicator();
-        auto* serial = composite ? composite->findChild<TCommunicator*>(CommunicatorSerialComName) : nullptr;
-        controller->ActGasEcuChangePortExecute(serial, sim.PortPath());
+        ConnectToPort(*startup, sim.PortPath());
         if (!startup->Manager()->IsApplicationModeActive()) {
             return fail("not connected to the simulated controller");
         }

@@ -17,6 +17,7 @@
 #include "Lib.OrvexControllerVcl.h"
 #include "Lib.OrvexLogic.h"
 #include "Lib.OrvexManager.h"
+#include "MainWindowScenario.h"
 #include "Modules.OBD.Module.h"
 #include "Modules.Tarvo.Module.h"
 #include "Platform.SerialPorts.h"
@@ -111,19 +112,11 @@ TEST(ObdConnectionE2E, DetectAsksToConnectReadStartsAndTemplatesKeepTheTable) {
     int protocolAfterRefusal = -1;
     QStringList textsTemplates;
     const auto scenario = [&] {
-        auto close = qScopeGuard([&] {
-            Config->Preferences()->StoreConfirmApplicationClose(false);
-            Config->Preferences()->StoreAskIfSaveSettings(false);
-            auto* closer = new QTimer(form);
-            QObject::connect(closer, &QTimer::timeout, form, [&form] { form->close(); });
-            closer->start(100);
-        });
+        auto close = qScopeGuard([&] { KeepClosing(form); });
         auto fail = [&](const char* What) { failure = QString::fromLatin1(What); };
         TOrvexControllerVcl* controller = OrvexControllerVcl;
         TOrvexManager* manager = startup->Manager();
-        auto* composite = manager->Communicator();
-        auto* serial = composite ? composite->findChild<TCommunicator*>(CommunicatorSerialComName) : nullptr;
-        controller->ActGasEcuChangePortExecute(serial, sim.PortPath());
+        ConnectToPort(*startup, sim.PortPath());
         if (!manager->IsApplicationModeActive()) {
             return fail("not connected to the simulated controller");
         }
@@ -372,13 +365,7 @@ TEST(StatusIndicatorsE2E, SignalizationPriorityLegendAndInjectorsHint) {
     bool presetHandCursor = true;
 
     const auto scenario = [&] {
-        auto close = qScopeGuard([&] {
-            Config->Preferences()->StoreConfirmApplicationClose(false);
-            Config->Preferences()->StoreAskIfSaveSettings(false);
-            auto* closer = new QTimer(form);
-            QObject::connect(closer, &QTimer::timeout, form, [&form] { form->close(); });
-            closer->start(100);
-        });
+        auto close = qScopeGuard([&] { KeepClosing(form); });
         TOrvexManager* manager = startup->Manager();
         const auto var = [](const char* Module, const char* Name) {
             return OrvexLogic->ModuleUIVariable(QLatin1String(Module), QLatin1String(Name));

@@ -15,6 +15,7 @@
 #include "Lib.OrvexManager.h"
 #include "Lib.OrvexMenus.h"
 #include "Lib.Variables.h"
+#include "MainWindowScenario.h"
 #include "Modules.DI.Data.h"
 #include "Modules.DI.Module.h"
 #include "Modules.Tarvo.Data.h"
@@ -149,20 +150,12 @@ TEST(PredefinedE2E, TablesPredefinedListAndFactoryReset) {
     answer.start(5);
 
     const auto scenario = [&] {
-        auto close = qScopeGuard([&] {
-            Config->Preferences()->StoreConfirmApplicationClose(false);
-            Config->Preferences()->StoreAskIfSaveSettings(false);
-            auto* closer = new QTimer(form);
-            QObject::connect(closer, &QTimer::timeout, form, [&form] { form->close(); });
-            closer->start(100);
-        });
+        auto close = qScopeGuard([&] { KeepClosing(form); });
         auto fail = [&](const QString& What) { failure = What; };
         TOrvexControllerVcl* controller = OrvexControllerVcl;
         TOrvexManager* manager = startup->Manager();
         TModuleDI* diModule = startup->ModuleDI();
-        auto* composite = manager->Communicator();
-        auto* serial = composite ? composite->findChild<TCommunicator*>(CommunicatorSerialComName) : nullptr;
-        controller->ActGasEcuChangePortExecute(serial, sim.PortPath());
+        ConnectToPort(*startup, sim.PortPath());
         if (!manager->IsDirectInjectionConnected()) {
             return fail("not connected to the simulated DI controller");
         }

@@ -10,6 +10,7 @@
 #include "Lib.OrvexControllerVcl.h"
 #include "Lib.OrvexManager.h"
 #include "Lib.WarningsVcl.h"
+#include "MainWindowScenario.h"
 #include "Modules.Tarvo.Module.h"
 #include "Platform.Qt.h"
 #include "Platform.SerialPorts.h"
@@ -127,21 +128,15 @@ TEST(WarningsE2E, TheAutoReturnWarningIsRepairedFromTheDebugPopup) {
 
     const auto scenario = [&] {
         // Closing waits while a settings write is still queued: asked again until it closes.
-        auto close = qScopeGuard([&] {
-            auto* closer = new QTimer(form);
-            QObject::connect(closer, &QTimer::timeout, form, [&form] { form->close(); });
-            closer->start(100);
-        });
+        auto close = qScopeGuard([&] { KeepClosing(form, false); });
         auto fail = [&](const char* What) { failure = QString::fromLatin1(What); };
         TOrvexControllerVcl* controller = OrvexControllerVcl;
         TWarningsVcl* warnings = controller ? controller->Warnings() : nullptr;
         if (!warnings) {
             return fail("no warnings made at the main form's registration");
         }
-        auto* composite = startup->Manager()->Communicator();
-        auto* serial = composite ? composite->findChild<TCommunicator*>(CommunicatorSerialComName) : nullptr;
         startup->Tone->TakeTones();
-        controller->ActGasEcuChangePortExecute(serial, sim.PortPath());
+        ConnectToPort(*startup, sim.PortPath());
         if (!startup->Manager()->IsApplicationModeActive()) {
             return fail("not connected to the simulated controller");
         }

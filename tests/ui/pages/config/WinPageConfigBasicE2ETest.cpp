@@ -12,6 +12,7 @@
 #include "Lib.BaseView.h"
 #include "Lib.OrvexControllerVcl.h"
 #include "Lib.OrvexManager.h"
+#include "MainWindowScenario.h"
 #include "Platform.SerialPorts.h"
 #include "RActions.h"
 #include "SimDi.h"
@@ -130,19 +131,11 @@ TEST(PageConfigBasicE2E, TheBasicPageWritesFuelPressureAndMicroInjectionCut) {
 
     auto* startup = new TStartup;
     const auto scenario = [&] {
-        auto close = qScopeGuard([&] {
-            Config->Preferences()->StoreConfirmApplicationClose(false);
-            Config->Preferences()->StoreAskIfSaveSettings(false);
-            auto* closer = new QTimer(form);
-            QObject::connect(closer, &QTimer::timeout, form, [&form] { form->close(); });
-            closer->start(100);
-        });
+        auto close = qScopeGuard([&] { KeepClosing(form); });
         auto fail = [&](const char* What) { failure = QString::fromLatin1(What); };
         TOrvexControllerVcl* controller = OrvexControllerVcl;
         TOrvexManager* manager = startup->Manager();
-        auto* composite = manager->Communicator();
-        auto* serial = composite ? composite->findChild<TCommunicator*>(CommunicatorSerialComName) : nullptr;
-        controller->ActGasEcuChangePortExecute(serial, sim.PortPath());
+        ConnectToPort(*startup, sim.PortPath());
         if (!manager->IsApplicationModeActive()) {
             return fail("not connected to the simulated controller");
         }

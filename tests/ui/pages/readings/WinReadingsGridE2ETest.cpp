@@ -9,6 +9,7 @@
 #include "Lib.BaseModule.h"
 #include "Lib.OrvexControllerVcl.h"
 #include "Lib.OrvexManager.h"
+#include "MainWindowScenario.h"
 #include "Modules.OBD.Module.h"
 #include "OrvexReadingsGrid.h"
 #include "Platform.SerialPorts.h"
@@ -101,13 +102,7 @@ TEST(ReadingsGridE2E, TheGridShowsTheConnectedControllersReadings) {
     answer.start(5);
 
     const auto scenario = [&] {
-        auto close = qScopeGuard([&] {
-            Config->Preferences()->StoreConfirmApplicationClose(false);
-            Config->Preferences()->StoreAskIfSaveSettings(false);
-            auto* closer = new QTimer(form);
-            QObject::connect(closer, &QTimer::timeout, form, [&form] { form->close(); });
-            closer->start(100);
-        });
+        auto close = qScopeGuard([&] { KeepClosing(form); });
         auto fail = [&](const char* What) { failure = QString::fromLatin1(What); };
         TCtlReadingsPanelGrid* panel = startup->ReadingsPanel();
         if (!panel) {
@@ -128,9 +123,7 @@ TEST(ReadingsGridE2E, TheGridShowsTheConnectedControllersReadings) {
             valuesOfStartup = recorder == ReadingsRecorderPanel && !recorder->ExtendedStyle();
         }
 
-        auto* composite = startup->Manager()->Communicator();
-        auto* serial = composite ? composite->findChild<TCommunicator*>(CommunicatorSerialComName) : nullptr;
-        OrvexControllerVcl->ActGasEcuChangePortExecute(serial, sim.PortPath());
+        ConnectToPort(*startup, sim.PortPath());
         if (!startup->Manager()->IsApplicationModeActive()) {
             return fail("not connected to the simulated controller");
         }

@@ -11,6 +11,7 @@
 #include "Lib.DataRecorder.h"
 #include "Lib.OrvexControllerVcl.h"
 #include "Lib.OrvexManager.h"
+#include "MainWindowScenario.h"
 #include "Platform.Qt.h"
 #include "Platform.SerialPorts.h"
 #include "RActions.h"
@@ -91,18 +92,12 @@ TEST(PageRecorderE2E, TheRecorderPageDrawsTheEngineSpeedOfTheConnectedController
 
     const auto scenario = [&] {
         auto close = qScopeGuard([&] {
-            Config->Preferences()->StoreConfirmApplicationClose(false);
-            Config->Preferences()->StoreAskIfSaveSettings(false);
             Config->Preferences()->StoreAskIfSaveRecorder(false);
-            auto* closer = new QTimer(form);
-            QObject::connect(closer, &QTimer::timeout, form, [&form] { form->close(); });
-            closer->start(100);
+            KeepClosing(form);
         });
         auto fail = [&](const char* What) { failure = QString::fromLatin1(What); };
         TOrvexControllerVcl* controller = OrvexControllerVcl;
-        auto* composite = startup->Manager()->Communicator();
-        auto* serial = composite ? composite->findChild<TCommunicator*>(CommunicatorSerialComName) : nullptr;
-        controller->ActGasEcuChangePortExecute(serial, sim.PortPath());
+        ConnectToPort(*startup, sim.PortPath());
         if (!startup->Manager()->IsApplicationModeActive()) {
             return fail("not connected to the simulated controller");
         }

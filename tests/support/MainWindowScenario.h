@@ -1,0 +1,32 @@
+#pragma once
+// Steps the end-to-end tests share when they drive the real main window.
+
+#include "App.Preferences.h"
+#include "App.Startup.h"
+#include "Lib.Common.h"
+#include "Lib.OrvexControllerVcl.h"
+#include "Lib.OrvexManager.h"
+#include "Platform.SerialPorts.h"
+
+#include <QTimer>
+#include <QWidget>
+
+// Connects the program to Port through the serial communicator, as choosing it in the Port menu
+// does; whether it connected is the caller's to check.
+inline void ConnectToPort(TStartup& Startup, const QString& Port) {
+    auto* composite = Startup.Manager()->Communicator();
+    auto* serial = composite ? composite->findChild<TCommunicator*>(CommunicatorSerialComName) : nullptr;
+    OrvexControllerVcl->ActGasEcuChangePortExecute(serial, Port);
+}
+
+// Asks the window to close every 100 ms until it goes: a settings write still queued refuses the
+// close meanwhile. With Quiet the close and save questions are switched off first.
+inline void KeepClosing(QWidget* Form, bool Quiet = true) {
+    if (Quiet) {
+        Config->Preferences()->StoreConfirmApplicationClose(false);
+        Config->Preferences()->StoreAskIfSaveSettings(false);
+    }
+    auto* closer = new QTimer(Form);
+    QObject::connect(closer, &QTimer::timeout, Form, [Form] { Form->close(); });
+    closer->start(100);
+}
