@@ -307,11 +307,28 @@ void TOrvexController::CheckAndNotifyEngineTypeHint() {
     }
 }
 
-void TOrvexController::CheckAndNotifyIfEngineTypeRequiresCoils() {
+namespace {
+
+// The engine type's recommended petrol-injector emulator is missing on the connected controller:
+// the warning with the engine's raw name and the emulator type it has.
+void WarnEngineTypeRequiresEmulator(int Type, int Emulator, const char* Recommended, const char* Missing) {
+    Common->WarningMessage(Tr("Petrol injectors emulation type") + QStringLiteral(": ") + KCrLf +
+                           EngineRawName(Type) + KCrLf + KCrLf + Tr(Recommended) + KCrLf + KCrLf +
+                           QStringLiteral("!!! ") + Tr("CAUTION") + QStringLiteral("!!!") + KCrLf +
+                           Tr(Missing) + Format(QStringLiteral(" [%d]"), {Emulator}));
+}
+
+}  // namespace
+
+void TOrvexController::CheckAndNotifyIfEngineTypeRequiresEmulator(bool R86) {
     auto* di = ModuleOf<TModuleDI>(FManager, "DI");
     auto* device = ModuleOf<TModuleDevice>(FManager, "DevGasECU");
-    if (!di || !device || !FManager->IsDirectInjectionConnected() ||
-        !di->UIState()->EngineConfigSelected->FSuggestedRL || device->IsEmulatorDirectRL()) {
+    if (!di || !device || !FManager->IsDirectInjectionConnected()) {
+        return;
+    }
+    const auto& selected = *di->UIState()->EngineConfigSelected;
+    if (R86 ? (!selected.FSuggestedR86 || device->IsEmulatorDirectR86())
+            : (!selected.FSuggestedRL || device->IsEmulatorDirectRL())) {
         return;
     }
     int type = 0;
@@ -321,32 +338,24 @@ void TOrvexController::CheckAndNotifyIfEngineTypeRequiresCoils() {
         type = di->UIState()->FDIEngineType->IntValue();
         emulator = device->UIState()->FTesterEmulatorType->IntValue();
     }
-    Common->WarningMessage(
-        Tr("Petrol injectors emulation type") + QStringLiteral(": ") + KCrLf + EngineRawName(type) + KCrLf +
-        KCrLf + Tr("For cars with this engine it is recommended to use gas ECU with RL emulator (coils).") +
-        KCrLf + KCrLf + QStringLiteral("!!! ") + Tr("CAUTION") + QStringLiteral("!!!") + KCrLf +
-        Tr("Connected gas ECU does not have RL emulator.") + Format(QStringLiteral(" [%d]"), {emulator}));
+    if (R86) {
+        WarnEngineTypeRequiresEmulator(
+            type, emulator, ".For cars with this engine it is recommended to use gas ECU with R86 emulator.",
+            ".Connected gas ECU does not have R86 emulator.");
+    } else {
+        WarnEngineTypeRequiresEmulator(
+            type, emulator,
+            "For cars with this engine it is recommended to use gas ECU with RL emulator (coils).",
+            "Connected gas ECU does not have RL emulator.");
+    }
+}
+
+void TOrvexController::CheckAndNotifyIfEngineTypeRequiresCoils() {
+    CheckAndNotifyIfEngineTypeRequiresEmulator(false);
 }
 
 void TOrvexController::CheckAndNotifyIfEngineTypeRequiresR86() {
-    auto* di = ModuleOf<TModuleDI>(FManager, "DI");
-    auto* device = ModuleOf<TModuleDevice>(FManager, "DevGasECU");
-    if (!di || !device || !FManager->IsDirectInjectionConnected() ||
-        !di->UIState()->EngineConfigSelected->FSuggestedR86 || device->IsEmulatorDirectR86()) {
-        return;
-    }
-    int type = 0;
-    int emulator = 0;
-    {
-        TVariable::TSectionLock lock;
-        type = di->UIState()->FDIEngineType->IntValue();
-        emulator = device->UIState()->FTesterEmulatorType->IntValue();
-    }
-    Common->WarningMessage(
-        Tr("Petrol injectors emulation type") + QStringLiteral(": ") + KCrLf + EngineRawName(type) + KCrLf +
-        KCrLf + Tr(".For cars with this engine it is recommended to use gas ECU with R86 emulator.") + KCrLf +
-        KCrLf + QStringLiteral("!!! ") + Tr("CAUTION") + QStringLiteral("!!!") + KCrLf +
-        Tr(".Connected gas ECU does not have R86 emulator.") + Format(QStringLiteral(" [%d]"), {emulator}));
+    CheckAndNotifyIfEngineTypeRequiresEmulator(true);
 }
 
 void TOrvexController::CheckOptionCutoutUnexpectedInjsSilent() {

@@ -462,6 +462,8 @@ public:
     void CheckAndNotifyEngineTypeHint();
     void CheckAndNotifyIfEngineTypeRequiresCoils();
     void CheckAndNotifyIfEngineTypeRequiresR86();
+    // The two above: RL coils (false) or R86 (true).
+    void CheckAndNotifyIfEngineTypeRequiresEmulator(bool R86);
     void CheckOptionCutoutUnexpectedInjsSilent();
     void CheckAndAskOptionCutoutUnexpectedInjs();
     // On-line only: the module's version is below Version by more than 0.001. Off-line never.
