@@ -30,3 +30,13 @@ inline void KeepClosing(QWidget* Form, bool Quiet = true) {
     QObject::connect(closer, &QTimer::timeout, Form, [Form] { Form->close(); });
     closer->start(100);
 }
+
+// Wraps one of the controller's hooks so that Ran is set once the hook's own work has run.
+inline void NoteWhenRun(TObjectProcedure& Hook, bool& Ran) {
+    Hook = [&Ran, hook = Hook] {
+        if (hook) {
+            hook();
+        }
+        Ran = true;
+    };
+}

@@ -323,19 +323,8 @@ TEST(PredefinedE2E, TablesPredefinedListAndFactoryReset) {
     const auto onShown = [&](TFormMainOrvex* Form) {
         form = Form;
         TOrvexControllerVcl* controller = OrvexControllerVcl;
-        controller->FOnCheckVariablesAfterConnect = [&, checks = controller->FOnCheckVariablesAfterConnect] {
-            if (checks) {
-                checks();
-            }
-            variablesChecked = true;
-        };
-        controller->FOnCheckEmulationsAfterConnect = [&,
-                                                      checks = controller->FOnCheckEmulationsAfterConnect] {
-            if (checks) {
-                checks();
-            }
-            emulationsChecked = true;
-        };
+        NoteWhenRun(controller->FOnCheckVariablesAfterConnect, variablesChecked);
+        NoteWhenRun(controller->FOnCheckEmulationsAfterConnect, emulationsChecked);
         OrvexControllerVcl->MarkGasEcuOffline(true, false, false);
         QTimer::singleShot(300, Form, scenario);
     };

@@ -193,19 +193,8 @@ TEST(WarningsE2E, TheAutoReturnWarningIsRepairedFromTheDebugPopup) {
     const auto onShown = [&](TFormMainOrvex* Form) {
         form = Form;
         TOrvexControllerVcl* controller = OrvexControllerVcl;
-        controller->FOnCheckVariablesAfterConnect = [&, checks = controller->FOnCheckVariablesAfterConnect] {
-            if (checks) {
-                checks();
-            }
-            variablesChecked = true;
-        };
-        controller->FOnCheckEmulationsAfterConnect = [&,
-                                                      checks = controller->FOnCheckEmulationsAfterConnect] {
-            if (checks) {
-                checks();
-            }
-            emulationsChecked = true;
-        };
+        NoteWhenRun(controller->FOnCheckVariablesAfterConnect, variablesChecked);
+        NoteWhenRun(controller->FOnCheckEmulationsAfterConnect, emulationsChecked);
         // OFF-LINE until the test connects: no port search at the first tick.
         OrvexControllerVcl->MarkGasEcuOffline(true, false, false);
         QTimer::singleShot(300, Form, scenario);

@@ -207,12 +207,7 @@ TEST(PageConfigBasicE2E, TheBasicPageWritesFuelPressureAndMicroInjectionCut) {
     const auto onShown = [&](TFormMainOrvex* Form) {
         form = Form;
         TOrvexControllerVcl* controller = OrvexControllerVcl;
-        controller->FOnCheckVariablesAfterConnect = [&, checks = controller->FOnCheckVariablesAfterConnect] {
-            if (checks) {
-                checks();
-            }
-            checksDone = true;
-        };
+        NoteWhenRun(controller->FOnCheckVariablesAfterConnect, checksDone);
         OrvexControllerVcl->MarkGasEcuOffline(true, false, false);
         QTimer::singleShot(300, Form, scenario);
     };
