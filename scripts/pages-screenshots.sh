@@ -2,7 +2,8 @@
 # Pictures of the program's menus, pages and dialogs over its main window at its designed client
 # size (1016x529), into docs/pages/, under Xvfb: the application menu (MENU button), the Port menu,
 # the Direct tab's engine menu, the readings area beside the pages, the Recorder page, the PIN box,
-# the wait dialog, the Bluetooth devices dialog, a software warning's question and the six
+# the wait dialog, the Bluetooth devices dialog, a software warning's question, the predefined-settings
+# dialog and the six
 # configuration pages, each shown by its action.
 # The program runs with a throw-away home folder, so no INI file of the user is read or written.
 # Look at them for
@@ -30,6 +31,7 @@ shoot --dialog pin "$out/pin-box.png"
 shoot --dialog wait "$out/wait-dialog.png"
 shoot --dialog bluetooth "$out/bluetooth-dialog.png"
 shoot --dialog warning "$out/warning-question.png"
+shoot --dialog predefined "$out/predefined-dialog.png"
 shoot_page() {  # page file
     xvfb-run -a -s "-screen 0 2300x1600x24" env HOME="$home" XDG_RUNTIME_DIR="$home" QT_QPA_PLATFORM=xcb \
         QT_FONT_DPI=96 build-shots/tests/orvex_mainwindow_shot --size 1016x529 --action "ActConfig$1" --page "PageConfig$1" --shot "$2"

@@ -8,12 +8,13 @@
 // window's action of that name runs first (a page action shows its page; --page names the page,
 // shown directly when the action is one the hardware would offer). With --dialog the controller's
 // PIN box (pin, unlocking, four digits typed), the wait dialog (wait, over work that reports its
-// status), the Bluetooth devices dialog (bluetooth, through its action) or the question of the
+// status), the Bluetooth devices dialog (bluetooth, through its action), the predefined-settings
+// dialog (predefined, through its action) or the question of the
 // disabled auto-return strategies (warning, with its extra button) is shown over the window.
 // For review and the README; not part of the program.
 //   orvex_mainwindow_shot [--size 1016x529] [--menu app|port|engine|readings] [--page recorder]
 //                         [--action ActConfigBasic [--page PageConfigBasic]]
-//                         [--dialog pin|wait|bluetooth|warning] --shot main.png
+//                         [--dialog pin|wait|bluetooth|predefined|warning] --shot main.png
 
 #include "AdvGlowButton.h"
 #include "AdvMenus.h"
@@ -130,7 +131,7 @@ int main(int argc, char* argv[]) {
                       QStringLiteral("Page to show: recorder, or the page the action shows."),
                       QStringLiteral("page")});
     parser.addOption({QStringLiteral("dialog"),
-                      QStringLiteral("Dialog to show: pin, wait, bluetooth or warning."),
+                      QStringLiteral("Dialog to show: pin, wait, bluetooth, predefined or warning."),
                       QStringLiteral("dialog")});
     parser.process(app);
     const QString action = parser.value(QStringLiteral("action"));
@@ -206,6 +207,11 @@ int main(int argc, char* argv[]) {
                         auto* action = OrvexControllerVcl->ActionManagerMain()->findChild<TAction*>(
                             QStringLiteral("ActAddBluetoothDevice"));
                         action->Execute();
+                    } else if (dialog == QLatin1String("predefined")) {
+                        TAction* load = OrvexControllerVcl->Action("ActPredefinedSettingsLoad");
+                        load->setVisible(true);
+                        load->setEnabled(true);
+                        load->Execute();
                     } else if (dialog == QLatin1String("warning")) {
                         OrvexControllerVcl->Warnings()->ShowSuggestedAutoRetDisabled();
                     }

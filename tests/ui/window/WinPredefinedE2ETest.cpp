@@ -41,6 +41,7 @@
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 
 namespace {
@@ -262,26 +263,47 @@ TEST(PredefinedE2E, TablesPredefinedListAndFactoryReset) {
         save("b-modified.spc", 0x8005, "Make2 ;Model2 ;R2 ;E2 ;", true);
         save("c-no-car.spc", 6, "ab", true);
         save("d-plain.spc", 7, "Make4 ;Model4 ;R4 ;E4 ;", false);  // fails the header check
+        save("e-good.spc", 9, "Make7 ;Model0 ;R7 ;E7 ;", true);
         {
             TVariable::TSectionLock lock;
             ui->GetVariableByName("PredefinedSettings")->SetIntValue(0);
         }
         QStringList rows;
+        QList<QStringList> sorted;  // the first column after each header click
         onPredefined = [&](TDlgPredefinedSettings* Dialog) {
-            for (int row = 1; row <= static_cast<int>(Dialog->Files().size()); ++row) {
+            TAdvStringGrid* grid = Dialog->StGFileInfo;
+            const int count = static_cast<int>(Dialog->Files().size());
+            for (int row = 1; row <= count; ++row) {
                 QStringList cells;
                 for (int col = 0; col < 7; ++col) {
-                    cells << Dialog->StGFileInfo->Cells(col, row);
+                    cells << grid->Cells(col, row);
                 }
                 rows << cells.join('|');
+            }
+            // Sorted by a header click: the first click on a column sorts descending, the next one
+            // on the same column ascending.
+            for (const int col : {0, 0, 1, 1}) {
+                QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
+                                  grid->visualRect(grid->model()->index(0, col)).center());
+                QStringList makes;
+                for (int row = 1; row <= count; ++row) {
+                    makes << grid->Cells(0, row);
+                }
+                sorted << makes;
             }
         };
         TAction* load = controller->Action("ActPredefinedSettingsLoad");
         load->setEnabled(true);
         load->setVisible(true);
         load->trigger();
-        if (rows != QStringList({"Make1|Model1|2015|1598|110 (150)|R1|E1"})) {
+        if (rows != QStringList({"Make1|Model1|2015|1598|110 (150)|R1|E1",
+                                 "Make7|Model0|2015|1598|110 (150)|R7|E7"})) {
             return fail("listed: " + rows.join(" / "));
+        }
+        const QList<QStringList> expectedSort = {
+            {"Make7", "Make1"}, {"Make1", "Make7"}, {"Make1", "Make7"}, {"Make7", "Make1"}};
+        if (sorted != expectedSort) {
+            return fail("sorted by header clicks wrongly");
         }
 
         // --- factory settings: the reset action, then a new connection
