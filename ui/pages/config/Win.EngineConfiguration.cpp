@@ -271,6 +271,8 @@ void TEngineConfiguration::DeclareBasic() {
     BindChoiceMenu(t->FConfigGasInjectors, Custom->FCustomGasInjectorTypes, glow("GwBConfGasInjectors"),
                    [this](const TVariableChange& C) { FTarvo->SelectGasInjectors(C.Tag); });
     BindHint(t->FConfigGasInjectors, glow("GwBConfGasInjectors"));
+    BindHandler(t->FLocalGasInjParamsChanged, Ctl<QLabel>("LblConfGasInjectors"),
+                utils.Handler(&TBindingUtils::InjectorsControlChanged));
     BindChoiceMenu(t->FConfigCylindersCount, Custom->FCustomCylinderCount, glow("GwBConfCylindersCount"),
                    own(&TEngineConfiguration::CylindersCountClick));
     BindHandler(t->FRealSystemState, glow("GwBConfCylindersCount"),

@@ -277,6 +277,23 @@ TEST_F(ConfigPages, TheGasInjectorChoiceOfTheBasicPageShowsOnTheInjectorsPage) {
     EXPECT_EQ(basic->Caption(), other->Caption());
 }
 
+TEST_F(ConfigPages, TheGasInjectorLabelListsWhatDiffersFromThePresetAndOffersTheRestore) {
+    auto* label = On<QLabel>(Basic, "LblConfGasInjectors");
+    ASSERT_NE(label, nullptr);
+    Write([&] { Tarvo->UIState()->FConfigPetrolAddCoefficient->SetIntValue(110); });
+    Tick();
+    EXPECT_TRUE(label->toolTip().contains(QStringLiteral("Coefficient [%]: 110 (10%)")))
+        << label->toolTip().toStdString();
+    EXPECT_TRUE(label->toolTip().endsWith(QStringLiteral("\r\nDouble-click to restore default values")));
+    EXPECT_EQ(label->cursor().shape(), Qt::PointingHandCursor);
+    EXPECT_EQ(label->palette().color(label->foregroundRole()), QColor(Qt::blue));
+
+    Write([&] { Tarvo->UIState()->FConfigPetrolAddCoefficient->SetIntValue(100); });
+    Tick();
+    EXPECT_EQ(label->cursor().shape(), Qt::ArrowCursor);
+    EXPECT_FALSE(label->toolTip().contains(QStringLiteral("Coefficient")));
+}
+
 TEST_F(ConfigPages, OffLineTheSensorsTheFirmwareMightRefuseAreWrittenWithoutAQuestion) {
     struct TCase {
         const char* Button;
