@@ -462,8 +462,12 @@ void TEngineConfiguration::CylindersCountClick(const TVariableChange& Change) {
         }
         return;
     }
+    // The module's own after-change hook may already have switched the option off: what counts is
+    // whether it was on before the change.
+    const bool hemiWasOn = FTarvo->UIState()->FOptionEngineHemi->IntValue() != 0;
     Write([&] { Change.Variable->SetIntValue(Change.Tag); });
-    if (FTarvo->CheckOptionHemi() && Common) {
+    FTarvo->CheckOptionHemi();
+    if (hemiWasOn && !FTarvo->IsHemiAllowed() && Common) {
         Common->WarningMessage(
             ::Translate("Options HEMI/ECO has been disabled due to selected number of cylinders."));
     }

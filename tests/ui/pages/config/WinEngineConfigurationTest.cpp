@@ -42,6 +42,7 @@
 
 #include <gtest/gtest.h>
 #include <QApplication>
+#include <QCheckBox>
 #include <QDialog>
 #include <QLabel>
 #include <QMenu>
@@ -465,6 +466,58 @@ TEST_F(ConfigPagesConnected, SensorsTheFirmwareCannotHandleOfferTheUpdateAndWrit
         ExpectNothingSent(writes);
     }
     EXPECT_GT(ran, 0) << "the edition offers none of the sensors";
+}
+
+// The same, the controller being a direct-injection one.
+class ConfigPagesConnectedDi : public ConfigPagesConnected {
+protected:
+    ConfigPagesConnectedDi() {
+        Identity.Record.AppType = ftGasEcu_DI;
+        Identity.Record.AppTarget = 1;
+        Identity.Record.ApplicationType = AT_DI_M48_std;
+        Identity.Record.HardwarePCB = 0;
+        Sim.SetIdentity(Identity);
+    }
+};
+
+TEST_F(ConfigPagesConnectedDi, SixCylindersSwitchHemiOffAndDisableIt) {
+    ASSERT_TRUE(OrvexManager->GetDirectInjection());
+    auto* button = On<TAdvGlowButton>(Basic, "GwBConfCylindersCount");
+    auto* hemi = On<QCheckBox>(Basic, "ChBConfEngineHemi");
+    ASSERT_TRUE(button && hemi);
+    TUIStateTarvo* t = Tarvo->UIState();
+    // No detection after the change: only the count and the option are at stake here.
+    Write([&] {
+        Di->UIState()->FDILocalNoExtraDetect->SetIntValue(1);
+        t->FConfigCylindersCount->SetIntValue(4);
+        t->FOptionEngineHemi->SetIntValue(1);
+    });
+    Tick();
+    EXPECT_TRUE(hemi->isEnabled());
+    ASSERT_EQ(t->FOptionEngineHemi->IntValue(), 1);
+    AnswerWith = QStringLiteral("OK");
+    Engine->CylindersCountClick(
+        {.Control = button, .Variable = t->FConfigCylindersCount, .Tag = 6, .Reason = crUserChange});
+    EXPECT_EQ(t->FConfigCylindersCount->IntValue(), 6);
+    EXPECT_EQ(t->FOptionEngineHemi->IntValue(), 0);
+    ASSERT_EQ(Questions.size(), 1);
+    EXPECT_TRUE(Questions[0].contains(
+        QLatin1String("Options HEMI/ECO has been disabled due to selected number of cylinders.")))
+        << Questions[0].toStdString();
+    Tick();
+    EXPECT_FALSE(hemi->isEnabled());
+    // The reason shows over the disabled box, on the cover that takes its mouse.
+    auto* cover =
+        hemi->parentWidget()->findChild<QLabel*>(QStringLiteral("ChBConfEngineHemi_DisabledHintLabel"));
+    ASSERT_NE(cover, nullptr);
+    EXPECT_EQ(cover->toolTip(), QStringLiteral("Unavailable with this cylinder count"));
+
+    // Back to four: allowed again, and nothing to warn about.
+    Engine->CylindersCountClick(
+        {.Control = button, .Variable = t->FConfigCylindersCount, .Tag = 4, .Reason = crUserChange});
+    Tick();
+    EXPECT_EQ(Questions.size(), 1);
+    EXPECT_TRUE(hemi->isEnabled());
 }
 
 TEST_F(ConfigPagesConnected, RefusingTheCylinderQuestionKeepsTheCountAndItsCaption) {
