@@ -6,7 +6,12 @@
 TSerialPortCache::TSerialPortCache(TSerialPortSource Source, const QStringList& Folders, QObject* Parent)
     : QObject(Parent), FSource(std::move(Source)), FWatcher(new QFileSystemWatcher(this)) {
     FWatching = !Folders.isEmpty() && FWatcher->addPaths(Folders).isEmpty();
-    connect(FWatcher, &QFileSystemWatcher::directoryChanged, this, [this] { Invalidate(); });
+    connect(FWatcher, &QFileSystemWatcher::directoryChanged, this, [this] {
+        Invalidate();
+        if (OnChanged) {
+            OnChanged();
+        }
+    });
 }
 
 TSerialPortCache::~TSerialPortCache() = default;

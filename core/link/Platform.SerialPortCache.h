@@ -11,6 +11,7 @@
 #include <QObject>
 #include <QStringList>
 #include <atomic>
+#include <functional>
 #include <mutex>
 #include <vector>
 
@@ -31,6 +32,8 @@ public:
     void Invalidate() { FStale.store(true); }
     // How often the source was asked.
     int Listings() const { return FListings.load(); }
+    // Called on the cache's thread after a device node came or went in a watched folder.
+    std::function<void()> OnChanged;
 
 private:
     TSerialPortSource FSource;

@@ -237,9 +237,17 @@ QPoint CentredPosition(QWidget* Dialog, QWidget* Parent) {
 TPlatformQt::TPlatformQt(QObject* Parent)
     : TPlatformUtil(Parent),
       FSystemPorts(
-          new TSerialPortCache(&TPlatformQt::SystemSerialPorts, TSerialPortCache::DefaultFolders(), this)) {}
+          new TSerialPortCache(&TPlatformQt::SystemSerialPorts, TSerialPortCache::DefaultFolders(), this)) {
+    FSystemPorts->OnChanged = [this] { DevicesChanged(); };
+}
 
 TPlatformQt::~TPlatformQt() = default;
+
+void TPlatformQt::DevicesChanged() {
+    if (FOnDevicesChanged) {
+        FOnDevicesChanged();
+    }
+}
 
 void TPlatformQt::ReconfigureMainForm(IOrvexMainForm* AMainForm, QObject* ActionList) {
     FMainForm = dynamic_cast<QWidget*>(AMainForm);

@@ -117,6 +117,11 @@ public:
     // Where the ports come from; by default the system's port list, listed again only after a
     // port came or went. A source set here is asked at every request.
     void SetSerialPortSource(TSerialPortSource Value) { FSerialPortSource = std::move(Value); }
+    // Told on the main thread whenever a device came or went (a serial port may have come or gone):
+    // the system's device folders are watched.
+    void SetDevicesChangedHandler(std::function<void()> Value) { FOnDevicesChanged = std::move(Value); }
+    // A device came or went: the handler is told.
+    void DevicesChanged();
     // Classifies the Bluetooth ports (known: the controller's own module); none set: no adapter.
     void SetBluetoothPortClassifier(TBluetoothPortClassifier Value) {
         FBluetoothPortClassifier = std::move(Value);
@@ -150,6 +155,7 @@ private:
     TScreenSaverInhibitor* FScreenSaver = nullptr;  // owned, made on first use
     TSerialPortSource FSerialPortSource;
     TSerialPortCache* FSystemPorts;  // owned (child)
+    std::function<void()> FOnDevicesChanged;
     TBluetoothPortClassifier FBluetoothPortClassifier;
     TFtdiLatencyTimer FLatencyTimer;
     QStringList FMachineIdFiles = DefaultMachineIdFiles();

@@ -20,6 +20,7 @@
 #include "Modules.Device.Module.h"
 #include "Modules.OBD.Data.h"
 #include "Modules.OBD.Module.h"
+#include "Platform.Qt.h"
 #include "RActions.h"
 
 #include <QAbstractSpinBox>
@@ -31,7 +32,9 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QTextEdit>
+#include <QThread>
 #include <QWidget>
 #include <cerrno>
 #include <cstring>
@@ -276,11 +279,24 @@ void TOrvexControllerVcl::RegisterMainForm(QWidget* AMainForm) {
             ViewSwitcher->RegisterView(view, true);
         }
     }
+    // Named for debuggers.
+    QThread::currentThread()->setObjectName(AMainForm->objectName() + QStringLiteral("_Thread"));
     // In place of the form's OnShow and OnCloseQuery: the filter sees both events first.
     AMainForm->installEventFilter(this);
+    // In place of the window's device-change message: the platform watches the device folders.
+    if (auto* platform = dynamic_cast<TPlatformQt*>(PlatformUtil)) {
+        platform->SetDevicesChangedHandler([self = QPointer<TOrvexControllerVcl>(this)] {
+            if (self) {
+                self->FDevicesChanged = true;
+            }
+        });
+    }
     if (Styles) {
         Styles->InitStylers(AMainForm);
     }
+    QFont font = AMainForm->font();
+    font.setPointSize(9);
+    AMainForm->setFont(font);
     // A program without the controller modules (some tests) has nothing to watch.
     if (TWarnings::CanWatch(FManager)) {
         FWarnings = new TWarningsVcl(FManager, this, this);

@@ -1,6 +1,6 @@
 // labels: core
 // The kept serial-port list: listed once, listed again only after a device node came or went in a
-// watched folder, and never kept where no folder can be watched.
+// watched folder (which is also told), and never kept where no folder can be watched.
 
 #include "Platform.SerialPortCache.h"
 #include "WaitFor.h"
@@ -33,6 +33,8 @@ struct SerialPortCache : ::testing::Test {
 
 TEST_F(SerialPortCache, ListsOnceUntilADeviceNodeComesOrGoes) {
     TSerialPortCache cache(Source, {Dev.path()});
+    int told = 0;  // the program's device-change notice
+    cache.OnChanged = [&] { ++told; };
     EXPECT_EQ(cache.Ports().size(), 1u);
     Ports = 2;  // the source changed, but no node did: the kept list stands
     EXPECT_EQ(cache.Ports().size(), 1u);
@@ -43,6 +45,7 @@ TEST_F(SerialPortCache, ListsOnceUntilADeviceNodeComesOrGoes) {
     node.close();
     EXPECT_TRUE(WaitFor([&] { return cache.Ports().size() == 2; }, std::chrono::seconds(5)));
     EXPECT_EQ(cache.Ports().size(), 2u);
+    EXPECT_TRUE(WaitFor([&] { return told > 0; }, std::chrono::seconds(5)));
     const int afterArrival = cache.Listings();
 
     Ports = 1;

@@ -32,6 +32,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
 
 namespace {
@@ -131,7 +132,10 @@ protected:
                              {},
                              {}});
         }
-        platform->SetSerialPortSource([ports] { return ports; });
+        // Until a device arrives in the scenario, no port.
+        platform->SetSerialPortSource([this] { return Listed; });
+        Arriving = ports;
+        Platform = platform;
     }
 
     // Clicks a drop-down button of the main window; its menu opens.
@@ -195,6 +199,9 @@ protected:
     QTimer Answerer;
     TSimBox Multipoint{false};
     TSimBox Direct{true};
+    std::vector<TSerialPortRecord> Listed;
+    std::vector<TSerialPortRecord> Arriving;
+    TPlatformQt* Platform = nullptr;
 };
 
 TEST_F(MainMenusE2E, PortMenuConnectsAndTheQuickSwitchFollowsTheController) {
@@ -221,6 +228,21 @@ TEST_F(MainMenusE2E, PortMenuConnectsAndTheQuickSwitchFollowsTheController) {
 }
 
 void MainMenusE2E::Scenario(TFormMainOrvex* Form) {
+    // The main form's registration names the main thread and sets the form's font size.
+    EXPECT_EQ(QThread::currentThread()->objectName(), QStringLiteral("FormMainOrvex_Thread"));
+    EXPECT_EQ(Form->font().pointSize(), 9);
+
+    // The two controllers' adapters arrive: the port list is rebuilt at the next tick, without the
+    // Port menu being opened.
+    TAction* portAction = OrvexControllerVcl->Action("ActGasEcuPort");
+    ASSERT_NE(portAction, nullptr);
+    EXPECT_TRUE(WaitFor([&] { return portAction->text().endsWith(QLatin1String("None")); }, 10s))
+        << portAction->text().toStdString();
+    Listed = Arriving;
+    Platform->DevicesChanged();
+    EXPECT_TRUE(WaitFor([&] { return !portAction->text().endsWith(QLatin1String("None")); }, 10s))
+        << portAction->text().toStdString();
+
     // The drop-downs the start-up installs. The language button stays disabled until its action has
     // a handler; its menu is attached all the same.
     auto* languageButton = Form->findChild<TAdvGlowButton*>(QStringLiteral("AdvGwBLanguageSelect"));
