@@ -2,9 +2,8 @@
 # Pictures of the program's menus, pages and dialogs over its main window at its designed client
 # size (1016x529), into docs/pages/, under Xvfb: the application menu (MENU button), the Port menu,
 # the Direct tab's engine menu, the readings area beside the pages, the Recorder page, the PIN box,
-# the wait dialog, the Bluetooth devices dialog, a software warning's question, the predefined-settings
-# dialog and the six
-# configuration pages, each shown by its action.
+# the wait dialog, the busy panel, the Bluetooth devices dialog, a software warning's question, the
+# predefined-settings dialog and the six configuration pages, each shown by its action.
 # The program runs with a throw-away home folder, so no INI file of the user is read or written.
 # Look at them for
 # cut or overlapping text. Builds the picture tool in its own folder build-shots first.
@@ -29,6 +28,7 @@ shoot --menu engine "$out/engine-menu.png"
 shoot --page recorder "$out/PageRecorder.png"
 shoot --dialog pin "$out/pin-box.png"
 shoot --dialog wait "$out/wait-dialog.png"
+shoot --dialog busy "$out/busy-panel.png"
 shoot --dialog bluetooth "$out/bluetooth-dialog.png"
 shoot --dialog warning "$out/warning-question.png"
 shoot --dialog predefined "$out/predefined-dialog.png"

@@ -8,13 +8,14 @@
 // window's action of that name runs first (a page action shows its page; --page names the page,
 // shown directly when the action is one the hardware would offer). With --dialog the controller's
 // PIN box (pin, unlocking, four digits typed), the wait dialog (wait, over work that reports its
-// status), the Bluetooth devices dialog (bluetooth, through its action), the predefined-settings
+// status), the busy panel (busy, while a settings file is read), the Bluetooth devices dialog
+// (bluetooth, through its action), the predefined-settings
 // dialog (predefined, through its action) or the question of the
 // disabled auto-return strategies (warning, with its extra button) is shown over the window.
 // For review and the README; not part of the program.
 //   orvex_mainwindow_shot [--size 1016x529] [--menu app|port|engine|readings] [--page recorder]
 //                         [--action ActConfigBasic [--page PageConfigBasic]]
-//                         [--dialog pin|wait|bluetooth|predefined|warning] --shot main.png
+//                         [--dialog pin|wait|busy|bluetooth|predefined|warning] --shot main.png
 
 #include "AdvGlowButton.h"
 #include "AdvMenus.h"
@@ -25,6 +26,7 @@
 #include "Lib.Common.h"
 #include "Lib.DataRecorder.h"
 #include "Lib.OrvexControllerVcl.h"
+#include "Lib.OrvexLogic.h"
 #include "Lib.Variables.h"
 #include "Lib.WarningsVcl.h"
 #include "RActions.h"
@@ -131,7 +133,7 @@ int main(int argc, char* argv[]) {
                       QStringLiteral("Page to show: recorder, or the page the action shows."),
                       QStringLiteral("page")});
     parser.addOption({QStringLiteral("dialog"),
-                      QStringLiteral("Dialog to show: pin, wait, bluetooth, predefined or warning."),
+                      QStringLiteral("Dialog to show: pin, wait, busy, bluetooth, predefined or warning."),
                       QStringLiteral("dialog")});
     parser.process(app);
     const QString action = parser.value(QStringLiteral("action"));
@@ -193,6 +195,10 @@ int main(int argc, char* argv[]) {
                         saved = !shot.isEmpty() && WindowWithPopups(Form).save(shot);
                         if (dialog == QLatin1String("wait")) {
                             OrvexControllerVcl->RequestWaitDialogClose();
+                        } else if (dialog == QLatin1String("busy")) {
+                            // Nothing modal holds the window open: it closes after the picture.
+                            OrvexLogic->SetReadingSettingsFromFile(false);
+                            Form->close();
                         } else if (auto* box = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
                             box->reject();
                         }
@@ -207,6 +213,11 @@ int main(int argc, char* argv[]) {
                         auto* action = OrvexControllerVcl->ActionManagerMain()->findChild<TAction*>(
                             QStringLiteral("ActAddBluetoothDevice"));
                         action->Execute();
+                    } else if (dialog == QLatin1String("busy")) {
+                        // The flag a settings file's reading sets; the next tick shows the panel
+                        // over the window in front.
+                        Form->activateWindow();
+                        OrvexLogic->SetReadingSettingsFromFile(true);
                     } else if (dialog == QLatin1String("predefined")) {
                         TAction* load = OrvexControllerVcl->Action("ActPredefinedSettingsLoad");
                         load->setVisible(true);
@@ -216,7 +227,9 @@ int main(int argc, char* argv[]) {
                         OrvexControllerVcl->Warnings()->ShowSuggestedAutoRetDisabled();
                     }
                     Config->Preferences()->StoreConfirmApplicationClose(false);
-                    Form->close();
+                    if (dialog != QLatin1String("busy")) {
+                        Form->close();
+                    }
                 });
                 return;
             }
