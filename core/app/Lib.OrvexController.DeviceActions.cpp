@@ -13,6 +13,7 @@
 #include "Lib.Translate.h"
 #include "Lib.VclCommonCore.h"
 #include "Modules.DI.Module.h"
+#include "Modules.DI.Oscilloscope.h"
 #include "Modules.Emul.Module.h"
 #include "Modules.OBD.Module.h"
 #include "Modules.Tarvo.Data.h"
@@ -40,6 +41,45 @@ void TOrvexController::RestoreTimersHourglass(bool bMainTimer, bool bThreadTimer
         VclCommonCore->EndWaitCursor();
     }
     RestoreTimers(bMainTimer, bThreadTimer, Sender);
+}
+
+bool TOrvexController::StartDIOscilloscope(bool Automatic) {
+    const QString caller = QStringLiteral("StartOscilloscope");
+    TModuleDI* di = ModuleDI();
+    if (!di || !di->GetModuleCompatible()) {
+        Common->WarningBeep(caller, false);
+        return false;
+    }
+    TModuleTarvo* tarvo = ModuleTarvo();
+    if (di->IsSignalDetect() && tarvo && tarvo->SystemStateWaitOrGas()) {
+        Common->WarningMessage(::Translate("This oscilloscope mode requires working on petrol"));
+        return false;
+    }
+    TOscilloscope* scope = di->Oscilloscope();
+    if (Automatic && scope && scope->DataCount() > 0 && !di->IsSignalDetect() && !di->IsWatchPumpValve()) {
+        bool special = false;
+        for (const auto& data : scope->Data()) {
+            special = special || data->IsLongMeasure() || data->IsWatchPump();
+        }
+        if (!special &&
+            Common->YesNoQuestion(::Translate("Do you want to delete previous oscilloscope courses?"),
+                                  QString(), false)) {
+            scope->ClearData();
+            if (FOnActiveViewsUpdateView) {
+                FOnActiveViewsUpdateView();
+            }
+        }
+    }
+    bool mainTimer = false;
+    bool threadTimer = false;
+    StopTimersHourglass(mainTimer, threadTimer, caller);
+    auto restore = qScopeGuard([&] { RestoreTimersHourglass(mainTimer, threadTimer, caller); });
+    QString status;
+    if (!di->StartOscilloscope(status)) {
+        Common->WarningMessage(::Translate("Could not start oscilloscope") + QStringLiteral(" ") + status);
+        return false;
+    }
+    return true;
 }
 
 void TOrvexController::DoSimpleModuleAction(const QString& Caller, const QString& Question, bool Refuse,

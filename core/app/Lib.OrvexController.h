@@ -345,6 +345,11 @@ public:
     // StopTimers, then the wait cursor; RestoreTimersHourglass puts the cursor back, then the timers.
     void StopTimersHourglass(bool& bMainTimer, bool& bThreadTimer, const QString& Sender);
     void RestoreTimersHourglass(bool bMainTimer, bool bThreadTimer, const QString& Sender);
+    // Starts one DI oscilloscope measurement (Automatic: the first of a repetition, which may first
+    // offer to delete the stored short measurements); false with a warning beep when the DI module
+    // does not fit the controller, with a warning when the trigger needs petrol and the car waits
+    // for or runs on gas, or when the controller refuses (with its status text).
+    bool StartDIOscilloscope(bool Automatic);
     using TActionData = std::vector<std::uint8_t>;
     // One module action sent safely: with Refuse only the warning beep (Caller as its name); with
     // a Question the user confirms first (No sends nothing); then Execute with the timers stopped.

@@ -56,25 +56,6 @@ namespace {
 
 const QString KRecorderExtension = QStringLiteral("srf");
 
-// A recorder file dialog over Parent in the data folder, "Recorder files" preselected, proposing
-// the bare name of the last file.
-void PrepareRecorderDialog(QFileDialog& Dialog, const char* Name, const QString& Folder,
-                           const QString& LastName) {
-    Dialog.setObjectName(QLatin1String(Name));
-    Dialog.setOption(QFileDialog::DontUseNativeDialog);
-    const QString filter = TCommon::DialogFilterAllFiles() +
-                           Format(QStringLiteral("%s (%1:s)|%1:s|"),
-                                  {::Translate("Recorder files"), QStringLiteral("*.") + KRecorderExtension});
-    Dialog.setNameFilters(TVclCommon::FileFilterToNameFilters(filter));
-    TVclCommon::SelectDefaultFileFilter(&Dialog, QStringLiteral("*.") + KRecorderExtension);
-    if (!Folder.isEmpty()) {
-        Dialog.setDirectory(Folder);
-    }
-    if (!LastName.isEmpty()) {
-        Dialog.selectFile(LastName);
-    }
-}
-
 // The wait cursor until the scope ends.
 struct TWaitCursor {
     TWaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
@@ -85,6 +66,24 @@ struct TWaitCursor {
 
 }  // namespace
 
+void TOrvexControllerVcl::PrepareDataFileDialog(QFileDialog& Dialog, const char* Name, const QString& Folder,
+                                                const QString& LastName, const QString& Description,
+                                                const QString& Extension) {
+    Dialog.setObjectName(QLatin1String(Name));
+    Dialog.setOption(QFileDialog::DontUseNativeDialog);
+    const QString filter =
+        TCommon::DialogFilterAllFiles() +
+        Format(QStringLiteral("%s (%1:s)|%1:s|"), {Description, QStringLiteral("*.") + Extension});
+    Dialog.setNameFilters(TVclCommon::FileFilterToNameFilters(filter));
+    TVclCommon::SelectDefaultFileFilter(&Dialog, QStringLiteral("*.") + Extension);
+    if (!Folder.isEmpty()) {
+        Dialog.setDirectory(Folder);
+    }
+    if (!LastName.isEmpty()) {
+        Dialog.selectFile(LastName);
+    }
+}
+
 bool TOrvexControllerVcl::PerformSaveRecorderFile() {
     if (!DataRecorder || DataRecorder->DataCount() == 0) {
         Common->WarningMessage(::Translate("Cannot save empty file") + QStringLiteral("."));
@@ -93,8 +92,8 @@ bool TOrvexControllerVcl::PerformSaveRecorderFile() {
     QFileDialog dialog(FMainForm ? FMainForm.data() : QApplication::activeWindow());
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
-    PrepareRecorderDialog(dialog, "SaveDialogRec", FConfig ? FConfig->ProgramDataDir() : QString(),
-                          FRecorderFileName);
+    PrepareDataFileDialog(dialog, "SaveDialogRec", FConfig ? FConfig->ProgramDataDir() : QString(),
+                          FRecorderFileName, ::Translate("Recorder files"), KRecorderExtension);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
         return false;
     }
@@ -141,8 +140,8 @@ void TOrvexControllerVcl::PerformLoadRecorderBuffer(bool OrderOnly) {
     QFileDialog dialog(FMainForm ? FMainForm.data() : QApplication::activeWindow());
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::ExistingFile);
-    PrepareRecorderDialog(dialog, "OpenDialogRec", FConfig ? FConfig->ProgramDataDir() : QString(),
-                          FRecorderFileName);
+    PrepareDataFileDialog(dialog, "OpenDialogRec", FConfig ? FConfig->ProgramDataDir() : QString(),
+                          FRecorderFileName, ::Translate("Recorder files"), KRecorderExtension);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
         return;
     }

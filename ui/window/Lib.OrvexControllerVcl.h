@@ -24,10 +24,9 @@ class QKeyEvent;
 class QWheelEvent;
 class IMouseWheelTarget;
 class IShortCutTarget;
-class QMenu;
-class QWidget;
 class QFileDialog;
 class QMenu;
+class QWidget;
 class TAction;
 class TModuleDevice;
 class TSettingsFile;
@@ -426,13 +425,26 @@ public:
     // The file dialogs, named SaveDialogRec and OpenDialogRec, run modally over the main form.
     // They remember the bare name of the last file.
     QString FRecorderFileName;
+    // A data file dialog named Name in Folder: all files, then Description with "*.<Extension>"
+    // preselected, proposing LastName.
+    static void PrepareDataFileDialog(QFileDialog& Dialog, const char* Name, const QString& Folder,
+                                      const QString& LastName, const QString& Description,
+                                      const QString& Extension);
 
-    // --- recorder actions (Lib.OrvexControllerVcl.RecorderActions.cpp)
-    // Zoom in and out and the clearing of the buffer, into ActionManagerMain.
+    // --- recorder and oscilloscope actions (Lib.OrvexControllerVcl.RecorderActions.cpp)
+    // Recording, files, markers, zoom, clearing and refreshing, the view options, the search
+    // results, and the DI oscilloscope's start, repetition and files, into ActionManagerMain.
     void InstallRecorderActionHandlers();
     // Doubles or halves the chart's pixels per sample within 1 .. 16 and publishes
     // "REC_ZOOM_CHANGE"; at the end of the range the warning beep only.
     void ChangeRecorderZoom(bool In);
+    // Starts the oscilloscope's automatic repetition, or stops it: the polling thread's flag first,
+    // then a wait for the measurement in progress, at most the oscilloscope's time-out + 2 s.
+    void StartOscilloscopeAutoExecute();
+    void OscilloscopeLoadFileExecute();
+    void OscilloscopeSaveFileExecute();
+    // The bare name of the last oscilloscope file.
+    QString FOscilloscopeFileName;
 
     // --- OBD connection actions (Lib.OrvexControllerVcl.Obd.cpp)
     // Connect, disconnect, detect, reconnect, read and clear, OSA reset, Auto-Clear clearing and

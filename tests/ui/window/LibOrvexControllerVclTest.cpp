@@ -9,24 +9,29 @@
 #include "ConnectionRig.h"
 #include "Lib.Binder.h"
 #include "Lib.ControlRttiWidgets.h"
+#include "Lib.DataRecorder.h"
 #include "Lib.MessageQueue.h"
 #include "Lib.OrvexControllerVcl.h"
 #include "Lib.PortFinder.h"
 #include "Lib.Updater.h"
 #include "RActions.h"
+#include "WaitFor.h"
 
 #include <gtest/gtest.h>
 #include <QApplication>
 #include <QCheckBox>
+#include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMenu>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QWheelEvent>
 #include <QWidget>
+#include <cstdlib>
 
 namespace {
 
@@ -164,6 +169,99 @@ TEST_F(ControllerVcl, TheOffLineMarkFollowsTheStateAndTheActionsRunTheController
     Act("ActGasEcuDisconnect")->Execute();
     EXPECT_TRUE(Act("ActGasEcuOffline")->isChecked());
     EXPECT_TRUE(Rig.Platform.TaskDialogs.empty());
+}
+
+TEST_F(ControllerVcl, TheBusyPanelShowsItsTextOnlyWhileItsWindowIsInFront) {
+    Make();
+    QWidget form;
+    form.resize(600, 400);
+    auto* panel = new QWidget(&form);
+    panel->resize(10, 10);
+    panel->hide();
+    QPalette palette = panel->palette();
+    palette.setColor(QPalette::Window, QColor(1, 2, 3));
+    panel->setPalette(palette);
+    Ctl->SetWaitPanel(panel);
+    form.show();
+    form.activateWindow();
+    ASSERT_TRUE(WaitFor([&] { return QApplication::activeWindow() == &form; }, std::chrono::seconds(5)));
+
+    Rig.Logic.SetReadingSettingsFromFile(true);
+    Ctl->ShowWaitStatusPanel();
+    ASSERT_TRUE(panel->isVisible());
+    auto* label = panel->findChild<QLabel*>(QStringLiteral("LblWaitStatus"));
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->text(), QStringLiteral("Reading settings from file..."));
+    EXPECT_EQ(panel->palette().color(QPalette::Window), QColor(1, 2, 3));  // the panel's own colour
+    EXPECT_GT(panel->width(), label->fontMetrics().horizontalAdvance(label->text()));
+    EXPECT_LE(std::abs(panel->geometry().center().x() - form.rect().center().x()), 1);
+    EXPECT_LE(std::abs(panel->geometry().center().y() - form.rect().center().y()), 1);
+
+    // A modal dialog in front: the panel goes until the window is in front again.
+    QDialog dialog(&form);
+    dialog.setModal(true);
+    dialog.show();
+    dialog.activateWindow();
+    ASSERT_TRUE(WaitFor([&] { return QApplication::activeWindow() == &dialog; }, std::chrono::seconds(5)));
+    Ctl->ShowWaitStatusPanel();
+    EXPECT_FALSE(panel->isVisible());
+    dialog.hide();
+    form.activateWindow();
+    ASSERT_TRUE(WaitFor([&] { return QApplication::activeWindow() == &form; }, std::chrono::seconds(5)));
+    Ctl->ShowWaitStatusPanel();
+    EXPECT_TRUE(panel->isVisible());
+
+    Rig.Logic.SetReadingSettingsFromFile(false);
+    Ctl->ShowWaitStatusPanel();
+    EXPECT_FALSE(panel->isVisible());
+}
+
+TEST_F(ControllerVcl, RecorderOptionsAreStoredAndAutostartOffLineDoesNotRecord) {
+    Make();
+    TDataRecorder recorder(nullptr, &Rig.Logic, Rig.Manager.get());
+    TConfigSectionRecorder* settings = recorder.RecorderSettings();
+    ASSERT_NE(settings, nullptr);
+    settings->SetAutoStart(false);
+    settings->SetShowGrid(true);
+    Ctl->InstallRecorderActionHandlers();
+    // The actions show the stored options from the start.
+    EXPECT_FALSE(Act("ActRecorderAutostart")->isChecked());
+    EXPECT_TRUE(Act("ActRecorderShowGrid")->isChecked());
+
+    Act("ActRecorderShowGrid")->Execute();
+    EXPECT_FALSE(settings->ShowGrid());
+    EXPECT_FALSE(Act("ActRecorderShowGrid")->isChecked());
+
+    ASSERT_FALSE(Rig.Manager->IsApplicationModeActive());
+    Act("ActRecorderAutostart")->Execute();
+    EXPECT_TRUE(settings->AutoStart());
+    EXPECT_TRUE(Act("ActRecorderAutostart")->isChecked());
+    EXPECT_FALSE(recorder.Recording());
+
+    // A marker needs a running recording of the controller's application.
+    Act("ActMarkingsAdd")->Execute();
+    ASSERT_EQ(Rig.Platform.WarningBeeps.size(), 1u);
+    EXPECT_EQ(Rig.Platform.WarningBeeps[0].first, QStringLiteral("ActMarkingsAddExecute"));
+    EXPECT_TRUE(Rig.Platform.Tones.empty());
+    EXPECT_EQ(recorder.MarkingsToAdd(), 0);
+}
+
+TEST_F(ControllerVcl, AnEmptyOscilloscopeIsNotSavedAndNoDialogOpens) {
+    Make();
+    Ctl->InstallRecorderActionHandlers();
+    int dialogs = 0;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) {
+            ++dialogs;
+            dialog->reject();
+        }
+    });
+    watch.start(5);
+    Act("ActOscilloscopeSaveFile")->Execute();
+    ASSERT_EQ(Rig.Platform.MessageBoxes.size(), 1u);
+    EXPECT_EQ(Rig.Platform.MessageBoxes[0].Msg, QStringLiteral("Cannot save empty file."));
+    EXPECT_EQ(dialogs, 0);
 }
 
 TEST_F(ControllerVcl, ClosingAsksTheQuestionsInTheirOrder) {
