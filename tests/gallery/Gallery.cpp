@@ -18,6 +18,7 @@
 #include "AdvStringGrid.h"
 #include "AdvStyler.h"
 #include "AdvToolBarPager.h"
+#include "DigitalDisplay.h"
 #include "HTMLHint.h"
 #include "Lib.Binder.h"
 #include "Lib.ControlRttiWidgets.h"
@@ -25,6 +26,7 @@
 #include "Lib.MenuBinding.h"
 #include "Lib.Variables.h"
 #include "Lib.VclCommon.h"
+#include "YEdits.h"
 
 #include <QAction>
 #include <QApplication>
@@ -625,8 +627,9 @@ private:
             "time</B></FONT><BR></P>\r\n</BODY>"));
         FHintHost = h;
 
-        TAdvPanel* p =
-            Section("SecPopup", QStringLiteral("Call-out pop-up; group boxes"), QRect(688, 418, 328, 274));
+        TAdvPanel* p = Section(
+            "SecPopup", QStringLiteral("Call-out pop-up; filtered edit, digital displays; group boxes"),
+            QRect(688, 418, 328, 274));
         auto group = [&](const char* Name, const char* Caption, QRect Rect, TColor Color,
                          TAdvGroupBox::TBorderStyle Style) {
             auto* box = Place<TAdvGroupBox>(p, Name, Rect);
@@ -642,6 +645,18 @@ private:
         group("GrBMapRpmRange", "RPM range", QRect(166, 150, 154, 110), 8421504, TAdvGroupBox::bsSingle);
         FPopupTarget = Place<TAdvGlowButton>(p, "AdvGwBConnectOnlyTo1", QRect(8, 24, 312, 28));
         FPopupTarget->SetCaption(QStringLiteral("Connect only to this OBD controller"));
+        auto* number = Place<TYEdit>(p, "EdtFiltered", QRect(8, 60, 150, 24));
+        number->SetEditCharsType(etFloat);
+        number->SetButtonStyle(bsEllipsis);
+        number->setText(QStringLiteral("12.5"));
+        const auto display = [&](const char* Name, const char* Caption, QRect Rect, bool Rounded) {
+            auto* d = Place<TDigitalDisplay>(p, Name, Rect);
+            d->SetCaption(QString::fromLatin1(Caption));
+            d->SetRounded(Rounded);
+        };
+        display("DigDisplayValue", "12.5", QRect(166, 58, 137, 42), false);
+        display("DigDisplayNegative", "-1", QRect(8, 104, 137, 42), false);
+        display("DigDisplayRounded", "AB:3", QRect(166, 104, 137, 42), true);
         FPopup = new TAdvSmoothPopup(this);
         FPopup->SetHeaderCaption(QStringLiteral("Settings applied"));
         FPopupContent =

@@ -25,10 +25,14 @@ QColor ColorToQColor(TColor Color) {
                 return palette.color(QPalette::HighlightedText);  // clHighlightText
             case 15:
                 return palette.color(QPalette::Button);  // clBtnFace
+            case 16:
+                return palette.color(QPalette::Dark);  // clBtnShadow
             case 17:
                 return palette.color(QPalette::Disabled, QPalette::Text);  // clGrayText
             case 18:
                 return palette.color(QPalette::ButtonText);  // clBtnText
+            case 21:
+                return palette.color(QPalette::Shadow);  // cl3DDkShadow
             case 24:
                 return palette.color(QPalette::ToolTipBase);  // clInfoBk
             default:
