@@ -439,6 +439,13 @@ public:
     // controller's relays is checked (form part).
     virtual void UpdatePopMnPanelCylSwitch(QObject*) {}
 
+    // --- documentation
+    // Hands the e-assembly sheet FileName to the update service (form part; only beeps there).
+    virtual void SendEAssemblyManual(const QString& FileName, bool UserRequest) {
+        Q_UNUSED(FileName);
+        Q_UNUSED(UserRequest);
+    }
+
     // --- timers suspended around a device action: both timers stopped with the caller's name and
     // the hourglass shown; restored as they were when the object ends, also by an exception.
     class TTimersSuspended {

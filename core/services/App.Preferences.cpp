@@ -393,6 +393,25 @@ QString TConfig::GetIniFileName() const {
     return QFileInfo(name).completeBaseName() + QStringLiteral(".ini");
 }
 
+QString TConfig::IniFileFor(const QString& ProductName) const {
+    const QString appData = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    const QString folder =
+        appData.isEmpty() ? TCommon::GetExePath() : WithDelimiter(appData) + ProductName + QLatin1Char('/');
+    return folder + GetIniFileName();
+}
+
+bool TConfig::ReadDebugModeSetting(const QString& Path) {
+    if (Path.isEmpty()) {
+        return false;
+    }
+    try {
+        const TMemIniFile ini(Path);
+        return ini.ReadInteger(QStringLiteral("Settings"), QStringLiteral("DebugMode"), 0) == 1;
+    } catch (const EIniFileException&) {
+        return false;
+    }
+}
+
 void TConfig::Init(const QString& ProductName) {
     FProductName = ProductName;
     const QString programDir = TCommon::GetExePath();
@@ -407,11 +426,12 @@ void TConfig::Init(const QString& ProductName) {
         return Path;
     };
 
-    const QString appData = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
-    FDefaultIniPath =
-        appData.isEmpty() ? programDir : userFolder(WithDelimiter(appData) + ProductName + QLatin1Char('/'));
     const QString iniName = GetIniFileName();
-    FIniFile = FDefaultIniPath + iniName;
+    FIniFile = IniFileFor(ProductName);
+    FDefaultIniPath = QFileInfo(FIniFile).path() + QLatin1Char('/');
+    if (FDefaultIniPath != programDir) {
+        userFolder(FDefaultIniPath);
+    }
     FWorkshopInfoFile =
         FDefaultIniPath + QFileInfo(iniName).completeBaseName() + QStringLiteral("_Workshop.wsif");
 

@@ -308,6 +308,15 @@ public:
 
     // The product name of the program's version block (or the program file's name) + ".ini".
     QString GetIniFileName() const;
+    // The INI file Init gives ProductName, without making any folder.
+    QString IniFileFor(const QString& ProductName) const;
+    // Whether the INI file at Path asks for debug mode ("DebugMode=1" in section "Settings"); a
+    // missing or unreadable file does not. The key is only read, never written.
+    static bool ReadDebugModeSetting(const QString& Path);
+    // Debug mode for this run: set by the start-up before the main window is made (the command
+    // line's --debug or the INI setting), never stored.
+    bool DebugMode() const { return FDebugMode; }
+    void SetDebugMode(bool Value) { FDebugMode = Value; }
     // The given names, or all registered ones, sorted without regard to case.
     TStringArray PrepareSectionNames(const QStringList& Sections) const;
 
@@ -356,6 +365,7 @@ private:
     TConfigSectionPreferences* FSectionPreferences = nullptr;
     TConfigSectionShowHide* FSectionShowHide = nullptr;
     bool FPreventSaveIniFile = false;
+    bool FDebugMode = false;
     std::unique_ptr<QTemporaryDir> FTempDir;  // the private folder behind FTempFilesDir
 };
 

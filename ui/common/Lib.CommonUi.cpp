@@ -265,8 +265,21 @@ QAction* TCommonUi::CreateMenuItem(QMenu* AParent, const QString& ACaption, int 
     return item;
 }
 
+namespace {
+const char* const MenuItemActionProperty = "MenuItemAction";
+}  // namespace
+
+QAction* TCommonUi::MenuItemAction(const QAction* Item) {
+    return Item ? Item->property(MenuItemActionProperty).value<QPointer<QAction>>().data() : nullptr;
+}
+
+void TCommonUi::SetMenuItemAction(QAction* Item, QAction* Act) {
+    Item->setProperty(MenuItemActionProperty, QVariant::fromValue(QPointer<QAction>(Act)));
+}
+
 QAction* TCommonUi::CreateMenuItemFromAction(QMenu* AParent, QAction* Act, bool bRadio) {
     auto* item = new QAction(AParent ? static_cast<QObject*>(AParent) : Act);
+    SetMenuItemAction(item, Act);
     QPointer<QAction> action(Act);
     auto follow = [item, action, bRadio] {
         if (!action) {

@@ -92,6 +92,10 @@ public:
                                    const std::function<void()>& AOnClick, int Group = 0, int Idx = -1);
     // A new item that shows Act (caption, hint, state follow it) and triggers it.
     static QAction* CreateMenuItemFromAction(QMenu* AParent, QAction* Act, bool bRadio = false);
+    // The action an item shows (made by CreateMenuItemFromAction, or a heading linked with
+    // SetMenuItemAction); nullptr for an item of its own or once the action is gone.
+    static QAction* MenuItemAction(const QAction* Item);
+    static void SetMenuItemAction(QAction* Item, QAction* Act);
     static QAction* CreateMenuItemSeparator(QMenu* AParent, int Idx = -1);
     // Caption "=", disabled, tag DoubleSeparatorTag.
     static QAction* CreateMenuItemDoubleSeparator(QMenu* AParent, int Idx = -1);

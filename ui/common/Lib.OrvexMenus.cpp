@@ -179,10 +179,14 @@ QMenu* TOrvexMenus::AddActionWithSubItems(QMenu* Menu, const char* Name,
                                           std::initializer_list<const char*> SubItems, bool Radio) {
     QAction* action = FindAction(QString::fromLatin1(Name));
     QMenu* sub = Menu->addMenu(action->icon(), action->text());
+    TCommonUi::SetMenuItemAction(sub->menuAction(), action);
     connect(action, &QAction::changed, sub, [sub, action] {
         sub->setTitle(action->text());
         sub->menuAction()->setVisible(action->isVisible());
         sub->menuAction()->setEnabled(action->isEnabled());
+        // A heading shows the tick its action carries.
+        sub->menuAction()->setCheckable(action->isCheckable() || action->isChecked());
+        sub->menuAction()->setChecked(action->isChecked());
     });
     AddActions(sub, SubItems, Radio);
     return sub;

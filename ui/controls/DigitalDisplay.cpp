@@ -1,8 +1,8 @@
 #include "DigitalDisplay.h"
 
 #include "AdvStyler.h"
-#include "Lib.PlatformUtil.h"
 #include "Lib.Logging.h"
+#include "Lib.PlatformUtil.h"
 
 #include <QPaintEvent>
 #include <QPainter>
@@ -19,14 +19,14 @@ struct TPolygonDef {
 };
 
 const TPolygonDef Polygons[] = {
-    {'A', {0, 6, 13, 5}},           // top bar
-    {'B', {13, 12, 4, 5}},          // upper-left bar
-    {'C', {0, 1, 7, 6}},            // upper-right bar
-    {'D', {7, 1, 8, 11, 4, 12}},    // middle bar
-    {'E', {11, 10, 3, 4}},          // lower-left bar
-    {'F', {1, 2, 9, 8}},            // lower-right bar
-    {'G', {9, 2, 3, 10}},           // bottom bar
-    {'H', {14, 15, 16, 17}},        // point
+    {'A', {0, 6, 13, 5}},            // top bar
+    {'B', {13, 12, 4, 5}},           // upper-left bar
+    {'C', {0, 1, 7, 6}},             // upper-right bar
+    {'D', {7, 1, 8, 11, 4, 12}},     // middle bar
+    {'E', {11, 10, 3, 4}},           // lower-left bar
+    {'F', {1, 2, 9, 8}},             // lower-right bar
+    {'G', {9, 2, 3, 10}},            // bottom bar
+    {'H', {14, 15, 16, 17}},         // point
     {'I', {18, 5, 19, 25, 22, 24}},  // left stroke of a V
     {'J', {20, 0, 21, 23, 22, 25}},  // right stroke of a V
     {'K', {18, 5, 19, 25, 22}},
@@ -47,12 +47,12 @@ const TPolygonDef& PolygonDef(char Name) {
 
 // The polygons of a character; nullptr for one that has no glyph.
 const char* Glyph(QChar C) {
-    static const char* const Digits[] = {"ABCEFG", "CF",     "ACDEG",  "ACDFG",   "BCDF",
-                                         "ABDFG",  "ABDEFG", "ACF",    "ABCDEFG", "ABCDFG"};
-    static const char* const Letters[] = {
-        "ABCDEF", "BDEFGM", "ABEG",   "BEFGM",   "ABDEG",  "ABDE",  "ABEFG", "BCDEF", "CF",
-        "ACP",    "BENO",   "BEG",    "BCEFMN",  "BCEFQ",  "ABCEFG", "ABCDE", "ABCEFGO",
-        "ABCDEO", "ABDFG",  "ABE",    "BCEFG",   "IJ",     "BCEFOP", "QR",    "BCDP",  "AGR"};
+    static const char* const Digits[] = {"ABCEFG", "CF",     "ACDEG", "ACDFG",   "BCDF",
+                                         "ABDFG",  "ABDEFG", "ACF",   "ABCDEFG", "ABCDFG"};
+    static const char* const Letters[] = {"ABCDEF", "BDEFGM", "ABEG",    "BEFGM",  "ABDEG", "ABDE",   "ABEFG",
+                                          "BCDEF",  "CF",     "ACP",     "BENO",   "BEG",   "BCEFMN", "BCEFQ",
+                                          "ABCEFG", "ABCDE",  "ABCEFGO", "ABCDEO", "ABDFG", "ABE",    "BCEFG",
+                                          "IJ",     "BCEFOP", "QR",      "BCDP",   "AGR"};
     const char16_t c = C.unicode();
     if (c >= u'0' && c <= u'9') {
         return Digits[c - u'0'];
@@ -215,7 +215,9 @@ void TDigitalDisplay::SetRounded(bool Value) {
         FShape->PenColor = FColorBorder;
         FShape->BrushColor = FColorFill;
         FShape->setGeometry(rect());
-        FShape->OnPaint = [this](QPainter& Painter, bool ClearBackground) { DrawDigits(Painter, ClearBackground); };
+        FShape->OnPaint = [this](QPainter& Painter, bool ClearBackground) {
+            DrawDigits(Painter, ClearBackground);
+        };
         FShape->show();
     } else {
         delete FShape;

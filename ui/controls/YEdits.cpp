@@ -46,7 +46,8 @@ void TYEditButton::paintEvent(QPaintEvent* Event) {
     QPainter p(this);
     if (icon().isNull() && FStyle != bsCustom) {
         // The stock pictures, drawn in the button's text colour.
-        const QColor ink = palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::ButtonText);
+        const QColor ink =
+            palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::ButtonText);
         p.setPen(ink);
         p.setBrush(ink);
         const QPoint c = rect().center();
@@ -57,8 +58,8 @@ void TYEditButton::paintEvent(QPaintEvent* Event) {
                 }
                 break;
             case bsCombo:
-                p.drawPolygon(QPolygon({QPoint(c.x() - 3, c.y() - 1), QPoint(c.x() + 3, c.y() - 1),
-                                        QPoint(c.x(), c.y() + 2)}));
+                p.drawPolygon(QPolygon(
+                    {QPoint(c.x() - 3, c.y() - 1), QPoint(c.x() + 3, c.y() - 1), QPoint(c.x(), c.y() + 2)}));
                 break;
             case bsForm:
                 p.setBrush(Qt::NoBrush);
@@ -223,7 +224,9 @@ void TYEdit::resizeEvent(QResizeEvent* Event) {
 // --- TYEditCalendar
 
 TYEditCalendar::TYEditCalendar(TYEdit* AOwner)
-    : QWidget(AOwner, Qt::Popup | Qt::FramelessWindowHint), FEdit(AOwner), FCalendar(new QCalendarWidget(this)) {
+    : QWidget(AOwner, Qt::Popup | Qt::FramelessWindowHint),
+      FEdit(AOwner),
+      FCalendar(new QCalendarWidget(this)) {
     setObjectName(QStringLiteral("YEditCalendar"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(1, 1, 1, 1);

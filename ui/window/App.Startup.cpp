@@ -177,6 +177,7 @@ void TStartup::DataModuleCreate() {
     Progress(20);
     InitializeModules();
     Progress(30);
+    InitializeDebugAndDocumentation();
     InitializeConfig();
     WireControllerEvents();
     InitializeMenus();
@@ -674,6 +675,37 @@ void TStartup::InitializeMenus() {
     FCommon->Translate(menus);
 }
 
+// --- debug mode and documentation
+
+bool TStartup::DebugModeArgument(const QStringList& Arguments) {
+    return Arguments.contains(QStringLiteral("--debug"));
+}
+
+QString TStartup::ConfigProductName() const {
+    const QString product = FVclCommon->VerInfo->FileDescription().trimmed();
+    return product.isEmpty() ? QStringLiteral("ORVEX") : product;
+}
+
+void TStartup::InitializeDebugAndDocumentation() {
+    FController->InstallDebugHandlers(FMenus);
+    FController->InstallDocumentationHandlers();
+    const bool debug =
+        FDebugModeRequested || TConfig::ReadDebugModeSetting(FConfig->IniFileFor(ConfigProductName()));
+    FConfig->SetDebugMode(debug);
+    if (!debug) {
+        return;
+    }
+    Trace(QStringLiteral("DebugMode"));
+    for (TBaseModule* module :
+         std::initializer_list<TBaseModule*>{FModuleTarvo, FModuleDI, FModuleOBD, FModuleEmul}) {
+        module->SetDebug(true);
+    }
+    InitActions(FActionList, false, true, true, true, false);
+    if (FMenus) {
+        FController->AppendDebugMenuFileActions(FMenus->Menu(QStringLiteral("PopMnSoftDebug")));
+    }
+}
+
 void TStartup::InitializeRecorder() {
     Trace(QStringLiteral("InitializeRecorder"));
     FDataRecorder->PrepareSettings(false);
@@ -810,8 +842,7 @@ QPoint TStartup::CentredTopLeft(const QSize& FormSize, const QSize& ScreenSize) 
 
 void TStartup::InitializePreferences() {
     Trace(QStringLiteral("InitializePreferences"));
-    const QString product = FVclCommon->VerInfo->FileDescription().trimmed();
-    FConfig->Init(product.isEmpty() ? QStringLiteral("ORVEX") : product);
+    FConfig->Init(ConfigProductName());
     FConfig->LoadIniFile();
     TConfigSectionSettings* settings = FConfig->Settings();
     FCommon->SetCryptKey(settings->ScrambleKey());
@@ -975,6 +1006,9 @@ int RunProgram(TOrvexApplication& App, const std::function<void(TFormMainOrvex* 
     };
     auto* startup = Startup ? Startup : new TStartup;
     startup->OnTrace = OnTrace;
+    if (TStartup::DebugModeArgument(QCoreApplication::arguments())) {
+        startup->SetDebugModeRequested(true);
+    }
     TOrvexApplication::Guarded([startup] { startup->DataModuleCreate(); });
     // The engine forms and the pages they serve register with the event engine as they are made.
     QPointer<TEventEngine> eventEngine;

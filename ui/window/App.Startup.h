@@ -127,6 +127,15 @@ public:
     // The main window's placement from the settings (also used by checks).
     static QPoint CentredTopLeft(const QSize& FormSize, const QSize& ScreenSize);
 
+    // --- debug mode: asked for before DataModuleCreate (the command line's --debug, which
+    // RunProgram passes on); the setting "DebugMode=1" of the INI file's "Settings" also turns it
+    // on. It sets the modules' debug flags, shows the debug actions, the "..Debug" tab and the
+    // debug menu's file actions, for this run only.
+    void SetDebugModeRequested(bool Value) { FDebugModeRequested = Value; }
+    static bool DebugModeArgument(const QStringList& Arguments);
+    // The product name the INI file and the folders are named after.
+    QString ConfigProductName() const;
+
 protected:
     virtual void CreatePlatform();
     virtual void AfterCreatePlatform() {}
@@ -155,6 +164,10 @@ protected:
     virtual void CreateModules();
     // The dependencies between the modules' variables (part of InitializeModules).
     void WireModuleDependencies();
+    // The debug and documentation actions' handlers, then debug mode when asked for: after the
+    // modules, before anything reads their debug flags.
+    virtual void InitializeDebugAndDocumentation();
+    bool FDebugModeRequested = false;
 
     void Trace(const QString& What) const;
     void Progress(int Percent) const;

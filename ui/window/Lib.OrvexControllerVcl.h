@@ -335,6 +335,23 @@ public:
     QFileDialog* OpenDialogAnyFile();
     QFileDialog* SaveDialogAnyFile();
 
+    // --- debug actions and documentation (Lib.OrvexControllerVcl.Debug.cpp,
+    //     Lib.OrvexControllerVcl.Documentation.cpp)
+    // The polling-option toggles, the debug-counter clears, the debug pages, the OBD simulation
+    // actions and the empty debug handlers into ActionManagerMain; the options menu's hook into
+    // Menus.
+    void InstallDebugHandlers(TOrvexMenus* Menus);
+    // The debug-options menu is opening: the unit headings shown by the connected hardware and
+    // unchecked, every option (but the two second-gas-times ones) ticked from the thread options,
+    // and a heading ticked when one of its options is.
+    void UpdatePopMnDebugOpt(QMenu* Popup);
+    // Debug mode: the file actions of the debug menu that the catalogue shows, after a separator.
+    void AppendDebugMenuFileActions(QMenu* SoftDebug);
+    // The documents folder, the schemas and manuals in the user's language, the change log.
+    void InstallDocumentationHandlers();
+    // Only the warning beep: nothing is sent.
+    void SendEAssemblyManual(const QString& FileName, bool UserRequest) override;
+
     // --- ports and the USB-serial speed
     // The port action: the port list and menu, with the Bluetooth-skip entry on top.
     void ActGasEcuPortExecute();

@@ -3,6 +3,7 @@
 #include "AdvGlowButton.h"
 #include "AdvMenus.h"
 #include "AdvToolBarPager.h"
+#include "App.Preferences.h"
 #include "App.Styles.h"
 #include "ControlAlign.h"
 #include "ImageList.h"
@@ -67,6 +68,11 @@ TBaseModule* Module(const char* Name) {
 bool ModuleDebug(const char* Name) {
     TBaseModule* module = Module(Name);
     return module && module->Debug();
+}
+
+// The "..Debug" tab shows only in the program's debug mode.
+bool ShowDebugTab() {
+    return Config && Config->DebugMode();
 }
 
 // A module's UI-state variable when the binder, its handlers and the module exist.
@@ -426,7 +432,7 @@ void TFormMainOrvex::FormCreate() {
     }
     findChild<QWidget*>(QStringLiteral("AdvTbConfigInternal"))->setVisible(tarvoDebug);
     findChild<QWidget*>(QStringLiteral("AdvTbDirectDebug"))->setVisible(diDebug);
-    FMainPager->Pages(8)->SetTabVisible(false);
+    FMainPager->Pages(8)->SetTabVisible(ShowDebugTab());
     for (int i = 0; i < FMainPager->PageCount(); ++i) {
         FMainPager->Pages(i)->ArrangeToolBars();
     }
@@ -503,7 +509,7 @@ void TFormMainOrvex::UpdateGUIToHardware() {
     show("AdvTbOBDAdaptation", unlocked);
     tab("TbPageEmul", flags[uiEmul] && unlocked);
     show("AdvTbPageEmulFunc", flags[uiAnalogOutput]);
-    tab("TbPageDebug", false);
+    tab("TbPageDebug", ShowDebugTab());
     for (int i = 0; i < FMainPager->PageCount(); ++i) {
         FMainPager->Pages(i)->ArrangeToolBars();
     }

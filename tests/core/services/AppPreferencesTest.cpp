@@ -546,4 +546,33 @@ TEST_F(PreferencesTest, TheUpdateServiceSettingsAreReadWithTheProgramsDefaultsAn
     EXPECT_FALSE(ReadIni().contains("UpdateService"));
 }
 
+TEST_F(PreferencesTest, DebugModeIsReadFromTheFileItWillUseAndNeverWritten) {
+    // The INI file of a product name, found before Init made any folder for it.
+    EXPECT_EQ(Config->IniFileFor(QStringLiteral("Orvex Test")), Config->IniFilePath());
+    EXPECT_EQ(Config->IniFileFor(QStringLiteral("Other")), Home.path() + "/data/Other/Orvex.ini");
+    EXPECT_FALSE(QFileInfo::exists(Home.path() + "/data/Other"));
+
+    const std::pair<const char*, bool> files[] = {
+        {"[Settings]\r\nDebugMode=1\r\n", true},     {"[settings]\r\ndebugmode=1\r\n", true},
+        {"[Settings]\r\nDebugMode=0\r\n", false},    {"[Settings]\r\nDebugMode=yes\r\n", false},
+        {"[Preferences]\r\nDebugMode=1\r\n", false}, {"[Settings]\r\nLanguage=en\r\n", false},
+    };
+    for (const auto& [text, on] : files) {
+        SCOPED_TRACE(text);
+        WriteIni(text);
+        EXPECT_EQ(TConfig::ReadDebugModeSetting(Config->IniFilePath()), on);
+    }
+    EXPECT_FALSE(TConfig::ReadDebugModeSetting(Home.path() + "/missing.ini"));
+    EXPECT_FALSE(TConfig::ReadDebugModeSetting(QString()));
+
+    // Loading and saving the settings leave the key as the user wrote it.
+    WriteIni("[Settings]\r\nDebugMode=1\r\n");
+    Config->LoadIniFile();
+    Config->SaveIniFile();
+    EXPECT_TRUE(ReadIni().contains("\r\nDebugMode=1\r\n"));
+    QFile::remove(Config->IniFilePath());
+    Config->SaveIniFile();
+    EXPECT_FALSE(ReadIni().contains("DebugMode"));
+}
+
 }  // namespace
