@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Pictures of the program's menus, pages and dialogs over its main window at its designed client
 # size (1016x529), into docs/pages/, under Xvfb: the application menu (MENU button), the Port menu,
-# the Direct tab's engine menu, the readings area beside the pages, the Recorder page, the PIN box,
-# the wait dialog, the busy panel, the Bluetooth devices dialog, a software warning's question, the
-# predefined-settings dialog and the six configuration pages, each shown by its action.
+# the Direct tab's engine menu, the debug tab's thread options (in debug mode), the readings area
+# beside the pages, the Recorder page, the PIN box, the wait dialog, the busy panel, the Bluetooth
+# devices dialog, a software warning's question, the predefined-settings dialog and the six
+# configuration pages, each shown by its action.
 # The program runs with a throw-away home folder, so no INI file of the user is read or written.
 # Look at them for
 # cut or overlapping text. Builds the picture tool in its own folder build-shots first.
@@ -20,7 +21,7 @@ home=$(mktemp -d)
 trap 'rm -rf "$home"' EXIT
 shoot() {  # option value file
     xvfb-run -a -s "-screen 0 2300x1600x24" env HOME="$home" XDG_RUNTIME_DIR="$home" QT_QPA_PLATFORM=xcb \
-        QT_FONT_DPI=96 build-shots/tests/orvex_mainwindow_shot --size 1016x529 "$1" "$2" --shot "$3"
+        QT_FONT_DPI=96 build-shots/tests/orvex_mainwindow_shot --size 1016x529 "$1" "$2" --shot "$3" "${@:4}"
 }
 shoot --menu app "$out/app-menu.png"
 shoot --menu port "$out/port-menu.png"
@@ -40,4 +41,6 @@ for page in Basic Switching AutoReturn Advanced Injectors Extended; do
     shoot_page "$page" "$out/config-$(echo "$page" | tr '[:upper:]' '[:lower:]').png"
 done
 shoot --menu readings "$out/readings-grid.png"
+# Debug mode: the "..Debug" tab with its thread-options menu open.
+shoot --menu debug "$out/debug-menu.png" --debug
 echo "Pictures in $out"

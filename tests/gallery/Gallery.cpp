@@ -608,12 +608,24 @@ private:
     }
 
     void BuildHintAndPopup() {
-        TAdvPanel* h = Section("SecHint", QStringLiteral("HTML hint (also over disabled controls)"),
+        TAdvPanel* h = Section("SecHint", QStringLiteral("HTML hint (disabled control), edit, displays"),
                                QRect(688, 112, 328, 300));
         auto* locked = Place<TAdvGlowButton>(h, "AdvGwBLocked", QRect(8, 24, 150, 26));
         locked->SetCaption(QStringLiteral("Locked setting"));
         locked->setEnabled(false);
         locked->setToolTip(QStringLiteral("<b>Number of cylinders</b><p>Enter amount of cylinders.</p>"));
+        auto* number = Place<TYEdit>(h, "EdtFiltered", QRect(166, 24, 146, 24));
+        number->SetEditCharsType(etFloat);
+        number->SetButtonStyle(bsEllipsis);
+        number->setText(QStringLiteral("12.5"));
+        const auto display = [&](const char* Name, const char* Caption, QRect Rect, bool Rounded) {
+            auto* d = Place<TDigitalDisplay>(h, Name, Rect);
+            d->SetCaption(QString::fromLatin1(Caption));
+            d->SetRounded(Rounded);
+        };
+        display("DigDisplayValue", "12.5", QRect(8, 258, 100, 34), false);
+        display("DigDisplayNegative", "-1", QRect(114, 258, 100, 34), false);
+        display("DigDisplayRounded", "AB:3", QRect(220, 258, 100, 34), true);
         FSignal->setToolTip(QStringLiteral(
             "<BODY bgcolor=\"clSilver\"><FONT size=\"11\"><B>The meaning of colors that appear in this "
             "place:</B></FONT>\r\n\r\n<HR COLOR=\"clBlack\">\r\n"
@@ -627,9 +639,8 @@ private:
             "time</B></FONT><BR></P>\r\n</BODY>"));
         FHintHost = h;
 
-        TAdvPanel* p = Section(
-            "SecPopup", QStringLiteral("Call-out pop-up; filtered edit, digital displays; group boxes"),
-            QRect(688, 418, 328, 274));
+        TAdvPanel* p =
+            Section("SecPopup", QStringLiteral("Call-out pop-up; group boxes"), QRect(688, 418, 328, 274));
         auto group = [&](const char* Name, const char* Caption, QRect Rect, TColor Color,
                          TAdvGroupBox::TBorderStyle Style) {
             auto* box = Place<TAdvGroupBox>(p, Name, Rect);
@@ -645,18 +656,6 @@ private:
         group("GrBMapRpmRange", "RPM range", QRect(166, 150, 154, 110), 8421504, TAdvGroupBox::bsSingle);
         FPopupTarget = Place<TAdvGlowButton>(p, "AdvGwBConnectOnlyTo1", QRect(8, 24, 312, 28));
         FPopupTarget->SetCaption(QStringLiteral("Connect only to this OBD controller"));
-        auto* number = Place<TYEdit>(p, "EdtFiltered", QRect(8, 60, 150, 24));
-        number->SetEditCharsType(etFloat);
-        number->SetButtonStyle(bsEllipsis);
-        number->setText(QStringLiteral("12.5"));
-        const auto display = [&](const char* Name, const char* Caption, QRect Rect, bool Rounded) {
-            auto* d = Place<TDigitalDisplay>(p, Name, Rect);
-            d->SetCaption(QString::fromLatin1(Caption));
-            d->SetRounded(Rounded);
-        };
-        display("DigDisplayValue", "12.5", QRect(166, 58, 137, 42), false);
-        display("DigDisplayNegative", "-1", QRect(8, 104, 137, 42), false);
-        display("DigDisplayRounded", "AB:3", QRect(166, 104, 137, 42), true);
         FPopup = new TAdvSmoothPopup(this);
         FPopup->SetHeaderCaption(QStringLiteral("Settings applied"));
         FPopupContent =

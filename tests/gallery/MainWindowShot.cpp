@@ -1,10 +1,10 @@
 // A picture of the program's main window: the whole program starts as usual, its window is given
 // the client size asked for, and once the rescaling after that size has run, the window is saved
 // as a PNG and the program closes. With --menu the application menu (app), the Port menu (port) or
-// the Direct tab's engine menu (engine) is opened first, as a click on its button opens it, and drawn
-// over the window where it shows; with --menu readings only the readings area beside the pages is
-// saved. With --page recorder the Recorder page is shown over a fixture
-// recording (two blocks with a gap between them, markings, a search result). With --action the main
+// the Direct tab's engine menu (engine) or, with --debug, the debug tab's thread options (debug) is opened
+// first, as a click on its button opens it, and drawn over the window where it shows; with --menu readings
+// only the readings area beside the pages is saved. With --page recorder the Recorder page is shown over a
+// fixture recording (two blocks with a gap between them, markings, a search result). With --action the main
 // window's action of that name runs first (a page action shows its page; --page names the page,
 // shown directly when the action is one the hardware would offer). With --dialog the controller's
 // PIN box (pin, unlocking, four digits typed), the wait dialog (wait, over work that reports its
@@ -13,9 +13,9 @@
 // dialog (predefined, through its action) or the question of the
 // disabled auto-return strategies (warning, with its extra button) is shown over the window.
 // For review and the README; not part of the program.
-//   orvex_mainwindow_shot [--size 1016x529] [--menu app|port|engine|readings] [--page recorder]
+//   orvex_mainwindow_shot [--size 1016x529] [--menu app|port|engine|debug|readings] [--page recorder]
 //                         [--action ActConfigBasic [--page PageConfigBasic]]
-//                         [--dialog pin|wait|busy|bluetooth|predefined|warning] --shot main.png
+//                         [--dialog pin|wait|busy|bluetooth|predefined|warning] [--debug] --shot main.png
 
 #include "AdvGlowButton.h"
 #include "AdvMenus.h"
@@ -125,7 +125,8 @@ int main(int argc, char* argv[]) {
     parser.addOption({QStringLiteral("size"), QStringLiteral("Client size WxH."), QStringLiteral("size")});
     parser.addOption({QStringLiteral("shot"), QStringLiteral("PNG file to write."), QStringLiteral("file")});
     parser.addOption({QStringLiteral("menu"),
-                      QStringLiteral("Menu to open: app, port or engine; readings: the readings area."),
+                      QStringLiteral("Menu to open: app, port, engine or debug (with --debug); readings: "
+                                     "the readings area."),
                       QStringLiteral("menu")});
     parser.addOption(
         {QStringLiteral("action"), QStringLiteral("Action to run first."), QStringLiteral("action")});
@@ -135,6 +136,8 @@ int main(int argc, char* argv[]) {
     parser.addOption({QStringLiteral("dialog"),
                       QStringLiteral("Dialog to show: pin, wait, busy, bluetooth, predefined or warning."),
                       QStringLiteral("dialog")});
+    // Passed on to the program, as on its own command line.
+    parser.addOption({QStringLiteral("debug"), QStringLiteral("Debug mode.")});
     parser.process(app);
     const QString action = parser.value(QStringLiteral("action"));
     const QString page = parser.value(QStringLiteral("page"));
@@ -264,9 +267,11 @@ int main(int argc, char* argv[]) {
                     Click(Form->findChild<TAdvShapeButton*>(QStringLiteral("MainMenuShapeButton")));
                 } else if (menu == QLatin1String("port")) {
                     Click(Form->findChild<TAdvGlowButton*>(QStringLiteral("AdvGwBGasEcuPort")));
-                } else if (menu == QLatin1String("engine")) {
+                } else if (menu == QLatin1String("engine") || menu == QLatin1String("debug")) {
                     // The button's ribbon tab first.
-                    auto* button = Form->findChild<TAdvGlowButton*>(QStringLiteral("AdvGwBDIEngineType"));
+                    auto* button = Form->findChild<TAdvGlowButton*>(
+                        menu == QLatin1String("debug") ? QStringLiteral("AdvGwBDebugThreadOptions")
+                                                       : QStringLiteral("AdvGwBDIEngineType"));
                     if (auto* pager = Form->findChild<TAdvToolBarPager*>(); pager && button) {
                         for (int i = 0; i < pager->PageCount(); ++i) {
                             if (pager->Pages(i)->isAncestorOf(button)) {

@@ -70,10 +70,22 @@ const std::pair<const char*, TObdDoAction> ObdSimulationActions[] = {
 // Switches that other parts read from their checked state, the option headings, and the developer
 // tools that have no function in this program: nothing runs.
 const char* const EmptyDebugActions[] = {
-    "ActDebugDebugOptTarvo", "ActDebugDebugOptDI",      "ActDebugDebugOptOBD",      "ActDebugDebugOptEmul",
-    "ActTwoStObdNoSoftAutoConnect", "ActDebugActiveViews", "ActDebugAllViews",      "ActDebugCommands",
-    "ActDebugVariablesToFile", "ActDebugBindings",      "ActDebugBindingsSave",     "ActDebugSaveExtraHints",
-    "ActDebugLoadExtraHints",  "ActDebugAlwaysSyncCommands", "ActTwoStFastReconnect", "ActTwoStAllowUpdateOnGas",
+    "ActDebugDebugOptTarvo",
+    "ActDebugDebugOptDI",
+    "ActDebugDebugOptOBD",
+    "ActDebugDebugOptEmul",
+    "ActTwoStObdNoSoftAutoConnect",
+    "ActDebugActiveViews",
+    "ActDebugAllViews",
+    "ActDebugCommands",
+    "ActDebugVariablesToFile",
+    "ActDebugBindings",
+    "ActDebugBindingsSave",
+    "ActDebugSaveExtraHints",
+    "ActDebugLoadExtraHints",
+    "ActDebugAlwaysSyncCommands",
+    "ActTwoStFastReconnect",
+    "ActTwoStAllowUpdateOnGas",
 };
 
 }  // namespace
@@ -100,13 +112,15 @@ void TOrvexControllerVcl::InstallDebugHandlers(TOrvexMenus* Menus) {
         const TDebugClearAction* clear = &entry;
         InstallActionHandler(clear->Name, [this, clear](QObject*) {
             TarvoDoActionReset(doACT_Tarvo_clearDebugVariables, QString::fromLatin1(clear->Question),
-                               TActionData{clear->Data}, QString::fromLatin1(clear->Name) + QStringLiteral("Execute"));
+                               TActionData{clear->Data},
+                               QString::fromLatin1(clear->Name) + QStringLiteral("Execute"));
         });
     }
-    InstallActionHandler("ActDebugTarvo",
-                         [this](QObject*) { ChangeViewAction(QStringLiteral("PageDebug"), "ActDebugTarvo"); });
-    InstallActionHandler("ActDebugObd",
-                         [this](QObject*) { ChangeViewAction(QStringLiteral("PageDebugObd"), "ActDebugObd"); });
+    InstallActionHandler("ActDebugTarvo", [this](QObject*) {
+        ChangeViewAction(QStringLiteral("PageDebug"), "ActDebugTarvo");
+    });
+    InstallActionHandler(
+        "ActDebugObd", [this](QObject*) { ChangeViewAction(QStringLiteral("PageDebugObd"), "ActDebugObd"); });
     for (const auto& [name, code] : ObdSimulationActions) {
         const QString caller = QString::fromLatin1(name) + QStringLiteral("Execute");
         const TObdDoAction action = code;
@@ -132,8 +146,8 @@ void TOrvexControllerVcl::UpdatePopMnDebugOpt(QMenu* Popup) {
             heading->setVisible(present);
         }
     }
-    for (const char* name : {"ActDebugDebugOptTarvo", "ActDebugDebugOptDI", "ActDebugDebugOptOBD",
-                             "ActDebugDebugOptEmul"}) {
+    for (const char* name :
+         {"ActDebugDebugOptTarvo", "ActDebugDebugOptDI", "ActDebugDebugOptOBD", "ActDebugDebugOptEmul"}) {
         if (TAction* heading = Action(name)) {
             heading->SetChecked(false);
         }

@@ -49,7 +49,9 @@ void TOrvexControllerVcl::InstallDocumentationHandlers() {
             Common->ShellOpenReadMeFile(QStringLiteral("ReadMe.txt"));
         }
     });
-    const auto notImplemented = [](QObject*) { throw EProgrammingError(QStringLiteral("Not implemented yet")); };
+    const auto notImplemented = [](QObject*) {
+        throw EProgrammingError(QStringLiteral("Not implemented yet"));
+    };
     InstallActionHandler("ActEnginesTypesFile", notImplemented);
     InstallActionHandler("ActEnginesTypesWeb", notImplemented);
 }

@@ -5,6 +5,7 @@
 // clear asks and sends action 6 with its data byte to the simulated controller, and each document
 // action opens its file from the documents folder beside the program.
 
+#include "AdvMenus.h"
 #include "App.ActionCatalogue.h"
 #include "App.Preferences.h"
 #include "ConnectionRig.h"
@@ -12,7 +13,6 @@
 #include "Lib.MessageQueue.h"
 #include "Lib.OrvexControllerVcl.h"
 #include "Lib.OrvexMenus.h"
-#include "AdvMenus.h"
 #include "RActions.h"
 #include "SimDi.h"
 #include "SimTarvo.h"
@@ -195,10 +195,11 @@ TEST_F(VclDebug, EachDebugClearAsksAndSendsActionSixWithItsByte) {
         {"ActClearDebugBits1", 9},     {"ActClearDebugBits2", 10},    {"ActClearDebugBits3", 11},
         {"ActClearDebugBits4", 12},
     };
-    const char* const names[] = {
-        "..Debug counters 1", "..Debug counters 2", "..Debug counters 3", "..Debug counters 4", "..Debug counters 5",
-        "..Debug counters 6", "..Debug times 1",    "..Debug times 2",    "..Debug times 3",    "..Debug bits 1",
-        "..Debug bits 2",     "..Debug bits 3",     "..Debug bits 4"};
+    const char* const names[] = {"..Debug counters 1", "..Debug counters 2", "..Debug counters 3",
+                                 "..Debug counters 4", "..Debug counters 5", "..Debug counters 6",
+                                 "..Debug times 1",    "..Debug times 2",    "..Debug times 3",
+                                 "..Debug bits 1",     "..Debug bits 2",     "..Debug bits 3",
+                                 "..Debug bits 4"};
     Rig.Platform.MessageBoxResult = mrYes;
     int row = 0;
     for (const auto& [name, data] : clears) {
@@ -207,8 +208,9 @@ TEST_F(VclDebug, EachDebugClearAsksAndSendsActionSixWithItsByte) {
         const std::size_t mark = Rig.Sim.Requests().size();
         Run(name);
         ASSERT_EQ(Rig.Platform.MessageBoxes.size(), 1u);
-        EXPECT_EQ(Rig.Platform.MessageBoxes[0].Msg,
-                  QString::fromLatin1(names[row++]) + QStringLiteral(":\r\n\r\nReset information in device?"));
+        EXPECT_EQ(
+            Rig.Platform.MessageBoxes[0].Msg,
+            QString::fromLatin1(names[row++]) + QStringLiteral(":\r\n\r\nReset information in device?"));
         std::vector<TSimBytes> actions;
         const std::vector<TSimRequest> all = Rig.Sim.Requests();
         for (std::size_t i = mark; i < all.size(); ++i) {
@@ -270,7 +272,8 @@ TEST_F(VclDebug, DocumentsOpenFromTheFolderBesideTheProgram) {
             Run(name);
             ADD_FAILURE() << name << " ran";
         } catch (const EProgrammingError& e) {
-            EXPECT_TRUE(QString::fromUtf8(e.what()).endsWith(QStringLiteral("Not implemented yet"))) << e.what();
+            EXPECT_TRUE(QString::fromUtf8(e.what()).endsWith(QStringLiteral("Not implemented yet")))
+                << e.what();
         }
     }
     Ctl->SendEAssemblyManual(folder + QStringLiteral("sheet.pdf"), true);

@@ -57,7 +57,8 @@ QAction* ItemOf(QMenu* Menu, const char* Name) {
 }
 
 bool IsAtdRequest(const TSimRequest& Request) {
-    return Request.Code() == KActionCode && !Request.Data().empty() && Request.Data()[0] == KAtdReadingsAction;
+    return Request.Code() == KActionCode && !Request.Data().empty() &&
+           Request.Data()[0] == KAtdReadingsAction;
 }
 
 TEST(DebugModeE2E, TheDebugTabPollsAndClearsThroughItsMenus) {
@@ -155,8 +156,8 @@ TEST(DebugModeE2E, TheDebugTabPollsAndClearsThroughItsMenus) {
             },
             10s);
         const auto requests = sim.Requests();
-        atdStopped = secondLoop > 0 &&
-                     std::none_of(requests.begin() + std::ptrdiff_t(secondLoop), requests.end(), IsAtdRequest);
+        atdStopped = secondLoop > 0 && std::none_of(requests.begin() + std::ptrdiff_t(secondLoop),
+                                                    requests.end(), IsAtdRequest);
 
         TAdvPopupMenu* clear = startup->Menus()->Menu(QStringLiteral("PopMnClearDebugVars"));
         QAction* times2 = ItemOf(clear, "ActClearDebugTimes2");

@@ -97,8 +97,8 @@ TEST(DocumentationE2E, SchemasOpenInTheUsersLanguageAndTheDebugTabStaysHidden) {
         auto close = qScopeGuard([&] { KeepClosing(form); });
         auto fail = [&](const char* What) { failure = QString::fromLatin1(What); };
         scenarioRuns = true;
-        tabHidden = !form->findChild<TAdvPage*>(QStringLiteral("TbPageDebug"))->TabVisible() &&
-                    !Config->DebugMode();
+        tabHidden =
+            !form->findChild<TAdvPage*>(QStringLiteral("TbPageDebug"))->TabVisible() && !Config->DebugMode();
         Common->SetShellServices(std::make_unique<TRecordingShell>(&opened));
         const QString language = Common->LanguageShortCode();
         Common->SwitchLanguage(QStringLiteral("ua"));
