@@ -104,7 +104,6 @@ void TPaintShape::paintEvent(QPaintEvent*) {
 // --- TDigitalDisplay
 
 TDigitalDisplay::TDigitalDisplay(QWidget* AParent) : QWidget(AParent) {
-    setObjectName(QStringLiteral("DigitalDisplay"));
     resize(137, 42);
     BuildGeometry();
 }
