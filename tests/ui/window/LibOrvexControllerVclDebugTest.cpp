@@ -222,9 +222,23 @@ TEST_F(VclDebug, EachDebugClearAsksAndSendsActionSixWithItsByte) {
     }
     // No: nothing is sent.
     Rig.Platform.MessageBoxResult = mrNo;
-    const std::size_t mark = Rig.Sim.Requests().size();
+    std::size_t mark = Rig.Sim.Requests().size();
     Run("ActClearDebugBits1");
     EXPECT_EQ(Rig.Sim.Requests().size(), mark);
+
+    // The OBD simulation switches and the developer tools send nothing and ask nothing.
+    Rig.Platform.MessageBoxes.clear();
+    mark = Rig.Sim.Requests().size();
+    for (const char* name :
+         {"ActDebugObdPidsInactive", "ActDebugObdPidsActive", "ActDebugObdDisableSim", "ActDebugObdEnableSim",
+          "ActDebugActiveViews", "ActDebugAllViews", "ActDebugCommands", "ActDebugVariablesToFile",
+          "ActDebugBindings", "ActDebugBindingsSave", "ActDebugSaveExtraHints", "ActDebugLoadExtraHints",
+          "ActDebugAlwaysSyncCommands", "ActTwoStFastReconnect", "ActTwoStAllowUpdateOnGas"}) {
+        Run(name);
+    }
+    EXPECT_EQ(Rig.Sim.Requests().size(), mark);
+    EXPECT_TRUE(Rig.Platform.MessageBoxes.empty());
+    EXPECT_TRUE(Rig.Platform.WarningBeeps.empty());
 }
 
 TEST_F(VclDebug, DocumentsOpenFromTheFolderBesideTheProgram) {
