@@ -96,7 +96,10 @@ TEST(DocumentationE2E, SchemasOpenInTheUsersLanguageAndTheDebugTabStaysHidden) {
     const auto scenario = [&] {
         auto close = qScopeGuard([&] { KeepClosing(form); });
         auto fail = [&](const char* What) { failure = QString::fromLatin1(What); };
+        // The boxes the documents bring up; not those of closing (another test program may be
+        // writing the shared test INI file then).
         scenarioRuns = true;
+        auto stopNoting = qScopeGuard([&] { scenarioRuns = false; });
         tabHidden =
             !form->findChild<TAdvPage*>(QStringLiteral("TbPageDebug"))->TabVisible() && !Config->DebugMode();
         Common->SetShellServices(std::make_unique<TRecordingShell>(&opened));
