@@ -1,6 +1,7 @@
 #include "DigitalDisplay.h"
 
 #include "AdvStyler.h"
+#include "Lib.Common.h"
 #include "Lib.Logging.h"
 #include "Lib.PlatformUtil.h"
 
@@ -113,7 +114,10 @@ bool TDigitalDisplay::InRange(int Value, int Max) {
         return true;
     }
     const QString text = QStringLiteral("Only values within range [0..%1] are allowed").arg(Max);
-    if (PlatformUtil) {
+    // Through the common services when they exist, which keep to one box at a time.
+    if (Common) {
+        Common->ErrorMessage(text, QStringLiteral("Error"));
+    } else if (PlatformUtil) {
         PlatformUtil->MessageBoxPos(text, QStringLiteral("Error"), mtError, {mbOK}, 0, -1, -1);
     } else {
         qCWarning(lcUi).noquote() << text;

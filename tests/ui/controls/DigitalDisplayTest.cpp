@@ -6,6 +6,7 @@
 
 #include "DigitalDisplay.h"
 #include "FakePlatform.h"
+#include "Lib.Common.h"
 
 #include <gtest/gtest.h>
 #include <QApplication>
@@ -148,6 +149,17 @@ TEST_F(DigitalDisplayTest, OutOfRangeValuesAreRefusedWithTheErrorBox) {
         EXPECT_EQ(platform.MessageBoxes[0].Msg, QString::fromLatin1(c.Text));
         EXPECT_EQ(platform.MessageBoxes[0].Caption, QStringLiteral("Error"));
         EXPECT_EQ(platform.MessageBoxes[0].DlgType, mtError);
+    }
+    // In the program the box goes through the common services, one box at a time.
+    {
+        TCommon common;
+        platform.MessageBoxes.clear();
+        display.SetWeight(201);
+        EXPECT_EQ(display.Weight(), 80);
+        ASSERT_EQ(platform.MessageBoxes.size(), 1u);
+        EXPECT_EQ(platform.MessageBoxes[0].Msg,
+                  QStringLiteral("Only values within range [0..200] are allowed"));
+        EXPECT_EQ(platform.MessageBoxes[0].Caption, QStringLiteral("Error"));
     }
     // Weight 0: bars of no thickness, and the geometry follows at once.
     platform.MessageBoxes.clear();
