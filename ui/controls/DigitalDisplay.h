@@ -9,8 +9,8 @@
 //
 // The coordinates follow the display's whole rectangle (the single border is painted inside it).
 // A PenWidth, Italic or Weight outside its range is refused with an error box through the
-// platform's message service ("Only values within range [0..N] are allowed") and the old value
-// stays. Colours are Delphi TColor values. Main thread only.
+// common services (the platform object when there are none): "Only values within range [0..N] are
+// allowed", and the old value stays. Colours are Delphi TColor values. Main thread only.
 
 #include "Lib.Rtl.h"
 
