@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # Pictures of the program's menus, pages and dialogs over its main window at its designed client
 # size (1016x529), into docs/pages/, under Xvfb: the application menu (MENU button), the Port menu,
-# the Direct tab's engine menu, the debug tab's thread options (in debug mode), the readings area
-# beside the pages, the Recorder page, the PIN box, the wait dialog, the busy panel, the Bluetooth
-# devices dialog, a software warning's question, the predefined-settings dialog and the six
-# configuration pages, each shown by its action.
+# the Direct tab's engine menu, the OBD tab with its protocol menu, the debug tab's thread options
+# (in debug mode), the readings area beside the pages, the Recorder page, the PIN box, the wait
+# dialog, the busy panel, the Bluetooth devices dialog, a software warning's question, the
+# predefined-settings dialog and the six configuration pages, each shown by its action.
 # The program runs with a throw-away home folder, so no INI file of the user is read or written.
 # Look at them for
 # cut or overlapping text. Builds the picture tool in its own folder build-shots first.
@@ -26,6 +26,7 @@ shoot() {  # option value file
 shoot --menu app "$out/app-menu.png"
 shoot --menu port "$out/port-menu.png"
 shoot --menu engine "$out/engine-menu.png"
+shoot --menu obd "$out/obd-tab.png"
 shoot --page recorder "$out/PageRecorder.png"
 shoot --dialog pin "$out/pin-box.png"
 shoot --dialog wait "$out/wait-dialog.png"

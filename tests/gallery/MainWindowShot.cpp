@@ -1,7 +1,8 @@
 // A picture of the program's main window: the whole program starts as usual, its window is given
 // the client size asked for, and once the rescaling after that size has run, the window is saved
 // as a PNG and the program closes. With --menu the application menu (app), the Port menu (port) or
-// the Direct tab's engine menu (engine) or, with --debug, the debug tab's thread options (debug) is opened
+// the Direct tab's engine menu (engine), the OBD tab's protocol menu (obd) or, with --debug, the debug
+// tab's thread options (debug) is opened
 // first, as a click on its button opens it, and drawn over the window where it shows; with --menu readings
 // only the readings area beside the pages is saved. With --page recorder the Recorder page is shown over a
 // fixture recording (two blocks with a gap between them, markings, a search result). With --action the main
@@ -13,7 +14,7 @@
 // dialog (predefined, through its action) or the question of the
 // disabled auto-return strategies (warning, with its extra button) is shown over the window.
 // For review and the README; not part of the program.
-//   orvex_mainwindow_shot [--size 1016x529] [--menu app|port|engine|debug|readings] [--page recorder]
+//   orvex_mainwindow_shot [--size 1016x529] [--menu app|port|engine|obd|debug|readings] [--page recorder]
 //                         [--action ActConfigBasic [--page PageConfigBasic]]
 //                         [--dialog pin|wait|busy|bluetooth|predefined|warning] [--debug] --shot main.png
 
@@ -124,10 +125,11 @@ int main(int argc, char* argv[]) {
     QCommandLineParser parser;
     parser.addOption({QStringLiteral("size"), QStringLiteral("Client size WxH."), QStringLiteral("size")});
     parser.addOption({QStringLiteral("shot"), QStringLiteral("PNG file to write."), QStringLiteral("file")});
-    parser.addOption({QStringLiteral("menu"),
-                      QStringLiteral("Menu to open: app, port, engine or debug (with --debug); readings: "
-                                     "the readings area."),
-                      QStringLiteral("menu")});
+    parser.addOption(
+        {QStringLiteral("menu"),
+         QStringLiteral("Menu to open: app, port, engine, obd or debug (with --debug); readings: "
+                        "the readings area."),
+         QStringLiteral("menu")});
     parser.addOption(
         {QStringLiteral("action"), QStringLiteral("Action to run first."), QStringLiteral("action")});
     parser.addOption({QStringLiteral("page"),
@@ -267,10 +269,12 @@ int main(int argc, char* argv[]) {
                     Click(Form->findChild<TAdvShapeButton*>(QStringLiteral("MainMenuShapeButton")));
                 } else if (menu == QLatin1String("port")) {
                     Click(Form->findChild<TAdvGlowButton*>(QStringLiteral("AdvGwBGasEcuPort")));
-                } else if (menu == QLatin1String("engine") || menu == QLatin1String("debug")) {
+                } else if (menu == QLatin1String("engine") || menu == QLatin1String("debug") ||
+                           menu == QLatin1String("obd")) {
                     // The button's ribbon tab first.
                     auto* button = Form->findChild<TAdvGlowButton*>(
                         menu == QLatin1String("debug") ? QStringLiteral("AdvGwBDebugThreadOptions")
+                        : menu == QLatin1String("obd") ? QStringLiteral("AdvGwBOBDProtocol")
                                                        : QStringLiteral("AdvGwBDIEngineType"));
                     if (auto* pager = Form->findChild<TAdvToolBarPager*>(); pager && button) {
                         for (int i = 0; i < pager->PageCount(); ++i) {
