@@ -668,9 +668,12 @@ void TStartup::InitializeMenus() {
     // The DI engine-type, emulation-preset and universal-correction menus, the petrol-adding actions
     // and the engine-type notes of the checks after loading and connecting.
     controller->InstallEmulationHandlers(menus, FLoadChecks.get());
-    // The OBD protocol menu.
+    // The OBD protocol and auto-connect menus.
     menus->Controller.UpdatePopMnObdProtocol = [controller](QMenu* Menu) {
         controller->UpdatePopMnObdProtocol(Menu);
+    };
+    menus->Controller.UpdatePopMnObdAutoConnect = [controller](QMenu* Menu) {
+        controller->UpdatePopMnObdAutoConnect(Menu);
     };
     FCommon->Translate(menus);
 }

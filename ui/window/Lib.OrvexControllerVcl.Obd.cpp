@@ -11,7 +11,10 @@
 #include "Lib.OrvexManager.h"
 #include "Lib.Rtl.h"
 #include "Lib.Translate.h"
+#include "Modules.Emul.Data.h"
+#include "Modules.Emul.Module.h"
 #include "Modules.OBD.Module.h"
+#include "Modules.Tarvo.Maps.h"
 #include "Modules.Tarvo.Module.h"
 #include "RActions.h"
 
@@ -166,6 +169,132 @@ void TOrvexControllerVcl::UpdatePopMnObdProtocol(QMenu* Popup) {
         item->setChecked(protocol == current);
         QObject::connect(item, &QAction::triggered, this, [this, protocol] { SelectObdProtocol(protocol); });
     }
+}
+
+QString TOrvexControllerVcl::ObdAutoConnectTypeCaption(int Type) {
+    static const char* const captions[] = {"Unknown", "Auto-Connect - disabled", "Auto-Connect - always",
+                                           "Auto-Connect - on GAS"};
+    return ::Translate(Type >= 0 && Type < 4 ? captions[Type] : captions[0]);
+}
+
+QStringList TOrvexControllerVcl::ObdAutoConnectUsers() {
+    QStringList users;
+    TModuleOBD* obd = ModuleObd();
+    TModuleTarvo* tarvo = ModuleTarvo();
+    auto* emul = FManager->FindModule<TModuleEmul>();
+    if (!obd || !tarvo || !emul) {
+        return users;
+    }
+    TUIStateOBD* o = obd->UIState();
+    TUIStateTarvo* t = tarvo->UIState();
+    const auto on = [](TVariable* Variable) { return Variable && Variable->IntValue() != 0; };
+    if (Enabled(o->FOBDConfig_1_EE_isAdaptationEnabled)) {
+        users << ::Translate("OSA Adaptation");
+    }
+    if (o->FOBDAutoClearErrorsType && o->FOBDAutoClearErrorsType->IntValue() > 0) {
+        users << ::Translate("Auto-Clear");
+    }
+    if (on(t->FOptionTengCorrActive)) {
+        users << ::Translate("Teng corr.");
+    }
+    if (tarvo->IsUniverCorr1UsingTeng() || tarvo->IsUniverCorr1UsingObdLoad() ||
+        tarvo->IsUniverCorr1UsingSpeed()) {
+        users << ::Translate("Universal corr.") + QStringLiteral(" 1");
+    }
+    if (tarvo->IsUniverCorr2UsingTeng() || tarvo->IsUniverCorr2UsingObdLoad() ||
+        tarvo->IsUniverCorr2UsingSpeed()) {
+        users << ::Translate("Universal corr.") + QStringLiteral(" 2");
+    }
+    for (TMapCorrs* map : t->FMapCorrs) {
+        if (map && (map->IsCorrActiveAndUsingTeng() || map->IsCorrActiveAndUsingObdLoad() ||
+                    map->IsCorrActiveAndUsingSpeed())) {
+            users << ::Translate(map->FActualValue->VarDesc());
+        }
+    }
+    if (TModuleTarvo::CheckActiveStrategy(t->FConfigAutoRetColdEngRpm)) {
+        users << ::Translate("Auto-return");
+    }
+    if (on(o->FOBDEngineHybrid)) {
+        users << ::Translate("..Smart gas valve");
+    }
+    if (emul->UIState()->IsEzpRefActive()) {
+        users << ::Translate("EZPadv - advanced PV and HFP emulation");
+    }
+    if (emul->UIState()->IsHpObdActive()) {
+        users << ::Translate("CWO - high fuel pressure from OBD");
+    }
+    if (t->FConfigCalcedPcolType && t->FConfigCalcedPcolType->IntValue() == 2) {
+        users << ::Translate(".MAP * Load OBD");
+    }
+    return users;
+}
+
+void TOrvexControllerVcl::OBDAutoConnectTypeChanged(const TVariableChange& Change) {
+    TAction* action = Action("ActOBDAutoConnect");
+    TModuleTarvo* tarvo = ModuleTarvo();
+    TModuleOBD* obd = ModuleObd();
+    QStringList users;
+    {
+        TVariable::TSectionLock lock;
+        users = ObdAutoConnectUsers();
+    }
+    const bool unlocked = UIFlags()[uiDeviceUnlocked];
+    const bool slave = tarvo && tarvo->IsSlaveEcu();
+    const bool mayChange = users.isEmpty() && unlocked && !slave;
+    QString reason;
+    if (mayChange) {
+        if (action) {
+            action->SetHint(::Translate("Automatically connect to OBD after engine start"));
+        }
+    } else if (!unlocked) {
+        reason = ::Translate("Device locked");
+    } else if (slave) {
+        reason = Common->OptionUnavailableInSlaveEcu();
+    } else {
+        reason = users.join(QStringLiteral(", ")) + QStringLiteral(" - ") +
+                 ::Translate(users.size() == 1 ? "option enabled" : "options enabled");
+        if (action) {
+            action->SetHint(reason);
+        }
+    }
+    const int type = Change.Variable ? Change.Variable->IntValue() : 0;
+    QString caption = ObdAutoConnectTypeCaption(type);
+    if (type >= 0 && type < 4 && obd && Enabled(obd->UIState()->FOBDConfig_1_EE_isSlaveListenMode)) {
+        caption = QStringLiteral("OBD MASTER-SLAVE");
+    }
+    if (action) {
+        action->SetCaption(caption);
+    }
+    if (auto* control = qobject_cast<QWidget*>(Change.Control); control && CommonUi) {
+        CommonUi->EnableControls(control, mayChange, false, reason);
+    }
+    if (action) {
+        action->setEnabled(mayChange);
+    }
+}
+
+void TOrvexControllerVcl::UpdatePopMnObdAutoConnect(QMenu* Popup) {
+    Popup->clear();
+    TModuleOBD* obd = ModuleObd();
+    TByteVariable* variable = obd ? obd->UIState()->FOBDAutoConnectType : nullptr;
+    const int current = variable ? variable->IntValue() : -1;
+    auto* group = new QActionGroup(Popup);
+    for (int type = 1; type <= 3; ++type) {
+        QAction* item = Popup->addAction(ObdAutoConnectTypeCaption(type));
+        item->setCheckable(true);
+        item->setActionGroup(group);
+        item->setChecked(type == current);
+        QObject::connect(item, &QAction::triggered, this, [this, type] { SelectObdAutoConnect(type); });
+    }
+}
+
+void TOrvexControllerVcl::SelectObdAutoConnect(int Type) {
+    TModuleOBD* obd = ModuleObd();
+    if (!obd || !obd->UIState()->FOBDAutoConnectType) {
+        return;
+    }
+    TVariable::TSectionLock lock;
+    obd->UIState()->FOBDAutoConnectType->SetIntValue(Type);
 }
 
 bool TOrvexControllerVcl::OBDAskQuestionBeforeChangingProtocol() {

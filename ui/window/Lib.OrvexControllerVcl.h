@@ -474,6 +474,17 @@ public:
     void OBDProtocolChanged(const TVariableChange& Change);
     // The protocols 1..7, the current one checked; a click chooses it (SelectObdProtocol).
     void UpdatePopMnObdProtocol(QMenu* Popup);
+    // The auto-connect choice: its caption, and whether it may change (not while a feature that
+    // needs OBD data is on, the controller is locked or it is a slave), the reason shown on the
+    // control in the change record.
+    void OBDAutoConnectTypeChanged(const TVariableChange& Change);
+    // The types 1..3, the current one checked; a click sets it.
+    void UpdatePopMnObdAutoConnect(QMenu* Popup);
+    void SelectObdAutoConnect(int Type);
+    // "Unknown", "Auto-Connect - disabled", "- always", "- on GAS" (translated); "Unknown" from 4.
+    static QString ObdAutoConnectTypeCaption(int Type);
+    // The features that need OBD data and are on, by their translated names. In a variables section.
+    QStringList ObdAutoConnectUsers();
     // Refuses a non-CAN protocol in slave-listen or master-broadcast mode; the current one changes
     // nothing; otherwise set after OBDAskQuestionBeforeChangingProtocol.
     void SelectObdProtocol(int Protocol);

@@ -429,6 +429,13 @@ void TFormMainOrvex::FormCreate() {
             FEdtOBDStatus, findChild<QWidget*>(ButtonName(QStringLiteral("ActOBDProtocol"))),
             [controller](const TVariableChange& Change) { controller->OBDProtocolChanged(Change); },
             [controller](const TVariableChange& Change) { controller->EnableOBDConnectionActions(Change); });
+        // The features that need OBD data are dependants of the type: any change re-runs it.
+        if (TVariable* type = BindableVariable("OBD", "OBDAutoConnectType")) {
+            Binder->BindReadOnly(type, findChild<QWidget*>(ButtonName(QStringLiteral("ActOBDAutoConnect"))),
+                                 [controller](const TVariableChange& Change) {
+                                     controller->OBDAutoConnectTypeChanged(Change);
+                                 });
+        }
     }
     findChild<QWidget*>(QStringLiteral("AdvTbConfigInternal"))->setVisible(tarvoDebug);
     findChild<QWidget*>(QStringLiteral("AdvTbDirectDebug"))->setVisible(diDebug);

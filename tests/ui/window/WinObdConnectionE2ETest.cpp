@@ -39,6 +39,7 @@
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QTest>
@@ -110,6 +111,11 @@ TEST(ObdConnectionE2E, DetectAsksToConnectReadStartsAndTemplatesKeepTheTable) {
     std::array<int, 21> tableAfterRenault{};
     std::array<int, 21> tableAfterGapFill{};
     int protocolAfterRefusal = -1;
+    QStringList autoConnectItems;
+    bool autoConnectFree = false;
+    bool autoConnectLocked = false;
+    QString autoConnectHint;
+    QString autoConnectCover;
     QStringList textsTemplates;
     const auto scenario = [&] {
         auto close = qScopeGuard([&] { KeepClosing(form); });
@@ -274,6 +280,44 @@ TEST(ObdConnectionE2E, DetectAsksToConnectReadStartsAndTemplatesKeepTheTable) {
             protocolAfterRefusal = ui->FOBDProtocol_EE->IntValue();
             ui->FOBDConfig_1_EE_isMasterBroadcast->SetIntValue(0);
         }
+
+        // The auto-connect choice: free while no feature needs OBD data, chosen from its menu; the
+        // Auto-Clear mechanism switched on locks it with the reason.
+        TAction* autoConnect = controller->Action("ActOBDAutoConnect");
+        auto* autoButton = form->findChild<QWidget*>(QStringLiteral("AdvGwBObdAutoConnect"));
+        {
+            TVariable::TSectionLock lock;
+            ui->FOBDAutoClearErrorsType->SetIntValue(0);
+        }
+        QMenu menu;
+        controller->UpdatePopMnObdAutoConnect(&menu);
+        for (QAction* item : menu.actions()) {
+            autoConnectItems << item->text();
+        }
+        if (menu.actions().size() == 3) {
+            menu.actions()[1]->trigger();
+        }
+        autoConnectFree = WaitFor(
+            [&] {
+                return autoConnect->isEnabled() &&
+                       autoConnect->text() == QLatin1String("Auto-Connect - always");
+            },
+            10s);
+        {
+            TVariable::TSectionLock lock;
+            ui->FOBDAutoClearErrorsType->SetIntValue(1);
+        }
+        autoConnectLocked = WaitFor([&] { return !autoConnect->isEnabled(); }, 10s);
+        autoConnectHint = autoConnect->toolTip();
+        if (auto* cover = autoButton ? autoButton->parentWidget()->findChild<QLabel*>(
+                                           QStringLiteral("AdvGwBObdAutoConnect_DisabledHintLabel"))
+                                     : nullptr) {
+            autoConnectCover = cover->toolTip();
+        }
+        {
+            TVariable::TSectionLock lock;
+            ui->FOBDAutoClearErrorsType->SetIntValue(0);
+        }
     };
     const auto onShown = [&](TFormMainOrvex* Form) {
         form = Form;
@@ -324,6 +368,13 @@ TEST(ObdConnectionE2E, DetectAsksToConnectReadStartsAndTemplatesKeepTheTable) {
         return Text.startsWith(QStringLiteral("Protocol: ISO9141\r\n\r\n"));
     })) << textsTemplates.join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(protocolAfterRefusal, 4);
+    EXPECT_EQ(autoConnectItems,
+              (QStringList{QStringLiteral("Auto-Connect - disabled"), QStringLiteral("Auto-Connect - always"),
+                           QStringLiteral("Auto-Connect - on GAS")}));
+    EXPECT_TRUE(autoConnectFree);
+    EXPECT_TRUE(autoConnectLocked);
+    EXPECT_EQ(autoConnectHint, QStringLiteral("Auto-Clear - option enabled"));
+    EXPECT_EQ(autoConnectCover, QStringLiteral("Auto-Clear - option enabled"));
     EXPECT_TRUE(shown.isEmpty()) << shown.join(QLatin1Char('\n')).toStdString();
     TOrvexApplication::OnShowException = nullptr;
 }
