@@ -43,6 +43,7 @@
 #include "Modules.DI.Module.h"
 #include "Modules.Device.Module.h"
 #include "Modules.Emul.Module.h"
+#include "Modules.Emul.ViewHelper.h"
 #include "Modules.OBD.Data.h"
 #include "Modules.OBD.Module.h"
 #include "Modules.Tarvo.Data.h"
@@ -237,6 +238,8 @@ void TStartup::CreateComponents() {
     FController->SetPortFinder(FPortFinder);
     FDataRecorder = Own(new TDataRecorder(nullptr, FLogic, FManager), "TDataRecorder");
     FUpdater = Own(new TUpdater, "TUpdater");
+    // The emulation pages' shared bindings and handlers.
+    Own(new TEmulViewHelper, "TEmulViewHelper");
 }
 
 void TStartup::CreateConfig() {

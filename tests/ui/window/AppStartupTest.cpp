@@ -62,6 +62,7 @@ QStringList CoreOrder() {
             "TPortFinder",
             "TDataRecorder",
             "TUpdater",
+            "TEmulViewHelper",
             "InitializeEdition",
             "InitializeManager",
             "TGlobalDevState",

@@ -1,0 +1,398 @@
+#include "Modules.Emul.ViewHelper.h"
+
+#include "AdvGlowButton.h"
+#include "AdvStyler.h"
+#include "Lib.BindingUtils.h"
+#include "Lib.Common.h"
+#include "Lib.OrvexController.h"
+#include "Lib.OrvexLogic.h"
+#include "Lib.OrvexManager.h"
+#include "Lib.Rtl.h"
+#include "Lib.Translate.h"
+#include "Lib.Types.h"
+#include "Modules.Emul.Data.h"
+#include "Modules.Emul.Module.h"
+
+#include <QLabel>
+#include <QPalette>
+#include <QWidget>
+#include <cmath>
+
+TEmulViewHelper* EmulViewHelper = nullptr;
+
+namespace {
+
+const QString KCrLf = QStringLiteral("\r\n");
+constexpr double KDisabled = 255;
+constexpr TColor KDefaultReadingColor = 0xC0C0C0;
+
+std::vector<double> Steps(int From, int To, int Step, double Scale) {
+    std::vector<double> values;
+    for (int k = From; k <= To; k += Step) {
+        values.push_back(k * Scale);
+    }
+    return values;
+}
+
+std::vector<double> Join(std::initializer_list<std::vector<double>> Parts) {
+    std::vector<double> values;
+    for (const auto& part : Parts) {
+        values.insert(values.end(), part.begin(), part.end());
+    }
+    return values;
+}
+
+std::vector<double> AdcSteps(double Step) {
+    std::vector<double> values{KDisabled};
+    for (int k = 1; k <= 251; ++k) {
+        values.push_back(EmulMenus::RoundHalfUp3(k * Step));
+    }
+    return values;
+}
+
+void Write(const std::function<void()>& Change) {
+    TVariable::TSectionLock lock("EmulViewHelper");
+    Change();
+}
+
+void PaintBackground(QWidget* Control, TColor Color, bool Transparent) {
+    if (Transparent) {
+        Control->setAutoFillBackground(false);
+        Control->setPalette(QPalette());
+        return;
+    }
+    QPalette palette = Control->palette();
+    palette.setColor(Control->backgroundRole(), ColorToQColor(Color));
+    Control->setPalette(palette);
+    Control->setAutoFillBackground(true);
+}
+
+QWidget* Widget(QObject* Control) {
+    return qobject_cast<QWidget*>(Control);
+}
+
+}  // namespace
+
+namespace EmulMenus {
+
+QStringList AnalogInputTypes(int InNum) {
+    return {InNum == 5 ? ::Translate("Analog 0 - 20 V") : ::Translate("Analog 0 - 5 V"),
+            ::Translate("Lambda 0 - 1 V"), ::Translate("Lambda 0 - 5 V"), ::Translate("Lambda 5 - 0 V"),
+            ::Translate("Lambda 0.8 - 1.6 V")};
+}
+
+std::vector<double> Filter() {
+    return {1, 2, 3, 4, 8, 16};
+}
+
+std::vector<double> Tred() {
+    return Steps(20, 70, 5, 1);
+}
+
+std::vector<double> Tb() {
+    // Whole steps of 0.5 ms counted as integers, so no error accumulates; 19.5 is not offered.
+    return Join({{KDisabled}, Steps(6, 38, 1, 0.5), Steps(40, 50, 1, 0.5)});
+}
+
+std::vector<double> Pcol() {
+    // 2.15 bar is not offered.
+    return Join({{KDisabled}, Steps(6, 42, 1, 0.05), Steps(44, 50, 1, 0.05)});
+}
+
+std::vector<double> Rpm() {
+    return Join({{KDisabled}, Steps(700, 2000, 50, 1), Steps(2100, 6000, 100, 1)});
+}
+
+std::vector<double> Analog() {
+    return AdcSteps(5.0 / 256);
+}
+
+std::vector<double> AnalogIn5() {
+    return AdcSteps(0.078125);
+}
+
+double RoundHalfUp3(double Value) {
+    return std::floor(Value * 1000 + 0.5) / 1000;
+}
+
+}  // namespace EmulMenus
+
+TEmulViewHelper::TEmulViewHelper(QObject* AOwner) : QObject(AOwner) {
+    setObjectName(QStringLiteral("EmulViewHelper"));
+    if (!EmulViewHelper) {
+        EmulViewHelper = this;
+    }
+}
+
+TEmulViewHelper::~TEmulViewHelper() {
+    if (EmulViewHelper == this) {
+        EmulViewHelper = nullptr;
+    }
+}
+
+TModuleEmul* TEmulViewHelper::Module() const {
+    TModuleEmul* module = OrvexManager ? OrvexManager->FindModule<TModuleEmul>() : nullptr;
+    if (!module) {
+        throw EProgrammingError(QStringLiteral("Emulation view helper: emulation module not created"));
+    }
+    return module;
+}
+
+TUIStateEmul* TEmulViewHelper::UIState() const {
+    return Module()->UIState();
+}
+
+TVariableChangeEvent TEmulViewHelper::Handler(void (TEmulViewHelper::*Method)(const TVariableChange&)) {
+    return [this, Method](const TVariableChange& Change) { (this->*Method)(Change); };
+}
+
+// --- live readings
+
+void TEmulViewHelper::BindRealInput(int InNum, QWidget* DgIn, QWidget* AShape, QWidget* ALabel) {
+    TVariable* v = UIState()->FRealAnalogInput[static_cast<std::size_t>(InNum)];
+    Binder->BindReadOnly(v, DgIn, Handler(&TEmulViewHelper::RealAnalogInputChanged_DgD));
+    Binder->BindReadOnly(v, AShape, Handler(&TEmulViewHelper::RealAnalogInputChanged_Shp));
+    Binder->BindReadOnly(v, ALabel, Handler(&TEmulViewHelper::RealAnalogInputChanged_Lbl));
+}
+
+void TEmulViewHelper::BindRealOutput(TEmulOutputNumber OutNum, QWidget* DgIn, QWidget* AShape) {
+    TVariable* v = UIState()->FRealAnalogOutput[OutNum];
+    Binder->BindReadOnly(v, DgIn, Handler(&TEmulViewHelper::RealAnalogInputChanged_DgD));
+    Binder->BindReadOnly(v, AShape, Handler(&TEmulViewHelper::RealAnalogInputChanged_Shp));
+}
+
+void TEmulViewHelper::RealAnalogInputChanged_DgD(const TVariableChange& Change) {
+    QObject* display = Change.Control;
+    display->setProperty("Caption", Change.Variable->Formatted());
+    display->setProperty("FillColor", static_cast<int>(Change.Variable->GetColor(KDefaultReadingColor)));
+}
+
+void TEmulViewHelper::RealAnalogInputChanged_Shp(const TVariableChange& Change) {
+    if (QWidget* shape = Widget(Change.Control)) {
+        PaintBackground(shape, Change.Variable->GetColor(KDefaultReadingColor), false);
+    }
+}
+
+void TEmulViewHelper::RealAnalogInputChanged_Lbl(const TVariableChange& Change) {
+    auto* reading = dynamic_cast<TDoubleEmulVariable*>(Change.Variable);
+    QWidget* label = Widget(Change.Control);
+    if (!reading || !label) {
+        return;
+    }
+    bool rich = false;
+    bool lean = false;
+    reading->CheckRichOrLean(rich, lean);
+    const QString text = rich ? ::Translate("RICH") : lean ? ::Translate("LEAN") : QString();
+    label->setProperty(label->property("Caption").isValid() ? "Caption" : "text", text);
+    label->setVisible(!text.isEmpty());
+}
+
+// --- input configuration
+
+void TEmulViewHelper::BindValueMenu(TVariable* Variable, TAdvGlowButton* Button, const std::vector<double>& Values,
+                                    const QString& Format, double GroupBy, bool DisabledItem) {
+    TBindOptions options{boReadWrite, boValueMenu};
+    if (DisabledItem) {
+        options.Include(boDisabledItem);
+    }
+    Binder->Bind(Variable, Button, QStringLiteral("Caption"), options)
+        ->SetMenuValueArray(Values, Format, QStringLiteral("%.0f"),
+                            DisabledItem ? ::Translate("Disabled") : QString(), QString(), 1, GroupBy);
+}
+
+void TEmulViewHelper::BindAnalogInputConfig(int InNum, TAdvGlowButton* GwBType, TAdvGlowButton* GwBFilter,
+                                            QWidget* GrBFilter) {
+    TUIStateEmul* s = UIState();
+    const auto n = static_cast<std::size_t>(InNum);
+    Binder->Bind(s->FAnalogInputType[n], GwBType, QStringLiteral("Caption"), {boReadWrite, boIndexMenu, boOneBased})
+        ->SetMenuStringArray(EmulMenus::AnalogInputTypes(InNum));
+    BindValueMenu(s->FAnalogInputAvgSamples[n], GwBFilter, EmulMenus::Filter(), QStringLiteral("%.0f"), 0, false);
+    Binder->BindReadOnly(s->FAnalogInputAvgSamples[n], GrBFilter, Handler(&TEmulViewHelper::AnalogInputFilterChanged));
+}
+
+void TEmulViewHelper::AnalogInputFilterChanged(const TVariableChange& Change) {
+    QWidget* box = Widget(Change.Control);
+    if (!box) {
+        return;
+    }
+    const bool standard = Change.Variable->IntValue() == 1;
+    if (box->property("Transparent").isValid()) {
+        // A group box of ours paints its own face.
+        box->setProperty("Transparent", standard);
+        box->setProperty("Color", static_cast<int>(KFilterColor));
+    }
+    PaintBackground(box, KFilterColor, standard);
+}
+
+void TEmulViewHelper::BindInvertedAnalog(TVariable* Variable, QWidget* ChB) {
+    Binder->Bind(Variable, ChB, QStringLiteral("Checked"), {boReadWrite, boBoolValue}, QStringLiteral("OnClick"));
+    if (QWidget* panel = ChB->parentWidget()) {
+        Binder->BindReadOnly(Variable, panel, [](const TVariableChange& Change) {
+            auto* flag = dynamic_cast<TBoolVariable*>(Change.Variable);
+            PaintBackground(Widget(Change.Control), KFilterColor, !(flag && flag->Enabled()));
+        });
+    }
+}
+
+// --- 12 V outputs
+
+void TEmulViewHelper::Bind12VOutGwB(TEmulOutputNumber OutNum, TAdvGlowButton* GwBType, TAdvGlowButton* GwBTredParam,
+                                    TAdvGlowButton* GwBTbParam, TAdvGlowButton* GwBPcolParam,
+                                    TAdvGlowButton* GwBRpmParam, TAdvGlowButton* GwbAnalogParam,
+                                    TAdvGlowButton* GwBAnalogIn5Param, QWidget* PnlTredParam, QWidget* PnlParamLoad,
+                                    QWidget* PnlParamAnalog, QWidget* PnlParamAnalogIn5,
+                                    TCustomParam<std::uint8_t>* Customparam) {
+    TUIStateEmul* s = UIState();
+    Binder->BindCustomParam(s->FOut12vType[OutNum], Customparam, GwBType,
+                            BindingUtils->Handler(&TBindingUtils::GlowButtonMenu_VariableChanged),
+                            Handler(&TEmulViewHelper::Select12vOutType));
+    BindValueMenu(s->FOut12vParamTred[OutNum], GwBTredParam, EmulMenus::Tred(), QStringLiteral("%.0f"), 0, false);
+    BindValueMenu(s->FOut12vParamTb[OutNum], GwBTbParam, EmulMenus::Tb(), QStringLiteral("%.1f"), 10, true);
+    BindValueMenu(s->FOut12vParamPcol[OutNum], GwBPcolParam, EmulMenus::Pcol(), QStringLiteral("%.2f"), 0.5, true);
+    BindValueMenu(s->FOut12vParamRpm[OutNum], GwBRpmParam, EmulMenus::Rpm(), QStringLiteral("%.0f"), 1000, true);
+    BindValueMenu(s->FOut12vParamAnalog[OutNum], GwbAnalogParam, EmulMenus::Analog(), QStringLiteral("%.3f"), 0.5,
+                  true);
+    BindValueMenu(s->FOut12vParamAnalogIn5[OutNum], GwBAnalogIn5Param, EmulMenus::AnalogIn5(),
+                  QStringLiteral("%.3f"), 2, true);
+    const TBindOptions visible{boReadOnly, boBoolValue};
+    Binder->Bind(s->FLocalEmul12VOutParamVisible[OutNum], PnlTredParam, QStringLiteral("Visible"), visible);
+    Binder->Bind(s->FLocalEmul12VOutLoadVisible[OutNum], PnlParamLoad, QStringLiteral("Visible"), visible);
+    Binder->Bind(s->FLocalEmul12VOutAnalogVisible[OutNum], PnlParamAnalog, QStringLiteral("Visible"), visible);
+    Binder->Bind(s->FLocalEmul12VOutAnalogIn5Visible[OutNum], PnlParamAnalogIn5, QStringLiteral("Visible"),
+                 visible);
+}
+
+void TEmulViewHelper::Select12vOutType(const TVariableChange& Change) {
+    TModuleEmul* module = Module();
+    TUIStateEmul* s = module->UIState();
+    QString name;
+    if (Change.Variable == s->FOut12vType[eot1]) {
+        name = ::Translate("12Vout 1");
+    } else if (Change.Variable == s->FOut12vType[eot2]) {
+        name = ::Translate("12Vout 2");
+    } else {
+        if (Common) {
+            Common->WarningBeep(QStringLiteral("Select12vOutType"), false);
+        }
+        return;
+    }
+    const int code = Change.Tag;
+    TByteVariable* version = module->VersionVariable();
+    if (code >= EMUL_12Vout_HIGH_LOAD && code <= EMUL_12Vout_BELOW_OUTPUT_2 && OrvexManager &&
+        OrvexManager->IsApplicationModeActive() && version && version->LessThan(7, 0.001) && OrvexController) {
+        const QString firmware = OrvexLogic ? OrvexLogic->ModVerToFirmwareVer(7) : QString::number(7);
+        OrvexController->ShowUpdateOffer(name + KCrLf + ::Translate(".Enable for high load") + KCrLf + KCrLf +
+                                         OrvexController->MessageUpdateRequiredForThisOption(firmware, true));
+        return;
+    }
+    Write([&] { Change.Variable->SetIntValue(code); });
+}
+
+// --- notebooks and panels
+
+void TEmulViewHelper::SetPanelsCaptionAndColor(std::initializer_list<QWidget*> Panels, TColor AColor,
+                                               const QString& ACaption) {
+    for (QWidget* panel : Panels) {
+        panel->setProperty("Caption", ACaption);
+        PaintBackground(panel, AColor, AColor == KParentColor);
+    }
+}
+
+void TEmulViewHelper::EmulationTypeChanged_Unknown(const TVariableChange& Change) {
+    Change.Control->setProperty(
+        "Caption", Format(QStringLiteral("%s [%d]"), {::Translate("Unknown emulation"), Change.Variable->IntValue()}));
+}
+
+void TEmulViewHelper::EmulationTypeChanged_Unavailable(const TVariableChange& Change) {
+    Change.Control->setProperty("Caption", Format(QStringLiteral("%s [%d]"), {::Translate("Unavailable emulation"),
+                                                                               Change.Variable->IntValue()}));
+}
+
+// --- advanced options
+
+void TEmulViewHelper::EmulationOptionsChanged(const TVariableChange& Change) {
+    QString caption = ::Translate("Options");
+    if (!Change.Variable->VarHint().isEmpty()) {
+        caption += QStringLiteral(": ") + Change.Variable->VarHint();
+    }
+    Change.Control->setProperty("Caption", caption);
+    Change.Control->setProperty("FontColor", Change.Variable->IntValue());
+}
+
+void TEmulViewHelper::EmulOptionsButtonClick(TEmulOutputNumber Num) {
+    TModuleEmul* module = Module();
+    TUIStateEmul* s = module->UIState();
+    if (module->Debug()) {
+        if (OnShowOptionsDialog) {
+            OnShowOptionsDialog(Num);
+        }
+        return;
+    }
+    QString name;
+    if (Num == eot1) {
+        name = ::Translate("Emulation 1");
+    } else if (Num == eot2) {
+        name = ::Translate("Emulation 2");
+    } else {
+        throw EProgrammingError(QStringLiteral("EmulOptionsButtonClick - unhandled output number [%d]"),
+                                {static_cast<int>(Num)});
+    }
+    TSlowOutPoint* slow = s->FEmulSlowOutPoints[Num];
+    TModulationPoint* modulation = s->FEmulModulationPoints[Num];
+    const QString values = Format(QStringLiteral("{ %d /%s /%s } { %d / %s / %s } {%d}"),
+                                  {slow->FActive->Enabled() ? 1 : 0, slow->FInterval->Formatted(),
+                                   slow->FStep->Formatted(), modulation->FActive->Enabled() ? 1 : 0,
+                                   modulation->FModulationTime->Formatted(),
+                                   modulation->FModulationPercent->Formatted(),
+                                   s->FEmulModuloUseMinMax->Enabled() ? 1 : 0});
+    const QString text = name + KCrLf + KCrLf + ::Translate("Advanced in/out emulation options are enabled.") +
+                         KCrLf + values + KCrLf + KCrLf +
+                         ::Translate("You do not have permissions to modify these parameters.") + KCrLf +
+                         ::Translate("Continuation will result in setting default values of these options.") +
+                         KCrLf + KCrLf + ::Translate("CAUTION") + QStringLiteral("!!!") + KCrLf +
+                         ::Translate("This operation cannot be reversed in this software.") + KCrLf + KCrLf +
+                         ::Translate("Continue?");
+    if (Common && Common->YesNoQuestion(text, QString(), false, true)) {
+        Write([&] {
+            slow->FSlowOutIndependent->SetEnabled(false);
+            modulation->FModulationIndependent->SetEnabled(false);
+            s->FEmulModuloUseMinMax->SetEnabled(false);
+        });
+    }
+    // Either answer reconfigures the emulation and updates every bound control.
+    Write([&] { s->FEmulationTypes[Num]->Refresh(true); });
+}
+
+// --- "Renault group"
+
+void TEmulViewHelper::ChBRenaultGroupChanged(bool Checked, TVariable* RenaultGroupVariable) {
+    TModuleEmul* module = Module();
+    TUIStateEmul* s = module->UIState();
+    if (s->FEmulModulationPoints[eot1]->FModulationIndependent->Enabled()) {
+        return;
+    }
+    auto* flag = dynamic_cast<TBoolVariable*>(RenaultGroupVariable);
+    if (!flag) {
+        return;
+    }
+    if (Checked) {
+        Write([&] { flag->SetEnabled(true); });
+        module->AfterEnableRenaultGroup();
+    } else {
+        Write([&] {
+            flag->SetEnabled(false);
+            s->FEmulModulationPoints[eot1]->FActive->SetEnabled(false);
+        });
+    }
+}
+
+void TEmulViewHelper::NotifyAfterCopyDoCustomized() {
+    if (!Common) {
+        return;
+    }
+    Common->WarningMessage(::Translate("The following options has been enabled") + QStringLiteral(": ") + KCrLf +
+                           Format(QStringLiteral("* %s"), {::Translate("Independent slow output")}) + KCrLf +
+                           Format(QStringLiteral("* %s"), {::Translate("Independent modulation")}) + KCrLf +
+                           KCrLf + QStringLiteral("!!! ") +
+                           ::Translate("Remember to potentially disable them later") + QStringLiteral("."));
+}

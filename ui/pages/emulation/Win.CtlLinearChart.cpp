@@ -1,0 +1,377 @@
+#include "Win.CtlLinearChart.h"
+
+#include "Lib.BindingUtils.h"
+#include "Lib.MessageQueue.h"
+#include "Lib.Rtl.h"
+#include "Lib.Translate.h"
+
+#include <QApplication>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QToolButton>
+#include <qcustomplot.h>
+
+namespace {
+
+const QString KMarkingsAdd = QStringLiteral("MARKINGS_ADD");
+const QString KMarkingsClear = QStringLiteral("MARKINGS_CLEAR");
+// The characteristic runs flat this far beyond its first and last point.
+constexpr double KFlatEnd = 1000;
+// Up/down steps of a point, volts.
+constexpr double KStep = 0.01;
+constexpr double KStepShift = 0.1;
+
+void Write(TVariable* Variable, double Value) {
+    TVariable::TSectionLock lock("CtlLinearChart");
+    Variable->SetDoubleValue(Value);
+}
+
+}  // namespace
+
+TCtlLinearChart::TCtlLinearChart(QWidget* AOwner) : QWidget(AOwner) {
+    setObjectName(QStringLiteral("CtlLinearChart"));
+    FPnlEmulation = new QWidget(this);
+    FPnlEmulation->setObjectName(QStringLiteral("PnlEmulation"));
+    FPnlEmulation->setGeometry(0, 0, 560, 300);
+    FChart = new QCustomPlot(FPnlEmulation);
+    FChart->setObjectName(QStringLiteral("ChtLamEmuSimple"));
+    FChart->setGeometry(0, 0, 340, 300);
+    FChart->legend->setVisible(false);
+    FChart->setInteractions({});
+    FChart->xAxis->setLabel(::Translate("Input [V]"));
+    FChart->yAxis->setLabel(::Translate("Output [V]"));
+    FChart->xAxis->setRange(0, KMaxVoltage);
+    FChart->yAxis->setRange(0, KMaxVoltage);
+    FPointsSeries = FChart->addGraph();
+    FPointsSeries->setName(QStringLiteral("LineSeries_EMUL_POINTS_SIMPLE"));
+    FPointsSeries->setScatterStyle(QCPScatterStyle(QCPScatterStyle::ssCircle, 7));
+    FPointsSeries->setPen(QPen(Qt::red, 2));
+    FBase = FChart->addGraph();
+    FBase->setName(QStringLiteral("LineSeries_EMUL_BASE_SIMPLE"));
+    FBase->setPen(QPen(Qt::gray, 1, Qt::DashLine));
+    FActualV = FChart->addGraph();
+    FActualV->setName(QStringLiteral("LineSeries_EMUL_ACTUAL_V"));
+    FActualH = FChart->addGraph();
+    FActualH->setName(QStringLiteral("LineSeries_EMUL_ACTUAL_H"));
+    for (QCPGraph* cross : {FActualV, FActualH}) {
+        cross->setPen(QPen(QColor(0, 128, 0), 1, Qt::DotLine));
+    }
+    FMarkings = FChart->addGraph();
+    FMarkings->setName(QStringLiteral("Series_EMUL_MARKINGS"));
+    FMarkings->setLineStyle(QCPGraph::lsNone);
+    FMarkings->setScatterStyle(QCPScatterStyle(QCPScatterStyle::ssCross, 8));
+    FChart->installEventFilter(this);
+
+    auto* head = new QLabel(::Translate("Input [V]"), FPnlEmulation);
+    head->setGeometry(380, 0, 80, 20);
+    head = new QLabel(::Translate("Output [V]"), FPnlEmulation);
+    head->setGeometry(470, 0, 80, 20);
+    for (int k = 1; k <= 5; ++k) {
+        const auto i = static_cast<std::size_t>(k - 1);
+        const int top = 24 + (k - 1) * 52;
+        auto edit = [&](const char* Name, int Left) {
+            auto* e = new QLineEdit(FPnlEmulation);
+            e->setObjectName(QString::fromLatin1(Name) + QString::number(k));
+            e->setReadOnly(true);
+            e->setGeometry(Left, top, 60, 22);
+            return e;
+        };
+        FEdtX[i] = edit("EdtEmulLinearX", 350);
+        FEdtY[i] = edit("EdtEmulLinearY", 440);
+        FEdtP[i] = edit("EdtEmulLinearP", 350);
+        FEdtP[i]->move(350, top + 24);
+        auto upDown = [&](const char* Name, int Left, bool X) {
+            for (TUDBtnType button : {btPrev, btNext}) {
+                auto* b = new QToolButton(FPnlEmulation);
+                b->setObjectName(QString::fromLatin1(Name) + QString::number(k) +
+                                 (button == btNext ? QStringLiteral("Up") : QStringLiteral("Down")));
+                b->setArrowType(button == btNext ? Qt::RightArrow : Qt::LeftArrow);
+                b->setGeometry(Left + (button == btNext ? 14 : 0), top, 14, 22);
+                connect(b, &QToolButton::clicked, this, [this, k, button, X] {
+                    const Qt::KeyboardModifiers modifiers = QGuiApplication::keyboardModifiers();
+                    X ? UpDEmulLinearXClick(k, button, modifiers) : UpDEmulLinearYClick(k, button, modifiers);
+                });
+            }
+        };
+        upDown("UpDEmulLinearX", 410, true);
+        upDown("UpDEmulLinearY", 500, false);
+    }
+    FAdvRGChartVertType = new QWidget(FPnlEmulation);
+    FAdvRGChartVertType->setObjectName(QStringLiteral("AdvRGChartVertType"));
+
+    if (MessageQueue) {
+        // Markings are collected also while the chart's page is not the active one.
+        MessageQueue->Subscribe(KMarkingsAdd, false, TMessageHandler(this, &TCtlLinearChart::MarkingsAdd));
+        MessageQueue->Subscribe(KMarkingsClear, false, TMessageHandler(this, &TCtlLinearChart::MarkingsClear));
+    }
+}
+
+TCtlLinearChart::~TCtlLinearChart() {
+    if (MessageQueue) {
+        MessageQueue->UnSubscribe(KMarkingsAdd, TMessageHandler(this, &TCtlLinearChart::MarkingsAdd));
+        MessageQueue->UnSubscribe(KMarkingsClear, TMessageHandler(this, &TCtlLinearChart::MarkingsClear));
+    }
+    // The content panel may live in the host by now: its controls hold the bindings.
+    if (Binder && FPnlEmulation) {
+        Binder->UnbindControls(FPnlEmulation);
+    }
+}
+
+void TCtlLinearChart::Init(const TLinearEmulationPointArray& Points, TLinearChartVerticalType VertType,
+                           TDoubleEmulVariable* ActualInput, TDoubleEmulVariable* ActualOutput) {
+    FActualInput = ActualInput;
+    FActualOutput = ActualOutput;
+    FPoints = Points;
+    const auto redraw = [this](const TVariableChange&) { FChartRedrawRequired = true; };
+    for (std::size_t i = 0; i < FPoints.size(); ++i) {
+        Binder->BindReadOnly(FPoints[i]->FX, FChart, redraw);
+        Binder->BindReadOnly(FPoints[i]->FY, FChart, redraw);
+        Binder->Bind(FPoints[i]->FX, FEdtX[i], QStringLiteral("Text"), {boReadOnly, boFormatted});
+        Binder->Bind(FPoints[i]->FY, FEdtY[i], QStringLiteral("Text"), {boReadOnly, boFormatted});
+    }
+    FBase->setData({0, 5}, {0, 5});
+    FActualV->setData({0, 0}, {0, 0});
+    FActualH->setData({0, 0}, {0, 0});
+    FAdvRGChartVertType->hide();
+    FChartVerticalType = 255;
+    SetChartVerticalType(VertType);
+    FChartRedrawRequired = true;
+}
+
+void TCtlLinearChart::SetChartVerticalType(int Value) {
+    if (Value != FChartVerticalType) {
+        FChartVerticalType = Value;
+        FAdvRGChartVertType->setProperty("ItemIndex", Value);
+    }
+}
+
+double TCtlLinearChart::X(int Idx) const {
+    return FPoints[static_cast<std::size_t>(Idx - 1)]->FX->DoubleValue();
+}
+
+double TCtlLinearChart::Y(int Idx) const {
+    return FPoints[static_cast<std::size_t>(Idx - 1)]->FY->DoubleValue();
+}
+
+void TCtlLinearChart::DrawChartIfRequired() {
+    if (FChartRedrawRequired) {
+        RedrawCharacteristic();
+    }
+    RedrawActualCross();
+    FChart->replot(QCustomPlot::rpQueuedReplot);
+}
+
+void TCtlLinearChart::RedrawCharacteristic() {
+    FChartRedrawRequired = false;
+    if (!FPoints[0]) {
+        return;
+    }
+    QVector<double> xs{-KFlatEnd};
+    QVector<double> ys{Y(1)};
+    for (int k = 1; k <= 5; ++k) {
+        xs << X(k);
+        ys << Y(k);
+    }
+    xs << KFlatEnd;
+    ys << Y(5);
+    // Sorted already: the bounds keep the inputs in order, so series index k is point k.
+    FPointsSeries->setData(xs, ys, true);
+    for (int k = 1; k <= 5; ++k) {
+        const double x = X(k);
+        const int percent = x == 0 ? 0 : static_cast<int>(Round((Y(k) / x - 1) * 100));
+        FEdtP[static_cast<std::size_t>(k - 1)]->setText(Format(QStringLiteral("%d%%"), {percent}));
+    }
+}
+
+void TCtlLinearChart::RedrawActualCross() {
+    if (!FActualInput || !FActualOutput) {
+        return;
+    }
+    const double input = FActualInput->DoubleValue() + 0.00001;
+    const double output = FActualOutput->DoubleValue();
+    FActualV->setData({input, input}, {0, FChart->yAxis->range().upper});
+    FActualH->setData({0, FChart->xAxis->range().upper}, {output, output});
+}
+
+void TCtlLinearChart::GetXBoundsForPoint(int Idx, double& Min, double& Max) const {
+    Min = 0;
+    Max = 0;
+    if (Idx < 1 || Idx > 5 || !FPoints[0]) {
+        return;
+    }
+    Min = Idx == 1 ? 0 : X(Idx - 1);
+    Max = Idx == 5 ? KMaxVoltage : X(Idx + 1);
+}
+
+void TCtlLinearChart::GetYBoundsForPoint(int Idx, double& Min, double& Max) const {
+    Min = 0;
+    Max = 0;
+    if (Idx < 1 || Idx > 5 || !FPoints[0]) {
+        return;
+    }
+    const double below = Idx == 1 ? -1 : Y(Idx - 1);  // -1: no neighbour
+    const double above = Idx == 5 ? -1 : Y(Idx + 1);
+    switch (FChartVerticalType) {
+        case lcvtRaising:
+            Min = Idx == 1 ? 0 : below;
+            Max = Idx == 5 ? KMaxVoltage : above;
+            break;
+        case lcvtFalling:
+            Min = Idx == 5 ? 0 : above;
+            Max = Idx == 1 ? KMaxVoltage : below;
+            break;
+        case lcvtOpen:
+            Max = KMaxVoltage;
+            break;
+        default:
+            break;
+    }
+}
+
+int TCtlLinearChart::LocateExact(double XValue, double YValue) const {
+    if (!FPoints[0]) {
+        return -1;
+    }
+    for (int k = 5; k >= 1; --k) {
+        if (std::abs(X(k) - XValue) < KLocateDistance && std::abs(Y(k) - YValue) < KLocateDistance) {
+            return k;
+        }
+    }
+    return -1;
+}
+
+void TCtlLinearChart::UpDEmulLinearXClick(int Idx, TUDBtnType Button, Qt::KeyboardModifiers Modifiers) {
+    double min = 0;
+    double max = 0;
+    GetXBoundsForPoint(Idx, min, max);
+    TBindingUtils::UpDownClick(FPoints[static_cast<std::size_t>(Idx - 1)]->FX, Button, min, max, KStep,
+                               KStepShift, KStepShift, Modifiers);
+}
+
+void TCtlLinearChart::UpDEmulLinearYClick(int Idx, TUDBtnType Button, Qt::KeyboardModifiers Modifiers) {
+    double min = 0;
+    double max = 0;
+    GetYBoundsForPoint(Idx, min, max);
+    TBindingUtils::UpDownClick(FPoints[static_cast<std::size_t>(Idx - 1)]->FY, Button, min, max, KStep,
+                               KStepShift, KStepShift, Modifiers);
+}
+
+bool TCtlLinearChart::eventFilter(QObject* Watched, QEvent* Event) {
+    if (Watched == FChart) {
+        switch (Event->type()) {
+            case QEvent::MouseButtonPress:
+                ChtLamEmuSimpleMouseDown(static_cast<QMouseEvent*>(Event));
+                break;
+            case QEvent::MouseMove:
+                ChtLamEmuSimpleMouseMove(static_cast<QMouseEvent*>(Event));
+                break;
+            case QEvent::MouseButtonRelease:
+                // The variables were written while dragging: the drop does nothing more.
+                FChtLamEmuSeriesCurrIdx = -1;
+                FDragging = false;
+                break;
+            default:
+                break;
+        }
+    }
+    return QWidget::eventFilter(Watched, Event);
+}
+
+void TCtlLinearChart::ChtLamEmuSimpleMouseDown(QMouseEvent* Event) {
+    FChtLamEmuSeriesCurrIdx = -1;
+    FDragging = false;
+    if (Event->button() != Qt::LeftButton || Event->buttons() != Qt::LeftButton) {
+        return;
+    }
+    const QPointF pos = Event->position();
+    FChtLamEmuSeriesCurrIdx =
+        LocateExact(FChart->xAxis->pixelToCoord(pos.x()), FChart->yAxis->pixelToCoord(pos.y()));
+    FPressPos = pos.toPoint();
+}
+
+void TCtlLinearChart::ChtLamEmuSimpleMouseMove(QMouseEvent* Event) {
+    const QPointF pos = Event->position();
+    if (FChtLamEmuSeriesCurrIdx > 0 && (Event->buttons() & Qt::LeftButton)) {
+        if (!FDragging && (pos.toPoint() - FPressPos).manhattanLength() >= QApplication::startDragDistance()) {
+            FDragging = true;
+        }
+        if (FDragging) {
+            ChtLamEmuSimpleDragOver(Event);
+        }
+        return;
+    }
+    const bool over =
+        LocateExact(FChart->xAxis->pixelToCoord(pos.x()), FChart->yAxis->pixelToCoord(pos.y())) > 0;
+    if (over) {
+        if (!FMouseCapture) {
+            FMouseCapture = true;
+            FChart->setCursor(Qt::PointingHandCursor);
+        }
+    } else if (FMouseCapture) {
+        FMouseCapture = false;
+        FChart->unsetCursor();
+    }
+}
+
+void TCtlLinearChart::ChtLamEmuSimpleDragOver(QMouseEvent* Event) {
+    const int k = FChtLamEmuSeriesCurrIdx;
+    TEmulationPoint* point = FPoints[static_cast<std::size_t>(k - 1)];
+    const QPointF pos = Event->position();
+    double min = 0;
+    double max = 0;
+    GetXBoundsForPoint(k, min, max);
+    const double x = std::clamp(Round(FChart->xAxis->pixelToCoord(pos.x()) * 10) / 10.0, min, max);
+    if (x != point->FX->DoubleValue()) {
+        Write(point->FX, x);
+    }
+    GetYBoundsForPoint(k, min, max);
+    const double y = std::clamp(Round(FChart->yAxis->pixelToCoord(pos.y()) * 10) / 10.0, min, max);
+    if (y != point->FY->DoubleValue()) {
+        Write(point->FY, y);
+    }
+    // Series index k is point k (index 0 is the flat start).
+    QCPGraphDataContainer& data = *FPointsSeries->data();
+    if (k < data.size()) {
+        auto it = data.begin() + k;
+        it->key = point->FX->DoubleValue();
+        it->value = point->FY->DoubleValue();
+        FChart->replot(QCustomPlot::rpQueuedReplot);
+    }
+}
+
+void TCtlLinearChart::MarkingsAdd(const TMessageParams&) {
+    if (FActualInput && FActualOutput) {
+        FMarkings->addData(FActualInput->DoubleValue(), FActualOutput->DoubleValue());
+    }
+}
+
+void TCtlLinearChart::MarkingsClear(const TMessageParams&) {
+    FMarkings->data()->clear();
+}
+
+TCtlEmulLinear::TCtlEmulLinear(QWidget* AOwner, const QString& Name) : QWidget(AOwner) {
+    setObjectName(Name);
+    FPnlEmulLinearChart = new QWidget(this);
+    FPnlEmulLinearChart->setObjectName(QStringLiteral("PnlEmulLinearChart"));
+    FCtlLinearChart = new TCtlLinearChart(this);
+    FCtlLinearChart->setObjectName(Name + QStringLiteral("_CtlLinearChart"));
+    FCtlLinearChart->hide();
+    FCtlLinearChart->PnlEmulation()->setParent(FPnlEmulLinearChart);
+    FPnlEmulLinearChart->resize(FCtlLinearChart->PnlEmulation()->size());
+}
+
+TCtlEmulLinear::~TCtlEmulLinear() {
+    // The chart first, while its content panel in ours still stands for its unbinding.
+    delete FCtlLinearChart;
+}
+
+void TCtlEmulLinear::Init(const TLinearEmulationPointArray& APoints, TLinearChartVerticalType VertType,
+                          TDoubleEmulVariable* ActualInput, TDoubleEmulVariable* ActualOutput) {
+    FCtlLinearChart->Init(APoints, VertType, ActualInput, ActualOutput);
+}
+
+void TCtlEmulLinear::UpdateCyclicValues() {
+    FCtlLinearChart->DrawChartIfRequired();
+}
