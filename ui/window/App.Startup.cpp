@@ -63,6 +63,7 @@
 #include "Win.PageConfigExtended.h"
 #include "Win.PageConfigInjectors.h"
 #include "Win.PageConfigSwitching.h"
+#include "Win.PageEmulControl.h"
 #include "Win.PageRecorder.h"
 #include "Win.PageUpdate.h"
 
@@ -982,7 +983,7 @@ const std::array<TProgramPage, 36>& ProgramPages() {
         {"TPageObdTroubleCodes", {}},
         {"TPageObdAutoClear", {}},
         {"TPageOsaAdaptation", {}},
-        {"TPageEmulControl", {}},
+        {"TPageEmulControl", TBaseView::ClassOf<TPageEmulControl>()},
         {"TPageEmulFuncInOut1", {}},
         {"TPageEmulFuncInOut2", {}},
         {"TPageDebug", {}},

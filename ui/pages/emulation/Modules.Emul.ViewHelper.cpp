@@ -2,6 +2,7 @@
 
 #include "AdvGlowButton.h"
 #include "AdvStyler.h"
+#include "App.Styles.h"
 #include "Lib.BindingUtils.h"
 #include "Lib.Common.h"
 #include "Lib.OrvexController.h"
@@ -12,9 +13,14 @@
 #include "Lib.Types.h"
 #include "Modules.Emul.Data.h"
 #include "Modules.Emul.Module.h"
+#include "RwNotebook.h"
 
+#include <QAction>
+#include <QEvent>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPalette>
+#include <QPointer>
 #include <QWidget>
 #include <cmath>
 
@@ -66,6 +72,23 @@ void PaintBackground(QWidget* Control, TColor Color, bool Transparent) {
     Control->setPalette(palette);
     Control->setAutoFillBackground(true);
 }
+
+// Runs an action when the left button is released over the panel it watches.
+class TPanelClick : public QObject {
+public:
+    TPanelClick(QWidget* Panel, QAction* Action) : QObject(Panel), FAction(Action) {}
+    bool eventFilter(QObject*, QEvent* Event) override {
+        if (Event->type() == QEvent::MouseButtonRelease &&
+            static_cast<QMouseEvent*>(Event)->button() == Qt::LeftButton && FAction) {
+            FAction->trigger();
+            return true;
+        }
+        return false;
+    }
+
+private:
+    QPointer<QAction> FAction;
+};
 
 QWidget* Widget(QObject* Control) {
     return qobject_cast<QWidget*>(Control);
@@ -189,8 +212,9 @@ void TEmulViewHelper::RealAnalogInputChanged_Lbl(const TVariableChange& Change) 
 
 // --- input configuration
 
-void TEmulViewHelper::BindValueMenu(TVariable* Variable, TAdvGlowButton* Button, const std::vector<double>& Values,
-                                    const QString& Format, double GroupBy, bool DisabledItem) {
+void TEmulViewHelper::BindValueMenu(TVariable* Variable, TAdvGlowButton* Button,
+                                    const std::vector<double>& Values, const QString& Format, double GroupBy,
+                                    bool DisabledItem) {
     TBindOptions options{boReadWrite, boValueMenu};
     if (DisabledItem) {
         options.Include(boDisabledItem);
@@ -204,10 +228,14 @@ void TEmulViewHelper::BindAnalogInputConfig(int InNum, TAdvGlowButton* GwBType, 
                                             QWidget* GrBFilter) {
     TUIStateEmul* s = UIState();
     const auto n = static_cast<std::size_t>(InNum);
-    Binder->Bind(s->FAnalogInputType[n], GwBType, QStringLiteral("Caption"), {boReadWrite, boIndexMenu, boOneBased})
+    Binder
+        ->Bind(s->FAnalogInputType[n], GwBType, QStringLiteral("Caption"),
+               {boReadWrite, boIndexMenu, boOneBased})
         ->SetMenuStringArray(EmulMenus::AnalogInputTypes(InNum));
-    BindValueMenu(s->FAnalogInputAvgSamples[n], GwBFilter, EmulMenus::Filter(), QStringLiteral("%.0f"), 0, false);
-    Binder->BindReadOnly(s->FAnalogInputAvgSamples[n], GrBFilter, Handler(&TEmulViewHelper::AnalogInputFilterChanged));
+    BindValueMenu(s->FAnalogInputAvgSamples[n], GwBFilter, EmulMenus::Filter(), QStringLiteral("%.0f"), 0,
+                  false);
+    Binder->BindReadOnly(s->FAnalogInputAvgSamples[n], GrBFilter,
+                         Handler(&TEmulViewHelper::AnalogInputFilterChanged));
 }
 
 void TEmulViewHelper::AnalogInputFilterChanged(const TVariableChange& Change) {
@@ -225,7 +253,8 @@ void TEmulViewHelper::AnalogInputFilterChanged(const TVariableChange& Change) {
 }
 
 void TEmulViewHelper::BindInvertedAnalog(TVariable* Variable, QWidget* ChB) {
-    Binder->Bind(Variable, ChB, QStringLiteral("Checked"), {boReadWrite, boBoolValue}, QStringLiteral("OnClick"));
+    Binder->Bind(Variable, ChB, QStringLiteral("Checked"), {boReadWrite, boBoolValue},
+                 QStringLiteral("OnClick"));
     if (QWidget* panel = ChB->parentWidget()) {
         Binder->BindReadOnly(Variable, panel, [](const TVariableChange& Change) {
             auto* flag = dynamic_cast<TBoolVariable*>(Change.Variable);
@@ -236,28 +265,32 @@ void TEmulViewHelper::BindInvertedAnalog(TVariable* Variable, QWidget* ChB) {
 
 // --- 12 V outputs
 
-void TEmulViewHelper::Bind12VOutGwB(TEmulOutputNumber OutNum, TAdvGlowButton* GwBType, TAdvGlowButton* GwBTredParam,
-                                    TAdvGlowButton* GwBTbParam, TAdvGlowButton* GwBPcolParam,
-                                    TAdvGlowButton* GwBRpmParam, TAdvGlowButton* GwbAnalogParam,
-                                    TAdvGlowButton* GwBAnalogIn5Param, QWidget* PnlTredParam, QWidget* PnlParamLoad,
-                                    QWidget* PnlParamAnalog, QWidget* PnlParamAnalogIn5,
-                                    TCustomParam<std::uint8_t>* Customparam) {
+void TEmulViewHelper::Bind12VOutGwB(TEmulOutputNumber OutNum, TAdvGlowButton* GwBType,
+                                    TAdvGlowButton* GwBTredParam, TAdvGlowButton* GwBTbParam,
+                                    TAdvGlowButton* GwBPcolParam, TAdvGlowButton* GwBRpmParam,
+                                    TAdvGlowButton* GwbAnalogParam, TAdvGlowButton* GwBAnalogIn5Param,
+                                    QWidget* PnlTredParam, QWidget* PnlParamLoad, QWidget* PnlParamAnalog,
+                                    QWidget* PnlParamAnalogIn5, TCustomParam<std::uint8_t>* Customparam) {
     TUIStateEmul* s = UIState();
     Binder->BindCustomParam(s->FOut12vType[OutNum], Customparam, GwBType,
                             BindingUtils->Handler(&TBindingUtils::GlowButtonMenu_VariableChanged),
                             Handler(&TEmulViewHelper::Select12vOutType));
-    BindValueMenu(s->FOut12vParamTred[OutNum], GwBTredParam, EmulMenus::Tred(), QStringLiteral("%.0f"), 0, false);
+    BindValueMenu(s->FOut12vParamTred[OutNum], GwBTredParam, EmulMenus::Tred(), QStringLiteral("%.0f"), 0,
+                  false);
     BindValueMenu(s->FOut12vParamTb[OutNum], GwBTbParam, EmulMenus::Tb(), QStringLiteral("%.1f"), 10, true);
-    BindValueMenu(s->FOut12vParamPcol[OutNum], GwBPcolParam, EmulMenus::Pcol(), QStringLiteral("%.2f"), 0.5, true);
-    BindValueMenu(s->FOut12vParamRpm[OutNum], GwBRpmParam, EmulMenus::Rpm(), QStringLiteral("%.0f"), 1000, true);
-    BindValueMenu(s->FOut12vParamAnalog[OutNum], GwbAnalogParam, EmulMenus::Analog(), QStringLiteral("%.3f"), 0.5,
+    BindValueMenu(s->FOut12vParamPcol[OutNum], GwBPcolParam, EmulMenus::Pcol(), QStringLiteral("%.2f"), 0.5,
                   true);
+    BindValueMenu(s->FOut12vParamRpm[OutNum], GwBRpmParam, EmulMenus::Rpm(), QStringLiteral("%.0f"), 1000,
+                  true);
+    BindValueMenu(s->FOut12vParamAnalog[OutNum], GwbAnalogParam, EmulMenus::Analog(), QStringLiteral("%.3f"),
+                  0.5, true);
     BindValueMenu(s->FOut12vParamAnalogIn5[OutNum], GwBAnalogIn5Param, EmulMenus::AnalogIn5(),
                   QStringLiteral("%.3f"), 2, true);
     const TBindOptions visible{boReadOnly, boBoolValue};
     Binder->Bind(s->FLocalEmul12VOutParamVisible[OutNum], PnlTredParam, QStringLiteral("Visible"), visible);
     Binder->Bind(s->FLocalEmul12VOutLoadVisible[OutNum], PnlParamLoad, QStringLiteral("Visible"), visible);
-    Binder->Bind(s->FLocalEmul12VOutAnalogVisible[OutNum], PnlParamAnalog, QStringLiteral("Visible"), visible);
+    Binder->Bind(s->FLocalEmul12VOutAnalogVisible[OutNum], PnlParamAnalog, QStringLiteral("Visible"),
+                 visible);
     Binder->Bind(s->FLocalEmul12VOutAnalogIn5Visible[OutNum], PnlParamAnalogIn5, QStringLiteral("Visible"),
                  visible);
 }
@@ -279,7 +312,8 @@ void TEmulViewHelper::Select12vOutType(const TVariableChange& Change) {
     const int code = Change.Tag;
     TByteVariable* version = module->VersionVariable();
     if (code >= EMUL_12Vout_HIGH_LOAD && code <= EMUL_12Vout_BELOW_OUTPUT_2 && OrvexManager &&
-        OrvexManager->IsApplicationModeActive() && version && version->LessThan(7, 0.001) && OrvexController) {
+        OrvexManager->IsApplicationModeActive() && version && version->LessThan(7, 0.001) &&
+        OrvexController) {
         const QString firmware = OrvexLogic ? OrvexLogic->ModVerToFirmwareVer(7) : QString::number(7);
         OrvexController->ShowUpdateOffer(name + KCrLf + ::Translate(".Enable for high load") + KCrLf + KCrLf +
                                          OrvexController->MessageUpdateRequiredForThisOption(firmware, true));
@@ -298,14 +332,64 @@ void TEmulViewHelper::SetPanelsCaptionAndColor(std::initializer_list<QWidget*> P
     }
 }
 
+void TEmulViewHelper::InitInputNotebooks(int InNum, TRWNotebook* NtB, QAction* Act) {
+    Binder->Bind(UIState()->FLocalEmulInputNotebookPage[static_cast<std::size_t>(InNum)], NtB,
+                 QStringLiteral("PageIndex"), {boReadOnly, boIntValue});
+    InitNotebookClicks(NtB, Act);
+}
+
+void TEmulViewHelper::InitOutputNotebooks(TEmulOutputNumber OutNum, TRWNotebook* NtB) {
+    TUIStateEmul* s = UIState();
+    Binder->Bind(s->FLocalEmulationNotebookPage[OutNum], NtB, QStringLiteral("PageIndex"),
+                 {boReadOnly, boIntValue});
+    for (int page = 0; page <= 1 && page < NtB->PageCount(); ++page) {
+        const auto children = NtB->Page(page)->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+        if (!children.isEmpty()) {
+            Binder->BindReadOnly(s->FEmulationTypes[OutNum], children.front(),
+                                 Handler(page == 0 ? &TEmulViewHelper::EmulationTypeChanged_Unknown
+                                                   : &TEmulViewHelper::EmulationTypeChanged_Unavailable));
+        }
+    }
+    InitNotebookClicks(NtB, nullptr);
+}
+
+void TEmulViewHelper::Init12VOutNotebooks(TEmulOutputNumber OutNum, TRWNotebook* NtB, QAction* Act) {
+    Binder->Bind(UIState()->FLocalEmul12VOutNotebookPage[OutNum], NtB, QStringLiteral("PageIndex"),
+                 {boReadOnly, boIntValue});
+    InitNotebookClicks(NtB, Act);
+}
+
+void TEmulViewHelper::InitNotebookClicks(TRWNotebook* NtB, QAction* Act) {
+    for (int i = 0; i < NtB->PageCount(); ++i) {
+        const auto children = NtB->Page(i)->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+        if (children.isEmpty()) {
+            continue;
+        }
+        QWidget* panel = children.front();
+        if (i == 0) {
+            SetPanelsCaptionAndColor({panel}, 0x0000FF, ::Translate("Unknown emulation"));
+        } else if (i == 1) {
+            SetPanelsCaptionAndColor({panel}, 0xFF00FF, ::Translate("Unavailable emulation"));
+        } else if (Styles) {
+            PaintBackground(panel, Styles->CustomWindowColor(), false);
+        }
+        if (Act && panel->findChildren<QWidget*>(Qt::FindDirectChildrenOnly).isEmpty()) {
+            panel->setCursor(Qt::PointingHandCursor);
+            panel->installEventFilter(new TPanelClick(panel, Act));
+        }
+    }
+}
+
 void TEmulViewHelper::EmulationTypeChanged_Unknown(const TVariableChange& Change) {
     Change.Control->setProperty(
-        "Caption", Format(QStringLiteral("%s [%d]"), {::Translate("Unknown emulation"), Change.Variable->IntValue()}));
+        "Caption",
+        Format(QStringLiteral("%s [%d]"), {::Translate("Unknown emulation"), Change.Variable->IntValue()}));
 }
 
 void TEmulViewHelper::EmulationTypeChanged_Unavailable(const TVariableChange& Change) {
-    Change.Control->setProperty("Caption", Format(QStringLiteral("%s [%d]"), {::Translate("Unavailable emulation"),
-                                                                               Change.Variable->IntValue()}));
+    Change.Control->setProperty("Caption",
+                                Format(QStringLiteral("%s [%d]"),
+                                       {::Translate("Unavailable emulation"), Change.Variable->IntValue()}));
 }
 
 // --- advanced options
@@ -339,19 +423,18 @@ void TEmulViewHelper::EmulOptionsButtonClick(TEmulOutputNumber Num) {
     }
     TSlowOutPoint* slow = s->FEmulSlowOutPoints[Num];
     TModulationPoint* modulation = s->FEmulModulationPoints[Num];
-    const QString values = Format(QStringLiteral("{ %d /%s /%s } { %d / %s / %s } {%d}"),
-                                  {slow->FActive->Enabled() ? 1 : 0, slow->FInterval->Formatted(),
-                                   slow->FStep->Formatted(), modulation->FActive->Enabled() ? 1 : 0,
-                                   modulation->FModulationTime->Formatted(),
-                                   modulation->FModulationPercent->Formatted(),
-                                   s->FEmulModuloUseMinMax->Enabled() ? 1 : 0});
-    const QString text = name + KCrLf + KCrLf + ::Translate("Advanced in/out emulation options are enabled.") +
-                         KCrLf + values + KCrLf + KCrLf +
-                         ::Translate("You do not have permissions to modify these parameters.") + KCrLf +
-                         ::Translate("Continuation will result in setting default values of these options.") +
-                         KCrLf + KCrLf + ::Translate("CAUTION") + QStringLiteral("!!!") + KCrLf +
-                         ::Translate("This operation cannot be reversed in this software.") + KCrLf + KCrLf +
-                         ::Translate("Continue?");
+    const QString values =
+        Format(QStringLiteral("{ %d /%s /%s } { %d / %s / %s } {%d}"),
+               {slow->FActive->Enabled() ? 1 : 0, slow->FInterval->Formatted(), slow->FStep->Formatted(),
+                modulation->FActive->Enabled() ? 1 : 0, modulation->FModulationTime->Formatted(),
+                modulation->FModulationPercent->Formatted(), s->FEmulModuloUseMinMax->Enabled() ? 1 : 0});
+    const QString text =
+        name + KCrLf + KCrLf + ::Translate("Advanced in/out emulation options are enabled.") + KCrLf +
+        values + KCrLf + KCrLf + ::Translate("You do not have permissions to modify these parameters.") +
+        KCrLf + ::Translate("Continuation will result in setting default values of these options.") + KCrLf +
+        KCrLf + ::Translate("CAUTION") + QStringLiteral("!!!") + KCrLf +
+        ::Translate("This operation cannot be reversed in this software.") + KCrLf + KCrLf +
+        ::Translate("Continue?");
     if (Common && Common->YesNoQuestion(text, QString(), false, true)) {
         Write([&] {
             slow->FSlowOutIndependent->SetEnabled(false);
@@ -390,9 +473,9 @@ void TEmulViewHelper::NotifyAfterCopyDoCustomized() {
     if (!Common) {
         return;
     }
-    Common->WarningMessage(::Translate("The following options has been enabled") + QStringLiteral(": ") + KCrLf +
-                           Format(QStringLiteral("* %s"), {::Translate("Independent slow output")}) + KCrLf +
-                           Format(QStringLiteral("* %s"), {::Translate("Independent modulation")}) + KCrLf +
-                           KCrLf + QStringLiteral("!!! ") +
+    Common->WarningMessage(::Translate("The following options has been enabled") + QStringLiteral(": ") +
+                           KCrLf + Format(QStringLiteral("* %s"), {::Translate("Independent slow output")}) +
+                           KCrLf + Format(QStringLiteral("* %s"), {::Translate("Independent modulation")}) +
+                           KCrLf + KCrLf + QStringLiteral("!!! ") +
                            ::Translate("Remember to potentially disable them later") + QStringLiteral("."));
 }

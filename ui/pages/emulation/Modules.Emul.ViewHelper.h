@@ -16,7 +16,9 @@
 #include <initializer_list>
 #include <vector>
 
+class QAction;
 class QWidget;
+class TRWNotebook;
 class TAdvGlowButton;
 class TModuleEmul;
 class TUIStateEmul;
@@ -26,13 +28,13 @@ class TUIStateEmul;
 namespace EmulMenus {
 // Input types, shown as items 1..5 of a one-based index menu; input 5 measures up to 20 V.
 QStringList AnalogInputTypes(int InNum);
-std::vector<double> Filter();      // 1, 2, 3, 4, 8, 16 samples
-std::vector<double> Tred();        // 20..70 degC
-std::vector<double> Tb();          // 255, 3.0..19.0, 20.0..25.0 ms
-std::vector<double> Pcol();        // 255, 0.30..2.10, 2.20..2.50 bar
-std::vector<double> Rpm();         // 255, 700..2000 by 50, 2100..6000 by 100
-std::vector<double> Analog();      // 255, k x 5/256 V, k = 1..251
-std::vector<double> AnalogIn5();   // 255, k x 0.078125 V, k = 1..251
+std::vector<double> Filter();     // 1, 2, 3, 4, 8, 16 samples
+std::vector<double> Tred();       // 20..70 degC
+std::vector<double> Tb();         // 255, 3.0..19.0, 20.0..25.0 ms
+std::vector<double> Pcol();       // 255, 0.30..2.10, 2.20..2.50 bar
+std::vector<double> Rpm();        // 255, 700..2000 by 50, 2100..6000 by 100
+std::vector<double> Analog();     // 255, k x 5/256 V, k = 1..251
+std::vector<double> AnalogIn5();  // 255, k x 0.078125 V, k = 1..251
 // Half away from zero to three decimals: the ADC steps' exact ties must read as the hardware's
 // documentation prints them (0.3125 -> 0.313).
 double RoundHalfUp3(double Value);
@@ -55,22 +57,31 @@ public:
     void RealAnalogInputChanged_Lbl(const TVariableChange& Change);
 
     // --- input configuration
-    void BindAnalogInputConfig(int InNum, TAdvGlowButton* GwBType, TAdvGlowButton* GwBFilter, QWidget* GrBFilter);
+    void BindAnalogInputConfig(int InNum, TAdvGlowButton* GwBType, TAdvGlowButton* GwBFilter,
+                               QWidget* GrBFilter);
     void AnalogInputFilterChanged(const TVariableChange& Change);
     void BindInvertedAnalog(TVariable* Variable, QWidget* ChB);
 
     // --- 12 V outputs
     void Bind12VOutGwB(TEmulOutputNumber OutNum, TAdvGlowButton* GwBType, TAdvGlowButton* GwBTredParam,
                        TAdvGlowButton* GwBTbParam, TAdvGlowButton* GwBPcolParam, TAdvGlowButton* GwBRpmParam,
-                       TAdvGlowButton* GwbAnalogParam, TAdvGlowButton* GwBAnalogIn5Param, QWidget* PnlTredParam,
-                       QWidget* PnlParamLoad, QWidget* PnlParamAnalog, QWidget* PnlParamAnalogIn5,
-                       TCustomParam<std::uint8_t>* Customparam);
+                       TAdvGlowButton* GwbAnalogParam, TAdvGlowButton* GwBAnalogIn5Param,
+                       QWidget* PnlTredParam, QWidget* PnlParamLoad, QWidget* PnlParamAnalog,
+                       QWidget* PnlParamAnalogIn5, TCustomParam<std::uint8_t>* Customparam);
     // The chosen function code is Change.Tag. Functions 8..22 need emulation firmware 7: on an
     // older connected controller the update is offered and the variable keeps its value.
     void Select12vOutType(const TVariableChange& Change);
 
     // --- notebooks and panels
-    void SetPanelsCaptionAndColor(std::initializer_list<QWidget*> Panels, TColor AColor, const QString& ACaption);
+    // The notebook shows the page the emulation module chooses; see InitNotebookClicks.
+    void InitInputNotebooks(int InNum, TRWNotebook* NtB, QAction* Act);
+    void InitOutputNotebooks(TEmulOutputNumber OutNum, TRWNotebook* NtB);
+    void Init12VOutNotebooks(TEmulOutputNumber OutNum, TRWNotebook* NtB, QAction* Act);
+    // Page 0 "Unknown emulation" in red, page 1 "Unavailable emulation" in magenta, the others the
+    // styles' window colour; with Act, a page's panel without children runs Act when clicked.
+    void InitNotebookClicks(TRWNotebook* NtB, QAction* Act);
+    void SetPanelsCaptionAndColor(std::initializer_list<QWidget*> Panels, TColor AColor,
+                                  const QString& ACaption);
     void EmulationTypeChanged_Unknown(const TVariableChange& Change);
     void EmulationTypeChanged_Unavailable(const TVariableChange& Change);
 

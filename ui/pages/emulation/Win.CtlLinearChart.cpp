@@ -5,13 +5,13 @@
 #include "Lib.Rtl.h"
 #include "Lib.Translate.h"
 
+#include <qcustomplot.h>
 #include <QApplication>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QToolButton>
-#include <qcustomplot.h>
 
 namespace {
 
@@ -104,7 +104,8 @@ TCtlLinearChart::TCtlLinearChart(QWidget* AOwner) : QWidget(AOwner) {
     if (MessageQueue) {
         // Markings are collected also while the chart's page is not the active one.
         MessageQueue->Subscribe(KMarkingsAdd, false, TMessageHandler(this, &TCtlLinearChart::MarkingsAdd));
-        MessageQueue->Subscribe(KMarkingsClear, false, TMessageHandler(this, &TCtlLinearChart::MarkingsClear));
+        MessageQueue->Subscribe(KMarkingsClear, false,
+                                TMessageHandler(this, &TCtlLinearChart::MarkingsClear));
     }
 }
 
@@ -294,7 +295,8 @@ void TCtlLinearChart::ChtLamEmuSimpleMouseDown(QMouseEvent* Event) {
 void TCtlLinearChart::ChtLamEmuSimpleMouseMove(QMouseEvent* Event) {
     const QPointF pos = Event->position();
     if (FChtLamEmuSeriesCurrIdx > 0 && (Event->buttons() & Qt::LeftButton)) {
-        if (!FDragging && (pos.toPoint() - FPressPos).manhattanLength() >= QApplication::startDragDistance()) {
+        if (!FDragging &&
+            (pos.toPoint() - FPressPos).manhattanLength() >= QApplication::startDragDistance()) {
             FDragging = true;
         }
         if (FDragging) {

@@ -132,8 +132,8 @@ TEST_F(Helper, OnlyAStandardFilterLeavesTheFilterBoxTransparent) {
     auto* filter = new TAdvGlowButton(&Page);
     auto* box = new QWidget(&Page);
     EmulViewHelper->BindAnalogInputConfig(1, type, filter, box);
-    for (const auto& [value, orange] : {std::pair{1, false}, std::pair{2, true}, std::pair{16, true},
-                                        std::pair{1, false}}) {
+    for (const auto& [value, orange] :
+         {std::pair{1, false}, std::pair{2, true}, std::pair{16, true}, std::pair{1, false}}) {
         SCOPED_TRACE(value);
         Set(Emul()->FAnalogInputAvgSamples[1], value);
         Update(Emul()->FAnalogInputAvgSamples[1]);
@@ -149,10 +149,12 @@ TEST_F(Helper, TheOptionsCaptionCarriesTheHintOnlyWhenThereIsOne) {
     auto* button = new TAdvGlowButton(&Page);
     TVariable* options = Emul()->FLocalEmulOptionsActive[eot1];
     const QString hint = options->VarHint();
-    Binder->BindReadOnly(options, button,
-                         [](const TVariableChange& Change) { EmulViewHelper->EmulationOptionsChanged(Change); });
+    Binder->BindReadOnly(options, button, [](const TVariableChange& Change) {
+        EmulViewHelper->EmulationOptionsChanged(Change);
+    });
     Set(options, 0x0000FF);
-    for (const auto& [text, caption] : {std::pair{"", "Options"}, std::pair{"slow output", "Options: slow output"}}) {
+    for (const auto& [text, caption] :
+         {std::pair{"", "Options"}, std::pair{"slow output", "Options: slow output"}}) {
         options->PutVarHint(QString::fromLatin1(text));
         Update(options);
         EXPECT_EQ(button->property("Caption").toString(), QString::fromLatin1(caption));
@@ -178,8 +180,8 @@ TEST_F(Helper, TheOptionsQuestionResetsOnlyOnYesAndRefreshesTheEmulationEitherWa
         EmulViewHelper->EmulOptionsButtonClick(eot1);
         ASSERT_EQ(Platform().MessageBoxes.size(), 1u);
         const auto& box = Platform().MessageBoxes[0];
-        EXPECT_TRUE(box.Msg.startsWith(QStringLiteral(
-            "Emulation 1\r\n\r\nAdvanced in/out emulation options are enabled.\r\n{ ")))
+        EXPECT_TRUE(box.Msg.startsWith(
+            QStringLiteral("Emulation 1\r\n\r\nAdvanced in/out emulation options are enabled.\r\n{ ")))
             << box.Msg.toStdString();
         EXPECT_TRUE(box.Msg.endsWith(QStringLiteral(
             "CAUTION!!!\r\nThis operation cannot be reversed in this software.\r\n\r\nContinue?")));

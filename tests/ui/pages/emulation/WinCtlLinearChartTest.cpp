@@ -15,10 +15,10 @@
 #include "Win.CtlLinearChart.h"
 
 #include <gtest/gtest.h>
+#include <qcustomplot.h>
 #include <QApplication>
 #include <QLineEdit>
 #include <QTest>
-#include <qcustomplot.h>
 
 namespace {
 
@@ -91,10 +91,14 @@ TEST_F(LinearChart, TheBoundsKeepTheShapeOfTheCharacteristic) {
         double XMin, XMax, YMin, YMax;
     };
     const TCase cases[] = {
-        {lcvtRaising, 1, 0, 1.5, 0, 1.6},   {lcvtRaising, 3, 1.5, 3.5, 1.6, 3.2},
-        {lcvtRaising, 5, 3.5, 5.0, 3.2, 5.0}, {lcvtFalling, 1, 0, 1.5, 1.6, 5.0},
-        {lcvtFalling, 3, 1.5, 3.5, 3.2, 1.6}, {lcvtFalling, 5, 3.5, 5.0, 0, 3.2},
-        {lcvtOpen, 2, 0.5, 2.5, 0, 5.0},     {lcvtRaising, 6, 0, 0, 0, 0},
+        {lcvtRaising, 1, 0, 1.5, 0, 1.6},
+        {lcvtRaising, 3, 1.5, 3.5, 1.6, 3.2},
+        {lcvtRaising, 5, 3.5, 5.0, 3.2, 5.0},
+        {lcvtFalling, 1, 0, 1.5, 1.6, 5.0},
+        {lcvtFalling, 3, 1.5, 3.5, 3.2, 1.6},
+        {lcvtFalling, 5, 3.5, 5.0, 0, 3.2},
+        {lcvtOpen, 2, 0.5, 2.5, 0, 5.0},
+        {lcvtRaising, 6, 0, 0, 0, 0},
         {255, 3, 1.5, 3.5, 0, 0},
     };
     for (const TCase& c : cases) {
