@@ -87,11 +87,14 @@ TRWNotebook* TPageEmulControl::AddNotebook(QWidget* Row, const QString& Name, co
 
 void TPageEmulControl::AddInputColumns(QWidget* Row, int Input, bool Output) {
     const QString n = QString::number(Input);
-    auto* filterBox = Add<QWidget>(Row, (Input <= 2 ? QStringLiteral("GrBEmulInOut") : QStringLiteral("GrBEmulIn")) + n +
-                                            QStringLiteral("Filter"),
-                                   400, 8, 70, 48);
-    Add<TAdvGlowButton>(filterBox, (Input <= 2 ? QStringLiteral("GwBEmulInOut") : QStringLiteral("GwBEmulIn")) + n +
-                                       QStringLiteral("Filter"),
+    auto* filterBox =
+        Add<QWidget>(Row,
+                     (Input <= 2 ? QStringLiteral("GrBEmulInOut") : QStringLiteral("GrBEmulIn")) + n +
+                         QStringLiteral("Filter"),
+                     400, 8, 70, 48);
+    Add<TAdvGlowButton>(filterBox,
+                        (Input <= 2 ? QStringLiteral("GwBEmulInOut") : QStringLiteral("GwBEmulIn")) + n +
+                            QStringLiteral("Filter"),
                         4, 10, 62, 28);
     auto* shape = Add<QWidget>(Row, QStringLiteral("ShpInput") + n, 480, 8, 100, 40);
     Add<TAdvSmoothStatusIndicator>(shape, QStringLiteral("DgDInput") + n, 4, 4, 92, 32);
@@ -100,19 +103,23 @@ void TPageEmulControl::AddInputColumns(QWidget* Row, int Input, bool Output) {
         auto* out = Add<QWidget>(Row, QStringLiteral("PnlDigitalOut") + n, 590, 0, 170, KRowHeight);
         auto* outShape = Add<QWidget>(out, QStringLiteral("ShpOutput") + n, 0, 8, 100, 40);
         Add<TAdvSmoothStatusIndicator>(outShape, QStringLiteral("DgDOutput") + n, 4, 4, 92, 32);
-        auto* active = Add<QWidget>(out, QStringLiteral("PnlEmulOut") + n + QStringLiteral("Active"), 110, 8, 40, 40);
-        Add<TAdvSmoothStatusIndicator>(active, QStringLiteral("StIEmulOut") + n + QStringLiteral("Active"), 4, 4, 32,
-                                       32);
+        auto* active =
+            Add<QWidget>(out, QStringLiteral("PnlEmulOut") + n + QStringLiteral("Active"), 110, 8, 40, 40);
+        Add<TAdvSmoothStatusIndicator>(active, QStringLiteral("StIEmulOut") + n + QStringLiteral("Active"), 4,
+                                       4, 32, 32);
     }
-    auto* invert = Add<QWidget>(Row, QStringLiteral("PnlAnalog") + n + QStringLiteral("Invert"), 770, 8, 60, 48);
-    auto* check = Add<QCheckBox>(invert, QStringLiteral("ChBAnalog") + n + QStringLiteral("Invert"), 20, 14, 24, 24);
+    auto* invert =
+        Add<QWidget>(Row, QStringLiteral("PnlAnalog") + n + QStringLiteral("Invert"), 770, 8, 60, 48);
+    auto* check =
+        Add<QCheckBox>(invert, QStringLiteral("ChBAnalog") + n + QStringLiteral("Invert"), 20, 14, 24, 24);
     check->setToolTip(::Translate("Inverted sensor / signal"));
 }
 
 void TPageEmulControl::Add12VOutColumns(QWidget* Row, int Output) {
     const QString o = QStringLiteral("Emul12VOut") + QString::number(Output);
     auto* active = Add<QWidget>(Row, QStringLiteral("Pnl") + o + QStringLiteral("Active"), 400, 8, 40, 40);
-    Add<TAdvSmoothStatusIndicator>(active, QStringLiteral("StI") + o + QStringLiteral("Active"), 4, 4, 32, 32);
+    Add<TAdvSmoothStatusIndicator>(active, QStringLiteral("StI") + o + QStringLiteral("Active"), 4, 4, 32,
+                                   32);
     auto* tred = Add<QWidget>(Row, QStringLiteral("Pnl") + o + QStringLiteral("Tred"), 450, 8, 100, 48);
     Add<TAdvGlowButton>(tred, QStringLiteral("GwB") + o + QStringLiteral("Tred"), 0, 0, 60, 28);
     auto* load = Add<QWidget>(Row, QStringLiteral("Pnl") + o + QStringLiteral("Load"), 450, 8, 520, 48);
@@ -123,11 +130,13 @@ void TPageEmulControl::Add12VOutColumns(QWidget* Row, int Output) {
         Add<TAdvGlowButton>(load, QStringLiteral("GwB") + o + QString::fromLatin1(name), left, 0, 80, 28);
         left += 90;
     }
-    auto* corr = Add<QLineEdit>(load, QStringLiteral("YEd") + o + QStringLiteral("LoadCorr"), left, 0, 50, 28);
+    auto* corr =
+        Add<QLineEdit>(load, QStringLiteral("YEd") + o + QStringLiteral("LoadCorr"), left, 0, 50, 28);
     corr->setReadOnly(true);
     for (bool up : {false, true}) {
-        auto* button = Add<QToolButton>(load, QStringLiteral("Upd") + o + QStringLiteral("LoadCorr") +
-                                                  (up ? QStringLiteral("Up") : QStringLiteral("Down")),
+        auto* button = Add<QToolButton>(load,
+                                        QStringLiteral("Upd") + o + QStringLiteral("LoadCorr") +
+                                            (up ? QStringLiteral("Up") : QStringLiteral("Down")),
                                         left + 52 + (up ? 16 : 0), 0, 16, 28);
         button->setArrowType(up ? Qt::UpArrow : Qt::DownArrow);
         connect(button, &QToolButton::clicked, this, [this, Output, up] {
@@ -136,7 +145,8 @@ void TPageEmulControl::Add12VOutColumns(QWidget* Row, int Output) {
     }
     auto* analog = Add<QWidget>(Row, QStringLiteral("Pnl") + o + QStringLiteral("Analog"), 450, 8, 100, 48);
     Add<TAdvGlowButton>(analog, QStringLiteral("GwB") + o + QStringLiteral("Analog"), 0, 0, 80, 28);
-    auto* analog5 = Add<QWidget>(Row, QStringLiteral("Pnl") + o + QStringLiteral("AnalogIn5"), 560, 8, 100, 48);
+    auto* analog5 =
+        Add<QWidget>(Row, QStringLiteral("Pnl") + o + QStringLiteral("AnalogIn5"), 560, 8, 100, 48);
     Add<TAdvGlowButton>(analog5, QStringLiteral("GwB") + o + QStringLiteral("AnalogIn5"), 0, 0, 80, 28);
 }
 
@@ -150,8 +160,10 @@ void TPageEmulControl::FormCreate() {
         return r;
     };
     Add<QLabel>(group, QStringLiteral("LblInOutFilter"), 400, 4, 70, 20)->setText(::Translate("Filter"));
-    Add<QLabel>(group, QStringLiteral("LblInOutInputValue"), 480, 4, 100, 20)->setText(::Translate("Input [V]"));
-    Add<QLabel>(group, QStringLiteral("LblInOutOutputValue"), 590, 4, 100, 20)->setText(::Translate("Output [V]"));
+    Add<QLabel>(group, QStringLiteral("LblInOutInputValue"), 480, 4, 100, 20)
+        ->setText(::Translate("Input [V]"));
+    Add<QLabel>(group, QStringLiteral("LblInOutOutputValue"), 590, 4, 100, 20)
+        ->setText(::Translate("Output [V]"));
     Add<QLabel>(group, QStringLiteral("LblInOutInverted"), 770, 4, 70, 20)->setText(::Translate("Inverted"));
 
     QWidget* r = row(QStringLiteral("PnlInOut1"), QStringLiteral("LblEmulInOut1"));
@@ -167,9 +179,10 @@ void TPageEmulControl::FormCreate() {
                 QStringLiteral("GwBEmulInOut2Type"));
     AddInputColumns(r, 2, true);
     r = row(QStringLiteral("PnlInput3"), QStringLiteral("LblEmulIn3"));
-    AddNotebook(r, QStringLiteral("RwNtBInput3"),
-                {"PnlInput3Unknown", "PnlInput3Unavailable", "PnlInput3None", "PnlInput3Ezp", "PnlInput3EzpRef"},
-                QStringLiteral("GwBEmulIn3Type"));
+    AddNotebook(
+        r, QStringLiteral("RwNtBInput3"),
+        {"PnlInput3Unknown", "PnlInput3Unavailable", "PnlInput3None", "PnlInput3Ezp", "PnlInput3EzpRef"},
+        QStringLiteral("GwBEmulIn3Type"));
     AddInputColumns(r, 3, false);
     r = row(QStringLiteral("PnlInput4"), QStringLiteral("LblEmulIn4"));
     AddNotebook(r, QStringLiteral("RwNtBInput4"),
@@ -177,16 +190,19 @@ void TPageEmulControl::FormCreate() {
                 QStringLiteral("GwBEmulIn4Type"));
     AddInputColumns(r, 4, false);
     r = row(QStringLiteral("PnlInput5"), QStringLiteral("LblEmulIn5"));
-    AddNotebook(r, QStringLiteral("RwNtBInput5"), {"PnlInput5Unknown", "PnlInput5Unavailable", "PnlInput5None"},
+    AddNotebook(r, QStringLiteral("RwNtBInput5"),
+                {"PnlInput5Unknown", "PnlInput5Unavailable", "PnlInput5None"},
                 QStringLiteral("GwBEmulIn5Type"));
     AddInputColumns(r, 5, false);
     r = row(QStringLiteral("PnlEmul12VOut1"), QStringLiteral("LblEmul12VOut1"));
-    AddNotebook(r, QStringLiteral("RwNtBEmul12VOut1"),
-                {"Pnl12VOut1Unknown", "Pnl12VOut1Unavailable", "Pnl12VOut1None", "Pnl12VOut1Ezp", "Pnl12VOut1EzpRef"},
-                QStringLiteral("GwBEmul12VOut1Type"));
+    AddNotebook(
+        r, QStringLiteral("RwNtBEmul12VOut1"),
+        {"Pnl12VOut1Unknown", "Pnl12VOut1Unavailable", "Pnl12VOut1None", "Pnl12VOut1Ezp", "Pnl12VOut1EzpRef"},
+        QStringLiteral("GwBEmul12VOut1Type"));
     Add12VOutColumns(r, 1);
     r = row(QStringLiteral("PnlEmul12VOut2"), QStringLiteral("LblEmul12VOut2"));
-    AddNotebook(r, QStringLiteral("RwNtBEmul12VOut2"), {"Pnl12VOut2Unknown", "Pnl12VOut2Unavailable", "Pnl12VOut2None", "Pnl12VOut2Ezp"},
+    AddNotebook(r, QStringLiteral("RwNtBEmul12VOut2"),
+                {"Pnl12VOut2Unknown", "Pnl12VOut2Unavailable", "Pnl12VOut2None", "Pnl12VOut2Ezp"},
                 QStringLiteral("GwBEmul12VOut2Type"));
     Add12VOutColumns(r, 2);
     Control<QLabel>(QStringLiteral("LblEmul12VOut1"))->setText(::Translate("12Vout 1"));
@@ -251,7 +267,9 @@ void TPageEmulControl::FormCreate() {
         {"EPP - fuel level emulation", 0xC0DCC0, {"PnlInOut2Epp", "PnlInput4Epp"}},
         {"ECN - low pressure emulation (VAG-DUAL)", 0x9AE450, {"PnlInOut2Ecn"}},
         {"EOC - inverted sensor emulation", 0xAA88CC, {"PnlInOut2Eoc"}},
-        {"EZPadv - advanced PV and HFP emulation", 0xE2F2AA, {"PnlInOut1EzpRef", "PnlInput3EzpRef", "Pnl12VOut1EzpRef"}},
+        {"EZPadv - advanced PV and HFP emulation",
+         0xE2F2AA,
+         {"PnlInOut1EzpRef", "PnlInput3EzpRef", "Pnl12VOut1EzpRef"}},
         {"CWO - high fuel pressure from OBD", 0xFF9595, {"PnlInOut1HpObd"}},
     };
     for (const TEmulationPanels& row : panels) {
@@ -273,14 +291,15 @@ void TPageEmulControl::FormCreate() {
                              c(QStringLiteral("ChBAnalog") + QString::number(n) + QStringLiteral("Invert")));
     }
     // 10: the high-load corrections.
-    Binder->Bind(s->FOut12vHighLoadCorr[eot1], c(QStringLiteral("YEdEmul12VOut1LoadCorr")), QStringLiteral("Text"),
-                 {boReadOnly, boFormatted});
-    Binder->Bind(s->FOut12vHighLoadCorr[eot2], c(QStringLiteral("YEdEmul12VOut2LoadCorr")), QStringLiteral("Text"),
-                 {boReadOnly, boFormatted});
+    Binder->Bind(s->FOut12vHighLoadCorr[eot1], c(QStringLiteral("YEdEmul12VOut1LoadCorr")),
+                 QStringLiteral("Text"), {boReadOnly, boFormatted});
+    Binder->Bind(s->FOut12vHighLoadCorr[eot2], c(QStringLiteral("YEdEmul12VOut2LoadCorr")),
+                 QStringLiteral("Text"), {boReadOnly, boFormatted});
     // 11: active pins, shown also off-line.
     if (auto* tarvo = OrvexManager->FindModule<TModuleTarvo>()) {
         TUIStateTarvo* t = tarvo->UIState();
-        const TVariableChangeEvent pin = BindingUtils->Handler(&TBindingUtils::ProcessActiveChangedWithOffline);
+        const TVariableChangeEvent pin =
+            BindingUtils->Handler(&TBindingUtils::ProcessActiveChangedWithOffline);
         Binder->BindReadOnly(t->FRealInOutRelayPin1, c(QStringLiteral("StIEmulOut1Active")), pin);
         Binder->BindReadOnly(t->FRealInOutRelayPin2, out2Active, pin);
         Binder->BindReadOnly(t->FRealOut12VPin1, c(QStringLiteral("StIEmul12VOut1Active")), pin);
@@ -329,13 +348,14 @@ void TPageEmulControl::UpdateGUIToHardware() {
     TModuleEmul* module = OrvexManager ? OrvexManager->FindModule<TModuleEmul>() : nullptr;
     for (int n = 1; n <= 5; ++n) {
         TBindingUtils::EnableControlsForVer(
-            Control<QWidget>(QStringLiteral("PnlAnalog") + QString::number(n) + QStringLiteral("Invert")), module, 5);
+            Control<QWidget>(QStringLiteral("PnlAnalog") + QString::number(n) + QStringLiteral("Invert")),
+            module, 5);
     }
     TBindingUtils::EnableControlsForVer(Control<QWidget>(QStringLiteral("PnlEmul12VOut1Load")), module, 7);
     TBindingUtils::EnableControlsForVer(Control<QWidget>(QStringLiteral("PnlEmul12VOut2Load")), module, 7);
     const bool outputs = HasAnalogOutputs();
-    for (const char* name :
-         {"PnlEmulOut1Active", "PnlEmulOut2Active", "LblInOutOutputValue", "PnlDigitalOut1", "PnlDigitalOut2"}) {
+    for (const char* name : {"PnlEmulOut1Active", "PnlEmulOut2Active", "LblInOutOutputValue",
+                             "PnlDigitalOut1", "PnlDigitalOut2"}) {
         Control<QWidget>(QString::fromLatin1(name))->setVisible(outputs);
     }
     UpdateInOutCaptions();

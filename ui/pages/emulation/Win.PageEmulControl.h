@@ -47,7 +47,8 @@ private:
     bool HasAnalogOutputs() const;
     template <class T>
     T* Add(QWidget* Parent, const QString& Name, int Left, int Top, int Width, int Height);
-    TRWNotebook* AddNotebook(QWidget* Row, const QString& Name, const QStringList& Panels, const QString& TypeButton);
+    TRWNotebook* AddNotebook(QWidget* Row, const QString& Name, const QStringList& Panels,
+                             const QString& TypeButton);
     void AddInputColumns(QWidget* Row, int Input, bool Output);
     void Add12VOutColumns(QWidget* Row, int Output);
 

@@ -31,9 +31,9 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDialog>
 #include <QLabel>
 #include <QMenu>
-#include <QDialog>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QTimer>
@@ -150,7 +150,8 @@ TEST(PageEmulControlE2E, TheControlPageSendsTheFilterAndHoldsBackHighLoadOnOldFi
             return fail("the checks after connecting did not end");
         }
         controller->Action("ActEmulControl")->Execute();
-        auto* page = qobject_cast<TPageEmulControl*>(ViewSwitcher->FindActiveView(QStringLiteral("PageEmulControl")));
+        auto* page =
+            qobject_cast<TPageEmulControl*>(ViewSwitcher->FindActiveView(QStringLiteral("PageEmulControl")));
         if (!page || !page->PnlView()->isVisible()) {
             return fail("the control action did not show the In/Out Control page");
         }
