@@ -7,7 +7,8 @@
 // only the readings area beside the pages is saved. With --page recorder the Recorder page is shown over a
 // fixture recording (two blocks with a gap between them, markings, a search result). With --action the main
 // window's action of that name runs first (a page action shows its page; --page names the page,
-// shown directly when the action is one the hardware would offer). With --dialog the controller's
+// shown directly when the action is one the hardware would offer; PageEmulControl is shown with
+// several emulations at work). With --dialog the controller's
 // PIN box (pin, unlocking, four digits typed), the wait dialog (wait, over work that reports its
 // status), the busy panel (busy, while a settings file is read), the Bluetooth devices dialog
 // (bluetooth, through its action), the predefined-settings
@@ -28,8 +29,11 @@
 #include "Lib.DataRecorder.h"
 #include "Lib.OrvexControllerVcl.h"
 #include "Lib.OrvexLogic.h"
+#include "Lib.OrvexManager.h"
 #include "Lib.Variables.h"
 #include "Lib.WarningsVcl.h"
+#include "Modules.Emul.Data.h"
+#include "Modules.Emul.Module.h"
 #include "RActions.h"
 #include "Win.FormMain.h"
 
@@ -85,6 +89,34 @@ void FillRecorderFixture(TDataRecorder& Recorder) {
     Recorder.FindSample(470).SetMarkingHere(true);
     Recorder.Buffer()->AddSearch({220, 260});
 }
+
+// --- In/Out Control page: a fixture with several emulations at work.
+// Emulation 1 on ECW, emulation 2 on EPP, live voltages on every terminal, a lambda probe at input
+// 5 reading rich, a non-standard filter at input 4, input 5 inverted and 12 V output 1 switching
+// with the reducer temperature.
+void FillEmulationFixture() {
+    auto* module = OrvexManager ? OrvexManager->FindModule<TModuleEmul>() : nullptr;
+    if (!module) {
+        return;
+    }
+    TUIStateEmul* s = module->UIState();
+    TVariable::TSectionLock lock("MainWindowShot");
+    module->SelectEmulation1(EMU_Out1_ECW);
+    module->SelectEmulation2(EMU_Out2_EPP);
+    module->SelectEppType(EPP_TYPE_UNIVERSAL);
+    s->FAnalogInputType[5]->SetIntValue(2);  // Lambda 0 - 1 V
+    s->FAnalogInputAvgSamples[4]->SetIntValue(8);
+    s->FEmulAnalog5Invert->SetEnabled(true);
+    s->FOut12vType[eot1]->SetIntValue(EMUL_12Vout_VALVE_Tred_OFF);
+    s->FOut12vParamTred[eot1]->SetIntValue(40);
+    const double inputs[] = {1.25, 2.40, 3.60, 3.10, 0.85};
+    for (int n = 1; n <= 5; ++n) {
+        s->FRealAnalogInput[static_cast<std::size_t>(n)]->SetDoubleValue(inputs[n - 1]);
+    }
+    s->FRealAnalogOutput[eot1]->SetDoubleValue(1.10);
+    s->FRealAnalogOutput[eot2]->SetDoubleValue(2.05);
+}
+// --- end of the In/Out Control page's fixture
 
 // The window with its open pop-up windows drawn over it, on a picture large enough for both.
 QImage WindowWithPopups(QWidget* Form) {
@@ -284,6 +316,9 @@ int main(int argc, char* argv[]) {
                         }
                     }
                     Click(button);
+                }
+                if (page == QLatin1String("PageEmulControl")) {
+                    FillEmulationFixture();
                 }
                 if (page == QLatin1String("recorder") && DataRecorder && OrvexControllerVcl) {
                     FillRecorderFixture(*DataRecorder);

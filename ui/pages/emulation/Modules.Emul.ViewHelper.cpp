@@ -1,10 +1,13 @@
 #include "Modules.Emul.ViewHelper.h"
 
 #include "AdvGlowButton.h"
+#include "AdvGroupBox.h"
+#include "AdvSmoothPanel.h"
 #include "AdvStyler.h"
 #include "App.Styles.h"
 #include "Lib.BindingUtils.h"
 #include "Lib.Common.h"
+#include "Lib.CommonUi.h"
 #include "Lib.OrvexController.h"
 #include "Lib.OrvexLogic.h"
 #include "Lib.OrvexManager.h"
@@ -61,16 +64,36 @@ void Write(const std::function<void()>& Change) {
     Change();
 }
 
+// Gives a control the colour, or lets its parent show through (Transparent). Smooth panels and
+// group boxes paint their own faces; other widgets fill with their palette's background.
 void PaintBackground(QWidget* Control, TColor Color, bool Transparent) {
-    if (Transparent) {
-        Control->setAutoFillBackground(false);
-        Control->setPalette(QPalette());
+    if (!Control) {
         return;
     }
+    if (auto* panel = qobject_cast<TAdvSmoothPanel*>(Control)) {
+        TGDIPFill fill = panel->Fill();
+        fill.Color = Transparent ? clNone : Color;
+        fill.ColorTo = clNone;
+        fill.ColorMirror = clNone;
+        fill.ColorMirrorTo = clNone;
+        fill.GradientType = TGDIPFill::gtSolid;
+        panel->SetFill(fill);
+        return;
+    }
+    // A group box paints its face in the window colour, whatever role its parents give it.
+    auto* box = qobject_cast<TAdvGroupBox*>(Control);
+    if (box) {
+        box->SetTransparent(Transparent);
+    } else {
+        Control->setAutoFillBackground(!Transparent);
+    }
     QPalette palette = Control->palette();
-    palette.setColor(Control->backgroundRole(), ColorToQColor(Color));
+    if (Transparent) {
+        palette = QPalette();
+    } else {
+        palette.setColor(box ? QPalette::Window : Control->backgroundRole(), ColorToQColor(Color));
+    }
     Control->setPalette(palette);
-    Control->setAutoFillBackground(true);
 }
 
 // Runs an action when the left button is released over the panel it watches.
@@ -187,7 +210,9 @@ void TEmulViewHelper::BindRealOutput(TEmulOutputNumber OutNum, QWidget* DgIn, QW
 void TEmulViewHelper::RealAnalogInputChanged_DgD(const TVariableChange& Change) {
     QObject* display = Change.Control;
     display->setProperty("Caption", Change.Variable->Formatted());
-    display->setProperty("FillColor", static_cast<int>(Change.Variable->GetColor(KDefaultReadingColor)));
+    // A seven-segment display fills its box with ColorFill; a lamp display with FillColor.
+    const char* fill = display->property("ColorFill").isValid() ? "ColorFill" : "FillColor";
+    display->setProperty(fill, static_cast<int>(Change.Variable->GetColor(KDefaultReadingColor)));
 }
 
 void TEmulViewHelper::RealAnalogInputChanged_Shp(const TVariableChange& Change) {
@@ -239,17 +264,7 @@ void TEmulViewHelper::BindAnalogInputConfig(int InNum, TAdvGlowButton* GwBType, 
 }
 
 void TEmulViewHelper::AnalogInputFilterChanged(const TVariableChange& Change) {
-    QWidget* box = Widget(Change.Control);
-    if (!box) {
-        return;
-    }
-    const bool standard = Change.Variable->IntValue() == 1;
-    if (box->property("Transparent").isValid()) {
-        // A group box of ours paints its own face.
-        box->setProperty("Transparent", standard);
-        box->setProperty("Color", static_cast<int>(KFilterColor));
-    }
-    PaintBackground(box, KFilterColor, standard);
+    PaintBackground(Widget(Change.Control), KFilterColor, Change.Variable->IntValue() == 1);
 }
 
 void TEmulViewHelper::BindInvertedAnalog(TVariable* Variable, QWidget* ChB) {
@@ -403,6 +418,24 @@ void TEmulViewHelper::EmulationOptionsChanged(const TVariableChange& Change) {
     Change.Control->setProperty("FontColor", Change.Variable->IntValue());
 }
 
+void TEmulViewHelper::EmulationOptionsChangedPanel(const TVariableChange& Change) {
+    QWidget* panel = Widget(Change.Control);
+    TModuleEmul* module = Module();
+    TUIStateEmul* s = module->UIState();
+    for (TEmulOutputNumber o : {eot1, eot2, eot6, eot7}) {
+        if (Change.Variable != s->FLocalEmulOptionsActive[o]) {
+            continue;
+        }
+        const bool active = s->FEmulSlowOutPoints[o]->FSlowOutIndependent->Enabled() ||
+                            s->FEmulModulationPoints[o]->FModulationIndependent->Enabled() ||
+                            s->FEmulModuloUseMinMax->Enabled();
+        if (panel) {
+            panel->setVisible(active || module->Debug());
+        }
+        return;
+    }
+}
+
 void TEmulViewHelper::EmulOptionsButtonClick(TEmulOutputNumber Num) {
     TModuleEmul* module = Module();
     TUIStateEmul* s = module->UIState();
@@ -467,6 +500,62 @@ void TEmulViewHelper::ChBRenaultGroupChanged(bool Checked, TVariable* RenaultGro
             s->FEmulModulationPoints[eot1]->FActive->SetEnabled(false);
         });
     }
+}
+
+void TEmulViewHelper::RenaultGroupOrModulationIndepChanged(TBoolVariable* LocalManualVar,
+                                                           TBoolVariable* RenaultGroupVar,
+                                                           TAdvGroupBox* GrB) {
+    TUIStateEmul* s = UIState();
+    const bool independent = s->FEmulModulationPoints[eot1]->FModulationIndependent->Enabled();
+    if (CommonUi) {
+        CommonUi->EnableControls(GrB, !independent && LocalManualVar->Enabled(), false,
+                                 ::Translate("Advanced in/out emulation options are enabled."));
+    }
+    if (independent) {
+        GrB->SetBorderStyle(TAdvGroupBox::bsSingle);
+        GrB->SetBorderColor(0xFF00FF);
+    } else if (RenaultGroupVar->Enabled()) {
+        GrB->SetBorderStyle(TAdvGroupBox::bsSingle);
+        GrB->SetBorderColor(0xA4A0A0);
+    } else {
+        GrB->SetBorderStyle(TAdvGroupBox::bsNone);
+    }
+}
+
+void TEmulViewHelper::Modulation1TimePercentChanged(TAdvGlowButton* SpBNormal, TAdvGlowButton* SpBFast) {
+    constexpr TColor KGreen = 0x008000;
+    constexpr TColor KRed = 0x0000FF;
+    switch (Module()->GetModulationVariant(eot1)) {
+        case EMUL_MODULATION_NORMAL:
+            SpBNormal->SetDown(true);
+            SpBNormal->SetFontColor(KGreen);
+            SpBFast->SetFontColor(clWindowText);
+            break;
+        case EMUL_MODULATION_FAST:
+            SpBFast->SetDown(true);
+            SpBFast->SetFontColor(KGreen);
+            SpBNormal->SetFontColor(clWindowText);
+            break;
+        default:
+            SpBNormal->SetDown(false);
+            SpBFast->SetDown(false);
+            SpBNormal->SetFontColor(KRed);
+            SpBFast->SetFontColor(KRed);
+            break;
+    }
+}
+
+void TEmulViewHelper::RetranslateRenaultGroup(QWidget* ChB, QWidget* SpBNormal, QWidget* SpBFast) {
+    ChB->setToolTip(
+        Format(QStringLiteral("%s:\r\n%s\r\n\r\n%s"),
+               {::Translate("This option is required for cars from \"Renault group\""),
+                QStringLiteral("RENAULT / NISSAN / DACIA"),
+                ::Translate(
+                    "After enabling this option, it may be necessary to change the allowed value of min. and "
+                    "max. voltage - usually you should increase the min. and decrease the max. value.")}));
+    const QString aggressiveness = ::Translate("Aggressiveness of advanced emulation options");
+    SpBNormal->setToolTip(Format(QStringLiteral("%s - %s"), {aggressiveness, ::Translate("LOW")}));
+    SpBFast->setToolTip(Format(QStringLiteral("%s - %s"), {aggressiveness, ::Translate("HIGH")}));
 }
 
 void TEmulViewHelper::NotifyAfterCopyDoCustomized() {

@@ -20,6 +20,8 @@ class QAction;
 class QWidget;
 class TRWNotebook;
 class TAdvGlowButton;
+class TAdvGroupBox;
+class TBoolVariable;
 class TModuleEmul;
 class TUIStateEmul;
 
@@ -87,13 +89,23 @@ public:
 
     // --- advanced options of an output
     void EmulationOptionsChanged(const TVariableChange& Change);
+    // The panel of the options button: shown while the output's independent slow output or
+    // modulation, or the min./max. limits, are in use; otherwise only in debug mode.
+    void EmulationOptionsChangedPanel(const TVariableChange& Change);
     // Debug mode: the options dialog (OnShowOptionsDialog); otherwise the question whether to reset
     // the options to their defaults. Either way the output's emulation type is refreshed.
     void EmulOptionsButtonClick(TEmulOutputNumber Num);
     std::function<void(TEmulOutputNumber Num)> OnShowOptionsDialog;
 
     // --- "Renault group"
+    // GrB is enabled only for the manual preset while output 1 does not modulate independently;
+    // its border tells independent modulation (magenta) from the Renault set-up (grey).
+    void RenaultGroupOrModulationIndepChanged(TBoolVariable* LocalManualVar, TBoolVariable* RenaultGroupVar,
+                                              TAdvGroupBox* GrB);
+    // Presses the button of output 1's modulation variant (green caption); neither when unknown (red).
+    void Modulation1TimePercentChanged(TAdvGlowButton* SpBNormal, TAdvGlowButton* SpBFast);
     void ChBRenaultGroupChanged(bool Checked, TVariable* RenaultGroupVariable);
+    void RetranslateRenaultGroup(QWidget* ChB, QWidget* SpBNormal, QWidget* SpBFast);
     void NotifyAfterCopyDoCustomized();
 
 private:

@@ -91,19 +91,3 @@ private:
     std::array<QLineEdit*, 5> FEdtP{};
     QWidget* FAdvRGChartVertType = nullptr;
 };
-
-// The host form the output pages embed: one chart, named after the host.
-class TCtlEmulLinear : public QWidget {
-public:
-    explicit TCtlEmulLinear(QWidget* AOwner, const QString& Name);
-    ~TCtlEmulLinear() override;
-    void Init(const TLinearEmulationPointArray& APoints, TLinearChartVerticalType VertType,
-              TDoubleEmulVariable* ActualInput, TDoubleEmulVariable* ActualOutput);
-    void UpdateCyclicValues();
-    TCtlLinearChart* CtlLinearChart() const { return FCtlLinearChart; }
-    QWidget* PnlEmulLinearChart() const { return FPnlEmulLinearChart; }
-
-private:
-    TCtlLinearChart* FCtlLinearChart = nullptr;
-    QWidget* FPnlEmulLinearChart = nullptr;
-};

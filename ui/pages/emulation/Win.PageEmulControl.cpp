@@ -1,23 +1,26 @@
 #include "Win.PageEmulControl.h"
 
 #include "AdvGlowButton.h"
+#include "AdvGroupBox.h"
 #include "AdvSmoothPanel.h"
 #include "AdvSmoothStatusIndicator.h"
-#include "AdvStyler.h"
 #include "App.Custom.h"
 #include "App.Styles.h"
 #include "Lib.Binder.h"
 #include "Lib.BindingUtils.h"
+#include "Lib.CommonUi.h"
 #include "Lib.OrvexController.h"
 #include "Lib.OrvexControllerVcl.h"
 #include "Lib.OrvexManager.h"
 #include "Lib.Translate.h"
+#include "Lib.VclCommon.h"
 #include "Modules.Emul.Data.h"
 #include "Modules.Emul.Module.h"
 #include "Modules.Emul.ViewHelper.h"
 #include "Modules.Tarvo.Data.h"
 #include "Modules.Tarvo.Module.h"
 #include "RActions.h"
+#include "ResizeHelper.h"
 #include "RwNotebook.h"
 
 #include <QCheckBox>
@@ -28,14 +31,51 @@
 
 namespace {
 
-constexpr int KRowHeight = 64;
+constexpr int KRowHeight = 50;
+constexpr int KPageWidth = 736;
 constexpr int KHighLoadCorrLimit = 80;
+// The highest 12 V function code with a caption of its own.
+constexpr int KLast12VoutType = 24;
+
+// Columns of the rows, left edges.
+constexpr int KColNotebook = 78;
+constexpr int KColFilter = 326;
+constexpr int KColInput = 390;
+constexpr int KColOutput = 494;
+constexpr int KColActive = 598;
+constexpr int KColInvert = 648;
+constexpr int KCol12VParams = 372;
 
 // Emulation panels: caption, platform colour ($BBGGRR), panels.
 struct TEmulationPanels {
     const char* Caption;
     TColor Color;
     std::initializer_list<const char*> Panels;
+};
+
+// An active indicator and the panel it is centred in.
+struct TIndicator {
+    const char* Panel;
+    const char* Indicator;
+};
+
+constexpr TIndicator KIndicators[] = {
+    {"PnlEmulOut1Active", "StIEmulOut1Active"},
+    {"PnlEmulOut2Active", "StIEmulOut2Active"},
+    {"PnlEmul12VOut1Active", "StIEmul12VOut1Active"},
+    {"PnlEmul12VOut2Active", "StIEmul12VOut2Active"},
+};
+
+// A digital display and the background shape it is fitted into.
+struct TDisplay {
+    const char* Display;
+    const char* Shape;
+};
+
+constexpr TDisplay KDisplays[] = {
+    {"DgDInput1", "ShpInput1"},   {"DgDInput2", "ShpInput2"}, {"DgDInput3", "ShpInput3"},
+    {"DgDInput4", "ShpInput4"},   {"DgDInput5", "ShpInput5"}, {"DgDOutput1", "ShpOutput1"},
+    {"DgDOutput2", "ShpOutput2"},
 };
 
 TModuleEmul* Emul() {
@@ -50,6 +90,14 @@ QAction* ControllerAction(const char* Name) {
     return OrvexControllerVcl ? OrvexControllerVcl->Action(Name) : nullptr;
 }
 
+// The debug hint of a value: its caption when known, else "Unknown [value]".
+QString TrustedHint(int Value, int Last, const std::function<QString(int)>& Caption) {
+    if (Value >= 1 && Value <= Last) {
+        return QStringLiteral(".(Trusted) ") + Caption(Value);
+    }
+    return ::Translate("Unknown") + QStringLiteral(" [") + QString::number(Value) + QStringLiteral("]");
+}
+
 }  // namespace
 
 TPageEmulControl::TPageEmulControl(QObject* AOwner, bool AutoCreateView)
@@ -58,7 +106,8 @@ TPageEmulControl::TPageEmulControl(QObject* AOwner, bool AutoCreateView)
     setObjectName(QStringLiteral("PageEmulControl"));
     setWindowTitle(QStringLiteral("PageEmulControl"));
     PnlPage->setObjectName(QStringLiteral("PnlPage"));
-    PnlPage->setGeometry(0, 0, 980, 40 + 7 * KRowHeight);
+    PnlPage->setGeometry(0, 0, KPageWidth + 16, 40 + 7 * KRowHeight);
+    CreateControls();
     FormCreate();
 }
 
@@ -71,15 +120,23 @@ T* TPageEmulControl::Add(QWidget* Parent, const QString& Name, int Left, int Top
     return control;
 }
 
+QWidget* TPageEmulControl::Label(QWidget* Parent, const QString& Name, const QString& Text, int Left, int Top,
+                                 int Width) {
+    auto* label = Add<QLabel>(Parent, Name, Left, Top, Width, 18);
+    label->setText(Text);
+    return label;
+}
+
 TRWNotebook* TPageEmulControl::AddNotebook(QWidget* Row, const QString& Name, const QStringList& Panels,
                                            const QString& TypeButton) {
-    auto* notebook = Add<TRWNotebook>(Row, Name, 90, 2, 300, KRowHeight - 4);
+    constexpr int width = KColFilter - KColNotebook - 12;
+    auto* notebook = Add<TRWNotebook>(Row, Name, KColNotebook, 3, width, KRowHeight - 6);
     for (int i = 0; i < Panels.size(); ++i) {
         TRWPage* page = notebook->AppendPage(QString::number(i));
-        auto* panel = Add<TAdvSmoothPanel>(page, Panels[i], 0, 0, 300, KRowHeight - 4);
+        auto* panel = Add<TAdvSmoothPanel>(page, Panels[i], 0, 0, width, KRowHeight - 6);
         if (i == 2) {
-            // Page 2, no emulation: the input's signal type.
-            Add<TAdvGlowButton>(panel, TypeButton, 8, 14, 200, 30);
+            // Page 2, no emulation: the terminal's own setting.
+            Add<TAdvGlowButton>(panel, TypeButton, 6, 8, width - 12, 28);
         }
     }
     return notebook;
@@ -87,130 +144,146 @@ TRWNotebook* TPageEmulControl::AddNotebook(QWidget* Row, const QString& Name, co
 
 void TPageEmulControl::AddInputColumns(QWidget* Row, int Input, bool Output) {
     const QString n = QString::number(Input);
-    auto* filterBox =
-        Add<QWidget>(Row,
-                     (Input <= 2 ? QStringLiteral("GrBEmulInOut") : QStringLiteral("GrBEmulIn")) + n +
-                         QStringLiteral("Filter"),
-                     400, 8, 70, 48);
-    Add<TAdvGlowButton>(filterBox,
-                        (Input <= 2 ? QStringLiteral("GwBEmulInOut") : QStringLiteral("GwBEmulIn")) + n +
-                            QStringLiteral("Filter"),
-                        4, 10, 62, 28);
-    auto* shape = Add<QWidget>(Row, QStringLiteral("ShpInput") + n, 480, 8, 100, 40);
-    Add<TAdvSmoothStatusIndicator>(shape, QStringLiteral("DgDInput") + n, 4, 4, 92, 32);
-    Add<QLabel>(Row, QStringLiteral("LblDigitalEnrichmentIn") + n, 480, 48, 100, 14);
+    const QString prefix = Input <= 2 ? QStringLiteral("EmulInOut") : QStringLiteral("EmulIn");
+    auto* filterBox = Add<TAdvGroupBox>(Row, QStringLiteral("GrB") + prefix + n + QStringLiteral("Filter"),
+                                        KColFilter, 2, 56, 46);
+    Add<TAdvGlowButton>(filterBox, QStringLiteral("GwB") + prefix + n + QStringLiteral("Filter"), 6, 10, 44,
+                        28);
+    // The display lies over its shape in a panel of their own, as the display scaling expects.
+    auto* in = Add<QWidget>(Row, QStringLiteral("PnlDigitalIn") + n, KColInput, 2, 96, 34);
+    Add<QWidget>(in, QStringLiteral("ShpInput") + n, 0, 0, 96, 34);
+    Add<TAdvSmoothStatusIndicator>(in, QStringLiteral("DgDInput") + n, 4, 3, 88, 28);
+    auto* enrichment = Add<QLabel>(Row, QStringLiteral("LblDigitalEnrichmentIn") + n, KColInput, 35, 96, 14);
+    enrichment->setAlignment(Qt::AlignCenter);
     if (Output) {
-        auto* out = Add<QWidget>(Row, QStringLiteral("PnlDigitalOut") + n, 590, 0, 170, KRowHeight);
-        auto* outShape = Add<QWidget>(out, QStringLiteral("ShpOutput") + n, 0, 8, 100, 40);
-        Add<TAdvSmoothStatusIndicator>(outShape, QStringLiteral("DgDOutput") + n, 4, 4, 92, 32);
-        auto* active =
-            Add<QWidget>(out, QStringLiteral("PnlEmulOut") + n + QStringLiteral("Active"), 110, 8, 40, 40);
+        auto* out = Add<QWidget>(Row, QStringLiteral("PnlDigitalOut") + n, KColOutput, 2, 96, 34);
+        Add<QWidget>(out, QStringLiteral("ShpOutput") + n, 0, 0, 96, 34);
+        Add<TAdvSmoothStatusIndicator>(out, QStringLiteral("DgDOutput") + n, 4, 3, 88, 28);
+        auto* active = Add<QWidget>(Row, QStringLiteral("PnlEmulOut") + n + QStringLiteral("Active"),
+                                    KColActive, 3, 40, 40);
         Add<TAdvSmoothStatusIndicator>(active, QStringLiteral("StIEmulOut") + n + QStringLiteral("Active"), 4,
                                        4, 32, 32);
     }
+    if (Input >= 4) {
+        // Debug only: the value computed from the input.
+        auto* custom =
+            Add<QWidget>(Row, QStringLiteral("PnlIn") + n + QStringLiteral("Custom"), KColOutput, 2, 96, 34);
+        Add<QWidget>(custom, QStringLiteral("ShPIn") + n + QStringLiteral("Custom"), 0, 0, 96, 34);
+        Add<TAdvSmoothStatusIndicator>(custom, QStringLiteral("DgDIn") + n + QStringLiteral("Custom"), 4, 3,
+                                       88, 28);
+    }
     auto* invert =
-        Add<QWidget>(Row, QStringLiteral("PnlAnalog") + n + QStringLiteral("Invert"), 770, 8, 60, 48);
+        Add<QWidget>(Row, QStringLiteral("PnlAnalog") + n + QStringLiteral("Invert"), KColInvert, 3, 64, 40);
     auto* check =
-        Add<QCheckBox>(invert, QStringLiteral("ChBAnalog") + n + QStringLiteral("Invert"), 20, 14, 24, 24);
+        Add<QCheckBox>(invert, QStringLiteral("ChBAnalog") + n + QStringLiteral("Invert"), 22, 8, 24, 24);
     check->setToolTip(::Translate("Inverted sensor / signal"));
 }
 
 void TPageEmulControl::Add12VOutColumns(QWidget* Row, int Output) {
     const QString o = QStringLiteral("Emul12VOut") + QString::number(Output);
-    auto* active = Add<QWidget>(Row, QStringLiteral("Pnl") + o + QStringLiteral("Active"), 400, 8, 40, 40);
+    auto* active =
+        Add<QWidget>(Row, QStringLiteral("Pnl") + o + QStringLiteral("Active"), KColFilter + 8, 3, 40, 40);
     Add<TAdvSmoothStatusIndicator>(active, QStringLiteral("StI") + o + QStringLiteral("Active"), 4, 4, 32,
                                    32);
-    auto* tred = Add<QWidget>(Row, QStringLiteral("Pnl") + o + QStringLiteral("Tred"), 450, 8, 100, 48);
-    Add<TAdvGlowButton>(tred, QStringLiteral("GwB") + o + QStringLiteral("Tred"), 0, 0, 60, 28);
-    auto* load = Add<QWidget>(Row, QStringLiteral("Pnl") + o + QStringLiteral("Load"), 450, 8, 520, 48);
-    auto* tb = Add<QLabel>(load, QStringLiteral("Lbl") + o + QStringLiteral("Tb"), 0, 30, 60, 16);
-    tb->setText(QStringLiteral("P"));
-    int left = 0;
-    for (const char* name : {"Tb", "Pcol", "Rpm"}) {
-        Add<TAdvGlowButton>(load, QStringLiteral("GwB") + o + QString::fromLatin1(name), left, 0, 80, 28);
-        left += 90;
-    }
+    // One threshold group at a time: the emulation module shows the one the function needs.
+    const auto param = [&](QWidget* Parent, const char* Name, const QString& Unit, int Left) {
+        Add<TAdvGlowButton>(Parent, QStringLiteral("GwB") + o + QString::fromLatin1(Name), Left, 16, 56, 26);
+        Label(Parent, QStringLiteral("Lbl") + o + QString::fromLatin1(Name) + QStringLiteral("Unit"), Unit,
+              Left + 58, 20, 38);
+    };
+    auto* tred =
+        Add<QWidget>(Row, QStringLiteral("Pnl") + o + QStringLiteral("Tred"), KCol12VParams, 2, 100, 46);
+    param(tred, "Tred", QStringLiteral("[°C]"), 0);
+    auto* load =
+        Add<QWidget>(Row, QStringLiteral("Pnl") + o + QStringLiteral("Load"), KCol12VParams, 2, 356, 46);
+    Label(load, QStringLiteral("Lbl") + o + QStringLiteral("Tb"), QStringLiteral("P"), 0, 0, 94);
+    param(load, "Tb", ::Translate("[ms]"), 0);
+    Label(load, QStringLiteral("Lbl") + o + QStringLiteral("Pcol"), ::Translate("MAP"), 96, 0, 94);
+    param(load, "Pcol", ::Translate("[bar]"), 96);
+    Label(load, QStringLiteral("Lbl") + o + QStringLiteral("Rpm"), ::Translate("RPM"), 192, 0, 94);
+    param(load, "Rpm", ::Translate(".[rpm]"), 192);
+    Label(load, QStringLiteral("Lbl") + o + QStringLiteral("LoadCorr"), ::Translate(".Corr. [%]"), 288, 0,
+          80);
     auto* corr =
-        Add<QLineEdit>(load, QStringLiteral("YEd") + o + QStringLiteral("LoadCorr"), left, 0, 50, 28);
+        Add<QLineEdit>(load, QStringLiteral("YEd") + o + QStringLiteral("LoadCorr"), 288, 16, 44, 26);
     corr->setReadOnly(true);
-    for (bool up : {false, true}) {
+    corr->setAlignment(Qt::AlignCenter);
+    for (bool up : {true, false}) {
         auto* button = Add<QToolButton>(load,
                                         QStringLiteral("Upd") + o + QStringLiteral("LoadCorr") +
                                             (up ? QStringLiteral("Up") : QStringLiteral("Down")),
-                                        left + 52 + (up ? 16 : 0), 0, 16, 28);
+                                        334, up ? 16 : 29, 18, 13);
         button->setArrowType(up ? Qt::UpArrow : Qt::DownArrow);
         connect(button, &QToolButton::clicked, this, [this, Output, up] {
             UpdEmul12VOutLoadCorrClick(Output, up, QGuiApplication::keyboardModifiers());
         });
     }
-    auto* analog = Add<QWidget>(Row, QStringLiteral("Pnl") + o + QStringLiteral("Analog"), 450, 8, 100, 48);
-    Add<TAdvGlowButton>(analog, QStringLiteral("GwB") + o + QStringLiteral("Analog"), 0, 0, 80, 28);
+    auto* analog =
+        Add<QWidget>(Row, QStringLiteral("Pnl") + o + QStringLiteral("Analog"), KCol12VParams, 2, 100, 46);
+    param(analog, "Analog", ::Translate("[V]"), 0);
     auto* analog5 =
-        Add<QWidget>(Row, QStringLiteral("Pnl") + o + QStringLiteral("AnalogIn5"), 560, 8, 100, 48);
-    Add<TAdvGlowButton>(analog5, QStringLiteral("GwB") + o + QStringLiteral("AnalogIn5"), 0, 0, 80, 28);
+        Add<QWidget>(Row, QStringLiteral("Pnl") + o + QStringLiteral("AnalogIn5"), KCol12VParams, 2, 100, 46);
+    param(analog5, "AnalogIn5", ::Translate("[V]"), 0);
 }
 
-void TPageEmulControl::FormCreate() {
-    auto* group = Add<QWidget>(PnlPage, QStringLiteral("GrBInOutControl"), 0, 0, 980, 40 + 7 * KRowHeight);
-    int top = 36;
-    auto row = [&](const QString& Name, const QString& Label) {
-        auto* r = Add<QWidget>(group, Name, 0, top, 980, KRowHeight);
-        Add<QLabel>(r, Label, 4, 20, 84, 20);
+void TPageEmulControl::CreateControls() {
+    auto* group =
+        Add<TAdvGroupBox>(PnlPage, QStringLiteral("GrBInOutControl"), 8, 2, KPageWidth, 36 + 7 * KRowHeight);
+    group->setTitle(::Translate("In/Out Control"));
+    int top = 34;
+    auto row = [&](const QString& Name, const QString& LabelName, const QString& Caption) {
+        auto* r = Add<QWidget>(group, Name, 4, top, KPageWidth - 8, KRowHeight);
+        Label(r, LabelName, Caption, 6, 16, KColNotebook - 10);
         top += KRowHeight;
         return r;
     };
-    Add<QLabel>(group, QStringLiteral("LblInOutFilter"), 400, 4, 70, 20)->setText(::Translate("Filter"));
-    Add<QLabel>(group, QStringLiteral("LblInOutInputValue"), 480, 4, 100, 20)
-        ->setText(::Translate("Input [V]"));
-    Add<QLabel>(group, QStringLiteral("LblInOutOutputValue"), 590, 4, 100, 20)
-        ->setText(::Translate("Output [V]"));
-    Add<QLabel>(group, QStringLiteral("LblInOutInverted"), 770, 4, 70, 20)->setText(::Translate("Inverted"));
+    Label(group, QStringLiteral("LblInOutFilter"), ::Translate("Filter"), KColFilter + 4, 16, 56);
+    Label(group, QStringLiteral("LblInOutInputValue"), ::Translate("Input [V]"), KColInput + 4, 16, 96);
+    Label(group, QStringLiteral("LblInOutOutputValue"), ::Translate("Output [V]"), KColOutput + 4, 16, 96);
+    Label(group, QStringLiteral("LblInOutInverted"), ::Translate("Inverted"), KColInvert + 4, 16, 80);
 
-    QWidget* r = row(QStringLiteral("PnlInOut1"), QStringLiteral("LblEmulInOut1"));
+    QWidget* r = row(QStringLiteral("PnlInOut1"), QStringLiteral("LblEmulInOut1"), QString());
     AddNotebook(r, QStringLiteral("RwNtBInOut1"),
                 {"PnlInOut1Unknown", "PnlInOut1Unavailable", "PnlInOut1None", "PnlInOut1Eln", "PnlInOut1Ecw",
                  "PnlInOut1Ezp", "PnlInOut1EzpRef", "PnlInOut1HpObd"},
                 QStringLiteral("GwBEmulInOut1Type"));
     AddInputColumns(r, 1, true);
-    r = row(QStringLiteral("PnlInOut2"), QStringLiteral("LblEmulInOut2"));
+    r = row(QStringLiteral("PnlInOut2"), QStringLiteral("LblEmulInOut2"), QString());
     AddNotebook(r, QStringLiteral("RwNtBInOut2"),
                 {"PnlInOut2Unknown", "PnlInOut2Unavailable", "PnlInOut2None", "PnlInOut2Eln", "PnlInOut2Epp",
                  "PnlInOut2Ecn", "PnlInOut2Eoc"},
                 QStringLiteral("GwBEmulInOut2Type"));
     AddInputColumns(r, 2, true);
-    r = row(QStringLiteral("PnlInput3"), QStringLiteral("LblEmulIn3"));
+    r = row(QStringLiteral("PnlInput3"), QStringLiteral("LblEmulIn3"), ::Translate("Input 3"));
     AddNotebook(
         r, QStringLiteral("RwNtBInput3"),
         {"PnlInput3Unknown", "PnlInput3Unavailable", "PnlInput3None", "PnlInput3Ezp", "PnlInput3EzpRef"},
         QStringLiteral("GwBEmulIn3Type"));
     AddInputColumns(r, 3, false);
-    r = row(QStringLiteral("PnlInput4"), QStringLiteral("LblEmulIn4"));
+    r = row(QStringLiteral("PnlInput4"), QStringLiteral("LblEmulIn4"), ::Translate("Input 4"));
     AddNotebook(r, QStringLiteral("RwNtBInput4"),
                 {"PnlInput4Unknown", "PnlInput4Unavailable", "PnlInput4None", "PnlInput4Epp"},
                 QStringLiteral("GwBEmulIn4Type"));
     AddInputColumns(r, 4, false);
-    r = row(QStringLiteral("PnlInput5"), QStringLiteral("LblEmulIn5"));
+    r = row(QStringLiteral("PnlInput5"), QStringLiteral("LblEmulIn5"), ::Translate("Input 5"));
     AddNotebook(r, QStringLiteral("RwNtBInput5"),
                 {"PnlInput5Unknown", "PnlInput5Unavailable", "PnlInput5None"},
                 QStringLiteral("GwBEmulIn5Type"));
     AddInputColumns(r, 5, false);
-    r = row(QStringLiteral("PnlEmul12VOut1"), QStringLiteral("LblEmul12VOut1"));
+    r = row(QStringLiteral("PnlEmul12VOut1"), QStringLiteral("LblEmul12VOut1"), ::Translate("12Vout 1"));
     AddNotebook(
         r, QStringLiteral("RwNtBEmul12VOut1"),
         {"Pnl12VOut1Unknown", "Pnl12VOut1Unavailable", "Pnl12VOut1None", "Pnl12VOut1Ezp", "Pnl12VOut1EzpRef"},
         QStringLiteral("GwBEmul12VOut1Type"));
     Add12VOutColumns(r, 1);
-    r = row(QStringLiteral("PnlEmul12VOut2"), QStringLiteral("LblEmul12VOut2"));
+    r = row(QStringLiteral("PnlEmul12VOut2"), QStringLiteral("LblEmul12VOut2"), ::Translate("12Vout 2"));
     AddNotebook(r, QStringLiteral("RwNtBEmul12VOut2"),
                 {"Pnl12VOut2Unknown", "Pnl12VOut2Unavailable", "Pnl12VOut2None", "Pnl12VOut2Ezp"},
                 QStringLiteral("GwBEmul12VOut2Type"));
     Add12VOutColumns(r, 2);
-    Control<QLabel>(QStringLiteral("LblEmul12VOut1"))->setText(::Translate("12Vout 1"));
-    Control<QLabel>(QStringLiteral("LblEmul12VOut2"))->setText(::Translate("12Vout 2"));
-    Control<QLabel>(QStringLiteral("LblEmulIn3"))->setText(::Translate("Input 3"));
-    Control<QLabel>(QStringLiteral("LblEmulIn4"))->setText(::Translate("Input 4"));
-    Control<QLabel>(QStringLiteral("LblEmulIn5"))->setText(::Translate("Input 5"));
+}
 
+void TPageEmulControl::FormCreate() {
     if (!EmulViewHelper || !Binder || !OrvexManager) {
         return;
     }
@@ -219,12 +292,27 @@ void TPageEmulControl::FormCreate() {
     TUIStateEmul* s = module->UIState();
     const auto c = [this](const QString& Name) { return FControls.value(Name); };
     const auto b = [this](const QString& Name) { return Control<TAdvGlowButton>(Name); };
-    // 1-2: live inputs and their configuration.
+    const auto hint = [](const TVariableChange& Change) {
+        if (auto* control = qobject_cast<QWidget*>(Change.Control)) {
+            control->setToolTip(Change.Variable->VarHint());
+        }
+    };
+    // 1-2: live inputs, the values computed from inputs 4 and 5, the inputs' configuration.
     for (int n = 1; n <= 5; ++n) {
         const QString i = QString::number(n);
         const QString prefix = n <= 2 ? QStringLiteral("EmulInOut") : QStringLiteral("EmulIn");
         h.BindRealInput(n, c(QStringLiteral("DgDInput") + i), c(QStringLiteral("ShpInput") + i),
                         c(QStringLiteral("LblDigitalEnrichmentIn") + i));
+        if (n >= 4) {
+            TVariable* custom = s->FLocalCustomInput[static_cast<std::size_t>(n)];
+            Binder->BindReadOnly(
+                custom, c(QStringLiteral("DgDIn") + i + QStringLiteral("Custom")),
+                [&h](const TVariableChange& Change) { h.RealAnalogInputChanged_DgD(Change); });
+            Binder->BindReadOnly(
+                custom, c(QStringLiteral("ShPIn") + i + QStringLiteral("Custom")),
+                [&h](const TVariableChange& Change) { h.RealAnalogInputChanged_Shp(Change); });
+            Binder->BindReadOnly(custom, c(QStringLiteral("PnlIn") + i + QStringLiteral("Custom")), hint);
+        }
         h.BindAnalogInputConfig(n, b(QStringLiteral("GwB") + prefix + i + QStringLiteral("Type")),
                                 b(QStringLiteral("GwB") + prefix + i + QStringLiteral("Filter")),
                                 c(QStringLiteral("GrB") + prefix + i + QStringLiteral("Filter")));
@@ -277,18 +365,25 @@ void TPageEmulControl::FormCreate() {
             h.SetPanelsCaptionAndColor({c(QString::fromLatin1(name))}, row.Color, ::Translate(row.Caption));
         }
     }
-    // 7: no output-2 indicator while EPP drives that output.
+    // 7: no output-2 indicator while EPP drives that output. Whether it does depends on the EPP
+    // preset too, so a change of either is heard.
     QWidget* out2Active = c(QStringLiteral("StIEmulOut2Active"));
-    Binder->BindReadOnly(s->FEmulationTypes[eot2], out2Active, [out2Active](const TVariableChange&) {
-        TModuleEmul* emul = Emul();
-        out2Active->setVisible(!emul->UIState()->IsEppActive());
-    });
+    for (TVariable* eppDecides :
+         {static_cast<TVariable*>(s->FEmulationTypes[eot2]), static_cast<TVariable*>(s->FEmulEppType)}) {
+        Binder->BindReadOnly(eppDecides, out2Active, [out2Active](const TVariableChange&) {
+            out2Active->setVisible(!Emul()->UIState()->IsEppActive());
+        });
+    }
     // 8: inverted inputs.
     TBoolByteVariable* inverts[] = {s->FEmulAnalog1Invert, s->FEmulAnalog2Invert, s->FEmulAnalog3Invert,
                                     s->FEmulAnalog4Invert, s->FEmulAnalog5Invert};
     for (int n = 1; n <= 5; ++n) {
         h.BindInvertedAnalog(inverts[n - 1],
                              c(QStringLiteral("ChBAnalog") + QString::number(n) + QStringLiteral("Invert")));
+    }
+    // 9: debug hints.
+    if (module->Debug()) {
+        BindDebugHints();
     }
     // 10: the high-load corrections.
     Binder->Bind(s->FOut12vHighLoadCorr[eot1], c(QStringLiteral("YEdEmul12VOut1LoadCorr")),
@@ -300,17 +395,58 @@ void TPageEmulControl::FormCreate() {
         TUIStateTarvo* t = tarvo->UIState();
         const TVariableChangeEvent pin =
             BindingUtils->Handler(&TBindingUtils::ProcessActiveChangedWithOffline);
-        Binder->BindReadOnly(t->FRealInOutRelayPin1, c(QStringLiteral("StIEmulOut1Active")), pin);
-        Binder->BindReadOnly(t->FRealInOutRelayPin2, out2Active, pin);
-        Binder->BindReadOnly(t->FRealOut12VPin1, c(QStringLiteral("StIEmul12VOut1Active")), pin);
-        Binder->BindReadOnly(t->FRealOut12VPin2, c(QStringLiteral("StIEmul12VOut2Active")), pin);
+        const std::pair<TVariable*, QWidget*> pins[] = {
+            {t->FRealInOutRelayPin1, c(QStringLiteral("StIEmulOut1Active"))},
+            {t->FRealInOutRelayPin2, out2Active},
+            {t->FRealOut12VPin1, c(QStringLiteral("StIEmul12VOut1Active"))},
+            {t->FRealOut12VPin2, c(QStringLiteral("StIEmul12VOut2Active"))},
+        };
+        for (const auto& [variable, indicator] : pins) {
+            Binder->BindReadOnly(variable, indicator, pin);
+            if (tarvo->Debug()) {
+                indicator->setToolTip(variable->VarDesc());
+            }
+        }
     }
+    // 12: the computed values are for the developers.
+    c(QStringLiteral("PnlIn4Custom"))->setVisible(module->Debug());
+    c(QStringLiteral("PnlIn5Custom"))->setVisible(module->Debug());
     UpdateInOutCaptions();
+}
+
+void TPageEmulControl::BindDebugHints() {
+    TUIStateEmul* s = Emul()->UIState();
+    const char* inputLabels[] = {"LblEmulInOut1", "LblEmulInOut2", "LblEmulIn3", "LblEmulIn4", "LblEmulIn5"};
+    for (int n = 1; n <= 5; ++n) {
+        Binder->BindReadOnly(s->FAnalogInputType[static_cast<std::size_t>(n)],
+                             FControls.value(QLatin1String(inputLabels[n - 1])),
+                             [n](const TVariableChange& Change) {
+                                 const QStringList types = EmulMenus::AnalogInputTypes(n);
+                                 qobject_cast<QWidget*>(Change.Control)
+                                     ->setToolTip(TrustedHint(Change.Variable->IntValue(), 5,
+                                                              [&](int Value) { return types[Value - 1]; }));
+                             });
+    }
+    for (const auto& [o, label, param] :
+         {std::tuple{eot1, "LblEmul12VOut1", Custom ? Custom->FCustom12VOut1 : nullptr},
+          std::tuple{eot2, "LblEmul12VOut2", Custom ? Custom->FCustom12VOut2 : nullptr}}) {
+        auto* names = param ? param->RawByteParam() : nullptr;
+        Binder->BindReadOnly(
+            s->FOut12vType[o], FControls.value(QLatin1String(label)), [names](const TVariableChange& Change) {
+                const int value = Change.Variable->IntValue();
+                // Code 0 has a caption of its own among the functions.
+                const QString text = value >= 0 && value <= KLast12VoutType && names
+                                         ? QStringLiteral(".(Trusted) ") +
+                                               names->GetParamName(static_cast<std::uint8_t>(value))
+                                         : TrustedHint(value, -1, {});
+                qobject_cast<QWidget*>(Change.Control)->setToolTip(text);
+            });
+    }
 }
 
 void TPageEmulControl::UpdEmul12VOutLoadCorrClick(int Output, bool Up, Qt::KeyboardModifiers Modifiers) {
     TVariable* corr = Emul()->UIState()->FOut12vHighLoadCorr[Output == 1 ? eot1 : eot2];
-    TBindingUtils::UpDownClick(corr, Up ? btNext : btPrev, -KHighLoadCorrLimit, KHighLoadCorrLimit, 1, 5, 5,
+    TBindingUtils::UpDownClick(corr, Up ? btNext : btPrev, -KHighLoadCorrLimit, KHighLoadCorrLimit, 1, 5, 0,
                                Modifiers);
 }
 
@@ -324,6 +460,32 @@ void TPageEmulControl::UpdateInOutCaptions() {
         ->setText(outputs ? ::Translate("In / Out 1") : ::Translate("Input") + QStringLiteral("1"));
     Control<QLabel>(QStringLiteral("LblEmulInOut2"))
         ->setText(outputs ? ::Translate("In / Out 2") : ::Translate("Input") + QStringLiteral("2"));
+}
+
+void TPageEmulControl::PrepareControls(TResizeHelper* AHelper) {
+    if (!AHelper) {
+        return;
+    }
+    // The indicators keep their square (their place still follows), the displays are fitted into
+    // their shapes by UpdateControlSize.
+    for (const TIndicator& indicator : KIndicators) {
+        AHelper->AddIgnoredControl(FControls.value(QLatin1String(indicator.Indicator)), true, false);
+    }
+    for (const TDisplay& display : KDisplays) {
+        AHelper->AddIgnoredControl(FControls.value(QLatin1String(display.Display)), false, false);
+    }
+}
+
+void TPageEmulControl::UpdateControlSize(QWidget* AControl) {
+    for (const TIndicator& indicator : KIndicators) {
+        if (!AControl || AControl == FControls.value(QLatin1String(indicator.Panel))) {
+            TCommonUi::CenterControlInParent(FControls.value(QLatin1String(indicator.Indicator)), true);
+        }
+    }
+    for (const TDisplay& display : KDisplays) {
+        TVclCommon::ScaleDisplayControl(FControls.value(QLatin1String(display.Display)),
+                                        FControls.value(QLatin1String(display.Shape)));
+    }
 }
 
 void TPageEmulControl::UpdateControlColors() {
@@ -346,13 +508,17 @@ void TPageEmulControl::RetranslateUI() {
 
 void TPageEmulControl::UpdateGUIToHardware() {
     TModuleEmul* module = OrvexManager ? OrvexManager->FindModule<TModuleEmul>() : nullptr;
-    for (int n = 1; n <= 5; ++n) {
-        TBindingUtils::EnableControlsForVer(
-            Control<QWidget>(QStringLiteral("PnlAnalog") + QString::number(n) + QStringLiteral("Invert")),
-            module, 5);
+    if (module) {
+        for (int n = 1; n <= 5; ++n) {
+            TBindingUtils::EnableControlsForVer(
+                Control<QWidget>(QStringLiteral("PnlAnalog") + QString::number(n) + QStringLiteral("Invert")),
+                module, 5);
+        }
+        TBindingUtils::EnableControlsForVer(Control<QWidget>(QStringLiteral("PnlEmul12VOut1Load")), module,
+                                            7);
+        TBindingUtils::EnableControlsForVer(Control<QWidget>(QStringLiteral("PnlEmul12VOut2Load")), module,
+                                            7);
     }
-    TBindingUtils::EnableControlsForVer(Control<QWidget>(QStringLiteral("PnlEmul12VOut1Load")), module, 7);
-    TBindingUtils::EnableControlsForVer(Control<QWidget>(QStringLiteral("PnlEmul12VOut2Load")), module, 7);
     const bool outputs = HasAnalogOutputs();
     for (const char* name : {"PnlEmulOut1Active", "PnlEmulOut2Active", "LblInOutOutputValue",
                              "PnlDigitalOut1", "PnlDigitalOut2"}) {

@@ -10,9 +10,6 @@
 
 #include <QHash>
 
-class QCheckBox;
-class QLabel;
-class TAdvGlowButton;
 class TRWNotebook;
 
 class TPageEmulControl : public TBaseView {
@@ -26,15 +23,15 @@ public:
         return qobject_cast<T*>(FControls.value(Name));
     }
 
-    // Steps the 12 V output's high-load correction by 1, by 5 with Shift, within -80 .. 80.
+    // Steps the 12 V output's (1 or 2) high-load correction by 1, by 5 with Shift, within -80 .. 80.
     void UpdEmul12VOutLoadCorrClick(int Output, bool Up, Qt::KeyboardModifiers Modifiers);
 
     // --- IBaseView
     void InitDependencies() override {}
     void CleanDependencies() override {}
-    void PrepareControls(TResizeHelper*) override {}
+    void PrepareControls(TResizeHelper* AHelper) override;
     void UpdateControlColors() override;
-    void UpdateControlSize(QWidget*) override {}
+    void UpdateControlSize(QWidget* AControl) override;
     void RetranslateUI() override;
     void SetThreadOptions(bool) override {}
     void UpdateCyclicValues() override {}
@@ -42,11 +39,14 @@ public:
     void UpdateUI(bool) override {}
 
 private:
+    void CreateControls();
     void FormCreate();
+    void BindDebugHints();
     void UpdateInOutCaptions();
     bool HasAnalogOutputs() const;
     template <class T>
     T* Add(QWidget* Parent, const QString& Name, int Left, int Top, int Width, int Height);
+    QWidget* Label(QWidget* Parent, const QString& Name, const QString& Text, int Left, int Top, int Width);
     TRWNotebook* AddNotebook(QWidget* Row, const QString& Name, const QStringList& Panels,
                              const QString& TypeButton);
     void AddInputColumns(QWidget* Row, int Input, bool Output);

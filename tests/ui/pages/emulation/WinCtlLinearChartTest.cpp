@@ -12,7 +12,7 @@
 #include "Modules.Emul.Data.h"
 #include "Modules.Emul.Module.h"
 #include "TestApplication.h"
-#include "Win.CtlLinearChart.h"
+#include "Win.CtlEmulLinear.h"
 
 #include <gtest/gtest.h>
 #include <qcustomplot.h>

@@ -1,22 +1,20 @@
 // labels: e2e
-// The whole program offscreen, connected to a simulated controller with an emulation module: the
-// EMUL control action shows the In/Out Control page, filter 8 chosen on input 1 reaches the
-// device state through the settings write and paints the filter box orange, and on emulation
-// firmware 6 a 12 V high-load function only asks about the update and changes nothing.
+// The whole program offscreen, connected to a simulated controller with analog outputs and
+// emulation firmware 6: the EMUL control action shows the In/Out Control page with the simulated
+// input voltages; filter 8 chosen on input 1 goes out as one configuration write carrying 8 and
+// paints the filter box orange; the 12 V high-load function (firmware 7) only asks about the
+// update and sends nothing.
 
 #include "AdvGlowButton.h"
 #include "AdvKeys.h"
 #include "App.Custom.h"
-#include "App.Preferences.h"
 #include "App.Startup.h"
 #include "Lib.BaseView.h"
 #include "Lib.OrvexControllerVcl.h"
 #include "Lib.OrvexManager.h"
-#include "Lib.Variables.h"
+#include "MainWindowScenario.h"
 #include "Modules.Emul.Data.h"
 #include "Modules.Emul.Module.h"
-#include "Modules.Emul.ViewHelper.h"
-#include "Platform.SerialPorts.h"
 #include "RActions.h"
 #include "SimDi.h"
 #include "SimEmul.h"
@@ -26,12 +24,12 @@
 #include "TestApplication.h"
 #include "WaitFor.h"
 #include "Win.FormMain.h"
-#include "Win.PageEmulControl.h"
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
@@ -42,23 +40,26 @@ namespace {
 
 using namespace std::chrono_literals;
 
-std::vector<TSimBytes> Blocks(const TSimEmul& Emul) {
-    std::vector<TSimBytes> blocks;
-    for (std::uint8_t b = 0; b < 12; ++b) {
-        blocks.push_back(Emul.Block(b));
-    }
-    return blocks;
-}
+constexpr std::uint8_t KEmulConfigWrite = 197;
+// Input 1's filter in the emulation configuration payload: after the flag byte, ten input types
+// and four 12 V functions.
+constexpr std::size_t KInput1Filter = 15;
+// A version-6 controller's configuration payload.
+constexpr std::size_t KConfigLengthV6 = 34;
 
-// The menu item of a menu-bound glow button that matches, the menu made as Enter makes it.
+// The item of a glow button's menu that matches, reached as a user does: Enter on the button makes
+// the menu, dropping it down fills it.
 QAction* MenuItem(TAdvGlowButton* Button, const std::function<bool(QAction*)>& Match) {
     TVirtualKey enter = VK_RETURN;
-    Button->OnKeyDown(Button, enter, {});
+    if (Button->OnKeyDown) {
+        Button->OnKeyDown(Button, enter, {});
+    }
     QMenu* menu = Button->DropDownMenu();
     if (!menu) {
         return nullptr;
     }
-    emit menu->aboutToShow();
+    menu->popup(QPoint(0, 0));
+    menu->hide();
     for (QAction* item : menu->findChildren<QAction*>()) {
         if (!item->isSeparator() && !item->menu() && Match(item)) {
             return item;
@@ -67,44 +68,51 @@ QAction* MenuItem(TAdvGlowButton* Button, const std::function<bool(QAction*)>& M
     return nullptr;
 }
 
-// Waits until no write has changed the controller's blocks for half a second.
-void SettledBlocks(const TSimEmul& Emul) {
-    std::vector<TSimBytes> last = Blocks(Emul);
-    WaitFor(
-        [&] {
-            WaitFor([] { return false; }, 500ms);
-            std::vector<TSimBytes> now = Blocks(Emul);
-            const bool same = now == last;
-            last = std::move(now);
-            return same;
-        },
-        15s);
+std::vector<TSimBytes> ConfigWritesSince(const TSimulatedController& Sim, std::size_t From) {
+    std::vector<TSimBytes> writes;
+    const auto requests = Sim.Requests();
+    for (std::size_t i = From; i < requests.size(); ++i) {
+        if (requests[i].Code() == KEmulConfigWrite) {
+            writes.push_back(requests[i].Data());
+        }
+    }
+    return writes;
 }
 
-TEST(PageEmulControlE2E, TheControlPageSendsTheFilterAndHoldsBackHighLoadOnOldFirmware) {
+// A few pixels inside the frame, below the box's button.
+QColor FaceOf(QWidget* Box) {
+    return Box->grab().toImage().pixelColor(3, Box->height() - 4);
+}
+
+TEST(PageEmulControlE2E, TheControlPageShowsTheInputsSendsTheFilterAndHoldsBackHighLoadOnOldFirmware) {
     TOrvexApplication& app = TestApplication("WinPageEmulControlE2ETest");
     QStringList shown;
     TOrvexApplication::OnShowException = [&](const QString& Text) { shown << Text; };
 
     TSimulatedController sim;
     TSimIdentity identity;
+    identity.Record.AppExt3ModuleVersion = 6;
     sim.SetIdentity(identity);
     TSimTarvo tarvo(sim, identity.Record.AppMainModuleVersion);
     TSimDi di(sim, identity.Record.AppExt1ModuleVersion);
     TSimObd obd(sim, identity.Record.AppExt2ModuleVersion);
     TSimEmul emul(sim, identity.Record.AppExt3ModuleVersion);
+    emul.SetReadingWord(SimEmulReadings::Input1, 1250);
+    emul.SetReadingWord(SimEmulReadings::Input1 + 8, 3300);  // input 5
 
-    auto* startup = new TStartup;
     TFormMainOrvex* form = nullptr;
     QString failure;
-    int filterRead = -1;
-    QColor filterColour;
-    QStringList questions;
-    int highLoadValue = -1;
-    int highLoadBefore = -2;
-    int highLoadDevice = -3;
+    bool checksDone = false;
+    bool outputColumn = false;
+    QString input1, input5;
+    std::vector<TSimBytes> filterWrites, highLoadWrites;
+    QColor filterFace;
+    QStringList updateQuestions;
+    int highLoadBefore = -1;
+    int highLoadAfter = -2;
 
-    // Yes or OK to what the start-up and the checks after connecting ask; No to the update offer.
+    // No to the update offers (recorded); Yes or OK to what the start-up and the checks after
+    // connecting ask.
     QTimer answer;
     QObject::connect(&answer, &QTimer::timeout, [&] {
         auto* box = qobject_cast<QDialog*>(QApplication::activeModalWidget());
@@ -115,9 +123,9 @@ TEST(PageEmulControlE2E, TheControlPageSendsTheFilterAndHoldsBackHighLoadOnOldFi
         for (QLabel* label : box->findChildren<QLabel*>()) {
             text += label->text();
         }
-        const bool offer = text.contains(QStringLiteral(".Enable for high load"));
+        const bool offer = text.contains(QLatin1String("Show update firmware page?"));
         if (offer) {
-            questions << text;
+            updateQuestions << text;
         }
         for (const char* name : offer ? std::initializer_list<const char*>{"No"}
                                       : std::initializer_list<const char*>{"Yes", "OK"}) {
@@ -129,73 +137,78 @@ TEST(PageEmulControlE2E, TheControlPageSendsTheFilterAndHoldsBackHighLoadOnOldFi
     });
     answer.start(5);
 
+    auto* startup = new TStartup;
     const auto scenario = [&] {
-        auto close = qScopeGuard([&] {
-            Config->Preferences()->StoreConfirmApplicationClose(false);
-            Config->Preferences()->StoreAskIfSaveSettings(false);
-            Config->Preferences()->StoreAskIfSaveRecorder(false);
-            auto* closer = new QTimer(form);
-            QObject::connect(closer, &QTimer::timeout, form, [&form] { form->close(); });
-            closer->start(100);
-        });
+        auto close = qScopeGuard([&] { KeepClosing(form); });
         auto fail = [&](const char* What) { failure = QString::fromLatin1(What); };
-        TOrvexControllerVcl* controller = OrvexControllerVcl;
-        auto* composite = startup->Manager()->Communicator();
-        auto* serial = composite ? composite->findChild<TCommunicator*>(CommunicatorSerialComName) : nullptr;
-        controller->ActGasEcuChangePortExecute(serial, sim.PortPath());
-        if (!startup->Manager()->IsApplicationModeActive()) {
+        TOrvexManager* manager = startup->Manager();
+        ConnectToPort(*startup, sim.PortPath());
+        if (!manager->IsApplicationModeActive()) {
             return fail("not connected to the simulated controller");
         }
-        if (!WaitFor([] { return !QApplication::activeModalWidget(); }, 20s)) {
+        if (!WaitFor([&] { return checksDone && !QApplication::activeModalWidget(); }, 20s) ||
+            !WaitFor([&] { return !manager->GetPendingSettingsWrite(); }, 5s)) {
             return fail("the checks after connecting did not end");
         }
-        controller->Action("ActEmulControl")->Execute();
-        auto* page =
-            qobject_cast<TPageEmulControl*>(ViewSwitcher->FindActiveView(QStringLiteral("PageEmulControl")));
-        if (!page || !page->PnlView()->isVisible()) {
-            return fail("the control action did not show the In/Out Control page");
-        }
-        TUIStateEmul* s = startup->ModuleEmul()->UIState();
+        updateQuestions.clear();
 
-        // Filter 8 on input 1: one settings byte reaches the controller, the box turns orange.
-        SettledBlocks(emul);
-        if (s->FAnalogInputAvgSamples[1]->IntValue() == 8) {
-            return fail("input 1 filters over 8 samples already");
+        OrvexControllerVcl->Action("ActEmulControl")->trigger();
+        if (!ViewSwitcher->HasActiveView(QStringLiteral("PageEmulControl"))) {
+            return fail("ActEmulControl did not show the In/Out Control page");
         }
-        QAction* eight = MenuItem(page->Control<TAdvGlowButton>(QStringLiteral("GwBEmulInOut1Filter")),
-                                  [](QAction* Item) { return Item->text() == QLatin1String("8"); });
+        auto* filter = form->findChild<TAdvGlowButton*>(QStringLiteral("GwBEmulInOut1Filter"));
+        auto* filterBox = form->findChild<QWidget*>(QStringLiteral("GrBEmulInOut1Filter"));
+        auto* function = form->findChild<TAdvGlowButton*>(QStringLiteral("GwBEmul12VOut1Type"));
+        QWidget* display1 = form->findChild<QWidget*>(QStringLiteral("DgDInput1"));
+        QWidget* display5 = form->findChild<QWidget*>(QStringLiteral("DgDInput5"));
+        QWidget* output1 = form->findChild<QWidget*>(QStringLiteral("PnlDigitalOut1"));
+        if (!filter || !filterBox || !function || !display1 || !display5 || !output1) {
+            return fail("the page's controls are not in the main window");
+        }
+        outputColumn = output1->isVisibleTo(form);
+        WaitFor([&] { return display5->property("Caption").toString() == QLatin1String("3.30"); }, 5s);
+        input1 = display1->property("Caption").toString();
+        input5 = display5->property("Caption").toString();
+
+        // Filter 8 on input 1.
+        std::size_t before = sim.Requests().size();
+        QAction* eight = MenuItem(filter, [](QAction* Item) { return Item->text() == QLatin1String("8"); });
         if (!eight) {
-            return fail("no filter 8 in input 1's filter menu");
+            return fail("no 8 in input 1's filter menu");
         }
+        QElapsedTimer sinceChange;
+        sinceChange.start();
         eight->trigger();
-        WaitFor([&] { return s->DevState()->FAnalogInputAvgSamples[1]->IntValue() == 8; }, 10s);
-        SettledBlocks(emul);
-        filterRead = s->DevState()->FAnalogInputAvgSamples[1]->IntValue();
-        QWidget* box = page->Control<QWidget>(QStringLiteral("GrBEmulInOut1Filter"));
-        WaitFor([&] { return box->autoFillBackground(); }, 2s);
-        filterColour = box->palette().color(box->backgroundRole());
+        WaitFor([&] { return !ConfigWritesSince(sim, before).empty(); }, 5s);
+        // A second write would follow within the pending-write delay.
+        WaitFor([&] { return sinceChange.elapsed() > 1500 && !manager->GetPendingSettingsWrite(); }, 5s);
+        filterWrites = ConfigWritesSince(sim, before);
+        filterFace = FaceOf(filterBox);
 
-        // Emulation firmware 6: the high-load function asks about the update and sends nothing.
-        {
-            TVariable::TSectionLock lock("test");
-            startup->ModuleEmul()->VersionVariable()->SetIntValue(6);
+        // The high-load function, offered as in the module's debug mode.
+        std::vector<TEmul12VoutType> debugCodes;
+        for (int code = EMUL_12Vout_HIGH_LOAD; code <= EMUL_12Vout_WHEN_INJECTIONS; ++code) {
+            debugCodes.push_back(static_cast<TEmul12VoutType>(code));
         }
+        Custom->FCustom12VOut1->SetDebugCodes(debugCodes, true);
+        TUIStateEmul* s = startup->ModuleEmul()->UIState();
         highLoadBefore = s->FOut12vType[eot1]->IntValue();
-        SettledBlocks(emul);
-        // The edition here offers functions 1..7 only: the choice goes the menu's way in.
-        TVariableChange change;
-        change.Control = page->Control<TAdvGlowButton>(QStringLiteral("GwBEmul12VOut1Type"));
-        change.Variable = s->FOut12vType[eot1];
-        change.Tag = EMUL_12Vout_HIGH_LOAD;
-        change.Reason = crUserChange;
-        EmulViewHelper->Select12vOutType(change);
-        SettledBlocks(emul);
-        highLoadValue = s->FOut12vType[eot1]->IntValue();
-        highLoadDevice = s->DevState()->FOut12vType[eot1]->IntValue();
+        before = sim.Requests().size();
+        QAction* highLoad = MenuItem(
+            function, [](QAction* Item) { return Item->property("Tag").toInt() == EMUL_12Vout_HIGH_LOAD; });
+        if (!highLoad) {
+            return fail("no high-load item in 12 V output 1's menu");
+        }
+        sinceChange.restart();
+        highLoad->trigger();
+        WaitFor([&] { return !updateQuestions.isEmpty() && !QApplication::activeModalWidget(); }, 5s);
+        WaitFor([&] { return sinceChange.elapsed() > 1500; }, 3s);
+        highLoadWrites = ConfigWritesSince(sim, before);
+        highLoadAfter = s->FOut12vType[eot1]->IntValue();
     };
-
     const auto onShown = [&](TFormMainOrvex* Form) {
         form = Form;
+        NoteWhenRun(OrvexControllerVcl->FOnCheckVariablesAfterConnect, checksDone);
         OrvexControllerVcl->MarkGasEcuOffline(true, false, false);
         QTimer::singleShot(300, Form, scenario);
     };
@@ -203,14 +216,20 @@ TEST(PageEmulControlE2E, TheControlPageSendsTheFilterAndHoldsBackHighLoadOnOldFi
     answer.stop();
 
     EXPECT_TRUE(failure.isEmpty()) << failure.toStdString();
-    EXPECT_EQ(filterRead, 8);
-    EXPECT_EQ(filterColour, QColor(0xFF, 0x80, 0x00));
-    ASSERT_EQ(questions.size(), 1);
-    EXPECT_TRUE(questions[0].startsWith(QStringLiteral("12Vout 1\r\n.Enable for high load\r\n\r\n")) ||
-                questions[0].startsWith(QStringLiteral("12Vout 1\n.Enable for high load\n\n")))
-        << questions[0].toStdString();
-    EXPECT_EQ(highLoadDevice, highLoadBefore);
-    EXPECT_EQ(highLoadValue, highLoadBefore);
+    EXPECT_TRUE(outputColumn);
+    EXPECT_EQ(input1, "1.25");
+    EXPECT_EQ(input5, "3.30");
+    ASSERT_EQ(filterWrites.size(), 1u);
+    ASSERT_EQ(filterWrites[0].size(), KConfigLengthV6);
+    EXPECT_EQ(filterWrites[0][KInput1Filter], 8);
+    EXPECT_EQ(filterFace, QColor(0xFF, 0x80, 0x00));
+    ASSERT_EQ(updateQuestions.size(), 1);
+    EXPECT_TRUE(updateQuestions[0].startsWith(QLatin1String("12Vout 1\r\n.Enable for high load\r\n\r\n")) ||
+                updateQuestions[0].startsWith(QLatin1String("12Vout 1\n.Enable for high load\n\n")))
+        << updateQuestions[0].toStdString();
+    EXPECT_TRUE(highLoadWrites.empty());
+    EXPECT_EQ(highLoadAfter, highLoadBefore);
+    EXPECT_NE(highLoadAfter, EMUL_12Vout_HIGH_LOAD);
     EXPECT_TRUE(shown.isEmpty()) << shown.join(QLatin1Char('\n')).toStdString();
 }
 
