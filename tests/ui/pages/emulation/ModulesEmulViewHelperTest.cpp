@@ -1,10 +1,14 @@
 // labels: ui
 // The emulation pages' shared helper over the program as the start-up makes it, OFF-LINE, with the
-// boxes recorded: the fixed menus as the hardware's steps read, the filter box's warning colour,
+// boxes recorded: the fixed menus as the hardware's steps read, the rich and lean marks of a lambda
+// input, the notebook panels' captions and colours, the filter box's warning colour,
 // the options button's caption, the options question's two answers, the 12 V function choice and
-// the "Renault group" tick while independent modulation is set.
+// the "Renault group" tick while independent modulation is set and the Renault group box.
 
 #include "AdvGlowButton.h"
+#include "AdvGroupBox.h"
+#include "AdvSmoothPanel.h"
+#include "AdvSmoothStatusIndicator.h"
 #include "App.Startup.h"
 #include "FakePlatform.h"
 #include "Lib.Binder.h"
@@ -15,9 +19,11 @@
 #include "Modules.Emul.Module.h"
 #include "Modules.Emul.ViewHelper.h"
 #include "Platform.Qt.h"
+#include "RwNotebook.h"
 #include "TestApplication.h"
 
 #include <gtest/gtest.h>
+#include <QLabel>
 #include <QWidget>
 
 namespace {
@@ -229,6 +235,93 @@ TEST_F(Helper, RenaultGroupIsIgnoredWhileOutputOneModulatesIndependently) {
     EmulViewHelper->ChBRenaultGroupChanged(false, s->FEmulRenaultGroupECW);
     EXPECT_FALSE(s->FEmulRenaultGroupECW->Enabled());
     EXPECT_FALSE(s->FEmulModulationPoints[eot1]->FActive->Enabled());
+}
+
+TEST_F(Helper, ALambdaInputReadsRichOrLeanInItsColourAndOtherInputsShowNoMark) {
+    auto* display = new TAdvSmoothStatusIndicator(&Page);
+    auto* shape = new QWidget(&Page);
+    auto* label = new QLabel(&Page);
+    EmulViewHelper->BindRealInput(5, display, shape, label);
+    TUIStateEmul* s = Emul();
+    struct TCase {
+        int Type;
+        double Volts;
+        const char* Mark;
+        QColor Colour;
+    };
+    const TCase cases[] = {
+        {2, 0.80, "RICH", QColor(0xFF, 0x6E, 0x6E)},
+        {2, 0.20, "LEAN", QColor(0x44, 0xFF, 0x44)},
+        {1, 0.80, "", QColor(0xC0, 0xC0, 0xC0)},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Mark);
+        Set(s->FAnalogInputType[5], c.Type);
+        {
+            TVariable::TSectionLock lock("test");
+            s->FRealAnalogInput[5]->SetDoubleValue(c.Volts);
+        }
+        Update(s->FRealAnalogInput[5]);
+        EXPECT_EQ(label->text(), QLatin1String(c.Mark));
+        EXPECT_EQ(label->isVisibleTo(&Page), *c.Mark != 0);
+        EXPECT_EQ(ColorToQColor(display->FillColor()), c.Colour);
+        EXPECT_EQ(shape->palette().color(shape->backgroundRole()), c.Colour);
+        EXPECT_EQ(display->Caption(), Format(QStringLiteral("%.2f"), {c.Volts}));
+    }
+    Set(s->FAnalogInputType[5], 1);
+}
+
+TEST_F(Helper, NotebookPanelsTellUnknownAndUnavailableEmulationsApart) {
+    auto* notebook = new TRWNotebook(&Page);
+    std::vector<TAdvSmoothPanel*> panels;
+    for (int i = 0; i < 4; ++i) {
+        panels.push_back(new TAdvSmoothPanel(notebook->AppendPage(QString::number(i))));
+    }
+    EmulViewHelper->InitOutputNotebooks(eot1, notebook);
+    Set(Emul()->FEmulationTypes[eot1], 9);
+    Update(Emul()->FEmulationTypes[eot1]);
+    EXPECT_EQ(panels[0]->Caption(), QStringLiteral("Unknown emulation [9]"));
+    EXPECT_EQ(panels[0]->Fill().Color, TColor(0x0000FF));
+    EXPECT_EQ(panels[1]->Caption(), QStringLiteral("Unavailable emulation [9]"));
+    EXPECT_EQ(panels[1]->Fill().Color, TColor(0xFF00FF));
+    EmulViewHelper->SetPanelsCaptionAndColor({panels[2], panels[3]}, 0x91F4F7, QStringLiteral("ELN"));
+    EXPECT_EQ(panels[3]->Caption(), QStringLiteral("ELN"));
+    EXPECT_EQ(ColorToQColor(panels[3]->Fill().Color), QColor(0xF7, 0xF4, 0x91));
+    EmulViewHelper->SetPanelsCaptionAndColor({panels[3]}, TEmulViewHelper::KParentColor, QStringLiteral("-"));
+    EXPECT_EQ(panels[3]->Fill().Color, clNone);
+    Set(Emul()->FEmulationTypes[eot1], EMU_Out1_DISABLED);
+}
+
+TEST_F(Helper, TheRenaultGroupBoxFollowsTheManualPresetAndOutputOnesIndependentModulation) {
+    TUIStateEmul* s = Emul();
+    auto* box = new TAdvGroupBox(&Page);
+    struct TCase {
+        bool Independent, Manual, Renault;
+        bool Enabled;
+        TAdvGroupBox::TBorderStyle Border;
+        TColor Colour;
+    };
+    const TCase cases[] = {
+        {false, true, false, true, TAdvGroupBox::bsNone, 0},
+        {false, true, true, true, TAdvGroupBox::bsSingle, 0xA4A0A0},
+        {false, false, true, false, TAdvGroupBox::bsSingle, 0xA4A0A0},
+        {true, true, true, false, TAdvGroupBox::bsSingle, 0xFF00FF},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.Independent << c.Manual << c.Renault);
+        Flag(s->FEmulModulationPoints[eot1]->FModulationIndependent, c.Independent);
+        Flag(s->FLocalEmulIsEcwManual, c.Manual);
+        Flag(s->FEmulRenaultGroupECW, c.Renault);
+        EmulViewHelper->RenaultGroupOrModulationIndepChanged(s->FLocalEmulIsEcwManual,
+                                                             s->FEmulRenaultGroupECW, box);
+        EXPECT_EQ(box->isEnabled(), c.Enabled);
+        EXPECT_EQ(box->BorderStyle(), c.Border);
+        if (c.Border != TAdvGroupBox::bsNone) {
+            EXPECT_EQ(box->BorderColor(), c.Colour);
+        }
+    }
+    Flag(s->FEmulModulationPoints[eot1]->FModulationIndependent, false);
+    Flag(s->FEmulRenaultGroupECW, false);
 }
 
 }  // namespace

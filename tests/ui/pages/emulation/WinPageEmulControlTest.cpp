@@ -1,0 +1,239 @@
+// labels: ui
+// The In/Out Control page over the program as the start-up makes it, with a fake platform and a
+// manager whose link state the test sets: the rows of a controller without analog outputs, the
+// invert boxes by the emulation firmware, the output-2 indicator under EPP, the high-load
+// correction's range, and which emulation panels open an output's page.
+
+#include "App.Startup.h"
+#include "CommunicatorSerial.h"
+#include "FakePlatform.h"
+#include "Lib.Binder.h"
+#include "Lib.OrvexControllerVcl.h"
+#include "Lib.OrvexLogic.h"
+#include "Lib.OrvexManager.h"
+#include "Modules.Emul.Data.h"
+#include "Modules.Emul.Module.h"
+#include "Platform.SerialPorts.h"
+#include "RActions.h"
+#include "TestApplication.h"
+#include "Win.PageEmulControl.h"
+
+#include <gtest/gtest.h>
+#include <QLabel>
+#include <QTest>
+#include <QToolButton>
+
+namespace {
+
+// The link state as the test sets it; everything else is the program's manager.
+class TLinkManager : public TOrvexManager {
+public:
+    bool OffLine = true;
+    bool IsOffLineModeActive() override { return OffLine; }
+    bool IsApplicationModeActive() override { return !OffLine; }
+};
+
+// The fake platform with the serial link the start-up expects.
+class TPagePlatform : public TFakePlatform {
+public:
+    void AddPlatformCommunicators(TCommunicatorOrvex* Composite, bool) override {
+        auto* serial = new TCommunicatorSerial(Composite);
+        serial->setObjectName(CommunicatorSerialComName);
+        Composite->AddCommunicator(serial);
+    }
+};
+
+class TPageStartup : public TStartup {
+public:
+    TPagePlatform* Fake = nullptr;
+    TLinkManager* Link = nullptr;
+
+protected:
+    void CreatePlatform() override {
+        Fake = new TPagePlatform;
+        FPlatform = Own(Fake, "TFakePlatform");
+    }
+    void CreateManager() override {
+        Link = new TLinkManager;
+        FManager = Own(Link, "TOrvexManager");
+    }
+};
+
+struct EmulControlPage : ::testing::Test {
+    static void SetUpTestSuite() {
+        TestApplication("WinPageEmulControlTest");
+        Startup = new TPageStartup;
+        Startup->DataModuleCreate();
+        // The binder hears the UI state's changes from the first refresh on.
+        OrvexLogic->ForceRefreshUI();
+    }
+    static void TearDownTestSuite() {
+        Startup->DataModuleDestroy();
+        delete Startup;
+        Startup = nullptr;
+    }
+    EmulControlPage() {
+        Page = std::make_unique<TPageEmulControl>(nullptr, false);
+        Page->show();
+        Startup->Fake->WarningBeeps.clear();
+    }
+    ~EmulControlPage() override {
+        Binder->UnbindControls(Page.get());
+        Startup->Link->OffLine = true;
+        SetType(AT_MPI_M48_std);
+    }
+    static TModuleEmul* Module() { return Startup->ModuleEmul(); }
+    static TUIStateEmul* Emul() { return Module()->UIState(); }
+    static void SetType(TApplicationType Type) {
+        Startup->Manager()->SetSoftwareApplicationType(Type);
+        OrvexControllerVcl->RefreshUIFlags();
+    }
+    static void Cycle() { Binder->ProcessBindingEvents(QString()); }
+    template <class T = QWidget>
+    T* C(const char* Name) const {
+        T* control = Page->Control<T>(QLatin1String(Name));
+        EXPECT_NE(control, nullptr) << Name;
+        return control;
+    }
+    bool Shown(const char* Name) const { return C(Name)->isVisibleTo(Page.get()); }
+
+    static inline TPageStartup* Startup = nullptr;
+    std::unique_ptr<TPageEmulControl> Page;
+};
+
+TEST_F(EmulControlPage, WithoutAnalogOutputsTheRowsAreInputsAndTheOutputColumnGoes) {
+    struct TCase {
+        TApplicationType Type;
+        const char *Row1, *Row2;
+        bool Outputs;
+    };
+    const TCase cases[] = {
+        {AT_MPI_M32M32_basic, "Input1", "Input2", false},
+        {AT_MPI_M48_std, "In / Out 1", "In / Out 2", true},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Row1);
+        SetType(c.Type);
+        Page->UpdateGUIToHardware();
+        EXPECT_EQ(C<QLabel>("LblEmulInOut1")->text(), QLatin1String(c.Row1));
+        EXPECT_EQ(C<QLabel>("LblEmulInOut2")->text(), QLatin1String(c.Row2));
+        for (const char* name : {"PnlDigitalOut1", "PnlDigitalOut2", "PnlEmulOut1Active", "PnlEmulOut2Active",
+                                 "LblInOutOutputValue"}) {
+            EXPECT_EQ(Shown(name), c.Outputs) << name;
+        }
+    }
+}
+
+TEST_F(EmulControlPage, InvertBoxesNeedEmulationFirmwareFiveOnlyWhenConnected) {
+    // Application type 2: emulation module version 5 came with firmware "5.2B r2".
+    SetType(AT_MPI_M48_std);
+    TByteVariable* version = Module()->VersionVariable();
+    ASSERT_NE(version, nullptr);
+    const int before = version->IntValue();
+    struct TCase {
+        bool OffLine;
+        int Version;
+        bool Enabled;
+    };
+    const TCase cases[] = {{false, 4, false}, {false, 5, true}, {true, 4, true}};
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << "off-line " << c.OffLine << ", version " << c.Version);
+        Startup->Link->OffLine = c.OffLine;
+        {
+            TVariable::TSectionLock lock("test");
+            version->SetIntValue(c.Version);
+        }
+        Page->UpdateGUIToHardware();
+        for (const char* name : {"PnlAnalog1Invert", "PnlAnalog5Invert"}) {
+            EXPECT_EQ(C(name)->isEnabled(), c.Enabled) << name;
+        }
+        if (!c.Enabled) {
+            auto* overlay = Page->findChild<QLabel*>(QStringLiteral("PnlAnalog1Invert_DisabledHintLabel"));
+            ASSERT_NE(overlay, nullptr);
+            EXPECT_EQ(overlay->toolTip(), QStringLiteral("This option requires gas ECU version: >= 5.2B r2"))
+                << overlay->toolTip().toStdString();
+        }
+    }
+    TVariable::TSectionLock lock("test");
+    version->SetIntValue(before);
+}
+
+TEST_F(EmulControlPage, TheOutputTwoIndicatorHidesWhileFuelLevelEmulationRuns) {
+    SetType(AT_MPI_M48_std);
+    Page->UpdateGUIToHardware();
+    const auto run = [](int Out2, int Epp) {
+        TVariable::TSectionLock lock("test");
+        Module()->SelectEmulation2(Out2);
+        Module()->SelectEppType(Epp);
+    };
+    run(EMU_Out2_EPP, EPP_TYPE_UNIVERSAL);
+    Cycle();
+    EXPECT_FALSE(Shown("StIEmulOut2Active"));
+    run(EMU_Out2_LINEAR, EPP_TYPE_DISABLED);
+    Cycle();
+    EXPECT_TRUE(Shown("StIEmulOut2Active"));
+}
+
+TEST_F(EmulControlPage, TheHighLoadCorrectionStopsAtEightyEitherWayWithABeep) {
+    TVariable* corr = Emul()->FOut12vHighLoadCorr[eot1];
+    const auto set = [corr](int Value) {
+        TVariable::TSectionLock lock("test");
+        corr->SetIntValue(Value);
+    };
+    set(78);
+    Page->UpdEmul12VOutLoadCorrClick(1, true, Qt::ShiftModifier);
+    EXPECT_EQ(corr->IntValue(), 80);
+    EXPECT_EQ(Startup->Fake->WarningBeeps.size(), 1u);
+    QTest::mouseClick(C<QToolButton>("UpdEmul12VOut1LoadCorrUp"), Qt::LeftButton);
+    EXPECT_EQ(corr->IntValue(), 80);
+    EXPECT_EQ(Startup->Fake->WarningBeeps.size(), 2u);
+    set(-79);
+    QTest::mouseClick(C<QToolButton>("UpdEmul12VOut1LoadCorrDown"), Qt::LeftButton);
+    EXPECT_EQ(corr->IntValue(), -80);
+    EXPECT_EQ(Startup->Fake->WarningBeeps.size(), 2u);
+    Page->UpdEmul12VOutLoadCorrClick(1, false, Qt::ShiftModifier);
+    EXPECT_EQ(corr->IntValue(), -80);
+    EXPECT_EQ(Startup->Fake->WarningBeeps.size(), 3u);
+    set(0);
+}
+
+TEST_F(EmulControlPage, AnEmulationPanelOpensItsOutputsPageAndNoOtherPanelDoes) {
+    QAction* out1 = OrvexControllerVcl->Action("ActEmulFuncInOut1");
+    QAction* out2 = OrvexControllerVcl->Action("ActEmulFuncInOut2");
+    ASSERT_TRUE(out1 && out2);
+    QStringList opened;
+    for (QAction* action : {out1, out2}) {
+        action->setEnabled(true);
+        QObject::connect(action, &QAction::triggered, Page.get(),
+                         [&opened, action] { opened << action->objectName(); });
+    }
+    struct TCase {
+        const char* Notebook;
+        int PageIndex;
+        const char* Panel;
+        const char* Opens;
+    };
+    const TCase cases[] = {
+        {"RwNtBInOut1", 4, "PnlInOut1Ecw", "ActEmulFuncInOut1"},
+        {"RwNtBInput3", 3, "PnlInput3Ezp", "ActEmulFuncInOut1"},
+        {"RwNtBInput4", 3, "PnlInput4Epp", "ActEmulFuncInOut2"},
+        {"RwNtBEmul12VOut1", 4, "Pnl12VOut1EzpRef", "ActEmulFuncInOut1"},
+        {"RwNtBEmul12VOut2", 3, "Pnl12VOut2Ezp", ""},
+        {"RwNtBInput5", 0, "PnlInput5Unknown", ""},
+        // The no-emulation page holds the input's own menu.
+        {"RwNtBInOut1", 2, "PnlInOut1None", ""},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Panel);
+        opened.clear();
+        C(c.Notebook)->setProperty("PageIndex", c.PageIndex);
+        QWidget* panel = C(c.Panel);
+        ASSERT_TRUE(panel->isVisible());
+        QTest::mouseClick(panel, Qt::LeftButton, {}, QPoint(panel->width() - 3, panel->height() - 3));
+        EXPECT_EQ(opened, *c.Opens ? QStringList{QLatin1String(c.Opens)} : QStringList{});
+        QTest::mouseClick(panel, Qt::RightButton, {}, QPoint(3, 3));
+        EXPECT_EQ(opened.size(), *c.Opens ? 1 : 0);
+    }
+}
+
+}  // namespace
