@@ -7,10 +7,13 @@
 
 #include <qcustomplot.h>
 #include <QApplication>
+#include <QButtonGroup>
+#include <QGroupBox>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QRadioButton>
 #include <QToolButton>
 
 namespace {
@@ -98,8 +101,19 @@ TCtlLinearChart::TCtlLinearChart(QWidget* AOwner) : QWidget(AOwner) {
         upDown("UpDEmulLinearX", 410, true);
         upDown("UpDEmulLinearY", 500, false);
     }
-    FAdvRGChartVertType = new QWidget(FPnlEmulation);
+    // The shape the points keep, for developers: Init hides it.
+    FAdvRGChartVertType = new QGroupBox(QStringLiteral("..Chart characteristics"), FPnlEmulation);
     FAdvRGChartVertType->setObjectName(QStringLiteral("AdvRGChartVertType"));
+    FAdvRGChartVertType->setGeometry(350, 280, 200, 20);
+    FVertTypeItems = new QButtonGroup(FAdvRGChartVertType);
+    int left = 4;
+    for (const char* item : {".Raise", ".Fall", ".Open"}) {
+        auto* radio = new QRadioButton(QString::fromLatin1(item), FAdvRGChartVertType);
+        radio->setGeometry(left, 2, 64, 18);
+        FVertTypeItems->addButton(radio, FVertTypeItems->buttons().size());
+        left += 64;
+    }
+    connect(FVertTypeItems, &QButtonGroup::idClicked, this, [this](int Id) { AdvRGChartVertTypeClick(Id); });
 
     if (MessageQueue) {
         // Markings are collected also while the chart's page is not the active one.
@@ -144,8 +158,14 @@ void TCtlLinearChart::Init(const TLinearEmulationPointArray& Points, TLinearChar
 void TCtlLinearChart::SetChartVerticalType(int Value) {
     if (Value != FChartVerticalType) {
         FChartVerticalType = Value;
-        FAdvRGChartVertType->setProperty("ItemIndex", Value);
+        if (QAbstractButton* item = FVertTypeItems->button(Value)) {
+            item->setChecked(true);
+        }
     }
+}
+
+void TCtlLinearChart::AdvRGChartVertTypeClick(int ItemIndex) {
+    SetChartVerticalType(ItemIndex);
 }
 
 double TCtlLinearChart::X(int Idx) const {

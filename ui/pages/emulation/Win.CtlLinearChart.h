@@ -14,7 +14,9 @@
 #include <QWidget>
 #include <array>
 
+class QButtonGroup;
 class QCPGraph;
+class QGroupBox;
 class QCustomPlot;
 class QLineEdit;
 class QMouseEvent;
@@ -63,6 +65,7 @@ private:
     void ChtLamEmuSimpleMouseDown(QMouseEvent* Event);
     void ChtLamEmuSimpleMouseMove(QMouseEvent* Event);
     void ChtLamEmuSimpleDragOver(QMouseEvent* Event);
+    void AdvRGChartVertTypeClick(int ItemIndex);
     void MarkingsAdd(const TMessageParams& Params);
     void MarkingsClear(const TMessageParams& Params);
     double X(int Idx) const;
@@ -89,5 +92,6 @@ private:
     std::array<QLineEdit*, 5> FEdtX{};
     std::array<QLineEdit*, 5> FEdtY{};
     std::array<QLineEdit*, 5> FEdtP{};
-    QWidget* FAdvRGChartVertType = nullptr;
+    QGroupBox* FAdvRGChartVertType = nullptr;
+    QButtonGroup* FVertTypeItems = nullptr;
 };

@@ -1,8 +1,9 @@
 // labels: ui
 // The five-point characteristic editor on output 1's linear characteristic of the program's
 // emulation UI state: the bounds that keep the shape (rising, falling), the point picked under the
-// mouse, the deviations shown, dragging with the left button only (rounded to 0.1 V, clamped),
-// the redraw after a change from the controller and the markings while the page is not shown.
+// mouse, the deviations shown, dragging with the left button only (rounded to 0.1 V, clamped), the
+// up/down steps, the redraw after a change from the controller and the markings while the page is
+// not shown.
 
 #include "App.Startup.h"
 #include "Lib.Binder.h"
@@ -175,6 +176,24 @@ TEST_F(LinearChart, DraggingRoundsToATenthAndStopsAtTheBounds) {
     Drag(3.0, 3.0, 3.5, 3.5, Qt::RightButton);
     EXPECT_EQ(X(3), 3.0);
     EXPECT_EQ(Y(3), 3.0);
+    // Points 2 and 3 within 0.15 V of each other: the press takes point 3 along.
+    SetPoints({{1.0, 1.0}, {2.0, 2.0}, {2.1, 2.1}, {4.0, 4.0}, {4.5, 4.5}});
+    Cycle();
+    Drag(2.05, 2.05, 3.0, 3.0);
+    EXPECT_NEAR(X(3), 3.0, 1e-9);
+    EXPECT_NEAR(X(2), 2.0, 1e-9);
+}
+
+TEST_F(LinearChart, StepsMoveByAHundredthOrATenthAndStopAtTheBounds) {
+    SetPoints({{0.005, 1.0}, {2.0, 2.0}, {3.0, 3.0}, {4.0, 4.0}, {4.95, 4.5}});
+    Chart->UpDEmulLinearXClick(1, btPrev, {});
+    EXPECT_NEAR(X(1), 0.0, 1e-9);
+    Chart->UpDEmulLinearXClick(5, btNext, Qt::ShiftModifier);
+    EXPECT_NEAR(X(5), 5.0, 1e-9);
+    Chart->UpDEmulLinearYClick(3, btNext, {});
+    EXPECT_NEAR(Y(3), 3.01, 1e-9);
+    Chart->UpDEmulLinearYClick(3, btNext, Qt::ShiftModifier);
+    EXPECT_NEAR(Y(3), 3.11, 1e-9);
 }
 
 TEST_F(LinearChart, MarkingsAreKeptAndClearedWhileTheChartIsHidden) {
