@@ -4,7 +4,8 @@
 # the Direct tab's engine menu, the OBD tab with its protocol menu, the debug tab's thread options
 # (in debug mode), the readings area beside the pages, the Recorder page, the PIN box, the wait
 # dialog, the busy panel, the Bluetooth devices dialog, a software warning's question, the
-# predefined-settings dialog and the six configuration pages, each shown by its action.
+# predefined-settings dialog, the six configuration pages and the In/Out Control page, each shown by
+# its action.
 # The program runs with a throw-away home folder, so no INI file of the user is read or written.
 # Look at them for
 # cut or overlapping text. Builds the picture tool in its own folder build-shots first.
@@ -44,4 +45,8 @@ done
 shoot --menu readings "$out/readings-grid.png"
 # Debug mode: the "..Debug" tab with its thread-options menu open.
 shoot --menu debug "$out/debug-menu.png" --debug
+# The In/Out Control page, with several emulations at work.
+xvfb-run -a -s "-screen 0 2300x1600x24" env HOME="$home" XDG_RUNTIME_DIR="$home" QT_QPA_PLATFORM=xcb \
+    QT_FONT_DPI=96 build-shots/tests/orvex_mainwindow_shot --size 1016x529 --action ActEmulControl \
+    --page PageEmulControl --shot "$out/PageEmulControl.png"
 echo "Pictures in $out"

@@ -91,8 +91,8 @@ void FillRecorderFixture(TDataRecorder& Recorder) {
 }
 
 // --- In/Out Control page: a fixture with several emulations at work.
-// Emulation 1 on ECW, emulation 2 on EPP, live voltages on every terminal, a lambda probe at input
-// 5 reading rich, a non-standard filter at input 4, input 5 inverted and 12 V output 1 switching
+// Emulation 1 on EZP (a preset), emulation 2 linear, live voltages on every terminal, a lambda probe at input
+// 5 reading rich, a non-standard filter at input 4, input 5 inverted and 12 V output 2 switching
 // with the reducer temperature.
 void FillEmulationFixture() {
     auto* module = OrvexManager ? OrvexManager->FindModule<TModuleEmul>() : nullptr;
@@ -101,14 +101,14 @@ void FillEmulationFixture() {
     }
     TUIStateEmul* s = module->UIState();
     TVariable::TSectionLock lock("MainWindowShot");
-    module->SelectEmulation1(EMU_Out1_ECW);
-    module->SelectEmulation2(EMU_Out2_EPP);
-    module->SelectEppType(EPP_TYPE_UNIVERSAL);
+    module->SelectEmulation1(EMU_Out1_EZP_ANALOG);
+    module->SelectEzpType(3);
+    module->SelectEmulation2(EMU_Out2_LINEAR);
     s->FAnalogInputType[5]->SetIntValue(2);  // Lambda 0 - 1 V
     s->FAnalogInputAvgSamples[4]->SetIntValue(8);
     s->FEmulAnalog5Invert->SetEnabled(true);
-    s->FOut12vType[eot1]->SetIntValue(EMUL_12Vout_VALVE_Tred_OFF);
-    s->FOut12vParamTred[eot1]->SetIntValue(40);
+    s->FOut12vType[eot2]->SetIntValue(EMUL_12Vout_VALVE_Tred_OFF);
+    s->FOut12vParamTred[eot2]->SetIntValue(40);
     const double inputs[] = {1.25, 2.40, 3.60, 3.10, 0.85};
     for (int n = 1; n <= 5; ++n) {
         s->FRealAnalogInput[static_cast<std::size_t>(n)]->SetDoubleValue(inputs[n - 1]);
