@@ -492,8 +492,10 @@ void TEmulViewHelper::ChBRenaultGroupChanged(bool Checked, TVariable* RenaultGro
         return;
     }
     if (Checked) {
-        Write([&] { flag->SetEnabled(true); });
-        module->AfterEnableRenaultGroup();
+        Write([&] {
+            flag->SetEnabled(true);
+            module->AfterEnableRenaultGroup();
+        });
     } else {
         Write([&] {
             flag->SetEnabled(false);
