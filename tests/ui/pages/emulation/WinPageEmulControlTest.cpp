@@ -2,7 +2,7 @@
 // The In/Out Control page over the program as the start-up makes it, with a fake platform and a
 // manager whose link state the test sets: the rows of a controller without analog outputs, the
 // invert boxes by the emulation firmware, the output-2 indicator under EPP, the high-load
-// correction's range, and which emulation panels open an output's page.
+// correction's range, which emulation panels open an output's page, and the debug-mode hints.
 
 #include "App.Startup.h"
 #include "CommunicatorSerial.h"
@@ -234,6 +234,41 @@ TEST_F(EmulControlPage, AnEmulationPanelOpensItsOutputsPageAndNoOtherPanelDoes) 
         QTest::mouseClick(panel, Qt::RightButton, {}, QPoint(3, 3));
         EXPECT_EQ(opened.size(), *c.Opens ? 1 : 0);
     }
+}
+
+TEST_F(EmulControlPage, InDebugModeTheRowCaptionsHintTheirSettingsAndTheComputedInputsShow) {
+    EXPECT_FALSE(Shown("PnlIn4Custom"));
+    EXPECT_TRUE(C("LblEmulIn5")->toolTip().isEmpty());
+    Module()->SetDebug(true);
+    auto debugPage = std::make_unique<TPageEmulControl>(nullptr, false);
+    Module()->SetDebug(false);
+    const auto hint = [&](const char* Name) {
+        return debugPage->Control<QWidget>(QLatin1String(Name))->toolTip();
+    };
+    struct TCase {
+        int Type;
+        const char* Hint;
+    };
+    const TCase cases[] = {
+        {5, ".(Trusted) Lambda 0.8 - 1.6 V"}, {9, "Unknown [9]"}, {1, ".(Trusted) Analog 0 - 20 V"}};
+    for (const TCase& c : cases) {
+        {
+            TVariable::TSectionLock lock("test");
+            Emul()->FAnalogInputType[5]->SetIntValue(c.Type);
+        }
+        Cycle();
+        EXPECT_EQ(hint("LblEmulIn5"), QLatin1String(c.Hint));
+    }
+    {
+        TVariable::TSectionLock lock("test");
+        Emul()->FOut12vType[eot2]->SetIntValue(30);
+    }
+    Cycle();
+    EXPECT_EQ(hint("LblEmul12VOut2"), QStringLiteral("Unknown [30]"));
+    EXPECT_TRUE(debugPage->Control<QWidget>(QStringLiteral("PnlIn4Custom"))->isVisibleTo(debugPage.get()));
+    Binder->UnbindControls(debugPage.get());
+    TVariable::TSectionLock lock("test");
+    Emul()->FOut12vType[eot2]->SetIntValue(EMUL_12Vout_DISABLED);
 }
 
 }  // namespace
