@@ -263,6 +263,14 @@ int TCtlLinearChart::LocateExact(double XValue, double YValue) const {
     return -1;
 }
 
+double TCtlLinearChart::ChtLamEmuXValueForMousePos(const QCPGraph* Series, double X) const {
+    return Series->keyAxis()->pixelToCoord(X);
+}
+
+double TCtlLinearChart::ChtLamEmuYValueForMousePos(const QCPGraph* Series, double Y) const {
+    return Series->valueAxis()->pixelToCoord(Y);
+}
+
 void TCtlLinearChart::UpDEmulLinearXClick(int Idx, TUDBtnType Button, Qt::KeyboardModifiers Modifiers) {
     double min = 0;
     double max = 0;
@@ -307,8 +315,8 @@ void TCtlLinearChart::ChtLamEmuSimpleMouseDown(QMouseEvent* Event) {
         return;
     }
     const QPointF pos = Event->position();
-    FChtLamEmuSeriesCurrIdx =
-        LocateExact(FChart->xAxis->pixelToCoord(pos.x()), FChart->yAxis->pixelToCoord(pos.y()));
+    FChtLamEmuSeriesCurrIdx = LocateExact(ChtLamEmuXValueForMousePos(FPointsSeries, pos.x()),
+                                          ChtLamEmuYValueForMousePos(FPointsSeries, pos.y()));
     FPressPos = pos.toPoint();
 }
 
@@ -324,8 +332,8 @@ void TCtlLinearChart::ChtLamEmuSimpleMouseMove(QMouseEvent* Event) {
         }
         return;
     }
-    const bool over =
-        LocateExact(FChart->xAxis->pixelToCoord(pos.x()), FChart->yAxis->pixelToCoord(pos.y())) > 0;
+    const bool over = LocateExact(ChtLamEmuXValueForMousePos(FPointsSeries, pos.x()),
+                                  ChtLamEmuYValueForMousePos(FPointsSeries, pos.y())) > 0;
     if (over) {
         if (!FMouseCapture) {
             FMouseCapture = true;
@@ -344,12 +352,14 @@ void TCtlLinearChart::ChtLamEmuSimpleDragOver(QMouseEvent* Event) {
     double min = 0;
     double max = 0;
     GetXBoundsForPoint(k, min, max);
-    const double x = std::clamp(Round(FChart->xAxis->pixelToCoord(pos.x()) * 10) / 10.0, min, max);
+    const double x =
+        std::clamp(Round(ChtLamEmuXValueForMousePos(FPointsSeries, pos.x()) * 10) / 10.0, min, max);
     if (x != point->FX->DoubleValue()) {
         Write(point->FX, x);
     }
     GetYBoundsForPoint(k, min, max);
-    const double y = std::clamp(Round(FChart->yAxis->pixelToCoord(pos.y()) * 10) / 10.0, min, max);
+    const double y =
+        std::clamp(Round(ChtLamEmuYValueForMousePos(FPointsSeries, pos.y()) * 10) / 10.0, min, max);
     if (y != point->FY->DoubleValue()) {
         Write(point->FY, y);
     }

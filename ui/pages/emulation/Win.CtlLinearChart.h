@@ -44,6 +44,9 @@ public:
     // The allowed input / output voltage of point Idx (1..5); 0 .. 0 for any other.
     void GetXBoundsForPoint(int Idx, double& Min, double& Max) const;
     void GetYBoundsForPoint(int Idx, double& Min, double& Max) const;
+    // The input (X) and output (Y) voltage under a mouse position on the chart, in pixels.
+    double ChtLamEmuXValueForMousePos(const QCPGraph* Series, double X) const;
+    double ChtLamEmuYValueForMousePos(const QCPGraph* Series, double Y) const;
     // Steps point Idx's input (or output) voltage by 0.01 V, 0.1 V with Shift, within its bounds.
     void UpDEmulLinearXClick(int Idx, TUDBtnType Button, Qt::KeyboardModifiers Modifiers);
     void UpDEmulLinearYClick(int Idx, TUDBtnType Button, Qt::KeyboardModifiers Modifiers);
