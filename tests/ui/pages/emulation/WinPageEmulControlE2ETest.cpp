@@ -224,9 +224,15 @@ TEST(PageEmulControlE2E, TheControlPageShowsTheInputsSendsTheFilterAndHoldsBackH
     EXPECT_EQ(filterWrites[0][KInput1Filter], 8);
     EXPECT_EQ(filterFace, QColor(0xFF, 0x80, 0x00));
     ASSERT_EQ(updateQuestions.size(), 1);
-    EXPECT_TRUE(updateQuestions[0].startsWith(QLatin1String("12Vout 1\r\n.Enable for high load\r\n\r\n")) ||
-                updateQuestions[0].startsWith(QLatin1String("12Vout 1\n.Enable for high load\n\n")))
-        << updateQuestions[0].toStdString();
+    // The message box shows line breaks as it gets them or as plain LF.
+    const QString question = QString(updateQuestions[0]).replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    EXPECT_TRUE(question.startsWith(
+        QLatin1String("12Vout 1\n.Enable for high load\n\nThis option requires gas ECU version: >= ")))
+        << question.toStdString();
+    EXPECT_TRUE(question.endsWith(QLatin1String(
+        "Please update GAS ECU FIRMWARE first and try again.\nCAUTION!!! This option will not be "
+        "modified.\n\nShow update firmware page?")))
+        << question.toStdString();
     EXPECT_TRUE(highLoadWrites.empty());
     EXPECT_EQ(highLoadAfter, highLoadBefore);
     EXPECT_NE(highLoadAfter, EMUL_12Vout_HIGH_LOAD);
