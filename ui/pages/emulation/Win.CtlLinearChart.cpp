@@ -67,9 +67,10 @@ TCtlLinearChart::TCtlLinearChart(QWidget* AOwner) : QWidget(AOwner) {
     FMarkings->setScatterStyle(QCPScatterStyle(QCPScatterStyle::ssCross, 8));
     FChart->installEventFilter(this);
 
-    auto* head = new QLabel(::Translate("Input [V]"), FPnlEmulation);
+    // Designed texts: the translation pass of the host translates them.
+    auto* head = new QLabel(QStringLiteral("Input [V]"), FPnlEmulation);
     head->setGeometry(380, 0, 80, 20);
-    head = new QLabel(::Translate("Output [V]"), FPnlEmulation);
+    head = new QLabel(QStringLiteral("Output [V]"), FPnlEmulation);
     head->setGeometry(470, 0, 80, 20);
     for (int k = 1; k <= 5; ++k) {
         const auto i = static_cast<std::size_t>(k - 1);

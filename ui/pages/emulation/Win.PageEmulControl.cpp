@@ -176,7 +176,7 @@ void TPageEmulControl::AddInputColumns(QWidget* Row, int Input, bool Output) {
         Add<QWidget>(Row, QStringLiteral("PnlAnalog") + n + QStringLiteral("Invert"), KColInvert, 3, 64, 40);
     auto* check =
         Add<QCheckBox>(invert, QStringLiteral("ChBAnalog") + n + QStringLiteral("Invert"), 22, 8, 24, 24);
-    check->setToolTip(::Translate("Inverted sensor / signal"));
+    check->setToolTip(QStringLiteral("Inverted sensor / signal"));
 }
 
 void TPageEmulControl::Add12VOutColumns(QWidget* Row, int Output) {
@@ -197,12 +197,12 @@ void TPageEmulControl::Add12VOutColumns(QWidget* Row, int Output) {
     auto* load =
         Add<QWidget>(Row, QStringLiteral("Pnl") + o + QStringLiteral("Load"), KCol12VParams, 2, 356, 46);
     Label(load, QStringLiteral("Lbl") + o + QStringLiteral("Tb"), QStringLiteral("P"), 0, 0, 94);
-    param(load, "Tb", ::Translate("[ms]"), 0);
-    Label(load, QStringLiteral("Lbl") + o + QStringLiteral("Pcol"), ::Translate("MAP"), 96, 0, 94);
-    param(load, "Pcol", ::Translate("[bar]"), 96);
-    Label(load, QStringLiteral("Lbl") + o + QStringLiteral("Rpm"), ::Translate("RPM"), 192, 0, 94);
-    param(load, "Rpm", ::Translate(".[rpm]"), 192);
-    Label(load, QStringLiteral("Lbl") + o + QStringLiteral("LoadCorr"), ::Translate(".Corr. [%]"), 288, 0,
+    param(load, "Tb", QStringLiteral("[ms]"), 0);
+    Label(load, QStringLiteral("Lbl") + o + QStringLiteral("Pcol"), QStringLiteral("MAP"), 96, 0, 94);
+    param(load, "Pcol", QStringLiteral("[bar]"), 96);
+    Label(load, QStringLiteral("Lbl") + o + QStringLiteral("Rpm"), QStringLiteral("RPM"), 192, 0, 94);
+    param(load, "Rpm", QStringLiteral(".[rpm]"), 192);
+    Label(load, QStringLiteral("Lbl") + o + QStringLiteral("LoadCorr"), QStringLiteral(".Corr. [%]"), 288, 0,
           80);
     auto* corr =
         Add<QLineEdit>(load, QStringLiteral("YEd") + o + QStringLiteral("LoadCorr"), 288, 16, 44, 26);
@@ -220,16 +220,18 @@ void TPageEmulControl::Add12VOutColumns(QWidget* Row, int Output) {
     }
     auto* analog =
         Add<QWidget>(Row, QStringLiteral("Pnl") + o + QStringLiteral("Analog"), KCol12VParams, 2, 100, 46);
-    param(analog, "Analog", ::Translate("[V]"), 0);
+    param(analog, "Analog", QStringLiteral("[V]"), 0);
     auto* analog5 =
         Add<QWidget>(Row, QStringLiteral("Pnl") + o + QStringLiteral("AnalogIn5"), KCol12VParams, 2, 100, 46);
-    param(analog5, "AnalogIn5", ::Translate("[V]"), 0);
+    param(analog5, "AnalogIn5", QStringLiteral("[V]"), 0);
 }
 
+// The designed texts stay untranslated here: the page's translation pass translates them, and
+// again after a change of language.
 void TPageEmulControl::CreateControls() {
     auto* group =
         Add<TAdvGroupBox>(PnlPage, QStringLiteral("GrBInOutControl"), 8, 2, KPageWidth, 36 + 7 * KRowHeight);
-    group->setTitle(::Translate("In/Out Control"));
+    group->setTitle(QStringLiteral("In/Out Control"));
     int top = 34;
     auto row = [&](const QString& Name, const QString& LabelName, const QString& Caption) {
         auto* r = Add<QWidget>(group, Name, 4, top, KPageWidth - 8, KRowHeight);
@@ -237,10 +239,10 @@ void TPageEmulControl::CreateControls() {
         top += KRowHeight;
         return r;
     };
-    Label(group, QStringLiteral("LblInOutFilter"), ::Translate("Filter"), KColFilter + 4, 16, 56);
-    Label(group, QStringLiteral("LblInOutInputValue"), ::Translate("Input [V]"), KColInput + 4, 16, 96);
-    Label(group, QStringLiteral("LblInOutOutputValue"), ::Translate("Output [V]"), KColOutput + 4, 16, 96);
-    Label(group, QStringLiteral("LblInOutInverted"), ::Translate("Inverted"), KColInvert + 4, 16, 80);
+    Label(group, QStringLiteral("LblInOutFilter"), QStringLiteral("Filter"), KColFilter + 4, 16, 56);
+    Label(group, QStringLiteral("LblInOutInputValue"), QStringLiteral("Input [V]"), KColInput + 4, 16, 96);
+    Label(group, QStringLiteral("LblInOutOutputValue"), QStringLiteral("Output [V]"), KColOutput + 4, 16, 96);
+    Label(group, QStringLiteral("LblInOutInverted"), QStringLiteral("Inverted"), KColInvert + 4, 16, 80);
 
     QWidget* r = row(QStringLiteral("PnlInOut1"), QStringLiteral("LblEmulInOut1"), QString());
     AddNotebook(r, QStringLiteral("RwNtBInOut1"),
@@ -254,29 +256,29 @@ void TPageEmulControl::CreateControls() {
                  "PnlInOut2Ecn", "PnlInOut2Eoc"},
                 QStringLiteral("GwBEmulInOut2Type"));
     AddInputColumns(r, 2, true);
-    r = row(QStringLiteral("PnlInput3"), QStringLiteral("LblEmulIn3"), ::Translate("Input 3"));
+    r = row(QStringLiteral("PnlInput3"), QStringLiteral("LblEmulIn3"), QStringLiteral("Input 3"));
     AddNotebook(
         r, QStringLiteral("RwNtBInput3"),
         {"PnlInput3Unknown", "PnlInput3Unavailable", "PnlInput3None", "PnlInput3Ezp", "PnlInput3EzpRef"},
         QStringLiteral("GwBEmulIn3Type"));
     AddInputColumns(r, 3, false);
-    r = row(QStringLiteral("PnlInput4"), QStringLiteral("LblEmulIn4"), ::Translate("Input 4"));
+    r = row(QStringLiteral("PnlInput4"), QStringLiteral("LblEmulIn4"), QStringLiteral("Input 4"));
     AddNotebook(r, QStringLiteral("RwNtBInput4"),
                 {"PnlInput4Unknown", "PnlInput4Unavailable", "PnlInput4None", "PnlInput4Epp"},
                 QStringLiteral("GwBEmulIn4Type"));
     AddInputColumns(r, 4, false);
-    r = row(QStringLiteral("PnlInput5"), QStringLiteral("LblEmulIn5"), ::Translate("Input 5"));
+    r = row(QStringLiteral("PnlInput5"), QStringLiteral("LblEmulIn5"), QStringLiteral("Input 5"));
     AddNotebook(r, QStringLiteral("RwNtBInput5"),
                 {"PnlInput5Unknown", "PnlInput5Unavailable", "PnlInput5None"},
                 QStringLiteral("GwBEmulIn5Type"));
     AddInputColumns(r, 5, false);
-    r = row(QStringLiteral("PnlEmul12VOut1"), QStringLiteral("LblEmul12VOut1"), ::Translate("12Vout 1"));
+    r = row(QStringLiteral("PnlEmul12VOut1"), QStringLiteral("LblEmul12VOut1"), QStringLiteral("12Vout 1"));
     AddNotebook(
         r, QStringLiteral("RwNtBEmul12VOut1"),
         {"Pnl12VOut1Unknown", "Pnl12VOut1Unavailable", "Pnl12VOut1None", "Pnl12VOut1Ezp", "Pnl12VOut1EzpRef"},
         QStringLiteral("GwBEmul12VOut1Type"));
     Add12VOutColumns(r, 1);
-    r = row(QStringLiteral("PnlEmul12VOut2"), QStringLiteral("LblEmul12VOut2"), ::Translate("12Vout 2"));
+    r = row(QStringLiteral("PnlEmul12VOut2"), QStringLiteral("LblEmul12VOut2"), QStringLiteral("12Vout 2"));
     AddNotebook(r, QStringLiteral("RwNtBEmul12VOut2"),
                 {"Pnl12VOut2Unknown", "Pnl12VOut2Unavailable", "Pnl12VOut2None", "Pnl12VOut2Ezp"},
                 QStringLiteral("GwBEmul12VOut2Type"));
