@@ -1,5 +1,6 @@
 #include "Win.CtlLinearChart.h"
 
+#include "AdvStyler.h"
 #include "Lib.BindingUtils.h"
 #include "Lib.MessageQueue.h"
 #include "Lib.Rtl.h"
@@ -58,8 +59,9 @@ TCtlLinearChart::TCtlLinearChart(QWidget* AOwner) : QWidget(AOwner) {
     FActualV->setName(QStringLiteral("LineSeries_EMUL_ACTUAL_V"));
     FActualH = FChart->addGraph();
     FActualH->setName(QStringLiteral("LineSeries_EMUL_ACTUAL_H"));
+    // The crosshair look of the program's charts: blue lines.
     for (QCPGraph* cross : {FActualV, FActualH}) {
-        cross->setPen(QPen(QColor(0, 128, 0), 1, Qt::DotLine));
+        cross->setPen(QPen(ColorToQColor(clBlue), 1));
     }
     FMarkings = FChart->addGraph();
     FMarkings->setName(QStringLiteral("Series_EMUL_MARKINGS"));
