@@ -442,6 +442,9 @@ void TEmulViewHelper::EmulOptionsButtonClick(TEmulOutputNumber Num) {
     if (module->Debug()) {
         if (OnShowOptionsDialog) {
             OnShowOptionsDialog(Num);
+        } else if (Common) {
+            // No options dialog in this program yet: the usual answer to what cannot be done.
+            Common->WarningBeep(QStringLiteral("EmulOptionsButtonClick"), false);
         }
         return;
     }

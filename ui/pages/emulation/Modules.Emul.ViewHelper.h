@@ -37,7 +37,7 @@ std::vector<double> Pcol();       // 255, 0.30..2.10, 2.20..2.50 bar
 std::vector<double> Rpm();        // 255, 700..2000 by 50, 2100..6000 by 100
 std::vector<double> Analog();     // 255, k x 5/256 V, k = 1..251
 std::vector<double> AnalogIn5();  // 255, k x 0.078125 V, k = 1..251
-// Half away from zero to three decimals: the ADC steps' exact ties must read as the hardware's
+// Half up to three decimals: the ADC steps' exact ties must read as the hardware's
 // documentation prints them (0.3125 -> 0.313).
 double RoundHalfUp3(double Value);
 }  // namespace EmulMenus
