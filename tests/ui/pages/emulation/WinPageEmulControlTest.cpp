@@ -2,8 +2,11 @@
 // The In/Out Control page over the program as the start-up makes it, with a fake platform and a
 // manager whose link state the test sets: the rows of a controller without analog outputs, the
 // invert boxes by the emulation firmware, the output-2 indicator under EPP, the high-load
-// correction's range, which emulation panels open an output's page, and the debug-mode hints.
+// correction's range, the emulation panels' captions and colours, which of them open an output's
+// page, and the debug-mode hints.
 
+#include "AdvSmoothPanel.h"
+#include "AdvStyler.h"
 #include "App.Startup.h"
 #include "CommunicatorSerial.h"
 #include "FakePlatform.h"
@@ -269,6 +272,34 @@ TEST_F(EmulControlPage, InDebugModeTheRowCaptionsHintTheirSettingsAndTheComputed
     Binder->UnbindControls(debugPage.get());
     TVariable::TSectionLock lock("test");
     Emul()->FOut12vType[eot2]->SetIntValue(EMUL_12Vout_DISABLED);
+}
+
+TEST_F(EmulControlPage, EachEmulationPanelShowsItsEmulationInItsColour) {
+    struct TCase {
+        const char* Panel;
+        const char* Caption;
+        QRgb Colour;
+    };
+    const TCase cases[] = {
+        {"PnlInOut1Eln", "ELN - linear emulation", 0xF7F491},
+        {"PnlInOut2Eln", "ELN - linear emulation", 0xF7F491},
+        {"PnlInOut1Ecw", "ECW - high pressure emulation", 0xFFCA95},
+        {"Pnl12VOut1Ezp", "EZP - pump valve emulation", 0xA6CAF0},
+        {"PnlInput4Epp", "EPP - fuel level emulation", 0xC0DCC0},
+        {"PnlInOut2Ecn", "ECN - low pressure emulation (VAG-DUAL)", 0x50E49A},
+        {"PnlInOut2Eoc", "EOC - inverted sensor emulation", 0xCC88AA},
+        {"PnlInput3EzpRef", "EZPadv - advanced PV and HFP emulation", 0xAAF2E2},
+        {"PnlInOut1HpObd", "CWO - high fuel pressure from OBD", 0x9595FF},
+        {"PnlInput5Unknown", "Unknown emulation", 0xFF0000},
+        {"Pnl12VOut2Unavailable", "Unavailable emulation", 0xFF00FF},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Panel);
+        auto* panel = C<TAdvSmoothPanel>(c.Panel);
+        ASSERT_NE(panel, nullptr);
+        EXPECT_EQ(panel->Caption(), QLatin1String(c.Caption));
+        EXPECT_EQ(ColorToQColor(panel->Fill().Color), QColor(c.Colour));
+    }
 }
 
 }  // namespace
