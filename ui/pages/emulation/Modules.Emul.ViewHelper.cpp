@@ -96,20 +96,26 @@ void PaintBackground(QWidget* Control, TColor Color, bool Transparent) {
     Control->setPalette(palette);
 }
 
-// Runs an action when the left button is released over the panel it watches.
+// Runs an action on a click of the left button on the panel it watches (pressed there and
+// released over it).
 class TPanelClick : public QObject {
 public:
-    TPanelClick(QWidget* Panel, QAction* Action) : QObject(Panel), FAction(Action) {}
+    TPanelClick(QWidget* Panel, QAction* Action) : QObject(Panel), FPanel(Panel), FAction(Action) {}
     bool eventFilter(QObject*, QEvent* Event) override {
-        if (Event->type() == QEvent::MouseButtonRelease &&
-            static_cast<QMouseEvent*>(Event)->button() == Qt::LeftButton && FAction) {
-            FAction->trigger();
-            return true;
+        if (Event->type() != QEvent::MouseButtonRelease) {
+            return false;
         }
-        return false;
+        auto* mouse = static_cast<QMouseEvent*>(Event);
+        if (mouse->button() != Qt::LeftButton || !FPanel->rect().contains(mouse->position().toPoint()) ||
+            !FAction) {
+            return false;
+        }
+        FAction->trigger();
+        return true;
     }
 
 private:
+    QWidget* FPanel;
     QPointer<QAction> FAction;
 };
 

@@ -237,6 +237,13 @@ TEST_F(EmulControlPage, AnEmulationPanelOpensItsOutputsPageAndNoOtherPanelDoes) 
         QTest::mouseClick(panel, Qt::RightButton, {}, QPoint(3, 3));
         EXPECT_EQ(opened.size(), *c.Opens ? 1 : 0);
     }
+    // Pressed on the panel, released beside it: no click.
+    opened.clear();
+    C("RwNtBInOut1")->setProperty("PageIndex", 4);
+    QWidget* ecw = C("PnlInOut1Ecw");
+    QTest::mousePress(ecw, Qt::LeftButton, {}, QPoint(3, 3));
+    QTest::mouseRelease(ecw, Qt::LeftButton, {}, QPoint(ecw->width() + 20, 3));
+    EXPECT_TRUE(opened.isEmpty());
 }
 
 TEST_F(EmulControlPage, InDebugModeTheRowCaptionsHintTheirSettingsAndTheComputedInputsShow) {
