@@ -127,6 +127,12 @@ QWidget* TPageEmulControl::Label(QWidget* Parent, const QString& Name, const QSt
     return label;
 }
 
+QWidget* TPageEmulControl::AddDisplay(QWidget* Parent, const QString& Name, int Left, int Top, int Width,
+                                      int Height) {
+    // A reading display: its caption is the text, its fill the reading's colour.
+    return Add<TAdvSmoothStatusIndicator>(Parent, Name, Left, Top, Width, Height);
+}
+
 TRWNotebook* TPageEmulControl::AddNotebook(QWidget* Row, const QString& Name, const QStringList& Panels,
                                            const QString& TypeButton) {
     constexpr int width = KColFilter - KColNotebook - 12;
@@ -152,13 +158,13 @@ void TPageEmulControl::AddInputColumns(QWidget* Row, int Input, bool Output) {
     // The display lies over its shape in a panel of their own, as the display scaling expects.
     auto* in = Add<QWidget>(Row, QStringLiteral("PnlDigitalIn") + n, KColInput, 2, 96, 34);
     Add<QWidget>(in, QStringLiteral("ShpInput") + n, 0, 0, 96, 34);
-    Add<TAdvSmoothStatusIndicator>(in, QStringLiteral("DgDInput") + n, 4, 3, 88, 28);
+    AddDisplay(in, QStringLiteral("DgDInput") + n, 4, 3, 88, 28);
     auto* enrichment = Add<QLabel>(Row, QStringLiteral("LblDigitalEnrichmentIn") + n, KColInput, 35, 96, 14);
     enrichment->setAlignment(Qt::AlignCenter);
     if (Output) {
         auto* out = Add<QWidget>(Row, QStringLiteral("PnlDigitalOut") + n, KColOutput, 2, 96, 34);
         Add<QWidget>(out, QStringLiteral("ShpOutput") + n, 0, 0, 96, 34);
-        Add<TAdvSmoothStatusIndicator>(out, QStringLiteral("DgDOutput") + n, 4, 3, 88, 28);
+        AddDisplay(out, QStringLiteral("DgDOutput") + n, 4, 3, 88, 28);
         auto* active = Add<QWidget>(Row, QStringLiteral("PnlEmulOut") + n + QStringLiteral("Active"),
                                     KColActive, 3, 40, 40);
         Add<TAdvSmoothStatusIndicator>(active, QStringLiteral("StIEmulOut") + n + QStringLiteral("Active"), 4,
@@ -169,8 +175,7 @@ void TPageEmulControl::AddInputColumns(QWidget* Row, int Input, bool Output) {
         auto* custom =
             Add<QWidget>(Row, QStringLiteral("PnlIn") + n + QStringLiteral("Custom"), KColOutput, 2, 96, 34);
         Add<QWidget>(custom, QStringLiteral("ShPIn") + n + QStringLiteral("Custom"), 0, 0, 96, 34);
-        Add<TAdvSmoothStatusIndicator>(custom, QStringLiteral("DgDIn") + n + QStringLiteral("Custom"), 4, 3,
-                                       88, 28);
+        AddDisplay(custom, QStringLiteral("DgDIn") + n + QStringLiteral("Custom"), 4, 3, 88, 28);
     }
     auto* invert =
         Add<QWidget>(Row, QStringLiteral("PnlAnalog") + n + QStringLiteral("Invert"), KColInvert, 3, 64, 40);

@@ -46,6 +46,7 @@ private:
     bool HasAnalogOutputs() const;
     template <class T>
     T* Add(QWidget* Parent, const QString& Name, int Left, int Top, int Width, int Height);
+    QWidget* AddDisplay(QWidget* Parent, const QString& Name, int Left, int Top, int Width, int Height);
     QWidget* Label(QWidget* Parent, const QString& Name, const QString& Text, int Left, int Top, int Width);
     TRWNotebook* AddNotebook(QWidget* Row, const QString& Name, const QStringList& Panels,
                              const QString& TypeButton);
