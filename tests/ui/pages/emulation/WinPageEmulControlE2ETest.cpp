@@ -2,8 +2,8 @@
 // The whole program offscreen, connected to a simulated controller with analog outputs and
 // emulation firmware 6: the EMUL control action shows the In/Out Control page with the simulated
 // input voltages; filter 8 chosen on input 1 goes out as one configuration write carrying 8 and
-// paints the filter box orange; the 12 V high-load function (firmware 7) only asks about the
-// update and sends nothing.
+// paints the filter box orange; ticking input 1's inverted mark writes its bit and paints the mark
+// orange; the 12 V high-load function (firmware 7) only asks about the update and sends nothing.
 
 #include "AdvGlowButton.h"
 #include "AdvKeys.h"
@@ -28,6 +28,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QDialog>
 #include <QElapsedTimer>
 #include <QLabel>
@@ -44,6 +45,8 @@ constexpr std::uint8_t KEmulConfigWrite = 197;
 // Input 1's filter in the emulation configuration payload: after the flag byte, ten input types
 // and four 12 V functions.
 constexpr std::size_t KInput1Filter = 15;
+// The second flag byte (bit 0: input 1 inverted) closes a version-6 payload.
+constexpr std::size_t KConfigBits2 = 33;
 // A version-6 controller's configuration payload.
 constexpr std::size_t KConfigLengthV6 = 34;
 
@@ -107,6 +110,8 @@ TEST(PageEmulControlE2E, TheControlPageShowsTheInputsSendsTheFilterAndHoldsBackH
     QString input1, input5;
     std::vector<TSimBytes> filterWrites, highLoadWrites;
     QColor filterFace;
+    std::vector<TSimBytes> invertWrites;
+    QColor invertFace;
     QStringList updateQuestions;
     int highLoadBefore = -1;
     int highLoadAfter = -2;
@@ -185,6 +190,19 @@ TEST(PageEmulControlE2E, TheControlPageShowsTheInputsSendsTheFilterAndHoldsBackH
         filterWrites = ConfigWritesSince(sim, before);
         filterFace = FaceOf(filterBox);
 
+        // Input 1 marked inverted: one write with its bit, the mark's panel orange.
+        auto* invert = form->findChild<QCheckBox*>(QStringLiteral("ChBAnalog1Invert"));
+        if (!invert || !invert->isEnabled()) {
+            return fail("no enabled invert box for input 1");
+        }
+        before = sim.Requests().size();
+        sinceChange.restart();
+        invert->click();
+        WaitFor([&] { return !ConfigWritesSince(sim, before).empty(); }, 5s);
+        WaitFor([&] { return sinceChange.elapsed() > 1500 && !manager->GetPendingSettingsWrite(); }, 5s);
+        invertWrites = ConfigWritesSince(sim, before);
+        invertFace = invert->parentWidget()->grab().toImage().pixelColor(2, 2);
+
         // The high-load function, offered as in the module's debug mode.
         std::vector<TEmul12VoutType> debugCodes;
         for (int code = EMUL_12Vout_HIGH_LOAD; code <= EMUL_12Vout_WHEN_INJECTIONS; ++code) {
@@ -223,6 +241,11 @@ TEST(PageEmulControlE2E, TheControlPageShowsTheInputsSendsTheFilterAndHoldsBackH
     ASSERT_EQ(filterWrites[0].size(), KConfigLengthV6);
     EXPECT_EQ(filterWrites[0][KInput1Filter], 8);
     EXPECT_EQ(filterFace, QColor(0xFF, 0x80, 0x00));
+    ASSERT_EQ(invertWrites.size(), 1u);
+    ASSERT_EQ(invertWrites[0].size(), KConfigLengthV6);
+    EXPECT_EQ(invertWrites[0][KConfigBits2] & 0x01, 0x01);
+    EXPECT_EQ(invertWrites[0][KInput1Filter], 8);
+    EXPECT_EQ(invertFace, QColor(0xFF, 0x80, 0x00));
     ASSERT_EQ(updateQuestions.size(), 1);
     // The message box shows line breaks as it gets them or as plain LF.
     const QString question = QString(updateQuestions[0]).replace(QLatin1String("\r\n"), QLatin1String("\n"));
