@@ -3,7 +3,8 @@
 // boxes recorded: the fixed menus as the hardware's steps read, the rich and lean marks of a lambda
 // input, the notebook panels' captions and colours, the filter box's warning colour,
 // the options button's caption, the options question's two answers, the 12 V function choice and
-// the "Renault group" tick while independent modulation is set and the Renault group box.
+// the "Renault group" tick while independent modulation is set, the Renault group box and the
+// modulation variant's buttons.
 
 #include "AdvGlowButton.h"
 #include "AdvGroupBox.h"
@@ -322,6 +323,42 @@ TEST_F(Helper, TheRenaultGroupBoxFollowsTheManualPresetAndOutputOnesIndependentM
     }
     Flag(s->FEmulModulationPoints[eot1]->FModulationIndependent, false);
     Flag(s->FEmulRenaultGroupECW, false);
+}
+
+TEST_F(Helper, TheModulationButtonsShowOutputOnesVariant) {
+    TModulationPoint* point = Emul()->FEmulModulationPoints[eot1];
+    // Two speed buttons of one group that may both be up.
+    auto* normal = new TAdvGlowButton(&Page);
+    auto* fast = new TAdvGlowButton(&Page);
+    for (TAdvGlowButton* button : {normal, fast}) {
+        button->SetGroupIndex(1);
+        button->SetAllowAllUp(true);
+    }
+    struct TCase {
+        const char* Variant;
+        int Time;
+        double Percent;
+        bool NormalDown, FastDown;
+        TColor NormalFont, FastFont;
+    };
+    const TCase cases[] = {
+        {"normal", 300, 10, true, false, 0x008000, clWindowText},
+        {"fast", 100, 12, false, true, clWindowText, 0x008000},
+        {"unknown", 200, 10, false, false, 0x0000FF, 0x0000FF},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Variant);
+        {
+            TVariable::TSectionLock lock("test");
+            point->FModulationTime->SetIntValue(c.Time);
+            point->FModulationPercent->SetDoubleValue(c.Percent);
+        }
+        EmulViewHelper->Modulation1TimePercentChanged(normal, fast);
+        EXPECT_EQ(normal->Down(), c.NormalDown);
+        EXPECT_EQ(fast->Down(), c.FastDown);
+        EXPECT_EQ(normal->FontColor(), c.NormalFont);
+        EXPECT_EQ(fast->FontColor(), c.FastFont);
+    }
 }
 
 }  // namespace
