@@ -1,10 +1,10 @@
 // labels: ui
 // The emulation pages' shared helper over the program as the start-up makes it, OFF-LINE, with the
 // boxes recorded: the fixed menus as the hardware's steps read, the rich and lean marks of a lambda
-// input, the notebook panels' captions and colours, the filter box's warning colour,
-// the options button's caption, the options question's two answers, the 12 V function choice and
-// the "Renault group" tick while independent modulation is set, the Renault group box and the
-// modulation variant's buttons.
+// input, the notebook panels' captions and colours, the filter box's warning colour, the options
+// panel's visibility, the options button's caption, the options question's two answers, the 12 V
+// function choice, the "Renault group" tick while independent modulation is set, the Renault
+// group box and the modulation variant's buttons.
 
 #include "AdvGlowButton.h"
 #include "AdvGroupBox.h"
@@ -359,6 +359,33 @@ TEST_F(Helper, TheModulationButtonsShowOutputOnesVariant) {
         EXPECT_EQ(normal->FontColor(), c.NormalFont);
         EXPECT_EQ(fast->FontColor(), c.FastFont);
     }
+}
+
+TEST_F(Helper, TheOptionsPanelShowsOnlyWhileAnOptionIsInUseOrInDebugMode) {
+    TUIStateEmul* s = Emul();
+    auto* panel = new QWidget(&Page);
+    Binder->BindReadOnly(s->FLocalEmulOptionsActive[eot2], panel, [](const TVariableChange& Change) {
+        EmulViewHelper->EmulationOptionsChangedPanel(Change);
+    });
+    struct TCase {
+        bool Slow, Modulation, MinMax, Debug;
+        bool Shown;
+    };
+    const TCase cases[] = {
+        {false, false, false, false, false}, {true, false, false, false, true},
+        {false, true, false, false, true},   {false, false, true, false, true},
+        {false, false, false, true, true},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.Slow << c.Modulation << c.MinMax << c.Debug);
+        Flag(s->FEmulSlowOutPoints[eot2]->FSlowOutIndependent, c.Slow);
+        Flag(s->FEmulModulationPoints[eot2]->FModulationIndependent, c.Modulation);
+        Flag(s->FEmulModuloUseMinMax, c.MinMax);
+        Startup->ModuleEmul()->SetDebug(c.Debug);
+        Update(s->FLocalEmulOptionsActive[eot2]);
+        EXPECT_EQ(panel->isVisibleTo(&Page), c.Shown);
+    }
+    Startup->ModuleEmul()->SetDebug(false);
 }
 
 }  // namespace
