@@ -4,7 +4,7 @@
 // input, the notebook panels' captions and colours, the filter box's warning colour, the options
 // panel's visibility, the options button's caption, the options question's two answers, the 12 V
 // function choice, the "Renault group" tick while independent modulation is set, the Renault
-// group box and the modulation variant's buttons.
+// group box, the modulation variant's buttons, and the Renault group's and copied options' texts.
 
 #include "AdvGlowButton.h"
 #include "AdvGroupBox.h"
@@ -386,6 +386,26 @@ TEST_F(Helper, TheOptionsPanelShowsOnlyWhileAnOptionIsInUseOrInDebugMode) {
         EXPECT_EQ(panel->isVisibleTo(&Page), c.Shown);
     }
     Startup->ModuleEmul()->SetDebug(false);
+}
+
+TEST_F(Helper, TheRenaultGroupAndCopiedOptionsTextsReadAsWritten) {
+    QWidget check(&Page), normal(&Page), fast(&Page);
+    EmulViewHelper->RetranslateRenaultGroup(&check, &normal, &fast);
+    EXPECT_EQ(
+        check.toolTip(),
+        QStringLiteral("This option is required for cars from \"Renault group\":\r\nRENAULT / NISSAN / "
+                       "DACIA\r\n\r\nAfter enabling this option, it may be necessary to change the allowed "
+                       "value of min. and max. voltage - usually you should increase the min. and decrease "
+                       "the max. value."));
+    EXPECT_EQ(normal.toolTip(), QStringLiteral("Aggressiveness of advanced emulation options - LOW"));
+    EXPECT_EQ(fast.toolTip(), QStringLiteral("Aggressiveness of advanced emulation options - HIGH"));
+    EmulViewHelper->NotifyAfterCopyDoCustomized();
+    ASSERT_EQ(Platform().MessageBoxes.size(), 1u);
+    EXPECT_EQ(Platform().MessageBoxes[0].DlgType, mtWarning);
+    EXPECT_EQ(
+        Platform().MessageBoxes[0].Msg,
+        QStringLiteral("The following options has been enabled: \r\n* Independent slow output\r\n* "
+                       "Independent modulation\r\n\r\n!!! Remember to potentially disable them later."));
 }
 
 }  // namespace
