@@ -20,7 +20,6 @@
 
 #include <QAction>
 #include <QEvent>
-#include <QLabel>
 #include <QMouseEvent>
 #include <QPalette>
 #include <QPointer>
