@@ -372,15 +372,12 @@ void TPageEmulControl::FormCreate() {
             h.SetPanelsCaptionAndColor({c(QString::fromLatin1(name))}, row.Color, ::Translate(row.Caption));
         }
     }
-    // 7: no output-2 indicator while EPP drives that output. Whether it does depends on the EPP
-    // preset too, so a change of either is heard.
+    // 7: no output-2 indicator while EPP drives that output (choosing the EPP preset refreshes the
+    // output's type too).
     QWidget* out2Active = c(QStringLiteral("StIEmulOut2Active"));
-    for (TVariable* eppDecides :
-         {static_cast<TVariable*>(s->FEmulationTypes[eot2]), static_cast<TVariable*>(s->FEmulEppType)}) {
-        Binder->BindReadOnly(eppDecides, out2Active, [out2Active](const TVariableChange&) {
-            out2Active->setVisible(!Emul()->UIState()->IsEppActive());
-        });
-    }
+    Binder->BindReadOnly(s->FEmulationTypes[eot2], out2Active, [out2Active](const TVariableChange&) {
+        out2Active->setVisible(!Emul()->UIState()->IsEppActive());
+    });
     // 8: inverted inputs.
     TBoolByteVariable* inverts[] = {s->FEmulAnalog1Invert, s->FEmulAnalog2Invert, s->FEmulAnalog3Invert,
                                     s->FEmulAnalog4Invert, s->FEmulAnalog5Invert};

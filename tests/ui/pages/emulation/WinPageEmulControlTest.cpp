@@ -164,17 +164,22 @@ TEST_F(EmulControlPage, InvertBoxesNeedEmulationFirmwareFiveOnlyWhenConnected) {
 TEST_F(EmulControlPage, TheOutputTwoIndicatorHidesWhileFuelLevelEmulationRuns) {
     SetType(AT_MPI_M48_std);
     Page->UpdateGUIToHardware();
-    const auto run = [](int Out2, int Epp) {
-        TVariable::TSectionLock lock("test");
-        Module()->SelectEmulation2(Out2);
-        Module()->SelectEppType(Epp);
+    const auto select = [](const std::function<void()>& Selection) {
+        {
+            TVariable::TSectionLock lock("test");
+            Selection();
+        }
+        Cycle();
     };
-    run(EMU_Out2_EPP, EPP_TYPE_UNIVERSAL);
-    Cycle();
-    EXPECT_FALSE(Shown("StIEmulOut2Active"));
-    run(EMU_Out2_LINEAR, EPP_TYPE_DISABLED);
-    Cycle();
+    select([] { Module()->SelectEppType(EPP_TYPE_DISABLED); });
+    select([] { Module()->SelectEmulation2(EMU_Out2_EPP); });
+    // The output drives no fuel level until its preset is chosen, a change of its own.
     EXPECT_TRUE(Shown("StIEmulOut2Active"));
+    select([] { Module()->SelectEppType(EPP_TYPE_UNIVERSAL); });
+    EXPECT_FALSE(Shown("StIEmulOut2Active"));
+    select([] { Module()->SelectEmulation2(EMU_Out2_LINEAR); });
+    EXPECT_TRUE(Shown("StIEmulOut2Active"));
+    select([] { Module()->SelectEppType(EPP_TYPE_DISABLED); });
 }
 
 TEST_F(EmulControlPage, TheHighLoadCorrectionStopsAtEightyEitherWayWithABeep) {
