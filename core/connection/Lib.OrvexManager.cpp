@@ -96,8 +96,9 @@ TOrvexManager::TOrvexManager(QObject* AOwner) : QObject(AOwner), TimerThread(new
     TimerThread->SetInterval(1);
     TimerThread->SetDelayType(dtNormalSleep);
     TimerThread->OnWorkStep = [this](QObject*) { TimerThreadWorkStep(); };
-    FThreadOptions.store(TThreadOptions{optRealVarsStd, optEmulatorsState, optDIRealVars4cyl,
-                                        optDIReadingsErrors, optObdRealVarsStd, optEmulRealVarsStd});
+    FDirectThreadOptions = TThreadOptions{optRealVarsStd,      optEmulatorsState, optDIRealVars4cyl,
+                                          optDIReadingsErrors, optObdRealVarsStd, optEmulRealVarsStd};
+    FThreadOptions.store(FDirectThreadOptions);
     if (!OrvexManager) {
         OrvexManager = this;
     }
@@ -714,22 +715,74 @@ void TOrvexManager::SetInitCommunicationInProgress(bool Value) {
     }
 }
 
+bool TOrvexManager::ApplyThreadOptions() {
+    TThreadOptions polled = FDirectThreadOptions;
+    for (const auto& [requester, options] : FThreadOptionRequests) {
+        polled = polled + options;
+    }
+    return FThreadOptions.exchange(polled) != polled;
+}
+
+// The message goes out after the lock is released: the options lock stays a leaf.
 void TOrvexManager::SetThreadOptions(const TThreadOptions& Value) {
-    if (FThreadOptions.load() != Value) {
+    bool changed = false;
+    {
+        std::lock_guard lock(FThreadOptionsLock);
+        FDirectThreadOptions = Value;
+        changed = ApplyThreadOptions();
+    }
+    if (changed) {
         Publish(this, QStringLiteral("THREAD_OPTIONS_CHANGED"));
     }
-    FThreadOptions.store(Value);
 }
 
 void TOrvexManager::ChangeThreadOptions(const TThreadOptions& Add, const TThreadOptions& Remove) {
-    TThreadOptions old = FThreadOptions.load();
-    TThreadOptions changed = (old + Add) - Remove;
-    while (!FThreadOptions.compare_exchange_weak(old, changed)) {
-        changed = (old + Add) - Remove;
+    bool changed = false;
+    {
+        std::lock_guard lock(FThreadOptionsLock);
+        FDirectThreadOptions = (FDirectThreadOptions + Add) - Remove;
+        changed = ApplyThreadOptions();
     }
-    if (changed != old) {
+    if (changed) {
         Publish(this, QStringLiteral("THREAD_OPTIONS_CHANGED"));
     }
+}
+
+void TOrvexManager::RequestThreadOptions(const void* Requester, const TThreadOptions& Options) {
+    bool changed = false;
+    {
+        std::lock_guard lock(FThreadOptionsLock);
+        const auto it = std::find_if(FThreadOptionRequests.begin(), FThreadOptionRequests.end(),
+                                     [Requester](const auto& Entry) { return Entry.first == Requester; });
+        if (it != FThreadOptionRequests.end()) {
+            it->second = Options;
+        } else {
+            FThreadOptionRequests.emplace_back(Requester, Options);
+        }
+        changed = ApplyThreadOptions();
+    }
+    if (changed) {
+        Publish(this, QStringLiteral("THREAD_OPTIONS_CHANGED"));
+    }
+}
+
+void TOrvexManager::ReleaseThreadOptions(const void* Requester) {
+    bool changed = false;
+    {
+        std::lock_guard lock(FThreadOptionsLock);
+        std::erase_if(FThreadOptionRequests, [Requester](const auto& Entry) { return Entry.first == Requester; });
+        changed = ApplyThreadOptions();
+    }
+    if (changed) {
+        Publish(this, QStringLiteral("THREAD_OPTIONS_CHANGED"));
+    }
+}
+
+TThreadOptions TOrvexManager::RequestedThreadOptions(const void* Requester) const {
+    std::lock_guard lock(FThreadOptionsLock);
+    const auto it = std::find_if(FThreadOptionRequests.begin(), FThreadOptionRequests.end(),
+                                 [Requester](const auto& Entry) { return Entry.first == Requester; });
+    return it != FThreadOptionRequests.end() ? it->second : TThreadOptions();
 }
 
 void TOrvexManager::SetHardwareRestarted(bool Value) {

@@ -169,9 +169,18 @@ public:
     void SetTesterSkipExecute(bool Value) override { FTesterSkipExecute.store(Value); }
     bool GetIsInterfacesTester() override { return FIsInterfacesTester.load(); }
     void SetIsInterfacesTester(bool Value) override { FIsInterfacesTester.store(Value); }
+    // The set polled: what was set or changed directly, joined with what the views request.
     TThreadOptions GetThreadOptions() override { return FThreadOptions.load(); }
     void ChangeThreadOptions(const TThreadOptions& Add, const TThreadOptions& Remove) override;
     void SetThreadOptions(const TThreadOptions& Value) override;
+    // A view's polling needs, kept per requester (a view, compared by address only): Request
+    // replaces that requester's options, Release drops them. The set polled keeps an option while
+    // any requester or the direct set still needs it, so a view going inactive never stops what
+    // another active view polls. Main thread as a rule; safe from any thread.
+    void RequestThreadOptions(const void* Requester, const TThreadOptions& Options);
+    void ReleaseThreadOptions(const void* Requester);
+    // The options Requester asks for now (empty when it asks for none).
+    TThreadOptions RequestedThreadOptions(const void* Requester) const;
     bool GetHardwareRestarted() override { return FHardwareRestarted.load(); }
     void SetHardwareRestarted(bool Value) override;
     bool GetDirectInjection() override { return FSoftwareApplicationType.load() == AT_DI_M48_std; }
@@ -360,7 +369,14 @@ private:
     ILogic* FLogic = nullptr;
     std::recursive_mutex FAtomicSection;
     std::vector<TReadWriteCommand*> FReadWriteCommandList;  // not owned
+    // The set polled, for lock-free reads; written only under FThreadOptionsLock (a leaf lock) from
+    // the direct set and the requests.
     std::atomic<TThreadOptions> FThreadOptions;
+    mutable std::mutex FThreadOptionsLock;
+    TThreadOptions FDirectThreadOptions;
+    std::vector<std::pair<const void*, TThreadOptions>> FThreadOptionRequests;
+    // Recomputes the set polled; FThreadOptionsLock held. True when it changed.
+    bool ApplyThreadOptions();
     TCommunicator* FCommunicator = nullptr;  // not owned
     TBaseModuleList FModuleList;             // not owned (QObject children)
     TBaudRateType FBaudRateSafeDefault = BR_38400;

@@ -578,6 +578,53 @@ TEST(OrvexManager, FlagsPublishTheirMessages) {
     EXPECT_TRUE(rig.Manager->GetThreadOptions().Contains(optMapGas));
 }
 
+// Two views poll the maps; the model view also the map readings. The set is their union with the
+// direct set; a view going away drops only what nobody else needs, and the message goes out only
+// when the set really changed. A direct removal leaves what a view still requests.
+TEST(OrvexManager, ViewRequestsKeepWhatAnotherActiveViewStillNeeds) {
+    App();
+    TMessageQueue queue;
+    TConnectionRig rig;
+    int changes = 0;
+    struct TSink {
+        int* Count;
+        void On(const TMessageParams&) { ++*Count; }
+    } sink{&changes};
+    queue.Subscribe(QStringLiteral("THREAD_OPTIONS_CHANGED"), false, TMessageHandler(&sink, &TSink::On));
+    TOrvexManager& m = *rig.Manager;
+    const TThreadOptions base = m.GetThreadOptions();
+    int model = 0, map = 0;  // two requesters, by address
+    const auto delivered = [&] {
+        queue.TimerMessagesTimer();
+        const int n = changes;
+        changes = 0;
+        return n;
+    };
+
+    const TThreadOptions modelOptions{optRealVarsMaps, optMapPetrol, optMapGas};
+    m.RequestThreadOptions(&model, modelOptions);
+    EXPECT_EQ(m.GetThreadOptions(), base + modelOptions);
+    EXPECT_EQ(delivered(), 1);
+    m.RequestThreadOptions(&map, {optMapPetrol, optMapGas});
+    EXPECT_EQ(delivered(), 0) << "nothing new polled";
+
+    m.ReleaseThreadOptions(&map);
+    EXPECT_EQ(m.GetThreadOptions(), base + modelOptions);
+    EXPECT_EQ(delivered(), 0);
+    m.RequestThreadOptions(&map, {optMapGas});
+    m.ReleaseThreadOptions(&model);
+    EXPECT_EQ(m.GetThreadOptions(), base + TThreadOptions{optMapGas});
+    EXPECT_EQ(m.RequestedThreadOptions(&model), TThreadOptions());
+    EXPECT_EQ(delivered(), 1);
+
+    m.ChangeThreadOptions({optMapGas}, {});
+    m.ChangeThreadOptions({}, {optMapGas});
+    EXPECT_TRUE(m.GetThreadOptions().Contains(optMapGas)) << "the map view still asks for it";
+    m.ReleaseThreadOptions(&map);
+    EXPECT_EQ(m.GetThreadOptions(), base);
+    EXPECT_EQ(delivered(), 1);
+}
+
 TEST(OrvexManager, ModulesCreatedRefusesDoubleHooksAndEmptyDataCommands) {
     TFakeLogic logic;
     {
