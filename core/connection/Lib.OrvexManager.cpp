@@ -770,7 +770,8 @@ void TOrvexManager::ReleaseThreadOptions(const void* Requester) {
     bool changed = false;
     {
         std::lock_guard lock(FThreadOptionsLock);
-        std::erase_if(FThreadOptionRequests, [Requester](const auto& Entry) { return Entry.first == Requester; });
+        std::erase_if(FThreadOptionRequests,
+                      [Requester](const auto& Entry) { return Entry.first == Requester; });
         changed = ApplyThreadOptions();
     }
     if (changed) {

@@ -66,6 +66,10 @@
 #include "Win.PageEmulControl.h"
 #include "Win.PageRecorder.h"
 #include "Win.PageUpdate.h"
+// --- model page
+#include "Win.PageModel.h"
+#include "Win.SplitPageModel.h"
+// ---
 
 #include <QAction>
 #include <QMessageBox>
@@ -296,6 +300,11 @@ void TStartup::InitializeLogic() {
 void TStartup::RegisterSplitViews() {
     Trace(QStringLiteral("RegisterSplitViews"));
     SplitViewClasses() = TSplitViewConfig::AvailableSplitViewClasses();
+    // --- model page: a sub-view of the map's split page (a class registered before stays)
+    if (!FindSplitViewClass(QStringLiteral("TPageModel"))) {
+        RegisterSplitViewClass<TPageModel>(QStringLiteral("TPageModel"));
+    }
+    // ---
 }
 
 void TStartup::InitializeModules() {
@@ -967,7 +976,7 @@ const std::array<TProgramPage, 36>& ProgramPages() {
         {"TPageConfigExtended", TBaseView::ClassOf<TPageConfigExtended>()},
         {"TPageConfigInjectors", TBaseView::ClassOf<TPageConfigInjectors>()},
         {"TSplitPageAutoSetup", {}},
-        {"TSplitPageModel", {}},
+        {"TSplitPageModel", TBaseView::ClassOf<TSplitPageModel>()},
         {"TSplitPageMap", {}},
         {"TSplitPageCorrsMap", {}},
         {"TSplitPageLinearCorrs", {}},
