@@ -216,14 +216,14 @@ void TCtlModelChart::CreateControls() {
     FPnlEditButtons->setObjectName(QStringLiteral("PnlEditButtons"));
     FPnlEditButtons->resize(34, FPanel->height());
     SetAlign(FPnlEditButtons, alRight);
-    int top = 4;
+    int top = 2;
     for (const TEditButtonDef& def : KEditButtons) {
         auto* button = new TAdvGlowButton(FPnlEditButtons);
         button->setObjectName(QLatin1String(def.Name));
         button->SetCaption(QLatin1String(def.Caption));
-        button->setGeometry(2, top, 30, 30);
+        button->setGeometry(3, top, 28, 26);
         button->setEnabled(false);
-        top += 34;
+        top += 29;
         FEditButtons.push_back(button);
     }
     // The on-screen buttons run the key steps: arrows with the keyboard's shift state, the point
@@ -1424,12 +1424,14 @@ void TCtlModelChart::PlaceAxisLabels() {
     if (!FChart->axisRect()) {
         return;
     }
+    for (QLabel* label : {FLblLeftAxis, FLblBottomAxis, FLblAutoJumpWarning}) {
+        label->adjustSize();
+    }
     const int left = int(FChart->xAxis->coordToPixel(FChart->xAxis->range().lower));
     const int right = int(FChart->xAxis->coordToPixel(FChart->xAxis->range().upper));
     FLblLeftAxis->move(left + 6, FChart->axisRect()->top() + 2);
     FLblBottomAxis->move(right - 3 - FLblBottomAxis->width(),
                          FChart->height() - 30 - FLblBottomAxis->height());
-    FLblAutoJumpWarning->adjustSize();
     FLblAutoJumpWarning->move(FLblBottomAxis->x() - 3 - FLblAutoJumpWarning->width(),
                               FLblBottomAxis->y() - 3);
     for (QWidget* label : {static_cast<QWidget*>(FLblLeftAxis), static_cast<QWidget*>(FLblBottomAxis),

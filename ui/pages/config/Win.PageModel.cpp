@@ -146,7 +146,7 @@ void TPageModel::CreateControls() {
     AdvGwBModelOptions = new TAdvGlowButton(PnlControls);
     AdvGwBModelOptions->setObjectName(QStringLiteral("AdvGwBModelOptions"));
     AdvGwBModelOptions->SetCaption(::Translate("Options"));
-    AdvGwBModelOptions->setGeometry(6, 6, 178, 34);
+    AdvGwBModelOptions->setGeometry(6, 4, 178, 30);
     PopMnModel = new TAdvPopupMenu(this);
     PopMnModel->setObjectName(QStringLiteral("PopMnModel"));
     if (Styles) {
@@ -188,29 +188,29 @@ void TPageModel::CreateControls() {
 
     PnlModelCalibration = new QWidget(PnlControls);
     PnlModelCalibration->setObjectName(QStringLiteral("PnlModelCalibration"));
-    PnlModelCalibration->setGeometry(6, 46, 178, 62);
-    auto* tiltText = Label(PnlModelCalibration, "LblModelTiltText", ::Translate("Tilt [%]"), {0, 4, 80, 22});
+    PnlModelCalibration->setGeometry(6, 38, 178, 54);
+    auto* tiltText = Label(PnlModelCalibration, "LblModelTiltText", ::Translate("Tilt [%]"), {0, 2, 80, 22});
     tiltText->setToolTip(::Translate("Model Tilt [%]"));
-    EdtModelTilt = ReadOnlyEdit(PnlModelCalibration, "EdtModelTilt", {84, 4, 70, 24});
-    UpDModelTilt = UpDown(PnlModelCalibration, "UpDModelTilt", -30000, 30000, {156, 4, 18, 24});
+    EdtModelTilt = ReadOnlyEdit(PnlModelCalibration, "EdtModelTilt", {84, 2, 70, 24});
+    UpDModelTilt = UpDown(PnlModelCalibration, "UpDModelTilt", -30000, 30000, {156, 2, 18, 24});
     UpDModelTilt->OnClick = [this](QObject* Sender, TUDBtnType Button) { UpDModelTiltClick(Sender, Button); };
     LblModelMoveText =
-        Label(PnlModelCalibration, "LblModelMoveText", ::Translate("Move [ms]"), {0, 34, 80, 22});
-    EdtModelMove = ReadOnlyEdit(PnlModelCalibration, "EdtModelMove", {84, 34, 70, 24});
-    UpDModelMove = UpDown(PnlModelCalibration, "UpDModelMove", -30000, 30000, {156, 34, 18, 24});
+        Label(PnlModelCalibration, "LblModelMoveText", ::Translate("Move [ms]"), {0, 28, 80, 22});
+    EdtModelMove = ReadOnlyEdit(PnlModelCalibration, "EdtModelMove", {84, 28, 70, 24});
+    UpDModelMove = UpDown(PnlModelCalibration, "UpDModelMove", -30000, 30000, {156, 28, 18, 24});
     UpDModelMove->OnClick = [this](QObject* Sender, TUDBtnType Button) { UpDModelMoveClick(Sender, Button); };
 
     ChBIdleModelActive = new QCheckBox(::Translate("Idle model"), PnlControls);
     ChBIdleModelActive->setObjectName(QStringLiteral("ChBIdleModelActive"));
-    ChBIdleModelActive->setGeometry(6, 114, 178, 22);
+    ChBIdleModelActive->setGeometry(6, 94, 178, 22);
 
     PnlIdleModel = new QWidget(PnlControls);
     PnlIdleModel->setObjectName(QStringLiteral("PnlIdleModel"));
-    PnlIdleModel->setGeometry(6, 138, 178, 82);
-    Label(PnlIdleModel, "LblIdleTb", ::Translate("Tb [ms]"), {28, 0, 70, 20});
-    Label(PnlIdleModel, "LblIdleTg", ::Translate("Tg [ms]"), {104, 0, 70, 20});
-    Label(PnlIdleModel, "LblIdleP1", QStringLiteral("P1"), {0, 24, 26, 24});
-    Label(PnlIdleModel, "LblIdleP2", QStringLiteral("P2"), {0, 54, 26, 24});
+    PnlIdleModel->setGeometry(6, 116, 178, 70);
+    Label(PnlIdleModel, "LblIdleTb", ::Translate("Tb [ms]"), {28, 0, 70, 18});
+    Label(PnlIdleModel, "LblIdleTg", ::Translate("Tg [ms]"), {104, 0, 70, 18});
+    Label(PnlIdleModel, "LblIdleP1", QStringLiteral("P1"), {0, 20, 26, 22});
+    Label(PnlIdleModel, "LblIdleP2", QStringLiteral("P2"), {0, 45, 26, 22});
     const struct {
         const char* Edit;
         const char* UpDown;
@@ -218,10 +218,10 @@ void TPageModel::CreateControls() {
         bool Tb;
         QRect Geometry;
     } idle[] = {
-        {"EdtConfCalIdlePointX1", "UpDConfCalIdlePointX1", 0, true, {28, 24, 52, 24}},
-        {"EdtConfCalIdlePointY1", "UpDConfCalIdlePointY1", 0, false, {104, 24, 52, 24}},
-        {"EdtConfCalIdlePointX2", "UpDConfCalIdlePointX2", 1, true, {28, 54, 52, 24}},
-        {"EdtConfCalIdlePointY2", "UpDConfCalIdlePointY2", 1, false, {104, 54, 52, 24}},
+        {"EdtConfCalIdlePointX1", "UpDConfCalIdlePointX1", 0, true, {28, 20, 52, 22}},
+        {"EdtConfCalIdlePointY1", "UpDConfCalIdlePointY1", 0, false, {104, 20, 52, 22}},
+        {"EdtConfCalIdlePointX2", "UpDConfCalIdlePointX2", 1, true, {28, 45, 52, 22}},
+        {"EdtConfCalIdlePointY2", "UpDConfCalIdlePointY2", 1, false, {104, 45, 52, 22}},
     };
     for (const auto& row : idle) {
         ReadOnlyEdit(PnlIdleModel, row.Edit, row.Geometry);
@@ -234,20 +234,20 @@ void TPageModel::CreateControls() {
 
     auto* pressure = new QWidget(PnlControls);
     pressure->setObjectName(QStringLiteral("OptionWorkingPressure"));
-    pressure->setGeometry(6, 226, 178, 56);
-    Label(pressure, "LblWorkingPressure", ::Translate("Working pressure"), {0, 0, 178, 20});
-    Label(pressure, "LblWorkingPressureUnit", QStringLiteral("[bar]"), {120, 24, 56, 26});
+    pressure->setGeometry(6, 182, 178, 46);
+    Label(pressure, "LblWorkingPressure", ::Translate("Working pressure"), {0, 0, 178, 18});
+    Label(pressure, "LblWorkingPressureUnit", QStringLiteral("[bar]"), {120, 20, 56, 26});
     GwBConfWorkingPressure = new TAdvGlowButton(pressure);
     GwBConfWorkingPressure->setObjectName(QStringLiteral("GwBConfWorkingPressure"));
     GwBConfWorkingPressure->SetCaption(::Translate("Select"));
-    GwBConfWorkingPressure->setGeometry(0, 22, 114, 30);
+    GwBConfWorkingPressure->setGeometry(0, 20, 114, 26);
 
-    Label(PnlControls, "LblModelChartMaxX", ::Translate("Max"), {6, 290, 40, 22});
+    Label(PnlControls, "LblModelChartMaxX", ::Translate("Max"), {6, 228, 40, 20});
     TrBModelChartMaxX = new QSlider(Qt::Horizontal, PnlControls);
     TrBModelChartMaxX->setObjectName(QStringLiteral("TrBModelChartMaxX"));
     TrBModelChartMaxX->setRange(10, 25);
     TrBModelChartMaxX->setValue(25);
-    TrBModelChartMaxX->setGeometry(46, 290, 138, 24);
+    TrBModelChartMaxX->setGeometry(46, 228, 138, 20);
     connect(TrBModelChartMaxX, &QSlider::valueChanged, this, [this] { TrBModelChartMaxXChange(); });
 }
 
