@@ -689,4 +689,65 @@ TEST_F(PageModel, TheWarningPanelLetsAGrabThroughWhereAPointLiesUnderIt) {
     EXPECT_EQ(panel->pos(), point - QPoint(panel->width() / 2, panel->height() / 2));
 }
 
+// Auto-jump follows the live petrol time only on a chart that allows it (the model split page's
+// own), on-line with the preference on; past the last point it selects the last point.
+TEST_F(PageModel, AutoJumpSelectsTheNearestPointOnlyWhereAllowed) {
+    Online();
+    Check("ActPreferencePointAutoJump", true);
+    SetModel(KFixture);
+    Chart()->SetEditMode(false);
+    const auto live = [this](double Tb) {
+        {
+            TVariable::TSectionLock lock;
+            Ui()->FRealAvgTb->SetDoubleValue(Tb);
+        }
+        Tick();
+        return Chart()->SelectedPoint();
+    };
+    EXPECT_EQ(live(7), -1) << "not allowed on this chart";
+    Chart()->SetAllowAutoJumpForView(true);
+    EXPECT_EQ(live(7), 3);
+    EXPECT_EQ(live(3.9), 1);
+    EXPECT_EQ(live(12), 3) << "past the last point";
+    EXPECT_TRUE(Chart()->Control("LblAutoJumpWarning")->isVisibleTo(Page));
+    Check("ActPreferencePointAutoJump", false);
+    EXPECT_EQ(live(1), 3);
+}
+
+// The controller's model messages reach the page: a re-read or a standard model ends editing, the
+// multiplier preference shows or hides the multiplier and the trends.
+TEST_F(PageModel, TheModelMessagesReachThePage) {
+    Offline();
+    SetModel(KFixture);
+    for (const char* message : {"READ_MODEL", "STANDARD_MODEL"}) {
+        Select(1);
+        Queue.Publish(nullptr, QLatin1String(message));
+        Queue.TimerMessagesTimer();
+        EXPECT_FALSE(Chart()->EditMode()) << message;
+    }
+    for (const bool on : {false, true}) {
+        Check("ActPreferenceModelMultiplier", on);
+        Queue.Publish(nullptr, QStringLiteral("MODEL_MULTIPLIER"));
+        Queue.TimerMessagesTimer();
+        EXPECT_EQ(Chart()->SeriesActive(smMults), on);
+        EXPECT_EQ(Chart()->SeriesActive(smTrendGas), on);
+    }
+}
+
+// The page polls the map readings while it is active; a second active view that polls the maps
+// keeps them when the page goes.
+TEST_F(PageModel, ThePagePollsTheMapsWhileActive) {
+    TOrvexManager& m = *Rig.Manager;
+    const TThreadOptions base = m.GetThreadOptions();
+    int mapView = 0;
+    const TThreadOptions maps{optMapPetrol, optMapGas};
+    Page->SetThreadOptions(true);
+    EXPECT_EQ(m.GetThreadOptions(), base + maps + TThreadOptions{optRealVarsMaps});
+    m.RequestThreadOptions(&mapView, maps);
+    Page->SetThreadOptions(false);
+    EXPECT_EQ(m.GetThreadOptions(), base + maps);
+    m.ReleaseThreadOptions(&mapView);
+    EXPECT_EQ(m.GetThreadOptions(), base);
+}
+
 }  // namespace
