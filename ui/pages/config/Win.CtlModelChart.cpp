@@ -546,7 +546,13 @@ void TCtlModelChart::SetMultiplierSerieVisible(bool Value) {
     SetSeriesActive(smMults, Value);
     SetSeriesActive(smTrendPetrol, Value);
     SetSeriesActive(smTrendGas, Value);
-    if (Value && FTarvo && FTarvo->FModelTemplate) {
+    if (Value) {
+        RefreshTrends();
+    }
+}
+
+void TCtlModelChart::RefreshTrends() {
+    if (FTarvo && FTarvo->FModelTemplate) {
         FTarvo->FModelTemplate->CalculateTrends(true);
         std::vector<std::pair<double, double>> petrol, gas;
         for (const TDoubleModelPoint& p : FTarvo->FModelTemplate->FModTrendPetrol) {
@@ -1312,8 +1318,8 @@ void TCtlModelChart::UpdateBlinks() {
 void TCtlModelChart::UpdateCyclicValues() {
     UpdateLivePoint();
     CalculateAndSetModel(false);
-    if (MultiplierSerieVisible()) {
-        SetMultiplierSerieVisible(true);
+    if (MultiplierSerieVisible() && !FPreventModelChanges) {
+        RefreshTrends();
     }
     DrawModelChart(false);
     UpdateBlinks();

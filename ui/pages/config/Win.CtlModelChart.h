@@ -177,6 +177,8 @@ private:
 
     void CreateControls();
     void CreateSeries();
+    // The trends again from the collected maps (their visibility stays as it is).
+    void RefreshTrends();
     void BindVariables();
     // New data for a series: taken, and the replot that its layer needs marked, only when it differs.
     bool SetSeries(TModelSeries Series, std::vector<std::pair<double, double>> Data);

@@ -594,6 +594,7 @@ TEST_F(PageModel, IdlePointsKeepTheirGapAndTheTrackBarWidensTheChart) {
 // While the auto-setup verification runs the local copy is the model and no edit gets through.
 TEST_F(PageModel, TheVerificationLockKeepsTheModelAndRefusesEdits) {
     Online();
+    Check("ActPreferenceModelMultiplier", true);
     SetModel(KFixture);
     {
         TVariable::TSectionLock lock;
@@ -605,7 +606,9 @@ TEST_F(PageModel, TheVerificationLockKeepsTheModelAndRefusesEdits) {
     Tick();
     ExpectPoints(Local(), KFixture, "local copy back to the model");
     EXPECT_TRUE(Chart()->PreventModelChanges());
-    EXPECT_FALSE(Chart()->SeriesActive(smPoints));
+    for (TModelSeries hidden : {smPoints, smMults, smTrendPetrol, smIdle, smTemplate}) {
+        EXPECT_FALSE(Chart()->SeriesActive(hidden)) << hidden;
+    }
     EXPECT_TRUE(Chart()->SeriesActive(smActual));
     EXPECT_FALSE(Page->Ctl<QWidget>("PnlModelCalibration")->isEnabled());
     Click(Qt::LeftButton, 3, 4);
