@@ -95,6 +95,17 @@ const TSeriesDef KSeries[] = {
 };
 static_assert(std::size(KSeries) == smCount);
 
+// The series that show their points' values beside them, with the format of the value.
+struct TMarksDef {
+    TModelSeries Series;
+    const char* Format;
+};
+constexpr TMarksDef KMarks[] = {
+    {smMults, "#,##0.##"},
+    {smPoints, "#,##0.##"},
+    {smIdle, "#,##0.#"},
+};
+
 struct TEditButtonDef {
     const char* Name;
     const char* Caption;
@@ -447,8 +458,39 @@ bool TCtlModelChart::SetSeries(TModelSeries Series, std::vector<std::pair<double
         y << s.Data[i].second;
     }
     s.Curve->setData(t, x, y, true);
+    UpdateMarks(Series);
     MarkReplot(Series);
     return true;
+}
+
+void TCtlModelChart::UpdateMarks(TModelSeries Series) {
+    const auto def = std::find_if(std::begin(KMarks), std::end(KMarks),
+                                  [Series](const TMarksDef& M) { return M.Series == Series; });
+    if (def == std::end(KMarks)) {
+        return;
+    }
+    TSeriesState& s = FSeries[Series];
+    const TFormatSettings settings = ProcessFormatSettings();
+    // The marks' items are kept and reused; the spare ones are hidden.
+    while (s.Marks.size() < s.Data.size()) {
+        auto* mark = new QCPItemText(FChart);
+        mark->setClipToAxisRect(true);
+        mark->position->setAxes(FChart->xAxis, s.Curve->valueAxis());
+        mark->setPositionAlignment(Qt::AlignHCenter | Qt::AlignBottom);
+        mark->setPadding(QMargins(2, 0, 2, 4));
+        mark->setColor(s.Curve->pen().color());
+        mark->setSelectable(false);
+        s.Marks.push_back(mark);
+    }
+    for (std::size_t i = 0; i < s.Marks.size(); ++i) {
+        QCPItemText* mark = s.Marks[i];
+        const bool used = i < s.Data.size();
+        mark->setVisible(used && s.Active);
+        if (used) {
+            mark->position->setCoords(s.Data[i].first, s.Data[i].second);
+            mark->setText(FormatFloat(QLatin1String(def->Format), s.Data[i].second, settings));
+        }
+    }
 }
 
 void TCtlModelChart::SetSeriesActive(TModelSeries Series, bool Active) {
@@ -458,6 +500,9 @@ void TCtlModelChart::SetSeriesActive(TModelSeries Series, bool Active) {
     }
     s.Active = Active;
     s.Curve->setVisible(Active);
+    for (std::size_t i = 0; i < s.Marks.size(); ++i) {
+        s.Marks[i]->setVisible(Active && i < s.Data.size());
+    }
     MarkReplot(Series);
 }
 

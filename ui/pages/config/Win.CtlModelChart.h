@@ -29,6 +29,7 @@
 #include <vector>
 
 class QCPCurve;
+class QCPItemText;
 class QCustomPlot;
 class QLabel;
 class QScrollArea;
@@ -173,6 +174,7 @@ private:
         std::vector<std::pair<double, double>> Data;
         bool Active = true;
         TColor Brush = 0;
+        std::vector<QCPItemText*> Marks;  // owned by the chart
     };
 
     void CreateControls();
@@ -182,6 +184,8 @@ private:
     void BindVariables();
     // New data for a series: taken, and the replot that its layer needs marked, only when it differs.
     bool SetSeries(TModelSeries Series, std::vector<std::pair<double, double>> Data);
+    // The values beside the points of a series that shows them.
+    void UpdateMarks(TModelSeries Series);
     void SetSeriesActive(TModelSeries Series, bool Active);
     void SetSeriesBrush(TModelSeries Series, TColor Color);
     void SetSeriesColor(TModelSeries Series, TColor Color);
