@@ -31,6 +31,8 @@ QColor ColorToQColor(TColor Color) {
                 return palette.color(QPalette::Disabled, QPalette::Text);  // clGrayText
             case 18:
                 return palette.color(QPalette::ButtonText);  // clBtnText
+            case 20:
+                return palette.color(QPalette::Light);  // clBtnHighlight
             case 21:
                 return palette.color(QPalette::Shadow);  // cl3DDkShadow
             case 24:

@@ -904,6 +904,18 @@ void TBindingUtils::SignalizationFlagChanged_Universal(const TVariableChange& AC
     });
 }
 
+void TBindingUtils::SignalizationFlagChanged_MapModelChartSmoothLabel(const TVariableChange& AChange) {
+    SignalizationFlagChanged(AChange, [](QWidget* Control, TColor Value) {
+        auto* label = qobject_cast<TAdvSmoothLabel*>(Control);
+        if (!label) {
+            return;
+        }
+        TGDIPFill fill = label->Fill();
+        fill.Color = fill.ColorTo = Value == clNoColor ? TColor(10066329) : Value;
+        label->SetFill(fill);
+    });
+}
+
 void TBindingUtils::SignalizationFlagChanged_PanelNoBkg(const TVariableChange& AChange) {
     SignalizationFlagChanged(AChange, [](QWidget* Control, TColor Value) {
         if (Value != clNoColor) {

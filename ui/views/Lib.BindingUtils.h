@@ -148,6 +148,9 @@ public:
     void SignalizationFlagChanged_JustHint(const TVariableChange& AChange);
     void SignalizationFlagChanged_Universal(const TVariableChange& AChange);
     void SignalizationFlagChanged_PanelNoBkg(const TVariableChange& AChange);
+    // The axis captions of the charts (smooth labels): fill and fill end take the colour; grey
+    // (10066329) when no flag holds.
+    void SignalizationFlagChanged_MapModelChartSmoothLabel(const TVariableChange& AChange);
     // The colour legend (mini-HTML; VCL colour names are converted by the HTML hint).
     QString SignalizationLegend();
     // Right button: the legend, 480 wide, for up to 60 s. Leaving: width 320, the normal hint.

@@ -64,12 +64,13 @@
 #include "Win.PageConfigInjectors.h"
 #include "Win.PageConfigSwitching.h"
 #include "Win.PageEmulControl.h"
+#include "Win.PageMap.h"
+#include "Win.PageModel.h"
 #include "Win.PageRecorder.h"
 #include "Win.PageUpdate.h"
-// --- model page
-#include "Win.PageModel.h"
+#include "Win.SplitPageLinearCorrs.h"
+#include "Win.SplitPageMap.h"
 #include "Win.SplitPageModel.h"
-// ---
 
 #include <QAction>
 #include <QMessageBox>
@@ -300,10 +301,11 @@ void TStartup::InitializeLogic() {
 void TStartup::RegisterSplitViews() {
     Trace(QStringLiteral("RegisterSplitViews"));
     SplitViewClasses() = TSplitViewConfig::AvailableSplitViewClasses();
-    // --- model page: a sub-view of the map's split page (a class registered before stays)
+    // --- sub-view classes of the split pages (a class registered before stays)
     if (!FindSplitViewClass(QStringLiteral("TPageModel"))) {
         RegisterSplitViewClass<TPageModel>(QStringLiteral("TPageModel"));
     }
+    RegisterSplitViewClass<TPageMap>(QStringLiteral("TPageMap"));
     // ---
 }
 
@@ -977,9 +979,9 @@ const std::array<TProgramPage, 36>& ProgramPages() {
         {"TPageConfigInjectors", TBaseView::ClassOf<TPageConfigInjectors>()},
         {"TSplitPageAutoSetup", {}},
         {"TSplitPageModel", TBaseView::ClassOf<TSplitPageModel>()},
-        {"TSplitPageMap", {}},
+        {"TSplitPageMap", TBaseView::ClassOf<TSplitPageMap>()},
         {"TSplitPageCorrsMap", {}},
-        {"TSplitPageLinearCorrs", {}},
+        {"TSplitPageLinearCorrs", TBaseView::ClassOf<TSplitPageLinearCorrs>()},
         {"TPageMosaAdaptation", {}},
         {"TPageDIEmulation", {}},
         {"TPageDIStrategies", {}},
