@@ -118,8 +118,7 @@ TCtlCorrsChart::TCtlCorrsChart(QWidget* AOwner) : QWidget(AOwner) {
     Series_CORRS_MARKINGS->setLineStyle(QCPGraph::lsNone);
     QColor marking = Qc(0x5A5ABA);
     marking.setAlpha(204);  // transparency 20
-    Series_CORRS_MARKINGS->setScatterStyle(
-        QCPScatterStyle(QCPScatterStyle::ssTriangle, marking, marking, 9));
+    Series_CORRS_MARKINGS->setScatterStyle(QCPScatterStyle(QCPScatterStyle::ssTriangle, marking, marking, 9));
     Series_CORRS_ACTUAL = graph("CORRS_ACTUAL", true);
     Series_CORRS_ACTUAL->setLineStyle(QCPGraph::lsNone);
     QColor yellow = Qc(clYellow);
@@ -166,8 +165,8 @@ TCtlCorrsChart::TCtlCorrsChart(QWidget* AOwner) : QWidget(AOwner) {
     PnlEditButtons = new QWidget(FPanel);
     PnlEditButtons->setObjectName(QStringLiteral("PnlEditButtons"));
     PnlEditButtons->setGeometry(586, 0, 54, 360);
-    const auto button = [this](const char* Name, const QString& Glyph, int Row, TVirtualKey Key, bool WithShift,
-                               bool EndDrag) {
+    const auto button = [this](const char* Name, const QString& Glyph, int Row, TVirtualKey Key,
+                               bool WithShift, bool EndDrag) {
         auto* b = new QPushButton(Glyph, PnlEditButtons);
         b->setObjectName(QString::fromLatin1(Name));
         b->setGeometry(5, 6 + Row * 40, 44, 34);
@@ -235,7 +234,8 @@ void TCtlCorrsChart::BindCorrPoints() {
     }
     for (int i = 0; i < FCorrection->FCorrPointCount; ++i) {
         TCorrectionPoint* point = FCorrection->GetCorrPoint(i);
-        for (TVariable* v : {static_cast<TVariable*>(point->FRange), static_cast<TVariable*>(point->FValue)}) {
+        for (TVariable* v :
+             {static_cast<TVariable*>(point->FRange), static_cast<TVariable*>(point->FValue)}) {
             Binder->BindReadOnly(v, FPanel, [this](const TVariableChange& C) { RequestChartRefresh(C); });
             Binder->BindReadOnly(v, FChart, [this](const TVariableChange& C) { RequestChartUpdate(C); });
         }
@@ -293,7 +293,8 @@ double TCtlCorrsChart::RoundValue(double Value) const {
 int TCtlCorrsChart::FindPointAt(double X, double Y) const {
     const TCorrTypeDetails& d = FCorrection->FDetails;
     for (int i = 0; i < PointCount(); ++i) {
-        if (std::fabs(FX[std::size_t(i)] - X) < d.RangeDist && std::fabs(FY[std::size_t(i)] - Y) < d.ValueDist) {
+        if (std::fabs(FX[std::size_t(i)] - X) < d.RangeDist &&
+            std::fabs(FY[std::size_t(i)] - Y) < d.ValueDist) {
             return i;
         }
     }
@@ -513,7 +514,8 @@ QString TCtlCorrsChart::FormatPointCoords(int Index, const QString& Prefix, cons
                                           const QString& Suffix) const {
     const TCorrTypeDetails& d = FCorrection->FDetails;
     const QString xFormat = d.RangeMax <= 1000 ? QStringLiteral("%.2f") : QStringLiteral("%.0f");
-    const QString yFormat = QStringLiteral("%.") + QString::number(StepDecimals(d.ValueStep)) + QLatin1Char('f');
+    const QString yFormat =
+        QStringLiteral("%.") + QString::number(StepDecimals(d.ValueStep)) + QLatin1Char('f');
     return Prefix + Format(xFormat, {PointX(Index)}) + Separator + Format(yFormat, {PointY(Index)}) + Suffix;
 }
 
@@ -525,12 +527,14 @@ bool TCtlCorrsChart::CheckRangeValueTypes() {
     QString text;
     if (range < 1 || range > 33) {
         text += Format(QStringLiteral("%s [%d]"),
-                       {Translate("This correction uses ranges that are not supported by this PC software"), range}) +
+                       {Translate("This correction uses ranges that are not supported by this PC software"),
+                        range}) +
                 QStringLiteral("\r\n");
     }
     if (value < 1 || value > 10) {
         text += Format(QStringLiteral("%s [%d]"),
-                       {Translate("This correction uses values that are not supported by this PC software"), value}) +
+                       {Translate("This correction uses values that are not supported by this PC software"),
+                        value}) +
                 QStringLiteral("\r\n");
     }
     const bool valid = text.isEmpty();
@@ -802,7 +806,8 @@ void TCtlCorrsChart::Blink() {
     FChtCorrsTickCount = TickCount64();
     FMarkerWhite = FEditMode && !FMarkerWhite;
     Series_CORRS_CHANGE->setScatterStyle(QCPScatterStyle(QCPScatterStyle::ssCircle, QPen(Qc(FCorrColor), 2),
-                                                         FMarkerWhite ? QColor(Qt::white) : Qc(FCorrColor), 7));
+                                                         FMarkerWhite ? QColor(Qt::white) : Qc(FCorrColor),
+                                                         7));
 }
 
 void TCtlCorrsChart::UpdateCyclicValues() {
@@ -904,7 +909,8 @@ void TCtlCorrsChart::ChartKeyboardEvent(TVirtualKey Key, bool& Handled, TShiftSt
             const double v = FY[std::size_t(p)] + (up ? c : -c) * d.ValueStep;
             const bool allowed = up ? CanRaiseValue(p, v) : CanLowerValue(p);
             if (!allowed) {
-                Beep(up ? "EdtSelectedPointIndexAndInputKeyDown /UP" : "EdtSelectedPointIndexAndInputKeyDown /DOWN");
+                Beep(up ? "EdtSelectedPointIndexAndInputKeyDown /UP"
+                        : "EdtSelectedPointIndexAndInputKeyDown /DOWN");
                 break;
             }
             if (up ? v > d.ValueMax + 1e-9 : v < d.ValueMin - 1e-9) {

@@ -102,8 +102,9 @@ TCtlMapChart::TCtlMapChart(QWidget* AOwner) : QWidget(AOwner) {
     SetScatter(Series_MAP_PETROL_INPUT_3, QCPScatterStyle::ssDiamond, clMaroon, 5);
     Series_MAP_GAS_INPUT_3 = AddSeries("MAP_GAS_INPUT_3", true, false);
     SetScatter(Series_MAP_GAS_INPUT_3, QCPScatterStyle::ssDiamond, KGasInput3, 5);
-    for (const char* name : {"MAP_PETROL2000", "MAP_PETROL3000", "MAP_PETROL4000", "MAP_PETROL5000", "MAP_PETROL6000",
-                             "MAP_GAS2000", "MAP_GAS3000", "MAP_GAS4000", "MAP_GAS5000", "MAP_GAS6000"}) {
+    for (const char* name :
+         {"MAP_PETROL2000", "MAP_PETROL3000", "MAP_PETROL4000", "MAP_PETROL5000", "MAP_PETROL6000",
+          "MAP_GAS2000", "MAP_GAS3000", "MAP_GAS4000", "MAP_GAS5000", "MAP_GAS6000"}) {
         QCPGraph* rpm = AddSeries(name, false, false);
         rpm->setVisible(false);
         FRpmSeries.push_back(rpm);
@@ -133,7 +134,8 @@ TCtlMapChart::TCtlMapChart(QWidget* AOwner) : QWidget(AOwner) {
     }
     Series_MAP_HLINE_EMUL->setPen(QPen(Qt::black, 2, Qt::DashLine));
     Series_MAP_HLINE_INPUT_3->setPen(QPen(Qt::black, 2, Qt::DotLine));
-    for (QCPGraph* point : {Series_MAP_ACTUAL, Series_MAP_ACTUAL_PRESS, Series_MAP_ACTUAL_EMUL, Series_MAP_ACTUAL_INPUT_3}) {
+    for (QCPGraph* point :
+         {Series_MAP_ACTUAL, Series_MAP_ACTUAL_PRESS, Series_MAP_ACTUAL_EMUL, Series_MAP_ACTUAL_INPUT_3}) {
         SetPoint(point, 0, 0);
         point->setLineStyle(QCPGraph::lsNone);
     }
@@ -149,7 +151,8 @@ TCtlMapChart::TCtlMapChart(QWidget* AOwner) : QWidget(AOwner) {
     };
     LblLeftAxis = smooth("LblLeftAxis", QStringLiteral("P [msec]"), QStringLiteral("Petrol injection time"));
     LblLeftAxis->move(40, 6);
-    LblRightAxis = smooth("LblRightAxis", QStringLiteral("High press. [V]"), QStringLiteral("Fuel rail pressure (high)"));
+    LblRightAxis = smooth("LblRightAxis", QStringLiteral("High press. [V]"),
+                          QStringLiteral("Fuel rail pressure (high)"));
     LblRightAxis->hide();
     auto* bottom = new QLabel(QStringLiteral("MAP [bar]"), FChart);
     bottom->setObjectName(QStringLiteral("LblBottomAxis"));
@@ -165,11 +168,13 @@ TCtlMapChart::TCtlMapChart(QWidget* AOwner) : QWidget(AOwner) {
     };
     note("PnlLeftDescr", QStringLiteral("TOO LEAN"))->move(50, 30);
     note("PnlBottomDescr", QStringLiteral("TOO RICH"));
-    AdvSLblCollectingMapInfo = note("AdvSLblCollectingMapInfo", QStringLiteral("Reducer temperature too low (min. 40C.deg)"));
+    AdvSLblCollectingMapInfo =
+        note("AdvSLblCollectingMapInfo", QStringLiteral("Reducer temperature too low (min. 40C.deg)"));
     AdvSLblCollectingMapInfo->setStyleSheet(QStringLiteral("color: red; font-weight: bold"));
     AdvSLblCollectingMapInfo->move(200, 40);
     AdvSLblCollectingMapInfo->hide();
-    AdvSLblClearInvalidGasMap = note("AdvSLblClearInvalidGasMap", QStringLiteral("Gas map is cleared after modifications"));
+    AdvSLblClearInvalidGasMap =
+        note("AdvSLblClearInvalidGasMap", QStringLiteral("Gas map is cleared after modifications"));
     AdvSLblClearInvalidGasMap->move(200, 62);
     AdvSLblClearInvalidGasMap->hide();
 
@@ -211,7 +216,8 @@ TCtlMapChart::TCtlMapChart(QWidget* AOwner) : QWidget(AOwner) {
         panel->setAutoFillBackground(true);
         panel->installEventFilter(this);
         int x = 4;
-        const auto add = [panel, &x](const QString& Text, TColor Color, const QString& ObjectName = QString()) {
+        const auto add = [panel, &x](const QString& Text, TColor Color,
+                                     const QString& ObjectName = QString()) {
             auto* label = new QLabel(Text, panel);
             label->setObjectName(ObjectName);
             QPalette palette = label->palette();
@@ -225,13 +231,15 @@ TCtlMapChart::TCtlMapChart(QWidget* AOwner) : QWidget(AOwner) {
         if (Symbols) {
             add(QStringLiteral("P"), clRed);
         }
-        QLabel* petrol = add(QStringLiteral("0%"), clRed, QStringLiteral("LblPetrolPointsCount") + QLatin1String(Suffix));
+        QLabel* petrol =
+            add(QStringLiteral("0%"), clRed, QStringLiteral("LblPetrolPointsCount") + QLatin1String(Suffix));
         petrol->setToolTip(QStringLiteral("Number of petrol map points"));
         LblPetrolPointsCount.push_back(petrol);
         if (Symbols) {
             add(QStringLiteral("G"), clLime);
         }
-        QLabel* gas = add(QStringLiteral("0%"), clGreen, QStringLiteral("LblGasPointsCount") + QLatin1String(Suffix));
+        QLabel* gas =
+            add(QStringLiteral("0%"), clGreen, QStringLiteral("LblGasPointsCount") + QLatin1String(Suffix));
         gas->setToolTip(QStringLiteral("Number of gas map points"));
         LblGasPointsCount.push_back(gas);
         if (Params) {
@@ -261,8 +269,10 @@ TCtlMapChart::TCtlMapChart(QWidget* AOwner) : QWidget(AOwner) {
     connect(FChart, &QCustomPlot::afterReplot, this, &TCtlMapChart::PlaceLabels);
 
     if (TUIStateTarvo* s = State(); s && Binder) {
-        for (TVariable* v : {static_cast<TVariable*>(s->FLocalBaseMapVisible), static_cast<TVariable*>(s->FLocalShowMapFuelPressure),
-                             static_cast<TVariable*>(s->FLocalShowMapEmulPressure), static_cast<TVariable*>(s->FLocalShowMapInput3)}) {
+        for (TVariable* v : {static_cast<TVariable*>(s->FLocalBaseMapVisible),
+                             static_cast<TVariable*>(s->FLocalShowMapFuelPressure),
+                             static_cast<TVariable*>(s->FLocalShowMapEmulPressure),
+                             static_cast<TVariable*>(s->FLocalShowMapInput3)}) {
             Binder->BindReadOnly(v, FChart, [this](const TVariableChange& C) { SeriesVisibilityChanged(C); });
         }
         Binder->BindReadOnly(s->FRealSystemState, Series_MAP_ACTUAL->parentPlot(),
@@ -280,20 +290,26 @@ TCtlMapChart::TCtlMapChart(QWidget* AOwner) : QWidget(AOwner) {
                 AdvSLblCollectingMapInfo->setVisible(connected && !reading && C.Variable->DoubleValue() < 40);
             });
         }
-        for (TVariable* v : {static_cast<TVariable*>(s->FOptionAutoVerifyEnabled), static_cast<TVariable*>(s->FIdlePointIsReady),
-                             static_cast<TVariable*>(s->FRealSystemState), static_cast<TVariable*>(s->FRealPanelOutputs)}) {
-            Binder->BindReadOnly(v, AdvLblAutoVerify, [this](const TVariableChange&) { UpdateOptionAutoVerify(); });
+        for (TVariable* v :
+             {static_cast<TVariable*>(s->FOptionAutoVerifyEnabled),
+              static_cast<TVariable*>(s->FIdlePointIsReady), static_cast<TVariable*>(s->FRealSystemState),
+              static_cast<TVariable*>(s->FRealPanelOutputs)}) {
+            Binder->BindReadOnly(v, AdvLblAutoVerify,
+                                 [this](const TVariableChange&) { UpdateOptionAutoVerify(); });
         }
-        Binder->BindReadOnly(s->FLocalMapPanelAutoVerifyVisible, AdvPanelAutoVerify, [this](const TVariableChange& C) {
-            AdvPanelAutoVerify->setVisible(C.Variable->IntValue() != 0);
-        });
-        Binder->BindReadOnly(s->FLocalOptionClearInvalidGasMap, AdvSLblClearInvalidGasMap, [this](const TVariableChange& C) {
-            AdvSLblClearInvalidGasMap->setVisible(C.Variable->IntValue() != 0);
-        });
+        Binder->BindReadOnly(s->FLocalMapPanelAutoVerifyVisible, AdvPanelAutoVerify,
+                             [this](const TVariableChange& C) {
+                                 AdvPanelAutoVerify->setVisible(C.Variable->IntValue() != 0);
+                             });
+        Binder->BindReadOnly(s->FLocalOptionClearInvalidGasMap, AdvSLblClearInvalidGasMap,
+                             [this](const TVariableChange& C) {
+                                 AdvSLblClearInvalidGasMap->setVisible(C.Variable->IntValue() != 0);
+                             });
         if (BindingUtils) {
             for (TAdvSmoothLabel* label : {LblLeftAxis, LblRightAxis}) {
                 BindingUtils->BindSignalization(
-                    label, BindingUtils->Handler(&TBindingUtils::SignalizationFlagChanged_MapModelChartSmoothLabel),
+                    label,
+                    BindingUtils->Handler(&TBindingUtils::SignalizationFlagChanged_MapModelChartSmoothLabel),
                     false);
             }
         }
@@ -301,7 +317,8 @@ TCtlMapChart::TCtlMapChart(QWidget* AOwner) : QWidget(AOwner) {
     if (MessageQueue) {
         MessageQueue->Subscribe(QStringLiteral("MAP_LEGEND_CHANGED"), false,
                                 TMessageHandler(this, &TCtlMapChart::OnLegendChanged));
-        MessageQueue->Subscribe(QStringLiteral("MARKINGS_ADD"), false, TMessageHandler(this, &TCtlMapChart::AddMarking));
+        MessageQueue->Subscribe(QStringLiteral("MARKINGS_ADD"), false,
+                                TMessageHandler(this, &TCtlMapChart::AddMarking));
         MessageQueue->Subscribe(QStringLiteral("MARKINGS_CLEAR"), false,
                                 TMessageHandler(this, &TCtlMapChart::ClearMarkings));
     }
@@ -310,12 +327,16 @@ TCtlMapChart::TCtlMapChart(QWidget* AOwner) : QWidget(AOwner) {
 
 TCtlMapChart::~TCtlMapChart() {
     if (MessageQueue) {
-        MessageQueue->UnSubscribe(QStringLiteral("MAP_LEGEND_CHANGED"), TMessageHandler(this, &TCtlMapChart::OnLegendChanged));
-        MessageQueue->UnSubscribe(QStringLiteral("MARKINGS_ADD"), TMessageHandler(this, &TCtlMapChart::AddMarking));
-        MessageQueue->UnSubscribe(QStringLiteral("MARKINGS_CLEAR"), TMessageHandler(this, &TCtlMapChart::ClearMarkings));
+        MessageQueue->UnSubscribe(QStringLiteral("MAP_LEGEND_CHANGED"),
+                                  TMessageHandler(this, &TCtlMapChart::OnLegendChanged));
+        MessageQueue->UnSubscribe(QStringLiteral("MARKINGS_ADD"),
+                                  TMessageHandler(this, &TCtlMapChart::AddMarking));
+        MessageQueue->UnSubscribe(QStringLiteral("MARKINGS_CLEAR"),
+                                  TMessageHandler(this, &TCtlMapChart::ClearMarkings));
         if (FSubscribed) {
             for (const char* name : {"MAP_PANEL_SHOW", "MAP_PANEL_HIDE"}) {
-                MessageQueue->UnSubscribe(QString::fromLatin1(name), TMessageHandler(this, &TCtlMapChart::OnPanelShowHide));
+                MessageQueue->UnSubscribe(QString::fromLatin1(name),
+                                          TMessageHandler(this, &TCtlMapChart::OnPanelShowHide));
             }
         }
     }
@@ -361,15 +382,18 @@ std::vector<QString>* TCtlMapChart::Labels(QCPGraph* Series) {
 
 QString TCtlMapChart::GetPointText(TMapPoint* Pt, const QString& AHeader, int Idx) {
     const QString br = QStringLiteral("\r\n");
-    QString text = QString::number(Idx + 1) + QStringLiteral(" - ") + AHeader + QStringLiteral(":") + br +
-                   Format(QStringLiteral("%s: %s [%s] (%s)"),
-                          {Translate("MAP"), Pt->FLocalPcol->Formatted(), Translate("bar"), Pt->FPcolClass->Formatted()}) +
-                   br + Format(QStringLiteral("%s: %s [%s]"), {Translate("Avg. P"), Pt->FTb->Formatted(), Translate("ms")});
+    QString text =
+        QString::number(Idx + 1) + QStringLiteral(" - ") + AHeader + QStringLiteral(":") + br +
+        Format(QStringLiteral("%s: %s [%s] (%s)"), {Translate("MAP"), Pt->FLocalPcol->Formatted(),
+                                                    Translate("bar"), Pt->FPcolClass->Formatted()}) +
+        br +
+        Format(QStringLiteral("%s: %s [%s]"), {Translate("Avg. P"), Pt->FTb->Formatted(), Translate("ms")});
     if (OrvexManager && OrvexManager->GetDirectInjection() && Pt->HasParams()) {
         const std::pair<const char*, TVariable*> params[] = {
             {"Input 1", Pt->FFuelPressure}, {"Output 1", Pt->FOutput1}, {"Input 3", Pt->FInput3}};
         for (const auto& [name, v] : params) {
-            text += br + Format(QStringLiteral("%s: %s [%s]"), {Translate(name), v->Formatted(), Translate("V")});
+            text +=
+                br + Format(QStringLiteral("%s: %s [%s]"), {Translate(name), v->Formatted(), Translate("V")});
         }
     }
     return text;
@@ -415,10 +439,10 @@ void TCtlMapChart::DrawMapParams(QCPGraph* Input1, QCPGraph* Output1, QCPGraph* 
 }
 
 void TCtlMapChart::ClearMapSeries(bool Petrol) {
-    for (QCPGraph* g : Petrol ? std::vector<QCPGraph*>{Series_MAP_PETROL, Series_MAP_PETROL_FUELPRESS, Series_MAP_PETROL_OUTPUT_1,
-                                                       Series_MAP_PETROL_INPUT_3}
-                              : std::vector<QCPGraph*>{Series_MAP_GAS, Series_MAP_GAS_FUELPRESS, Series_MAP_GAS_OUTPUT_1,
-                                                       Series_MAP_GAS_INPUT_3}) {
+    for (QCPGraph* g : Petrol ? std::vector<QCPGraph*>{Series_MAP_PETROL, Series_MAP_PETROL_FUELPRESS,
+                                                       Series_MAP_PETROL_OUTPUT_1, Series_MAP_PETROL_INPUT_3}
+                              : std::vector<QCPGraph*>{Series_MAP_GAS, Series_MAP_GAS_FUELPRESS,
+                                                       Series_MAP_GAS_OUTPUT_1, Series_MAP_GAS_INPUT_3}) {
         g->data()->clear();
         Labels(g)->clear();
     }
@@ -433,8 +457,9 @@ void TCtlMapChart::DrawMapChart() {
         return;
     }
     ++FDrawCount;
-    for (QCPGraph* g : {Series_MAP_PETROL, Series_MAP_GAS, Series_MAP_PETROL_FUELPRESS, Series_MAP_GAS_FUELPRESS,
-                        Series_MAP_PETROL_OUTPUT_1, Series_MAP_GAS_OUTPUT_1, Series_MAP_PETROL_INPUT_3, Series_MAP_GAS_INPUT_3}) {
+    for (QCPGraph* g : {Series_MAP_PETROL, Series_MAP_GAS, Series_MAP_PETROL_FUELPRESS,
+                        Series_MAP_GAS_FUELPRESS, Series_MAP_PETROL_OUTPUT_1, Series_MAP_GAS_OUTPUT_1,
+                        Series_MAP_PETROL_INPUT_3, Series_MAP_GAS_INPUT_3}) {
         g->data()->clear();
         Labels(g)->clear();
     }
@@ -449,8 +474,8 @@ void TCtlMapChart::DrawMapChart() {
     DrawMapParams(Series_MAP_PETROL_FUELPRESS, Series_MAP_PETROL_OUTPUT_1, Series_MAP_PETROL_INPUT_3,
                   Points(s->FLocalMapPetrol), petrolCount, petrol);
     DrawBaseMap(Series_MAP_GAS, Points(s->FLocalMapGas), gasCount, gas);
-    DrawMapParams(Series_MAP_GAS_FUELPRESS, Series_MAP_GAS_OUTPUT_1, Series_MAP_GAS_INPUT_3, Points(s->FLocalMapGas),
-                  gasCount, gas);
+    DrawMapParams(Series_MAP_GAS_FUELPRESS, Series_MAP_GAS_OUTPUT_1, Series_MAP_GAS_INPUT_3,
+                  Points(s->FLocalMapGas), gasCount, gas);
     // The petrol-time axis grows to the largest point.
     double top = 1;
     for (QCPGraph* g : {Series_MAP_PETROL, Series_MAP_GAS}) {
@@ -516,8 +541,9 @@ void TCtlMapChart::SystemStateChanged(const TVariableChange&) {
 void TCtlMapChart::PcolTypeChanged(const TVariableChange& Change) {
     static const char* const KNames[] = {"Unknown", "MAP", ".MAP * Load OBD"};
     const int type = Change.Variable->IntValue();
-    QString caption = type >= 0 && type <= 2 ? Translate(KNames[type])
-                                             : Format(QStringLiteral("%s [%d]"), {Translate("Unknown"), type});
+    QString caption = type >= 0 && type <= 2
+                          ? Translate(KNames[type])
+                          : Format(QStringLiteral("%s [%d]"), {Translate("Unknown"), type});
     if (type == CALCED_PCOL_MAP) {
         caption += QStringLiteral(" ") + QStringLiteral("[bar]");
         LblBottomAxis->setStyleSheet(QStringLiteral("border: 1px solid ") + Qc(12632256).name());
@@ -547,7 +573,7 @@ void TCtlMapChart::PlaceLabels() {
 double TCtlMapChart::LiveX() const {
     TUIStateTarvo* s = State();
     return s->FHasCalcedLoadForMaps->IntValue() != 0 ? s->FRealCaledPcolForMaps->DoubleValue()
-                                                      : s->FRealPcol->DoubleValue();
+                                                     : s->FRealPcol->DoubleValue();
 }
 
 void TCtlMapChart::UpdateCyclicValues() {
@@ -614,7 +640,8 @@ void TCtlMapChart::UpdateOptionAutoVerify() {
         return;
     }
     TVariable::TSectionLock lock("TCtlMapChart.UpdateOptionAutoVerify");
-    tarvo->UIState()->FLocalMapPanelAutoVerifyVisible->SetIntValue(tarvo->UIState()->IsAutoVerifyActiveForMap() ? 1 : 0);
+    tarvo->UIState()->FLocalMapPanelAutoVerifyVisible->SetIntValue(
+        tarvo->UIState()->IsAutoVerifyActiveForMap() ? 1 : 0);
 }
 
 void TCtlMapChart::UpdateAutoVerifyControls() {
@@ -750,7 +777,8 @@ void TCtlMapChart::InitShowHideDependencies() {
         return;
     }
     for (const char* name : {"MAP_PANEL_SHOW", "MAP_PANEL_HIDE"}) {
-        MessageQueue->Subscribe(QString::fromLatin1(name), false, TMessageHandler(this, &TCtlMapChart::OnPanelShowHide));
+        MessageQueue->Subscribe(QString::fromLatin1(name), false,
+                                TMessageHandler(this, &TCtlMapChart::OnPanelShowHide));
     }
     FSubscribed = true;
 }
@@ -764,12 +792,14 @@ void TCtlMapChart::PnlShowHideUpdate(bool Value, bool bNotify) {
         Config->ShowHide()->SetShowHideSetting(objectName(), Value);
     }
     if (bNotify && MessageQueue) {
-        MessageQueue->Publish(this, Value ? QStringLiteral("MAP_PANEL_SHOW") : QStringLiteral("MAP_PANEL_HIDE"));
+        MessageQueue->Publish(this,
+                              Value ? QStringLiteral("MAP_PANEL_SHOW") : QStringLiteral("MAP_PANEL_HIDE"));
     }
 }
 
 void TCtlMapChart::PnlShowHideClick() {
-    PnlShowHideUpdate(!(FMapControlsPanel && FMapControlsPanel->isVisibleTo(FMapControlsPanel->parentWidget())), true);
+    PnlShowHideUpdate(
+        !(FMapControlsPanel && FMapControlsPanel->isVisibleTo(FMapControlsPanel->parentWidget())), true);
 }
 
 void TCtlMapChart::PnlShowHideConfigLoad(QObject*) {

@@ -89,9 +89,10 @@ protected:
 private:
     TUIStateTarvo* State() const;
     QCPGraph* AddSeries(const char* Name, bool RightAxis, bool Live);
-    void DrawBaseMap(QCPGraph* Series, const std::vector<TMapPoint*>& Points, int Count, const QString& Header);
-    void DrawMapParams(QCPGraph* Input1, QCPGraph* Output1, QCPGraph* Input3, const std::vector<TMapPoint*>& Points,
-                       int Count, const QString& Header);
+    void DrawBaseMap(QCPGraph* Series, const std::vector<TMapPoint*>& Points, int Count,
+                     const QString& Header);
+    void DrawMapParams(QCPGraph* Input1, QCPGraph* Output1, QCPGraph* Input3,
+                       const std::vector<TMapPoint*>& Points, int Count, const QString& Header);
     void SeriesVisibilityChanged(const TVariableChange& Change);
     void SystemStateChanged(const TVariableChange& Change);
     void PcolTypeChanged(const TVariableChange& Change);

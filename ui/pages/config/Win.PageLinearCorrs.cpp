@@ -53,45 +53,118 @@ struct TTabRow {
     const char* Disabled;  // the outer panel's caption while the correction is off
     const char* CheckBox;
     const char* CheckCaption;
-    const char* Message;                   // the named message that brings the tab to the front
+    const char* Message;                       // the named message that brings the tab to the front
     std::vector<const char*> StandardActions;  // buttons that load standard curves
 };
 
 const std::vector<TTabRow>& TabRows() {
     static const std::vector<TTabRow> rows = {
-        {"PsysInt", "AdvTbSPsysIntCorr", "..PSEi", ctPsysInt, &TDevStateTarvo::FOptionPsysIntCorrActive, 0xB6CB74,
-         "Gas pressure correction - disabled", "ChBPsysIntCorrect", "Enable internal gas pressure correction",
-         "LINEAR_CORR_PSYSint", {"ActCorrPsysIntStandard", "ActCorrPsysIntStandardCalc"}},
-        {"Psys", "AdvTbSPsysCorr", "PSE", ctPsys, &TDevStateTarvo::FOptionPsysCorrActive, 0xB6CB74,
-         "Gas pressure correction - disabled", "ChBPsysCorrect", "Enable additional gas pressure correction",
-         "LINEAR_CORR_PSYS", {"ActCorrPsysStandard"}},
-        {"Pcol", "AdvTbSPcolCorr", "VAC", ctPcol, &TDevStateTarvo::FOptionPcolCorrActive, 0x9FCB74,
-         "Vacuum correction - disabled", "ChBPcolCorrect", "Enable vacuum correction", "LINEAR_CORR_PCOL",
+        {"PsysInt",
+         "AdvTbSPsysIntCorr",
+         "..PSEi",
+         ctPsysInt,
+         &TDevStateTarvo::FOptionPsysIntCorrActive,
+         0xB6CB74,
+         "Gas pressure correction - disabled",
+         "ChBPsysIntCorrect",
+         "Enable internal gas pressure correction",
+         "LINEAR_CORR_PSYSint",
+         {"ActCorrPsysIntStandard", "ActCorrPsysIntStandardCalc"}},
+        {"Psys",
+         "AdvTbSPsysCorr",
+         "PSE",
+         ctPsys,
+         &TDevStateTarvo::FOptionPsysCorrActive,
+         0xB6CB74,
+         "Gas pressure correction - disabled",
+         "ChBPsysCorrect",
+         "Enable additional gas pressure correction",
+         "LINEAR_CORR_PSYS",
+         {"ActCorrPsysStandard"}},
+        {"Pcol",
+         "AdvTbSPcolCorr",
+         "VAC",
+         ctPcol,
+         &TDevStateTarvo::FOptionPcolCorrActive,
+         0x9FCB74,
+         "Vacuum correction - disabled",
+         "ChBPcolCorrect",
+         "Enable vacuum correction",
+         "LINEAR_CORR_PCOL",
          {"ActCorrPcolStandard"}},
-        {"Tgas", "AdvTbSTgasCorr", "TGS", ctTgas, &TDevStateTarvo::FOptionTgasCorrActive, 0xEBB8A9,
-         "Tgas correction - disabled", "ChBTgasCorrect", "Enable gas temperature correction", "LINEAR_CORR_TGAS",
+        {"Tgas",
+         "AdvTbSTgasCorr",
+         "TGS",
+         ctTgas,
+         &TDevStateTarvo::FOptionTgasCorrActive,
+         0xEBB8A9,
+         "Tgas correction - disabled",
+         "ChBTgasCorrect",
+         "Enable gas temperature correction",
+         "LINEAR_CORR_TGAS",
          {"ActCorrTgasStandard", "ActCorrTgasMedium", "ActCorrTgasHigh"}},
-        {"Tred", "AdvTbSTredCorr", "TRD", ctTred, &TDevStateTarvo::FOptionTredCorrActive, 0xF0C8A4,
-         "Tred correction - disabled", "ChBTredCorrect", "Enable reducer temperature correction",
-         "LINEAR_CORR_TRED", {"ActCorrTredStandard", "ActCorrTredLow", "ActCorrTredMedium", "ActCorrTredHigh"}},
-        {"Rpms", "AdvTbSRpmsCorr", "RPM", ctRpms, &TDevStateTarvo::FOptionRpmCorrActive, 0x64DBBD,
-         "RPM correction - disabled", "ChBRpmsCorrect", "Enable RPM correction", "LINEAR_CORR_RPMS",
+        {"Tred",
+         "AdvTbSTredCorr",
+         "TRD",
+         ctTred,
+         &TDevStateTarvo::FOptionTredCorrActive,
+         0xF0C8A4,
+         "Tred correction - disabled",
+         "ChBTredCorrect",
+         "Enable reducer temperature correction",
+         "LINEAR_CORR_TRED",
+         {"ActCorrTredStandard", "ActCorrTredLow", "ActCorrTredMedium", "ActCorrTredHigh"}},
+        {"Rpms",
+         "AdvTbSRpmsCorr",
+         "RPM",
+         ctRpms,
+         &TDevStateTarvo::FOptionRpmCorrActive,
+         0x64DBBD,
+         "RPM correction - disabled",
+         "ChBRpmsCorrect",
+         "Enable RPM correction",
+         "LINEAR_CORR_RPMS",
          {"ActCorrRpmsStandard"}},
-        {"Teng", "AdvTbSTengCorr", "TEN", ctTeng, &TDevStateTarvo::FOptionTengCorrActive, 0x5EDFDF,
-         "Teng correction - disabled", "ChBTengCorrect", "Enable engine temperature correction",
-         "LINEAR_CORR_TENG", {"ActCorrTengStandard"}},
-        {"Univer1", "AdvTbSUniver1Corr", "UNI1", ctUniver1, &TDevStateTarvo::FOptionUniver1CorrActive, 0x78ACB0,
-         "Universal correction 1 - disabled", "ChBUniver1Correct", "Enable universal correction 1",
-         "LINEAR_CORR_UNIVER1", {"ActCorrUniver1Standard"}},
-        {"Univer2", "AdvTbSUniver2Corr", "UNI2", ctUniver2, &TDevStateTarvo::FOptionUniver2CorrActive, 0x78ACB0,
-         "Universal correction 2 - disabled", "ChBUniver2Correct", "Enable universal correction 2",
-         "LINEAR_CORR_UNIVER2", {"ActCorrUniver2Standard"}},
+        {"Teng",
+         "AdvTbSTengCorr",
+         "TEN",
+         ctTeng,
+         &TDevStateTarvo::FOptionTengCorrActive,
+         0x5EDFDF,
+         "Teng correction - disabled",
+         "ChBTengCorrect",
+         "Enable engine temperature correction",
+         "LINEAR_CORR_TENG",
+         {"ActCorrTengStandard"}},
+        {"Univer1",
+         "AdvTbSUniver1Corr",
+         "UNI1",
+         ctUniver1,
+         &TDevStateTarvo::FOptionUniver1CorrActive,
+         0x78ACB0,
+         "Universal correction 1 - disabled",
+         "ChBUniver1Correct",
+         "Enable universal correction 1",
+         "LINEAR_CORR_UNIVER1",
+         {"ActCorrUniver1Standard"}},
+        {"Univer2",
+         "AdvTbSUniver2Corr",
+         "UNI2",
+         ctUniver2,
+         &TDevStateTarvo::FOptionUniver2CorrActive,
+         0x78ACB0,
+         "Universal correction 2 - disabled",
+         "ChBUniver2Correct",
+         "Enable universal correction 2",
+         "LINEAR_CORR_UNIVER2",
+         {"ActCorrUniver2Standard"}},
     };
     return rows;
 }
 
 // The order in which the tabs' controls are bound and the charts refreshed.
-constexpr TCorrType KBindOrder[] = {ctPsys, ctPcol, ctTgas, ctTred, ctRpms, ctTeng, ctPsysInt, ctUniver1, ctUniver2};
+constexpr TCorrType KBindOrder[] = {ctPsys, ctPcol,    ctTgas,    ctTred,   ctRpms,
+                                    ctTeng, ctPsysInt, ctUniver1, ctUniver2};
 
 int RowOf(TCorrType Type) {
     const auto& rows = TabRows();
@@ -330,8 +403,8 @@ TPageLinearCorrs::TPageLinearCorrs(QObject* AOwner, bool AutoCreateView) : TBase
     // A.1: one chart per correction, in the table's order.
     for (std::size_t i = 0; i < TabRows().size(); ++i) {
         const TTabRow& row = TabRows()[i];
-        CreateLinearCorrs(state->FLinearCorrs[std::size_t(row.Type)], FCharts[std::size_t(row.Type)], outers[i],
-                          hosts[i]);
+        CreateLinearCorrs(state->FLinearCorrs[std::size_t(row.Type)], FCharts[std::size_t(row.Type)],
+                          outers[i], hosts[i]);
     }
     // A.2 - A.4: the tab table, the enable switches and what they show.
     FTabs.resize(std::size_t(FAdvPgCLinearCorrs->count()));
@@ -366,7 +439,8 @@ TPageLinearCorrs::TPageLinearCorrs(QObject* AOwner, bool AutoCreateView) : TBase
                 }
             });
         }
-        TLinearCorrTabInfo& info = FTabs[std::size_t(FAdvPgCLinearCorrs->indexOf(outers[std::size_t(i)]->parentWidget()))];
+        TLinearCorrTabInfo& info =
+            FTabs[std::size_t(FAdvPgCLinearCorrs->indexOf(outers[std::size_t(i)]->parentWidget()))];
         info.TabSheet = outers[std::size_t(i)]->parentWidget();
         info.CtlCorrs = FCharts[std::size_t(type)];
         info.CorrActive = flag;
@@ -383,7 +457,8 @@ TPageLinearCorrs::TPageLinearCorrs(QObject* AOwner, bool AutoCreateView) : TBase
             TByteVariable* func = curve == 1 ? state->FUniver1CorrFunc : state->FUniver2CorrFunc;
             TByteVariable* range = curve == 1 ? state->FUniver1RangeType : state->FUniver2RangeType;
             for (TVariable* v : {static_cast<TVariable*>(func), static_cast<TVariable*>(range)}) {
-                Binder->BindReadOnly(v, button, [this, curve](const TVariableChange&) { UniverCorrFuncChanged(curve); });
+                Binder->BindReadOnly(v, button,
+                                     [this, curve](const TVariableChange&) { UniverCorrFuncChanged(curve); });
             }
         }
         // A.5: the working pressure, 0.7 .. 2.5 bar.
@@ -392,9 +467,10 @@ TPageLinearCorrs::TPageLinearCorrs(QObject* AOwner, bool AutoCreateView) : TBase
             pressures.push_back(i / 10.0);
         }
         for (TAdvGlowButton* button : {GwBConfWorkingPressurePsysInt, GwBConfWorkingPressurePsys}) {
-            Binder->Bind(state->FWorkingPressure, button, QStringLiteral("Caption"), {boReadWrite, boValueMenu})
-                ->SetMenuValueArray(pressures, QStringLiteral("%.1f"), QStringLiteral("%.0f"), QString(), QString(),
-                                    1, 0);
+            Binder
+                ->Bind(state->FWorkingPressure, button, QStringLiteral("Caption"), {boReadWrite, boValueMenu})
+                ->SetMenuValueArray(pressures, QStringLiteral("%.1f"), QStringLiteral("%.0f"), QString(),
+                                    QString(), 1, 0);
         }
         // A.6: the range-error mark.
         Binder->BindReadOnly(state->FRealLinearCorrsRangeError, PnlLinearCorrsRangeError,
@@ -438,8 +514,8 @@ TPageLinearCorrs::~TPageLinearCorrs() {
     }
 }
 
-void TPageLinearCorrs::CreateLinearCorrs(TLinearCorrs* ACorrStruct, TCtlCorrsChart*& CtlCorrs, QWidget* APnlCorr,
-                                         QWidget* AParent) {
+void TPageLinearCorrs::CreateLinearCorrs(TLinearCorrs* ACorrStruct, TCtlCorrsChart*& CtlCorrs,
+                                         QWidget* APnlCorr, QWidget* AParent) {
     CtlCorrs = new TCtlCorrsChart(this);
     CtlCorrs->setObjectName(QStringLiteral("CtlCorrsChart_") + APnlCorr->objectName());
     CtlCorrs->FCorrection = ACorrStruct;
@@ -477,13 +553,17 @@ void TPageLinearCorrs::UniverCorrFuncChanged(int Curve) {
     TUIStateTarvo* state = tarvo->UIState();
     const int f = (Curve == 1 ? state->FUniver1CorrFunc : state->FUniver2CorrFunc)->IntValue();
     const int r = (Curve == 1 ? state->FUniver1RangeType : state->FUniver2RangeType)->IntValue();
-    auto* funcs = Custom ? (Curve == 1 ? Custom->FCustomUniver1CorrFunc : Custom->FCustomUniver2CorrFunc) : nullptr;
-    auto* ranges = Custom ? (Curve == 1 ? Custom->FCustomUniver1RangeType : Custom->FCustomUniver2RangeType) : nullptr;
+    auto* funcs =
+        Custom ? (Curve == 1 ? Custom->FCustomUniver1CorrFunc : Custom->FCustomUniver2CorrFunc) : nullptr;
+    auto* ranges =
+        Custom ? (Curve == 1 ? Custom->FCustomUniver1RangeType : Custom->FCustomUniver2RangeType) : nullptr;
     TColor color = clBlack;
     const QString caption = FormatUniverCorrCaption(
         f, r, [funcs](int Code) { return funcs && funcs->IsParamAvailable(std::uint8_t(Code)); },
         [ranges](int Code) { return ranges && ranges->IsParamAvailable(std::uint8_t(Code)); },
-        [](int Code) { return Custom ? Custom->MapLinearUniverCorrRangeToShortName(Code) : QString::number(Code); },
+        [](int Code) {
+            return Custom ? Custom->MapLinearUniverCorrRangeToShortName(Code) : QString::number(Code);
+        },
         color);
     TAdvGlowButton* button = Curve == 1 ? AdvGwBUniver1CorrFunction : AdvGwBUniver2CorrFunction;
     button->SetCaption(caption);

@@ -7,9 +7,9 @@
 // tab's chart. The tab table below is the page's data; every tab's enable flag drives its chart's
 // visibility and its tab colour. Main thread only.
 
+#include "Lib.BaseView.h"
 #include "Lib.Interfaces.h"
 #include "Lib.Rtl.h"
-#include "Lib.BaseView.h"
 #include "Lib.Types.h"
 
 #include <array>

@@ -74,8 +74,9 @@ const std::vector<double>& TPageMap::MinRpmValues() {
 }
 
 const std::vector<double>& TPageMap::MaxRpmValues() {
-    static const std::vector<double> values = {1100, 1200, 1300, 1400, 1500, 1750, 2000, 2250, 2500, 2750, 3000,
-                                               3250, 3500, 4000, 4500, 5000, 5500, 6000, 6500, 7000, 7500, 8000};
+    static const std::vector<double> values = {1100, 1200, 1300, 1400, 1500, 1750, 2000, 2250,
+                                               2500, 2750, 3000, 3250, 3500, 4000, 4500, 5000,
+                                               5500, 6000, 6500, 7000, 7500, 8000};
     return values;
 }
 
@@ -190,9 +191,9 @@ TPageMap::TPageMap(QObject* AOwner, bool AutoCreateView) : TBaseView(AOwner, Aut
         for (TMapPoint* p : s->FLocalMapGas) {
             bindPoint(p);
         }
-        for (const auto* map : {&s->FMapPetrol2000, &s->FMapPetrol3000, &s->FMapPetrol4000, &s->FMapPetrol5000,
-                                &s->FMapPetrol6000, &s->FMapGas2000, &s->FMapGas3000, &s->FMapGas4000,
-                                &s->FMapGas5000, &s->FMapGas6000}) {
+        for (const auto* map : {&s->FMapPetrol2000, &s->FMapPetrol3000, &s->FMapPetrol4000,
+                                &s->FMapPetrol5000, &s->FMapPetrol6000, &s->FMapGas2000, &s->FMapGas3000,
+                                &s->FMapGas4000, &s->FMapGas5000, &s->FMapGas6000}) {
             for (TRpmMapPoint* p : *map) {
                 bindPoint(p);
             }
@@ -202,22 +203,22 @@ TPageMap::TPageMap(QObject* AOwner, bool AutoCreateView) : TBaseView(AOwner, Aut
             Binder->BindReadOnly(v, panel, [this](const TVariableChange& C) { MapPointChanged(C); });
         }
         // 3. Accuracy.
-        Binder->Bind(s->FMapCollectingPointsDelay, TrBConfCollectingMapPointsAccuracy, QStringLiteral("Position"),
-                     {boReadWrite, boIntValue}, QStringLiteral("OnChange"));
+        Binder->Bind(s->FMapCollectingPointsDelay, TrBConfCollectingMapPointsAccuracy,
+                     QStringLiteral("Position"), {boReadWrite, boIntValue}, QStringLiteral("OnChange"));
         Binder->Bind(s->FMapCollectingPointsDelay, LblMapPointAccuracyValue, QStringLiteral("Caption"),
                      {boReadOnly, boFormatted});
         // 4. The RPM limits.
         Binder->Bind(s->FMinRpmForMap, GwBMinRpmForMap, QStringLiteral("Caption"), {boReadWrite, boValueMenu})
-            ->SetMenuValueArray(MinRpmValues(), QStringLiteral("%.0f"), QStringLiteral("%.0f"), QString(), QString(),
-                                1, 0)
+            ->SetMenuValueArray(MinRpmValues(), QStringLiteral("%.0f"), QStringLiteral("%.0f"), QString(),
+                                QString(), 1, 0)
             ->OverrideCustomHandler([this](const TVariableChange& C) {
                 if (C.Tag >= 0 && C.Tag < int(MinRpmValues().size())) {
                     MinRpmChosen(MinRpmValues()[std::size_t(C.Tag)]);
                 }
             });
         Binder->Bind(s->FMaxRpmForMap, GwBMaxRpmForMap, QStringLiteral("Caption"), {boReadWrite, boValueMenu})
-            ->SetMenuValueArray(MaxRpmValues(), QStringLiteral("%.0f"), QStringLiteral("%.0f"), QString(), QString(),
-                                1, 0)
+            ->SetMenuValueArray(MaxRpmValues(), QStringLiteral("%.0f"), QStringLiteral("%.0f"), QString(),
+                                QString(), 1, 0)
             ->OverrideCustomHandler([this](const TVariableChange& C) {
                 if (C.Tag >= 0 && C.Tag < int(MaxRpmValues().size())) {
                     MaxRpmChosen(MaxRpmValues()[std::size_t(C.Tag)]);
@@ -228,17 +229,19 @@ TPageMap::TPageMap(QObject* AOwner, bool AutoCreateView) : TBaseView(AOwner, Aut
                              static_cast<TVariable*>(s->FMaxRpmForMap)}) {
             Binder->BindReadOnly(v, GrBMapRpmRange, [this, s](const TVariableChange&) {
                 const int rpm = s->FRealRPM->IntValue();
-                const bool outside = OrvexManager && OrvexManager->IsApplicationConnected() && rpm > 0 &&
-                                     (rpm < s->FMinRpmForMap->IntValue() || rpm > s->FMaxRpmForMap->IntValue());
+                const bool outside =
+                    OrvexManager && OrvexManager->IsApplicationConnected() && rpm > 0 &&
+                    (rpm < s->FMinRpmForMap->IntValue() || rpm > s->FMaxRpmForMap->IntValue());
                 GrBMapRpmRange->SetBorderStyle(outside ? TAdvGroupBox::bsDouble : TAdvGroupBox::bsSingle);
                 GrBMapRpmRange->SetBorderColor(outside ? KOutOfRange : KInRange);
             });
         }
         // 6. Rotating maps.
-        Binder->Bind(s->FOptionRotatingBaseMaps, ChBRotatingMaps, QStringLiteral("Checked"), {boReadWrite, boBoolValue},
-                     QStringLiteral("OnClick"));
+        Binder->Bind(s->FOptionRotatingBaseMaps, ChBRotatingMaps, QStringLiteral("Checked"),
+                     {boReadWrite, boBoolValue}, QStringLiteral("OnClick"));
     }
-    for (QWidget* w : {static_cast<QWidget*>(TrBConfCollectingMapPointsAccuracy), static_cast<QWidget*>(LblMapPointAccuracyValue)}) {
+    for (QWidget* w : {static_cast<QWidget*>(TrBConfCollectingMapPointsAccuracy),
+                       static_cast<QWidget*>(LblMapPointAccuracyValue)}) {
         w->setToolTip(s->FMapCollectingPointsDelay->VarHint());
     }
     GwBMinRpmForMap->setToolTip(s->FMinRpmForMap->VarHint());
@@ -253,8 +256,10 @@ TPageMap::~TPageMap() {
         Binder->UnbindControls(PnlView());
     }
     if (MessageQueue && FSubscribed) {
-        MessageQueue->UnSubscribe(QStringLiteral("CLEAR_MAP_PETROL"), TMessageHandler(this, &TPageMap::ClearMap));
-        MessageQueue->UnSubscribe(QStringLiteral("CLEAR_MAP_GAS"), TMessageHandler(this, &TPageMap::ClearMap));
+        MessageQueue->UnSubscribe(QStringLiteral("CLEAR_MAP_PETROL"),
+                                  TMessageHandler(this, &TPageMap::ClearMap));
+        MessageQueue->UnSubscribe(QStringLiteral("CLEAR_MAP_GAS"),
+                                  TMessageHandler(this, &TPageMap::ClearMap));
     }
     if (FShortCutRegistered && OrvexControllerVcl) {
         OrvexControllerVcl->UnregisterShortCutTarget(this);
@@ -292,7 +297,8 @@ void TPageMap::BuildOptionsMenu() {
                              "ActPreferenceMapLegendBasic", "ActPreferenceMapLegendFull"}) {
         addAction(legend, name);
     }
-    MnIShowBaseMaps = own(QStringLiteral("Show base maps"), "MnIShowBaseMaps", flag(&TUIStateTarvo::FLocalBaseMapVisible));
+    MnIShowBaseMaps =
+        own(QStringLiteral("Show base maps"), "MnIShowBaseMaps", flag(&TUIStateTarvo::FLocalBaseMapVisible));
     PopMnMap->addSeparator();
     MnIShowMapFuelPress = own(QStringLiteral("Show high fuel pressure maps (Input 1)"), "MnIShowMapFuelPress",
                               flag(&TUIStateTarvo::FLocalShowMapFuelPressure));
@@ -308,13 +314,17 @@ void TPageMap::BuildOptionsMenu() {
     PopMnMap->addSeparator();
     addAction(PopMnMap, "ActReadMapsFromFile");
     PopMnMap->addSeparator();
-    MnIBlockPetrol = own(QStringLiteral("Block petrol"), "MnIBlockPetrol", flag(&TUIStateTarvo::FOptionBlockPetrolBaseMap));
-    MnILimitPcol = own(QStringLiteral("Limit Pcol points"), "MnILimitPcol", flag(&TUIStateTarvo::FOptionLimitPcolPoints));
-    MnIRotatingMaps = own(QStringLiteral("Rotating map"), "MnIRotatingMaps", flag(&TUIStateTarvo::FOptionRotatingBaseMaps));
+    MnIBlockPetrol = own(QStringLiteral("Block petrol"), "MnIBlockPetrol",
+                         flag(&TUIStateTarvo::FOptionBlockPetrolBaseMap));
+    MnILimitPcol = own(QStringLiteral("Limit Pcol points"), "MnILimitPcol",
+                       flag(&TUIStateTarvo::FOptionLimitPcolPoints));
+    MnIRotatingMaps =
+        own(QStringLiteral("Rotating map"), "MnIRotatingMaps", flag(&TUIStateTarvo::FOptionRotatingBaseMaps));
     MnIMapsOnlyInCL = own(QStringLiteral("Collect maps only in closed loop (OBD)"), "MnIMapsOnlyInCL",
                           [this] { MapsOnlyInClosedLoopClick(); });
     PopMnMap->addSeparator();
-    MnIAutoVer = own(QStringLiteral("Auto-Verification"), "MnIAutoVer", flag(&TUIStateTarvo::FOptionAutoVerifyEnabled));
+    MnIAutoVer = own(QStringLiteral("Auto-Verification"), "MnIAutoVer",
+                     flag(&TUIStateTarvo::FOptionAutoVerifyEnabled));
     PopMnMap->addSeparator();
     addAction(PopMnMap, "ActMarkingsAdd");
     addAction(PopMnMap, "ActSynchMarkingsClear");
@@ -327,12 +337,16 @@ void TPageMap::BuildOptionsMenu() {
 
 void TPageMap::PopMnMapPopup() {
     TUIStateTarvo* s = State();
-    const std::pair<QAction*, TVariable*> items[] = {
-        {MnIShowBaseMaps, s->FLocalBaseMapVisible},     {MnIShowMapFuelPress, s->FLocalShowMapFuelPressure},
-        {MnIShowMapEmulPress, s->FLocalShowMapEmulPressure}, {MnIShowMapInput3, s->FLocalShowMapInput3},
-        {MnIReadAllParams, s->FLocalReadAllMapParams},   {MnIBlockPetrol, s->FOptionBlockPetrolBaseMap},
-        {MnILimitPcol, s->FOptionLimitPcolPoints},       {MnIRotatingMaps, s->FOptionRotatingBaseMaps},
-        {MnIMapsOnlyInCL, s->FOptionMapsOnlyInClosedLoop}, {MnIAutoVer, s->FOptionAutoVerifyEnabled}};
+    const std::pair<QAction*, TVariable*> items[] = {{MnIShowBaseMaps, s->FLocalBaseMapVisible},
+                                                     {MnIShowMapFuelPress, s->FLocalShowMapFuelPressure},
+                                                     {MnIShowMapEmulPress, s->FLocalShowMapEmulPressure},
+                                                     {MnIShowMapInput3, s->FLocalShowMapInput3},
+                                                     {MnIReadAllParams, s->FLocalReadAllMapParams},
+                                                     {MnIBlockPetrol, s->FOptionBlockPetrolBaseMap},
+                                                     {MnILimitPcol, s->FOptionLimitPcolPoints},
+                                                     {MnIRotatingMaps, s->FOptionRotatingBaseMaps},
+                                                     {MnIMapsOnlyInCL, s->FOptionMapsOnlyInClosedLoop},
+                                                     {MnIAutoVer, s->FOptionAutoVerifyEnabled}};
     for (const auto& [item, v] : items) {
         item->setChecked(Flag(v));
     }
@@ -405,11 +419,11 @@ bool TPageMap::AnyOptionActive() const {
     TUIStateTarvo* s = State();
     const TConfigSectionPreferences* prefs = Config ? Config->Preferences() : nullptr;
     TAction* beep = OrvexControllerVcl ? OrvexControllerVcl->Action("ActPreferenceRpmMapBeep") : nullptr;
-    return Flag(s->FOptionRotatingBaseMaps) || Flag(s->FOptionBlockPetrolBaseMap) || Flag(s->FOptionLimitPcolPoints) ||
-           (Flag(s->FOptionMapsOnlyInClosedLoop) && UiFlag(uiOBD)) || (beep && beep->isChecked()) ||
-           Flag(s->FLocalBaseMapVisible) || Flag(s->FLocalShowMapFuelPressure) ||
-           Flag(s->FLocalShowMapEmulPressure) || Flag(s->FLocalShowMapInput3) ||
-           (MnIAutoVer->isVisible() && Flag(s->FOptionAutoVerifyEnabled)) ||
+    return Flag(s->FOptionRotatingBaseMaps) || Flag(s->FOptionBlockPetrolBaseMap) ||
+           Flag(s->FOptionLimitPcolPoints) || (Flag(s->FOptionMapsOnlyInClosedLoop) && UiFlag(uiOBD)) ||
+           (beep && beep->isChecked()) || Flag(s->FLocalBaseMapVisible) ||
+           Flag(s->FLocalShowMapFuelPressure) || Flag(s->FLocalShowMapEmulPressure) ||
+           Flag(s->FLocalShowMapInput3) || (MnIAutoVer->isVisible() && Flag(s->FOptionAutoVerifyEnabled)) ||
            (prefs && prefs->ClearInvalidGasMap());
 }
 
@@ -447,8 +461,10 @@ void TPageMap::UpdateCyclicValues() {
 
 void TPageMap::InitDependencies() {
     if (MessageQueue && !FSubscribed) {
-        MessageQueue->Subscribe(QStringLiteral("CLEAR_MAP_PETROL"), false, TMessageHandler(this, &TPageMap::ClearMap));
-        MessageQueue->Subscribe(QStringLiteral("CLEAR_MAP_GAS"), false, TMessageHandler(this, &TPageMap::ClearMap));
+        MessageQueue->Subscribe(QStringLiteral("CLEAR_MAP_PETROL"), false,
+                                TMessageHandler(this, &TPageMap::ClearMap));
+        MessageQueue->Subscribe(QStringLiteral("CLEAR_MAP_GAS"), false,
+                                TMessageHandler(this, &TPageMap::ClearMap));
         FSubscribed = true;
     }
     if (OrvexControllerVcl && !FShortCutRegistered) {
@@ -511,8 +527,9 @@ void TPageMap::SetThreadOptions(bool ViewActive) {
     options.Exclude(optMapGas);
     OrvexManager->SetThreadOptions(options);
     options = OrvexManager->GetThreadOptions();
-    for (TTimerThreadOption o : {optMapPetrol2000, optMapPetrol3000, optMapPetrol4000, optMapPetrol5000, optMapPetrol6000,
-                                 optMapGas2000, optMapGas3000, optMapGas4000, optMapGas5000, optMapGas6000}) {
+    for (TTimerThreadOption o :
+         {optMapPetrol2000, optMapPetrol3000, optMapPetrol4000, optMapPetrol5000, optMapPetrol6000,
+          optMapGas2000, optMapGas3000, optMapGas4000, optMapGas5000, optMapGas6000}) {
         options.Exclude(o);
     }
     OrvexManager->SetThreadOptions(options);
