@@ -8,11 +8,11 @@
 
 #include "AdvKeys.h"
 #include "App.Startup.h"
-#include "Platform.Qt.h"
 #include "Lib.Binder.h"
 #include "Lib.Variables.h"
 #include "Modules.Tarvo.Maps.h"
 #include "Modules.Tarvo.Module.h"
+#include "Platform.Qt.h"
 #include "TestApplication.h"
 #include "Win.CtlCorrsChart.h"
 
@@ -28,7 +28,9 @@ namespace {
 // The program's platform with its warning beeps recorded.
 class TBeepPlatform : public TPlatformQt {
 public:
-    void WarningBeep(const QString& Caller, bool DebugComm) override { WarningBeeps.emplace_back(Caller, DebugComm); }
+    void WarningBeep(const QString& Caller, bool DebugComm) override {
+        WarningBeeps.emplace_back(Caller, DebugComm);
+    }
     std::vector<std::pair<QString, bool>> WarningBeeps;
 };
 
@@ -111,7 +113,8 @@ protected:
     }
     // A click on point 0, then Page Up to the point.
     static void Select(TCtlCorrsChart& Chart, int Index) {
-        QTest::mouseClick(Chart.Chart(), Qt::LeftButton, {}, Chart.ValueToPixel(Chart.PointX(0), Chart.PointY(0)));
+        QTest::mouseClick(Chart.Chart(), Qt::LeftButton, {},
+                          Chart.ValueToPixel(Chart.PointX(0), Chart.PointY(0)));
         ASSERT_EQ(Chart.SelectedPoint(), 0);
         for (int i = 0; i < Index; ++i) {
             Key(Chart, VK_PRIOR);
