@@ -133,7 +133,8 @@ TEST(CalibrationPagesE2E, ACorrectionPointRaisedByKeyReachesTheControllerAndTheM
         if (!page) {
             return fail("ActLinearCorrPsys did not show the corrections page");
         }
-        WaitFor([&] { return page->AdvPgCLinearCorrs()->currentWidget()->objectName() == "AdvTbSPsysCorr"; }, 2s);
+        WaitFor([&] { return page->AdvPgCLinearCorrs()->currentWidget()->objectName() == "AdvTbSPsysCorr"; },
+                2s);
         tab = page->AdvPgCLinearCorrs()->currentWidget()->objectName();
         auto* enable = form->findChild<QCheckBox*>(QStringLiteral("ChBPsysCorrect"));
         if (!enable) {
