@@ -264,6 +264,13 @@ QString FormatUniverCorrCaption(int F, int R, const std::function<bool(int)>& Fu
     return text;
 }
 
+QString TengWarningText(bool Connected, bool PidSupported, bool Allowed) {
+    if (!Connected) {
+        return Translate("OBD disconnected");
+    }
+    return PidSupported && Allowed ? QString() : Translate("Read temp. engine from OBD disabled");
+}
+
 TPageLinearCorrs::TPageLinearCorrs(QObject* AOwner, bool AutoCreateView) : TBaseView(AOwner, AutoCreateView) {
     setObjectName(QStringLiteral("PageLinearCorrs"));
     setWindowTitle(QStringLiteral("PageLinearCorrs"));
@@ -664,16 +671,13 @@ void TPageLinearCorrs::UpdateCyclicValues() {
     // The engine temperature comes from OBD: say why it may be missing.
     auto* obdModule = OrvexManager ? OrvexManager->FindModule<TModuleOBD>() : nullptr;
     TUIStateOBD* obd = obdModule ? obdModule->UIState() : nullptr;
-    if (obd && obd->OBDSystemConnected(true)) {
-        TDoubleOBDVariable* coolant = obd->FOBDCoolantTemp;
-        const bool available = coolant->FPIDsBit && coolant->FAllowsBit && coolant->FPIDsBit->Enabled() &&
-                               coolant->FAllowsBit->Enabled();
-        PnlTengWarningOBD->setText(Translate("Read temp. engine from OBD disabled"));
-        PnlTengWarningOBD->setVisible(!available);
-    } else {
-        PnlTengWarningOBD->setText(Translate("OBD disconnected"));
-        PnlTengWarningOBD->setVisible(true);
-    }
+    const bool connected = obd && obd->OBDSystemConnected(true);
+    TDoubleOBDVariable* coolant = obd ? obd->FOBDCoolantTemp : nullptr;
+    const bool pid = coolant && coolant->FPIDsBit && coolant->FPIDsBit->Enabled();
+    const bool allowed = coolant && coolant->FAllowsBit && coolant->FAllowsBit->Enabled();
+    const QString warning = TengWarningText(connected, pid, allowed);
+    PnlTengWarningOBD->setText(warning);
+    PnlTengWarningOBD->setVisible(!warning.isEmpty());
 }
 
 void TPageLinearCorrs::UpdateGUIToHardware() {

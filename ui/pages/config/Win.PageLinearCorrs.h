@@ -41,6 +41,10 @@ QString FormatUniverCorrCaption(int F, int R, const std::function<bool(int)>& Fu
                                 const std::function<bool(int)>& RangeAllowed,
                                 const std::function<QString(int)>& RangeShortName, TColor& Color);
 
+// The warning beside the engine-temperature correction: empty (hidden) while OBD is connected and
+// the coolant temperature is both supported by the car and allowed.
+QString TengWarningText(bool Connected, bool PidSupported, bool Allowed);
+
 class TPageLinearCorrs : public TBaseView, public IShortCutTarget {
     Q_OBJECT
 public:

@@ -248,8 +248,9 @@ TEST_F(PageMap, TheHintListsAtMostFiveDistinctLabelsOfThePointsUnderTheMouse) {
                 for (int i = 0; i < 4; ++i) {
                     TMapPoint* p = (*points)[std::size_t(i)];
                     p->FLocalPcol->SetDoubleValue(1.0);
-                    for (TVariable* v : {static_cast<TVariable*>(p->FTb), static_cast<TVariable*>(p->FFuelPressure),
-                                         static_cast<TVariable*>(p->FOutput1), static_cast<TVariable*>(p->FInput3)}) {
+                    for (TVariable* v :
+                         {static_cast<TVariable*>(p->FTb), static_cast<TVariable*>(p->FFuelPressure),
+                          static_cast<TVariable*>(p->FOutput1), static_cast<TVariable*>(p->FInput3)}) {
                         v->SetDoubleValue(KAway);
                     }
                 }
@@ -257,7 +258,8 @@ TEST_F(PageMap, TheHintListsAtMostFiveDistinctLabelsOfThePointsUnderTheMouse) {
             // The left axis becomes 0 .. 5 like the right one, so 4 ms and 4 V share a pixel.
             State()->FLocalMapPetrol[3]->FTb->SetDoubleValue(4.5);
             for (const TOnSpot& o : t.OnSpot) {
-                TMapPoint* p = (o.Gas ? State()->FLocalMapGas : State()->FLocalMapPetrol)[std::size_t(o.Point)];
+                TMapPoint* p =
+                    (o.Gas ? State()->FLocalMapGas : State()->FLocalMapPetrol)[std::size_t(o.Point)];
                 TVariable* v = o.Level < 0    ? static_cast<TVariable*>(p->FTb)
                                : o.Level == 0 ? static_cast<TVariable*>(p->FFuelPressure)
                                : o.Level == 1 ? static_cast<TVariable*>(p->FOutput1)
@@ -269,7 +271,8 @@ TEST_F(PageMap, TheHintListsAtMostFiveDistinctLabelsOfThePointsUnderTheMouse) {
         Page->UpdateMap(false);
         map->Chart()->resize(680, 480);
         map->Chart()->replot();
-        const QPoint at(int(map->Chart()->xAxis->coordToPixel(1.0)), int(map->Chart()->yAxis->coordToPixel(KSpot)));
+        const QPoint at(int(map->Chart()->xAxis->coordToPixel(1.0)),
+                        int(map->Chart()->yAxis->coordToPixel(KSpot)));
         const QString hint = map->HintAt(at);
         const QStringList parts = hint.split(QStringLiteral("\r\n\r\n"));
         EXPECT_EQ(parts.size(), t.Labels + (t.Ellipsis ? 1 : 0)) << hint.toStdString();
