@@ -223,7 +223,7 @@ TCtlMapChart::TCtlMapChart(QWidget* AOwner) : QWidget(AOwner) {
             QPalette palette = label->palette();
             palette.setColor(QPalette::WindowText, Qc(Color));
             label->setPalette(palette);
-            label->setGeometry(x, 2, Text.size() > 2 ? 34 : 14, 16);
+            label->setGeometry(x, 2, Text.size() > 1 ? 36 : 12, 16);
             label->setMouseTracking(true);
             x += label->width() + 2;
             return label;
@@ -557,11 +557,13 @@ void TCtlMapChart::PlaceLabels() {
     const int left = int(FChart->xAxis->coordToPixel(FChart->xAxis->range().lower));
     const int right = int(FChart->xAxis->coordToPixel(FChart->xAxis->range().upper));
     LblLeftAxis->move(left, LblLeftAxis->y());
-    if (QWidget* lean = FChart->findChild<QWidget*>(QStringLiteral("PnlLeftDescr"))) {
-        lean->move(left + 6, lean->y());
-    }
+    const int legendTop = LblLeftAxis->y() + LblLeftAxis->height() + 4;
     for (QWidget* legend : {PnlMapLegendCompact, PnlMapLegendBasic, PnlMapLegendFull, PnlRpmMapsPoints}) {
-        legend->move(left, LblLeftAxis->y() + LblLeftAxis->height() + 4);
+        legend->move(left, legendTop);
+    }
+    // Below the legend, so that neither covers the other.
+    if (QWidget* lean = FChart->findChild<QWidget*>(QStringLiteral("PnlLeftDescr"))) {
+        lean->move(left + 6, legendTop + PnlMapLegendCompact->height() + 4);
     }
     LblBottomAxis->move(right - 6 - LblBottomAxis->width(), FChart->height() - 35 - LblBottomAxis->height());
     if (QWidget* rich = FChart->findChild<QWidget*>(QStringLiteral("PnlBottomDescr"))) {

@@ -327,11 +327,11 @@ TPageLinearCorrs::TPageLinearCorrs(QObject* AOwner, bool AutoCreateView) : TBase
         SetAlign(bar, alTop);
         auto* check = new QCheckBox(Translate(row.CheckCaption), bar);
         check->setObjectName(QString::fromLatin1(row.CheckBox));
-        check->setGeometry(8, 8, 300, 20);
+        check->setGeometry(8, 8, 330, 20);
         checks.push_back(check);
         auto* buttons = new QWidget(bar);
         buttons->setObjectName(QStringLiteral("Pnl") + base + QStringLiteral("Buttons"));
-        buttons->setGeometry(320, 2, 560, 32);
+        buttons->setGeometry(344, 2, 560, 32);
         buttonsPanels.push_back(buttons);
         int x = 0;
         for (const char* actionName : row.StandardActions) {
