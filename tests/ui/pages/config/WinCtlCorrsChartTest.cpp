@@ -20,6 +20,7 @@
 #include <qcustomplot.h>
 
 #include <QLabel>
+#include <QMouseEvent>
 #include <QTest>
 #include <memory>
 
@@ -237,6 +238,38 @@ TEST_F(CorrsChart, AClickOnEmptySpaceSelectsTheNearestPointAndPastTheEndTheLast)
         QTest::mouseClick(chart->Chart(), Qt::LeftButton, {}, chart->ValueToPixel(t.X, -60));
         EXPECT_EQ(chart->SelectedPoint(), t.Selected) << "click at " << t.X;
     }
+}
+
+TEST_F(CorrsChart, ADragMovesAnInnerPointWithinItsNeighboursAndWritesOnceAtItsEnd) {
+    TLinearCorrs* c = Corr(ctPsys);
+    auto chart = Make(c, {{0.5, 0}, {1.0, 10}, {1.5, 20}});
+    QWidget* plot = chart->Chart();
+    const auto send = [plot](QEvent::Type Type, const QPoint& At, Qt::MouseButtons Buttons) {
+        QMouseEvent event(Type, QPointF(At), plot->mapToGlobal(QPointF(At)), Qt::LeftButton, Buttons,
+                          Qt::NoModifier);
+        QCoreApplication::sendEvent(plot, &event);
+    };
+    send(QEvent::MouseButtonPress, chart->ValueToPixel(1.0, 10), Qt::LeftButton);
+    ASSERT_EQ(chart->SelectedPoint(), 1);
+    // Past the left neighbour and up: the point stops one range step right of it.
+    for (double x : {0.9, 0.7, 0.3}) {
+        send(QEvent::MouseMove, chart->ValueToPixel(x, 30), Qt::LeftButton);
+    }
+    EXPECT_DOUBLE_EQ(chart->PointX(1), 0.51);
+    EXPECT_DOUBLE_EQ(chart->PointY(1), 30);
+    EXPECT_DOUBLE_EQ(c->GetCorrPoint(1)->FRange->DoubleValue(), 1.0) << "written while dragging";
+    EXPECT_DOUBLE_EQ(c->GetCorrPoint(1)->FValue->DoubleValue(), 10) << "written while dragging";
+    send(QEvent::MouseButtonRelease, chart->ValueToPixel(0.3, 30), Qt::NoButton);
+    EXPECT_DOUBLE_EQ(c->GetCorrPoint(1)->FRange->DoubleValue(), 0.51);
+    EXPECT_DOUBLE_EQ(c->GetCorrPoint(1)->FValue->DoubleValue(), 30);
+    // The first point moves only up and down.
+    send(QEvent::MouseButtonPress, chart->ValueToPixel(0.5, 0), Qt::LeftButton);
+    for (double x : {0.6, 0.8}) {
+        send(QEvent::MouseMove, chart->ValueToPixel(x, -20), Qt::LeftButton);
+    }
+    send(QEvent::MouseButtonRelease, chart->ValueToPixel(0.8, -20), Qt::NoButton);
+    EXPECT_DOUBLE_EQ(c->GetCorrPoint(0)->FRange->DoubleValue(), 0.5);
+    EXPECT_DOUBLE_EQ(c->GetCorrPoint(0)->FValue->DoubleValue(), -20);
 }
 
 TEST_F(CorrsChart, AHalfPercentCurveStepsByHalvesIntoTheControllersByte) {
