@@ -4,6 +4,7 @@
 // partly collected maps: "PSE*" shows the corrections page on its tab, a
 // click on a point and the Up key raise that point by one percent in the controller's correction;
 // "Map" shows the map page, which draws the collected points and their progress in the legend.
+// On a main module of version 5 the map page refuses collection in closed loop with a warning.
 
 #include "App.Preferences.h"
 #include "App.Startup.h"
@@ -11,6 +12,7 @@
 #include "Lib.OrvexControllerVcl.h"
 #include "Lib.OrvexManager.h"
 #include "MainWindowScenario.h"
+#include "Modules.Tarvo.Module.h"
 #include "RActions.h"
 #include "SimDi.h"
 #include "SimEmul.h"
@@ -198,6 +200,87 @@ TEST(CalibrationPagesE2E, ACorrectionPointRaisedByKeyReachesTheControllerAndTheM
     EXPECT_EQ(petrolDrawn, 40);
     EXPECT_EQ(gasDrawn, 80);
     EXPECT_EQ(legends, (QStringList{"50%", "100%"}));
+    EXPECT_TRUE(shown.isEmpty()) << shown.join(QLatin1Char('\n')).toStdString();
+    TOrvexApplication::OnShowException = nullptr;
+}
+
+TEST(CalibrationPagesE2E, ClosedLoopCollectionOnAMainModuleBelowVersionSixWarnsAndStaysOff) {
+    TOrvexApplication& app = TestApplication("WinCalibrationPagesE2ETest");
+    QStringList shown;
+    TOrvexApplication::OnShowException = [&](const QString& Text) { shown << Text; };
+
+    TSimulatedController sim;
+    TSimIdentity identity;
+    identity.Record.AppMainModuleVersion = 5;
+    sim.SetIdentity(identity);
+    TSimTarvo tarvo(sim, identity.Record.AppMainModuleVersion);
+    TSimDi di(sim, identity.Record.AppExt1ModuleVersion);
+    TSimObd obd(sim, identity.Record.AppExt2ModuleVersion);
+    TSimEmul emul(sim, identity.Record.AppExt3ModuleVersion);
+
+    TFormMainOrvex* form = nullptr;
+    QString failure;
+    bool checksDone = false;
+    bool recording = false;
+    QStringList boxes;
+    bool optionAfter = true;
+
+    QTimer answer;
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (!box) {
+            return;
+        }
+        if (recording) {
+            if (auto* text = box->findChild<QLabel*>(QStringLiteral("Message"))) {
+                boxes << text->text();
+            }
+        }
+        for (const char* name : {"Yes", "OK"}) {
+            if (auto* button = box->findChild<QPushButton*>(QLatin1String(name))) {
+                button->click();
+                return;
+            }
+        }
+    });
+    answer.start(5);
+
+    auto* startup = new TStartup;
+    const auto scenario = [&] {
+        auto close = qScopeGuard([&] { KeepClosing(form); });
+        auto fail = [&](const char* What) { failure = QString::fromLatin1(What); };
+        TOrvexManager* manager = startup->Manager();
+        ConnectToPort(*startup, sim.PortPath());
+        if (!manager->IsApplicationModeActive()) {
+            return fail("not connected to the simulated controller");
+        }
+        if (!WaitFor([&] { return checksDone && !QApplication::activeModalWidget(); }, 20s)) {
+            return fail("the checks after connecting did not end");
+        }
+        OrvexControllerVcl->Action("ActMap")->trigger();
+        auto* page = ActiveView<TPageMap>();
+        if (!page) {
+            return fail("ActMap did not show the map page");
+        }
+        recording = true;
+        page->MnIMapsOnlyInCL->trigger();
+        WaitFor([&] { return !boxes.isEmpty() && !QApplication::activeModalWidget(); }, 5s);
+        recording = false;
+        optionAfter = startup->ModuleTarvo()->UIState()->FOptionMapsOnlyInClosedLoop->Enabled();
+    };
+    const auto onShown = [&](TFormMainOrvex* Form) {
+        form = Form;
+        NoteWhenRun(OrvexControllerVcl->FOnCheckVariablesAfterConnect, checksDone);
+        OrvexControllerVcl->MarkGasEcuOffline(true, false, false);
+        QTimer::singleShot(300, Form, scenario);
+    };
+    EXPECT_EQ(RunProgram(app, onShown, {}, startup), 0);
+    answer.stop();
+
+    EXPECT_TRUE(failure.isEmpty()) << failure.toStdString();
+    ASSERT_EQ(boxes.size(), 1) << boxes.join(" | ").toStdString();
+    EXPECT_TRUE(boxes[0].startsWith("This option requires gas ECU version: >= ")) << boxes[0].toStdString();
+    EXPECT_FALSE(optionAfter);
     EXPECT_TRUE(shown.isEmpty()) << shown.join(QLatin1Char('\n')).toStdString();
     TOrvexApplication::OnShowException = nullptr;
 }
