@@ -290,6 +290,57 @@ TEST_F(CorrsChart, AHalfPercentCurveStepsByHalvesIntoTheControllersByte) {
     EXPECT_DOUBLE_EQ(c->GetCorrPoint(0)->FValue->DoubleValue(), 13);
 }
 
+TEST_F(CorrsChart, AnEzpCurveKeepsItsPointsAndItsFirstTwoValues) {
+    TLinearCorrs* c = Corr(ctUniver1);
+    Write([&] {
+        c->FRangeType->SetIntValue(LinearCorr_Range_VoltAnIn1);
+        c->FValueType->SetIntValue(LinearCorr_Value_PercentSigned);
+        c->FCorrFunc->SetIntValue(LinearCorr_FUNC_EzpCorr);
+    });
+    ASSERT_EQ(c->FDetails.ValueMax, 0);
+    struct TCase {
+        const char* What;
+        std::vector<double> Values;  // of the four points
+        int Point;
+        TVirtualKey Key;
+        std::vector<double> After;  // nothing changes when empty
+        const char* Beep;
+    };
+    const TCase cases[] = {
+        {"insert", {-10, -20, -30, -40}, 1, VK_INSERT, {}, "EdtSelectedPointIndexAndInputKeyDown /INSERT"},
+        {"delete", {-10, -20, -30, -40}, 1, VK_DELETE, {}, "EdtSelectedPointIndexAndInputKeyDown /DELETE"},
+        {"raise point 1", {-10, -20, -30, -40}, 1, VK_UP, {}, "EdtSelectedPointIndexAndInputKeyDown /UP"},
+        {"lower point 0", {-10, -20, -30, -40}, 0, VK_DOWN, {}, "EdtSelectedPointIndexAndInputKeyDown /DOWN"},
+        {"last above its neighbour",
+         {-10, -20, -30, -30},
+         3,
+         VK_UP,
+         {},
+         "EdtSelectedPointIndexAndInputKeyDown /UP"},
+        {"last below its neighbour", {-10, -20, -30, -40}, 3, VK_UP, {-10, -20, -30, -39}, nullptr},
+        {"point 2 takes an equal point 3", {-10, -20, -30, -30}, 2, VK_DOWN, {-10, -20, -31, -31}, nullptr},
+        {"point 2 leaves a lower point 3", {-10, -20, -30, -40}, 2, VK_UP, {-10, -20, -29, -40}, nullptr},
+    };
+    for (const TCase& t : cases) {
+        std::vector<TPoint> points;
+        for (std::size_t i = 0; i < t.Values.size(); ++i) {
+            points.push_back({0.5 + double(i), t.Values[i]});
+        }
+        auto chart = Make(c, points);
+        Select(*chart, t.Point);
+        Startup->Fake->WarningBeeps.clear();
+        Key(*chart, t.Key);
+        EXPECT_EQ(Beeps(), t.Beep ? std::vector<QString>{t.Beep} : std::vector<QString>{}) << t.What;
+        const std::vector<double>& expected = t.After.empty() ? t.Values : t.After;
+        ASSERT_EQ(chart->PointCount(), int(expected.size())) << t.What;
+        for (std::size_t i = 0; i < expected.size(); ++i) {
+            EXPECT_EQ(c->GetCorrPoint(int(i))->FValue->DoubleValue(), expected[i])
+                << t.What << ", point " << i;
+        }
+    }
+    Write([&] { c->FCorrFunc->SetIntValue(LinearCorr_FUNC_GasCorr); });
+}
+
 TEST_F(CorrsChart, LiveOnlyTicksRepaintWithoutRefillingTheCurve) {
     TLinearCorrs* c = Corr(ctPsys);
     auto chart = Make(c, {{0.5, 0}, {1.5, 10}});
