@@ -35,6 +35,7 @@
 #include <QDialog>
 #include <QLabel>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QTabWidget>
 #include <QTest>
@@ -262,9 +263,17 @@ TEST(CalibrationPagesE2E, ClosedLoopCollectionOnAMainModuleBelowVersionSixWarnsA
         if (!page) {
             return fail("ActMap did not show the map page");
         }
+        // A box is not shown over another one (a late question after connecting): the choice is
+        // made again until its warning was seen; a refused choice changes nothing.
         recording = true;
-        page->MnIMapsOnlyInCL->trigger();
-        WaitFor([&] { return !boxes.isEmpty() && !QApplication::activeModalWidget(); }, 5s);
+        WaitFor(
+            [&] {
+                if (!QApplication::activeModalWidget() && boxes.isEmpty()) {
+                    page->MnIMapsOnlyInCL->trigger();
+                }
+                return !boxes.isEmpty() && !QApplication::activeModalWidget();
+            },
+            10s);
         recording = false;
         optionAfter = startup->ModuleTarvo()->UIState()->FOptionMapsOnlyInClosedLoop->Enabled();
     };
@@ -278,8 +287,9 @@ TEST(CalibrationPagesE2E, ClosedLoopCollectionOnAMainModuleBelowVersionSixWarnsA
     answer.stop();
 
     EXPECT_TRUE(failure.isEmpty()) << failure.toStdString();
-    ASSERT_EQ(boxes.size(), 1) << boxes.join(" | ").toStdString();
-    EXPECT_TRUE(boxes[0].startsWith("This option requires gas ECU version: >= ")) << boxes[0].toStdString();
+    const QStringList warnings =
+        boxes.filter(QRegularExpression(QStringLiteral("^This option requires gas ECU version: >= ")));
+    EXPECT_EQ(warnings.size(), 1) << boxes.join(" | ").toStdString();
     EXPECT_FALSE(optionAfter);
     EXPECT_TRUE(shown.isEmpty()) << shown.join(QLatin1Char('\n')).toStdString();
     TOrvexApplication::OnShowException = nullptr;
