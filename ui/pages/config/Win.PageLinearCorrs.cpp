@@ -486,11 +486,18 @@ TPageLinearCorrs::TPageLinearCorrs(QObject* AOwner, bool AutoCreateView) : TBase
                                  PnlLinearCorrsRangeError->setToolTip(Change.Variable->VarDesc());
                              });
     }
-    ChBPcolEngineTurbo->setToolTip(state->FOptionEngineTurbo->VarHint());
-    GwBConfWorkingPressurePsys->setToolTip(state->FWorkingPressure->VarHint());
-    GwBConfWorkingPressurePsysInt->setToolTip(state->FWorkingPressure->VarHint());
-    checks[std::size_t(RowOf(ctTgas))]->setToolTip(state->FOptionTgasCorrActive->VarHint());
-    checks[std::size_t(RowOf(ctTred))]->setToolTip(state->FOptionTredCorrActive->VarHint());
+    // The hints follow their variables (and so the language).
+    if (Binder) {
+        const std::pair<TVariable*, QWidget*> hints[] = {
+            {state->FOptionEngineTurbo, ChBPcolEngineTurbo},
+            {state->FWorkingPressure, GwBConfWorkingPressurePsys},
+            {state->FWorkingPressure, GwBConfWorkingPressurePsysInt},
+            {state->FOptionTgasCorrActive, checks[std::size_t(RowOf(ctTgas))]},
+            {state->FOptionTredCorrActive, checks[std::size_t(RowOf(ctTred))]}};
+        for (const auto& [variable, control] : hints) {
+            Binder->Bind(variable, control, QStringLiteral("Hint"), {boReadOnly, boVarHint});
+        }
+    }
 
     // A.7: every tab complete.
     for (const TLinearCorrTabInfo& info : FTabs) {

@@ -240,12 +240,17 @@ TPageMap::TPageMap(QObject* AOwner, bool AutoCreateView) : TBaseView(AOwner, Aut
         Binder->Bind(s->FOptionRotatingBaseMaps, ChBRotatingMaps, QStringLiteral("Checked"),
                      {boReadWrite, boBoolValue}, QStringLiteral("OnClick"));
     }
-    for (QWidget* w : {static_cast<QWidget*>(TrBConfCollectingMapPointsAccuracy),
-                       static_cast<QWidget*>(LblMapPointAccuracyValue)}) {
-        w->setToolTip(s->FMapCollectingPointsDelay->VarHint());
+    if (Binder) {
+        // The hints follow their variables (and so the language).
+        const std::pair<TVariable*, QWidget*> hints[] = {
+            {s->FMapCollectingPointsDelay, TrBConfCollectingMapPointsAccuracy},
+            {s->FMapCollectingPointsDelay, LblMapPointAccuracyValue},
+            {s->FMinRpmForMap, GwBMinRpmForMap},
+            {s->FMaxRpmForMap, GwBMaxRpmForMap}};
+        for (const auto& [variable, control] : hints) {
+            Binder->Bind(variable, control, QStringLiteral("Hint"), {boReadOnly, boVarHint});
+        }
     }
-    GwBMinRpmForMap->setToolTip(s->FMinRpmForMap->VarHint());
-    GwBMaxRpmForMap->setToolTip(s->FMaxRpmForMap->VarHint());
     LblMapPointAccuracyValue->setVisible(Tarvo()->Debug());
     // 7. The chart's show/hide setting.
     FCtlMap->PrepareShowHideConfigSetting();
