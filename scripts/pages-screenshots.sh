@@ -4,8 +4,9 @@
 # the Direct tab's engine menu, the OBD tab with its protocol menu, the debug tab's thread options
 # (in debug mode), the readings area beside the pages, the Recorder page, the PIN box, the wait
 # dialog, the busy panel, the Bluetooth devices dialog, a software warning's question, the
-# predefined-settings dialog, the six configuration pages, the In/Out Control page and the model,
-# linear-corrections and map pages, each shown by its action.
+# predefined-settings dialog, the six configuration pages, the In/Out Control page, the model,
+# linear-corrections and map pages and the three OBD pages (over sample data), each shown by its
+# action.
 # The program runs with a throw-away home folder, so no INI file of the user is read or written.
 # Look at them for
 # cut or overlapping text. Builds the picture tool in its own folder build-shots first.
@@ -60,4 +61,10 @@ for page in LinearCorrs Map; do
         --shot "$out/Page$page.png"
 done
 # ---
+# The three OBD pages over sample data of a connected OBD link.
+for page in Config LiveData TroubleCodes; do
+    xvfb-run -a -s "-screen 0 2300x1600x24" env HOME="$home" XDG_RUNTIME_DIR="$home" QT_QPA_PLATFORM=xcb \
+        QT_FONT_DPI=96 build-shots/tests/orvex_mainwindow_shot --size 1016x529 --action "ActOBD$page" \
+        --page "PageObd$page" --shot "$out/obd-$(echo "$page" | tr '[:upper:]' '[:lower:]').png"
+done
 echo "Pictures in $out"

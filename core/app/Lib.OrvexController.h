@@ -25,11 +25,13 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <unordered_map>
 #include <vector>
 
 class QTimer;
 class TBaseModule;
 class TBinder;
+class TBinding;
 class TLinearCorrs;
 class TConfig;
 class TMessageParams;
@@ -38,6 +40,7 @@ class TModuleDevice;
 class TModuleDI;
 class TModuleTarvo;
 class TOrvexLogic;
+class TVariable;
 class TOrvexManager;
 
 class TOrvexController : public QObject, public IController {
@@ -338,6 +341,13 @@ public:
     static QString GetOBDUnavailableTrimsMessage(bool bConnected, bool bAction);
     // Newer controller firmware is available (the firmware check after connecting).
     bool FirmwareUpgradeAvailable() const { return FFirmwareUpgradeAvailable; }
+
+    // --- OBD "Read from OBD" check boxes
+    // From an OBD reading to the binding of its box on the OBD live-data page; the page owns the
+    // dictionary, hands it over when made and takes it back (nullptr) when destroyed, so other
+    // views copy the box's handlers only while it exists. Main thread.
+    using TAllowsBindings = std::unordered_map<TVariable*, TBinding*>;
+    TAllowsBindings* FAllowsBindings = nullptr;
 
     // --- device action helpers (Lib.OrvexController.DeviceActions.cpp). Main thread, except
     // ClearInvalidGasMapAfterAutoSave. Every command the main thread sends here runs with both

@@ -14,6 +14,9 @@
 // (bluetooth, through its action), the predefined-settings
 // dialog (predefined, through its action) or the question of the
 // disabled auto-return strategies (warning, with its extra button) is shown over the window.
+// With --page PageObdConfig, PageObdLiveData or PageObdTroubleCodes the OBD state is filled with
+// sample data first (a link up to an ISO 9141 car with two engine controllers, live readings, two
+// trouble codes and a freeze frame).
 // For review and the README; not part of the program.
 //   orvex_mainwindow_shot [--size 1016x529] [--menu app|port|engine|obd|debug|readings] [--page recorder]
 //                         [--action ActConfigBasic [--page PageConfigBasic]]
@@ -34,6 +37,7 @@
 #include "Lib.WarningsVcl.h"
 #include "Modules.Emul.Data.h"
 #include "Modules.Emul.Module.h"
+#include "Modules.OBD.Module.h"
 #include "RActions.h"
 #include "Win.FormMain.h"
 
@@ -44,6 +48,7 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTimer>
 
@@ -148,6 +153,98 @@ void Click(QWidget* W) {
     QMouseEvent release(QEvent::MouseButtonRelease, at, W->mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
                         Qt::NoModifier);
     QApplication::sendEvent(W, &release);
+}
+
+// --- OBD sample data
+// The OBD UI state as the polling would leave it with a link up; the two report texts go straight
+// into the trouble-code page's memos (OFF-LINE no polling step builds them).
+void FillObdSample(QWidget* Form) {
+    TModuleOBD* obd = OrvexManager ? OrvexManager->FindModule<TModuleOBD>() : nullptr;
+    if (!obd) {
+        return;
+    }
+    TUIStateOBD* ui = obd->UIState();
+    {
+        TVariable::TSectionLock lock;
+        ui->FOBDactionMain->SetIntValue(4);
+        ui->FOBDactualProtocol->SetIntValue(1);
+        ui->FOBDProtocol_EE->SetIntValue(1);
+        ui->FOBDnumberOfControllers->SetIntValue(2);
+        ui->FOBDaddressOfController_ISO_KWP->SetIntValue(0x10);
+        ui->FOBDTEMPaddressOfControllers_ISO_KWP[0]->SetIntValue(0x10);
+        ui->FOBDTEMPaddressOfControllers_ISO_KWP[1]->SetIntValue(0x18);
+        const int first[4] = {0xBE, 0x1F, 0xA8, 0x12};
+        const int second[4] = {0x98, 0x18, 0x00, 0x00};
+        for (std::size_t b = 0; b < 4; ++b) {
+            ui->FOBDTEMPavailablePIDs_00[0][b]->SetIntValue(first[b]);
+            ui->FOBDTEMPavailablePIDs_00[1][b]->SetIntValue(second[b]);
+        }
+        ui->FOBDDesignRequirements->SetIntValue(6);
+        ui->FOBDkw1->SetIntValue(0x08);
+        ui->FOBDkw2->SetIntValue(0x08);
+        for (std::size_t b = 0; b < 16; ++b) {
+            ui->FOBDPIDs[b]->SetIntValue(b < 7 ? 0xFF : 0);
+            ui->FOBDAllows[b]->SetIntValue(0xFF);
+        }
+        ui->FOBDPIDVariable[obdpid_readEthanolFuelPercent]->SetEnabled(false);
+        ui->FOBDAllowVariable[obdpid_readIntakeAirTemperature]->SetEnabled(false);
+        ui->FLocalOBDPidsCount01_20->SetIntValue(17);
+        ui->FLocalOBDPidsCount21_80->SetIntValue(12);
+        const std::pair<TVariable*, double> readings[] = {{ui->FOBDStFtB1, 2.3},
+                                                          {ui->FOBDStFtB2, -0.8},
+                                                          {ui->FOBDLtFtB1, -1.6},
+                                                          {ui->FOBDLtFtB2, 3.1},
+                                                          {ui->FOBDSpeed, 54},
+                                                          {ui->FOBDLoad, 23.1},
+                                                          {ui->FOBDCoolantTemp, 88},
+                                                          {ui->FOBDTimingAdvance, 12.5},
+                                                          {ui->FOBDIntakeAirTemp, 24},
+                                                          {ui->FOBDMAF, 3.21},
+                                                          {ui->FOBDAbslThrottlePos, 14.9},
+                                                          {ui->FOBDMAP, 0.34},
+                                                          {ui->FOBDFuelRailPressureDiesel, 48.2},
+                                                          {ui->FOBDLambda1B1, 0.45},
+                                                          {ui->FOBDLambda1B2, 0.62},
+                                                          {ui->FOBDLambda2B1, 0.72},
+                                                          {ui->FOBDLambda2B2, 0.70},
+                                                          {ui->FOBDLambdaUEGOCurrent1, 0.12},
+                                                          {ui->FOBDLambdaUEGOCurrent5, -0.05},
+                                                          {ui->FOBDLambdaUEGOCurrent1Ratio, 1.01},
+                                                          {ui->FOBDLambdaUEGOCurrent5Ratio, 0.99}};
+        for (const auto& [variable, value] : readings) {
+            variable->SetDoubleValue(value);
+        }
+        ui->FOBDRPM->SetIntValue(812);
+        ui->FOBDFuelSystemStatusB1->SetIntValue(2);
+        ui->FOBDFuelSystemStatusB2->SetIntValue(2);
+        ui->FOBDnumberOfTroubleCodes->SetIntValue(2);
+        ui->FOBDFlagVariable[obdflg_isCheckEngine]->SetEnabled(true);
+        ui->FOBDFlagVariable[obdflg_isFreezeFrame]->SetEnabled(true);
+        ui->FOBDDistanceTraveledWithMILon->SetIntValue(37);
+        ui->FOBDRecordedErrors[0]->SetIntValue(0x0301);
+        ui->FOBDPendingErrors[0]->SetIntValue(0x0420);
+        ui->FOBDstateReadTroubleCodes->SetIntValue(4);
+        ui->FOBDstateReadPendingTroubleCodes->SetIntValue(4);
+        ui->FOBDstateReadFreezeFrame->SetIntValue(4);
+        TOBDFreezeFrame* frame = ui->FOBDFreezeFrameTable[0];
+        frame->FErrorCode->SetIntValue(0x0301);
+        frame->FFuelSysStatB1->SetIntValue(2);
+        frame->FLoad->SetDoubleValue(50.2);
+        frame->FCoolantTemp->SetDoubleValue(83);
+        frame->FRPM->SetIntValue(1726);
+        frame->FSpeed->SetDoubleValue(50);
+        ui->FLocalOBDCarInfoChanged->Refresh(true);
+    }
+    QStringList troubles;
+    obd->DisplayOBDTroubleCodesTable(troubles);
+    QStringList freeze;
+    obd->DisplayOBDFreezeFrameTable(freeze);
+    if (auto* memo = Form->findChild<QPlainTextEdit*>(QStringLiteral("MemOBDTroubles"))) {
+        memo->setPlainText(troubles.join(QLatin1Char('\n')));
+    }
+    if (auto* memo = Form->findChild<QPlainTextEdit*>(QStringLiteral("MemOBDFreeze"))) {
+        memo->setPlainText(freeze.join(QLatin1Char('\n')));
+    }
 }
 
 }  // namespace
@@ -319,6 +416,9 @@ int main(int argc, char* argv[]) {
                 }
                 if (page == QLatin1String("PageEmulControl")) {
                     FillEmulationFixture();
+                }
+                if (page.startsWith(QLatin1String("PageObd"))) {
+                    FillObdSample(Form);
                 }
                 if (page == QLatin1String("recorder") && DataRecorder && OrvexControllerVcl) {
                     FillRecorderFixture(*DataRecorder);

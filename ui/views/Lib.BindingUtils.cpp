@@ -763,6 +763,71 @@ void TBindingUtils::LocalOBDActionMainStatusRefresh(const TVariableChange&) {
     }
 }
 
+void TBindingUtils::BindObdConnectionStatusPanelControls(TAdvSmoothPanel* AdvPanelOBDStatus) {
+    if (!Binder || !AdvPanelOBDStatus) {
+        return;
+    }
+    const QList<QWidget*> children = AdvPanelOBDStatus->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+    if (children.size() < 3 || !qobject_cast<TAdvSmoothLabel*>(children[0]) ||
+        !qobject_cast<QLabel*>(children[1]) || !qobject_cast<TAdvCircularProgress*>(children[2])) {
+        throw EProgrammingError(
+            QStringLiteral("BindObdConnectionStatusPanelControls: [%s] needs a smooth label, "
+                           "an image and a circular progress"),
+            {AdvPanelOBDStatus->objectName()});
+    }
+    TVariable* text = ObdVariable("LocalOBDConnectionStatusText");
+    TVariable* caption = ObdVariable("LocalOBDConnectionStatusCaption");
+    if (!text || !caption) {
+        return;  // no OBD module
+    }
+    Binder->BindReadOnly(text, children[0], Handler(&TBindingUtils::OBDConnectionStatusTextChanged));
+    Binder->BindReadOnly(caption, AdvPanelOBDStatus,
+                         Handler(&TBindingUtils::OBDConnectionStatusCaptionChanged));
+    for (const char* name : {"LocalOBDConnectionStatusColor", "LocalOBDConnectionStatusColorTo"}) {
+        Binder->BindReadOnly(ObdVariable(name), AdvPanelOBDStatus,
+                             Handler(&TBindingUtils::OBDConnectionStatusColorsChanged));
+    }
+    const std::pair<const char*, QWidget*> visibility[] = {
+        {"LocalOBDConnectionStatusWarnImg", children[1]},
+        {"LocalOBDConnectionStatusProgress", children[2]},
+        {"LocalOBDConnectionStatusVisible", AdvPanelOBDStatus}};
+    for (const auto& [name, control] : visibility) {
+        Binder->Bind(ObdVariable(name), control, QStringLiteral("Visible"), {boReadOnly, boBoolValue});
+    }
+    for (const char* name : {"OBDdelayConnectCounter", "OBDactualProtocol"}) {
+        Binder->BindReadOnly(ObdVariable(name), AdvPanelOBDStatus,
+                             Handler(&TBindingUtils::OBDConnectionStatusRefresh));
+    }
+}
+
+void TBindingUtils::OBDConnectionStatusTextChanged(const TVariableChange& AChange) {
+    Cast<TAdvSmoothLabel>(AChange, "Smooth label")->SetCaption(AChange.Variable->Formatted());
+}
+
+void TBindingUtils::OBDConnectionStatusCaptionChanged(const TVariableChange& AChange) {
+    Cast<TAdvSmoothPanel>(AChange, "Smooth panel")->SetCaption(AChange.Variable->Formatted());
+}
+
+void TBindingUtils::OBDConnectionStatusColorsChanged(const TVariableChange& AChange) {
+    auto* panel = Cast<TAdvSmoothPanel>(AChange, "Smooth panel");
+    TVariable* color = ObdVariable("LocalOBDConnectionStatusColor");
+    TVariable* colorTo = ObdVariable("LocalOBDConnectionStatusColorTo");
+    TGDIPFill fill = panel->Fill();
+    fill.Color = fill.ColorMirrorTo = color->GetColor(clSilver);
+    fill.ColorTo = fill.ColorMirror = colorTo->GetColor(clSilver);
+    panel->SetFill(fill);
+}
+
+void TBindingUtils::OBDConnectionStatusRefresh(const TVariableChange&) {
+    for (const char* name :
+         {"OBDConnectionStatus", "LocalOBDConnectionStatusText", "LocalOBDConnectionStatusCaption",
+          "LocalOBDConnectionStatusColor", "LocalOBDConnectionStatusColorTo"}) {
+        if (TVariable* variable = ObdVariable(name)) {
+            variable->Refresh(true);
+        }
+    }
+}
+
 // --- signalisation
 
 namespace {

@@ -26,6 +26,7 @@
 class QLabel;
 class QWidget;
 class TAdvGroupBox;
+class TAdvSmoothPanel;
 class TAdvSmoothStatusIndicator;
 class TBaseModule;
 class TBoolVariable;
@@ -179,6 +180,16 @@ public:
     // The edit shows the status's text on its colour (silver by default), font black.
     void LocalOBDActionMainStatusChanged(const TVariableChange& AChange);
     void LocalOBDActionMainStatusRefresh(const TVariableChange& AChange);
+    // The OBD status panel: its first three children must be a smooth label (the status text), an
+    // image (the warning picture) and a circular progress; EProgrammingError otherwise. The panel
+    // shows the caption and colours, the three follow their visibility flags, and the delay counter
+    // and the actual protocol make the status compute itself again. Nothing without the OBD module.
+    void BindObdConnectionStatusPanelControls(TAdvSmoothPanel* AdvPanelOBDStatus);
+    void OBDConnectionStatusTextChanged(const TVariableChange& AChange);
+    void OBDConnectionStatusCaptionChanged(const TVariableChange& AChange);
+    // Fill and mirror end: the status colour; end and mirror: the colour-to (silver by default).
+    void OBDConnectionStatusColorsChanged(const TVariableChange& AChange);
+    void OBDConnectionStatusRefresh(const TVariableChange& AChange);
 
     // --- predefined settings
     void DisableOnPredefinedSettings(const TVariableChange& AChange);

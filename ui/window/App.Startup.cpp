@@ -66,6 +66,9 @@
 #include "Win.PageEmulControl.h"
 #include "Win.PageMap.h"
 #include "Win.PageModel.h"
+#include "Win.PageObdConfig.h"
+#include "Win.PageObdLiveData.h"
+#include "Win.PageObdTroubleCodes.h"
 #include "Win.PageRecorder.h"
 #include "Win.PageUpdate.h"
 #include "Win.SplitPageLinearCorrs.h"
@@ -988,10 +991,10 @@ const std::array<TProgramPage, 36>& ProgramPages() {
         {"TPageDIConfig", {}},
         {"TPageDIOscilloscope", {}},
         {"TPageDIExtended", {}},
-        {"TPageObdConfig", {}},
+        {"TPageObdConfig", TBaseView::ClassOf<TPageObdConfig>()},
         {"TPageDIAngle", {}},
-        {"TPageObdLiveData", {}},
-        {"TPageObdTroubleCodes", {}},
+        {"TPageObdLiveData", TBaseView::ClassOf<TPageObdLiveData>()},
+        {"TPageObdTroubleCodes", TBaseView::ClassOf<TPageObdTroubleCodes>()},
         {"TPageObdAutoClear", {}},
         {"TPageOsaAdaptation", {}},
         {"TPageEmulControl", TBaseView::ClassOf<TPageEmulControl>()},

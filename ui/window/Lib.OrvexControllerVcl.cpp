@@ -180,6 +180,11 @@ void TOrvexControllerVcl::OBDConnectInvokeLater(QObject* Sender) {
                 }
                 FAskForOBDConnection = true;
             }
+            // The OBD state changed since the last binding pass: a connect action still disabled
+            // by the connected state would ignore the trigger and the reconnect would never come.
+            if (TAction* connect = Action("ActOBDConnect"); connect && !connect->isEnabled()) {
+                UpdateOBDConnectionActions();
+            }
             TCommonUi::InvokeLater(FMainForm ? FMainForm.data() : nullptr, Action("ActOBDConnect"));
         },
         Qt::QueuedConnection);

@@ -829,6 +829,9 @@ void TUIStateOBD::InitializeVariables() {
     FOBDFuelSystemStatusB1->AddDependentVariables({FLocalOBDFuelSystemStatusB1Color});
     FOBDFuelSystemStatusB2->AddDependentVariables({FLocalOBDFuelSystemStatusB2Color});
     FOBDUegoType = boolLocal("OBDUegoType");
+    // Which extra reading the live-data page shows (0..3: fuel rail pressure, fuel pressure,
+    // ethanol, fuel level); a choice of this program only, never sent or stored.
+    FOBDExtraLiveDataType = byteLocal("OBDExtraLiveDataType");
     FLocalOBDAutoClrErrsActive = boolLocal("LocalOBDAutoClrErrsActive");
     FLocalOBDAutoClrErrsActive->PutVarDesc(QStringLiteral("CLR*"));
     FLocalOBDAutoClrErrsActive->PutVarHint(QStringLiteral("Automatically clear OBD errors"));

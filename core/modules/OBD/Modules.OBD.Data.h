@@ -411,6 +411,7 @@ public:
     TByteVariable* FLocalOBDFuelSystemStatusB1Color = nullptr;
     TByteVariable* FLocalOBDFuelSystemStatusB2Color = nullptr;
     TBoolByteVariable* FOBDUegoType = nullptr;
+    TByteVariable* FOBDExtraLiveDataType = nullptr;
     TBoolByteVariable* FLocalOBDAutoClrErrsActive = nullptr;
     TBoolByteVariable* FOBDACEinfoInProgress = nullptr;
     TBoolByteVariable* FOBDACEinfoNotice = nullptr;

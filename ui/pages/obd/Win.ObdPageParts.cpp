@@ -1,0 +1,72 @@
+#include "Win.ObdPageParts.h"
+
+#include "AdvSmoothPanel.h"
+#include "AdvSmoothStatusIndicator.h"
+#include "App.Styles.h"
+#include "AdvStyler.h"
+
+#include <QCheckBox>
+#include <QIcon>
+#include <QLabel>
+#include <QPalette>
+
+namespace ObdPageParts {
+
+TAdvSmoothPanel* CreateStatusPanel(QWidget* Parent, int Left, int Top, int Width, int Height) {
+    auto* panel = new TAdvSmoothPanel(Parent);
+    panel->setObjectName(QStringLiteral("AdvPanelOBDStatus"));
+    panel->setGeometry(Left, Top, Width, Height);
+    panel->SetCaptionAlignment(Qt::AlignTop | Qt::AlignHCenter);
+    auto* label = new TAdvSmoothLabel(panel);
+    label->setObjectName(QStringLiteral("AdvLblOBDStatus"));
+    label->setGeometry(8, Height / 3, Width - 16 - Height / 2, Height / 2);
+    auto* image = new QLabel(panel);
+    image->setObjectName(QStringLiteral("ImgOBDStatus"));
+    image->setGeometry(Width - 8 - Height / 2, Height / 3, Height / 2, Height / 2);
+    image->setPixmap(QIcon::fromTheme(QStringLiteral("dialog-warning")).pixmap(Height / 2));
+    image->setScaledContents(true);
+    image->hide();
+    auto* progress = new TAdvCircularProgress(panel);
+    progress->setObjectName(QStringLiteral("AdvCirOBDStatus"));
+    progress->setGeometry(Width - 8 - Height / 2, Height / 3, Height / 2, Height / 2);
+    progress->hide();
+    panel->hide();
+    return panel;
+}
+
+void ApplyPageColor(QWidget* PnlPage) {
+    if (!::Styles || !PnlPage) {
+        return;
+    }
+    QPalette palette = PnlPage->palette();
+    palette.setColor(QPalette::Window, ColorToQColor(::Styles->CustomWindowColor()));
+    PnlPage->setPalette(palette);
+    PnlPage->setAutoFillBackground(true);
+}
+
+QLabel* Label(QWidget* Parent, const char* Name, const QString& Caption, int Left, int Top, int Width,
+              int Height) {
+    auto* label = new QLabel(Caption, Parent);
+    label->setObjectName(QLatin1String(Name));
+    label->setGeometry(Left, Top, Width, Height);
+    return label;
+}
+
+QLabel* ValuePanel(QWidget* Parent, const char* Name, const QString& Caption, int Left, int Top, int Width,
+                   int Height) {
+    QLabel* label = Label(Parent, Name, Caption, Left, Top, Width, Height);
+    label->setFrameShape(QFrame::Panel);
+    label->setFrameShadow(QFrame::Sunken);
+    label->setAlignment(Qt::AlignCenter);
+    return label;
+}
+
+QCheckBox* CheckBox(QWidget* Parent, const char* Name, const QString& Caption, int Left, int Top, int Width,
+                    int Height) {
+    auto* box = new QCheckBox(Caption, Parent);
+    box->setObjectName(QLatin1String(Name));
+    box->setGeometry(Left, Top, Width, Height);
+    return box;
+}
+
+}  // namespace ObdPageParts

@@ -1,0 +1,29 @@
+#pragma once
+// What the OBD pages share: the hidden connection-status panel each page carries (bound by
+// TBindingUtils::BindObdConnectionStatusPanelControls), the page panel's colour from the styles,
+// and small builders for the labels and frames of absolute-geometry forms. Main thread only.
+
+#include <QString>
+
+class QCheckBox;
+class QLabel;
+class QWidget;
+class TAdvSmoothPanel;
+
+namespace ObdPageParts {
+
+// The panel "AdvPanelOBDStatus" with its smooth label "AdvLblOBDStatus", warning image
+// "ImgOBDStatus" and circular progress "AdvCirOBDStatus", in that order; hidden until its
+// visibility flag shows it.
+TAdvSmoothPanel* CreateStatusPanel(QWidget* Parent, int Left, int Top, int Width, int Height);
+// The styles' window colour on the page panel; nothing without styles.
+void ApplyPageColor(QWidget* PnlPage);
+QLabel* Label(QWidget* Parent, const char* Name, const QString& Caption, int Left, int Top, int Width,
+              int Height);
+// A value label in a sunken frame (the form's small panels).
+QLabel* ValuePanel(QWidget* Parent, const char* Name, const QString& Caption, int Left, int Top, int Width,
+                   int Height);
+QCheckBox* CheckBox(QWidget* Parent, const char* Name, const QString& Caption, int Left, int Top, int Width,
+                    int Height);
+
+}  // namespace ObdPageParts
