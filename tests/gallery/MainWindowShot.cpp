@@ -230,6 +230,10 @@ void FillObdSample(QWidget* Form) {
         frame->FErrorCode->SetIntValue(0x0301);
         frame->FFuelSysStatB1->SetIntValue(2);
         frame->FLoad->SetDoubleValue(50.2);
+        for (TDoubleVariable* trim : {frame->FStFtB1, frame->FLtFtB1, frame->FStFtB2, frame->FLtFtB2}) {
+            trim->SetDoubleValue(1.6);
+        }
+        frame->FMAP->SetDoubleValue(0.42);
         frame->FCoolantTemp->SetDoubleValue(83);
         frame->FRPM->SetIntValue(1726);
         frame->FSpeed->SetDoubleValue(50);

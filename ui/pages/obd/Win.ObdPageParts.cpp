@@ -2,8 +2,8 @@
 
 #include "AdvSmoothPanel.h"
 #include "AdvSmoothStatusIndicator.h"
-#include "App.Styles.h"
 #include "AdvStyler.h"
+#include "App.Styles.h"
 
 #include <QCheckBox>
 #include <QIcon>

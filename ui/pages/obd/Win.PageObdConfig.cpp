@@ -79,52 +79,59 @@ TPageObdConfig::TPageObdConfig(QObject* AOwner, bool AutoCreateView)
     Label(connected, "LblConnectedControllerType", QStringLiteral("OBD type:"), 8, 28, 100, 18);
     LblConnectedControllerTypeValue =
         Label(connected, "LblConnectedControllerTypeValue", KNoValue, 112, 28, 260, 18);
-    AdvSmPnlConnectedControllerKeywords = Frame(connected, "AdvSmPnlConnectedControllerKeywords", 4, 50, 372, 24, 0);
-    Label(AdvSmPnlConnectedControllerKeywords, "LblConnectedControllerKeywords", QStringLiteral("ISO KW1/KW2:"), 4,
-          3, 104, 18);
-    LblConnectedControllerKeywordsValueKW1 = Label(AdvSmPnlConnectedControllerKeywords,
-                                                   "LblConnectedControllerKeywordsValueKW1",
-                                                   KNoValue + QStringLiteral(" / ") + KNoValue, 108, 3, 260, 18);
-    AdvSmPnlConnectedControllerBorder = Frame(connected, "AdvSmPnlConnectedControllerBorder", 4, 78, 372, 62, 0);
-    Label(AdvSmPnlConnectedControllerBorder, "LblConnectedControllerAddress", QStringLiteral("Address:"), 4, 8, 104,
-          18);
-    LblConnectedControllerAddressValue =
-        Label(AdvSmPnlConnectedControllerBorder, "LblConnectedControllerAddressValue", KNoValue, 108, 8, 220, 18);
-    Label(AdvSmPnlConnectedControllerBorder, "LblConnectedControllerPids", QStringLiteral("PIDs:"), 4, 34, 104, 18);
-    LblConnectedControllerPidsValue =
-        Label(AdvSmPnlConnectedControllerBorder, "LblConnectedControllerPidsValue", KNoValue, 108, 34, 220, 18);
-    InfoButtons[0] = GlowButton(AdvSmPnlConnectedControllerBorder, "AdvGwBConnectedObdInfo", QString(), 338, 16,
-                                28, 28);
+    AdvSmPnlConnectedControllerKeywords =
+        Frame(connected, "AdvSmPnlConnectedControllerKeywords", 4, 50, 372, 24, 0);
+    Label(AdvSmPnlConnectedControllerKeywords, "LblConnectedControllerKeywords",
+          QStringLiteral("ISO KW1/KW2:"), 4, 3, 104, 18);
+    LblConnectedControllerKeywordsValueKW1 =
+        Label(AdvSmPnlConnectedControllerKeywords, "LblConnectedControllerKeywordsValueKW1",
+              KNoValue + QStringLiteral(" / ") + KNoValue, 108, 3, 260, 18);
+    AdvSmPnlConnectedControllerBorder =
+        Frame(connected, "AdvSmPnlConnectedControllerBorder", 4, 78, 372, 62, 0);
+    Label(AdvSmPnlConnectedControllerBorder, "LblConnectedControllerAddress", QStringLiteral("Address:"), 4,
+          8, 104, 18);
+    LblConnectedControllerAddressValue = Label(
+        AdvSmPnlConnectedControllerBorder, "LblConnectedControllerAddressValue", KNoValue, 108, 8, 220, 18);
+    Label(AdvSmPnlConnectedControllerBorder, "LblConnectedControllerPids", QStringLiteral("PIDs:"), 4, 34,
+          104, 18);
+    LblConnectedControllerPidsValue = Label(AdvSmPnlConnectedControllerBorder,
+                                            "LblConnectedControllerPidsValue", KNoValue, 108, 34, 220, 18);
+    InfoButtons[0] =
+        GlowButton(AdvSmPnlConnectedControllerBorder, "AdvGwBConnectedObdInfo", QString(), 338, 16, 28, 28);
 
     // --- the detected controllers
     TAdvSmoothPanel* detected = Frame(page, "AdvSmPnlDetectedControllers", 396, 8, 392, 296, 1);
     Label(detected, "LblDetectedControllersCount", QStringLiteral("Count:"), 8, 6, 100, 18);
-    LblDetectedControllersCountValue = Label(detected, "LblDetectedControllersCountValue", KNoValue, 112, 6, 100, 18);
+    LblDetectedControllersCountValue =
+        Label(detected, "LblDetectedControllersCountValue", KNoValue, 112, 6, 100, 18);
     for (int n = 0; n < 3; ++n) {
         const QByteArray number = QByteArray::number(n + 1);
-        TAdvSmoothPanel* row =
-            Frame(detected, QByteArray("AdvSmPnlDetectedController" + number).constData(), 4, 30 + n * 88, 384, 84, 0);
-        DetectedBorders[n] =
-            Frame(row, QByteArray("AdvSmPnlDetectedController" + number + "Border").constData(), 2, 6, 204, 70, 0);
+        TAdvSmoothPanel* row = Frame(detected, QByteArray("AdvSmPnlDetectedController" + number).constData(),
+                                     4, 30 + n * 88, 384, 84, 0);
+        DetectedBorders[n] = Frame(
+            row, QByteArray("AdvSmPnlDetectedController" + number + "Border").constData(), 2, 6, 204, 70, 0);
         Label(DetectedBorders[n], "", QStringLiteral("Address:"), 6, 8, 70, 18);
-        DetectedAddresses[n] =
-            Label(DetectedBorders[n], QByteArray("LblDetectedControllersAddress" + number + "Value").constData(),
-                  KNoValue, 80, 8, 118, 18);
+        DetectedAddresses[n] = Label(
+            DetectedBorders[n], QByteArray("LblDetectedControllersAddress" + number + "Value").constData(),
+            KNoValue, 80, 8, 118, 18);
         Label(DetectedBorders[n], "", QStringLiteral("PIDs:"), 6, 38, 70, 18);
-        DetectedPids[n] = Label(DetectedBorders[n],
-                                QByteArray("LblDetectedControllersPids" + number + "Value").constData(), KNoValue,
-                                80, 38, 118, 18);
+        DetectedPids[n] =
+            Label(DetectedBorders[n], QByteArray("LblDetectedControllersPids" + number + "Value").constData(),
+                  KNoValue, 80, 38, 118, 18);
         InfoButtons[n + 1] =
             GlowButton(DetectedBorders[n], QByteArray("AdvGwBObdController" + number + "Info").constData(),
                        QString(), 172, 36, 28, 28);
-        ConnectOnlyTo[n] = GlowButton(row, QByteArray("AdvGwBConnectOnlyTo" + number).constData(),
-                                      QStringLiteral("Connect only to this OBD controller"), 212, 16, 166, 52);
+        ConnectOnlyTo[n] =
+            GlowButton(row, QByteArray("AdvGwBConnectOnlyTo" + number).constData(),
+                       QStringLiteral("Connect only to this OBD controller"), 212, 16, 166, 52);
+        ConnectOnlyTo[n]->SetLayout(TAdvGlowButton::blGlyphTop);
         ConnectOnlyTo[n]->SetWordWrap(true);
         connect(ConnectOnlyTo[n], &QAbstractButton::clicked, this, [this, n] { SetConnectOnlyToClick(n); });
     }
 
     // --- the stored choice of one controller
-    AdvSmPnlConnectOnlyToSelectedNotify = Frame(page, "AdvSmPnlConnectOnlyToSelectedNotify", 8, 162, 380, 134, 2);
+    AdvSmPnlConnectOnlyToSelectedNotify =
+        Frame(page, "AdvSmPnlConnectOnlyToSelectedNotify", 8, 162, 380, 134, 2);
     {
         TGDIPFill fill = AdvSmPnlConnectOnlyToSelectedNotify->Fill();
         fill.BorderColor = clRed;
@@ -135,18 +142,19 @@ TPageObdConfig::TPageObdConfig(QObject* AOwner, bool AutoCreateView)
     Label(notify, "LblConnectOnlyToProtocolValue", KNoValue, 112, 6, 260, 18);
     Label(notify, "LblConnectOnlyToAddress", QStringLiteral("Address:"), 8, 28, 100, 18);
     Label(notify, "LblConnectOnlyToAddressValue", KNoValue, 112, 28, 260, 18);
-    LblConnectToSelectedInstruction = Label(notify, "LblConnectToSelectedInstruction",
-                                            QStringLiteral("To change selected address connect to OBD and click:"),
-                                            8, 52, 364, 18);
+    LblConnectToSelectedInstruction =
+        Label(notify, "LblConnectToSelectedInstruction",
+              QStringLiteral("To change selected address connect to OBD and click:"), 8, 48, 364, 34);
     LblConnectToSelectedInstruction->setWordWrap(true);
-    LblConnectToSelectedInstruction2 = Label(notify, "LblConnectToSelectedInstruction2",
-                                             QStringLiteral("Connect only to this OBD controller"), 8, 73, 364, 18);
+    LblConnectToSelectedInstruction2 =
+        Label(notify, "LblConnectToSelectedInstruction2",
+              QStringLiteral("Connect only to this OBD controller"), 8, 85, 364, 18);
     QFont bold = LblConnectToSelectedInstruction2->font();
     bold.setBold(true);
     LblConnectToSelectedInstruction2->setFont(bold);
-    ChBConnectOnlyToSelectedController = CheckBox(notify, "ChBConnectOnlyToSelectedController",
-                                                  QStringLiteral("Connect only to selected OBD controller"), 8, 104,
-                                                  364, 20);
+    ChBConnectOnlyToSelectedController =
+        CheckBox(notify, "ChBConnectOnlyToSelectedController",
+                 QStringLiteral("Connect only to selected OBD controller"), 8, 108, 364, 20);
     connect(ChBConnectOnlyToSelectedController, &QCheckBox::clicked, this,
             [this] { ChBConnectOnlyToSelectedControllerClick(); });
 
@@ -155,15 +163,16 @@ TPageObdConfig::TPageObdConfig(QObject* AOwner, bool AutoCreateView)
     correctionsType->setObjectName(QStringLiteral("PnlOBDCorrectionsType"));
     correctionsType->setGeometry(8, 302, 380, 32);
     Label(correctionsType, "LblOBDCorrectionsType", QStringLiteral("OBD corrections type"), 6, 7, 190, 18);
-    GwBOBDCorrectionsType = GlowButton(correctionsType, "GwBOBDCorrectionsType", QStringLiteral("Select"), 200, 3,
-                                       172, 26);
+    GwBOBDCorrectionsType =
+        GlowButton(correctionsType, "GwBOBDCorrectionsType", QStringLiteral("Select"), 200, 3, 172, 26);
     auto* inverted = new QFrame(page);
     inverted->setObjectName(QStringLiteral("PnlOBDCorrectionsInverted"));
     inverted->setGeometry(8, 338, 380, 28);
-    ChBOBDCorrectionsInverted =
-        CheckBox(inverted, "ChBOBDCorrectionsInverted", QStringLiteral("Inverted OBD corrections"), 6, 4, 366, 20);
-    AdvGwBReadConfigFromFile = GlowButton(page, "AdvGwBReadConfigFromFile",
-                                          QStringLiteral("Read OBD settings from file..."), 396, 318, 392, 34);
+    ChBOBDCorrectionsInverted = CheckBox(inverted, "ChBOBDCorrectionsInverted",
+                                         QStringLiteral("Inverted OBD corrections"), 6, 4, 366, 20);
+    AdvGwBReadConfigFromFile =
+        GlowButton(page, "AdvGwBReadConfigFromFile", QStringLiteral("Read OBD settings from file..."), 396,
+                   318, 392, 34);
 
     CreateStatusPanel(page, 200, 130, 396, 120);
 
@@ -203,14 +212,16 @@ void TPageObdConfig::BindControls() {
     }
     TUIStateOBD* ui = obd->UIState();
     QWidget* page = FPnlPage;
-    BindingUtils->BindObdConnectionStatusPanelControls(page->findChild<TAdvSmoothPanel*>(QStringLiteral("AdvPanelOBDStatus")));
+    BindingUtils->BindObdConnectionStatusPanelControls(
+        page->findChild<TAdvSmoothPanel*>(QStringLiteral("AdvPanelOBDStatus")));
     Binder->Bind(ui->FOBDConnectToSelectedEcu, ChBConnectOnlyToSelectedController, QStringLiteral("Checked"),
                  {boReadOnly, boBoolValue}, QString(), KCategory);
-    Binder->Bind(ui->FOBDProtocol_EE, page->findChild<QLabel*>(QStringLiteral("LblConnectOnlyToProtocolValue")),
+    Binder->Bind(ui->FOBDProtocol_EE,
+                 page->findChild<QLabel*>(QStringLiteral("LblConnectOnlyToProtocolValue")),
                  QStringLiteral("Caption"), {boReadOnly, boFormatted}, QString(), KCategory);
     Binder->Bind(ui->FLocalOBDSelectedAddrString,
-                 page->findChild<QLabel*>(QStringLiteral("LblConnectOnlyToAddressValue")), QStringLiteral("Caption"),
-                 {boReadOnly, boFormatted}, QString(), KCategory);
+                 page->findChild<QLabel*>(QStringLiteral("LblConnectOnlyToAddressValue")),
+                 QStringLiteral("Caption"), {boReadOnly, boFormatted}, QString(), KCategory);
     // The connection state too: a link that goes leaves no stale controller on the page.
     const TVariableChangeEvent refresh = [this](const TVariableChange&) { RefreshObdInfo(); };
     Binder->BindReadOnly(ui->FLocalOBDCarInfoChanged, page, refresh, KCategory);
@@ -232,16 +243,18 @@ void TPageObdConfig::BindControls() {
     Binder
         ->Bind(ui->FOBDCorrectionsType, GwBOBDCorrectionsType, QStringLiteral("Caption"),
                {boReadWrite, boOneBased, boIndexMenu}, QString(), KCategory)
-        ->SetMenuStringArray({QStringLiteral("Standard"), QStringLiteral("Divided by 4"), QStringLiteral("Fiat")})
+        ->SetMenuStringArray(
+            {QStringLiteral("Standard"), QStringLiteral("Divided by 4"), QStringLiteral("Fiat")})
         ->AddDetails({bdInvalidateOsaTables});
     Binder
-        ->Bind(ui->FOBDConfig_1_EE_isCorrectionsInverted, ChBOBDCorrectionsInverted, QStringLiteral("Checked"),
-               {boReadWrite, boBoolValue}, QStringLiteral("OnClick"), KCategory)
+        ->Bind(ui->FOBDConfig_1_EE_isCorrectionsInverted, ChBOBDCorrectionsInverted,
+               QStringLiteral("Checked"), {boReadWrite, boBoolValue}, QStringLiteral("OnClick"), KCategory)
         ->AddDetails({bdInvalidateOsaTables});
     QWidget* invertedPanel = page->findChild<QWidget*>(QStringLiteral("PnlOBDCorrectionsInverted"));
     Binder->BindReadOnly(ui->FOBDConfig_1_EE_isCorrectionsInverted, invertedPanel,
                          BindingUtils->Handler(&TBindingUtils::PanelWarnOptionEnabled), KCategory);
-    Binder->BindReadOnly(ui->FOBDCorrectionsType, page->findChild<QWidget*>(QStringLiteral("PnlOBDCorrectionsType")),
+    Binder->BindReadOnly(ui->FOBDCorrectionsType,
+                         page->findChild<QWidget*>(QStringLiteral("PnlOBDCorrectionsType")),
                          BindingUtils->Handler(&TBindingUtils::PanelWarnParamNotStandard), KCategory);
     for (QWidget* control : {static_cast<QWidget*>(ChBOBDCorrectionsInverted), invertedPanel}) {
         Binder->Bind(ui->FOBDConfig_1_EE_isCorrectionsInverted, control, QStringLiteral("Hint"),
@@ -272,7 +285,8 @@ void TPageObdConfig::RefreshObdInfo() {
     } else {
         LblConnectedControllerAddressValue->setText(KNoValue);
         LblConnectedControllerTypeValue->setText(KNoValue);
-        LblConnectedControllerKeywordsValueKW1->setText(Format(QStringLiteral("%s / %s"), {KNoValue, KNoValue}));
+        LblConnectedControllerKeywordsValueKW1->setText(
+            Format(QStringLiteral("%s / %s"), {KNoValue, KNoValue}));
     }
     // 2. The choice can change only while the link is not busy.
     const bool offline = OrvexManager && OrvexManager->IsOffLineModeActive();
@@ -315,11 +329,11 @@ void TPageObdConfig::PidsCountChanged(const TVariableChange&) {
     TModuleOBD* obd = Module();
     TUIStateOBD* ui = obd->UIState();
     if (ui->OBDSystemConnected(false)) {
-        LblConnectedControllerPidsValue->setText(Format(
-            QStringLiteral("%d (+%d)"),
-            {ui->FLocalOBDPidsCount01_20->IntValue(), ui->FLocalOBDPidsCount21_80->IntValue()}));
-        ShowTrimsState(LblConnectedControllerPidsValue, AdvSmPnlConnectedControllerBorder, obd->IsTrimsAvailable(),
-                       true);
+        LblConnectedControllerPidsValue->setText(
+            Format(QStringLiteral("%d (+%d)"),
+                   {ui->FLocalOBDPidsCount01_20->IntValue(), ui->FLocalOBDPidsCount21_80->IntValue()}));
+        ShowTrimsState(LblConnectedControllerPidsValue, AdvSmPnlConnectedControllerBorder,
+                       obd->IsTrimsAvailable(), true);
     } else {
         LblConnectedControllerPidsValue->setText(KNoValue);
         ShowTrimsState(LblConnectedControllerPidsValue, AdvSmPnlConnectedControllerBorder, true, true);
@@ -328,11 +342,13 @@ void TPageObdConfig::PidsCountChanged(const TVariableChange&) {
 
 void TPageObdConfig::ShowTrimsState(QLabel* Label, TAdvSmoothPanel* Frame, bool Available,
                                     bool ConnectedController) {
-    QPalette palette = Label->palette();
-    palette.setColor(QPalette::WindowText, Available ? Label->parentWidget()->palette().color(QPalette::WindowText)
-                                                     : ColorToQColor(KTrimsMissing));
-    Label->setPalette(palette);
-    Frame->setToolTip(Available ? QString() : TOrvexController::GetOBDUnavailableTrimsMessage(ConnectedController, false));
+    // A style sheet, not the palette: the resize helper puts the designed font (colour included)
+    // back on every rescaling.
+    Label->setStyleSheet(
+        Available ? QString()
+                  : QStringLiteral("QLabel { color: %1; }").arg(ColorToQColor(KTrimsMissing).name()));
+    Frame->setToolTip(
+        Available ? QString() : TOrvexController::GetOBDUnavailableTrimsMessage(ConnectedController, false));
     TGDIPFill fill = Frame->Fill();
     fill.BorderColor = Available ? KTrimsAvailable : KTrimsMissing;
     Frame->SetFill(fill);
@@ -372,15 +388,17 @@ void TPageObdConfig::ChBConnectOnlyToSelectedControllerClick() {
             ui->FOBDConnectToSelectedEcu->SetEnabled(false);
         }
         if (ui->OBDSystemConnected(true) && OrvexControllerVcl) {
-            TCommonUi::InvokeLater(OrvexControllerVcl->MainForm(), OrvexControllerVcl->Action("ActOBDReconnect"));
+            TCommonUi::InvokeLater(OrvexControllerVcl->MainForm(),
+                                   OrvexControllerVcl->Action("ActOBDReconnect"));
         }
         return;
     }
     // Only "Connect only to this OBD controller" switches it on, with the controller it names.
     TCommonUi::SafeSetChecked(ChBConnectOnlyToSelectedController, false);
-    Common->WarningMessage(::Translate("To enable this option use correct button with the following text") +
-                           QStringLiteral(":\r\n") +
-                           Format(QStringLiteral("   \"%s\""), {::Translate("Connect only to this OBD controller")}));
+    Common->WarningMessage(
+        ::Translate("To enable this option use correct button with the following text") +
+        QStringLiteral(":\r\n") +
+        Format(QStringLiteral("   \"%s\""), {::Translate("Connect only to this OBD controller")}));
 }
 
 void TPageObdConfig::UpdateControlSize(QWidget* AControl) {
@@ -391,9 +409,9 @@ void TPageObdConfig::UpdateControlSize(QWidget* AControl) {
         }
     }
     if (!AControl || AControl == LblConnectToSelectedInstruction) {
-        LblConnectToSelectedInstruction2->move(LblConnectToSelectedInstruction2->x(),
-                                               LblConnectToSelectedInstruction->y() +
-                                                   LblConnectToSelectedInstruction->height() + 3);
+        LblConnectToSelectedInstruction2->move(
+            LblConnectToSelectedInstruction2->x(),
+            LblConnectToSelectedInstruction->y() + LblConnectToSelectedInstruction->height() + 3);
     }
 }
 

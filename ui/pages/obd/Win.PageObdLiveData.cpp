@@ -52,7 +52,8 @@ QLabel* CreateDisplay(QWidget* Parent, const QString& Suffix, int Left, int Top,
     shape->setObjectName(QStringLiteral("ShpOBD_") + Suffix);
     shape->setGeometry(0, 0, Width, Height);
     shape->setFrameShape(QFrame::Box);
-    shape->setStyleSheet(QStringLiteral("QFrame { background: #1E1E1E; border: 1px solid #808080; border-radius: 3px; }"));
+    shape->setStyleSheet(
+        QStringLiteral("QFrame { background: #1E1E1E; border: 1px solid #808080; border-radius: 3px; }"));
     // A read-out that scales with its shape stands in for the seven-segment display.
     auto* display = new QLabel(KNoValue, panel);
     display->setObjectName(QStringLiteral("DgDOBD") + Suffix);
@@ -170,8 +171,8 @@ TObdAllowFacts TPageObdLiveData::GatherAllowFacts() {
             return std::any_of(t->FMapCorrs.begin(), t->FMapCorrs.end(),
                                [Uses](TMapCorrs* Map) { return Map && (Map->*Uses)(); });
         };
-        facts.SpeedUsed = facts.SpeedUsed || tarvo->IsUniverCorr1UsingSpeed() || tarvo->IsUniverCorr2UsingSpeed() ||
-                          anyMap(&TMapCorrs::IsCorrActiveAndUsingSpeed);
+        facts.SpeedUsed = facts.SpeedUsed || tarvo->IsUniverCorr1UsingSpeed() ||
+                          tarvo->IsUniverCorr2UsingSpeed() || anyMap(&TMapCorrs::IsCorrActiveAndUsingSpeed);
         facts.LoadUsed = t->FConfigCalcedPcolType->IntValue() == CALCED_PCOL_MAP_MULT_LOAD_OBD ||
                          tarvo->IsUniverCorr1UsingObdLoad() || tarvo->IsUniverCorr2UsingObdLoad() ||
                          anyMap(&TMapCorrs::IsCorrActiveAndUsingObdLoad);
@@ -223,7 +224,8 @@ void TPageObdLiveData::CreateControls() {
         check->setToolTip(QStringLiteral("Read from OBD"));
         return check;
     };
-    const auto group = [page](const char* Name, const char* Caption, int Left, int Top, int Width, int Height) {
+    const auto group = [page](const char* Name, const char* Caption, int Left, int Top, int Width,
+                              int Height) {
         auto* g = new QGroupBox(QString::fromLatin1(Caption), page);
         g->setObjectName(QLatin1String(Name));
         g->setGeometry(Left, Top, Width, Height);
@@ -234,8 +236,8 @@ void TPageObdLiveData::CreateControls() {
     const auto cell = [&](QWidget* Parent, const char* Suffix, int Left, int Top, int Width, bool WithBox) {
         const QString suffix = QString::fromLatin1(Suffix);
         QLabel* display = CreateDisplay(Parent, suffix, Left, Top, Width - 24, 30, FDisplays);
-        QCheckBox* check = WithBox ? box(Parent, QStringLiteral("ChBOBD") + suffix, Left + Width - 22, Top + 5)
-                                   : nullptr;
+        QCheckBox* check =
+            WithBox ? box(Parent, QStringLiteral("ChBOBD") + suffix, Left + Width - 22, Top + 5) : nullptr;
         cells[suffix] = {display, check};
     };
 
@@ -257,11 +259,13 @@ void TPageObdLiveData::CreateControls() {
         panel->setGeometry(8, 22 + (bank - 1) * 34, 220, 28);
         panel->setFrameShape(QFrame::Panel);
         panel->setFrameShadow(QFrame::Sunken);
-        QLabel* label = Label(panel, QByteArray("LblOBDFuelSystemStatusB" + b).constData(), KNoValue, 4, 4, 212, 20);
+        QLabel* label =
+            Label(panel, QByteArray("LblOBDFuelSystemStatusB" + b).constData(), KNoValue, 4, 4, 212, 20);
         label->setAlignment(Qt::AlignCenter);
         cells[QStringLiteral("FuelSystemStatusB") + QString::number(bank)] = {label, nullptr};
     }
-    cells[QStringLiteral("FuelSystemStatusB1")].second = box(status, QStringLiteral("ChBOBDFuelSysStat"), 234, 42);
+    cells[QStringLiteral("FuelSystemStatusB1")].second =
+        box(status, QStringLiteral("ChBOBDFuelSysStat"), 234, 42);
 
     QGroupBox* live = group("GrBOBDVar", " Live Data ", 276, 4, 256, 394);
     const TReadingPlace places[] = {
@@ -277,25 +281,29 @@ void TPageObdLiveData::CreateControls() {
     };
     int top = 18;
     for (const TReadingPlace& p : places) {
-        QLabel* caption = Label(live, QByteArray("LblOBD").append(p.Suffix).constData(),
-                                QString::fromLatin1(p.Caption) + QLatin1Char(' ') + QString::fromLatin1(p.Unit), 8,
-                                top, 118, 32);
+        QLabel* caption = Label(
+            live, QByteArray("LblOBD").append(p.Suffix).constData(),
+            QString::fromLatin1(p.Caption) + QLatin1Char(' ') + QString::fromLatin1(p.Unit), 8, top, 142, 34);
         caption->setWordWrap(true);
-        cell(live, p.Suffix, 128, top + 1, 124, true);
+        cell(live, p.Suffix, 150, top + 2, 102, true);
         top += 37;
     }
     auto* extra = new TAdvGlowButton(live);
     extra->setObjectName(QStringLiteral("GwBOBDExtraLiveData"));
     extra->SetCaption(QStringLiteral("Select"));
-    extra->setGeometry(8, top, 118, 32);
+    extra->setGeometry(8, top, 140, 34);
+    extra->SetLayout(TAdvGlowButton::blGlyphTop);
+    extra->SetWordWrap(true);
     auto* extraBook = new TRWNotebook(live);
     extraBook->setObjectName(QStringLiteral("NtBkOBDExtraLiveData"));
-    extraBook->setGeometry(128, top, 126, 34);
-    const std::pair<const char*, const char*> extraPages[] = {
-        {"FuelRailPressureDiesel", "[bar]"}, {"FuelPressure", "[bar]"}, {"Ethanol", "[%]"}, {"FuelLevelInput", "[%]"}};
+    extraBook->setGeometry(150, top, 104, 34);
+    const std::pair<const char*, const char*> extraPages[] = {{"FuelRailPressureDiesel", "[bar]"},
+                                                              {"FuelPressure", "[bar]"},
+                                                              {"Ethanol", "[%]"},
+                                                              {"FuelLevelInput", "[%]"}};
     for (const auto& [suffix, unit] : extraPages) {
         TRWPage* bookPage = extraBook->AppendPage(QString::fromLatin1(suffix));
-        cell(bookPage, suffix, 0, 1, 124, true);
+        cell(bookPage, suffix, 0, 2, 102, true);
         bookPage->setToolTip(QString::fromLatin1(unit));
     }
     extraBook->SetPageIndex(0);
@@ -326,13 +334,14 @@ void TPageObdLiveData::CreateControls() {
     for (const auto& u : uegoPages) {
         TRWPage* bookPage = uegoBook->AppendPage(QString::fromLatin1(u.Caption));
         const QString kind = QString::fromLatin1(u.Kind);
-        Label(bookPage, QByteArray("LblOBDUego").append(u.Kind).constData(),
-              QStringLiteral("UEGO ") + ::Translate(u.Caption) + QLatin1Char(' ') + QString::fromLatin1(u.Unit), 8, 2,
-              230, 16);
+        Label(
+            bookPage, QByteArray("LblOBDUego").append(u.Kind).constData(),
+            QStringLiteral("UEGO ") + ::Translate(u.Caption) + QLatin1Char(' ') + QString::fromLatin1(u.Unit),
+            8, 2, 230, 16);
         cell(bookPage, QByteArray("Uego").append(u.Kind).append("1").constData(), 4, 20, 120, true);
         cell(bookPage, QByteArray("Uego").append(u.Kind).append("5").constData(), 124, 20, 120, true);
-        Label(bookPage, QByteArray("LblOBDUego").append(u.Kind).append("Ratio").constData(), QStringLiteral("[λ]"), 8,
-              58, 230, 16);
+        Label(bookPage, QByteArray("LblOBDUego").append(u.Kind).append("Ratio").constData(),
+              QStringLiteral("[λ]"), 8, 58, 230, 16);
         cell(bookPage, QByteArray("Uego").append(u.Kind).append("1Ratio").constData(), 4, 76, 120, false);
         cell(bookPage, QByteArray("Uego").append(u.Kind).append("5Ratio").constData(), 124, 76, 120, false);
     }
@@ -375,13 +384,14 @@ void TPageObdLiveData::BindControls() {
     // 1., 2. the displays and the hints of their panels
     for (const TRowControls& row : FRows) {
         const bool isFuel = row.Row->Pid == 0x03;
-        for (const auto& [variable, display] : {std::pair{row.Variable, row.Display}, std::pair{row.Second, row.SecondDisplay}}) {
+        for (const auto& [variable, display] :
+             {std::pair{row.Variable, row.Display}, std::pair{row.Second, row.SecondDisplay}}) {
             if (!variable || isFuel) {
                 continue;
             }
             Binder->BindReadOnly(variable, display, update, KCategory);
-            Binder->Bind(variable, display->parentWidget(), QStringLiteral("Hint"), {boReadOnly, boVarHint}, QString(),
-                         KCategory);
+            Binder->Bind(variable, display->parentWidget(), QStringLiteral("Hint"), {boReadOnly, boVarHint},
+                         QString(), KCategory);
         }
     }
     // 3., 4. the fuel-system status
@@ -391,8 +401,11 @@ void TPageObdLiveData::BindControls() {
         }
         Binder->BindReadOnly(row.Variable, row.Display, update, KCategory);
         Binder->BindReadOnly(row.Second, row.SecondDisplay, update, KCategory);
-        const TVariableChangeEvent color = [this](const TVariableChange& Change) { FuelStatusColorChanged(Change); };
-        Binder->BindReadOnly(ui->FLocalOBDFuelSystemStatusB1Color, row.Display->parentWidget(), color, KCategory);
+        const TVariableChangeEvent color = [this](const TVariableChange& Change) {
+            FuelStatusColorChanged(Change);
+        };
+        Binder->BindReadOnly(ui->FLocalOBDFuelSystemStatusB1Color, row.Display->parentWidget(), color,
+                             KCategory);
         Binder->BindReadOnly(ui->FLocalOBDFuelSystemStatusB2Color, row.SecondDisplay->parentWidget(), color,
                              KCategory);
         Binder->BindReadWrite(row.AllowFlag, row.Box, update, click, QStringLiteral("OnClick"), KCategory);
@@ -401,29 +414,33 @@ void TPageObdLiveData::BindControls() {
     BindingUtils->BindObdConnectionStatusPanelControls(
         FPnlPage->findChild<TAdvSmoothPanel*>(QStringLiteral("AdvPanelOBDStatus")));
     QStringList extraNames;
-    for (const char* name : {"Fuel rail pressure (high)", "Fuel pressure (low)", "Ethanol fuel percentage",
-                             "Fuel level"}) {
+    for (const char* name :
+         {"Fuel rail pressure (high)", "Fuel pressure (low)", "Ethanol fuel percentage", "Fuel level"}) {
         extraNames << QString::fromLatin1(name);
     }
     Binder
-        ->Bind(ui->FOBDExtraLiveDataType, FPnlPage->findChild<TAdvGlowButton*>(QStringLiteral("GwBOBDExtraLiveData")),
+        ->Bind(ui->FOBDExtraLiveDataType,
+               FPnlPage->findChild<TAdvGlowButton*>(QStringLiteral("GwBOBDExtraLiveData")),
                QStringLiteral("Caption"), {boReadWrite, boIndexMenu}, QString(), KCategory)
         ->SetMenuStringArray(extraNames);
-    Binder->Bind(ui->FOBDExtraLiveDataType, FPnlPage->findChild<TRWNotebook*>(QStringLiteral("NtBkOBDExtraLiveData")),
+    Binder->Bind(ui->FOBDExtraLiveDataType,
+                 FPnlPage->findChild<TRWNotebook*>(QStringLiteral("NtBkOBDExtraLiveData")),
                  QStringLiteral("PageIndex"), {boReadOnly, boIntValue}, QString(), KCategory);
     Binder->Bind(ui->FOBDUegoType, FPnlPage->findChild<QRadioButton*>(QStringLiteral("AORbUegoCurrent")),
-                 QStringLiteral("Checked"), {boReadWrite, boBoolInverted}, QStringLiteral("OnClick"), KCategory);
+                 QStringLiteral("Checked"), {boReadWrite, boBoolInverted}, QStringLiteral("OnClick"),
+                 KCategory);
     Binder->Bind(ui->FOBDUegoType, FPnlPage->findChild<QRadioButton*>(QStringLiteral("AORbUegoVoltage")),
                  QStringLiteral("Checked"), {boReadWrite, boBoolValue}, QStringLiteral("OnClick"), KCategory);
     Binder->Bind(ui->FOBDUegoType, FPnlPage->findChild<TRWNotebook*>(QStringLiteral("NtBkOBDUego")),
-                 QStringLiteral("PageIndex"), {boReadWrite, boIntValue}, QStringLiteral("OnClick"), KCategory);
+                 QStringLiteral("PageIndex"), {boReadWrite, boIntValue}, QStringLiteral("OnClick"),
+                 KCategory);
     // 6. every other box, entered under its reading (both UEGO variables)
     for (const TRowControls& row : FRows) {
         if (row.Row->Pid == 0x03) {
             continue;
         }
-        TBinding* binding =
-            Binder->BindReadWrite(row.AllowFlag, row.Box, update, click, QStringLiteral("OnClick"), KCategory);
+        TBinding* binding = Binder->BindReadWrite(row.AllowFlag, row.Box, update, click,
+                                                  QStringLiteral("OnClick"), KCategory);
         FAllowsBindings[row.Variable] = binding;
         if (row.Second) {
             FAllowsBindings[row.Second] = binding;
@@ -431,8 +448,9 @@ void TPageObdLiveData::BindControls() {
     }
     // What the rules read besides the readings: the connection and the settings they name.
     const TVariableChangeEvent refreshAll = [this](const TVariableChange&) { RefreshAllRows(); };
-    for (TVariable* trigger : {static_cast<TVariable*>(ui->FOBDactionMain), static_cast<TVariable*>(ui->FOBDConfig_1_EE),
-                               static_cast<TVariable*>(ui->FOBDConfig_2_EE)}) {
+    for (TVariable* trigger :
+         {static_cast<TVariable*>(ui->FOBDactionMain), static_cast<TVariable*>(ui->FOBDConfig_1_EE),
+          static_cast<TVariable*>(ui->FOBDConfig_2_EE)}) {
         Binder->BindReadOnly(trigger, FPnlPage, refreshAll, KCategory);
     }
     // 7.
@@ -539,7 +557,8 @@ void TPageObdLiveData::ChBOBDAllowsClick(const TVariableChange& Change) {
         // The controller keeps its setting: so does the screen (the error counts as a session
         // error of the write).
         setFlag(was);
-        OrvexLogic->CopySectionsToDevState(TSectionNames{snObdAllows}, TVariableCopyOptions{vcopyReadOnly, vcopyWriteOnly});
+        OrvexLogic->CopySectionsToDevState(TSectionNames{snObdAllows},
+                                           TVariableCopyOptions{vcopyReadOnly, vcopyWriteOnly});
         if (Binder) {
             Binder->ForceBindingEvents(Change);
         }

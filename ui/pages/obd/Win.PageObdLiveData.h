@@ -111,7 +111,8 @@ private:
     void BindControls();
     // Every row again (a change of the connection or of the settings the rules read).
     void RefreshAllRows();
-    void UpdateRow(const TRowControls& Row, QCheckBox* Box, bool First, bool Second, const TObdAllowFacts& Facts);
+    void UpdateRow(const TRowControls& Row, QCheckBox* Box, bool First, bool Second,
+                   const TObdAllowFacts& Facts);
     void FuelStatusColorChanged(const TVariableChange& Change);
     TModuleOBD* Module() const;
 

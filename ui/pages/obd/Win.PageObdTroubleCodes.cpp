@@ -11,8 +11,8 @@
 #include "Lib.OrvexManager.h"
 #include "Lib.Translate.h"
 #include "Modules.OBD.Module.h"
-#include "RActions.h"
 #include "Modules.Tarvo.Module.h"
+#include "RActions.h"
 #include "Win.ObdPageParts.h"
 
 #include <QCheckBox>
@@ -81,10 +81,10 @@ TPageObdTroubleCodes::TPageObdTroubleCodes(QObject* AOwner, bool AutoCreateView)
     auto* info = new QGroupBox(page);
     info->setObjectName(QStringLiteral("GrBOBDInfo"));
     info->setGeometry(8, 236, 250, 92);
-    Label(info, "LblOBDTroubleInfo", QStringLiteral("Recorded trouble codes:"), 10, 24, 156, 20);
-    PnlOBDTroubleNum = ValuePanel(info, "PnlOBDTroubleNum", QStringLiteral("0"), 170, 22, 70, 24);
-    Label(info, "LblOBDFreezeInfo", QStringLiteral("Freeze frame:"), 10, 56, 156, 20);
-    PnlOBDFreezeInfo = ValuePanel(info, "PnlOBDFreezeInfo", QStringLiteral("NONE"), 170, 54, 70, 24);
+    Label(info, "LblOBDTroubleInfo", QStringLiteral("Recorded trouble codes:"), 8, 24, 172, 20);
+    PnlOBDTroubleNum = ValuePanel(info, "PnlOBDTroubleNum", QStringLiteral("0"), 182, 22, 60, 24);
+    Label(info, "LblOBDFreezeInfo", QStringLiteral("Freeze frame:"), 8, 56, 172, 20);
+    PnlOBDFreezeInfo = ValuePanel(info, "PnlOBDFreezeInfo", QStringLiteral("NONE"), 162, 54, 80, 24);
 
     auto* check = new QGroupBox(page);
     check->setObjectName(QStringLiteral("GrBOBDCheck"));
@@ -102,8 +102,8 @@ TPageObdTroubleCodes::TPageObdTroubleCodes(QObject* AOwner, bool AutoCreateView)
     PnlOBDCheckEngineDistance =
         ValuePanel(PnlOBDCheckEngine, "PnlOBDCheckEngineDistance", QStringLiteral("0"), 36, 2, 70, 24);
     Label(PnlOBDCheckEngine, "LblOBDCheckUnit", QStringLiteral("[km]"), 110, 4, 40, 20);
-    ChBOBDCheckEngineDistance =
-        CheckBox(PnlOBDCheckEngine, "ChBOBDCheckEngineDistance", QStringLiteral("Read from OBD"), 0, 28, 186, 20);
+    ChBOBDCheckEngineDistance = CheckBox(PnlOBDCheckEngine, "ChBOBDCheckEngineDistance",
+                                         QStringLiteral("Read from OBD"), 0, 28, 186, 20);
     PnlOBDCheckEngine->hide();
 
     auto* status = new QGroupBox(page);
@@ -166,8 +166,10 @@ void TPageObdTroubleCodes::BindControls() {
         void (TPageObdTroubleCodes::*Method)(const TVariableChange&);
     } custom[] = {
         {ui->FOBDnumberOfTroubleCodes, PnlOBDTroubleNum, &TPageObdTroubleCodes::TroubleNumChanged},
-        {ui->FOBDFlagVariable[obdflg_isFreezeFrame], PnlOBDFreezeInfo, &TPageObdTroubleCodes::FreezeInfoChanged},
-        {ui->FOBDFlagVariable[obdflg_isCheckEngine], PnlOBDCheckEngine, &TPageObdTroubleCodes::CheckEngineChanged},
+        {ui->FOBDFlagVariable[obdflg_isFreezeFrame], PnlOBDFreezeInfo,
+         &TPageObdTroubleCodes::FreezeInfoChanged},
+        {ui->FOBDFlagVariable[obdflg_isCheckEngine], PnlOBDCheckEngine,
+         &TPageObdTroubleCodes::CheckEngineChanged},
     };
     for (const auto& c : custom) {
         Binder->BindReadOnly(c.Variable, c.Control, handler(c.Method), KCategory);
@@ -175,12 +177,14 @@ void TPageObdTroubleCodes::BindControls() {
     }
     Binder->Bind(ui->FOBDDistanceTraveledWithMILon, PnlOBDCheckEngineDistance, QStringLiteral("Caption"),
                  {boReadOnly, boFormatted}, QString(), KCategory);
-    const std::pair<TVariable*, QLabel*> states[] = {{ui->FOBDstateReadTroubleCodes, LblOBDStatusTrouble},
-                                                     {ui->FOBDstateReadPendingTroubleCodes, LblOBDStatusPending},
-                                                     {ui->FOBDstateReadFreezeFrame, LblOBDStatusFreeze},
-                                                     {ui->FOBDstateClearErrors, LblOBDStatusClear}};
+    const std::pair<TVariable*, QLabel*> states[] = {
+        {ui->FOBDstateReadTroubleCodes, LblOBDStatusTrouble},
+        {ui->FOBDstateReadPendingTroubleCodes, LblOBDStatusPending},
+        {ui->FOBDstateReadFreezeFrame, LblOBDStatusFreeze},
+        {ui->FOBDstateClearErrors, LblOBDStatusClear}};
     for (const auto& [variable, label] : states) {
-        Binder->Bind(variable, label, QStringLiteral("Caption"), {boReadOnly, boFormatted}, QString(), KCategory);
+        Binder->Bind(variable, label, QStringLiteral("Caption"), {boReadOnly, boFormatted}, QString(),
+                     KCategory);
     }
     Binder->Bind(ui->FOBDDistanceTraveledWithMILon->FAllowsBit, ChBOBDCheckEngineDistance,
                  QStringLiteral("Checked"), {boReadWrite, boBoolValue}, QStringLiteral("OnClick"), KCategory);
@@ -199,7 +203,8 @@ void TPageObdTroubleCodes::InitDependencies() {
 void TPageObdTroubleCodes::TroubleNumChanged(const TVariableChange&) {
     TModuleOBD* obd = Module();
     TUIStateOBD* ui = obd->UIState();
-    PnlOBDTroubleNum->setText(ui->OBDSystemConnected(false) ? ui->FOBDnumberOfTroubleCodes->Formatted() : KNoValue);
+    PnlOBDTroubleNum->setText(ui->OBDSystemConnected(false) ? ui->FOBDnumberOfTroubleCodes->Formatted()
+                                                            : KNoValue);
 }
 
 void TPageObdTroubleCodes::FreezeInfoChanged(const TVariableChange&) {
@@ -207,8 +212,9 @@ void TPageObdTroubleCodes::FreezeInfoChanged(const TVariableChange&) {
     if (!ui->OBDSystemConnected(true)) {
         PnlOBDFreezeInfo->setText(KNoValue);
     } else {
-        PnlOBDFreezeInfo->setText(ui->FOBDFlagVariable[obdflg_isFreezeFrame]->Enabled() ? ::Translate("PRESENT")
-                                                                                          : ::Translate("NONE"));
+        PnlOBDFreezeInfo->setText(ui->FOBDFlagVariable[obdflg_isFreezeFrame]->Enabled()
+                                      ? ::Translate("PRESENT")
+                                      : ::Translate("NONE"));
     }
 }
 

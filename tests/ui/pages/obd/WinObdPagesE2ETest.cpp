@@ -6,8 +6,8 @@
 // "-----" again; a language change rebuilds both texts without an action frame; "Clear" asks and
 // sends action 6. On the live-data page, unchecking the speed's "Read from OBD" sends exactly one
 // allow write (code 168) with the speed's bit cleared, a refused one puts the flag back, and OSA
-// adaptation disables the boxes it needs. "Connect only to this OBD controller" of the second controller chooses its address and
-// sends the disconnect (action 5) and, once the link is down, the connect (action 4).
+// adaptation disables the boxes it needs. "Connect only to this OBD controller" of the second controller
+// chooses its address and sends the disconnect (action 5) and, once the link is down, the connect (action 4).
 
 #include "App.Preferences.h"
 #include "Lib.BaseView.h"
@@ -198,10 +198,13 @@ TEST(ObdPagesE2E, TroubleCodesLiveDataAndTheChosenController) {
         obd.SetReading(SimObdReadings::Flags1 + 1, 0x10);  // reading finished
         auto* memTroubles = codesPage->findChild<QPlainTextEdit*>(QStringLiteral("MemOBDTroubles"));
         auto* memFreeze = codesPage->findChild<QPlainTextEdit*>(QStringLiteral("MemOBDFreeze"));
-        WaitFor([&] { return memTroubles->toPlainText().contains(QStringLiteral("P0420")) &&
-                             memFreeze->toPlainText().contains(QStringLiteral("P0301")) &&
-                             statuses(codesPage)[0] == QStringLiteral("OK"); },
-                10s);
+        WaitFor(
+            [&] {
+                return memTroubles->toPlainText().contains(QStringLiteral("P0420")) &&
+                       memFreeze->toPlainText().contains(QStringLiteral("P0301")) &&
+                       statuses(codesPage)[0] == QStringLiteral("OK");
+            },
+            10s);
         obd.SetReading(SimObdReadings::Flags1 + 1, 0);
         troubles = memTroubles->toPlainText();
         freeze = memFreeze->toPlainText();
@@ -248,7 +251,6 @@ TEST(ObdPagesE2E, TroubleCodesLiveDataAndTheChosenController) {
         const std::vector<TSimBytes> all = Writes(sim, 168);
         allowWrites.assign(all.begin() + static_cast<std::ptrdiff_t>(writesBefore), all.end());
 
-
         // --- OSA adaptation needs the trims, lambda 1, UEGO and the fuel status
         {
             TVariable::TSectionLock lock;
@@ -256,8 +258,9 @@ TEST(ObdPagesE2E, TroubleCodesLiveDataAndTheChosenController) {
         }
         auto* stft = livePage->findChild<QCheckBox*>(QStringLiteral("ChBOBDStFtB1"));
         WaitFor([&] { return !stft->isEnabled(); }, 5s);
-        for (const char* name : {"ChBOBDStFtB1", "ChBOBDStFtB2", "ChBOBDLtFtB1", "ChBOBDLtFtB2", "ChBOBDLambda1B1",
-                                 "ChBOBDLambda1B2", "ChBOBDUegoCurr1", "ChBOBDUegoVolt5", "ChBOBDFuelSysStat"}) {
+        for (const char* name :
+             {"ChBOBDStFtB1", "ChBOBDStFtB2", "ChBOBDLtFtB1", "ChBOBDLtFtB2", "ChBOBDLambda1B1",
+              "ChBOBDLambda1B2", "ChBOBDUegoCurr1", "ChBOBDUegoVolt5", "ChBOBDFuelSysStat"}) {
             auto* box = livePage->findChild<QCheckBox*>(QLatin1String(name));
             auto* cover = box->parentWidget()->findChild<QLabel*>(QLatin1String(name) +
                                                                   QStringLiteral("_DisabledHintLabel"));
@@ -278,7 +281,8 @@ TEST(ObdPagesE2E, TroubleCodesLiveDataAndTheChosenController) {
             return fail("the configuration page is not shown");
         }
         auto* second2 = configPage->findChild<QWidget*>(QStringLiteral("AdvGwBConnectOnlyTo2"));
-        if (!WaitFor([&] { return second2->isEnabled() && ui->FOBDnumberOfControllers->IntValue() == 2; }, 10s)) {
+        if (!WaitFor([&] { return second2->isEnabled() && ui->FOBDnumberOfControllers->IntValue() == 2; },
+                     10s)) {
             return fail("the second controller's button is not enabled");
         }
         const std::size_t from = obd.Actions().size();
@@ -288,14 +292,15 @@ TEST(ObdPagesE2E, TroubleCodesLiveDataAndTheChosenController) {
             chosenAddress = ui->FOBDAddrOfContrKWP->IntValue();
             chosen = ui->FOBDConnectToSelectedEcu->Enabled();
         }
-        if (!WaitFor([&] { return IndexOf(obd.Actions(), doACT_OBD_DISCONNECT, from) != std::string::npos; }, 5s)) {
+        if (!WaitFor([&] { return IndexOf(obd.Actions(), doACT_OBD_DISCONNECT, from) != std::string::npos; },
+                     5s)) {
             return fail("no disconnect");
         }
         // Disconnected after a disconnect (state 15): the reconnect follows.
         obd.SetReading(SimObdReadings::ActionMain, 15);
         const std::size_t disconnect = IndexOf(obd.Actions(), doACT_OBD_DISCONNECT, from);
-        disconnectThenConnect =
-            WaitFor([&] { return IndexOf(obd.Actions(), doACT_OBD_CONNECT, disconnect) != std::string::npos; }, 15s);
+        disconnectThenConnect = WaitFor(
+            [&] { return IndexOf(obd.Actions(), doACT_OBD_CONNECT, disconnect) != std::string::npos; }, 15s);
 
         // A write the controller refuses: the flag goes back, so the box shows the controller's
         // setting.
@@ -326,11 +331,14 @@ TEST(ObdPagesE2E, TroubleCodesLiveDataAndTheChosenController) {
     EXPECT_TRUE(failure.isEmpty()) << failure.toStdString();
     EXPECT_TRUE(readSent);
     EXPECT_TRUE(pageShown);
-    EXPECT_TRUE(troubles.contains(QStringLiteral("   Error 1: P0301 (Cylinder 1 misfire)"))) << troubles.toStdString();
-    EXPECT_TRUE(troubles.contains(QStringLiteral("Pending trouble codes:\n   Error 1: P0420 (Catalyst efficiency below "
-                                                 "threshold)")))
+    EXPECT_TRUE(troubles.contains(QStringLiteral("   Error 1: P0301 (Cylinder 1 misfire)")))
         << troubles.toStdString();
-    EXPECT_TRUE(freeze.contains(QStringLiteral("   Code: P0301 (Cylinder 1 misfire)"))) << freeze.toStdString();
+    EXPECT_TRUE(troubles.contains(
+        QStringLiteral("Pending trouble codes:\n   Error 1: P0420 (Catalyst efficiency below "
+                       "threshold)")))
+        << troubles.toStdString();
+    EXPECT_TRUE(freeze.contains(QStringLiteral("   Code: P0301 (Cylinder 1 misfire)")))
+        << freeze.toStdString();
     EXPECT_EQ(statusesAfterRead, (QStringList{"OK", "OK", "OK", KNoValue}));
     EXPECT_EQ(statusesAfterReentry, (QStringList{KNoValue, KNoValue, KNoValue, KNoValue}));
     EXPECT_TRUE(rebuilt);

@@ -29,6 +29,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QImage>
 #include <QLabel>
 #include <QMenu>
 #include <QTemporaryDir>
@@ -94,6 +95,18 @@ protected:
         return Page->findChild<T*>(QLatin1String(Name));
     }
     QString Text(QWidget* Page, const char* Name) { return On<QLabel>(Page, Name)->text(); }
+    // Whether the widget, painted now, shows the colour anywhere.
+    static bool DrawnIn(QWidget* Widget, const QColor& Color) {
+        const QImage image = Widget->grab().toImage();
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                if (image.pixelColor(x, y) == Color) {
+                    return true;
+                }
+            }
+        }
+        return false;
+    }
     // The OBD link as the polling would report it: connected (main action state 4) or not.
     void SetConnected(bool Connected) {
         Write([&] { Ui->FOBDactionMain->SetIntValue(Connected ? 4 : 1); });
@@ -115,12 +128,11 @@ protected:
 TEST_F(ObdPages, ConfigurationWithoutLinkShowsDashesAndItsButtonsOnlyBeep) {
     SetConnected(false);
     QWidget* page = Config->PnlPage();
-    for (const char* name :
-         {"LblConnectedControllerTypeValue", "LblConnectedControllerAddressValue", "LblConnectedControllerPidsValue",
-          "LblDetectedControllersCountValue", "LblDetectedControllersAddress1Value",
-          "LblDetectedControllersAddress2Value", "LblDetectedControllersAddress3Value",
-          "LblDetectedControllersPids1Value", "LblDetectedControllersPids2Value",
-          "LblDetectedControllersPids3Value"}) {
+    for (const char* name : {"LblConnectedControllerTypeValue", "LblConnectedControllerAddressValue",
+                             "LblConnectedControllerPidsValue", "LblDetectedControllersCountValue",
+                             "LblDetectedControllersAddress1Value", "LblDetectedControllersAddress2Value",
+                             "LblDetectedControllersAddress3Value", "LblDetectedControllersPids1Value",
+                             "LblDetectedControllersPids2Value", "LblDetectedControllersPids3Value"}) {
         EXPECT_EQ(Text(page, name), KNoValue) << name;
     }
     EXPECT_EQ(Text(page, "LblConnectedControllerKeywordsValueKW1"), QStringLiteral("----- / -----"));
@@ -172,8 +184,8 @@ TEST_F(ObdPages, TwoDetectedControllersTheSecondWithoutTrims) {
     EXPECT_TRUE(frame1->toolTip().isEmpty());
     // The second: red count, red frame, the hint without the wrong-controller line and question.
     EXPECT_EQ(frame2->Fill().BorderColor, TColor(0x0000FF));
-    EXPECT_EQ(On<QLabel>(page, "LblDetectedControllersPids2Value")->palette().color(QPalette::WindowText),
-              QColor(0xFF, 0x00, 0x00));
+    EXPECT_TRUE(DrawnIn(On<QLabel>(page, "LblDetectedControllersPids2Value"), QColor(0xFF, 0x00, 0x00)));
+    EXPECT_FALSE(DrawnIn(On<QLabel>(page, "LblDetectedControllersPids1Value"), QColor(0xFF, 0x00, 0x00)));
     EXPECT_EQ(frame2->toolTip(), QStringLiteral("Parameters STFT and LTFT are not available.\r\n"));
     EXPECT_EQ(Text(page, "LblConnectedControllerKeywordsValueKW1"), QStringLiteral("00h / 00h"));
 
@@ -193,7 +205,7 @@ TEST_F(ObdPages, TwoDetectedControllersTheSecondWithoutTrims) {
 
 TEST_F(ObdPages, KeyBytePanelOnlyForTheIsoAndKwpProtocols) {
     auto* panel = On<QWidget>(Config->PnlPage(), "AdvSmPnlConnectedControllerKeywords");
-    const std::pair<int, bool> cases[] = {{0, false}, {1, true}, {2, true}, {3, true},
+    const std::pair<int, bool> cases[] = {{0, false}, {1, true},  {2, true},  {3, true},
                                           {4, false}, {5, false}, {6, false}, {7, false}};
     for (const auto& c : cases) {
         Write([&] { Ui->FOBDProtocol_EE->SetIntValue(c.first); });
@@ -208,9 +220,10 @@ TEST_F(ObdPages, ConnectOnlyToSelectedCanOnlyBeSwitchedOffByHand) {
     QTest::mouseClick(box, Qt::LeftButton);
     EXPECT_FALSE(box->isChecked());
     EXPECT_FALSE(Ui->FOBDConnectToSelectedEcu->Enabled());
-    EXPECT_EQ(Platform().Messages, QStringList{QStringLiteral("To enable this option use correct button with the "
-                                                              "following text:\r\n   \"Connect only to this OBD "
-                                                              "controller\"")});
+    EXPECT_EQ(Platform().Messages,
+              QStringList{QStringLiteral("To enable this option use correct button with the "
+                                         "following text:\r\n   \"Connect only to this OBD "
+                                         "controller\"")});
     Write([&] { Ui->FOBDConnectToSelectedEcu->SetEnabled(true); });
     Tick();
     ASSERT_TRUE(box->isChecked());
@@ -233,7 +246,8 @@ TEST_F(ObdPages, TroubleCodePanelsFollowTheLink) {
     auto* distance = On<QWidget>(page, "PnlOBDCheckEngine");
     EXPECT_EQ(lamp->property("ImageIndex").toInt(), 0);
     EXPECT_TRUE(distance->isHidden());
-    for (const char* name : {"LblOBDStatusTrouble", "LblOBDStatusPending", "LblOBDStatusFreeze", "LblOBDStatusClear"}) {
+    for (const char* name :
+         {"LblOBDStatusTrouble", "LblOBDStatusPending", "LblOBDStatusFreeze", "LblOBDStatusClear"}) {
         EXPECT_EQ(Text(page, name), KNoValue) << name;
     }
 
@@ -352,7 +366,8 @@ TEST_F(ObdPages, TheControllerHoldsTheBoxesOnlyWhileTheLiveDataPageLives) {
     ASSERT_TRUE(bindings.count(Ui->FOBDSpeed));
     EXPECT_EQ(bindings.at(Ui->FOBDSpeed)->Control(), On<QCheckBox>(Live->PnlPage(), "ChBOBDSpeed"));
     // Both UEGO variables share one box; the fuel status has none here.
-    ASSERT_TRUE(bindings.count(Ui->FOBDLambdaUEGOCurrent1) && bindings.count(Ui->FOBDLambdaUEGOCurrent1Ratio));
+    ASSERT_TRUE(bindings.count(Ui->FOBDLambdaUEGOCurrent1) &&
+                bindings.count(Ui->FOBDLambdaUEGOCurrent1Ratio));
     EXPECT_EQ(bindings.at(Ui->FOBDLambdaUEGOCurrent1), bindings.at(Ui->FOBDLambdaUEGOCurrent1Ratio));
     EXPECT_FALSE(bindings.count(Ui->FOBDFuelSystemStatusB1));
     EXPECT_EQ(bindings.size(), 29u);

@@ -50,14 +50,15 @@ TEST(ObdReadFromObdBox, StateAndEnablingFollowTheFirstRuleThatHolds) {
     const auto osa = [](TObdAllowFacts& f) { f.OsaAdaptation = true; };
     const auto listen = [](TObdAllowFacts& f) { f.SlaveListenMode = true; };
     const TBoxCase cases[] = {
-        {"not in application mode", onNever, true, true, With([](TObdAllowFacts& f) { f.ApplicationMode = false; }),
-         Qt::Checked, false, KDevice},
-        {"OFF-LINE wins over a missing PID", onNever, false, false, TObdAllowFacts{}, Qt::PartiallyChecked, false,
-         KDevice},
+        {"not in application mode", onNever, true, true,
+         With([](TObdAllowFacts& f) { f.ApplicationMode = false; }), Qt::Checked, false, KDevice},
+        {"OFF-LINE wins over a missing PID", onNever, false, false, TObdAllowFacts{}, Qt::PartiallyChecked,
+         false, KDevice},
         {"OBD link down", onNever, true, false, With([](TObdAllowFacts& f) { f.ObdConnected = false; }),
          Qt::Unchecked, false, KObd},
         {"listen mode, supported", onNever, true, true, With(listen), Qt::Checked, false, KListen},
-        {"listen mode, not supported", onNever, false, true, With(listen), Qt::PartiallyChecked, false, KMissing},
+        {"listen mode, not supported", onNever, false, true, With(listen), Qt::PartiallyChecked, false,
+         KMissing},
         {"allowed", onNever, true, true, Online(), Qt::Checked, true, QString()},
         {"not allowed", onNever, true, false, Online(), Qt::Unchecked, true, QString()},
         {"not supported", onNever, false, true, Online(), Qt::PartiallyChecked, false, KMissing},
@@ -66,8 +67,8 @@ TEST(ObdReadFromObdBox, StateAndEnablingFollowTheFirstRuleThatHolds) {
         {"OSA off, a trim", onOsaAdaptation, true, false, Online(), Qt::Unchecked, true, QString()},
         {"OSA on, a trim the car lacks", onOsaAdaptation, false, true, With(osa), Qt::PartiallyChecked, false,
          KMissing},
-        {"speed used", onSpeedRule, true, true, With([](TObdAllowFacts& f) { f.SpeedUsed = true; }), Qt::Checked,
-         false, KRequired},
+        {"speed used", onSpeedRule, true, true, With([](TObdAllowFacts& f) { f.SpeedUsed = true; }),
+         Qt::Checked, false, KRequired},
         {"speed, OSA on only", onSpeedRule, true, true, With(osa), Qt::Checked, true, QString()},
         {"load used", onLoadRule, true, true, With([](TObdAllowFacts& f) { f.LoadUsed = true; }), Qt::Checked,
          false, KRequired},
@@ -86,7 +87,8 @@ TEST(ObdReadFromObdBox, StateAndEnablingFollowTheFirstRuleThatHolds) {
     };
     for (const TBoxCase& c : cases) {
         SCOPED_TRACE(c.Situation);
-        const TObdAllowBoxState box = TPageObdLiveData::AllowBoxState(c.Need, c.Supported, c.Allowed, c.Facts);
+        const TObdAllowBoxState box =
+            TPageObdLiveData::AllowBoxState(c.Need, c.Supported, c.Allowed, c.Facts);
         EXPECT_EQ(box.State, c.State);
         EXPECT_EQ(box.Enabled, c.Enabled);
         EXPECT_EQ(box.DisabledHint, c.Hint);
