@@ -16,6 +16,7 @@
 #include "Lib.OrvexControllerVcl.h"
 #include "Lib.OrvexManager.h"
 #include "Modules.OBD.Module.h"
+#include "Modules.Tarvo.Module.h"
 #include "RActions.h"
 #include "RecordingStartup.h"
 #include "RwNotebook.h"
@@ -287,6 +288,64 @@ TEST_F(ObdPages, AutoReadsWhileThePageIsShownAndIsNeverStored) {
     EXPECT_TRUE(OrvexManager->GetThreadOptions().Contains(optOBDAutoReadErrors));
     QTest::mouseClick(box, Qt::LeftButton);
     EXPECT_FALSE(OrvexManager->GetThreadOptions().Contains(optOBDAutoReadErrors));
+}
+
+TEST_F(ObdPages, AutoIsRefusedOnASlaveListeningToItsMaster) {
+    auto* tarvo = OrvexManager->FindModule<TModuleTarvo>();
+    Write([&] {
+        tarvo->UIState()->FConfigMasterModeType->SetIntValue(mmtSlave1);
+        Ui->FOBDConfig_1_EE_isSlaveListenMode->SetEnabled(true);
+    });
+    auto* box = On<QCheckBox>(Trouble->PnlPage(), "ChBAutoReadErrors");
+    QTest::mouseClick(box, Qt::LeftButton);
+    EXPECT_FALSE(box->isChecked());
+    EXPECT_FALSE(OrvexManager->GetThreadOptions().Contains(optOBDAutoReadErrors));
+    EXPECT_EQ(
+        Platform().Messages,
+        QStringList{QStringLiteral("Unavailable with OBD MASTER-SLAVE.\r\n\r\n!!! READING AND CLEARING OBD "
+                                   "TROUBLE CODES IS ONLY AVAILABLE IN MASTER GAS ECU !!!")});
+    // A master in listen mode may read.
+    Write([&] { tarvo->UIState()->FConfigMasterModeType->SetIntValue(mmtMaster1); });
+    QTest::mouseClick(box, Qt::LeftButton);
+    EXPECT_TRUE(box->isChecked());
+    EXPECT_TRUE(OrvexManager->GetThreadOptions().Contains(optOBDAutoReadErrors));
+}
+
+TEST_F(ObdPages, FuelTrimSettingsSignalWhatIsNotStandard) {
+    QWidget* page = Config->PnlPage();
+    auto* typePanel = On<QWidget>(page, "PnlOBDCorrectionsType");
+    auto* invertedPanel = On<QWidget>(page, "PnlOBDCorrectionsInverted");
+    const QColor orange(0xFF, 0x80, 0x00);
+    const auto orangeNow = [&](QWidget* Panel) {
+        return Panel->autoFillBackground() && Panel->palette().color(Panel->backgroundRole()) == orange;
+    };
+    EXPECT_FALSE(orangeNow(typePanel));
+    EXPECT_FALSE(orangeNow(invertedPanel));
+    auto* button = On<TAdvGlowButton>(page, "GwBOBDCorrectionsType");
+    TVirtualKey enter = VK_RETURN;
+    button->OnKeyDown(button, enter, {});
+    QMenu* menu = button->DropDownMenu();
+    ASSERT_NE(menu, nullptr);
+    menu->popup(QPoint(0, 0));
+    menu->hide();
+    QStringList items;
+    QAction* fiat = nullptr;
+    for (QAction* item : menu->actions()) {
+        items << item->text();
+        if (item->text() == QStringLiteral("Fiat")) {
+            fiat = item;
+        }
+    }
+    EXPECT_EQ(items, (QStringList{"Standard", "Divided by 4", "Fiat"}));
+    ASSERT_NE(fiat, nullptr);
+    fiat->trigger();
+    Tick();
+    EXPECT_EQ(Ui->FOBDCorrectionsType->IntValue(), 3);
+    EXPECT_TRUE(orangeNow(typePanel));
+    QTest::mouseClick(On<QCheckBox>(page, "ChBOBDCorrectionsInverted"), Qt::LeftButton);
+    Tick();
+    EXPECT_TRUE(Ui->FOBDConfig_1_EE_isCorrectionsInverted->Enabled());
+    EXPECT_TRUE(orangeNow(invertedPanel));
 }
 
 TEST_F(ObdPages, LiveDataBoxesOffLine) {
