@@ -285,6 +285,10 @@ void TPageObdLiveData::CreateControls() {
             live, QByteArray("LblOBD").append(p.Suffix).constData(),
             QString::fromLatin1(p.Caption) + QLatin1Char(' ') + QString::fromLatin1(p.Unit), 8, top, 142, 34);
         caption->setWordWrap(true);
+        // The longest captions take three lines beside their read-out.
+        QFont small = caption->font();
+        small.setPointSizeF(small.pointSizeF() * 0.85);
+        caption->setFont(small);
         cell(live, p.Suffix, 150, top + 2, 102, true);
         top += 37;
     }
