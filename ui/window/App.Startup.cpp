@@ -71,6 +71,7 @@
 #include "Win.PageObdTroubleCodes.h"
 #include "Win.PageRecorder.h"
 #include "Win.PageUpdate.h"
+#include "Win.SplitPageCorrsMap.h"
 #include "Win.SplitPageLinearCorrs.h"
 #include "Win.SplitPageMap.h"
 #include "Win.SplitPageModel.h"
@@ -983,7 +984,7 @@ const std::array<TProgramPage, 36>& ProgramPages() {
         {"TSplitPageAutoSetup", {}},
         {"TSplitPageModel", TBaseView::ClassOf<TSplitPageModel>()},
         {"TSplitPageMap", TBaseView::ClassOf<TSplitPageMap>()},
-        {"TSplitPageCorrsMap", {}},
+        {"TSplitPageCorrsMap", TBaseView::ClassOf<TSplitPageCorrsMap>()},
         {"TSplitPageLinearCorrs", TBaseView::ClassOf<TSplitPageLinearCorrs>()},
         {"TPageMosaAdaptation", {}},
         {"TPageDIEmulation", {}},

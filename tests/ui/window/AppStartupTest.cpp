@@ -228,7 +228,7 @@ TEST(Startup, TheProgramStartsShowsItsWindowAndQuitsOnATimer) {
         "TEventEngine",          "TFormMainOrvexQuarn", "TEngineConfiguration", "TPageUpdate",
         "TPageRecorder",         "TPageConfigBasic",    "TPageConfigSwitching", "TPageConfigAutoReturn",
         "TPageConfigAdvanced",   "TPageConfigExtended", "TPageConfigInjectors", "TSplitPageModel",
-        "TSplitPageMap", "TSplitPageLinearCorrs", "TPageObdConfig", "TPageObdLiveData", "TPageObdTroubleCodes",
+        "TSplitPageMap", "TSplitPageCorrsMap", "TSplitPageLinearCorrs", "TPageObdConfig", "TPageObdLiveData", "TPageObdTroubleCodes",
         "TPageEmulControl",      "ProgramStart",        "CreateSidePanels",     "InitializeViewSwitcher",
         "InitializePreferences", "InitializeWebUpdater"};
     EXPECT_EQ(trace, CoreOrder() + mainBlock);
