@@ -63,7 +63,8 @@ TModuleTarvo* Tarvo() {
 }
 
 // A pair of arrow buttons standing for the form's up/down control; the up arrow is "Up".
-QWidget* MakeUpDown(QWidget* Parent, const QString& Name, int X, int Y, const std::function<void(bool Up)>& Click) {
+QWidget* MakeUpDown(QWidget* Parent, const QString& Name, int X, int Y,
+                    const std::function<void(bool Up)>& Click) {
     auto* box = new QWidget(Parent);
     box->setObjectName(Name);
     box->setGeometry(X, Y, 18, 22);
@@ -227,8 +228,8 @@ TDlgMapCorrConfig::TDlgMapCorrConfig(QWidget* AParent)
     FRangeParamsCols->LocalSpreadMax = FMapCorrs->FLocalSpreadYMax;
     BuildAxis(true, rows);
     BuildAxis(false, cols);
-    auto* navigation = new QLabel(
-        ::Translate("Changing ranges using the keyboard: Up, Down, PageUp, PageDown"), PnlDialog);
+    auto* navigation =
+        new QLabel(::Translate("Changing ranges using the keyboard: Up, Down, PageUp, PageDown"), PnlDialog);
     navigation->setObjectName(QStringLiteral("LblNavigation"));
     navigation->setGeometry(10, 440, 500, 20);
     auto* sync = new QLabel(::Translate("Sync. ranges (map 6 and 7)"), PnlDialog);
@@ -286,9 +287,9 @@ void TDlgMapCorrConfig::BuildAxis(bool Rows, QWidget* Group) {
         edit->installEventFilter(this);
         p.LocalRangeEdit[std::size_t(i)] = edit;
         if (Binder) {
-            Binder->BindReadOnly(p.LocalRangeValue[std::size_t(i)], edit,
-                                 [this, Rows](const TVariableChange&) { RefreshEdits(Rows); },
-                                 objectName());
+            Binder->BindReadOnly(
+                p.LocalRangeValue[std::size_t(i)], edit,
+                [this, Rows](const TVariableChange&) { RefreshEdits(Rows); }, objectName());
         }
     }
     auto* show = new QPushButton(QStringLiteral("<>"), Group);
@@ -305,8 +306,8 @@ void TDlgMapCorrConfig::BuildAxis(bool Rows, QWidget* Group) {
     p.SpreadPanel = spread;
     for (int s = 0; s < 2; ++s) {
         auto* slider = new QSlider(Qt::Vertical, spread);
-        slider->setObjectName(QStringLiteral("AdvSldSpread") + axes + (s == 0 ? QStringLiteral("Left")
-                                                                              : QStringLiteral("Right")));
+        slider->setObjectName(QStringLiteral("AdvSldSpread") + axes +
+                              (s == 0 ? QStringLiteral("Left") : QStringLiteral("Right")));
         slider->setRange(1, KPoints);
         slider->setGeometry(4 + s * 18, 0, 16, 374);
         (s == 0 ? p.SpreadSliderLeft : p.SpreadSliderRight) = slider;
@@ -326,12 +327,14 @@ void TDlgMapCorrConfig::BuildAxis(bool Rows, QWidget* Group) {
         auto* caption = new QLabel(::Translate(Max ? "Max. value" : "Min. value"), spread);
         caption->setGeometry(112, Y, 120, 18);
         Edit = new QLineEdit(spread);
-        Edit->setObjectName(QStringLiteral("YedSpread") + axes + (Max ? QStringLiteral("Max") : QStringLiteral("Min")));
+        Edit->setObjectName(QStringLiteral("YedSpread") + axes +
+                            (Max ? QStringLiteral("Max") : QStringLiteral("Min")));
         Edit->setReadOnly(true);
         Edit->setGeometry(112, Y + 20, 80, 22);
-        UpDown = MakeUpDown(spread,
-                            QStringLiteral("UpDSpread") + axes + (Max ? QStringLiteral("Max") : QStringLiteral("Min")),
-                            196, Y + 20, [this, Rows, Max](bool Up) { UpDSpreadClick(Rows, Max, Up, ShiftHeld()); });
+        UpDown = MakeUpDown(
+            spread,
+            QStringLiteral("UpDSpread") + axes + (Max ? QStringLiteral("Max") : QStringLiteral("Min")), 196,
+            Y + 20, [this, Rows, Max](bool Up) { UpDSpreadClick(Rows, Max, Up, ShiftHeld()); });
     };
     endRow(true, 4, p.SpreadMaxEdit, p.SpreadMaxUpDown);
     endRow(false, 56, p.SpreadMinEdit, p.SpreadMinUpDown);
@@ -369,7 +372,9 @@ void TDlgMapCorrConfig::PrepareParams(bool Rows) {
     p.DistanceFormat = TMapCorrs::GetMapCorrsRangeDisplayFormat(type);
     p.RangeFormat = p.LocalRangeValue[0]->DisplayFormat();
     p.RangeSinged = range.Signed;
-    const auto raw = [this, Rows](double V) { return Rows ? FMapCorrs->RangeXRawValue(V) : FMapCorrs->RangeYRawValue(V); };
+    const auto raw = [this, Rows](double V) {
+        return Rows ? FMapCorrs->RangeXRawValue(V) : FMapCorrs->RangeYRawValue(V);
+    };
     p.RawRangeMin = raw(range.RangeMin);
     p.RawRangeMax = raw(range.RangeMax);
     p.RawRangeInc = raw(range.RangeInc);
@@ -416,7 +421,8 @@ void TDlgMapCorrConfig::RangeTypeChanged(bool Rows) {
             p.RangeTypeButton->SetCaption(longName);
             p.RangeTypeButton->SetFontColor(KBlack);
         } else {
-            p.RangeTypeButton->SetCaption(::Translate("Unavailable") + Format(QStringLiteral(" [%d]"), {type}));
+            p.RangeTypeButton->SetCaption(::Translate("Unavailable") +
+                                          Format(QStringLiteral(" [%d]"), {type}));
             p.RangeTypeButton->SetFontColor(KMagenta);
         }
     } else {
@@ -438,7 +444,8 @@ void TDlgMapCorrConfig::PopulateRangeTypeMenu(bool Rows) {
     tarvo->GetMapCorrsItems(FMapCorrs, publicItems, debugItems);
     const int current = (Rows ? FMapCorrs->FCorrsRangeRows : FMapCorrs->FCorrsRangeCols)->IntValue();
     const auto add = [this, Rows, current](QMenu* Into, int Type) {
-        QAction* item = Into->addAction(Custom ? Custom->MapMapCorrRangeToFullName(Type) : QString::number(Type));
+        QAction* item =
+            Into->addAction(Custom ? Custom->MapMapCorrRangeToFullName(Type) : QString::number(Type));
         item->setData(Type);
         item->setCheckable(true);
         item->setChecked(Type == current);
@@ -561,7 +568,8 @@ void TDlgMapCorrConfig::UpdateSpreadValues(bool Rows, bool UpdateValueFromPositi
     end(to, p.LocalSpreadMax, p.SpreadMaxEdit);
     double d = 0;
     if (from < to) {
-        d = (display(p.SpreadRawRange[std::size_t(to)]) - display(p.SpreadRawRange[std::size_t(from)])) / (to - from);
+        d = (display(p.SpreadRawRange[std::size_t(to)]) - display(p.SpreadRawRange[std::size_t(from)])) /
+            (to - from);
     }
     const TMapCorrsRange range = Rows ? FMapCorrs->CorrsRangeX() : FMapCorrs->CorrsRangeY();
     // An axis without an increment has no grid to miss: its step counts as exact.
@@ -600,13 +608,14 @@ void TDlgMapCorrConfig::ValidateRangeValues(bool Rows) {
         SetTextColor(p.SpreadDistanceLabel, KRed);
     }
     p.SpreadValsButton->setEnabled(rising && p.RawRangeInc != 0);
-    p.SpreadApplyButton->setEnabled(p.RawRangeInc != 0 && MapCorrSpread::IsValidWork(p.SpreadRawRange, p.RangeSinged));
+    p.SpreadApplyButton->setEnabled(p.RawRangeInc != 0 &&
+                                    MapCorrSpread::IsValidWork(p.SpreadRawRange, p.RangeSinged));
 }
 
 void TDlgMapCorrConfig::SpreadValues(bool Rows) {
     TMapCorrsRangeParams& p = Params(Rows);
-    if (!MapCorrSpread::SpreadValues(p.SpreadRawRange, p.SelectedMapCorrsRangeFrom(), p.SelectedMapCorrsRangeTo(),
-                                     p.RangeSinged, p.RawRangeInc)) {
+    if (!MapCorrSpread::SpreadValues(p.SpreadRawRange, p.SelectedMapCorrsRangeFrom(),
+                                     p.SelectedMapCorrsRangeTo(), p.RangeSinged, p.RawRangeInc)) {
         Beep(QStringLiteral("SpreadValues"));
         return;
     }
@@ -641,8 +650,10 @@ void TDlgMapCorrConfig::UpDSpreadClick(bool Rows, bool Max, bool Up, bool BigSte
     const int min = MapCorrSpread::Value(std::uint8_t(p.LocalSpreadMin->IntValue() & 0xFF), p.RangeSinged);
     const int max = MapCorrSpread::Value(std::uint8_t(p.LocalSpreadMax->IntValue() & 0xFF), p.RangeSinged);
     if (from >= to) {
-        Beep(Max ? Format(QStringLiteral("CheckSpreadMaxValue / Min:%d Steps:%d NewMax:%d"), {min, to - from, value})
-                 : Format(QStringLiteral("CheckSpreadMinValue / NewMin:%d Steps:%d Max:%d"), {value, to - from, max}));
+        Beep(Max ? Format(QStringLiteral("CheckSpreadMaxValue / Min:%d Steps:%d NewMax:%d"),
+                          {min, to - from, value})
+                 : Format(QStringLiteral("CheckSpreadMinValue / NewMin:%d Steps:%d Max:%d"),
+                          {value, to - from, max}));
         return;
     }
     const int steps = to - from;
@@ -669,11 +680,20 @@ bool TDlgMapCorrConfig::eventFilter(QObject* Watched, QEvent* Event) {
             }
             const int index = int(it - edits.begin());
             switch (static_cast<QKeyEvent*>(Event)->key()) {
-                case Qt::Key_Up: StepBreakPoint(rows, index, 0, false); return true;
-                case Qt::Key_Down: StepBreakPoint(rows, index, 1, false); return true;
-                case Qt::Key_PageUp: StepBreakPoint(rows, index, 0, true); return true;
-                case Qt::Key_PageDown: StepBreakPoint(rows, index, 1, true); return true;
-                default: return false;
+                case Qt::Key_Up:
+                    StepBreakPoint(rows, index, 0, false);
+                    return true;
+                case Qt::Key_Down:
+                    StepBreakPoint(rows, index, 1, false);
+                    return true;
+                case Qt::Key_PageUp:
+                    StepBreakPoint(rows, index, 0, true);
+                    return true;
+                case Qt::Key_PageDown:
+                    StepBreakPoint(rows, index, 1, true);
+                    return true;
+                default:
+                    return false;
             }
         }
     }

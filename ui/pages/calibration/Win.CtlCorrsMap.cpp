@@ -38,8 +38,8 @@
 #include <QEvent>
 #include <QLabel>
 #include <QMouseEvent>
-#include <QPainter>
 #include <QPaintEvent>
+#include <QPainter>
 #include <QScopeGuard>
 #include <cmath>
 
@@ -132,7 +132,8 @@ bool Enabled(TVariable* Variable) {
 
 // --- shared routines
 
-int TCtlCorrsMap::FindRangeCellNumber(TModuleCommon*, std::span<TDoubleVariable* const> Ranges, double Value) {
+int TCtlCorrsMap::FindRangeCellNumber(TModuleCommon*, std::span<TDoubleVariable* const> Ranges,
+                                      double Value) {
     std::vector<double> values;
     values.reserve(Ranges.size());
     for (TDoubleVariable* v : Ranges) {
@@ -302,7 +303,7 @@ void TCtlCorrsMap::BuildControls() {
 
     PnlMapCorrsInfo = MakePanel(PnlCorrsMapRight, "PnlMapCorrsInfo");
     PnlMapCorrsInfo->setGeometry(4, 68, 218, 104);
-    static const char* const stepNames[] = {"BtnMapCorrPlus1",  "BtnMapCorrMinus1",  "BtnMapCorrPlus5",
+    static const char* const stepNames[] = {"BtnMapCorrPlus1",  "BtnMapCorrMinus1", "BtnMapCorrPlus5",
                                             "BtnMapCorrMinus5", "BtnMapCorrPlus10", "BtnMapCorrMinus10"};
     static const char* const stepHints[] = {"(Ctrl+Up) / (NumPad[+])",
                                             "(Ctrl+Down) / (NumPad[-])",
@@ -476,21 +477,24 @@ void TCtlCorrsMap::BindVariables() {
                          static_cast<TVariable*>(FMapCorrs->FLocalRangeCol)}) {
         Binder->BindReadOnly(v, AdvStGValues, [this](const TVariableChange&) { RepaintValues(); });
     }
-    Binder->BindReadOnly(FMapCorrs->FCorrsRangeRows, PntRowsUnit, [this](const TVariableChange&) { RefreshUnits(); });
-    Binder->BindReadOnly(FMapCorrs->FCorrsRangeCols, LblColsUnit, [this](const TVariableChange&) { RefreshUnits(); });
+    Binder->BindReadOnly(FMapCorrs->FCorrsRangeRows, PntRowsUnit,
+                         [this](const TVariableChange&) { RefreshUnits(); });
+    Binder->BindReadOnly(FMapCorrs->FCorrsRangeCols, LblColsUnit,
+                         [this](const TVariableChange&) { RefreshUnits(); });
     const int n = FMapCorrs->FCorrNum;
     if (Custom && BindingUtils) {
         const auto changed = BindingUtils->Handler(&TBindingUtils::GlowButtonMenu_VariableChanged);
         const auto clicked = BindingUtils->Handler(&TBindingUtils::GlowButtonMenu_MenuClicked);
         Binder->BindCustomParam(FMapCorrs->FCorrsFunction, Custom->FCustomMapCorrsFunction[std::size_t(n)],
                                 GwBConfMapCorrFunction, changed, clicked);
-        Binder->BindCustomParam(FMapCorrs->FCorrsValuesTypeRW, Custom->FCustomMapCorrsValuesRW[std::size_t(n)],
-                                GwBConfMapCorrValuesRW, changed, clicked);
+        Binder->BindCustomParam(FMapCorrs->FCorrsValuesTypeRW,
+                                Custom->FCustomMapCorrsValuesRW[std::size_t(n)], GwBConfMapCorrValuesRW,
+                                changed, clicked);
         Binder->BindCustomParam(FMapCorrs->FCorrsBank, Custom->FCustomMapCorrsBank[std::size_t(n)],
                                 GwBConfMapCorrBank, changed, clicked);
     }
-    Binder->Bind(FMapCorrs->FCorrsEnabled, ChBMapCorrsEnabled, QStringLiteral("Checked"), {boReadWrite, boBoolValue},
-                 QStringLiteral("OnClick"));
+    Binder->Bind(FMapCorrs->FCorrsEnabled, ChBMapCorrsEnabled, QStringLiteral("Checked"),
+                 {boReadWrite, boBoolValue}, QStringLiteral("OnClick"));
     // After the binding has written the click: the invalidation check and the DI proposals.
     connect(ChBMapCorrsEnabled, &QCheckBox::clicked, this, [this] {
         InvalidateGasMapIfNeeded(false);
@@ -509,40 +513,45 @@ void TCtlCorrsMap::BindVariables() {
             OrvexController->EnableDIAngleDelayMap();
         }
     });
-    Binder->BindReadOnly(FMapCorrs->FCorrsEnabled, PnlCorrsMapValues, [this](const TVariableChange&) { EnabledChanged(); });
-    Binder->BindReadOnly(FMapCorrs->FLocalProblemsWithFuncOrValueRW, AdvGrBFuncAndVal, [this](const TVariableChange&) {
-        const bool problem = Enabled(FMapCorrs->FLocalProblemsWithFuncOrValueRW);
-        Fill(AdvGrBFuncAndVal, problem ? RGBToColor(255, 0, 255) : clNone);
-        AdvGrBFuncAndVal->setAutoFillBackground(problem);
-    });
+    Binder->BindReadOnly(FMapCorrs->FCorrsEnabled, PnlCorrsMapValues,
+                         [this](const TVariableChange&) { EnabledChanged(); });
+    Binder->BindReadOnly(FMapCorrs->FLocalProblemsWithFuncOrValueRW, AdvGrBFuncAndVal,
+                         [this](const TVariableChange&) {
+                             const bool problem = Enabled(FMapCorrs->FLocalProblemsWithFuncOrValueRW);
+                             Fill(AdvGrBFuncAndVal, problem ? RGBToColor(255, 0, 255) : clNone);
+                             AdvGrBFuncAndVal->setAutoFillBackground(problem);
+                         });
     TModuleTarvo* tarvo = Tarvo();
     if (!tarvo) {
         return;
     }
     TUIStateTarvo* t = tarvo->UIState();
-    Binder->BindReadOnly(t->FRealMapCorrsRangeError, PnlMapCorrsRangeError, [this, t](const TVariableChange&) {
-        PnlMapCorrsRangeError->setVisible(Enabled(t->FRealMapCorrsRangeError));
-        PnlMapCorrsRangeError->setToolTip(t->FRealMapCorrsRangeError->VarDesc());
-    });
-    for (TVariable* v : {static_cast<TVariable*>(t->FBankInjectorBits), static_cast<TVariable*>(t->FConfigCylindersCount)}) {
+    Binder->BindReadOnly(t->FRealMapCorrsRangeError, PnlMapCorrsRangeError,
+                         [this, t](const TVariableChange&) {
+                             PnlMapCorrsRangeError->setVisible(Enabled(t->FRealMapCorrsRangeError));
+                             PnlMapCorrsRangeError->setToolTip(t->FRealMapCorrsRangeError->VarDesc());
+                         });
+    for (TVariable* v :
+         {static_cast<TVariable*>(t->FBankInjectorBits), static_cast<TVariable*>(t->FConfigCylindersCount)}) {
         Binder->BindReadOnly(v, LblBankInfo, [this](const TVariableChange&) {
             UpdateBankInfo();
             UpdateBanksWarning();
         });
     }
     if (IsGasMap(FMapCorrs->FCorrNum)) {
-        for (TVariable* v : {static_cast<TVariable*>(FMapCorrs->FCorrsEnabled), static_cast<TVariable*>(FMapCorrs->FCorrsBank),
-                             static_cast<TVariable*>(t->FBankInjectorBits),
-                             static_cast<TVariable*>(t->FLocalAllActiveGasCorrsMapsB1),
-                             static_cast<TVariable*>(t->FLocalAllActiveGasCorrsMapsB2)}) {
+        for (TVariable* v :
+             {static_cast<TVariable*>(FMapCorrs->FCorrsEnabled),
+              static_cast<TVariable*>(FMapCorrs->FCorrsBank), static_cast<TVariable*>(t->FBankInjectorBits),
+              static_cast<TVariable*>(t->FLocalAllActiveGasCorrsMapsB1),
+              static_cast<TVariable*>(t->FLocalAllActiveGasCorrsMapsB2)}) {
             Binder->BindReadOnly(v, GrBBanksConfig, [this](const TVariableChange&) { UpdateBanksWarning(); });
         }
     } else {
         GrBBanksConfig->setTitle(QString());
     }
     if (auto* di = OrvexManager->FindModule<TModuleDI>()) {
-        Binder->Bind(di->UIState()->FDIDoNotSubstGasForTbAdd, ChBDITbAddDoNotSubstGas, QStringLiteral("Checked"),
-                     {boReadWrite, boBoolValue}, QStringLiteral("OnClick"));
+        Binder->Bind(di->UIState()->FDIDoNotSubstGasForTbAdd, ChBDITbAddDoNotSubstGas,
+                     QStringLiteral("Checked"), {boReadWrite, boBoolValue}, QStringLiteral("OnClick"));
         if (BindingUtils) {
             Binder->BindReadOnly(di->UIState()->FDIDoNotSubstGasForTbAdd, PnlDITbAddDoNotSubstGas,
                                  BindingUtils->Handler(&TBindingUtils::PanelWarnOptionEnabled));
@@ -579,7 +588,8 @@ void TCtlCorrsMap::RefreshAllTexts() {
 void TCtlCorrsMap::RefreshUnits() {
     if (Custom) {
         LblColsUnit->setText(Custom->MapMapCorrRangeToShortName(FMapCorrs->FCorrsRangeCols->IntValue()));
-        PntRowsUnit->setProperty("UnitText", Custom->MapMapCorrRangeToShortName(FMapCorrs->FCorrsRangeRows->IntValue()));
+        PntRowsUnit->setProperty("UnitText",
+                                 Custom->MapMapCorrRangeToShortName(FMapCorrs->FCorrsRangeRows->IntValue()));
     }
     PntRowsUnit->update();
 }
@@ -594,7 +604,8 @@ void TCtlCorrsMap::InvertedChanged(const TMessageParams&) {
     RefreshAllTexts();
     UpdateControlSize(nullptr);
     // The selection keeps covering the same data cells.
-    SetSelection(selection.left(), KPoints - 1 - selection.bottom(), selection.right(), KPoints - 1 - selection.top());
+    SetSelection(selection.left(), KPoints - 1 - selection.bottom(), selection.right(),
+                 KPoints - 1 - selection.top());
     RepaintValues();
 }
 
@@ -620,8 +631,9 @@ void TCtlCorrsMap::MarkingsClear(const TMessageParams&) {
 }
 
 bool TCtlCorrsMap::IsMarked(int Col, int DataRow) const {
-    return std::any_of(FMarkings.begin(), FMarkings.end(),
-                       [Col, DataRow](const TCtlCorrsMapMarking& M) { return M.Col == Col && M.Row == DataRow; });
+    return std::any_of(FMarkings.begin(), FMarkings.end(), [Col, DataRow](const TCtlCorrsMapMarking& M) {
+        return M.Col == Col && M.Row == DataRow;
+    });
 }
 
 void TCtlCorrsMap::EnabledChanged() {
@@ -659,7 +671,8 @@ void TCtlCorrsMap::UpdateBanksWarning() {
     const bool g2 = Enabled(t->FLocalAllActiveGasCorrsMapsB2);
     const bool p = o && ((a && g2) || (!a && b && g1) || (!a && !b && (g1 || g2)));
     const int bank = FMapCorrs->FCorrsBank->IntValue();
-    const bool q = Enabled(FMapCorrs->FCorrsEnabled) && ((a && bank == MapCorrs_BANK_2) || (b && bank == MapCorrs_BANK_1));
+    const bool q = Enabled(FMapCorrs->FCorrsEnabled) &&
+                   ((a && bank == MapCorrs_BANK_2) || (b && bank == MapCorrs_BANK_1));
     if (!p && !q) {
         GrBBanksConfig->SetBorderStyle(TAdvGroupBox::bsNone);
         GrBBanksConfig->SetBorderColor(RGBToColor(128, 128, 128));
@@ -670,7 +683,8 @@ void TCtlCorrsMap::UpdateBanksWarning() {
     GrBBanksConfig->SetBorderColor(p ? RGBToColor(255, 0, 0) : RGBToColor(255, 128, 0));
     QStringList lines;
     if (p) {
-        lines << QStringLiteral("!!! ") + Tr("Active correction maps do not allow gas time correction for both banks.");
+        lines << QStringLiteral("!!! ") +
+                     Tr("Active correction maps do not allow gas time correction for both banks.");
     }
     if (q) {
         lines << QStringLiteral("!!! ") + Tr("This corrections map does not affect gas time correction.");
@@ -745,9 +759,9 @@ void TCtlCorrsMap::RetranslateUI() {
     if (Custom) {
         Custom->CustomizeMapCorrs(FMapCorrs->FCorrNum);
     }
-    ChBDITbAddDoNotSubstGas->setToolTip(Tr("Do not subtract gas time when adding petrol (eg. for EZP)") +
-                                        QStringLiteral("\n\n") +
-                                        Format(QStringLiteral("(%s)"), {Tr("This option is common for all petrol adding maps")}));
+    ChBDITbAddDoNotSubstGas->setToolTip(
+        Tr("Do not subtract gas time when adding petrol (eg. for EZP)") + QStringLiteral("\n\n") +
+        Format(QStringLiteral("(%s)"), {Tr("This option is common for all petrol adding maps")}));
     LblMapCorrsName->setText(FMapCorrs->FormatMapCorrsName(cfoShortCaption));
     UpdateButtonCaptions();
     RefreshUnits();
@@ -761,7 +775,8 @@ void TCtlCorrsMap::UpdateButtonCaptions() {
         StepButtons[std::size_t(i)]->SetCaption((i % 2 == 0 ? QStringLiteral("+") : QStringLiteral("-")) +
                                                 Format(format, {s * multipliers[i]}));
     }
-    BtnMapCorrZero->SetCaption(Format(QStringLiteral("=%.0f"), {FMapCorrs->FLocalDefaultCorrValue->DoubleValue()}));
+    BtnMapCorrZero->SetCaption(
+        Format(QStringLiteral("=%.0f"), {FMapCorrs->FLocalDefaultCorrValue->DoubleValue()}));
     BtnMapCorrReset->SetCaption(QStringLiteral("R"));
 }
 
@@ -870,39 +885,96 @@ bool TCtlCorrsMap::ReadingOfRangeType(int RangeType, double& Value) const {
     TVariable* v = nullptr;
     switch (RangeType) {
         case MapCorrs_Range_Tb:
-        case MapCorrs_Range_TbWide: v = t->FRealAvgTb; break;
+        case MapCorrs_Range_TbWide:
+            v = t->FRealAvgTb;
+            break;
         case MapCorrs_Range_Rpm:
-        case MapCorrs_Range_RpmWide: v = t->FRealRPM; break;
+        case MapCorrs_Range_RpmWide:
+            v = t->FRealRPM;
+            break;
         case MapCorrs_Range_Pcol:
-        case MapCorrs_Range_PcolWide: v = t->FRealPcol; break;
-        case MapCorrs_Range_RawTb_DI: v = di && direct ? di->UIState()->FDIRealAvgRawTb : nullptr; break;
-        case MapCorrs_Range_VoltAnIn1: v = emul ? emul->UIState()->FRealAnalogInput[0] : nullptr; break;
-        case MapCorrs_Range_VoltAnIn2: v = emul ? emul->UIState()->FRealAnalogInput[1] : nullptr; break;
-        case MapCorrs_Range_VoltAnIn3: v = emul ? emul->UIState()->FRealAnalogInput[2] : nullptr; break;
-        case MapCorrs_Range_VoltAnIn4: v = emul ? emul->UIState()->FRealAnalogInput[3] : nullptr; break;
-        case MapCorrs_Range_VoltAnIn5: v = emul ? emul->UIState()->FRealAnalogInput[4] : nullptr; break;
-        case MapCorrs_Range_VoltAnOut1: v = emul ? emul->UIState()->FRealAnalogOutput[0] : nullptr; break;
-        case MapCorrs_Range_VoltAnOut2: v = emul ? emul->UIState()->FRealAnalogOutput[1] : nullptr; break;
-        case MapCorrs_Range_Pred: v = t->FRealPred; break;
-        case MapCorrs_Range_Tgas: v = t->FRealTgas; break;
-        case MapCorrs_Range_Tred: v = t->FRealTred; break;
-        case MapCorrs_Range_Teng: v = obd ? obd->UIState()->FOBDCoolantTemp : nullptr; break;
+        case MapCorrs_Range_PcolWide:
+            v = t->FRealPcol;
+            break;
+        case MapCorrs_Range_RawTb_DI:
+            v = di && direct ? di->UIState()->FDIRealAvgRawTb : nullptr;
+            break;
+        case MapCorrs_Range_VoltAnIn1:
+            v = emul ? emul->UIState()->FRealAnalogInput[0] : nullptr;
+            break;
+        case MapCorrs_Range_VoltAnIn2:
+            v = emul ? emul->UIState()->FRealAnalogInput[1] : nullptr;
+            break;
+        case MapCorrs_Range_VoltAnIn3:
+            v = emul ? emul->UIState()->FRealAnalogInput[2] : nullptr;
+            break;
+        case MapCorrs_Range_VoltAnIn4:
+            v = emul ? emul->UIState()->FRealAnalogInput[3] : nullptr;
+            break;
+        case MapCorrs_Range_VoltAnIn5:
+            v = emul ? emul->UIState()->FRealAnalogInput[4] : nullptr;
+            break;
+        case MapCorrs_Range_VoltAnOut1:
+            v = emul ? emul->UIState()->FRealAnalogOutput[0] : nullptr;
+            break;
+        case MapCorrs_Range_VoltAnOut2:
+            v = emul ? emul->UIState()->FRealAnalogOutput[1] : nullptr;
+            break;
+        case MapCorrs_Range_Pred:
+            v = t->FRealPred;
+            break;
+        case MapCorrs_Range_Tgas:
+            v = t->FRealTgas;
+            break;
+        case MapCorrs_Range_Tred:
+            v = t->FRealTred;
+            break;
+        case MapCorrs_Range_Teng:
+            v = obd ? obd->UIState()->FOBDCoolantTemp : nullptr;
+            break;
         case MapCorrs_Range_Psys:
-        case MapCorrs_Range_PsysWide: v = t->FRealPsys; break;
-        case MapCorrs_Range_TbDelta: v = t->FRealDeltaAvgTb; break;
-        case MapCorrs_Range_RawTbDelta_DI: v = di ? di->UIState()->FDIRealDeltaAvgRawTb : nullptr; break;
-        case MapCorrs_Range_PcolDelta: v = t->FRealDeltaPcol; break;
-        case MapCorrs_Range_AnIn1Delta: v = emul ? emul->UIState()->FEmulRealDeltaIn1 : nullptr; break;
-        case MapCorrs_Range_AnOut1Delta: v = emul ? emul->UIState()->FEmulRealDeltaOut1 : nullptr; break;
-        case MapCorrs_Range_LoadTb: v = t->FRealLoadTb; break;
-        case MapCorrs_Range_LoadTg: v = t->FRealLoadTg; break;
-        case MapCorrs_Range_LoadEngine: v = t->FRealEngineLoad; break;
-        case MapCorrs_Range_LoadObd: v = obd ? obd->UIState()->FOBDLoad : nullptr; break;
-        case MapCorrs_Range_SpeedObd: v = obd ? obd->UIState()->FOBDSpeed : nullptr; break;
-        case MapCorrs_Range_Supply12VwG: v = t->FRealSupply12VwG; break;
+        case MapCorrs_Range_PsysWide:
+            v = t->FRealPsys;
+            break;
+        case MapCorrs_Range_TbDelta:
+            v = t->FRealDeltaAvgTb;
+            break;
+        case MapCorrs_Range_RawTbDelta_DI:
+            v = di ? di->UIState()->FDIRealDeltaAvgRawTb : nullptr;
+            break;
+        case MapCorrs_Range_PcolDelta:
+            v = t->FRealDeltaPcol;
+            break;
+        case MapCorrs_Range_AnIn1Delta:
+            v = emul ? emul->UIState()->FEmulRealDeltaIn1 : nullptr;
+            break;
+        case MapCorrs_Range_AnOut1Delta:
+            v = emul ? emul->UIState()->FEmulRealDeltaOut1 : nullptr;
+            break;
+        case MapCorrs_Range_LoadTb:
+            v = t->FRealLoadTb;
+            break;
+        case MapCorrs_Range_LoadTg:
+            v = t->FRealLoadTg;
+            break;
+        case MapCorrs_Range_LoadEngine:
+            v = t->FRealEngineLoad;
+            break;
+        case MapCorrs_Range_LoadObd:
+            v = obd ? obd->UIState()->FOBDLoad : nullptr;
+            break;
+        case MapCorrs_Range_SpeedObd:
+            v = obd ? obd->UIState()->FOBDSpeed : nullptr;
+            break;
+        case MapCorrs_Range_Supply12VwG:
+            v = t->FRealSupply12VwG;
+            break;
         case MapCorrs_Range_CalcedPcol:
-        case MapCorrs_Range_CalcedPcolWide: v = t->FRealCaledPcolForMaps; break;
-        default: break;
+        case MapCorrs_Range_CalcedPcolWide:
+            v = t->FRealCaledPcolForMaps;
+            break;
+        default:
+            break;
     }
     if (!v) {
         return false;
@@ -953,7 +1025,8 @@ int TCtlCorrsMap::CrossPosition(bool Rows, double Value) const {
     } else if (k < KPoints - 1) {
         upper = k + 1;
     }
-    const int otherAxis = std::max(0, (Rows ? FMapCorrs->FLocalRangeCol : FMapCorrs->FLocalRangeRow)->IntValue() - 1);
+    const int otherAxis =
+        std::max(0, (Rows ? FMapCorrs->FLocalRangeCol : FMapCorrs->FLocalRangeRow)->IntValue() - 1);
     QRect rect;
     const bool ok = Rows ? CellRect(std::min(otherAxis, KPoints - 1), DisplayRow(lower), rect)
                          : CellRect(lower, DisplayRow(std::min(otherAxis, KPoints - 1)), rect);
@@ -965,7 +1038,8 @@ int TCtlCorrsMap::CrossPosition(bool Rows, double Value) const {
     const bool inverted = Rows && FInverted;
     const int s = inverted ? size + KCrossLine : size - KCrossLine;
     const double diff = ranges[std::size_t(upper)] - ranges[std::size_t(lower)];
-    const int offset = (s == 0 || diff == 0) ? 0 : int(Round((Value - ranges[std::size_t(lower)]) / diff * s));
+    const int offset =
+        (s == 0 || diff == 0) ? 0 : int(Round((Value - ranges[std::size_t(lower)]) / diff * s));
     const QSize client = AdvStGValues->viewport()->size();
     if (inverted) {
         return std::max(0, centre - offset);
@@ -975,10 +1049,12 @@ int TCtlCorrsMap::CrossPosition(bool Rows, double Value) const {
 
 void TCtlCorrsMap::PositionCrosshair() {
     const QSize client = AdvStGValues->viewport()->size();
-    AdvPnlActualCrossRows->setGeometry(0, FRowValueKnown ? CrossPosition(true, FRowValue) : AdvPnlActualCrossRows->y(),
-                                       client.width(), KCrossLine);
-    AdvPnlActualCrossCols->setGeometry(FColValueKnown ? CrossPosition(false, FColValue) : AdvPnlActualCrossCols->x(), 0,
-                                       KCrossLine, client.height());
+    AdvPnlActualCrossRows->setGeometry(
+        0, FRowValueKnown ? CrossPosition(true, FRowValue) : AdvPnlActualCrossRows->y(), client.width(),
+        KCrossLine);
+    AdvPnlActualCrossCols->setGeometry(
+        FColValueKnown ? CrossPosition(false, FColValue) : AdvPnlActualCrossCols->x(), 0, KCrossLine,
+        client.height());
     AdvPnlActualCrossRows->update();
     AdvPnlActualCrossCols->update();
 }
@@ -1013,12 +1089,14 @@ void TCtlCorrsMap::UpdateHeaderCursors() {
     const bool active = IsAutoJumpActive();
     const QString hint =
         active ? Tr("Auto jump is active")
-               : Tr("Left click to edit ranges") + QStringLiteral("\n\n") + Tr("Increase value") + QStringLiteral(":\n") +
+               : Tr("Left click to edit ranges") + QStringLiteral("\n\n") + Tr("Increase value") +
+                     QStringLiteral(":\n") +
                      QStringLiteral("(Ctrl+Up) / (NumPad[+])\n(Ctrl+Shift+Up) / (Shift+NumPad[+])\n\n") +
                      Tr("Decrease value") + QStringLiteral(":\n") +
                      QStringLiteral("(Ctrl+Down) / (NumPad[-])\n(Ctrl+Shift+Down) / (Shift+NumPad[-])");
     for (TAdvStringGrid* header : {AdvStGRangeCols, AdvStGRangeRows}) {
-        header->setSelectionMode(active ? QAbstractItemView::NoSelection : QAbstractItemView::SingleSelection);
+        header->setSelectionMode(active ? QAbstractItemView::NoSelection
+                                        : QAbstractItemView::SingleSelection);
         header->viewport()->setCursor(active ? Qt::ForbiddenCursor : Qt::PointingHandCursor);
         header->setToolTip(hint);
     }
@@ -1044,11 +1122,12 @@ TColor TCtlCorrsMap::CellFillColor(int Col, int GridRow) const {
     double min = 0;
     double max = 0;
     FMapCorrs->FCorrValue[0]->GetValidValuesMinMax(min, max);
-    return CellValueColor(FMapCorrs->Cell(dataRow, Col)->DoubleValue(), FMapCorrs->FLocalDefaultCorrValue->DoubleValue(),
-                          min, max);
+    return CellValueColor(FMapCorrs->Cell(dataRow, Col)->DoubleValue(),
+                          FMapCorrs->FLocalDefaultCorrValue->DoubleValue(), min, max);
 }
 
-void TCtlCorrsMap::DrawValueCell(QPainter& Painter, int ACol, int ARow, const QRect& Rect, bool Selected, bool Focused) {
+void TCtlCorrsMap::DrawValueCell(QPainter& Painter, int ACol, int ARow, const QRect& Rect, bool Selected,
+                                 bool Focused) {
     if (ACol < 0 || ACol >= KPoints || ARow < 0 || ARow >= KPoints) {
         return;
     }
@@ -1073,11 +1152,11 @@ void TCtlCorrsMap::DrawValueCell(QPainter& Painter, int ACol, int ARow, const QR
     }
     // The pressure points inside this cell.
     const bool input = OrvexControllerVcl && OrvexControllerVcl->Action("ActPreferenceInput1OnCorrsMap") &&
-                       OrvexControllerVcl->Action("ActPreferenceInput1OnCorrsMap")->isEnabled() &&
-                       Config && Config->Preferences()->Input1OnCorrsMap();
+                       OrvexControllerVcl->Action("ActPreferenceInput1OnCorrsMap")->isEnabled() && Config &&
+                       Config->Preferences()->Input1OnCorrsMap();
     const bool output = OrvexControllerVcl && OrvexControllerVcl->Action("ActPreferenceOutput1OnCorrsMap") &&
-                        OrvexControllerVcl->Action("ActPreferenceOutput1OnCorrsMap")->isEnabled() &&
-                        Config && Config->Preferences()->Output1OnCorrsMap();
+                        OrvexControllerVcl->Action("ActPreferenceOutput1OnCorrsMap")->isEnabled() && Config &&
+                        Config->Preferences()->Output1OnCorrsMap();
     const auto circles = [&Painter, &Rect](const TGridPressureCoords& Coords, TColor Color) {
         Painter.setPen(QPen(ColorToQColor(Color), 1));
         Painter.setBrush(Qt::NoBrush);
@@ -1098,11 +1177,12 @@ void TCtlCorrsMap::DrawValueCell(QPainter& Painter, int ACol, int ARow, const QR
     Painter.restore();
 }
 
-void TCtlCorrsMap::DrawHeaderCell(TAdvStringGrid* Grid, QPainter& Painter, int ACol, int ARow, const QRect& Rect,
-                                  bool Focused) {
+void TCtlCorrsMap::DrawHeaderCell(TAdvStringGrid* Grid, QPainter& Painter, int ACol, int ARow,
+                                  const QRect& Rect, bool Focused) {
     Painter.save();
     Painter.fillRect(Rect, Qt::white);
-    const bool nearest = Grid == AdvStGRangeCols ? ACol == FActualRangeColsIdx : DisplayRow(ARow) == FActualRangeRowsIdx;
+    const bool nearest =
+        Grid == AdvStGRangeCols ? ACol == FActualRangeColsIdx : DisplayRow(ARow) == FActualRangeRowsIdx;
     if (nearest && Enabled(FMapCorrs->FCorrsEnabled)) {
         Painter.fillRect(Rect, IsAutoJumpActive() ? QColor(Qt::white) : ColorToQColor(KNearestHeader));
     }
@@ -1195,13 +1275,15 @@ void TCtlCorrsMap::UpdateFuelPressureMap() {
     FLastUpdatePressureMapTime = TickCount();
     ++FPressureRefreshCount;
     TModuleTarvo* tarvo = Tarvo();
-    const bool show = tarvo && Enabled(FMapCorrs->FCorrsEnabled) && tarvo->CanShowPressureMaps(FMapCorrs->FCorrNum);
+    const bool show =
+        tarvo && Enabled(FMapCorrs->FCorrsEnabled) && tarvo->CanShowPressureMaps(FMapCorrs->FCorrNum);
     TUIStateTarvo* t = tarvo ? tarvo->UIState() : nullptr;
     const int rowsType = FMapCorrs->FCorrsRangeRows->IntValue();
     const int colsType = FMapCorrs->FCorrsRangeCols->IntValue();
-    const bool standard = (rowsType == MapCorrs_Range_VoltAnIn1 || rowsType == MapCorrs_Range_VoltAnOut1) &&
-                          (colsType == MapCorrs_Range_Pcol || colsType == MapCorrs_Range_PcolWide ||
-                           colsType == MapCorrs_Range_CalcedPcol || colsType == MapCorrs_Range_CalcedPcolWide);
+    const bool standard =
+        (rowsType == MapCorrs_Range_VoltAnIn1 || rowsType == MapCorrs_Range_VoltAnOut1) &&
+        (colsType == MapCorrs_Range_Pcol || colsType == MapCorrs_Range_PcolWide ||
+         colsType == MapCorrs_Range_CalcedPcol || colsType == MapCorrs_Range_CalcedPcolWide);
     const int petrol = show ? std::min(80, t->FLocalLastPetrolMapPointIdx->IntValue()) : 0;
     const int gas = show ? std::min(80, t->FLocalLastGasMapPointIdx->IntValue()) : 0;
     AdvStGValues->setUpdatesEnabled(false);
@@ -1231,7 +1313,8 @@ QRect TCtlCorrsMap::Selection() const {
         QRect r(QPoint(ranges.front().leftColumn(), ranges.front().topRow()),
                 QPoint(ranges.front().rightColumn(), ranges.front().bottomRow()));
         for (const QTableWidgetSelectionRange& range : ranges) {
-            r = r.united(QRect(QPoint(range.leftColumn(), range.topRow()), QPoint(range.rightColumn(), range.bottomRow())));
+            r = r.united(QRect(QPoint(range.leftColumn(), range.topRow()),
+                               QPoint(range.rightColumn(), range.bottomRow())));
         }
         return r;
     }
@@ -1270,7 +1353,8 @@ void TCtlCorrsMap::SetCellValue(TMapCorrsValueVariable* Cell, double Value) {
     InvalidateGasMapIfNeeded(true);
 }
 
-void TCtlCorrsMap::ChangeCellValues(int ColFrom, int ColTo, int RowFrom, int RowTo, int Delta, bool& Clamped) {
+void TCtlCorrsMap::ChangeCellValues(int ColFrom, int ColTo, int RowFrom, int RowTo, int Delta,
+                                    bool& Clamped) {
     for (int col = ColFrom; col <= ColTo; ++col) {
         for (int row = RowFrom; row <= RowTo; ++row) {
             TMapCorrsValueVariable* cell = FMapCorrs->Cell(DisplayRow(row), col);
@@ -1356,8 +1440,8 @@ void TCtlCorrsMap::BtnMapCorrConfClick() {
     static QWidget* dialog = nullptr;
     ConfigMapCorrs = FMapCorrs;
     const auto clear = qScopeGuard([] { ConfigMapCorrs = nullptr; });
-    OrvexControllerVcl->ShowDialog([] { return new TDlgMapCorrConfig(OrvexControllerVcl->MainForm()); }, dialog,
-                                   false);
+    OrvexControllerVcl->ShowDialog([] { return new TDlgMapCorrConfig(OrvexControllerVcl->MainForm()); },
+                                   dialog, false);
 }
 
 void TCtlCorrsMap::SetSelectedValues(double Value) {
@@ -1399,7 +1483,8 @@ bool TCtlCorrsMap::ValidateCellValue(int ACol, int ARow, QString& Value) {
     cell->GetValidValuesMinMax(min, max);
     if (v < min || v > max) {
         const QString format = cell->CorrsValueTypeFormatString();
-        warn(Format(QStringLiteral("%s -> %s (%s) %s [") + format + QStringLiteral(" ; ") + format + QStringLiteral("]"),
+        warn(Format(QStringLiteral("%s -> %s (%s) %s [") + format + QStringLiteral(" ; ") + format +
+                        QStringLiteral("]"),
                     {caption, Tr("Cell value"), Value, Tr("out of range"), min, max}));
         return false;
     }
@@ -1477,12 +1562,23 @@ void TCtlCorrsMap::GridKeyboardEvent(QObject*, TVirtualKey& Key, bool& Handled, 
     bool zero = false;
     if (ctrl && !shift) {
         switch (Key) {
-            case VK_UP: delta = 1; break;
-            case VK_DOWN: delta = -1; break;
-            case VK_ADD: delta = 5; break;
-            case VK_SUBTRACT: delta = -5; break;
-            case '0': zero = true; break;
-            default: break;
+            case VK_UP:
+                delta = 1;
+                break;
+            case VK_DOWN:
+                delta = -1;
+                break;
+            case VK_ADD:
+                delta = 5;
+                break;
+            case VK_SUBTRACT:
+                delta = -5;
+                break;
+            case '0':
+                zero = true;
+                break;
+            default:
+                break;
         }
     } else if (ctrl && shift) {
         delta = Key == VK_UP ? 10 : Key == VK_DOWN ? -10 : 0;
@@ -1516,10 +1612,12 @@ void TCtlCorrsMap::RangeHeaderKeyDown(bool Rows, TVirtualKey Key, TShiftState Sh
     TAdvStringGrid* grid = Rows ? AdvStGRangeRows : AdvStGRangeCols;
     const int index = Rows ? DisplayRow(std::max(0, grid->currentRow())) : std::max(0, grid->currentColumn());
     const TMapCorrsRange range = Rows ? FMapCorrs->CorrsRangeX() : FMapCorrs->CorrsRangeY();
-    const auto raw = [this, Rows](double V) { return Rows ? FMapCorrs->RangeXRawValue(V) : FMapCorrs->RangeYRawValue(V); };
+    const auto raw = [this, Rows](double V) {
+        return Rows ? FMapCorrs->RangeXRawValue(V) : FMapCorrs->RangeYRawValue(V);
+    };
     if (UpDMapCorrRangeChanged(FMapCorrs, direction, Rows ? FMapCorrs->FRangeX : FMapCorrs->FRangeY,
-                               Shift.Contains(ssShift), range.Signed, index, raw(range.RangeInc), raw(range.RangeMax),
-                               raw(range.RangeMin))) {
+                               Shift.Contains(ssShift), range.Signed, index, raw(range.RangeInc),
+                               raw(range.RangeMax), raw(range.RangeMin))) {
         InvalidateGasMapIfNeeded(false);
     }
 }

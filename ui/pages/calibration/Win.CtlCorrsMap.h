@@ -67,7 +67,8 @@ public:
     // --- shared routines
     // 1-based: Last + 1 when the last break-point <= Value + 0.001, else i + 1 for the first
     // break-point i >= Value - 0.001, else 1. The module object is not used.
-    static int FindRangeCellNumber(TModuleCommon* ACommon, std::span<TDoubleVariable* const> Ranges, double Value);
+    static int FindRangeCellNumber(TModuleCommon* ACommon, std::span<TDoubleVariable* const> Ranges,
+                                   double Value);
     static int FindRangeCellNumber(std::span<const double> Ranges, double Value);
     // The nearest break-point (0..14); a value in the middle goes to the lower one.
     static int NearestRangeIndex(std::span<const double> Ranges, double Value);
@@ -198,7 +199,9 @@ private:
     bool CellRect(int Col, int GridRow, QRect& Rect) const;
     void AutoJump();
     void UpdateHeaderCursors();
-    void ProcessPressurePoints(TGridPressureCoords& Coords, int Count, const std::function<void(int I, double& P, double& Pcol)>& Point, bool Standard);
+    void ProcessPressurePoints(TGridPressureCoords& Coords, int Count,
+                               const std::function<void(int I, double& P, double& Pcol)>& Point,
+                               bool Standard);
     void RepaintValues();
     TModuleTarvo* Tarvo() const;
 

@@ -54,13 +54,17 @@ TColor MapColor(int Map) {
         case 2:
         case 3:
         case 4:
-        case 10: return RGBToColor(240, 228, 79);
+        case 10:
+            return RGBToColor(240, 228, 79);
         case 5:
         case 6:
         case 7:
-        case 9: return RGBToColor(223, 102, 114);
-        case 8: return RGBToColor(48, 207, 207);
-        default: return RGBToColor(202, 255, 202);
+        case 9:
+            return RGBToColor(223, 102, 114);
+        case 8:
+            return RGBToColor(48, 207, 207);
+        default:
+            return RGBToColor(202, 255, 202);
     }
 }
 
@@ -75,12 +79,18 @@ bool IsPetrolAddingMap(int Map) {
 // The controller's short-cut digit of a map's button, 0 for none.
 int ShortCutDigit(int Map) {
     switch (Map) {
-        case 10: return 5;
-        case 5: return 6;
-        case 6: return 7;
-        case 7: return 8;
-        case 9: return 9;
-        default: return Map <= 4 ? Map : 0;
+        case 10:
+            return 5;
+        case 5:
+            return 6;
+        case 6:
+            return 7;
+        case 7:
+            return 8;
+        case 9:
+            return 9;
+        default:
+            return Map <= 4 ? Map : 0;
     }
 }
 
@@ -123,8 +133,8 @@ TPageCorrsMap::TPageCorrsMap(QObject* AOwner, bool AutoCreateView)
     PnlMapCorrs->setObjectName(QStringLiteral("PnlMapCorrs"));
     PnlMapButtons = new QWidget(PnlPage);
     PnlMapButtons->setObjectName(QStringLiteral("PnlMapButtons"));
-    static const char* const captions[KMaps] = {"Map 1",   "Map 2",   "Map 3",  "Map 4",  ".Add. 1", ".Add. 2",
-                                                ".Add. 3", ".Angle",  ".Add. 4", "Map 5", ".An. 1",  ".An. 2"};
+    static const char* const captions[KMaps] = {"Map 1",   "Map 2",  "Map 3",   "Map 4", ".Add. 1", ".Add. 2",
+                                                ".Add. 3", ".Angle", ".Add. 4", "Map 5", ".An. 1",  ".An. 2"};
     for (int n = 1; n <= KMaps; ++n) {
         auto* button = new TAdvGlowButton(PnlMapButtons);
         button->setObjectName(QStringLiteral("GwBMap%1").arg(n));
@@ -189,7 +199,8 @@ void TPageCorrsMap::BuildTabs() {
         tab.CtlCorrs->PnlCorrsMap->show();
         tab.Button = PnlMapButtons->findChild<TAdvGlowButton*>(QStringLiteral("GwBMap%1").arg(p));
         if (!tab.Button) {
-            throw EProgrammingError(QStringLiteral("Could not find button for map corrs: ") + QString::number(p));
+            throw EProgrammingError(QStringLiteral("Could not find button for map corrs: ") +
+                                    QString::number(p));
         }
         tab.CtlCorrs->EnableEditing(ceJustEdit);
         if (Binder) {
@@ -202,11 +213,12 @@ void TPageCorrsMap::BuildTabs() {
                                  [this](const TVariableChange&) { UpdateCaptionsAndHints(); });
             Binder->BindReadOnly(tab.MapCorrs->FCorrsFunction, PnlMapCorrs,
                                  [this](const TVariableChange&) { UpdateAvailability(); });
-            Binder->BindReadOnly(tab.MapCorrs->FCorrsValuesTypeRW, PnlMapCorrs, [this](const TVariableChange&) {
-                for (const TCorrTabInfo& t : FTabs) {
-                    t.CtlCorrs->UpdateButtonCaptions();
-                }
-            });
+            Binder->BindReadOnly(tab.MapCorrs->FCorrsValuesTypeRW, PnlMapCorrs,
+                                 [this](const TVariableChange&) {
+                                     for (const TCorrTabInfo& t : FTabs) {
+                                         t.CtlCorrs->UpdateButtonCaptions();
+                                     }
+                                 });
         }
         tab.CtlCorrs->PrepareShowHideConfigSetting();
     }
@@ -284,7 +296,8 @@ void TPageCorrsMap::BuildOptionsMenu() {
     ranges->addSeparator();
     int petrol = 1;
     for (int n : {5, 6, 7, 9}) {
-        copyRanges(n, Tr("Copy ranges to Add Petr. %1").replace(QStringLiteral("%1"), QString::number(petrol++)));
+        copyRanges(
+            n, Tr("Copy ranges to Add Petr. %1").replace(QStringLiteral("%1"), QString::number(petrol++)));
     }
     ranges->addSeparator();
     copyRanges(8, Tr("Copy ranges to gas angle offset map"));
@@ -298,7 +311,8 @@ void TPageCorrsMap::BuildOptionsMenu() {
     }
     FCopySelection = menu->addAction(Tr("Copy selected values"));
     FCopySelection->setObjectName(QStringLiteral("ActCopySelectionToClipboard"));
-    connect(FCopySelection, &QAction::triggered, this, [this] { Control(CurrentMap())->CopySelectionToClipboard(); });
+    connect(FCopySelection, &QAction::triggered, this,
+            [this] { Control(CurrentMap())->CopySelectionToClipboard(); });
     FPasteSelection = menu->addAction(Tr("Paste selected values"));
     FPasteSelection->setObjectName(QStringLiteral("ActPasteSelectionFromClipboard"));
     connect(FPasteSelection, &QAction::triggered, this,
@@ -433,7 +447,8 @@ void TPageCorrsMap::UpdateTabColors() {
         TAdvGlowButton* button = Button(n);
         const TColor color = ButtonColor(n);
         TGlowButtonAppearance appearance = button->Appearance();
-        for (TGradientColors* colors : {&appearance.Normal, &appearance.Hot, &appearance.Down, &appearance.Checked}) {
+        for (TGradientColors* colors :
+             {&appearance.Normal, &appearance.Hot, &appearance.Down, &appearance.Checked}) {
             *colors = {color, color, color, color};
         }
         const bool isCurrent = n == current;
@@ -454,14 +469,15 @@ void TPageCorrsMap::UpdateCaptionsAndHints() {
     for (int n = 1; n <= KMaps; ++n) {
         const TCorrTabInfo& tab = FTabs[std::size_t(n - 1)];
         tab.Button->SetCaption(tab.MapCorrs->FormatMapCorrsCaption());
-        const QString disabled =
-            Format(QStringLiteral("%s - %s"), {tab.MapCorrs->FormatMapCorrsName(cfoFullDesc), Tr("disabled")});
+        const QString disabled = Format(QStringLiteral("%s - %s"),
+                                        {tab.MapCorrs->FormatMapCorrsName(cfoFullDesc), Tr("disabled")});
         tab.PnlBack->setToolTip(QString());
         tab.CtlCorrs->PnlCorrsMapDisabled->setText(disabled);
         const int digit = ShortCutDigit(n);
         if (n != 8 && n != 11 && n != 12 && digit > 0) {
-            tab.Button->setToolTip(Format(QStringLiteral("%s (%s)"), {tab.MapCorrs->FormatMapCorrsName(cfoFullDesc),
-                                                                      QStringLiteral("Ctrl+%1").arg(digit)}));
+            tab.Button->setToolTip(Format(
+                QStringLiteral("%s (%s)"),
+                {tab.MapCorrs->FormatMapCorrsName(cfoFullDesc), QStringLiteral("Ctrl+%1").arg(digit)}));
         }
     }
     UpdateControlSize(PnlMapButtons);
@@ -496,14 +512,15 @@ void TPageCorrsMap::UpdateOptionsFont() {
         TAction* action = Act(Name);
         return action && action->isVisible() && action->isChecked();
     };
-    const bool green = checked("ActPreferenceInvertedCorrsMap") || checked("ActPreferenceSmoothingCorrsMap") ||
-                       shownAndChecked("ActPreferenceInput1OnCorrsMap") ||
-                       shownAndChecked("ActPreferenceOutput1OnCorrsMap");
+    const bool green =
+        checked("ActPreferenceInvertedCorrsMap") || checked("ActPreferenceSmoothingCorrsMap") ||
+        shownAndChecked("ActPreferenceInput1OnCorrsMap") || shownAndChecked("ActPreferenceOutput1OnCorrsMap");
     AdvGwBMapCorrsOptions->SetFontColor(green ? RGBToColor(0, 128, 0) : clWindowText);
 }
 
 void TPageCorrsMap::UpdateOptionsVisible() {
-    AdvGwBMapCorrsOptions->setVisible(Control(CurrentMap())->PnlCorrsMapRight->isVisibleTo(Control(CurrentMap())->PnlCorrsMap));
+    AdvGwBMapCorrsOptions->setVisible(
+        Control(CurrentMap())->PnlCorrsMapRight->isVisibleTo(Control(CurrentMap())->PnlCorrsMap));
 }
 
 void TPageCorrsMap::UpdateEzpRef() {
@@ -513,7 +530,8 @@ void TPageCorrsMap::UpdateEzpRef() {
         if (CommonUi) {
             CommonUi->EnableControls(
                 Control(n)->ChBMapCorrsEnabled, !ezpRef, false,
-                Format(QStringLiteral("%s - %s"), {Tr("EZPadv - advanced PV and HFP emulation"), Tr("option enabled")}));
+                Format(QStringLiteral("%s - %s"),
+                       {Tr("EZPadv - advanced PV and HFP emulation"), Tr("option enabled")}));
         }
     }
 }
@@ -566,13 +584,15 @@ void TPageCorrsMap::CopySettingsToMap(int Target) {
     if (Target == source || !Common) {
         return;
     }
-    const QString text = Tr("All settings in target correction map will be overwritten.") + KNewLine + KNewLine +
-                         Tr("Copy map settings") + QStringLiteral(": \"") + Button(source)->Caption().trimmed() +
-                         QStringLiteral("\" -> \"") + Button(Target)->Caption().trimmed() + QStringLiteral("\" ?");
+    const QString text = Tr("All settings in target correction map will be overwritten.") + KNewLine +
+                         KNewLine + Tr("Copy map settings") + QStringLiteral(": \"") +
+                         Button(source)->Caption().trimmed() + QStringLiteral("\" -> \"") +
+                         Button(Target)->Caption().trimmed() + QStringLiteral("\" ?");
     if (!Common->YesNoQuestion(text, Tr("Copy correction map"))) {
         return;
     }
-    FTabs[std::size_t(Target - 1)].MapCorrs->CopyMapCorrs(FTabs[std::size_t(source - 1)].MapCorrs, true, true, true);
+    FTabs[std::size_t(Target - 1)].MapCorrs->CopyMapCorrs(FTabs[std::size_t(source - 1)].MapCorrs, true, true,
+                                                          true);
     if (OrvexLogic) {
         OrvexLogic->InvalidateGasMap();
     }
@@ -590,18 +610,21 @@ void TPageCorrsMap::CopyRangesToMap(int Target) {
     for (TByteVariable* type : {from->FCorrsRangeRows, from->FCorrsRangeCols}) {
         if (!tarvo->IsMapCorrsRangeAvailable(to, type->IntValue())) {
             missing += KNewLine + QStringLiteral("  * ") +
-                       (Custom ? Custom->MapMapCorrRangeToLongName(type->IntValue()) : QString::number(type->IntValue()));
+                       (Custom ? Custom->MapMapCorrRangeToLongName(type->IntValue())
+                               : QString::number(type->IntValue()));
         }
     }
     if (!missing.isEmpty()) {
-        Common->ErrorMessage(QStringLiteral("!!! ") + Tr("Copy failed") + QStringLiteral(" !!!") + KNewLine + KNewLine +
+        Common->ErrorMessage(QStringLiteral("!!! ") + Tr("Copy failed") + QStringLiteral(" !!!") + KNewLine +
+                             KNewLine +
                              Tr("The following ranges are not supported on the target correction map") +
                              QStringLiteral(":") + missing);
         return;
     }
-    const QString text = Tr("All ranges in target correction map will be overwritten.") + KNewLine + KNewLine +
-                         Tr("Copy map ranges") + QStringLiteral(": \"") + Button(source)->Caption().trimmed() +
-                         QStringLiteral("\" -> \"") + Button(Target)->Caption().trimmed() + QStringLiteral("\" ?");
+    const QString text = Tr("All ranges in target correction map will be overwritten.") + KNewLine +
+                         KNewLine + Tr("Copy map ranges") + QStringLiteral(": \"") +
+                         Button(source)->Caption().trimmed() + QStringLiteral("\" -> \"") +
+                         Button(Target)->Caption().trimmed() + QStringLiteral("\" ?");
     if (!Common->YesNoQuestion(text, Tr("Copy correction map"))) {
         return;
     }
@@ -619,7 +642,8 @@ void TPageCorrsMap::TransformCurrentMap() {
 
 void TPageCorrsMap::CorrsMapKeyDown(quint16& Key, quint8 Shift) {
     const int map = CurrentMap();
-    if (!FIsActive || !Enabled(FTabs[std::size_t(map - 1)].MapCorrs->FCorrsEnabled) || Button(map)->isHidden()) {
+    if (!FIsActive || !Enabled(FTabs[std::size_t(map - 1)].MapCorrs->FCorrsEnabled) ||
+        Button(map)->isHidden()) {
         return;
     }
     TShiftState shift;
@@ -638,7 +662,8 @@ void TPageCorrsMap::CorrsMapKeyDown(quint16& Key, quint8 Shift) {
 
 bool TPageCorrsMap::OnAppShortCut(QKeyEvent* Event) {
     const int map = CurrentMap();
-    if (!FIsActive || !Enabled(FTabs[std::size_t(map - 1)].MapCorrs->FCorrsEnabled) || Button(map)->isHidden()) {
+    if (!FIsActive || !Enabled(FTabs[std::size_t(map - 1)].MapCorrs->FCorrsEnabled) ||
+        Button(map)->isHidden()) {
         return false;
     }
     TVirtualKey key = VirtualKeyOf(Event);
@@ -654,10 +679,11 @@ bool TPageCorrsMap::OnAppShortCut(QKeyEvent* Event) {
 
 void TPageCorrsMap::InitDependencies() {
     if (MessageQueue) {
-        for (const QString& name : {QStringLiteral("INVERTED_CORRS_MAP"), QStringLiteral("SMOOTHING_CORRS_MAP"),
-                                    QStringLiteral("OUTPUT_1_CORRS_MAP"), QStringLiteral("SYNC_RANGES_67"),
-                                    QStringLiteral("MAP_CORRS_SHOW_HIDE_CHANGED"), QStringLiteral("MAP_CORRS_GAS"),
-                                    QStringLiteral("MAP_ADDING_PETROL")}) {
+        for (const QString& name :
+             {QStringLiteral("INVERTED_CORRS_MAP"), QStringLiteral("SMOOTHING_CORRS_MAP"),
+              QStringLiteral("OUTPUT_1_CORRS_MAP"), QStringLiteral("SYNC_RANGES_67"),
+              QStringLiteral("MAP_CORRS_SHOW_HIDE_CHANGED"), QStringLiteral("MAP_CORRS_GAS"),
+              QStringLiteral("MAP_ADDING_PETROL")}) {
             MessageQueue->Subscribe(name, false, TMessageHandler(this, &TPageCorrsMap::OnMessage));
         }
         for (int n = 1; n <= KMaps; ++n) {
@@ -672,10 +698,11 @@ void TPageCorrsMap::InitDependencies() {
 
 void TPageCorrsMap::CleanDependencies() {
     if (MessageQueue) {
-        for (const QString& name : {QStringLiteral("INVERTED_CORRS_MAP"), QStringLiteral("SMOOTHING_CORRS_MAP"),
-                                    QStringLiteral("OUTPUT_1_CORRS_MAP"), QStringLiteral("SYNC_RANGES_67"),
-                                    QStringLiteral("MAP_CORRS_SHOW_HIDE_CHANGED"), QStringLiteral("MAP_CORRS_GAS"),
-                                    QStringLiteral("MAP_ADDING_PETROL")}) {
+        for (const QString& name :
+             {QStringLiteral("INVERTED_CORRS_MAP"), QStringLiteral("SMOOTHING_CORRS_MAP"),
+              QStringLiteral("OUTPUT_1_CORRS_MAP"), QStringLiteral("SYNC_RANGES_67"),
+              QStringLiteral("MAP_CORRS_SHOW_HIDE_CHANGED"), QStringLiteral("MAP_CORRS_GAS"),
+              QStringLiteral("MAP_ADDING_PETROL")}) {
             MessageQueue->UnSubscribe(name, TMessageHandler(this, &TPageCorrsMap::OnMessage));
         }
         for (int n = 1; n <= KMaps; ++n) {
@@ -773,9 +800,10 @@ void TPageCorrsMap::UpdateGUIToHardware() {
         const int required = n <= 7 ? 4 : 7;
         const bool enable = !connected || version >= required;
         if (CommonUi) {
-            CommonUi->EnableControls(FTabs[std::size_t(n - 1)].PnlBack, enable, true,
-                                     enable ? QStringLiteral("*")
-                                            : (Common ? Common->RequireVer(QStringLiteral("5.1B r1")) : QString()));
+            CommonUi->EnableControls(
+                FTabs[std::size_t(n - 1)].PnlBack, enable, true,
+                enable ? QStringLiteral("*")
+                       : (Common ? Common->RequireVer(QStringLiteral("5.1B r1")) : QString()));
         }
     }
     for (const TCorrTabInfo& tab : FTabs) {

@@ -3,7 +3,8 @@
 #include "Win.CtlCorrsMap.h"
 #include "Win.PageCorrsMap.h"
 
-TSplitPageCorrsMap::TSplitPageCorrsMap(QObject* AOwner, bool AutoCreateView) : TSplitView(AOwner, AutoCreateView) {
+TSplitPageCorrsMap::TSplitPageCorrsMap(QObject* AOwner, bool AutoCreateView)
+    : TSplitView(AOwner, AutoCreateView) {
     // The switcher files the page under its caption.
     setObjectName(QStringLiteral("SplitPageCorrsMap"));
     setWindowTitle(QStringLiteral("PageCorrsMap"));
