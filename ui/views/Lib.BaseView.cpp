@@ -139,7 +139,8 @@ void TViewSwitcher::CloseView(QWidget*& Reference) {
         UnregisterView(view);
     }
     if (Common) {
-        Common->CloseForm(Reference);
+        // The switcher is the sanctioned way to close a view: no check.
+        Common->CloseForm(Reference, false);
     } else {
         delete Reference;
         Reference = nullptr;

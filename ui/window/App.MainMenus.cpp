@@ -61,10 +61,15 @@ TAppShortCutFilter::~TAppShortCutFilter() {
 bool TAppShortCutFilter::eventFilter(QObject* Watched, QEvent* Event) {
     // A key or wheel event passed on to the parents comes by again: the controller sees it once.
     if (Event->type() == QEvent::KeyPress || Event->type() == QEvent::Wheel) {
-        if (Event == FLastEvent || !Watched->isWidgetType()) {
+        const auto* input = static_cast<const QInputEvent*>(Event);
+        const int key = Event->type() == QEvent::KeyPress ? static_cast<const QKeyEvent*>(Event)->key() : 0;
+        if ((Event == FLastEvent && input->timestamp() == FLastTimestamp && key == FLastKey) ||
+            !Watched->isWidgetType()) {
             return false;
         }
         FLastEvent = Event;
+        FLastTimestamp = input->timestamp();
+        FLastKey = key;
         if (!OrvexControllerVcl) {
             return false;
         }

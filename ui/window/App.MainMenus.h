@@ -29,6 +29,10 @@ protected:
     bool eventFilter(QObject* Watched, QEvent* Event) override;
 
 private:
-    // The last key or wheel event seen (compared only, never read).
+    // The last key or wheel event seen (the address compared only, never read), with its time and
+    // key: a new event may be made where the last one was (both on the stack), so the address alone
+    // does not tell an event passed on to a parent from the next one.
     const QEvent* FLastEvent = nullptr;
+    quint64 FLastTimestamp = 0;
+    int FLastKey = 0;
 };

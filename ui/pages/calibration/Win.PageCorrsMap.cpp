@@ -400,6 +400,14 @@ void TPageCorrsMap::PageChanged() {
     if (FBuilding) {
         return;
     }
+    PageChangeUpdates();
+    // The polling options follow the new map.
+    if (FIsActive && ViewSwitcher) {
+        ViewSwitcher->ActiveViewsUpdateView(true);
+    }
+}
+
+void TPageCorrsMap::PageChangeUpdates() {
     const int map = CurrentMap();
     UpdateTabColors();
     Control(map)->EnterEditMode();
@@ -422,9 +430,6 @@ void TPageCorrsMap::PageChanged() {
         }
     }
     UpdateOptionsVisible();
-    if (FIsActive && ViewSwitcher) {
-        ViewSwitcher->ActiveViewsUpdateView(true);
-    }
 }
 
 // --- colours, captions, availability
@@ -817,6 +822,6 @@ void TPageCorrsMap::UpdateUI(bool ViewActive) {
             [this](QObject*, quint16& Key, quint8 Shift) { CorrsMapKeyDown(Key, Shift); });
     }
     if (ViewActive) {
-        PageChanged();
+        PageChangeUpdates();
     }
 }

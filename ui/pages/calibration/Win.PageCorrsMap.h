@@ -78,7 +78,9 @@ protected:
 private:
     void BuildTabs();
     void BuildOptionsMenu();
+    // A page change: the updates below, then the active views (the polling options).
     void PageChanged();
+    void PageChangeUpdates();
     void UpdateTabColors();
     void UpdateCaptionsAndHints();
     void UpdateAvailability();

@@ -80,7 +80,9 @@ protected:
         Map->FCorrsValuesTypeRW->SetIntValue(Type);
         Map->ResetCorrValues();
     }
-    TMapCorrsValueVariable* CellAt(int Col, int GridRow) const { return Map->Cell(Ctl->DisplayRow(GridRow), Col); }
+    TMapCorrsValueVariable* CellAt(int Col, int GridRow) const {
+        return Map->Cell(Ctl->DisplayRow(GridRow), Col);
+    }
     int Beeps(const QString& Reason) const {
         return int(std::count_if(Platform->WarningBeeps.begin(), Platform->WarningBeeps.end(),
                                  [&Reason](const auto& B) { return B.first == Reason; }));
@@ -120,10 +122,8 @@ TEST(CorrsMapRoutines, FindRangeCellNumberCountsAValueWithinAThousandthAsOnItsBr
     };
     const TCase cases[] = {
         {.Value = 15, .Cell = 3, .Nearest = 1},  // the middle goes to the lower break-point
-        {.Value = 140, .Cell = 15, .Nearest = 14},
-        {.Value = 140.0005, .Cell = 15, .Nearest = 14},
-        {.Value = 9.9995, .Cell = 2, .Nearest = 1},
-        {.Value = -5, .Cell = 1, .Nearest = 0},
+        {.Value = 140, .Cell = 15, .Nearest = 14},  {.Value = 140.0005, .Cell = 15, .Nearest = 14},
+        {.Value = 9.9995, .Cell = 2, .Nearest = 1}, {.Value = -5, .Cell = 1, .Nearest = 0},
         {.Value = 16, .Cell = 3, .Nearest = 2},
     };
     for (const TCase& c : cases) {
@@ -219,7 +219,8 @@ TEST_F(CorrsMapGrid, AStepCountsRawUnitsAndIsClampedWithOneBeep) {
         Ctl->SetSelection(4, 4, 4, 4);
         Ctl->ChangeSelectedValues(c.Delta);
         EXPECT_DOUBLE_EQ(CellAt(4, 4)->DoubleValue(), c.Result) << c.Start << " " << c.Delta;
-        EXPECT_EQ(Beeps(QStringLiteral("ChangeSelectedValues - Range")), c.Beeps) << c.Start << " " << c.Delta;
+        EXPECT_EQ(Beeps(QStringLiteral("ChangeSelectedValues - Range")), c.Beeps)
+            << c.Start << " " << c.Delta;
     }
 }
 
@@ -318,8 +319,8 @@ TEST_F(CorrsMapGrid, TheShortCutKeysStepTheSelectionAsTheKeyTableSays) {
         double Result;  // from 20
     };
     const TCase cases[] = {
-        {VK_UP, ctrl, true, 21},      {VK_DOWN, ctrl, true, 19},      {VK_ADD, ctrl, true, 25},
-        {VK_SUBTRACT, ctrl, true, 15}, {VK_UP, both, true, 30},       {VK_DOWN, both, true, 10},
+        {VK_UP, ctrl, true, 21},       {VK_DOWN, ctrl, true, 19},      {VK_ADD, ctrl, true, 25},
+        {VK_SUBTRACT, ctrl, true, 15}, {VK_UP, both, true, 30},        {VK_DOWN, both, true, 10},
         {VK_ADD, shift, true, 30},     {VK_SUBTRACT, shift, true, 10}, {VK_ADD, {}, true, 21},
         {VK_SUBTRACT, {}, true, 19},   {'0', ctrl, true, 0},           {VK_UP, {}, false, 20},
         {VK_ADD, both, false, 20},     {'0', {}, false, 20},           {VK_OEM_MINUS, {}, false, 20},
@@ -489,7 +490,8 @@ TEST_F(CorrsMapGrid, RangeTypeCaptionsTellUnavailableAndUnknownTypes) {
     Map->FCorrsRangeCols->SetIntValue(0);
     ConfigMapCorrs = Map;
     TDlgMapCorrConfig dialog;
-    EXPECT_EQ(dialog.RangeParamsRows().RangeTypeButton->Caption(), QStringLiteral("Unavailable [%1]").arg(missing));
+    EXPECT_EQ(dialog.RangeParamsRows().RangeTypeButton->Caption(),
+              QStringLiteral("Unavailable [%1]").arg(missing));
     EXPECT_EQ(dialog.RangeParamsRows().RangeTypeButton->FontColor(), Rgb(255, 0, 255));
     EXPECT_EQ(dialog.RangeParamsCols().RangeTypeButton->FontColor(), Rgb(255, 0, 0));
     ConfigMapCorrs = nullptr;
