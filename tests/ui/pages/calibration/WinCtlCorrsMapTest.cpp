@@ -6,6 +6,7 @@
 // break-point step rule and the spread arithmetic of the ranges dialog, and its spread panel.
 
 #include "AdvGlowButton.h"
+#include "AdvSmoothPanel.h"
 #include "AdvStringGrid.h"
 #include "App.Preferences.h"
 #include "App.Startup.h"
@@ -389,6 +390,47 @@ TEST_F(CorrsMapGrid, InvertedAxesKeepTheSelectedDataCells) {
     Map->Cell(0, 0)->SetNewValue(12.5);
     Binder->ProcessBindingEvents(QString());
     EXPECT_EQ(Ctl->AdvStGValues->Cells(0, 0), Map->Cell(0, 0)->Formatted());
+}
+
+TEST_F(CorrsMapGrid, TheWorkingPointFollowsTheReadingAndRepaintsOnlyWhenItsCellChanges) {
+    // Rows over the engine load (1 % a raw unit) with break-points 0, 10 .. 140; columns over the
+    // load of the gas times, all at 0 %.
+    Map->FCorrsRangeRows->SetIntValue(MapCorrs_Range_LoadTb);
+    Map->FCorrsRangeCols->SetIntValue(MapCorrs_Range_LoadTg);
+    for (int i = 0; i < 15; ++i) {
+        Map->FRangeX[std::size_t(i)]->SetIntValue(10 * i);
+        Map->FRangeY[std::size_t(i)]->SetIntValue(10 * i);
+    }
+    TUIStateTarvo* t = Tarvo->UIState();
+    t->FRealLoadTb->SetDoubleValue(15);
+    t->FRealLoadTg->SetDoubleValue(0);
+    Ctl->UpdateCyclicValues();
+    EXPECT_EQ(Map->FLocalRangeRow->IntValue(), 2);
+    EXPECT_EQ(Ctl->ActualRangeRowsIdx(), 1);
+    for (int row : {1, 2}) {
+        EXPECT_TRUE(Ctl->InWorkingPointBlock(0, row)) << row;
+    }
+    EXPECT_FALSE(Ctl->InWorkingPointBlock(0, 3));
+    // The reading moves inside its cell: only the crosshair moves.
+    const int repaints = Ctl->RepaintCount();
+    const int pressure = Ctl->PressureRefreshCount();
+    const int crossTop = Ctl->AdvPnlActualCrossRows->y();
+    t->FRealLoadTb->SetDoubleValue(12);
+    Ctl->UpdateCyclicValues();
+    Ctl->UpdateCyclicValues();
+    EXPECT_EQ(Ctl->RepaintCount(), repaints);
+    EXPECT_NE(Ctl->AdvPnlActualCrossRows->y(), crossTop);
+    EXPECT_EQ(Ctl->PressureRefreshCount(), pressure) << "at most every 2000 ms";
+    // Into the next break-point's half: the grids repaint once.
+    t->FRealLoadTb->SetDoubleValue(17);
+    Ctl->UpdateCyclicValues();
+    EXPECT_EQ(Ctl->ActualRangeRowsIdx(), 2);
+    EXPECT_EQ(Ctl->RepaintCount(), repaints + 1);
+    // A type without a reading leaves the working point where it was.
+    Map->FCorrsRangeRows->SetIntValue(MapCorrs_Range_UNKNOWN);
+    t->FRealLoadTb->SetDoubleValue(140);
+    Ctl->UpdateCyclicValues();
+    EXPECT_EQ(Ctl->ActualRangeRowsIdx(), 2);
 }
 
 class BreakPoints : public CorrsMapGrid {
