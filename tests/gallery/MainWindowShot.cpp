@@ -17,10 +17,12 @@
 // With --page PageObdConfig, PageObdLiveData or PageObdTroubleCodes the OBD state is filled with
 // sample data first (a link up to an ISO 9141 car with two engine controllers, live readings, two
 // trouble codes and a freeze frame).
+// --page PageCorrsMap and --dialog ranges show map 1 of the correction maps, enabled with a pattern
+// of values (the ranges dialog over its page).
 // For review and the README; not part of the program.
 //   orvex_mainwindow_shot [--size 1016x529] [--menu app|port|engine|obd|debug|readings] [--page recorder]
 //                         [--action ActConfigBasic [--page PageConfigBasic]]
-//                         [--dialog pin|wait|busy|bluetooth|predefined|warning] [--debug] --shot main.png
+//                         [--dialog pin|wait|busy|bluetooth|predefined|warning|ranges] [--debug] --shot main.png
 
 #include "AdvGlowButton.h"
 #include "AdvMenus.h"
@@ -28,6 +30,7 @@
 #include "App.Preferences.h"
 #include "App.Startup.h"
 #include "Lib.BaseView.h"
+#include "Lib.Binder.h"
 #include "Lib.Common.h"
 #include "Lib.DataRecorder.h"
 #include "Lib.OrvexControllerVcl.h"
@@ -38,8 +41,12 @@
 #include "Modules.Emul.Data.h"
 #include "Modules.Emul.Module.h"
 #include "Modules.OBD.Module.h"
+#include "Modules.Tarvo.Maps.h"
+#include "Modules.Tarvo.Module.h"
 #include "RActions.h"
+#include "Win.CtlCorrsMap.h"
 #include "Win.FormMain.h"
+#include "Win.PageCorrsMap.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -253,6 +260,30 @@ void FillObdSample(QWidget* Form) {
 
 }  // namespace
 
+// Correction map 1 enabled over manifold pressure and RPM, its values rising to both sides of 0.
+void FillCorrsMapFixture() {
+    auto* tarvo = OrvexManager ? OrvexManager->FindModule<TModuleTarvo>() : nullptr;
+    if (!tarvo) {
+        return;
+    }
+    TMapCorrs* map = tarvo->UIState()->FMapCorrs[0];
+    map->FCorrsFunction->SetIntValue(MapCorrs_FUNC_GasCorr);
+    map->FCorrsValuesTypeRW->SetIntValue(MapCorrs_ValueTYPE_RW_PercentSigned);
+    map->FCorrsRangeRows->SetIntValue(MapCorrs_Range_Pcol);
+    map->ChangeMapCorrsRangeRows(MapCorrs_Range_Pcol);
+    map->FCorrsRangeCols->SetIntValue(MapCorrs_Range_Rpm);
+    map->ChangeMapCorrsRangeCols(MapCorrs_Range_Rpm);
+    map->FCorrsEnabled->SetIntValue(1);
+    for (int r = 0; r < KMapCorrsPoints; ++r) {
+        for (int c = 0; c < KMapCorrsPoints; ++c) {
+            map->Cell(r, c)->SetNewValue(double((c - 7) * 3 + (r - 7)));
+        }
+    }
+    if (Binder) {
+        Binder->ProcessBindingEvents(QString());
+    }
+}
+
 int main(int argc, char* argv[]) {
     TOrvexApplication app(argc, argv);
     QCommandLineParser parser;
@@ -269,7 +300,7 @@ int main(int argc, char* argv[]) {
                       QStringLiteral("Page to show: recorder, or the page the action shows."),
                       QStringLiteral("page")});
     parser.addOption({QStringLiteral("dialog"),
-                      QStringLiteral("Dialog to show: pin, wait, busy, bluetooth, predefined or warning."),
+                      QStringLiteral("Dialog to show: pin, wait, busy, bluetooth, predefined, warning or ranges."),
                       QStringLiteral("dialog")});
     // Passed on to the program, as on its own command line.
     parser.addOption({QStringLiteral("debug"), QStringLiteral("Debug mode.")});
@@ -363,6 +394,15 @@ int main(int argc, char* argv[]) {
                         load->Execute();
                     } else if (dialog == QLatin1String("warning")) {
                         OrvexControllerVcl->Warnings()->ShowSuggestedAutoRetDisabled();
+                    } else if (dialog == QLatin1String("ranges")) {
+                        FillCorrsMapFixture();
+                        OrvexControllerVcl->Action("ActCorrsMap")->trigger();
+                        for (QWidget* w : QApplication::allWidgets()) {
+                            if (auto* corrs = qobject_cast<TPageCorrsMap*>(w)) {
+                                corrs->Control(1)->BtnMapCorrConfClick();
+                                break;
+                            }
+                        }
                     }
                     Config->Preferences()->StoreConfirmApplicationClose(false);
                     if (dialog != QLatin1String("busy")) {
@@ -385,6 +425,9 @@ int main(int argc, char* argv[]) {
                     Config->Preferences()->StoreConfirmApplicationClose(false);
                     Form->close();
                     return;
+                }
+                if (page == QLatin1String("PageCorrsMap")) {
+                    FillCorrsMapFixture();
                 }
                 if (TAction* run = action.isEmpty() || !OrvexControllerVcl
                                        ? nullptr

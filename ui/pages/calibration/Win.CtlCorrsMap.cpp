@@ -749,6 +749,18 @@ void TCtlCorrsMap::UpdateControlSize(QWidget* AControl) {
         TVclCommon::ResizeStringGridColumnsEqual(grid, grid->ColCount());
         TVclCommon::ResizeStringGridRowsEqual(grid, grid->RowCount());
     }
+    // One font for the three grids, from the values grid's cells: four characters across, one
+    // line down.
+    const int rowHeight = std::max(0, vh) / KPoints;
+    const int colWidth = std::max(0, gw - 40) / KPoints;
+    QFont font = AdvStGValues->font();
+    font.setPixelSize(std::clamp(std::min(rowHeight - 3, colWidth * 10 / 32), 6, 14));
+    font.setBold(false);
+    for (TAdvStringGrid* grid : {AdvStGRangeCols, AdvStGRangeRows, AdvStGValues}) {
+        if (grid->font() != font) {
+            grid->setFont(font);
+        }
+    }
     PositionCrosshair();
     if (!AControl || AControl == AdvStGValues) {
         UpdateFuelPressureMap();

@@ -312,9 +312,10 @@ TEST(PageCorrsMapE2E, OffLineTheMapsAreSelectedColouredCopiedAndShownAsStored) {
     EXPECT_TRUE(failure.isEmpty()) << failure.toStdString();
     EXPECT_EQ(selected, (std::vector<int>{3, 1, 5, 5}));
     EXPECT_EQ(colours, (std::vector<TColor>{RGBToColor(192, 192, 192), RGBToColor(227, 227, 227),
-                                             RGBToColor(240, 228, 79)}));
+                                            RGBToColor(240, 228, 79)}));
     EXPECT_TRUE(copyError.contains(QLatin1String("!!! Copy failed !!!"))) << copyError.toStdString();
-    EXPECT_TRUE(copyError.contains(QLatin1String("The following ranges are not supported on the target correction map")))
+    EXPECT_TRUE(copyError.contains(
+        QLatin1String("The following ranges are not supported on the target correction map")))
         << copyError.toStdString();
     EXPECT_TRUE(rangesKept);
     EXPECT_TRUE(storedHidden);
