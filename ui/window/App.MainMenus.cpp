@@ -59,6 +59,43 @@ TAppShortCutFilter::~TAppShortCutFilter() {
 }
 
 bool TAppShortCutFilter::eventFilter(QObject* Watched, QEvent* Event) {
+    if (Event->type() == QEvent::ShortcutOverride && Watched->isWidgetType()) {
+        const auto* key = static_cast<QKeyEvent*>(Event);
+        const bool same =
+            FOverrideValid && key->key() == FOverrideKey && key->timestamp() == FOverrideTimestamp;
+        if (!same) {
+            if (!OrvexControllerVcl || (FOnRibbonPreviewMenuVisible && FOnRibbonPreviewMenuVisible())) {
+                return false;
+            }
+            FOverrideValid = true;
+            FOverrideKey = key->key();
+            FOverrideTimestamp = key->timestamp();
+            FOverrideHandled = OrvexControllerVcl->AppShortCut(static_cast<QKeyEvent*>(Event));
+        }
+        if (FOverrideHandled) {
+            // Taken: no action runs for it, and its key press is swallowed below.
+            Event->accept();
+            return true;
+        }
+        return false;
+    }
+    if (Event->type() == QEvent::KeyPress && FOverrideValid) {
+        const auto* key = static_cast<QKeyEvent*>(Event);
+        if (key->key() == FOverrideKey && key->timestamp() == FOverrideTimestamp) {
+            // Asked already at its override; the pair is complete.
+            FOverrideValid = false;
+            if (FOverrideHandled) {
+                return true;
+            }
+            if (Event != FLastEvent) {
+                FLastEvent = Event;
+                FLastTimestamp = key->timestamp();
+                FLastKey = key->key();
+            }
+            return false;
+        }
+        FOverrideValid = false;
+    }
     // A key or wheel event passed on to the parents comes by again: the controller sees it once.
     if (Event->type() == QEvent::KeyPress || Event->type() == QEvent::Wheel) {
         const auto* input = static_cast<const QInputEvent*>(Event);

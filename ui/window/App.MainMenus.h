@@ -18,7 +18,8 @@ void AttachMainWindowMenus(TFormMainOrvex* MainForm, TOrvexMenus* Menus);
 
 // Installed on the application: key presses and wheel events go to the controller first
 // (AppShortCut, AppMouseWheel), once each; short-cuts are held while FOnRibbonPreviewMenuVisible
-// answers true.
+// answers true. A key that is also an action's short-cut is asked of the controller at Qt's
+// short-cut override, before the action: a key the controller takes runs no action.
 class TAppShortCutFilter : public QObject {
 public:
     explicit TAppShortCutFilter(QObject* AOwner = nullptr);
@@ -35,4 +36,10 @@ private:
     const QEvent* FLastEvent = nullptr;
     quint64 FLastTimestamp = 0;
     int FLastKey = 0;
+    // The key last asked at its short-cut override (key, time) and the answer; its key press is
+    // not asked again.
+    bool FOverrideValid = false;
+    bool FOverrideHandled = false;
+    int FOverrideKey = 0;
+    quint64 FOverrideTimestamp = 0;
 };

@@ -1,11 +1,13 @@
 // labels: e2e
 // The correction-maps page in the whole program offscreen. Connected to a simulated controller
 // whose map 1 is enabled with cell 0 at raw 5: "Correction maps" shows the page, Ctrl+Up on the
-// selected cell writes the map's first part with raw 6, the map short-cut Ctrl+2 selects map 2
-// and a double click on a header opens the ranges dialog. OFF-LINE: the map-selecting actions and
-// messages, the button colours, a refused copy of ranges and the show/hide key.
+// selected cell writes the map's first part with raw 6 and Ctrl+0 with raw 0, the map short-cut Ctrl+2
+// selects map 2 and a double click on a header opens the ranges dialog. OFF-LINE: the map-selecting actions
+// and messages, the Options menu's copy items, the version-gated tabs, the button colours, a refused copy of
+// ranges and the show/hide key.
 
 #include "AdvGlowButton.h"
+#include "AdvMenus.h"
 #include "AdvStringGrid.h"
 #include "App.Preferences.h"
 #include "App.Startup.h"
@@ -36,6 +38,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QLabel>
+#include <QMenu>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QTemporaryDir>
@@ -125,6 +128,7 @@ TEST(PageCorrsMapE2E, CtrlUpOnACellOfMap1WritesItsNewRawByte) {
     QString failure;
     bool checksDone = false;
     std::vector<TSimBytes> writes;
+    std::vector<TSimBytes> zeroWrites;
     int mapAfterShortCut = 0;
     QString rangesTitle;
 
@@ -176,12 +180,22 @@ TEST(PageCorrsMapE2E, CtrlUpOnACellOfMap1WritesItsNewRawByte) {
                 return false;
             },
             5s);
-        const auto requests = sim.Requests();
-        for (std::size_t i = before; i < requests.size(); ++i) {
-            if (requests[i].Code() == KMapCorrsValuesWrite) {
-                writes.push_back(requests[i].Data());
+        // Ctrl+0, which also names the angle map's short-cut: the grid takes it first.
+        const auto writtenSince = [&](std::size_t From) {
+            std::vector<TSimBytes> found;
+            const auto requests = sim.Requests();
+            for (std::size_t i = From; i < requests.size(); ++i) {
+                if (requests[i].Code() == KMapCorrsValuesWrite) {
+                    found.push_back(requests[i].Data());
+                }
             }
-        }
+            return found;
+        };
+        writes = writtenSince(before);
+        const std::size_t beforeZero = sim.Requests().size();
+        QTest::keyClick(grid, Qt::Key_0, Qt::ControlModifier);
+        WaitFor([&] { return !writtenSince(beforeZero).empty() && !manager->GetPendingSettingsWrite(); }, 5s);
+        zeroWrites = writtenSince(beforeZero);
         // The map short-cut, then a double click on the column header.
         controller->Action("ActCorrsMapShC2")->trigger();
         WaitFor([&] { return page->CurrentMap() == 2; }, 2s);
@@ -211,6 +225,8 @@ TEST(PageCorrsMapE2E, CtrlUpOnACellOfMap1WritesItsNewRawByte) {
     EXPECT_EQ(writes[0][0], 0x00) << "map 1";
     EXPECT_EQ(writes[0][1], 0x00) << "part 0";
     EXPECT_EQ(writes[0][2], 0x06) << "cell 0: raw 5 and one step";
+    ASSERT_EQ(zeroWrites.size(), 1u);
+    EXPECT_EQ(zeroWrites[0][2], 0x00) << "cell 0 back to the gas map's default 0";
     EXPECT_EQ(mapAfterShortCut, 2);
     EXPECT_TRUE(rangesTitle.endsWith(QLatin1String(" - ranges"))) << rangesTitle.toStdString();
     EXPECT_TRUE(shown.isEmpty()) << shown.join(QLatin1Char('\n')).toStdString();
@@ -232,6 +248,9 @@ TEST(PageCorrsMapE2E, OffLineTheMapsAreSelectedColouredCopiedAndShownAsStored) {
     bool rangesKept = false;
     bool hiddenAfterLoad = false;
     bool storedHidden = false;
+    bool copySettingsShownOnPetrolMap = true;
+    bool copyRangesToCurrentEnabled = true;
+    bool tab9Enabled = false;
 
     auto* startup = new TStartup;
     const auto scenario = [&] {
@@ -264,6 +283,20 @@ TEST(PageCorrsMapE2E, OffLineTheMapsAreSelectedColouredCopiedAndShownAsStored) {
         MessageQueue->Publish(nullptr, QStringLiteral("MAP_CORRS_8"));
         MessageQueue->TimerMessagesTimer();
         selected.push_back(page->CurrentMap());
+
+        // The Options menu on a petrol map and on map 2; the version-gated tabs open OFF-LINE.
+        page->SelectMap(5);
+        emit page->OptionsMenu()->aboutToShow();
+        copySettingsShownOnPetrolMap = page->OptionsMenu()
+                                           ->findChild<QMenu*>(QStringLiteral("MnICopySettings"))
+                                           ->menuAction()
+                                           ->isVisible();
+        page->SelectMap(2);
+        emit page->OptionsMenu()->aboutToShow();
+        copyRangesToCurrentEnabled =
+            page->OptionsMenu()->findChild<QAction*>(QStringLiteral("MnICopyRangesToMap2"))->isEnabled();
+        page->UpdateGUIToHardware();
+        tab9Enabled = page->Control(9)->PnlCorrsMap->parentWidget()->isEnabled();
 
         // Button colours of map 2 while map 1 is shown: disabled, empty, with values.
         page->SelectMap(1);
@@ -318,6 +351,9 @@ TEST(PageCorrsMapE2E, OffLineTheMapsAreSelectedColouredCopiedAndShownAsStored) {
         QLatin1String("The following ranges are not supported on the target correction map")))
         << copyError.toStdString();
     EXPECT_TRUE(rangesKept);
+    EXPECT_FALSE(copySettingsShownOnPetrolMap);
+    EXPECT_FALSE(copyRangesToCurrentEnabled);
+    EXPECT_TRUE(tab9Enabled);
     EXPECT_TRUE(storedHidden);
     EXPECT_TRUE(hiddenAfterLoad);
     EXPECT_TRUE(shown.isEmpty()) << shown.join(QLatin1Char('\n')).toStdString();
