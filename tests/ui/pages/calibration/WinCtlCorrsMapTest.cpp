@@ -6,6 +6,7 @@
 // break-point step rule and the spread arithmetic of the ranges dialog, and its spread panel.
 
 #include "AdvGlowButton.h"
+#include "AdvGroupBox.h"
 #include "AdvSmoothPanel.h"
 #include "AdvStringGrid.h"
 #include "App.Preferences.h"
@@ -433,6 +434,73 @@ TEST_F(CorrsMapGrid, TheWorkingPointFollowsTheReadingAndRepaintsOnlyWhenItsCellC
     EXPECT_EQ(Ctl->ActualRangeRowsIdx(), 2);
 }
 
+TEST_F(CorrsMapGrid, TheBankWarningTellsBothBanksAndThisMapApart) {
+    TUIStateTarvo* t = Tarvo->UIState();
+    struct TCase {
+        bool OptionActive, AllCylsB1, GasMapsB2;
+        int Bank;
+        TColor Border;
+        const char* FirstLine;  // empty: no border, no hint
+    };
+    const TCase cases[] = {
+        {true, true, true, MapCorrs_BANK_1, Rgb(255, 0, 0),
+         "!!! Active correction maps do not allow gas time correction for both banks."},
+        {false, true, false, MapCorrs_BANK_2, Rgb(255, 128, 0),
+         "!!! This corrections map does not affect gas time correction."},
+        {false, false, false, MapCorrs_BANK_1, Rgb(128, 128, 128), ""},
+    };
+    for (const TCase& c : cases) {
+        Map->FCorrsBank->SetIntValue(c.Bank);
+        // The module's own flags, as the hooks would have left them for this case.
+        t->FLocalOptionCorrsMapActive->SetIntValue(c.OptionActive ? 1 : 0);
+        t->FLocalAllActiveCylsB1->SetIntValue(c.AllCylsB1 ? 1 : 0);
+        t->FLocalAllActiveCylsB2->SetIntValue(0);
+        t->FLocalAllActiveGasCorrsMapsB1->SetIntValue(0);
+        t->FLocalAllActiveGasCorrsMapsB2->SetIntValue(c.GasMapsB2 ? 1 : 0);
+        Binder->MarkBindingsForUpdate(Map->FCorrsBank);
+        Binder->ProcessBindingEvents(QString());
+        EXPECT_EQ(Ctl->GrBBanksConfig->BorderColor(), c.Border) << c.FirstLine;
+        const QString hint = Ctl->GrBBanksConfig->toolTip();
+        if (*c.FirstLine) {
+            EXPECT_TRUE(hint.startsWith(QString::fromLatin1(c.FirstLine))) << hint.toStdString();
+            EXPECT_TRUE(
+                hint.contains(QLatin1String("Please check the assignment of correction maps to banks.")));
+        } else {
+            EXPECT_TRUE(hint.isEmpty()) << hint.toStdString();
+        }
+    }
+}
+
+TEST_F(CorrsMapGrid, HeaderKeysStepTheSelectedBreakPoint) {
+    // Columns over the engine load: 1 % a raw unit, 0 .. 100.
+    Map->FCorrsRangeCols->SetIntValue(MapCorrs_Range_LoadTb);
+    for (int i = 0; i < 15; ++i) {
+        Map->FRangeY[std::size_t(i)]->SetIntValue(5 * (i + 1));
+        Map->FRangeX[std::size_t(i)]->SetIntValue(i + 1);
+    }
+    Ctl->AdvStGRangeCols->setCurrentCell(0, 3);
+    TShiftState ctrl;
+    ctrl.Include(ssCtrl);
+    TShiftState shift;
+    shift.Include(ssShift);
+    struct TCase {
+        TVirtualKey Key;
+        TShiftState Shift;
+        int Result;  // break-point 3, from 20
+    };
+    const TCase cases[] = {
+        {VK_UP, ctrl, 21},        {VK_ADD, {}, 21}, {VK_DOWN, ctrl, 19},
+        {VK_SUBTRACT, shift, 16}, {VK_UP, {}, 20},  {VK_ADD, shift, 24},
+    };
+    for (const TCase& c : cases) {
+        Map->FRangeY[3]->SetIntValue(20);
+        TVirtualKey key = c.Key;
+        Ctl->AdvStGRangeCols->OnKeyDown(Ctl->AdvStGRangeCols, key, c.Shift);
+        EXPECT_EQ(Map->FRangeY[3]->IntValue(), c.Result) << c.Key;
+        EXPECT_EQ(key, c.Key) << "the grid still gets the key";
+    }
+}
+
 class BreakPoints : public CorrsMapGrid {
 protected:
     void SetUp() override {
@@ -511,6 +579,39 @@ TEST_F(CorrsMapGrid, TheSpreadPanelWorksOnACopyUntilApply) {
     EXPECT_EQ(rows.SpreadRangeLabel[1]->palette().color(QPalette::WindowText), QColor(255, 0, 0));
     rows.SpreadPanel->findChild<QPushButton*>(QStringLiteral("BtBSpreadRowsCancel"))->click();
     EXPECT_TRUE(rows.SpreadPanel->isHidden());
+    for (int i = 0; i < 15; ++i) {
+        EXPECT_EQ(Map->FRangeX[std::size_t(i)]->IntValue(), 10 * (i + 1)) << i;
+    }
+    // Again: 10 .. 24 over break-points 0..4 rises, and Apply writes the map.
+    dialog.ShowSpreadValuesPanel(true);
+    rows.SpreadRawRange[4] = 24;
+    dialog.SetSpreadSelection(true, 1, 5);
+    dialog.SpreadValues(true);
+    ASSERT_TRUE(rows.SpreadApplyButton->isEnabled());
+    rows.SpreadApplyButton->click();
+    EXPECT_TRUE(rows.SpreadPanel->isHidden());
+    const int applied[] = {10, 14, 17, 20, 24, 60};
+    for (int i = 0; i < 6; ++i) {
+        EXPECT_EQ(Map->FRangeX[std::size_t(i)]->IntValue(), applied[i]) << i;
+    }
+}
+
+TEST_F(CorrsMapGrid, AnAxisWithoutAnIncrementIsNeverSpread) {
+    Map->FCorrsRangeRows->SetIntValue(MapCorrs_Range_UNKNOWN);
+    for (int i = 0; i < 15; ++i) {
+        Map->FRangeX[std::size_t(i)]->SetIntValue(10 * (i + 1));
+    }
+    ConfigMapCorrs = Map;
+    TDlgMapCorrConfig dialog;
+    TMapCorrsRangeParams& rows = dialog.RangeParamsRows();
+    ASSERT_EQ(rows.RawRangeInc, 0);
+    dialog.ShowSpreadValuesPanel(true);
+    rows.SpreadRawRange[4] = 12;
+    dialog.SetSpreadSelection(true, 1, 5);
+    EXPECT_FALSE(rows.SpreadValsButton->isEnabled());
+    EXPECT_FALSE(rows.SpreadApplyButton->isEnabled());
+    dialog.SpreadValues(true);
+    dialog.ApplySpread(true);
     for (int i = 0; i < 15; ++i) {
         EXPECT_EQ(Map->FRangeX[std::size_t(i)]->IntValue(), 10 * (i + 1)) << i;
     }
