@@ -1,7 +1,8 @@
 // labels: e2e
 // The correction-maps page in the whole program offscreen. Connected to a simulated controller
 // whose map 1 is enabled with cell 0 at raw 5: "Correction maps" shows the page, Ctrl+Up on the
-// selected cell writes the map's first part with raw 6 and Ctrl+0 with raw 0, the map short-cut Ctrl+2
+// selected cell writes the map's first part with raw 6 and Ctrl+0 with raw 0, with "Auto jump" a
+// selected cell follows the working point and a block stays, the map short-cut Ctrl+2
 // selects map 2 and a double click on a header opens the ranges dialog. OFF-LINE: the map-selecting actions
 // and messages, the Options menu's copy items, the version-gated tabs, the button colours, a refused copy of
 // ranges and the show/hide key.
@@ -130,6 +131,8 @@ TEST(PageCorrsMapE2E, CtrlUpOnACellOfMap1WritesItsNewRawByte) {
     std::vector<TSimBytes> writes;
     std::vector<TSimBytes> zeroWrites;
     int mapAfterShortCut = 0;
+    bool jumped = false;
+    bool blockKept = false;
     QString rangesTitle;
 
     auto* startup = new TStartup;
@@ -196,6 +199,21 @@ TEST(PageCorrsMapE2E, CtrlUpOnACellOfMap1WritesItsNewRawByte) {
         QTest::keyClick(grid, Qt::Key_0, Qt::ControlModifier);
         WaitFor([&] { return !writtenSince(beforeZero).empty() && !manager->GetPendingSettingsWrite(); }, 5s);
         zeroWrites = writtenSince(beforeZero);
+        // Auto jump: a single selected cell follows the working point, a block stays.
+        Config->Preferences()->StorePermitPointAutoJump(true);
+        ctl->SetSelection(9, 9, 9, 9);
+        const auto atWorkingPoint = [&] {
+            const QRect s = ctl->Selection();
+            return s.width() == 1 && s.height() == 1 && s.left() == ctl->ActualRangeColsIdx() &&
+                   s.top() == ctl->DisplayRow(ctl->ActualRangeRowsIdx());
+        };
+        jumped = WaitFor(atWorkingPoint, 3s);
+        ctl->SetSelection(9, 9, 10, 10);
+        // Two cycles of the main timer's work.
+        ctl->UpdateCyclicValues();
+        ctl->UpdateCyclicValues();
+        blockKept = ctl->Selection() == QRect(QPoint(9, 9), QPoint(10, 10));
+        Config->Preferences()->StorePermitPointAutoJump(false);
         // The map short-cut, then a double click on the column header.
         controller->Action("ActCorrsMapShC2")->trigger();
         WaitFor([&] { return page->CurrentMap() == 2; }, 2s);
@@ -227,6 +245,8 @@ TEST(PageCorrsMapE2E, CtrlUpOnACellOfMap1WritesItsNewRawByte) {
     EXPECT_EQ(writes[0][2], 0x06) << "cell 0: raw 5 and one step";
     ASSERT_EQ(zeroWrites.size(), 1u);
     EXPECT_EQ(zeroWrites[0][2], 0x00) << "cell 0 back to the gas map's default 0";
+    EXPECT_TRUE(jumped);
+    EXPECT_TRUE(blockKept);
     EXPECT_EQ(mapAfterShortCut, 2);
     EXPECT_TRUE(rangesTitle.endsWith(QLatin1String(" - ranges"))) << rangesTitle.toStdString();
     EXPECT_TRUE(shown.isEmpty()) << shown.join(QLatin1Char('\n')).toStdString();
