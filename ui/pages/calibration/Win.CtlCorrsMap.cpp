@@ -206,6 +206,10 @@ TCtlCorrsMap::TCtlCorrsMap(QWidget* AOwner, TMapCorrs* AMapCorrs) : QWidget(AOwn
     if (Config) {
         FInverted = Config->Preferences()->InvertedCorrsMap();
     }
+    if (OrvexControllerVcl) {
+        FInput1Action = OrvexControllerVcl->Action("ActPreferenceInput1OnCorrsMap");
+        FOutput1Action = OrvexControllerVcl->Action("ActPreferenceOutput1OnCorrsMap");
+    }
     BuildControls();
     if (MessageQueue) {
         MessageQueue->Subscribe(QStringLiteral("INVERTED_CORRS_MAP"), false,
@@ -1163,12 +1167,10 @@ void TCtlCorrsMap::DrawValueCell(QPainter& Painter, int ACol, int ARow, const QR
         Painter.drawRect(Rect.adjusted(2, 2, -3, -3));
     }
     // The pressure points inside this cell.
-    const bool input = OrvexControllerVcl && OrvexControllerVcl->Action("ActPreferenceInput1OnCorrsMap") &&
-                       OrvexControllerVcl->Action("ActPreferenceInput1OnCorrsMap")->isEnabled() && Config &&
-                       Config->Preferences()->Input1OnCorrsMap();
-    const bool output = OrvexControllerVcl && OrvexControllerVcl->Action("ActPreferenceOutput1OnCorrsMap") &&
-                        OrvexControllerVcl->Action("ActPreferenceOutput1OnCorrsMap")->isEnabled() && Config &&
-                        Config->Preferences()->Output1OnCorrsMap();
+    const bool input =
+        FInput1Action && FInput1Action->isEnabled() && Config && Config->Preferences()->Input1OnCorrsMap();
+    const bool output =
+        FOutput1Action && FOutput1Action->isEnabled() && Config && Config->Preferences()->Output1OnCorrsMap();
     const auto circles = [&Painter, &Rect](const TGridPressureCoords& Coords, TColor Color) {
         Painter.setPen(QPen(ColorToQColor(Color), 1));
         Painter.setBrush(Qt::NoBrush);

@@ -25,6 +25,7 @@
 #include <span>
 #include <vector>
 
+class QAction;
 class QCheckBox;
 class QLabel;
 class QPainter;
@@ -226,4 +227,7 @@ private:
     int FRepaintCount = 0;
     int FPressureRefreshCount = 0;
     bool FShowHideRegistered = false;
+    // The pressure-map preferences, looked up once: every cell's painting asks them.
+    QPointer<QAction> FInput1Action;
+    QPointer<QAction> FOutput1Action;
 };
