@@ -271,6 +271,9 @@ TEST(PageCorrsMapE2E, OffLineTheMapsAreSelectedColouredCopiedAndShownAsStored) {
     bool copySettingsShownOnPetrolMap = true;
     bool copyRangesToCurrentEnabled = true;
     bool tab9Enabled = false;
+    QString copyQuestion;
+    int copiedValue = 0;
+    int transposedValue = 0;
 
     auto* startup = new TStartup;
     const auto scenario = [&] {
@@ -343,6 +346,16 @@ TEST(PageCorrsMapE2E, OffLineTheMapsAreSelectedColouredCopiedAndShownAsStored) {
         copyError = answers.Texts.join(QLatin1Char('\n'));
         rangesKept = map2->FCorrsRangeRows->IntValue() == before;
 
+        // Copy settings from map 1 to map 3 after the question; transform map 1.
+        page->SelectMap(1);
+        map1->Cell(2, 5)->SetIntValue(7);
+        answers.Texts.clear();
+        page->CopySettingsToMap(3);
+        copyQuestion = answers.Texts.join(QLatin1Char('\n'));
+        copiedValue = state->FMapCorrs[2]->Cell(2, 5)->IntValue();
+        page->TransformCurrentMap();
+        transposedValue = map1->Cell(5, 2)->IntValue();
+
         // The show/hide state of map 3's settings is stored under its key and comes back.
         page->SelectMap(3);
         TCtlCorrsMap* ctl = page->Control(3);
@@ -371,6 +384,12 @@ TEST(PageCorrsMapE2E, OffLineTheMapsAreSelectedColouredCopiedAndShownAsStored) {
         QLatin1String("The following ranges are not supported on the target correction map")))
         << copyError.toStdString();
     EXPECT_TRUE(rangesKept);
+    EXPECT_TRUE(
+        copyQuestion.contains(QLatin1String("All settings in target correction map will be overwritten.")))
+        << copyQuestion.toStdString();
+    EXPECT_TRUE(copyQuestion.contains(QLatin1String("Copy map settings: \""))) << copyQuestion.toStdString();
+    EXPECT_EQ(copiedValue, 7);
+    EXPECT_EQ(transposedValue, 7);
     EXPECT_FALSE(copySettingsShownOnPetrolMap);
     EXPECT_FALSE(copyRangesToCurrentEnabled);
     EXPECT_TRUE(tab9Enabled);
