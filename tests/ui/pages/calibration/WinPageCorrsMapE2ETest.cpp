@@ -272,6 +272,8 @@ TEST(PageCorrsMapE2E, OffLineTheMapsAreSelectedColouredCopiedAndShownAsStored) {
     bool copyRangesToCurrentEnabled = true;
     bool tab9Enabled = false;
     QString copyQuestion;
+    bool map5LockedWhenShifted = false;
+    bool map5OpenWithoutShift = false;
     int copiedValue = 0;
     int transposedValue = 0;
 
@@ -346,6 +348,13 @@ TEST(PageCorrsMapE2E, OffLineTheMapsAreSelectedColouredCopiedAndShownAsStored) {
         copyError = answers.Texts.join(QLatin1Char('\n'));
         rangesKept = map2->FCorrsRangeRows->IntValue() == before;
 
+        // Map 5's settings follow the shifted-injection option (no direct injection here).
+        QWidget* map5Settings = page->Control(5)->PnlCorrsMapRight;
+        state->FConfigNumberOfShiftedIgnitions->SetIntValue(2);
+        map5LockedWhenShifted = WaitFor([&] { return !map5Settings->isEnabled(); }, 2s);
+        state->FConfigNumberOfShiftedIgnitions->SetIntValue(255);
+        map5OpenWithoutShift = WaitFor([&] { return map5Settings->isEnabled(); }, 2s);
+
         // Copy settings from map 1 to map 3 after the question; transform map 1.
         page->SelectMap(1);
         map1->Cell(2, 5)->SetIntValue(7);
@@ -389,6 +398,8 @@ TEST(PageCorrsMapE2E, OffLineTheMapsAreSelectedColouredCopiedAndShownAsStored) {
         << copyQuestion.toStdString();
     EXPECT_TRUE(copyQuestion.contains(QLatin1String("Copy map settings: \""))) << copyQuestion.toStdString();
     EXPECT_EQ(copiedValue, 7);
+    EXPECT_TRUE(map5LockedWhenShifted);
+    EXPECT_TRUE(map5OpenWithoutShift);
     EXPECT_EQ(transposedValue, 7);
     EXPECT_FALSE(copySettingsShownOnPetrolMap);
     EXPECT_FALSE(copyRangesToCurrentEnabled);
