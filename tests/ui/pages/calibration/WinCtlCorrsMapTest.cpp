@@ -501,6 +501,31 @@ TEST_F(CorrsMapGrid, HeaderKeysStepTheSelectedBreakPoint) {
     }
 }
 
+TEST_F(CorrsMapGrid, SwitchingOnAnEmptyPetrolAddingMapOfADirectInjectionProposesItsSettings) {
+    OrvexManager->SetSoftwareApplicationType(AT_DI_M48_std);
+    TMapCorrs* map6 = Tarvo->UIState()->FMapCorrs[5];
+    map6->FCorrsEnabled->SetIntValue(0);
+    map6->ResetCorrValues();
+    ASSERT_FALSE(map6->HasCorrValues());
+    TCtlCorrsMap ctl6(Host.get(), map6);
+    Binder->ProcessBindingEvents(QString());
+    Platform->MessageBoxes.clear();
+    Platform->MessageBoxResult = mrYes;
+    ctl6.ChBMapCorrsEnabled->click();
+    ASSERT_FALSE(Platform->MessageBoxes.empty());
+    EXPECT_TRUE(Platform->MessageBoxes.front().Msg.contains(
+        QLatin1String("Do you want to use the suggested petrol adding for high fuel pressure letting off")))
+        << Platform->MessageBoxes.front().Msg.toStdString();
+    EXPECT_TRUE(map6->HasCorrValues());
+    // A map that already holds values is switched on as it is.
+    map6->FCorrsEnabled->SetIntValue(0);
+    Binder->ProcessBindingEvents(QString());
+    Platform->MessageBoxes.clear();
+    ctl6.ChBMapCorrsEnabled->click();
+    EXPECT_TRUE(Platform->MessageBoxes.empty());
+    EXPECT_NE(map6->FCorrsEnabled->IntValue(), 0);
+}
+
 class BreakPoints : public CorrsMapGrid {
 protected:
     void SetUp() override {
