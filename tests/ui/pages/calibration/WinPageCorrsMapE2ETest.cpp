@@ -13,6 +13,7 @@
 #include "App.Preferences.h"
 #include "App.Startup.h"
 #include "Lib.BaseView.h"
+#include "Lib.Binder.h"
 #include "Lib.MessageQueue.h"
 #include "Lib.OrvexControllerVcl.h"
 #include "Lib.OrvexManager.h"
@@ -207,7 +208,8 @@ TEST(PageCorrsMapE2E, CtrlUpOnACellOfMap1WritesItsNewRawByte) {
             return s.width() == 1 && s.height() == 1 && s.left() == ctl->ActualRangeColsIdx() &&
                    s.top() == ctl->DisplayRow(ctl->ActualRangeRowsIdx());
         };
-        jumped = WaitFor(atWorkingPoint, 3s);
+        ctl->UpdateCyclicValues();  // the main tick's work for the page, run here
+        jumped = atWorkingPoint();
         ctl->SetSelection(9, 9, 10, 10);
         // Two cycles of the main timer's work.
         ctl->UpdateCyclicValues();
@@ -216,7 +218,7 @@ TEST(PageCorrsMapE2E, CtrlUpOnACellOfMap1WritesItsNewRawByte) {
         Config->Preferences()->StorePermitPointAutoJump(false);
         // The map short-cut, then a double click on the column header.
         controller->Action("ActCorrsMapShC2")->trigger();
-        WaitFor([&] { return page->CurrentMap() == 2; }, 2s);
+        MessageQueue->TimerMessagesTimer();  // the message tick that delivers "MAP_CORRS_2"
         mapAfterShortCut = page->CurrentMap();
         page->SelectMap(1);
         QTimer::singleShot(200, [&] {
@@ -350,10 +352,13 @@ TEST(PageCorrsMapE2E, OffLineTheMapsAreSelectedColouredCopiedAndShownAsStored) {
 
         // Map 5's settings follow the shifted-injection option (no direct injection here).
         QWidget* map5Settings = page->Control(5)->PnlCorrsMapRight;
+        // The binder's pass of the main tick, run here so the check does not wait on the timer.
         state->FConfigNumberOfShiftedIgnitions->SetIntValue(2);
-        map5LockedWhenShifted = WaitFor([&] { return !map5Settings->isEnabled(); }, 2s);
+        Binder->ProcessBindingEvents(QString());
+        map5LockedWhenShifted = !map5Settings->isEnabled();
         state->FConfigNumberOfShiftedIgnitions->SetIntValue(255);
-        map5OpenWithoutShift = WaitFor([&] { return map5Settings->isEnabled(); }, 2s);
+        Binder->ProcessBindingEvents(QString());
+        map5OpenWithoutShift = map5Settings->isEnabled();
 
         // Copy settings from map 1 to map 3 after the question; transform map 1.
         page->SelectMap(1);
