@@ -120,6 +120,11 @@ bool TPortFinder::SearchProgress(int& Max, int& Step, QString& PortName, QString
     return true;
 }
 
+bool TPortFinder::HasSearchCandidate() const {
+    std::lock_guard lock(FSearchLock);
+    return FSearchCurrentPort != nullptr;
+}
+
 void TPortFinder::FindGasEcuPort(const TSearchDialogExecutor& SearchDialog) {
     if (SearchPortInProgress() || !FManager) {
         return;

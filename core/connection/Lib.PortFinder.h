@@ -67,6 +67,8 @@ public:
     // index of the next one and the port being tried (its name and its display name).
     bool SearchProgress(int& Max, int& Step, QString& PortName, QString& DisplayName) const;
     TSearchedDeviceType SearchedDeviceType() const { return FSearchedDeviceType.load(); }
+    // Whether a port has been tried since the last search was prepared (it stays after the search).
+    bool HasSearchCandidate() const;
     // Set by the controller from the preference "SkipBluetoothPorts".
     void SetSkipBluetoothPorts(bool Value) { FSkipBluetoothPorts.store(Value); }
     bool SkipBluetoothPorts() const { return FSkipBluetoothPorts.load(); }

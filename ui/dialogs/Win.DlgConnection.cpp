@@ -1,15 +1,15 @@
 #include "Win.DlgConnection.h"
 
+#include "ControlAlign.h"
 #include "Lib.Rtl.h"
 #include "Lib.Translate.h"
+#include "ResizeHelper.h"
 
 #include <QFont>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTimer>
-#include <QVBoxLayout>
 
 namespace {
 constexpr int KTimerMs = 50;
@@ -19,39 +19,51 @@ constexpr int KShownName = 32;
 
 TDlgConnection::TDlgConnection(QWidget* Parent)
     : QDialog(Parent),
-      LblStatus(new QLabel(::Translate("Searching for device"), this)),
-      LblPercent(new QLabel(QStringLiteral("(0%)"), this)),
-      LblProgress(new QLabel(QStringLiteral("..."), this)),
-      PrbSearch(new QProgressBar(this)),
-      BtBCancel(new QPushButton(::Translate("CANCEL"), this)),
-      TimerSearch(new QTimer(this)) {
+      TimerSearch(new QTimer(this)),
+      PnlStatus(new QWidget(this)),
+      ResizeHelper(new TResizeHelper(this)) {
     setObjectName(QStringLiteral("DlgConnection"));
     setWindowTitle(::Translate("Device connection"));
+    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+    resize(420, 112);
+    PnlStatus->setObjectName(QStringLiteral("PnlStatus"));
+    PnlStatus->setGeometry(8, 8, 404, 24);
+    LblStatus = new QLabel(::Translate("Searching for device"), PnlStatus);
+    LblPercent = new QLabel(QStringLiteral("(0%)"), PnlStatus);
+    LblProgress = new QLabel(QStringLiteral("..."), PnlStatus);
     LblStatus->setObjectName(QStringLiteral("LblStatus"));
     LblPercent->setObjectName(QStringLiteral("LblPercent"));
     LblProgress->setObjectName(QStringLiteral("LblProgress"));
+    // Left, right and the rest, as the status line was designed.
+    SetAlign(LblStatus, alLeft);
+    SetAlign(LblPercent, alRight);
+    SetAlign(LblProgress, alClient);
+    LblStatus->setProperty("AutoSize", true);
+    LblPercent->setProperty("AutoSize", true);
+    PrbSearch = new QProgressBar(this);
     PrbSearch->setObjectName(QStringLiteral("PrbSearch"));
+    PrbSearch->setGeometry(8, 38, 404, 18);
+    // A smooth bar showing the real value, no text.
     PrbSearch->setTextVisible(false);
     PrbSearch->setRange(0, 0);
+    PrbSearch->setStyleSheet(QStringLiteral("QProgressBar::chunk { margin: 0px; }"));
+    BtBCancel = new QPushButton(::Translate("CANCEL"), this);
     BtBCancel->setObjectName(QStringLiteral("BtBCancel"));
+    BtBCancel->setGeometry(160, 68, 100, 30);
     BtBCancel->setDefault(true);
-    auto* status = new QHBoxLayout;
-    status->addWidget(LblStatus);
-    status->addWidget(LblProgress, 1);
-    status->addWidget(LblPercent);
-    auto* layout = new QVBoxLayout(this);
-    layout->addLayout(status);
-    layout->addWidget(PrbSearch);
-    layout->addWidget(BtBCancel, 0, Qt::AlignHCenter);
-    resize(420, 120);
     TimerSearch->setInterval(KTimerMs);
     connect(TimerSearch, &QTimer::timeout, this, &TDlgConnection::TimerSearchTimer);
     connect(BtBCancel, &QPushButton::clicked, this, [this] { done(QDialog::Rejected); });
+    ResizeHelper->SetTarget(this);
+    ResizeHelper->SetAutoFormResize(true);
 }
 
 void TDlgConnection::showEvent(QShowEvent* Event) {
     PrbSearch->setValue(0);
     TimerSearch->start();
+    if (QWidget* owner = parentWidget() ? parentWidget()->window() : nullptr) {
+        move(owner->geometry().center() - QPoint(width() / 2, height() / 2));
+    }
     QDialog::showEvent(Event);
     if (FOnShow) {
         FOnShow();

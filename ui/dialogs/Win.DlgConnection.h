@@ -2,7 +2,9 @@
 // The modal "Device connection" window shown while the port search runs: every 50 ms it asks its
 // owner how far the search has come and which port is tried, shows "Device found" with "Reading
 // settings..." once the controller's application answers and its first reading runs, and closes
-// itself when the search is over. CANCEL ends it with the result Cancel. Main thread.
+// itself when the search is over. CANCEL ends it with the result Cancel. It keeps its designed
+// geometry, scaled by its resize helper, and shows centred on its parent (the main form). Main
+// thread.
 
 #include <QDialog>
 #include <QString>
@@ -12,6 +14,7 @@ class QLabel;
 class QProgressBar;
 class QPushButton;
 class QTimer;
+class TResizeHelper;
 
 // True while a search runs, with the number of ports to try, the current try, the port's name
 // and its display name.
@@ -40,6 +43,8 @@ public:
     QProgressBar* PrbSearch;
     QPushButton* BtBCancel;
     QTimer* TimerSearch;
+    QWidget* PnlStatus;
+    TResizeHelper* ResizeHelper;
 
 protected:
     void showEvent(QShowEvent* Event) override;

@@ -19,6 +19,10 @@ struct TPageNameIndex {
     const char* Name;
 };
 
+// Pages other views ask about by name.
+inline constexpr const char* PageNameDiagnosticErrors = "PageDiagnosticErrors";
+inline constexpr const char* PageNameObdTroubleCodes = "PageObdTroubleCodes";
+
 // The program's pages and the tabs they belong to.
 inline constexpr int ProgramPageCount = 36;
 inline constexpr int RibbonCategoryCount = 9;

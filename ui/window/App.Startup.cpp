@@ -52,9 +52,10 @@
 #include "Platform.BluetoothQt.h"
 #include "Platform.Qt.h"
 #include "RActions.h"
+#include "Win.CtlDriverPanel.h"
 #include "Win.CtlReadingsPanelGrid.h"
 #include "Win.CtlRecorderPanel.h"
-#include "Win.DlgConnection.h"
+#include "Win.CtlStatusPanel.h"
 #include "Win.EngineConfiguration.h"
 #include "Win.FormMain.h"
 #include "Win.PageConfigAdvanced.h"
@@ -574,17 +575,7 @@ void TStartup::WireControllerEvents() {
         connect(qApp, &QApplication::focusChanged, controller,
                 [controller](QWidget*, QWidget* Now) { controller->ScreenOnChangeActiveControl(Now); });
     // The port search's dialog, shown modally by the port finder.
-    controller->FOnSearchDialog = [controller] {
-        TDlgConnection dlg;
-        dlg.FOnUpdate = [controller](int& Max, int& Step, QString& Port, QString& Name) {
-            return controller->OnUpdateSearchDialog(Max, Step, Port, Name);
-        };
-        dlg.FOnCheckInitStatus = [controller](bool& Init, bool& App) {
-            controller->OnCheckGasEcuInitStatus(Init, App);
-        };
-        dlg.FOnShow = [controller] { controller->SearchDialogShow(); };
-        return dlg.exec() == QDialog::Rejected ? mrCancel : mrOk;
-    };
+    controller->FOnSearchDialog = [controller] { return controller->ExecuteSearchGasEcuDialog(); };
     controller->FOnActiveViewsUpdateCyclicValues = [] {
         if (ViewSwitcher) {
             ViewSwitcher->ActiveViewsUpdateCyclicValues();
@@ -817,6 +808,33 @@ void TStartup::CreateSidePanels() {
         const QPointer<TCtlReadingsPanelGrid> panel(FCtlReadingsPanelGrid);
         FMainForm->OnReadingsContent = [panel]() -> QWidget* { return panel ? panel->Panel() : nullptr; };
     }
+    CreateStatusPanel();
+}
+
+void TStartup::CreateStatusPanel() {
+    // --- status panel: its content stands in the readings panel's switch area, the switch
+    // picture in the switch styler's colours; it blinks for the software warnings.
+    if (!ViewSwitcher || !FCtlReadingsPanelGrid || FCtlStatusPanel) {
+        return;
+    }
+    TCtlStatusPanel* status = nullptr;
+    ViewSwitcher->CreateView(status);
+    FCtlStatusPanel = status;
+    CtlStatusPanel = status;
+    TCommonUi::ChangeViewFormToShow(FCtlReadingsPanelGrid->MainPanelSwitch(), status->MainPanelSwitch());
+    status->MainPanelSwitch()->setGeometry(FCtlReadingsPanelGrid->MainPanelSwitch()->rect());
+    if (FStyles) {
+        FCtlReadingsPanelGrid->SetPanelReadingsStyler(FStyles->PanelReadingsStyler);
+        status->SetPanelStatusStyler(FStyles->PanelSwitchStyler);
+        status->CtlDriverPanel()->SetPanelSwitchStyler(FStyles->PanelSwitchStyler);
+        FStyles->InitStyler(FCtlReadingsPanelGrid, FStyles->PanelReadingsStyler);
+        FStyles->InitStyler(FCtlReadingsPanelGrid, FStyles->PanelSwitchStyler);
+    }
+    status->SetWarningNotifyType(wntBlink);
+}
+
+TCtlStatusPanel* TStartup::StatusPanel() const {
+    return FCtlStatusPanel;
 }
 
 TCtlReadingsPanelGrid* TStartup::ReadingsPanel() const {
@@ -824,6 +842,12 @@ TCtlReadingsPanelGrid* TStartup::ReadingsPanel() const {
 }
 
 void TStartup::FreeSidePanels() {
+    // The status panel first: its content lies in the readings panel.
+    if (FCtlStatusPanel) {
+        FCtlStatusPanel->deleteLater();
+        QCoreApplication::sendPostedEvents(FCtlStatusPanel, QEvent::DeferredDelete);
+    }
+    delete FCtlStatusPanel.data();
     if (FCtlReadingsPanelGrid && FController) {
         FController->UnregisterMouseWheelTarget(FCtlReadingsPanelGrid);
     }

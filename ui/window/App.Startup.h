@@ -58,6 +58,7 @@ class TVclCommon;
 class TStyles;
 class TAppShortCutFilter;
 class TCtlReadingsPanelGrid;
+class TCtlStatusPanel;
 class TCtlRecorderPanel;
 
 class TOrvexApplication : public QApplication {
@@ -118,6 +119,8 @@ public:
     // --- side panels
     // The readings panel beside every page (made by CreateSidePanels through the view switcher).
     TCtlReadingsPanelGrid* ReadingsPanel() const;
+    // The status panel beside every page (its content in the readings panel).
+    TCtlStatusPanel* StatusPanel() const;
     // Frees the side panels while the main window that hosts their contents is still whole.
     void FreeSidePanels();
 
@@ -224,6 +227,9 @@ protected:
     QPointer<TFormMainOrvex> FMainForm;
     QPointer<TCtlReadingsPanelGrid> FCtlReadingsPanelGrid;
     QPointer<TCtlRecorderPanel> FCtlRecorderPanel;  // the readings values panel, in FOwned
+    // --- status panel: made by CreateSidePanels, its content in the readings panel.
+    QPointer<TCtlStatusPanel> FCtlStatusPanel;
+    void CreateStatusPanel();
 
 private:
     std::vector<QPointer<QObject>> FOwned;  // some move to other owners (the action list)

@@ -37,6 +37,7 @@ class TLoadChecks;
 class TModuleBoot;
 class TOrvexMenus;
 class TWarningsVcl;
+class TDlgConnection;
 
 class TOrvexControllerVcl : public TOrvexController {
 public:
@@ -351,6 +352,16 @@ public:
     void InstallDocumentationHandlers();
     // Only the warning beep: nothing is sent.
     void SendEAssemblyManual(const QString& FileName, bool UserRequest) override;
+    // --- the port search's connection dialog (Lib.OrvexControllerVcl.SearchDialog.cpp)
+    // Makes the connection dialog over the main form with its three events (search progress,
+    // connection state, the search thread started on showing) and keeps it in FDlgConnection,
+    // which empties when the dialog is freed.
+    TDlgConnection* PrepareSearchGasEcuDialog();
+    // The port finder's dialog: prepared, shown modally and freed; mrCancel when cancelled.
+    int ExecuteSearchGasEcuDialog();
+    // The connection dialog while it exists (the status panel reads "Searching for device...").
+    TDlgConnection* DlgConnection() const;
+    QPointer<QWidget> FDlgConnection;
 
     // --- ports and the USB-serial speed
     // The port action: the port list and menu, with the Bluetooth-skip entry on top.

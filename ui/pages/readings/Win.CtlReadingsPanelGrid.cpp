@@ -1,9 +1,13 @@
 #include "Win.CtlReadingsPanelGrid.h"
 
 #include "AdvMenus.h"
+#include "AdvSmoothPanel.h"
+#include "AdvSmoothStatusIndicator.h"
 #include "AdvStyler.h"
 #include "ControlAlign.h"
 #include "Lib.Binder.h"
+#include "Lib.BindingUtils.h"
+#include "Lib.Clock.h"
 #include "Lib.Common.h"
 #include "Lib.CommonUi.h"
 #include "Lib.DataRecorder.h"
@@ -12,6 +16,8 @@
 #include "Lib.OrvexControllerVcl.h"
 #include "Lib.OrvexLogic.h"
 #include "Lib.OrvexManager.h"
+#include "Lib.OrvexMenus.h"
+#include "Lib.Translate.h"
 #include "Lib.VclCommon.h"
 #include "Modules.DI.Data.h"
 #include "Modules.DI.Module.h"
@@ -26,6 +32,7 @@
 #include "Win.ReadingsGrid.h"
 #include "Win.ReadingsPanelCatalogue.h"
 
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QScrollArea>
@@ -71,6 +78,13 @@ namespace {
 
 constexpr TColor GridColor = 0xD0D0D0;
 constexpr TColor ChannelColor = 0x6E1500;
+constexpr int FeaturesWidth = 22;
+constexpr int StripHeight = 26;
+// The status panel's content: its two strips and the switch area between them.
+constexpr int StatusHeight = 147;
+// The speed label's colour query: this value back means the variable has no colour of its own.
+constexpr TColor NoBaudRateColor = 0x123456;
+constexpr std::uint64_t InjectionBlinkMs = 500;
 const char* const BindingCategory = "CtlReadingsPanelGrid";
 
 QString Tr(const QString& Text) {
@@ -105,6 +119,11 @@ TCtlReadingsPanelGrid::TCtlReadingsPanelGrid(QWidget* Parent) : QWidget(Parent) 
     auto* layout = new QVBoxLayout(FPanel);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
+    BuildStrips();
+    auto* readings = new QHBoxLayout;
+    readings->setContentsMargins(0, 0, 0, 0);
+    readings->setSpacing(0);
+    layout->addLayout(readings, 1);
     FScrbReadings = new QScrollArea(FPanel);
     FScrbReadings->setObjectName(QStringLiteral("ScrbReadings"));
     FScrbReadings->setFrameShape(QFrame::NoFrame);
@@ -113,7 +132,14 @@ TCtlReadingsPanelGrid::TCtlReadingsPanelGrid(QWidget* Parent) : QWidget(Parent) 
     FScrbReadings->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     FViewport = FScrbReadings->viewport();
     FViewport->installEventFilter(this);
-    layout->addWidget(FScrbReadings);
+    readings->addWidget(FScrbReadings, 1);
+    FMainAdvPanelFeatures = new TAdvPanel(FPanel);
+    FMainAdvPanelFeatures->setObjectName(QStringLiteral("MainAdvPanelFeatures"));
+    FMainAdvPanelFeatures->setFixedWidth(FeaturesWidth);
+    // Shown once the features panel has moved its content in.
+    FMainAdvPanelFeatures->hide();
+    FMainAdvPanelFeatures->installEventFilter(this);
+    readings->addWidget(FMainAdvPanelFeatures);
 
     FGridReadings = new TOrvexReadingsGrid;
     FGridReadings->setObjectName(QStringLiteral("GridReadings"));
@@ -155,6 +181,10 @@ TCtlReadingsPanelGrid::TCtlReadingsPanelGrid(QWidget* Parent) : QWidget(Parent) 
 TCtlReadingsPanelGrid::~TCtlReadingsPanelGrid() {
     if (Binder) {
         Binder->UnbindControls(this);
+        // The host took the content panel: its bindings go with this panel all the same.
+        if (FPanel && !isAncestorOf(FPanel)) {
+            Binder->UnbindControls(FPanel);
+        }
     }
     if (MessageQueue) {
         MessageQueue->UnSubscribe(QStringLiteral("THREAD_OPTIONS_CHANGED"),
@@ -179,6 +209,84 @@ TCtlReadingsPanelGrid::~TCtlReadingsPanelGrid() {
     }
 }
 
+void TCtlReadingsPanelGrid::BuildStrips() {
+    auto* layout = static_cast<QVBoxLayout*>(FPanel->layout());
+    // The communication speed, with the fast-link action beside it.
+    FMainAdvPanelBaudRate = new TAdvPanel(FPanel);
+    FMainAdvPanelBaudRate->setObjectName(QStringLiteral("MainAdvPanelBaudRate"));
+    FMainAdvPanelBaudRate->setFixedHeight(StripHeight);
+    auto* speed = new QHBoxLayout(FMainAdvPanelBaudRate);
+    speed->setContentsMargins(4, 2, 2, 2);
+    speed->setSpacing(4);
+    FLblBaudRateDesc = new QLabel(::Translate("Communication speed:"), FMainAdvPanelBaudRate);
+    FLblBaudRateDesc->setObjectName(QStringLiteral("LblBaudRateDesc"));
+    speed->addWidget(FLblBaudRateDesc);
+    FMainPnlBaudRateStatus = new QWidget(FMainAdvPanelBaudRate);
+    FMainPnlBaudRateStatus->setObjectName(QStringLiteral("MainPnlBaudRateStatus"));
+    auto* statusLayout = new QHBoxLayout(FMainPnlBaudRateStatus);
+    statusLayout->setContentsMargins(0, 0, 0, 0);
+    FLblBaudRateStatus = new QLabel(QStringLiteral("STANDARD"), FMainPnlBaudRateStatus);
+    FLblBaudRateStatus->setObjectName(QStringLiteral("LblBaudRateStatus"));
+    FLblBaudRateStatus->setAlignment(Qt::AlignCenter);
+    QFont bold = FLblBaudRateStatus->font();
+    bold.setBold(true);
+    FLblBaudRateStatus->setFont(bold);
+    statusLayout->addWidget(FLblBaudRateStatus);
+    speed->addWidget(FMainPnlBaudRateStatus, 1);
+    FBtnActDeviceBaudRate = new QToolButton(FMainAdvPanelBaudRate);
+    FBtnActDeviceBaudRate->setObjectName(QStringLiteral("BtnActDeviceBaudRate"));
+    FBtnActDeviceBaudRate->setText(::Translate("FAST"));
+    FBtnActDeviceBaudRate->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(FBtnActDeviceBaudRate, &QToolButton::clicked, this, [this] {
+        TCommonUi::ExecuteActionOrBeep(
+            OrvexControllerVcl ? OrvexControllerVcl->Action("ActDeviceFastCommunication") : nullptr, this);
+    });
+    connect(FBtnActDeviceBaudRate, &QToolButton::customContextMenuRequested, this, [this](const QPoint& At) {
+        if (QMenu* menu =
+                OrvexMenus ? OrvexMenus->Menu(QStringLiteral("PopMnTestFastCommunication")) : nullptr) {
+            menu->popup(FBtnActDeviceBaudRate->mapToGlobal(At));
+        }
+    });
+    speed->addWidget(FBtnActDeviceBaudRate);
+    layout->addWidget(FMainAdvPanelBaudRate);
+
+    FMainPanelSwitch = new QWidget(FPanel);
+    FMainPanelSwitch->setObjectName(QStringLiteral("MainPanelSwitch"));
+    FMainPanelSwitch->setFixedHeight(StatusHeight);
+    layout->addWidget(FMainPanelSwitch);
+
+    // The gas valve and the eight gas emulators: a click switches them.
+    FMainAdvPanelCylSwitch = new TAdvSmoothPanel(FPanel);
+    FMainAdvPanelCylSwitch->setObjectName(QStringLiteral("MainAdvPanelCylSwitch"));
+    FMainAdvPanelCylSwitch->setFixedHeight(StripHeight);
+    FMainAdvPanelCylSwitch->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(FMainAdvPanelCylSwitch, &QWidget::customContextMenuRequested, this, [this](const QPoint& At) {
+        if (QMenu* menu = OrvexMenus ? OrvexMenus->Menu(QStringLiteral("PopMnPanelCylSwitch")) : nullptr) {
+            menu->popup(FMainAdvPanelCylSwitch->mapToGlobal(At));
+        }
+    });
+    auto* cylinders = new QHBoxLayout(FMainAdvPanelCylSwitch);
+    cylinders->setContentsMargins(4, 2, 4, 2);
+    cylinders->setSpacing(3);
+    const auto indicator = [this, cylinders](const QString& Name, const QString& Caption, TColor Color) {
+        auto* st = new TAdvSmoothStatusIndicator(FMainAdvPanelCylSwitch);
+        st->setObjectName(Name);
+        st->SetCaption(Caption);
+        st->SetFillColor(Color);
+        st->setFixedSize(22, 22);
+        cylinders->addWidget(st);
+        return st;
+    };
+    FStIGasValve = indicator(QStringLiteral("StIGasValve"), QStringLiteral("0"), clYellow);
+    for (int n = 1; n <= 8; ++n) {
+        FStIGasEmulatorMask[n - 1] =
+            indicator(QStringLiteral("StIGasEmulatorMask%1").arg(n), QString::number(n), clLime);
+        FStIGasEmulatorMask[n - 1]->setCursor(Qt::PointingHandCursor);
+    }
+    cylinders->addStretch(1);
+    layout->addWidget(FMainAdvPanelCylSwitch);
+}
+
 void TCtlReadingsPanelGrid::PrepareReadingsPanel() {
     FRecorderPanel->SetVariablesType(RECORDER_ALL_VARIABLES);
     FRecorderPanel->SetPanelColors({ChannelColor, ChannelColor, ChannelColor});
@@ -193,6 +301,15 @@ void TCtlReadingsPanelGrid::PrepareReadingsPanel() {
 }
 
 void TCtlReadingsPanelGrid::BuildGrid() {
+    // Shown as the fast-link action is when the grid is built.
+    QAction* fast = OrvexControllerVcl ? OrvexControllerVcl->Action("ActDeviceFastCommunication") : nullptr;
+    FMainAdvPanelBaudRate->setVisible(fast && fast->isVisible());
+    if (BindingUtils) {
+        BindingUtils->BindEmulatorMask(std::vector<TAdvSmoothStatusIndicator*>(
+                                           std::begin(FStIGasEmulatorMask), std::end(FStIGasEmulatorMask)),
+                                       false);
+        BindingUtils->BindGasValveState(FStIGasValve, false);
+    }
     FRecorderPanel->FOnGetMenuContext = [this] {
         TRecorderMenuContext context;
         const TUIFlags flags = OrvexController ? OrvexController->UIFlags() : TUIFlags{};
@@ -257,6 +374,67 @@ void TCtlReadingsPanelGrid::BindVariables() {
     Binder->BindReadOnly(
         FTarvo->UIState()->FConfigCylindersCount, FGridReadings,
         [this](const TVariableChange&) { RequestFullRefresh(); }, QString::fromLatin1(BindingCategory));
+    Binder->BindReadOnly(FTarvo->UIState()->FLocalBaudRate, FLblBaudRateStatus,
+                         [this](const TVariableChange& Change) { BaudRateChanged(Change); });
+    if (BindingUtils) {
+        BindingUtils->BindSignalization(
+            FInjTimeLabel, BindingUtils->Handler(&TBindingUtils::SignalizationFlagChanged_Universal), true);
+    }
+}
+
+void TCtlReadingsPanelGrid::BaudRateChanged(const TVariableChange& Change) {
+    QString text;
+    QString hint;
+    TColor color = NoBaudRateColor;
+    {
+        TVariable::TSectionLock lock;
+        text = Change.Variable->Formatted();
+        hint = Change.Variable->VarHint();
+        color = Change.Variable->GetColor(NoBaudRateColor);
+    }
+    FLblBaudRateStatus->setText(text);
+    FLblBaudRateStatus->setToolTip(hint);
+    // No colour of its own: the strip shows through.
+    if (color == NoBaudRateColor) {
+        FLblBaudRateStatus->setAutoFillBackground(false);
+    } else {
+        QPalette palette = FLblBaudRateStatus->palette();
+        palette.setColor(QPalette::Window, ColorToQColor(color));
+        FLblBaudRateStatus->setPalette(palette);
+        FLblBaudRateStatus->setAutoFillBackground(true);
+    }
+}
+
+TAdvPanelStyler* TCtlReadingsPanelGrid::PanelReadingsStyler() const {
+    return FMainAdvPanelBaudRate->Styler();
+}
+
+void TCtlReadingsPanelGrid::SetPanelReadingsStyler(TAdvPanelStyler* Value) {
+    FMainAdvPanelBaudRate->SetStyler(Value);
+    if (!Value) {
+        return;
+    }
+    const QColor color = ColorToQColor(Value->Colors.Color);
+    for (QWidget* widget : {FMainPnlBaudRateStatus, static_cast<QWidget*>(FGridReadings)}) {
+        QPalette palette = widget->palette();
+        palette.setColor(QPalette::Window, color);
+        widget->setPalette(palette);
+        widget->setAutoFillBackground(true);
+    }
+    TGDIPFill fill = FMainAdvPanelCylSwitch->Fill();
+    fill.Color = Value->Colors.Color;
+    fill.ColorTo = Value->Colors.ColorTo;
+    fill.ColorMirror = Value->Colors.ColorMirror;
+    fill.ColorMirrorTo = Value->Colors.ColorMirrorTo;
+    FMainAdvPanelCylSwitch->SetFill(fill);
+}
+
+TAdvPanelStyler* TCtlReadingsPanelGrid::PanelFeaturesStyler() const {
+    return FMainAdvPanelFeatures->Styler();
+}
+
+void TCtlReadingsPanelGrid::SetPanelFeaturesStyler(TAdvPanelStyler* Value) {
+    FMainAdvPanelFeatures->SetStyler(Value);
 }
 
 void TCtlReadingsPanelGrid::ShowReadingsPanel(const QString& Name, bool Visible) {
@@ -304,13 +482,66 @@ void TCtlReadingsPanelGrid::RetranslateUI() {
     if (!FPanel) {
         return;
     }
+    {
+        TVariable::TSectionLock lock;
+        FTarvo->UIState()->FLocalBaudRate->Refresh(true);
+    }
     RequestFullRefresh();
     UpdateInjTimeLabelText();
+}
+
+void TCtlReadingsPanelGrid::BlinkInjectionLabels() {
+    const std::uint64_t now = TickCount64();
+    TUIStateTarvo* ui = FTarvo->UIState();
+    // Petrol: once the condition ends, the running stopwatch stops at its next expiry.
+    const bool petrol = FTarvo->ShouldReadingsPanelPetrolLabelsBlink();
+    if ((petrol || FPetrolInjMicroInjBlinker.Running) &&
+        FPetrolInjMicroInjBlinker.Elapsed(now) > InjectionBlinkMs) {
+        FPetrolInjMicroInjBlinker = {};
+        FPetrolInjMicroInjBlinkHideColor = !FPetrolInjMicroInjBlinkHideColor;
+        Binder->MarkBindingsForUpdate(ui->FRealDetectedMicroInjMPI);
+    }
+    if (petrol && !FPetrolInjMicroInjBlinker.Running) {
+        FPetrolInjMicroInjBlinker = {true, now};
+    }
+    const bool gas = FTarvo->ShouldReadingsPanelGasLabelsBlink();
+    const auto markGasLabels = [ui] {
+        for (TVariable* flag : ui->FLocalInjectorCorrectionActive) {
+            Binder->MarkBindingsForUpdate(flag);
+        }
+    };
+    if (gas) {
+        if (FGasInjHeatBlinker.Elapsed(now) > InjectionBlinkMs) {
+            FGasInjHeatBlinker = {};
+            FGasInjHeatBlinkHideColor = !FGasInjHeatBlinkHideColor;
+            markGasLabels();
+        }
+        if (!FGasInjHeatBlinker.Running) {
+            FGasInjHeatBlinker = {true, now};
+        }
+    } else {
+        // The labels painted orange last are painted once more in their own colour.
+        if (FGasInjHeatBlinking) {
+            markGasLabels();
+        }
+        FGasInjHeatBlinkHideColor = false;
+        FGasInjHeatBlinker = {};
+    }
+    FGasInjHeatBlinking = gas;
+    if (auto* injection = dynamic_cast<TReadingsInjTimeGroup*>(
+            FGridData->FindGroup(QStringLiteral("PanelMainInjectionTime")))) {
+        injection->FPetrolInjMicroInjBlinkHideColor = FPetrolInjMicroInjBlinkHideColor;
+        injection->FPetrolInjMicroInjBlinkRunning = FPetrolInjMicroInjBlinker.Running;
+        injection->FGasInjHeatBlinkHideColor = FGasInjHeatBlinkHideColor;
+    }
 }
 
 void TCtlReadingsPanelGrid::UpdateCyclicValues() {
     if (!FPanel) {
         return;
+    }
+    if (Binder) {
+        BlinkInjectionLabels();
     }
     FGridData->CheckAndSelectableGrid();
     FGridData->CheckAndUpdateGrid();
@@ -499,6 +730,9 @@ void TCtlReadingsPanelGrid::InjTimeLabelClick() {
 }
 
 bool TCtlReadingsPanelGrid::eventFilter(QObject* Watched, QEvent* Event) {
+    if (Watched == FMainAdvPanelFeatures && Event->type() == QEvent::ChildAdded) {
+        FMainAdvPanelFeatures->show();
+    }
     if (Watched == FViewport && Event->type() == QEvent::Resize) {
         // The grid takes the scroll box's client width; its height is the sum of its rows.
         FGridReadings->resize(FScrbReadings->viewport()->width(), FGridReadings->height());

@@ -1,7 +1,9 @@
 #pragma once
-// The readings panel beside every page: the readings grid in its vertical scroll box, the grid's
-// model (TGridData over the groups of the catalogue) and the recorder channels that the three
-// selectable rows mirror. The start-up makes it through the view switcher and the main window hosts
+// The readings panel beside every page: from the top the communication-speed strip, the place of
+// the status panel (MainPanelSwitch), the cylinder-switch strip (gas valve and the eight gas
+// emulators), then the readings grid in its vertical scroll box with the features column beside it;
+// the grid's model (TGridData over the groups of the catalogue) and the recorder channels that the
+// three selectable rows mirror. The start-up makes it through the view switcher and the main window hosts
 // PnlReadings in its readings area. Bound variables reach the grid through the binder on the main
 // tick; UpdateCyclicValues then applies the structural requests of the cycle once (a full refresh)
 // and copies the recorder channels into their rows.
@@ -15,10 +17,16 @@
 
 #include <QPointer>
 #include <QWidget>
+#include <cstdint>
 #include <memory>
 
 class QAction;
 class QLabel;
+class QToolButton;
+class TAdvPanel;
+class TAdvPanelStyler;
+class TAdvSmoothPanel;
+class TAdvSmoothStatusIndicator;
 class QScrollArea;
 class TAdvPopupMenu;
 class TCtlRecorderPanel;
@@ -32,6 +40,7 @@ class TReadingsChannelsOfRecorder;
 class TMessageParams;
 class TResizeHelper;
 struct TGridRect;
+struct TVariableChange;
 
 // The readings side panel's values panel, made by the start-up before the grid; empty otherwise.
 extern TCtlRecorderPanel* ReadingsRecorderPanel;
@@ -52,6 +61,28 @@ public:
     TGridData* GridData() const { return FGridData.get(); }
     TCtlRecorderPanel* RecorderPanel() const { return FRecorderPanel.data(); }
     TAdvPopupMenu* PopMnTrueTimeCylDI() const { return FPopMnTrueTimeCylDI; }
+    TAdvPanel* MainAdvPanelBaudRate() const { return FMainAdvPanelBaudRate; }
+    QLabel* LblBaudRateStatus() const { return FLblBaudRateStatus; }
+    QWidget* MainPnlBaudRateStatus() const { return FMainPnlBaudRateStatus; }
+    QToolButton* BtnActDeviceBaudRate() const { return FBtnActDeviceBaudRate; }
+    // Receives the status panel's content.
+    QWidget* MainPanelSwitch() const { return FMainPanelSwitch; }
+    TAdvSmoothPanel* MainAdvPanelCylSwitch() const { return FMainAdvPanelCylSwitch; }
+    TAdvSmoothStatusIndicator* StIGasValve() const { return FStIGasValve; }
+    // Cylinder 1 .. 8.
+    TAdvSmoothStatusIndicator* StIGasEmulatorMask(int Cylinder) const {
+        return FStIGasEmulatorMask[Cylinder - 1];
+    }
+    // Receives the features panel's content.
+    TAdvPanel* MainAdvPanelFeatures() const { return FMainAdvPanelFeatures; }
+    QLabel* InjTimeLabel() const { return FInjTimeLabel; }
+
+    // The speed strip's styler; setting it also colours the speed label's panel, the grid and the
+    // fill of the cylinder-switch strip.
+    TAdvPanelStyler* PanelReadingsStyler() const;
+    void SetPanelReadingsStyler(TAdvPanelStyler* Value);
+    TAdvPanelStyler* PanelFeaturesStyler() const;
+    void SetPanelFeaturesStyler(TAdvPanelStyler* Value);
 
     // Shows or hides the group of that name at the next full refresh; unknown names do nothing.
     void ShowReadingsPanel(const QString& Name, bool Visible);
@@ -90,6 +121,16 @@ protected:
     bool eventFilter(QObject* Watched, QEvent* Event) override;
 
 private:
+    // Milliseconds on the program's clock since Start; stopped it reads 0.
+    struct TBlinkStopwatch {
+        bool Running = false;
+        std::uint64_t Start = 0;
+        std::uint64_t Elapsed(std::uint64_t Now) const { return Running && Now > Start ? Now - Start : 0; }
+    };
+
+    void BuildStrips();
+    void BlinkInjectionLabels();
+    void BaudRateChanged(const TVariableChange& Change);
     void BuildGrid();
     void BindVariables();
     void RequestFullRefresh();
@@ -113,4 +154,20 @@ private:
     QLabel* FInjTimeLabel = nullptr;
     TAdvPopupMenu* FPopMnTrueTimeCylDI;
     int FlastWidth = -1;
+    TAdvPanel* FMainAdvPanelBaudRate = nullptr;
+    QLabel* FLblBaudRateDesc = nullptr;
+    QWidget* FMainPnlBaudRateStatus = nullptr;
+    QLabel* FLblBaudRateStatus = nullptr;
+    QToolButton* FBtnActDeviceBaudRate = nullptr;
+    QWidget* FMainPanelSwitch = nullptr;
+    TAdvSmoothPanel* FMainAdvPanelCylSwitch = nullptr;
+    TAdvSmoothStatusIndicator* FStIGasValve = nullptr;
+    TAdvSmoothStatusIndicator* FStIGasEmulatorMask[8] = {};
+    TAdvPanel* FMainAdvPanelFeatures = nullptr;
+    TBlinkStopwatch FPetrolInjMicroInjBlinker;
+    TBlinkStopwatch FGasInjHeatBlinker;
+    bool FPetrolInjMicroInjBlinkHideColor = false;
+    bool FGasInjHeatBlinkHideColor = false;
+    // The gas labels blinked at the last cycle: their end repaints them once.
+    bool FGasInjHeatBlinking = false;
 };

@@ -1,0 +1,92 @@
+// labels: ui
+// The connection dialog's tick: the percentage of the ports tried, a long port name cut, the
+// found controller's line, and the dialog closing itself when the search ends.
+
+#include "Win.DlgConnection.h"
+
+#include <gtest/gtest.h>
+#include <QApplication>
+#include <QLabel>
+#include <QProgressBar>
+
+namespace {
+
+void App() {
+    if (!QCoreApplication::instance()) {
+        static int argc = 1;
+        static char name[] = "WinDlgConnectionTest";
+        static char* argv[] = {name, nullptr};
+        new QApplication(argc, argv);
+    }
+}
+
+TEST(DlgConnection, ShowsThePortTriedAndTheShareOfPortsDone) {
+    App();
+    struct TCase {
+        int Max;
+        int Step;
+        QString Name;
+        QString Status;
+        QString Percent;
+    };
+    const QString name35(35, QLatin1Char('a'));
+    const QString name36 = QString(32, QLatin1Char('b')) + QStringLiteral("cccc");
+    const TCase cases[] = {
+        {4, 3, QStringLiteral("ttyUSB0"), QStringLiteral("Searching for device ttyUSB0"),
+         QStringLiteral("(75%)")},
+        {0, 0, QString(), QStringLiteral("Waiting"), QStringLiteral("(0%)")},
+        {4, 1, name35, QStringLiteral("Searching for device ") + name35, QStringLiteral("(25%)")},
+        {4, 1, name36,
+         QStringLiteral("Searching for device ") + QString(32, QLatin1Char('b')) + QStringLiteral("..."),
+         QStringLiteral("(25%)")},
+    };
+    for (const TCase& c : cases) {
+        TDlgConnection dlg;
+        dlg.FOnUpdate = [&c](int& Max, int& Step, QString&, QString& Name) {
+            Max = c.Max;
+            Step = c.Step;
+            Name = c.Name;
+            return true;
+        };
+        dlg.TimerSearchTimer();
+        EXPECT_EQ(dlg.LblStatus->text(), c.Status);
+        EXPECT_EQ(dlg.LblPercent->text(), c.Percent) << c.Max << "/" << c.Step;
+        EXPECT_EQ(dlg.PrbSearch->value(), c.Step);
+    }
+}
+
+TEST(DlgConnection, TheFoundControllerReplacesTheProgressAndTheSearchEndCloses) {
+    App();
+    TDlgConnection dlg;
+    EXPECT_EQ(dlg.windowTitle(), QStringLiteral("Device connection"));
+    bool running = true;
+    dlg.FOnUpdate = [&running](int& Max, int& Step, QString&, QString& Name) {
+        Max = 2;
+        Step = 1;
+        Name = QStringLiteral("ttyUSB1");
+        return running;
+    };
+    dlg.FOnCheckInitStatus = [](bool& Init, bool& App) {
+        Init = true;
+        App = true;
+    };
+    QLabel elsewhere;
+    dlg.FSearchPortLabel = &elsewhere;
+    dlg.TimerSearchTimer();
+    EXPECT_EQ(dlg.LblStatus->text(), QStringLiteral("Device found: ttyUSB1"));
+    EXPECT_TRUE(dlg.LblPercent->isHidden());
+    EXPECT_EQ(dlg.LblProgress->text(), QStringLiteral("Reading settings..."));
+    EXPECT_TRUE(elsewhere.text().isEmpty());
+
+    dlg.FOnCheckInitStatus = [](bool& Init, bool&) { Init = false; };
+    dlg.TimerSearchTimer();
+    EXPECT_EQ(elsewhere.text(), QStringLiteral("Searching for device ttyUSB1"));
+    EXPECT_EQ(dlg.LblProgress->text(), QStringLiteral("..."));
+    EXPECT_FALSE(dlg.LblPercent->isHidden());
+
+    running = false;
+    dlg.TimerSearchTimer();
+    EXPECT_EQ(dlg.result(), TDlgConnection::mrClose);
+}
+
+}  // namespace
