@@ -20,7 +20,9 @@
 #include "SimulatedController.h"
 #include "TestApplication.h"
 #include "WaitFor.h"
+#include "Win.CtlDriverPanel.h"
 #include "Win.CtlReadingsPanelGrid.h"
+#include "Win.CtlRecorderPanel.h"
 #include "Win.CtlStatusPanel.h"
 #include "Win.FormMain.h"
 
@@ -47,9 +49,10 @@ class TSimPortPlatform : public TPlatformQt {
 public:
     QString Port;
     void ListCommunicationPorts(TCommunicator* Communicator, TCommunicationPortList& CommPorts) override {
-        if (Communicator && Communicator->objectName() == CommunicatorSerialComName) {
-            CommPorts.push_back(
-                std::make_unique<TCommunicationPort>(Communicator, Port, QStringLiteral("Sim")));
+        auto* serial =
+            Communicator ? Communicator->findChild<TCommunicator*>(CommunicatorSerialComName) : nullptr;
+        if (serial) {
+            CommPorts.push_back(std::make_unique<TCommunicationPort>(serial, Port, QStringLiteral("Sim")));
         }
     }
 };
