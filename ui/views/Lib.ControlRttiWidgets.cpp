@@ -1,9 +1,12 @@
 #include "Lib.ControlRttiWidgets.h"
 
 #include "AdvGlowButton.h"
+#include "AdvSmoothSlider.h"
+#include "AdvTrackBarDropDown.h"
 #include "Lib.Binder.h"
 #include "Lib.ControlRtti.h"
 #include "Lib.VclCommon.h"
+#include "UpDown.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>
@@ -374,6 +377,36 @@ void RegisterWidgets() {
             }
         };
         c.Events.push_back(std::move(click));
+    }
+
+    // --- the configuration pages' up/down arrows, EZP switch and drop-down track bar
+    {
+        TControlClassInfo& c = ControlRtti::Register(&TUpDown::staticMetaObject);
+        c.ClassName = QStringLiteral("TUpDown");
+        c.Events.push_back(
+            SignalEvent<TUpDown>("OnClick", ekUDClick, "TUDClickEvent", [](TUpDown* w, TControlEvents* e) {
+                QObject::connect(w, &TUpDown::Clicked, e, [e](TUDBtnType Button) {
+                    e->FireUDClick(QStringLiteral("OnClick"), Button);
+                });
+            }));
+    }
+    {
+        TControlClassInfo& c = ControlRtti::Register(&TAdvSmoothSlider::staticMetaObject);
+        c.ClassName = QStringLiteral("TAdvSmoothSlider");
+        c.Events.push_back(
+            NotifyEvent<TAdvSmoothSlider>("OnStateChanged", [](TAdvSmoothSlider* w, TControlEvents* e) {
+                QObject::connect(w, &TAdvSmoothSlider::StateChanged, e,
+                                 [e] { e->FireNotify(QStringLiteral("OnStateChanged")); });
+            }));
+    }
+    {
+        TControlClassInfo& c = ControlRtti::Register(&TAdvTrackBarDropDown::staticMetaObject);
+        c.ClassName = QStringLiteral("TAdvTrackBarDropDown");
+        c.Events.push_back(NotifyEvent<TAdvTrackBarDropDown>(
+            "OnTrackChange", [](TAdvTrackBarDropDown* w, TControlEvents* e) {
+                QObject::connect(w, &TAdvTrackBarDropDown::TrackChanged, e,
+                                 [e] { e->FireNotify(QStringLiteral("OnTrackChange")); });
+            }));
     }
 
     TBinder::SetCategoryHolderTest([](const QObject* Object) {
