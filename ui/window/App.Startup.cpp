@@ -646,6 +646,8 @@ void TStartup::WireControllerEvents() {
     controller->InstallLanguageHandlers();
     controller->InstallObdHandlers();
     controller->InstallRecorderActionHandlers();
+    // The error-actions dialog of the configuration pages.
+    controller->InstallConfigurationHandlers();
     controller->FOnDataDirChanged = [files] { files->ForgetLastOpenSaveSettingsPath(); };
 
     // Predefined and factory settings, the predefined tables' pop-ups, the workshop file and the

@@ -517,6 +517,13 @@ public:
     // Adds the codes missing from the 20-entry Auto-Clear user table after the user's Yes, all or
     // none: nothing is added when they do not fit.
     void SelectPredefinedACESettings(const QString& AName, const QStringList& Codes);
+    // --- configuration dialogs (Lib.OrvexControllerVcl.Configuration.cpp)
+    // The error-actions dialog, into ActionManagerMain.
+    void InstallConfigurationHandlers();
+    // Modal; the code in LocalEditErrorAction is the group it shows first.
+    void ActDlgErrorsActionsExecute();
+    QWidget* FDlgErrorsActions = nullptr;
+
     TModuleOBD* ModuleObd() const;
     bool ObdSlaveListenMode() const;
 

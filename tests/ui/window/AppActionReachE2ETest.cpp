@@ -30,7 +30,6 @@ const std::map<QString, const char*>& StillToBuild() {
         {"ActDlgCarInfo", "automatic setup and calibration"},
         {"ActDlgCleanGasInj", "breaker and injector-cleaning dialogs"},
         {"ActDlgConfigBanks", "colours, banks, further-injections window"},
-        {"ActDlgErrorsActions", "switch-over, advanced and injector settings, error actions"},
         {"ActDlgRecorder", "recorder, oscilloscope and OBD connection actions"},
         {"ActDlgRecorderSmall", "recorder, oscilloscope and OBD connection actions"},
         {"ActDlgSubstractValDI", "colours, banks, further-injections window"},
