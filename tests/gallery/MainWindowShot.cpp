@@ -19,10 +19,12 @@
 // trouble codes and a freeze frame).
 // --page PageCorrsMap and --dialog ranges show map 1 of the correction maps, enabled with a pattern
 // of values (the ranges dialog over its page).
+// The error-actions dialog (errors) opens on E035 as the automatic-return page's OBD button opens it.
 // For review and the README; not part of the program.
 //   orvex_mainwindow_shot [--size 1016x529] [--menu app|port|engine|obd|debug|readings] [--page recorder]
 //                         [--action ActConfigBasic [--page PageConfigBasic]]
-//                         [--dialog pin|wait|busy|bluetooth|predefined|warning|ranges] [--debug] --shot main.png
+//                         [--dialog pin|wait|busy|bluetooth|predefined|warning|ranges|errors] [--debug]
+//                         --shot main.png
 
 #include "AdvGlowButton.h"
 #include "AdvMenus.h"
@@ -300,7 +302,7 @@ int main(int argc, char* argv[]) {
                       QStringLiteral("Page to show: recorder, or the page the action shows."),
                       QStringLiteral("page")});
     parser.addOption({QStringLiteral("dialog"),
-                      QStringLiteral("Dialog to show: pin, wait, busy, bluetooth, predefined, warning or ranges."),
+                      QStringLiteral("Dialog to show: pin, wait, busy, bluetooth, predefined, warning, ranges or errors."),
                       QStringLiteral("dialog")});
     // Passed on to the program, as on its own command line.
     parser.addOption({QStringLiteral("debug"), QStringLiteral("Debug mode.")});
@@ -403,6 +405,13 @@ int main(int argc, char* argv[]) {
                                 break;
                             }
                         }
+                    } else if (dialog == QLatin1String("errors")) {
+                        // The jump to E035 is served by the main tick while the dialog is open.
+                        if (auto* tarvo = OrvexManager->FindModule<TModuleTarvo>()) {
+                            TVariable::TSectionLock lock("MainWindowShot");
+                            tarvo->UIState()->FLocalEditErrorAction->SetIntValue(35);
+                        }
+                        OrvexControllerVcl->Action("ActDlgErrorsActions")->Execute();
                     }
                     Config->Preferences()->StoreConfirmApplicationClose(false);
                     if (dialog != QLatin1String("busy")) {

@@ -4,9 +4,11 @@
 #include "Lib.BindingUtils.h"
 #include "Lib.ControlRtti.h"
 #include "Lib.Types.h"
+#include "Lib.Variables.h"
 
 #include <QCheckBox>
 #include <QLineEdit>
+#include <QSignalBlocker>
 #include <QSlider>
 
 TBaseEngineOrvex::TBaseEngineOrvex(QWidget* Parent) : TBaseEvents(Parent) {}
@@ -93,8 +95,27 @@ TBindingInfo* TBaseEngineOrvex::BindCheck(TVariable* V, QCheckBox* C) {
 }
 
 TBindingInfo* TBaseEngineOrvex::BindTrack(TVariable* V, QSlider* C) {
-    return EventEngine->Bind(V, C, QStringLiteral("Position"), {boReadWrite, boIntValue},
-                             QStringLiteral("OnChange"));
+    // Showing the variable never writes it back: a value beyond the track bar's range is shown
+    // clamped without changing the setting; only the user's moves (and the step buttons) write.
+    return EventEngine->BindReadWrite(
+        V, C,
+        [](const TVariableChange& Change) {
+            if (auto* slider = qobject_cast<QSlider*>(Change.Control)) {
+                const QSignalBlocker block(slider);
+                slider->setValue(Change.Variable->IntValue());
+            }
+        },
+        [](const TVariableChange& Change) {
+            auto* slider = qobject_cast<QSlider*>(Change.Control);
+            if (!slider) {
+                return;
+            }
+            TVariable::TSectionLock lock("BaseEngineOrvex.Track");
+            if (Change.Variable->IntValue() != slider->value()) {
+                Change.Variable->SetIntValue(slider->value());
+            }
+        },
+        QStringLiteral("OnChange"));
 }
 
 TBindingInfo* TBaseEngineOrvex::BindText(TVariable* V, QObject* C, const QString& Property) {
@@ -127,6 +148,12 @@ void TBaseEngineOrvex::SetClick(QObject* Control, const std::function<void(QObje
     if (!ControlRtti::SetEvent(Control, QLatin1String(EventName), TNotifyEvent(Handler))) {
         throw EProgrammingError(QStringLiteral("%s has no event %s"),
                                 {Control->objectName(), QString::fromLatin1(EventName)});
+    }
+}
+
+void TBaseEngineOrvex::SetUDClick(QObject* Control, const TUDClickEvent& Handler) {
+    if (!ControlRtti::SetEvent(Control, QStringLiteral("OnClick"), Handler)) {
+        throw EProgrammingError(QStringLiteral("%s has no event OnClick"), {Control->objectName()});
     }
 }
 

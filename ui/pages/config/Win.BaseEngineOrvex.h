@@ -82,6 +82,8 @@ protected:
     // registration like a handler assigned in a form.
     static void SetClick(QObject* Control, const std::function<void(QObject* Sender)>& Handler,
                          const char* EventName = "OnClick");
+    // The same for an up/down control's click (which arrow).
+    static void SetUDClick(QObject* Control, const TUDClickEvent& Handler);
     // The named engine control (a design-time copy); EProgrammingError when the layout lacks it.
     template <class T>
     T* Ctl(const char* Name) const {

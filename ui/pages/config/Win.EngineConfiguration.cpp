@@ -2,6 +2,9 @@
 
 #include "AdvGlowButton.h"
 #include "AdvGroupBox.h"
+#include "AdvSmoothSlider.h"
+#include "AdvSmoothStatusIndicator.h"
+#include "AdvTrackBarDropDown.h"
 #include "App.Custom.h"
 #include "Lib.Binder.h"
 #include "Lib.BindingUtils.h"
@@ -14,6 +17,7 @@
 #include "Lib.Variables.h"
 #include "Modules.Common.h"
 #include "Modules.DI.Module.h"
+#include "Modules.Device.Module.h"
 #include "Modules.Emul.Module.h"
 #include "Modules.OBD.Module.h"
 #include "Modules.Tarvo.Module.h"
@@ -139,6 +143,59 @@ const std::vector<TEngineConfiguration::TIndicator>& TEngineConfiguration::Indic
         {"PnlDetectedMicroinjMPI", "StIDetectedMicroinjMPI"},
         {"PnlStartStopActive", "StIStartStopActive"},
         {"PnlHybridActive", "StIHybridActive"},
+        // switch-over
+        {"PnlGasInjHeating", "StIGasInjHeating"},
+        {"PnlIsHotStart", "StIIsHotStart"},
+        {"PnlGrBDIAddPetrolSwitchToGas", "StIGrBDIAddPetrolSwitchToGas"},
+        {"PnlEmulLowRpmDisable", "StIEmulLowRpmDisable"},
+        // automatic return
+        {"PnlAutoReturnModeOccured", "StIAutoReturnModeOccured"},
+        {"PnlLowRPMModeActive", "StILowRPMModeActive"},
+        {"PnlHighRPMModeActive", "StIHighRPMModeActive"},
+        {"PnlRealAutoRetTbMaxActive", "StIRealAutoRetTbMaxActive"},
+        {"PnlHighLoadPetrolActive", "StIHighLoadPetrolActive"},
+        {"PnlRealHighEngineLoadActive", "StIRealHighEngineLoadActive"},
+        {"PnlLowPcolActive", "StILowPcolActive"},
+        {"PnlLowTgasAndHighLoadPetrolActive", "StILowTgasAndHighLoadPetrolActive"},
+        {"PnlLowTredAndHighLoadPetrolActive", "StILowTredAndHighLoadPetrolActive"},
+        {"PnlLongCutOffActive", "StILongCutOffActive"},
+        {"PnlRealAutoRetRpmMinColdActive", "StIRealAutoRetRpmMinColdActive"},
+        {"PnlRealAutoRetRpmMinACDelcoActive", "StIRealAutoRetRpmMinACDelcoActive"},
+        {"PnlAutoRetRpmMinTimeOnlyActive", "StIAutoRetRpmMinTimeOnlyActive"},
+        {"PnlStIPetrolInjMerge", "StIPetrolInjMerge"},
+        {"PnlStIGasInjMerge", "StIGasInjMerge"},
+        {"PnlStIOBDProblems", "StIOBDProblems"},
+        {"PnlStIHighCurrSrcTemp", "StIHighCurrSrcTemp"},
+        // advanced
+        {"PnlAccelerationCorrActive", "StIAccelerationCorrActive"},
+        {"PnlPressLettingOffActive", "StIPressLettingOffActive"},
+        {"PnlPreinjectionsDuringCutOffForLowRpmActive", "StIPreinjectionsDuringCutOffForLowRpmActive"},
+        {"PnlIgnitionTypeCorrActive", "StIIgnitionTypeCorrActive"},
+        {"PnlMinInjectionTime", "StIMinInjectionTime"},
+        {"PnlMaxInjectionTime", "StIMaxInjectionTime"},
+        {"PnlIsColdVagMaxGasTime", "StIIsColdVagMaxGasTime"},
+        {"PnlIsColdVagLimit", "StIIsColdVagLimit"},
+        {"PnlRealDriveGasInjFromRpm", "StIRealDriveGasInjFromRpm"},
+        {"PnlStIAlwaysOnPetrolMask1", "StIAlwaysOnPetrolMask1"},
+        {"PnlStIAlwaysOnPetrolMask2", "StIAlwaysOnPetrolMask2"},
+        {"PnlStIAlwaysOnPetrolMask3", "StIAlwaysOnPetrolMask3"},
+        {"PnlStIAlwaysOnPetrolMask4", "StIAlwaysOnPetrolMask4"},
+        {"PnlStIAlwaysOnPetrolMask5", "StIAlwaysOnPetrolMask5"},
+        {"PnlStIAlwaysOnPetrolMask6", "StIAlwaysOnPetrolMask6"},
+        {"PnlStIAlwaysOnPetrolMask7", "StIAlwaysOnPetrolMask7"},
+        {"PnlStIAlwaysOnPetrolMask8", "StIAlwaysOnPetrolMask8"},
+        // injectors
+        {"PnlGasInjMinTime", "StIMinGasInjTime"},
+        // extended
+        {"PnlRealCutOffState", "StIRealCutOffState"},
+        {"PnlIsCarAccelTbInjsCyl1", "StIIsCarAccelTbInjsCyl1"},
+        {"PnlIsCarAccelTbInjsCyl2", "StIIsCarAccelTbInjsCyl2"},
+        {"PnlIsCarAccelTbInjsCyl3", "StIIsCarAccelTbInjsCyl3"},
+        {"PnlIsCarAccelTbInjsCyl4", "StIIsCarAccelTbInjsCyl4"},
+        {"PnlIsCarAccelTbInjsCyl5", "StIIsCarAccelTbInjsCyl5"},
+        {"PnlIsCarAccelTbInjsCyl6", "StIIsCarAccelTbInjsCyl6"},
+        {"PnlIsCarAccelTbInjsCyl7", "StIIsCarAccelTbInjsCyl7"},
+        {"PnlIsCarAccelTbInjsCyl8", "StIIsCarAccelTbInjsCyl8"},
     };
     return indicators;
 }
@@ -169,8 +226,19 @@ void TEngineConfiguration::FormCreate() {
     AssignHandlers();
     EventEngine->RegisterEvents(this);
     DeclareBasic();
+    DeclareSwitching();
+    DeclareAutoReturn();
+    DeclareAdvanced();
+    DeclareInjectors();
+    DeclareExtended();
     DeclareRestrictedOptions();
     DeclareExtendedShared();
+    InitObdHooks();
+}
+
+void TEngineConfiguration::WriteLocked(const std::function<void()>& Change) {
+    TVariable::TSectionLock lock("EngineConfiguration");
+    Change();
 }
 
 void TEngineConfiguration::BuildTabSheets() {
@@ -202,6 +270,10 @@ void TEngineConfiguration::AssignHandlers() {
         TDlgPicture::ShowPicture(Custom ? Custom->FCustomPressureSensorTypes : nullptr, Sender);
     });
     SetClick(Ctl<QObject>("AdvGwBRestoreRpmFilter"), [](QObject*) {});
+    AssignSwitchingHandlers();
+    AssignAutoReturnHandlers();
+    AssignAdvancedHandlers();
+    AssignInjectorsHandlers();
 
     for (const TRestrictedOption& option : KRestrictedOptions) {
         QObject* label = findChild<QLabel*>(QLatin1String(option.Label));
@@ -595,6 +667,12 @@ void TEngineConfiguration::PageVisible(const char* Name, bool Visible) {
     }
 }
 
+void TEngineConfiguration::PageGateModule(const char* Name, TBaseModule* Module, int Version) {
+    if (QWidget* control = PageControl<QWidget>(Name)) {
+        TBindingUtils::EnableControlsForVer(control, Module, static_cast<std::uint8_t>(Version));
+    }
+}
+
 void TEngineConfiguration::PageGate(const char* Name, int Version) {
     if (QWidget* mine = findChild<QWidget*>(QLatin1String(Name))) {
         if (QWidget* control = FindTargetPageControl<QWidget>(mine)) {
@@ -605,6 +683,107 @@ void TEngineConfiguration::PageGate(const char* Name, int Version) {
 
 void TEngineConfiguration::InitDependencies() {
     PageVisible("PnlRpmFlags", FTarvo->Debug());
+    InitDependenciesPages();
+}
+
+void TEngineConfiguration::InitDependenciesPages() {
+    PageVisible("GrBSwitchDelta", FEmul->Debug());
+    if (auto* slider = PageControl<TAdvSmoothSlider>("AdvSldEzpSwitchCorr")) {
+        slider->SetAlwaysToggle(true);
+    }
+    if (auto* occurred = PageControl<TAdvSmoothMultiStatusIndicator>("StIAutoReturnModeOccured")) {
+        occurred->SetStatuses(
+            {TAdvSmoothMultiStatusIndicator::NoStatusColor, 0xC4D6FB});  // RGB 251, 214, 196
+    }
+    PageVisible("LblConfAccelerationAggressiveness", FTarvo->Debug());
+    PageVisible("AdvGrBCutOffExtra", FTarvo->Debug());
+    if (auto* minTime = PageControl<TAdvSmoothMultiStatusIndicator>("StIMinInjectionTime")) {
+        minTime->SetStatuses({TAdvSmoothMultiStatusIndicator::NoStatusColor, 0x0080FF});  // RGB 255, 128, 0
+    }
+    if (auto* minGas = PageControl<TAdvSmoothMultiStatusIndicator>("StIMinGasInjTime")) {
+        minGas->SetStatuses({TAdvSmoothMultiStatusIndicator::NoStatusColor, clOlive});
+    }
+    if (auto* cutOff = PageControl<TAdvSmoothMultiStatusIndicator>("StIRealCutOffState")) {
+        cutOff->SetStatuses({TAdvSmoothMultiStatusIndicator::NoStatusColor, 0xED7931});  // RGB 49, 121, 237
+    }
+    // Only the program's internal mode shows the averaging filter, and nothing turns it on.
+    PageVisible("GrBConfigAvgTbAndTgFilter", false);
+}
+
+void TEngineConfiguration::RetranslatePages() {
+    if (auto* label = PageControl<QLabel>("LblEzpDisabled")) {
+        label->setText(::Translate("EZP - disabled"));
+    }
+    if (auto* label = PageControl<QLabel>("LblConfAutoRetTbMax")) {
+        label->setText(DirectInjection() ? ::Translate("Petrol dose") + QStringLiteral(" >")
+                                         : ::Translate("Petrol time >"));
+    }
+    if (auto* label = PageControl<QLabel>("LblAlwaysOnPetrolDesc1")) {
+        label->setText(
+            Format(QStringLiteral("%s - %s"), {::Translate("P"), ::Translate("Always on petrol")}));
+    }
+    if (auto* label = PageControl<QLabel>("LblAlwaysOnPetrolDesc2")) {
+        label->setText(
+            Format(QStringLiteral("%s - %s"), {::Translate("G"), ::Translate("Let me work on gas")}));
+    }
+}
+
+void TEngineConfiguration::HardwarePages(const TUIFlags& Flags) {
+    const bool di = Flags[uiDirect];
+    // --- switch-over
+    if (auto* overlap = PageControl<TRWNotebook>("NtBFuelOverlap")) {
+        overlap->SetPageIndex(di ? 1 : 0);
+    }
+    PageGateModule("AdvGrBDIAddPetrolSwitchToGas", FDi, 4);
+    PageGate("GrBSwitchingMaxPcol", 4);
+    PageVisible("GrBEzpSwitchOptions", di);
+    PageGateModule("GrBEzpSwitchOptions", FEmul, 4);
+    PageGate("GrBHotStartDelay", 7);
+    PageVisible("GrBEmulLowRpmDisableEmulation", di && FEmul->Debug());
+    PageGateModule("GrBEmulLowRpmDisableEmulation", FEmul, 7);
+    // --- automatic return
+    PageVisible("OptionAutoRetRpmMinCold", Flags[uiOBD]);
+    PageGate("OptionAutoRetRpmMinCold", 4);
+    PageVisible("OptionAutoRetRpmMinACDelco", di);
+    PageGateModule("OptionAutoRetRpmMinACDelco", FDi, 4);
+    PageGate("OptionAutoRetRpmMinTimeOnly", 7);
+    PageVisible("GrBPetrolInjMerge", !di);
+    PageVisible("GrBOBDProblems", Flags[uiOBD]);
+    PageVisible("GrBHighCurrSrcTemp", di);
+    PageVisible("PnlCloaseGasValveOnAutoRet", FTarvo->Debug());
+    PageGate("PnlCloaseGasValveOnAutoRet", 4);
+    // --- advanced
+    for (const char* name : {"GrBAutoConfigDriveGasInjFromRpm", "OptionInjectionSystemCorr",
+                             "GrBOptionSemiSeqGasControl", "GrBShiftedInjSystem", "GrBColdVag"}) {
+        PageVisible(name, !di);
+    }
+    PageGate("GrBMasterOptions", 5);
+    if (auto* master = PageControl<QWidget>("GwBMasterModeType"); master && CommonUi) {
+        auto* device = OrvexManager ? OrvexManager->FindModule<TModuleDevice>() : nullptr;
+        const bool forced = device && device->IsTesterForceMasterSlave();
+        CommonUi->EnableControls(
+            master, !forced, false,
+            ::Translate("Unavailable for this gas ECU") +
+                (device ? Format(QStringLiteral(" [%d]"),
+                                 {device->UIState()->FTesterForceMasterSlave->IntValue()})
+                        : QString()));
+    }
+    if (auto* petrol = PageControl<TAdvGroupBox>("GrBAlwaysOnPetrolEmulMask")) {
+        petrol->setVisible(!di || FDi->Debug());
+        if (di) {
+            petrol->SetTransparent(false);
+            QPalette palette = petrol->palette();
+            palette.setColor(QPalette::Window, QColor(255, 255, 210));
+            petrol->setPalette(palette);
+        } else {
+            petrol->SetTransparent(true);
+        }
+    }
+    // --- extended
+    PageVisible("GrBDriveGasInjFromRPM", !di);
+    PageVisible("ChBAccelTbInjsAccelPedal", Flags[uiEmul]);
+    PageGate("GrBConfigAvgTbAndTgFilter", 5);
+    PageGate("GrBCalcedPcolForMaps", 7);
 }
 
 void TEngineConfiguration::PrepareControls(TResizeHelper* AHelper) {
@@ -623,9 +802,15 @@ void TEngineConfiguration::UpdateControlSize(QWidget* AControl) {
             ResizeStatusIndicator(AControl, panel, mine);
         }
     }
+    if (auto* coefficient = PageControl<TAdvTrackBarDropDown>("AdvTrBCoefficient");
+        coefficient && (!AControl || AControl == coefficient)) {
+        coefficient->SetDropDownWidth(int(std::lround(coefficient->width() * 1.25)));
+    }
 }
 
-void TEngineConfiguration::RetranslateUI() {}
+void TEngineConfiguration::RetranslateUI() {
+    RetranslatePages();
+}
 
 void TEngineConfiguration::UpdateCyclicValues() {
     const bool determining = FTarvo->UIState()->FRealPulsesPerRoundModeActiv->Enabled();
@@ -657,4 +842,5 @@ void TEngineConfiguration::UpdateGUIToHardware() {
         PageVisible(name, false);
         PageGate(name, 4);
     }
+    HardwarePages(flags);
 }

@@ -12,6 +12,8 @@
 
 #include "Win.BaseEngineOrvex.h"
 
+#include <functional>
+
 class QLabel;
 class TModuleDI;
 class TModuleEmul;
@@ -51,6 +53,58 @@ public:
     void RestoreRpmFilterChanged(const TVariableChange& Change);
     void IgnitionSequenceChanged(const TVariableChange& Change);
 
+    // --- switch-over (Win.EngineConfiguration.Switching.cpp)
+    // The EZP slider's state s by the user: 1 switches the correction off, 0 sets it up and opens
+    // universal linear correction 1 later; the slider then shows the flag again.
+    void EzpSwitchCorrStateChanged(QObject* Sender);
+    void EzpThresholdEquationChanged(const TVariableChange& Change);
+    // "+%.1f=%.1f [%s]": the minimal pressure, it plus the threshold, the translated unit.
+    static QString EzpThresholdEquation(double MinimalPressure, double Threshold);
+
+    // --- automatic return (Win.EngineConfiguration.AutoReturn.cpp)
+    // LocalEditErrorAction := Code, then the error-actions dialog.
+    void ErrorActionClick(int Code, QObject* Sender);
+    // Blue while the threshold's raw bytes are not all 0xFF (one- and two-byte variables only).
+    void AutoRetBorderChanged(const TVariableChange& Change);
+
+    // --- advanced (Win.EngineConfiguration.Advanced.cpp)
+    void EnrichmentClick(const TVariableChange& Change);
+    void CutOffLabelHintChanged(const TVariableChange& Change);
+    // Asks and resets the three cut-off values when one is off its default.
+    void CutOffRestore();
+    void MasterModeClick(const TVariableChange& Change);
+    void ObdListenOrBroadcastClick(const TVariableChange& Change);
+    // What the OBD-safe change uses of the program; the engine fills them with the real objects,
+    // tests replace them. Wait(Ms) lets the program run meanwhile on the replaceable clock.
+    struct TObdHooks {
+        std::function<bool()> HasObd;       // uiOBD
+        std::function<bool()> IsCan;        // the configured protocol is a CAN one
+        std::function<QString()> Protocol;  // the configured protocol, formatted
+        std::function<bool()> Connected;    // OBD connected (compatibility required)
+        std::function<bool()> Connecting;
+        std::function<bool()> Compatible;
+        std::function<void()> Disconnect;  // the controller's ActOBDDisconnect
+        std::function<void()> Connect;     // ActOBDConnect
+        std::function<void(std::uint32_t Ms)> Wait;
+    };
+    TObdHooks ObdHooks;
+    // Makes Change with OBD disconnected around it (a CAN protocol only); refused, Control's
+    // binding shows the unchanged value again. A second one while one waits is refused with a beep.
+    // True when the change was made.
+    bool ObdSafeChange(const QString& Title, const QString& Extra, const std::function<void()>& Change,
+                       const TVariableChange& Control);
+    void AlwaysOnPetrolChanged(const TVariableChange& Change);
+    void AlwaysOnPetrolLabelChanged(const TVariableChange& Change);
+
+    // --- injectors (Win.EngineConfiguration.Injectors.cpp)
+    void GasInjManualClick(const TVariableChange& Change);
+    // The injector type's name for the question; "Unknown [%d]" for a code without an entry.
+    QString GasInjectorName(int Code) const;
+
+    // --- extended (Win.EngineConfiguration.Extended.cpp)
+    // Position (1 .. 8) chose the zero-based cylinder index Index.
+    void IgnitionSequenceClick(int Position, const TVariableChange& Change);
+
 private:
     void FormCreate();
     void BuildTabSheets();
@@ -58,6 +112,29 @@ private:
     void DeclareBasic();
     void DeclareRestrictedOptions();
     void DeclareExtendedShared();
+    void DeclareSwitching();
+    void DeclareAutoReturn();
+    void DeclareAdvanced();
+    void DeclareInjectors();
+    void DeclareExtended();
+    void AssignSwitchingHandlers();
+    void AssignAutoReturnHandlers();
+    void AssignAdvancedHandlers();
+    void AssignInjectorsHandlers();
+    void InitObdHooks();
+    // The pages' rows of the view operations.
+    void InitDependenciesPages();
+    void RetranslatePages();
+    void HardwarePages(const TUIFlags& Flags);
+    // The page's control of the engine control Name, typed; nullptr when the page lacks it.
+    template <class T>
+    T* PageControl(const char* Name) {
+        QObject* mine = findChild<QObject*>(QLatin1String(Name));
+        return mine ? FindTargetPageControl<T>(mine) : nullptr;
+    }
+    void PageGateModule(const char* Name, TBaseModule* Module, int Version);
+    // Writes under the variables section.
+    static void WriteLocked(const std::function<void()>& Change);
     // The sensor choice of code Code, unless the connected firmware is below Version, where the
     // update offer is asked instead and nothing is written.
     void SensorClick(const TVariableChange& Change, int Code1, int Code2, int Version, const QString& Text);
@@ -69,6 +146,7 @@ private:
     TModuleOBD* FObd = nullptr;
     TModuleDI* FDi = nullptr;
     TModuleEmul* FEmul = nullptr;
+    bool FObdChangeRunning = false;
 };
 
 // The program's configuration engine, while it exists.

@@ -1,6 +1,9 @@
 #pragma once
-// The advanced configuration page: the acceleration and injection-system step pairs for now; the
-// rest comes with the advanced settings. Behaviour from the configuration engine.
+// The advanced configuration page: acceleration and cut-off corrections, the injection-system
+// change correction, semi-sequential control, gas injection time limits with the cold-engine box,
+// the petrol injection merge mode, the shifted injection system, MASTER-SLAVE mode and the
+// always-on-petrol cylinders. Behaviour from the configuration engine; the "Info..." button runs
+// the controller's action; the cold-engine offset shows only in the main module's debug mode.
 
 #include "Win.EngineDrivenPage.h"
 

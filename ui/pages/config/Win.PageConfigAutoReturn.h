@@ -1,6 +1,8 @@
 #pragma once
-// The automatic-return configuration page; its controls and their bindings come with the
-// automatic-return settings. Behaviour from the configuration engine.
+// The automatic-return configuration page: the conditions under which the controller goes to petrol
+// for a while and returns to gas by itself, each a box with its threshold menus and a live
+// indicator, and four controller errors whose action may be that return (their buttons open the
+// error-actions dialog on the error). Behaviour from the configuration engine.
 
 #include "Win.EngineDrivenPage.h"
 

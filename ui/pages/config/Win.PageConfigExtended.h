@@ -1,6 +1,8 @@
 #pragma once
-// The extended configuration page (light yellow, locked while a predefined settings set is active):
-// the merge and acceleration step pairs for now; the rest comes with the extended settings.
+// The extended configuration page (light yellow, locked while a predefined settings set is
+// active): the manual petrol-injection merge, the advanced acceleration correction, the cut-off
+// state, the manual ignition-sequence editor (its detect button runs the controller's action) and
+// the manifold-pressure choice for the maps. Behaviour from the configuration engine.
 
 #include "Win.EngineDrivenPage.h"
 

@@ -1,6 +1,8 @@
 #pragma once
 // The gas-injector configuration page (light yellow, locked while a predefined settings set is
-// active): the gas-injector choice shared with the basic page; the rest comes with the injector settings.
+// active): the injector parameters, editable in manual mode; the PWM duty correction by gas
+// pressure; and the petrol-adding dead times and coefficient. The gas-injector choice is the
+// basic page's, bound once on both. Behaviour from the configuration engine.
 
 #include "Win.EngineDrivenPage.h"
 

@@ -1,6 +1,8 @@
 #pragma once
-// The switch-over configuration page; its controls and their bindings come with the switch-over
-// settings. Behaviour from the configuration engine.
+// The switch-over configuration page: when the controller changes from petrol to gas and back
+// (temperature, RPM, load, delays, injector heating, hot start, minimal pressure, fuel overlap) and,
+// for direct-injection engines with a high-pressure pump emulation, the EZP switching options.
+// Behaviour from the configuration engine.
 
 #include "Win.EngineDrivenPage.h"
 

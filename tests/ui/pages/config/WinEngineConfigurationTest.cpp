@@ -14,6 +14,7 @@
 #include "App.Preferences.h"
 #include "App.Startup.h"
 #include "App.Styles.h"
+#include "ConfigPagesFixture.h"
 #include "Lib.Binder.h"
 #include "Lib.EventEngine.h"
 #include "Lib.OrvexControllerVcl.h"
@@ -72,118 +73,6 @@ TEST(PictureNames, FiveSinglePassesTurnTheNameIntoTheFileName) {
             << c.Name;
     }
 }
-
-class ConfigPages : public ::testing::Test {
-protected:
-    void SetUp() override {
-        TestApplication("WinEngineConfigurationTest");
-        ASSERT_TRUE(Home.isValid());
-        qputenv("HOME", Home.path().toUtf8());
-        qputenv("XDG_DATA_HOME", (Home.path() + "/data").toUtf8());
-        qputenv("XDG_CONFIG_HOME", (Home.path() + "/config").toUtf8());
-        TOrvexApplication::OnShowException = [this](const QString& Text) { Shown << Text; };
-        Startup = std::make_unique<TStartup>();
-        Startup->DataModuleCreate();
-        Events = new TEventEngine;
-        Form = new TFormMainOrvexQuarn;
-        Startup->SetMainForm(Form);
-        Engine = new TEngineConfiguration;
-        Basic = TBaseView::Create<TPageConfigBasic>();
-        Pages = {Basic,
-                 TBaseView::Create<TPageConfigSwitching>(),
-                 TBaseView::Create<TPageConfigAutoReturn>(),
-                 TBaseView::Create<TPageConfigAdvanced>(),
-                 TBaseView::Create<TPageConfigExtended>(),
-                 Injectors = TBaseView::Create<TPageConfigInjectors>()};
-        Startup->ProgramStart();
-        // The first showing starts the controller and its logic, OFF-LINE; the build tree's
-        // incomplete installation is accepted.
-        Config->Preferences()->StoreGasEcuAutoConnect(false);
-        Tarvo = OrvexManager->FindModule<TModuleTarvo>();
-        Obd = OrvexManager->FindModule<TModuleOBD>();
-        Di = OrvexManager->FindModule<TModuleDI>();
-        // Records every question and answers it with the answer asked for.
-        QObject::connect(&Answer, &QTimer::timeout, [this] {
-            auto* box = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-            if (!box) {
-                return;
-            }
-            QStringList texts;
-            for (QLabel* label : box->findChildren<QLabel*>()) {
-                texts << label->text();
-            }
-            Questions << texts.join(' ');
-            if (auto* button = box->findChild<QPushButton*>(AnswerWith)) {
-                button->click();
-            }
-        });
-        Answer.start(5);
-        Form->show();
-        Binder->ProcessBindingEvents(QString());
-        Questions.clear();
-    }
-    void TearDown() override {
-        Answer.stop();
-        delete TDlgPicture::Instance();
-        if (OrvexControllerVcl && Form && Form->isVisible()) {
-            OrvexControllerVcl->ProgramClose();
-        }
-        for (TEngineDrivenPage* page : Pages) {
-            page->deleteLater();
-            QCoreApplication::sendPostedEvents(page, QEvent::DeferredDelete);
-        }
-        delete Form.data();
-        delete Engine;
-        delete Events;
-        Startup.reset();
-        TOrvexApplication::OnShowException = nullptr;
-        EXPECT_TRUE(Shown.isEmpty()) << Shown.join('\n').toStdString();
-    }
-    template <class T>
-    static T* On(TEngineDrivenPage* Page, const char* Name) {
-        return Page->PnlPage()->findChild<T*>(QLatin1String(Name));
-    }
-    template <class Fn>
-    static void Write(Fn&& Change) {
-        TVariable::TSectionLock lock("test");
-        Change();
-    }
-    // The main tick's binding pass.
-    static void Tick() { Binder->ProcessBindingEvents(QString()); }
-    // The menu item with that tag (a choice's code, a value's index), as a user reaches it.
-    static QAction* Item(TAdvGlowButton* Button, int Tag) {
-        TVirtualKey enter = VK_RETURN;
-        Button->OnKeyDown(Button, enter, {});
-        QMenu* menu = Button->DropDownMenu();
-        if (!menu) {
-            return nullptr;
-        }
-        menu->popup(QPoint(0, 0));
-        menu->hide();
-        for (QAction* item : menu->findChildren<QAction*>()) {
-            if (item->property("Tag").toInt() == Tag && !item->menu()) {
-                return item;
-            }
-        }
-        return nullptr;
-    }
-
-    QTemporaryDir Home;
-    std::unique_ptr<TStartup> Startup;
-    TEventEngine* Events = nullptr;
-    QPointer<TFormMainOrvex> Form;
-    TEngineConfiguration* Engine = nullptr;
-    TPageConfigBasic* Basic = nullptr;
-    TPageConfigInjectors* Injectors = nullptr;
-    std::vector<TEngineDrivenPage*> Pages;
-    TModuleTarvo* Tarvo = nullptr;
-    TModuleOBD* Obd = nullptr;
-    TModuleDI* Di = nullptr;
-    QTimer Answer;
-    QString AnswerWith = QStringLiteral("Yes");
-    QStringList Questions;
-    QStringList Shown;
-};
 
 TEST_F(ConfigPages, EveryDeclarationAndHandlerFindsAPageControlOfItsNameAndClass) {
     const auto onSomePage = [this](const QString& Name, const QString& Class) {
@@ -399,39 +288,6 @@ TEST_F(ConfigPages, PredefinedSettingsLockOnlyTheExtendedAndInjectorsPagesWhichS
 }  // namespace
 
 namespace {
-
-// Connected to a simulated controller whose main module is version 1.
-class ConfigPagesConnected : public ConfigPages {
-protected:
-    ConfigPagesConnected() {
-        Identity.Record.AppMainModuleVersion = 1;
-        Sim.SetIdentity(Identity);
-        // Ignition on: the cylinder count may change (not while waiting for or running on gas).
-        Tarvo1.SetSystemState(1);
-    }
-    void SetUp() override {
-        ConfigPages::SetUp();
-        auto* composite = Startup->Manager()->Communicator();
-        auto* serial = composite ? composite->findChild<TCommunicator*>(CommunicatorSerialComName) : nullptr;
-        ASSERT_NE(serial, nullptr);
-        OrvexControllerVcl->ActGasEcuChangePortExecute(serial, Sim.PortPath());
-        ASSERT_TRUE(OrvexManager->IsApplicationModeActive());
-        Tick();
-        Questions.clear();
-    }
-    // Nothing of the configuration waits to be written, and the controller got no write.
-    void ExpectNothingSent(int WritesBefore) {
-        EXPECT_FALSE(OrvexManager->GetPendingSettingsWrite());
-        EXPECT_EQ(Sim.RequestCount(16), WritesBefore);
-    }
-
-    TSimulatedController Sim;
-    TSimIdentity Identity;
-    TSimTarvo Tarvo1{Sim, 1};
-    TSimDi SimDi{Sim, Identity.Record.AppExt1ModuleVersion};
-    TSimObd SimObd{Sim, Identity.Record.AppExt2ModuleVersion};
-    TSimEmul SimEmul{Sim, Identity.Record.AppExt3ModuleVersion};
-};
 
 TEST_F(ConfigPagesConnected, SensorsTheFirmwareCannotHandleOfferTheUpdateAndWriteNothing) {
     struct TCase {

@@ -1,0 +1,703 @@
+// labels: e2e
+// The switch-over, automatic-return, advanced, injector and extended configuration pages and the
+// error-actions dialog over the program's real objects (the shared ConfigPages fixture, OFF-LINE):
+// menu captions, groups and the bytes their items write, borders, handlers and rules.
+
+#include "AdvGroupBox.h"
+#include "AdvSmoothStatusIndicator.h"
+#include "ConfigPagesFixture.h"
+#include "Lib.Common.h"
+#include "Lib.Rtl.h"
+#include "Modules.Device.Module.h"
+#include "Modules.Emul.Module.h"
+#include "RActions.h"
+#include "UpDown.h"
+#include "Win.DlgErrorsActions.h"
+
+#include <QCheckBox>
+#include <QToolButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTest>
+
+namespace {
+
+template <class T>
+T* Find(TEngineDrivenPage* Page, const char* Name) {
+    return Page->PnlPage()->findChild<T*>(QLatin1String(Name));
+}
+
+// The top level of a glow button's menu as a user sees it: item captions ("-" a separator) with the
+// number of items of a submenu after a slash.
+QStringList MenuShape(TAdvGlowButton* Button) {
+    TVirtualKey enter = VK_RETURN;
+    Button->OnKeyDown(Button, enter, {});
+    QStringList shape;
+    QMenu* menu = Button->DropDownMenu();
+    if (!menu) {
+        return shape;
+    }
+    menu->popup(QPoint(0, 0));
+    menu->hide();
+    for (QAction* item : menu->actions()) {
+        if (item->isSeparator()) {
+            shape << QStringLiteral("-");
+        } else if (item->menu()) {
+            shape << item->text() + QLatin1Char('/') + QString::number(item->menu()->actions().size());
+        } else {
+            shape << item->text();
+        }
+    }
+    return shape;
+}
+
+// The (sub)menu item with that caption.
+QAction* ItemByText(TAdvGlowButton* Button, const QString& Caption) {
+    TVirtualKey enter = VK_RETURN;
+    Button->OnKeyDown(Button, enter, {});
+    QMenu* menu = Button->DropDownMenu();
+    if (!menu) {
+        return nullptr;
+    }
+    menu->popup(QPoint(0, 0));
+    menu->hide();
+    for (QAction* item : menu->findChildren<QAction*>()) {
+        if (item->text() == Caption && !item->menu()) {
+            return item;
+        }
+    }
+    return nullptr;
+}
+
+TRawData Raw(std::initializer_list<int> Bytes) {
+    TRawData raw;
+    for (int b : Bytes) {
+        raw.push_back(std::uint8_t(b));
+    }
+    return raw;
+}
+
+class ConfigPagesMore : public ConfigPages {
+protected:
+    TEngineDrivenPage* Page(const char* Name) const {
+        for (TEngineDrivenPage* page : Pages) {
+            if (page->objectName() == QLatin1String(Name)) {
+                return page;
+            }
+        }
+        return nullptr;
+    }
+    void SetType(TApplicationType Type) {
+        Startup->Manager()->SetSoftwareApplicationType(Type);
+        OrvexControllerVcl->RefreshUIFlags();
+    }
+    TUIStateTarvo* T() const { return Tarvo->UIState(); }
+    TUIStateEmul* Emul() const { return OrvexManager->FindModule<TModuleEmul>()->UIState(); }
+};
+
+// --- switch-over and automatic return: the menus
+
+TEST_F(ConfigPagesMore, ValueMenusGroupTheirItemsIntoSubmenusOfTwentyAtTheGroupSize) {
+    struct TCase {
+        const char* Page;
+        const char* Button;
+        QStringList Shape;
+    };
+    const TCase cases[] = {
+        {"PageConfigSwitching", "GwBConfSwitchingDelay", {"0 - 75/20", "80 - 240/11"}},
+        {"PageConfigSwitching",
+         "GwBEmulLowRpmDisableEmulationRpm",
+         {"Disabled", "-", "400 - 875/20", "900 - 1375/20", "1400 - 1875/20", "1900 - 2000/5"}},
+        {"PageConfigAutoReturn",
+         "GwBConfAutoRetRpmMin",
+         {"Disabled", "-", "400 - 875/20", "900 - 1375/20", "1400 - 1875/20", "1900 - 2000/5"}},
+        {"PageConfigAutoReturn",
+         "GwBConfAutoRetRpmMinCold",
+         {"Disabled", "-", "600 - 1075/20", "1100 - 2000/22", "2100 - 8000/19"}},
+        // A menu without groups, with a disabled item: the separator follows it.
+        {"PageConfigAdvanced", "GwBNumberOfShiftedInj", {"Disabled", "-", "1", "2"}},
+        // The first restoration factor is captioned "Disabled" (a plain value, see the writes).
+        {"PageConfigSwitching",
+         "GwBEzpRestorationFactor",
+         {"Disabled", "-", "-5", "-10", "-15", "-20", "-25", "-30", "-35", "-40", "-45", "-50", "-55", "-60"}},
+        {"PageConfigAutoReturn", "GwBConfAutoRetTgasLoadType", {"and load (petrol) >", "and engine load >"}},
+    };
+    for (const TCase& c : cases) {
+        auto* button = Find<TAdvGlowButton>(Page(c.Page), c.Button);
+        ASSERT_NE(button, nullptr) << c.Button;
+        EXPECT_EQ(MenuShape(button), c.Shape) << c.Button;
+    }
+}
+
+TEST_F(ConfigPagesMore, CaptionsShowTheScaledValueAndAnUnlistedValueInRed) {
+    struct TCase {
+        const char* Page;
+        const char* Button;
+        TVariable* Variable;
+        double Value;
+        const char* Caption;  // nullptr: the variable's own formatted text
+        bool Red;
+    };
+    const TCase cases[] = {
+        {"PageConfigSwitching", "GwBConfSwitchingDelay", T()->FConfigSwitchingDelay, 0, "0", false},
+        {"PageConfigSwitching", "GwBConfValveOpenTime", T()->FConfigValveOpenTime, 2000, "2", false},
+        {"PageConfigSwitching", "GwBConfCylinderSwitchTime", T()->FConfigCylinderSwitchTime, 1500, nullptr, true},
+        {"PageConfigSwitching", "GwBConfCylinderSwitchTime", T()->FConfigCylinderSwitchTime, 200, "0.2", false},
+        {"PageConfigSwitching", "GwBConfFuelOverlapCycles", T()->FConfigFuelOverlapCycles, 0, "Disabled", false},
+        {"PageConfigSwitching", "GwBSwitchingMaxPcol", T()->FConfigSwitchingUnloadPcol, 0.45, "Switch if MAP <0.45",
+         false},
+        {"PageConfigSwitching", "GwBHotStartTempValue", T()->FConfigHotStartTemp, 48, "Enable if Tred >48", false},
+        {"PageConfigSwitching", "GwBDIAddPetrolSwitchToGasBase", Di->UIState()->FDIConfigPetrolAddSwitchGasBase, 30,
+         "300", false},
+        {"PageConfigAutoReturn", "GwBConfAutoRetPcolMin", T()->FConfigAutoRetPcolMin, 0.35, "0.35", false},
+        {"PageConfigAutoReturn", "GwBConfAutoRetLongCutOffTime", T()->FConfigAutoRetLongCutOffTime, 3000, "3",
+         false},
+    };
+    for (const TCase& c : cases) {
+        auto* button = Find<TAdvGlowButton>(Page(c.Page), c.Button);
+        ASSERT_NE(button, nullptr) << c.Button;
+        Write([&] { c.Variable->SetDoubleValue(c.Value); });
+        Tick();
+        EXPECT_EQ(button->Caption(), c.Caption ? QString::fromLatin1(c.Caption) : c.Variable->Formatted())
+            << c.Button << " " << c.Value;
+        EXPECT_EQ(button->FontColor() == clRed, c.Red) << c.Button << " " << c.Value;
+    }
+}
+
+TEST_F(ConfigPagesMore, DisabledItemsWriteAllFFWhileAPlainFirstItemWritesItsValue) {
+    struct TCase {
+        const char* Page;
+        const char* Button;
+        TVariable* Variable;
+        double Before;
+        const char* Item;
+        TRawData Raw;
+    };
+    const TCase cases[] = {
+        {"PageConfigSwitching", "GwBConfFuelOverlapCycles", T()->FConfigFuelOverlapCycles, 3, "Disabled",
+         Raw({0xFF})},
+        {"PageConfigSwitching", "GwBEzpRestorationFactor", Emul()->FEmulEzpOutCoeffForEnabledPump, 20, "Disabled",
+         Raw({0x00})},
+        {"PageConfigAutoReturn", "GwBConfAutoRetRpmMin", T()->FConfigAutoRetRpmMin, 1000, "Disabled",
+         Raw({0xFF, 0xFF})},
+        {"PageConfigAutoReturn", "GwBConfAutoRetLoadTbMax", T()->FConfigAutoRetLoadTbMax, 60, "Disabled",
+         Raw({0xFF})},
+    };
+    for (const TCase& c : cases) {
+        Write([&] { c.Variable->SetDoubleValue(c.Before); });
+        QAction* item = ItemByText(Find<TAdvGlowButton>(Page(c.Page), c.Button), QLatin1String(c.Item));
+        ASSERT_NE(item, nullptr) << c.Button;
+        item->trigger();
+        EXPECT_EQ(c.Variable->RawData(), c.Raw) << c.Button;
+    }
+}
+
+TEST_F(ConfigPagesMore, AConditionBoxIsBlueWhileItsThresholdIsNotAllFFAndTheMasterSwitchHidesTheGroups) {
+    TEngineDrivenPage* page = Page("PageConfigAutoReturn");
+    struct TCase {
+        const char* Box;
+        TVariable* Threshold;
+        TRawData Off;
+        double On;
+    };
+    const TCase cases[] = {
+        {"OptionAutoRetRpmMin", T()->FConfigAutoRetRpmMin, Raw({0xFF, 0xFF}), 1000},
+        {"OptionAutoRetLoadTbMax", T()->FConfigAutoRetLoadTbMax, Raw({0xFF}), 60},
+        {"OptionAutoRetPcolMin", T()->FConfigAutoRetPcolMin, Raw({0xFF}), 0.5},
+        {"OptionAutoRetTgasMin", T()->FConfigAutoRetTgasMin, Raw({0xFF, 0xFF}), -5},
+    };
+    for (const TCase& c : cases) {
+        auto* box = Find<TAdvGroupBox>(page, c.Box);
+        ASSERT_NE(box, nullptr) << c.Box;
+        Write([&] { c.Threshold->SetRawData(c.Off, true); });
+        Tick();
+        EXPECT_EQ(box->BorderColor(), clSilver) << c.Box;
+        Write([&] { c.Threshold->SetDoubleValue(c.On); });
+        Tick();
+        EXPECT_EQ(box->BorderColor(), clBlue) << c.Box;
+    }
+
+    auto* group = Find<QWidget>(page, "GrBConfPetrolAutoRet");
+    auto* advanced = Find<QWidget>(page, "GrBConfPetrolAutoRetAdvanced");
+    Write([&] { T()->FOptionStrategiesActive->SetIntValue(0); });
+    Tick();
+    EXPECT_TRUE(group->isHidden());
+    EXPECT_TRUE(advanced->isHidden());
+    QTest::mouseClick(Find<QLabel>(page, "LblStrategiesActive"), Qt::LeftButton);
+    EXPECT_EQ(T()->FOptionStrategiesActive->IntValue(), 1);
+    Tick();
+    EXPECT_FALSE(group->isHidden());
+    EXPECT_FALSE(advanced->isHidden());
+}
+
+TEST_F(ConfigPagesMore, AnErrorButtonAsksTheDialogForItsCodeAndItsBoxIsBlueWhileTheActionReturns) {
+    TEngineDrivenPage* page = Page("PageConfigAutoReturn");
+    auto* action = qobject_cast<TAction*>(TEngineDrivenPage::ControllerAction("ActDlgErrorsActions"));
+    ASSERT_NE(action, nullptr);
+    std::vector<int> asked;
+    action->SetOnExecute([&](QObject*) { asked.push_back(T()->FLocalEditErrorAction->IntValue()); });
+    const std::pair<const char*, int> buttons[] = {
+        {"GwBPetrolInjMerge", 25}, {"GwBGasInjMerge", 26}, {"GwBOBDProblems", 35}, {"GwBHighCurrSrcTemp", 37}};
+    for (const auto& [name, code] : buttons) {
+        auto* button = Find<TAdvGlowButton>(page, name);
+        ASSERT_NE(button, nullptr) << name;
+        QTest::mouseClick(button, Qt::LeftButton);
+    }
+    EXPECT_EQ(asked, (std::vector<int>{25, 26, 35, 37}));
+
+    auto* box = Find<TAdvGroupBox>(page, "GrBOBDProblems");
+    TVariable* obdAction = T()->FEepromErrors[34]->FAction;
+    for (const auto& [action, color] : {std::pair{2, clBlue}, std::pair{1, clSilver}, std::pair{0, clSilver}}) {
+        const int value = action;
+        Write([&] { obdAction->SetIntValue(value); });
+        Tick();
+        EXPECT_EQ(box->BorderColor(), color) << value;
+    }
+}
+
+// --- switch-over: the EZP options
+
+TEST_F(ConfigPagesMore, TheThresholdEquationAddsTheThresholdToTheMinimalPressure) {
+    auto* label = Find<QLabel>(Page("PageConfigSwitching"), "LblEzpLowPsysThresholdEquation");
+    ASSERT_NE(label, nullptr);
+    Write([&] {
+        T()->FConfigMinimalPressure->SetDoubleValue(0.3);
+        Emul()->FEmulEzpMinPsysForDisabledPump->SetDoubleValue(0.6);
+    });
+    Tick();
+    EXPECT_EQ(label->text(), "+0.3=0.9 [bar]");
+    Write([&] { T()->FConfigMinimalPressure->SetDoubleValue(1.2); });
+    Tick();
+    EXPECT_EQ(label->text(), "+1.2=1.8 [bar]");
+}
+
+// --- advanced
+
+TEST_F(ConfigPagesMore, AnEnrichmentWithoutAnRpmWireWarnsAndIsStoredAndDisabledDoesNotWarn) {
+    auto* button = Find<TAdvGlowButton>(Page("PageConfigAdvanced"), "GwBConfCutOffEnrichTb");
+    auto* box = Find<TAdvGroupBox>(Page("PageConfigAdvanced"), "OptionCutOffEnrich");
+    ASSERT_TRUE(button && box);
+    AnswerWith = QStringLiteral("OK");
+    struct TCase {
+        int RpmSource;
+        const char* Item;
+        bool Warns;
+        TColor Border;
+    };
+    const TCase cases[] = {
+        {RPMS_INJECTORS, "2", true, clRed},
+        {RPMS_INJECTORS, "Disabled", false, clSilver},
+        {RPMS_WIRE_NOT_CONNECTED, "5", true, clRed},
+        {RPMS_RPM_SIGNAL, "3", false, clSilver},
+    };
+    for (const TCase& c : cases) {
+        Write([&] { T()->FConfigRpmSource->SetIntValue(c.RpmSource); });
+        Questions.clear();
+        QAction* item = ItemByText(button, QLatin1String(c.Item));
+        ASSERT_NE(item, nullptr) << c.Item;
+        item->trigger();
+        EXPECT_EQ(Questions.size(), c.Warns ? 1 : 0) << c.RpmSource << " " << c.Item;
+        if (c.Warns && !Questions.isEmpty()) {
+            EXPECT_TRUE(Questions[0].contains("Proper RPM wire connection is required")) << Questions[0].toStdString();
+        }
+        if (QLatin1String(c.Item) == QLatin1String("Disabled")) {
+            EXPECT_TRUE(T()->FConfigCutOffEnrichTg->RawDataContainsOnly(0xFF));
+        } else {
+            EXPECT_DOUBLE_EQ(T()->FConfigCutOffEnrichTg->DoubleValue(), QString::fromLatin1(c.Item).toDouble());
+        }
+        Tick();
+        EXPECT_EQ(box->BorderColor(), c.Border) << c.RpmSource << " " << c.Item;
+    }
+}
+
+TEST_F(ConfigPagesMore, TheCutOffRestoreAsksOnlyWhenAValueIsOffItsDefault) {
+    auto* label = Find<QLabel>(Page("PageConfigAdvanced"), "LblConfCutOffPressLettingOff");
+    ASSERT_NE(label, nullptr);
+    TVariable* space = T()->FConfigCutOffPressLettingOffSpace;
+    Write([&] {
+        for (TVariable* v : std::initializer_list<TVariable*>{T()->FConfigCutOffPressLettingOffTg, space,
+                                                               T()->FConfigCutOffPressEnrichSpace}) {
+            v->ResetDefault(true);
+        }
+    });
+    Tick();
+    QTest::mouseDClick(label, Qt::LeftButton);
+    EXPECT_TRUE(Questions.isEmpty()) << Questions.join('\n').toStdString();
+    EXPECT_TRUE(label->toolTip().isEmpty());
+
+    const double standard = space->DoubleValue();
+    Write([&] { space->SetDoubleValue(standard == 40 ? 50 : 40); });
+    Tick();
+    EXPECT_TRUE(label->toolTip().contains("Space between injs.")) << label->toolTip().toStdString();
+    EXPECT_TRUE(label->toolTip().contains("Double-click to restore default values"));
+    QTest::mouseDClick(label, Qt::LeftButton);
+    ASSERT_EQ(Questions.size(), 1);
+    EXPECT_TRUE(Questions[0].contains("You do not have permissions to modify these parameters."));
+    EXPECT_TRUE(space->IsDefaultValue());
+}
+
+TEST_F(ConfigPagesMore, IndicatorsOfCylindersBeyondTheCountAreHidden) {
+    TEngineDrivenPage* page = Page("PageConfigAdvanced");
+    Write([&] { T()->FConfigCylindersCount->SetIntValue(4); });
+    Tick();
+    for (int n = 1; n <= 8; ++n) {
+        const QByteArray number = QByteArray::number(n);
+        auto* indicator = Find<TAdvSmoothStatusIndicator>(page, ("StIAlwaysOnPetrolMask" + number).constData());
+        auto* label = Find<QLabel>(page, ("LblAlwaysOnPetrolCyl" + number).constData());
+        ASSERT_TRUE(indicator && label) << n;
+        EXPECT_EQ(indicator->isHidden(), n > 4) << n;
+        EXPECT_EQ(label->isHidden(), n > 4) << n;
+    }
+    // A click on an active cylinder's indicator sends it to petrol: "P", orange, with the hint.
+    TVariable* first = T()->FOptionAlwaysOnPetrolCyl[0];
+    Write([&] { first->SetIntValue(1); });
+    Tick();
+    auto* indicator = Find<TAdvSmoothStatusIndicator>(page, "StIAlwaysOnPetrolMask1");
+    QTest::mouseClick(indicator, Qt::LeftButton);
+    EXPECT_EQ(first->IntValue(), 0);
+    Tick();
+    EXPECT_EQ(Find<QLabel>(page, "LblAlwaysOnPetrolCyl1")->text(), "P");
+    EXPECT_EQ(indicator->FillColor(), TColor(0x0B93E8));
+    EXPECT_EQ(indicator->toolTip(), "1: Always on petrol");
+}
+
+// The OBD-safe change over a fake OBD: what it did, in order.
+class ObdSafeChange : public ConfigPagesMore {
+protected:
+    void SetUp() override {
+        ConfigPagesMore::SetUp();
+        TEngineConfiguration::TObdHooks& h = Engine->ObdHooks;
+        h.HasObd = [] { return true; };
+        h.IsCan = [this] { return Can; };
+        h.Protocol = [] { return QStringLiteral("ISO 9141-2"); };
+        h.Connected = [this] { return Connected; };
+        h.Connecting = [] { return false; };
+        h.Compatible = [] { return true; };
+        h.Disconnect = [this] {
+            Steps << "disconnect";
+            Connected = !DisconnectWorks;
+        };
+        h.Connect = [this] {
+            Steps << "connect";
+            Connected = true;
+        };
+        h.Wait = [this](std::uint32_t Ms) { Steps << QStringLiteral("wait %1").arg(Ms); };
+    }
+    bool Can = true;
+    bool Connected = true;
+    bool DisconnectWorks = true;
+    QStringList Steps;
+};
+
+TEST_F(ObdSafeChange, AMasterModeOnCanDisconnectsWritesBothFlagsAndReconnectsInOrder) {
+    auto* button = Find<TAdvGlowButton>(Page("PageConfigAdvanced"), "GwBMasterModeType");
+    TUIStateOBD* obd = Obd->UIState();
+    Write([&] {
+        T()->FConfigMasterModeType->SetIntValue(mmtDisabled);
+        obd->FOBDConfig_1_EE_isSlaveListenMode->SetEnabled(false);
+        obd->FOBDConfig_1_EE_isMasterBroadcast->SetEnabled(true);
+    });
+    // Each step notes the flags when the mode is written.
+    Engine->ObdHooks.Wait = [&](std::uint32_t Ms) { Steps << QStringLiteral("wait %1").arg(Ms); };
+    const auto previous = Engine->ObdHooks.Connect;
+    Engine->ObdHooks.Connect = [&, previous] {
+        Steps << QStringLiteral("mode %1 listen %2 broadcast %3")
+                     .arg(T()->FConfigMasterModeType->IntValue())
+                     .arg(obd->FOBDConfig_1_EE_isSlaveListenMode->IntValue())
+                     .arg(obd->FOBDConfig_1_EE_isMasterBroadcast->IntValue());
+        previous();
+    };
+    // The fake reports the disconnection only after one wait.
+    DisconnectWorks = false;
+    Engine->ObdHooks.Wait = [&](std::uint32_t Ms) {
+        Steps << QStringLiteral("wait %1").arg(Ms);
+        Connected = false;
+    };
+    Engine->MasterModeClick({.Control = button, .Variable = T()->FConfigMasterModeType, .Tag = mmtSlave1,
+                             .Reason = crUserChange});
+    EXPECT_EQ(Steps, (QStringList{"disconnect", "wait 500",
+                                  QStringLiteral("mode %1 listen 1 broadcast 0").arg(int(mmtSlave1)), "connect"}));
+    ASSERT_EQ(Questions.size(), 1);
+    EXPECT_TRUE(Questions[0].contains("OBD must be disconnected to change this option"));
+    EXPECT_TRUE(Questions[0].contains("Program will also modify OBD MASTER-SLAVE option"));
+}
+
+TEST_F(ObdSafeChange, RefusalsLeaveTheModeAndNameTheReason) {
+    auto* button = Find<TAdvGlowButton>(Page("PageConfigAdvanced"), "GwBMasterModeType");
+    struct TCase {
+        bool Can;
+        bool DisconnectWorks;
+        const char* Answer;
+        const char* Message;  // the one box shown last
+        QStringList Steps;
+    };
+    QStringList thirteen{"disconnect"};
+    for (int i = 0; i < 13; ++i) {
+        thirteen << "wait 500";
+    }
+    const TCase cases[] = {
+        {false, true, "OK", "Current OBD protocol: ISO 9141-2", {}},
+        {true, true, "No", "OBD must be disconnected to change this option", {}},
+        {true, false, "Yes", "Program could not disconnect with OBD so you must do it manually", thirteen},
+    };
+    for (const TCase& c : cases) {
+        Write([&] { T()->FConfigMasterModeType->SetIntValue(mmtDisabled); });
+        Tick();
+        const QString caption = button->Caption();
+        Can = c.Can;
+        DisconnectWorks = c.DisconnectWorks;
+        Connected = true;
+        Steps.clear();
+        Questions.clear();
+        // The case's answer to the question (where it comes); the error boxes are acknowledged.
+        AnswerWith = QLatin1String(c.Answer);
+        Engine->MasterModeClick({.Control = button, .Variable = T()->FConfigMasterModeType, .Tag = mmtMaster1,
+                                 .Reason = crUserChange});
+        ASSERT_FALSE(Questions.isEmpty()) << c.Message;
+        EXPECT_TRUE(Questions.last().contains(QLatin1String(c.Message))) << Questions.last().toStdString();
+        EXPECT_EQ(T()->FConfigMasterModeType->IntValue(), int(mmtDisabled)) << c.Message;
+        EXPECT_EQ(Steps, c.Steps) << c.Message;
+        Tick();
+        EXPECT_EQ(button->Caption(), caption) << c.Message;
+    }
+}
+
+// --- injectors
+
+TEST_F(ConfigPagesMore, UpDownsStepByTheModifiersAndStopAtTheirNeighbours) {
+    TEngineDrivenPage* page = Page("PageConfigInjectors");
+    Write([&] { T()->FOptionGasInjControlManual->SetIntValue(1); });
+    Tick();
+    struct TCase {
+        const char* Arrows;
+        TVariable* Variable;
+        double Start;
+        Qt::KeyboardModifiers Modifiers;
+        bool Up;
+        double After;
+    };
+    auto& p = T()->FGasInjPwmDutyCoeffPress;
+    const TCase cases[] = {
+        {"UpDGasInjFullOpen", T()->FConfigGasInjFullOpenTime, 2.5, Qt::NoModifier, true, 2.51},
+        {"UpDGasInjFullOpen", T()->FConfigGasInjFullOpenTime, 2.5, Qt::ShiftModifier, true, 2.6},
+        {"UpDGasInjFullOpen", T()->FConfigGasInjFullOpenTime, 2.5, Qt::ShiftModifier | Qt::ControlModifier, true,
+         2.6},
+        {"UpDGasInjFullOpen", T()->FConfigGasInjFullOpenTime, 0.15, Qt::ShiftModifier, false, 0.1},
+        {"UpDGasInjFrequency", T()->FConfigGasInjPwmFrequency, 250, Qt::ShiftModifier, true, 255},
+        {"UpdGasInjPwmDutyCoeffPress1", p[0], 1.99, Qt::NoModifier, true, 2.0},
+        {"UpdGasInjPwmDutyCoeffPress1", p[0], 2.0, Qt::NoModifier, true, 2.0},
+        {"UpdGasInjPwmDutyCoeffPress2", p[1], 2.0, Qt::NoModifier, false, 2.0},
+    };
+    Write([&] { p[1]->SetDoubleValue(2.0); });
+    for (const TCase& c : cases) {
+        auto* arrows = Find<TUpDown>(page, c.Arrows);
+        ASSERT_NE(arrows, nullptr) << c.Arrows;
+        Write([&] { c.Variable->SetDoubleValue(c.Start); });
+        if (c.Variable == p[1]) {
+            Write([&] { p[0]->SetDoubleValue(2.0); });
+        }
+        QTest::mouseClick(c.Up ? arrows->UpButton() : arrows->DownButton(), Qt::LeftButton, c.Modifiers);
+        EXPECT_NEAR(c.Variable->DoubleValue(), c.After, 1e-6) << c.Arrows << " from " << c.Start;
+    }
+}
+
+TEST_F(ConfigPagesMore, TheCoefficientShowsItsDistanceFrom100) {
+    auto* label = Find<QLabel>(Page("PageConfigInjectors"), "LblCoefficientVal");
+    for (const auto& [coefficient, text] : {std::pair{100, "0%"}, std::pair{150, "50%"}, std::pair{40, "-60%"}}) {
+        const int value = coefficient;
+        Write([&] { T()->FConfigPetrolAddCoefficient->SetIntValue(value); });
+        Tick();
+        EXPECT_EQ(label->text(), QLatin1String(text));
+    }
+}
+
+TEST_F(ConfigPagesMore, LeavingManualModeAsksOnlyAfterChangesAndNoKeepsIt) {
+    auto* box = Find<QCheckBox>(Page("PageConfigInjectors"), "ChBGasInjParamasManual");
+    ASSERT_NE(box, nullptr);
+    TVariable* manual = T()->FOptionGasInjControlManual;
+    const int code = T()->FConfigGasInjectors->IntValue();
+    Tarvo->SelectGasInjectors(code);
+    Write([&] { manual->SetIntValue(1); });
+    Tick();
+    ASSERT_TRUE(box->isChecked());
+    box->click();
+    EXPECT_TRUE(Questions.isEmpty()) << Questions.join('\n').toStdString();
+    EXPECT_EQ(manual->IntValue(), 0);
+
+    Write([&] { manual->SetIntValue(1); });
+    Tick();
+    const double changed = T()->FConfigGasInjFullOpenTime->DoubleValue() + 0.5;
+    Write([&] { T()->FConfigGasInjFullOpenTime->SetDoubleValue(changed); });
+    ASSERT_TRUE(Tarvo->CheckGasInjParamsUserModified());
+    AnswerWith = QStringLiteral("No");
+    box->click();
+    ASSERT_EQ(Questions.size(), 1);
+    EXPECT_TRUE(Questions[0].contains("This operation will set standard gas injector parameters for"));
+    EXPECT_EQ(manual->IntValue(), 1);
+    Tick();
+    EXPECT_TRUE(box->isChecked());
+    EXPECT_DOUBLE_EQ(T()->FConfigGasInjFullOpenTime->DoubleValue(), changed);
+}
+
+TEST(GasInjectorName, ACodeWithoutAPresetIsUnknownWithItsNumber) {
+    EXPECT_EQ(TModuleTarvo::GasInjectorData(43), nullptr);
+    EXPECT_NE(TModuleTarvo::GasInjectorData(42), nullptr);
+}
+
+// --- extended: the ignition-sequence editor
+
+TEST_F(ConfigPagesMore, TheSecuritySwapKeepsTheSequenceAPermutation) {
+    auto* button = Find<TAdvGlowButton>(Page("PageConfigExtended"), "GwBIgnitionSequence1");
+    ASSERT_NE(button, nullptr);
+    auto& seq = T()->FConfigIgnitionSequence;
+    struct TCase {
+        bool Security;
+        int Index;
+        std::vector<int> After;
+    };
+    const TCase cases[] = {
+        {true, 2, {2, 1, 0, 3}},
+        {false, 2, {2, 1, 2, 3}},
+        {true, 0, {0, 1, 2, 3}},  // the value already held
+    };
+    for (const TCase& c : cases) {
+        Write([&] {
+            for (int i = 0; i < 4; ++i) {
+                seq[std::size_t(i)]->SetIntValue(i);
+            }
+            T()->FLocalIgnitionSeqSecurity->SetIntValue(c.Security ? 1 : 0);
+        });
+        QAction* item = Item(button, c.Index);
+        ASSERT_NE(item, nullptr);
+        item->trigger();
+        std::vector<int> after;
+        for (int i = 0; i < 4; ++i) {
+            after.push_back(seq[std::size_t(i)]->IntValue());
+        }
+        EXPECT_EQ(after, c.After) << "security " << c.Security << " index " << c.Index;
+    }
+}
+
+TEST_F(ConfigPagesMore, TheAutomaticMergeDisablesTheManualMergeGroupWithItsHint) {
+    auto* group = Find<QWidget>(Page("PageConfigExtended"), "GrBDriveGasInjFromRPM");
+    ASSERT_NE(group, nullptr);
+    Write([&] { T()->FOptionAutoConfigDriveGasInjFromRpm->SetIntValue(1); });
+    Tick();
+    EXPECT_FALSE(group->isEnabled());
+    Write([&] { T()->FOptionAutoConfigDriveGasInjFromRpm->SetIntValue(0); });
+    Tick();
+    EXPECT_TRUE(group->isEnabled());
+}
+
+// --- the error-actions dialog
+
+class ErrorsActionsDialog : public ConfigPagesMore {
+protected:
+    void Open() {
+        Dialog = new TDlgErrorsActions(Tarvo, OrvexManager->FindModule<TModuleDevice>(), OrvexControllerVcl, nullptr);
+        Dialog->show();
+        Tick();
+    }
+    void TearDown() override {
+        delete Dialog.data();
+        ConfigPagesMore::TearDown();
+    }
+    QPointer<TDlgErrorsActions> Dialog;
+};
+
+TEST_F(ErrorsActionsDialog, TheMenusFollowTheTableOfCodes) {
+    Open();
+    struct TCase {
+        int Code;
+        QStringList Entries;
+    };
+    const TCase cases[] = {
+        {1, {"Do not signal", "Switch to petrol"}},
+        {12, {"Do not signal", "Switch to petrol"}},
+        {17, {"Do not signal", "Switch to petrol"}},
+        {23, {"Switch to petrol"}},
+        {25, {"Do not signal", "Switch to petrol", "Switch to petrol with auto-return"}},
+        {35, {"Do not signal", "Switch to petrol", "Switch to petrol with auto-return"}},
+        {37, {"Switch to petrol", "Switch to petrol with auto-return"}},
+        {39, {"Do not signal", "Switch to petrol"}},
+    };
+    for (const TCase& c : cases) {
+        EXPECT_EQ(MenuShape(Dialog->ErrorButton(c.Code)), c.Entries) << c.Code;
+    }
+    // E037 is one-based: its first entry writes 1.
+    QAction* first = ItemByText(Dialog->ErrorButton(37), QStringLiteral("Switch to petrol"));
+    ASSERT_NE(first, nullptr);
+    first->trigger();
+    EXPECT_EQ(T()->FEepromErrors[36]->FAction->IntValue(), 1);
+    EXPECT_EQ(Dialog->ErrorGroup(23)->objectName(), "GrBError23");
+    EXPECT_EQ(Dialog->findChild<QLabel*>("LblError35")->text(), "OBD - problem with reading required parameters");
+}
+
+TEST_F(ErrorsActionsDialog, TheSharedButtonSetsAllEightAndHemiDisablesIt) {
+    Write([&] {
+        for (int i = 0; i < 9; ++i) {
+            T()->FEepromErrors[std::size_t(i)]->FAction->SetIntValue(0);
+        }
+        T()->FOptionEngineHemi->SetIntValue(0);
+    });
+    Open();
+    QAction* petrol = ItemByText(Dialog->GwBAction01_08, QStringLiteral("Switch to petrol"));
+    ASSERT_NE(petrol, nullptr);
+    petrol->trigger();
+    for (int i = 0; i < 8; ++i) {
+        EXPECT_EQ(T()->FEepromErrors[std::size_t(i)]->FAction->IntValue(), 1) << "E00" << i + 1;
+    }
+    EXPECT_EQ(T()->FEepromErrors[8]->FAction->IntValue(), 0) << "E009 stays";
+    Tick();
+    EXPECT_EQ(Dialog->GwBAction01_08->Caption(), "Switch to petrol");
+    EXPECT_TRUE(Dialog->GwBAction01_08->isEnabled());
+    EXPECT_TRUE(Dialog->PnlHemiActivated->isHidden());
+
+    Write([&] { T()->FOptionEngineHemi->SetIntValue(1); });
+    Tick();
+    EXPECT_FALSE(Dialog->GwBAction01_08->isEnabled());
+    EXPECT_FALSE(Dialog->PnlHemiActivated->isHidden());
+    EXPECT_TRUE(Dialog->LblAction01_08->isHidden());
+}
+
+TEST_F(ErrorsActionsDialog, AJumpRequestScrollsOutlinesFocusesAndIsReset) {
+    Open();
+    Dialog->resize(560, 300);
+    QApplication::processEvents();
+    Write([&] { T()->FLocalEditErrorAction->SetIntValue(26); });
+    Dialog->UpdateCyclicValues();
+    TAdvGroupBox* group = Dialog->ErrorGroup(26);
+    EXPECT_EQ(group->objectName(), "GrBError26");
+    EXPECT_EQ(group->BorderColor(), clBlue);
+    EXPECT_GT(Dialog->ScrActions->verticalScrollBar()->value(), 0);
+    EXPECT_EQ(Dialog->focusWidget() ? Dialog->focusWidget()->objectName() : QString(), "CmBAction26");
+    EXPECT_EQ(T()->FLocalEditErrorAction->IntValue(), 0);
+
+    // A code the dialog has no group for is only cleared.
+    Write([&] { T()->FLocalEditErrorAction->SetIntValue(50); });
+    Dialog->UpdateCyclicValues();
+    EXPECT_EQ(T()->FLocalEditErrorAction->IntValue(), 0);
+}
+
+TEST_F(ErrorsActionsDialog, CodesTheHardwareLacksAreDisabledWithTheirHint) {
+    const auto overlay = [this](int Code) {
+        auto* label = Dialog->findChild<QLabel*>(Dialog->ErrorGroup(Code)->objectName() +
+                                                 QStringLiteral("_DisabledHintLabel"));
+        return label && label->isVisibleTo(Dialog) ? label->toolTip() + label->text() : QString();
+    };
+    SetType(AT_MPI_M48_std);
+    Open();
+    EXPECT_FALSE(Dialog->ErrorGroup(37)->isEnabled());
+    EXPECT_TRUE(overlay(37).contains("Available only with direct injection gas ECU")) << overlay(37).toStdString();
+    EXPECT_TRUE(Dialog->ErrorGroup(25)->isEnabled());
+    EXPECT_TRUE(Dialog->ErrorGroup(35)->isEnabled());
+    delete Dialog.data();
+
+    SetType(AT_DI_M48_std);
+    Open();
+    EXPECT_TRUE(Dialog->ErrorGroup(37)->isEnabled());
+    EXPECT_FALSE(Dialog->ErrorGroup(25)->isEnabled());
+    EXPECT_TRUE(overlay(25).contains("Unavailable for this gas ECU")) << overlay(25).toStdString();
+}
+
+}  // namespace
