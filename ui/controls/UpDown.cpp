@@ -4,7 +4,8 @@
 #include <QToolButton>
 #include <algorithm>
 
-TUpDown::TUpDown(QWidget* AParent) : QWidget(AParent), FUp(new QToolButton(this)), FDown(new QToolButton(this)) {
+TUpDown::TUpDown(QWidget* AParent)
+    : QWidget(AParent), FUp(new QToolButton(this)), FDown(new QToolButton(this)) {
     FUp->setObjectName(QStringLiteral("Up"));
     FDown->setObjectName(QStringLiteral("Down"));
     FUp->setArrowType(Qt::UpArrow);

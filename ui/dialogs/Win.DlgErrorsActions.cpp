@@ -180,7 +180,8 @@ void TDlgErrorsActions::FormCreate() {
 
     // The fixed groups and the template, at their designed places.
     const auto fixedGroup = [this](TAdvGroupBox* Group, const QString& Caption, const char* First,
-                                   const char* Last, int Top, TAdvGlowButton* Button, const char* ActionLabel) {
+                                   const char* Last, int Top, TAdvGlowButton* Button,
+                                   const char* ActionLabel) {
         Group->setTitle(Caption);
         Group->setGeometry(KGroupLeft, Top, KGroupWidth, KGroupHeight);
         Group->SetBorderColor(KBorderNormal);
@@ -240,8 +241,9 @@ void TDlgErrorsActions::BindEightCodes(int First, TAdvGroupBox* Group, TAdvGlowB
                                        bool (TModuleTarvo::*NotRecommended)()) {
     const TActionMenu menu = ActionMenuOf(First);
     if (Binder) {
-        Binder->Bind(ActionOf(FTarvo, First), Button, QStringLiteral("Caption"), {boReadWrite, boIndexMenu},
-                     QString(), KCategory)
+        Binder
+            ->Bind(ActionOf(FTarvo, First), Button, QStringLiteral("Caption"), {boReadWrite, boIndexMenu},
+                   QString(), KCategory)
             ->SetMenuStringArray(menu.Entries)
             ->OverrideCustomHandler([this, First](const TVariableChange& Change) {
                 if (Change.Tag < 0) {
@@ -474,7 +476,8 @@ bool TDlgErrorsActions::eventFilter(QObject* Watched, QEvent* Event) {
 bool TDlgErrorsActions::MouseWheel(QObject* Watched, int Delta, const QPoint& GlobalPos) {
     // Over an action button the wheel is the button's.
     for (TAdvGlowButton* button : FErrorActionCombos) {
-        if (button == Watched || (button->isVisible() && button->rect().contains(button->mapFromGlobal(GlobalPos)))) {
+        if (button == Watched ||
+            (button->isVisible() && button->rect().contains(button->mapFromGlobal(GlobalPos)))) {
             return false;
         }
     }

@@ -25,12 +25,12 @@
 #include "Win.EngineConfiguration.h"
 #include "Win.EngineDrivenPage.h"
 
-#include <algorithm>
-#include <cmath>
 #include <QCheckBox>
 #include <QLabel>
 #include <QScopeGuard>
 #include <QSlider>
+#include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -89,25 +89,26 @@ void TEngineConfiguration::DeclareAdvanced() {
     const auto glow = [this](const char* Name) { return Ctl<TAdvGlowButton>(Name); };
     const auto any = [this](const char* Name) { return Ctl<QObject>(Name); };
     const auto check = [this](const char* Name) { return Ctl<QCheckBox>(Name); };
-    const auto menu = [&](TVariable* V, const char* Button, const std::vector<double>& Values, const QString& Fraction,
-                          bool Disabled, double GroupBy = 0) {
-        return BindValueMenu(V, glow(Button), Values, KWhole, Fraction, Disabled, Disabled ? KDisabled : QString(), 1,
-                             GroupBy);
+    const auto menu = [&](TVariable* V, const char* Button, const std::vector<double>& Values,
+                          const QString& Fraction, bool Disabled, double GroupBy = 0) {
+        return BindValueMenu(V, glow(Button), Values, KWhole, Fraction, Disabled,
+                             Disabled ? KDisabled : QString(), 1, GroupBy);
     };
 
-    menu(t->FConfigCutOffPressLettingOff, "GwBConfCutOffPressLettingOff", Join({{65535}, Range(1.8, 3.0, 0.1)}), KOne,
-         true);
+    menu(t->FConfigCutOffPressLettingOff, "GwBConfCutOffPressLettingOff",
+         Join({{65535}, Range(1.8, 3.0, 0.1)}), KOne, true);
     menu(t->FConfigCutOffEnrichTg, "GwBConfCutOffEnrichTb", EnrichValues(), KOne, true)
         ->OverrideCustomHandler([this](const TVariableChange& C) { EnrichmentClick(C); });
-    menu(t->FConfigCutOffEnrichRpm, "GwBConfCutOffEnrichRpm", Join({Range(1000, 1500, 100), Range(2000, 6250, 250)}),
-         KWhole, false);
+    menu(t->FConfigCutOffEnrichRpm, "GwBConfCutOffEnrichRpm",
+         Join({Range(1000, 1500, 100), Range(2000, 6250, 250)}), KWhole, false);
     menu(t->FConfigCutOffPressLettingOffTg, "GwBConfCutOffPressLettingOffTg", Range(1, 10, 1), KWhole, false);
     const std::vector<double> spaces = Join({Range(0, 20, 2), Range(30, 100, 10)});
     menu(t->FConfigCutOffPressLettingOffSpace, "GwBConfCutOffPressLettingOffSpace", spaces, KWhole, false);
     menu(t->FConfigCutOffPressEnrichSpace, "GwBConfCutOffEnrichSpace", spaces, KWhole, false);
-    menu(t->FConfigMinInjectionTime, "GwBConfMinInjectionTime", Join({{65535}, Range(0.7, 5.0, 0.1)}), KOne, true, 2);
-    menu(t->FConfigMaxInjectionTime, "GwBConfMaxInjectionTime", Join({{65535}, Range(15, 30, 1), {35, 40, 45, 60}}),
-         KOne, true);
+    menu(t->FConfigMinInjectionTime, "GwBConfMinInjectionTime", Join({{65535}, Range(0.7, 5.0, 0.1)}), KOne,
+         true, 2);
+    menu(t->FConfigMaxInjectionTime, "GwBConfMaxInjectionTime",
+         Join({{65535}, Range(15, 30, 1), {35, 40, 45, 60}}), KOne, true);
     menu(t->FConfigNumberOfShiftedIgnitions, "GwBNumberOfShiftedInj", {255, 1, 2}, KOne, true);
     menu(t->FConfigColdVagMaxTred, "GwBConfColdVagTred", Join({{65535}, Range(15, 100, 5)}), KOne, true);
     menu(t->FConfigColdVagMaxRpm, "GwBConfColdVagRpm", Range(1500, 8000, 250), KOne, false, 2000);
@@ -135,11 +136,11 @@ void TEngineConfiguration::DeclareAdvanced() {
     const TVariableChangeEvent simple = Handler(&TBaseEngineOrvex::ProcessActiveChangedWithOffline);
     BindHandler(t->FRealCarIsAccelerating, any("StIAccelerationCorrActive"), simple);
     BindHandler(t->FRealPreinjectionProcessDuringCutOffStarted, any("StIPressLettingOffActive"), simple);
-    BindHandler(t->FPreinjectionsDuringCutOffForLowRpmActive, any("StIPreinjectionsDuringCutOffForLowRpmActive"),
-                simple);
+    BindHandler(t->FPreinjectionsDuringCutOffForLowRpmActive,
+                any("StIPreinjectionsDuringCutOffForLowRpmActive"), simple);
     const TVariableChangeEvent wire = [this](const TVariableChange& C) {
-        const bool warn =
-            !FTarvo->UIState()->FConfigCutOffEnrichTg->RawDataContainsOnly(0xFF) && RpmSourceWithoutWire(FTarvo);
+        const bool warn = !FTarvo->UIState()->FConfigCutOffEnrichTg->RawDataContainsOnly(0xFF) &&
+                          RpmSourceWithoutWire(FTarvo);
         SetBorder(C.Control, warn ? clRed : clSilver);
         if (auto* box = qobject_cast<QWidget*>(C.Control)) {
             box->setToolTip(warn ? TModuleCommon::RpmWireForTgEnrichString() : QString());
@@ -154,29 +155,31 @@ void TEngineConfiguration::DeclareAdvanced() {
     BindTrack(t->FConfigInjectionSystemCorr, Ctl<QSlider>("TrBConfInjectionSystemCorr"));
     BindHint(t->FConfigInjectionSystemCorr, any("TrBConfInjectionSystemCorr"));
     BindText(t->FConfigInjectionSystemCorr, any("LblConfInjectionSystemCorrVal"));
-    BindHandler(t->FLocalIgnitionSequenceChanged, any("OptionInjectionSystemCorr"), [this](const TVariableChange& C) {
-        auto* box = qobject_cast<QWidget*>(C.Control);
-        if (!box || !CommonUi) {
-            return;
-        }
-        if (OrvexManager && OrvexManager->GetDirectInjection()) {
-            SetBorder(box, clGray);
-            box->setToolTip(QString());
-            return;
-        }
-        const bool detected = FTarvo->IsIgnitionSeqDetected();
-        if (detected && FTarvo->IsIgnitionSequenceValid()) {
-            CommonUi->EnableControls(box, true, false, QString());
-            SetBorder(box, clGray);
-            box->setToolTip(QString());
-            return;
-        }
-        const QString hint = ::Translate(detected ? "Invalid ignition sequence" : "Ignition sequence was not detected yet");
-        const bool online = OrvexManager && OrvexManager->IsApplicationModeActive();
-        CommonUi->EnableControls(box, !online, false, hint);
-        SetBorder(box, clRed);
-        box->setToolTip(hint);
-    });
+    BindHandler(t->FLocalIgnitionSequenceChanged, any("OptionInjectionSystemCorr"),
+                [this](const TVariableChange& C) {
+                    auto* box = qobject_cast<QWidget*>(C.Control);
+                    if (!box || !CommonUi) {
+                        return;
+                    }
+                    if (OrvexManager && OrvexManager->GetDirectInjection()) {
+                        SetBorder(box, clGray);
+                        box->setToolTip(QString());
+                        return;
+                    }
+                    const bool detected = FTarvo->IsIgnitionSeqDetected();
+                    if (detected && FTarvo->IsIgnitionSequenceValid()) {
+                        CommonUi->EnableControls(box, true, false, QString());
+                        SetBorder(box, clGray);
+                        box->setToolTip(QString());
+                        return;
+                    }
+                    const QString hint = ::Translate(detected ? "Invalid ignition sequence"
+                                                              : "Ignition sequence was not detected yet");
+                    const bool online = OrvexManager && OrvexManager->IsApplicationModeActive();
+                    CommonUi->EnableControls(box, !online, false, hint);
+                    SetBorder(box, clRed);
+                    box->setToolTip(hint);
+                });
     BindHandler(t->FIgnitionTypeCorrInProgress, any("StIIgnitionTypeCorrActive"), simple);
     BindCheck(t->FOptionSemiSeqGasControl, check("ChBConfSemiSeqGasControl"));
     BindHandler(t->FOptionSemiSeqGasControl, any("GrBOptionSemiSeqGasControl"),
@@ -235,12 +238,13 @@ void TEngineConfiguration::DeclareAdvanced() {
         const bool detected = FTarvo->IsIgnitionSeqDetected();
         if (detected && FTarvo->IsIgnitionSequenceValid()) {
             const bool adding = FTarvo->UIState()->FMapCorrs[4]->FCorrsEnabled->IntValue() != 0;
-            CommonUi->EnableControls(box, !adding, false,
-                                     ::Translate("Adding petrol") + QStringLiteral(" - ") +
-                                         ::Translate("option enabled"));
+            CommonUi->EnableControls(
+                box, !adding, false,
+                ::Translate("Adding petrol") + QStringLiteral(" - ") + ::Translate("option enabled"));
             return plain();
         }
-        const QString hint = ::Translate(detected ? "Invalid ignition sequence" : "Ignition sequence was not detected yet");
+        const QString hint =
+            ::Translate(detected ? "Invalid ignition sequence" : "Ignition sequence was not detected yet");
         CommonUi->EnableControls(box, !online, false, hint);
         SetBorder(box, clRed);
         box->setToolTip(hint);
@@ -262,12 +266,13 @@ void TEngineConfiguration::DeclareAdvanced() {
                    [this](const TVariableChange& C) { MasterModeClick(C); });
     BindHandler(t->FConfigMasterModeType, any("GrBMasterOptions"), [](const TVariableChange& C) {
         const bool disabled = C.Variable->IntValue() == mmtDisabled;
-        SetBorder(C.Control, disabled ? clGray : clBlue, disabled ? TAdvGroupBox::bsSingle : TAdvGroupBox::bsDouble);
+        SetBorder(C.Control, disabled ? clGray : clBlue,
+                  disabled ? TAdvGroupBox::bsSingle : TAdvGroupBox::bsDouble);
     });
     const auto obdFlag = [&](TVariable* Flag, const char* Box, bool Slave) {
-        EventEngine->BindReadWrite(Flag, any(Box), utils.Handler(&TBindingUtils::Checkbox_VariableChanged),
-                                   [this](const TVariableChange& C) { ObdListenOrBroadcastClick(C); },
-                                   QStringLiteral("OnClick"));
+        EventEngine->BindReadWrite(
+            Flag, any(Box), utils.Handler(&TBindingUtils::Checkbox_VariableChanged),
+            [this](const TVariableChange& C) { ObdListenOrBroadcastClick(C); }, QStringLiteral("OnClick"));
         BindHandler(t->FConfigMasterModeType, any(Box), [this, Slave](const TVariableChange& C) {
             auto* box = qobject_cast<QWidget*>(C.Control);
             if (!box) {
@@ -284,8 +289,10 @@ void TEngineConfiguration::DeclareAdvanced() {
         TVariable* flag = t->FOptionAlwaysOnPetrolCyl[std::size_t(n - 1)];
         const QByteArray indicator = "StIAlwaysOnPetrolMask" + QByteArray::number(n);
         const QByteArray label = "LblAlwaysOnPetrolCyl" + QByteArray::number(n);
-        BindHandler(flag, any(indicator.constData()), [this](const TVariableChange& C) { AlwaysOnPetrolChanged(C); });
-        BindHandler(flag, any(label.constData()), [this](const TVariableChange& C) { AlwaysOnPetrolLabelChanged(C); });
+        BindHandler(flag, any(indicator.constData()),
+                    [this](const TVariableChange& C) { AlwaysOnPetrolChanged(C); });
+        BindHandler(flag, any(label.constData()),
+                    [this](const TVariableChange& C) { AlwaysOnPetrolLabelChanged(C); });
     }
     BindHandler(emul->FLocalInjDependentEmulActive, any("LblAlwaysOnPetrolEmulationActive"),
                 [](const TVariableChange& C) {
@@ -296,8 +303,10 @@ void TEngineConfiguration::DeclareAdvanced() {
 }
 
 void TEngineConfiguration::AssignAdvancedHandlers() {
-    SetClick(Ctl<QObject>("LblConfCutOffPressLettingOff"), [this](QObject*) { CutOffRestore(); }, "OnDblClick");
-    SetClick(Ctl<QObject>("LblConfCutOffEnrichTb"), [this](QObject*) { CutOffRestore(); }, "OnDblClick");
+    SetClick(
+        Ctl<QObject>("LblConfCutOffPressLettingOff"), [this](QObject*) { CutOffRestore(); }, "OnDblClick");
+    SetClick(
+        Ctl<QObject>("LblConfCutOffEnrichTb"), [this](QObject*) { CutOffRestore(); }, "OnDblClick");
 }
 
 void TEngineConfiguration::EnrichmentClick(const TVariableChange& Change) {
@@ -343,7 +352,8 @@ void TEngineConfiguration::CutOffLabelHintChanged(const TVariableChange& Change)
         add(t->FConfigCutOffPressLettingOffTg, "Injection for letting off", ::Translate("ms"));
         add(t->FConfigCutOffPressLettingOffSpace, "Space between injs.", ::Translate("ms"));
     } else {
-        add(t->FConfigCutOffPressEnrichSpace, "Space between injs.", t->FConfigCutOffPressEnrichSpace->VarUnit());
+        add(t->FConfigCutOffPressEnrichSpace, "Space between injs.",
+            t->FConfigCutOffPressEnrichSpace->VarUnit());
     }
     if (modified) {
         hint += KCrLf + KCrLf + ::Translate("Double-click to restore default values");
@@ -364,8 +374,9 @@ void TEngineConfiguration::CutOffRestore() {
     if (std::all_of(std::begin(values), std::end(values), [](TVariable* V) { return V->IsDefaultValue(); })) {
         return;
     }
-    const QString text = ::Translate("Advanced gas injectors control parameters during cut-off") + KCrLf + KCrLf +
-                         ::Translate("You do not have permissions to modify these parameters.") + KCrLf +
+    const QString text = ::Translate("Advanced gas injectors control parameters during cut-off") + KCrLf +
+                         KCrLf + ::Translate("You do not have permissions to modify these parameters.") +
+                         KCrLf +
                          ::Translate("Continuation will result in setting default values of these options.") +
                          KCrLf + KCrLf + ::Translate("CAUTION") + ::Translate("!!! ") +
                          ::Translate("This operation cannot be reversed in this software.") + KCrLf + KCrLf +
@@ -404,7 +415,8 @@ void TEngineConfiguration::InitObdHooks() {
 }
 
 bool TEngineConfiguration::ObdSafeChange(const QString& Title, const QString& Extra,
-                                         const std::function<void()>& Change, const TVariableChange& Control) {
+                                         const std::function<void()>& Change,
+                                         const TVariableChange& Control) {
     // The waits below run the event loop: a second change meanwhile would nest the loop.
     if (FObdChangeRunning) {
         if (Common) {
@@ -422,10 +434,11 @@ bool TEngineConfiguration::ObdSafeChange(const QString& Title, const QString& Ex
     const bool hasObd = ObdHooks.HasObd();
     bool ok = true;
     if (hasObd && !ObdHooks.IsCan()) {
-        Common->ErrorMessage(Title + KCrLf + KCrLf + ::Translate("This option is available only for OBD CAN protocols") +
-                             QStringLiteral(".") + KCrLf + ::Translate("Current OBD protocol") + QStringLiteral(": ") +
-                             ObdHooks.Protocol() + KCrLf + KCrLf + ::Translate("CAUTION") + ::Translate("!!! ") +
-                             ::Translate("This option will not be modified."));
+        Common->ErrorMessage(
+            Title + KCrLf + KCrLf + ::Translate("This option is available only for OBD CAN protocols") +
+            QStringLiteral(".") + KCrLf + ::Translate("Current OBD protocol") + QStringLiteral(": ") +
+            ObdHooks.Protocol() + KCrLf + KCrLf + ::Translate("CAUTION") + ::Translate("!!! ") +
+            ::Translate("This option will not be modified."));
         ok = false;
     }
     bool wasConnected = false;
@@ -434,7 +447,8 @@ bool TEngineConfiguration::ObdSafeChange(const QString& Title, const QString& Ex
         ok = Common->YesNoQuestion(
             Title + KCrLf + KCrLf + ::Translate("OBD must be disconnected to change this option") +
             QStringLiteral(".") + KCrLf + KCrLf +
-            ::Translate("Program will now disconnect with OBD and will automatically reconnect after modifying this option") +
+            ::Translate(
+                "Program will now disconnect with OBD and will automatically reconnect after modifying this option") +
             QStringLiteral(".") + KCrLf + Extra + ::Translate("Continue?"));
         if (ok) {
             ObdHooks.Disconnect();
@@ -446,8 +460,8 @@ bool TEngineConfiguration::ObdSafeChange(const QString& Title, const QString& Ex
     if (ok && hasObd && ObdHooks.Connected()) {
         Common->ErrorMessage(Title + KCrLf + KCrLf +
                              ::Translate("Program could not disconnect with OBD so you must do it manually") +
-                             QStringLiteral(".") + KCrLf + KCrLf + ::Translate("CAUTION") + ::Translate("!!! ") +
-                             ::Translate("This option will not be modified."));
+                             QStringLiteral(".") + KCrLf + KCrLf + ::Translate("CAUTION") +
+                             ::Translate("!!! ") + ::Translate("This option will not be modified."));
         ok = false;
     }
     if (!ok) {
@@ -463,9 +477,10 @@ bool TEngineConfiguration::ObdSafeChange(const QString& Title, const QString& Ex
             ObdHooks.Wait(KWaitMs);
         }
         if (!ObdHooks.Connected()) {
-            Common->ErrorMessage(Title + KCrLf + KCrLf +
-                                 ::Translate("Program could not reconnect with OBD so you must do it manually") +
-                                 QStringLiteral("."));
+            Common->ErrorMessage(
+                Title + KCrLf + KCrLf +
+                ::Translate("Program could not reconnect with OBD so you must do it manually") +
+                QStringLiteral("."));
         }
     }
     return true;
@@ -476,23 +491,27 @@ void TEngineConfiguration::MasterModeClick(const TVariableChange& Change) {
     const QString extra = hasObd ? ::Translate("Program will also modify OBD MASTER-SLAVE option") +
                                        QStringLiteral(".") + KCrLf + KCrLf
                                  : KCrLf;
-    ObdSafeChange(::Translate("MASTER-SLAVE mode"), extra, [this, Change, hasObd] {
-        BindingUtils->GlowButtonMenu_MenuClicked(Change);
-        if (hasObd) {
-            TUIStateOBD* obd = FObd->UIState();
-            const bool slave = FTarvo->IsSlaveEcu();
-            const bool master = !slave && FTarvo->IsMasterEcu();
-            WriteLocked([&] {
-                obd->FOBDConfig_1_EE_isSlaveListenMode->SetEnabled(slave);
-                obd->FOBDConfig_1_EE_isMasterBroadcast->SetEnabled(master);
-            });
-        }
-    }, Change);
+    ObdSafeChange(
+        ::Translate("MASTER-SLAVE mode"), extra,
+        [this, Change, hasObd] {
+            BindingUtils->GlowButtonMenu_MenuClicked(Change);
+            if (hasObd) {
+                TUIStateOBD* obd = FObd->UIState();
+                const bool slave = FTarvo->IsSlaveEcu();
+                const bool master = !slave && FTarvo->IsMasterEcu();
+                WriteLocked([&] {
+                    obd->FOBDConfig_1_EE_isSlaveListenMode->SetEnabled(slave);
+                    obd->FOBDConfig_1_EE_isMasterBroadcast->SetEnabled(master);
+                });
+            }
+        },
+        Change);
 }
 
 void TEngineConfiguration::ObdListenOrBroadcastClick(const TVariableChange& Change) {
-    ObdSafeChange(::Translate("OBD MASTER-SLAVE"), QString(),
-                  [Change] { BindingUtils->Checkbox_ControlChanged(Change); }, Change);
+    ObdSafeChange(
+        ::Translate("OBD MASTER-SLAVE"), QString(),
+        [Change] { BindingUtils->Checkbox_ControlChanged(Change); }, Change);
 }
 
 void TEngineConfiguration::AlwaysOnPetrolChanged(const TVariableChange& Change) {
@@ -504,7 +523,9 @@ void TEngineConfiguration::AlwaysOnPetrolChanged(const TVariableChange& Change) 
     const int n = TBindingUtils::GetEmulatorMaskNumber(flag);
     // A click on the indicator inverts the flag (hooked once per page indicator).
     if (!indicator->OnClick) {
-        indicator->OnClick = [flag](TAdvSmoothStatusIndicator*) { WriteLocked([flag] { flag->InvertBoolValue(); }); };
+        indicator->OnClick = [flag](TAdvSmoothStatusIndicator*) {
+            WriteLocked([flag] { flag->InvertBoolValue(); });
+        };
     }
     if (!OrvexLogic || !OrvexLogic->IsActiveCylinder(n)) {
         indicator->hide();

@@ -12,8 +12,8 @@
 #include "Win.EngineConfiguration.h"
 #include "Win.EngineDrivenPage.h"
 
-#include <cmath>
 #include <QCheckBox>
+#include <cmath>
 
 namespace {
 
@@ -68,43 +68,50 @@ void TEngineConfiguration::DeclareAutoReturn() {
         bool Hint;
     };
     const std::vector<TMenu> menus = {
-        {t->FConfigAutoRetRpmMin, "GwBConfAutoRetRpmMin", Join({{65535}, Range(400, 2000, 25)}), "%.0f", true, 1, 500,
+        {t->FConfigAutoRetRpmMin, "GwBConfAutoRetRpmMin", Join({{65535}, Range(400, 2000, 25)}), "%.0f", true,
+         1, 500, true},
+        {t->FConfigAutoRetRpmMax, "GwBConfAutoRetRpmMax", Join({{65535}, Range(3000, 8000, 250)}), "%.0f",
+         true, 1, 0, true},
+        {t->FConfigAutoRetTbMax, "GwBConfAutoRetTbMax", Join({{65535}, Range(10, 30, 1)}), "%.0f", true, 1, 0,
          true},
-        {t->FConfigAutoRetRpmMax, "GwBConfAutoRetRpmMax", Join({{65535}, Range(3000, 8000, 250)}), "%.0f", true, 1, 0,
-         true},
-        {t->FConfigAutoRetTbMax, "GwBConfAutoRetTbMax", Join({{65535}, Range(10, 30, 1)}), "%.0f", true, 1, 0, true},
-        {t->FConfigAutoRetLoadTbMax, "GwBConfAutoRetLoadTbMax", Join({{255}, Range(50, 95, 5)}), "%.0f", true, 1, 0,
-         true},
-        {t->FConfigAutoRetLoadEngineMax, "GwBConfAutoRetLoadEngineMax", Join({{255}, Range(50, 95, 5)}), "%.0f", true,
+        {t->FConfigAutoRetLoadTbMax, "GwBConfAutoRetLoadTbMax", Join({{255}, Range(50, 95, 5)}), "%.0f", true,
          1, 0, true},
+        {t->FConfigAutoRetLoadEngineMax, "GwBConfAutoRetLoadEngineMax", Join({{255}, Range(50, 95, 5)}),
+         "%.0f", true, 1, 0, true},
         {t->FConfigAutoRetPcolMin, "GwBConfAutoRetPcolMin",
          Join({{255, 0.2, 0.25, 0.3, 0.35, 0.4, 0.45, 0.5}, Range(0.6, 1.1, 0.1)}), "%.2f", true, 1, 0, true},
-        {t->FConfigAutoRetTgasMin, "GwBConfAutoRetTgasMin", Join({{65535}, Range(-10, 10, 1)}), "%.0f", true, 1, 0,
+        {t->FConfigAutoRetTgasMin, "GwBConfAutoRetTgasMin", Join({{65535}, Range(-10, 10, 1)}), "%.0f", true,
+         1, 0, true},
+        {t->FConfigAutoRetTgasLoadValue, "GwBConfAutoRetTgasLoadValue", Range(20, 95, 5), "%.0f", false, 1, 0,
          true},
-        {t->FConfigAutoRetTgasLoadValue, "GwBConfAutoRetTgasLoadValue", Range(20, 95, 5), "%.0f", false, 1, 0, true},
-        {t->FConfigAutoRetTredMin, "GwBConfAutoRetTredMin", Join({{65535}, Range(15, 60, 5)}), "%.0f", true, 1, 0,
+        {t->FConfigAutoRetTredMin, "GwBConfAutoRetTredMin", Join({{65535}, Range(15, 60, 5)}), "%.0f", true,
+         1, 0, true},
+        {t->FConfigAutoRetTredLoadValue, "GwBConfAutoRetTredLoadValue", Range(20, 95, 5), "%.0f", false, 1, 0,
          true},
-        {t->FConfigAutoRetTredLoadValue, "GwBConfAutoRetTredLoadValue", Range(20, 95, 5), "%.0f", false, 1, 0, true},
-        {t->FConfigAutoRetLongCutOffTime, "GwBConfAutoRetLongCutOffTime", Join({{65535}, Range(1000, 10000, 1000)}),
-         "%.0f", true, 0.001, 0, true},
+        {t->FConfigAutoRetLongCutOffTime, "GwBConfAutoRetLongCutOffTime",
+         Join({{65535}, Range(1000, 10000, 1000)}), "%.0f", true, 0.001, 0, true},
         {t->FConfigAutoRetLongCutOffCylTime, "GwBConfAutoRetLongCutOffCylTime",
          Join({{0}, Range(100, 1000, 100), Range(2000, 5000, 1000)}), "%.1f", false, 0.001, 0, true},
         {t->FConfigAutoRetColdEngRpm, "GwBConfAutoRetRpmMinCold",
-         Join({{65535}, Range(600, 1500, 25), Range(1600, 2500, 100), Range(2750, 4000, 250), Range(4500, 8000, 500)}),
+         Join({{65535},
+               Range(600, 1500, 25),
+               Range(1600, 2500, 100),
+               Range(2750, 4000, 250),
+               Range(4500, 8000, 500)}),
          "%.0f", true, 1, 1000, false},
         {t->FConfigAutoRetColdEngTemper, "GwBConfAutoRetRpmMinColdTeng",
          Join({{35}, Range(40, 60, 1), Range(62, 90, 2)}), "%.0f", false, 1, 10, false},
-        {di->FDIConfigAutoRetACDelcoRpm, "GwBAutoRetRpmMinACDelco", Join({{65535}, Range(600, 1500, 25)}), "%.0f", true,
-         1, 250, false},
+        {di->FDIConfigAutoRetACDelcoRpm, "GwBAutoRetRpmMinACDelco", Join({{65535}, Range(600, 1500, 25)}),
+         "%.0f", true, 1, 250, false},
         {di->FDIConfigAutoRetACDelcoInput1, "GwBAutoRetRpmMinACDelcoInput1",
-         Join({Range(0.58, 0.80, 0.01), Range(0.82, 1.00, 0.02), Range(1.05, 1.50, 0.05)}), "%.2f", false, 1, 0.2,
-         false},
-        {t->FConfigAutoRetRpmMinTimeOnlyRpm, "GwBConfAutoRetRpmMinTimeOnlyRpm", Join({{65535}, Range(400, 2000, 25)}),
-         "%.0f", true, 1, 500, false},
-        {t->FConfigAutoRetRpmMinTimeOnlyDelay, "GwBConfAutoRetRpmMinTimeOnlyDelay", Range(0.5, 10, 0.5), "%.1f", false,
-         1, 0, false},
-        {t->FConfigAutoRetRpmMinTimeOnlyHysteresis, "GwBConfAutoRetRpmMinTimeOnlyHysteresis", Range(25, 500, 25),
-         "%.0f", false, 1, 0, false},
+         Join({Range(0.58, 0.80, 0.01), Range(0.82, 1.00, 0.02), Range(1.05, 1.50, 0.05)}), "%.2f", false, 1,
+         0.2, false},
+        {t->FConfigAutoRetRpmMinTimeOnlyRpm, "GwBConfAutoRetRpmMinTimeOnlyRpm",
+         Join({{65535}, Range(400, 2000, 25)}), "%.0f", true, 1, 500, false},
+        {t->FConfigAutoRetRpmMinTimeOnlyDelay, "GwBConfAutoRetRpmMinTimeOnlyDelay", Range(0.5, 10, 0.5),
+         "%.1f", false, 1, 0, false},
+        {t->FConfigAutoRetRpmMinTimeOnlyHysteresis, "GwBConfAutoRetRpmMinTimeOnlyHysteresis",
+         Range(25, 500, 25), "%.0f", false, 1, 0, false},
     };
     for (const TMenu& m : menus) {
         BindValueMenu(m.Variable, glow(m.Button), m.Values, KWhole, QLatin1String(m.Fraction), m.Disabled,
@@ -113,7 +120,8 @@ void TEngineConfiguration::DeclareAutoReturn() {
             BindHint(m.Variable, glow(m.Button));
         }
     }
-    const QStringList loadTypes = {QStringLiteral("and load (petrol) >"), QStringLiteral("and engine load >")};
+    const QStringList loadTypes = {QStringLiteral("and load (petrol) >"),
+                                   QStringLiteral("and engine load >")};
     BindIndexMenu(t->FConfigAutoRetTgasLoadType, glow("GwBConfAutoRetTgasLoadType"), loadTypes, true);
     BindHint(t->FConfigAutoRetTgasLoadType, glow("GwBConfAutoRetTgasLoadType"));
     BindIndexMenu(t->FConfigAutoRetTredLoadType, glow("GwBConfAutoRetTredLoadType"), loadTypes, true);
@@ -183,7 +191,7 @@ void TEngineConfiguration::DeclareAutoReturn() {
                     [](const TVariableChange& C) {
                         if (auto* box = qobject_cast<TAdvGroupBox*>(C.Control)) {
                             box->SetBorderColor(TModuleTarvo::CheckActiveErrorAutoRet(C.Variable) ? clBlue
-                                                                                                   : clSilver);
+                                                                                                  : clSilver);
                         }
                     });
     }
@@ -196,7 +204,8 @@ void TEngineConfiguration::AssignAutoReturnHandlers() {
     });
     for (const TErrorButton& error : KErrorButtons) {
         const int code = error.Code;
-        SetClick(Ctl<QObject>(error.Button), [this, code](QObject* Sender) { ErrorActionClick(code, Sender); });
+        SetClick(Ctl<QObject>(error.Button),
+                 [this, code](QObject* Sender) { ErrorActionClick(code, Sender); });
     }
 }
 

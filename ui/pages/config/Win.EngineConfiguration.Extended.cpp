@@ -39,13 +39,14 @@ void TEngineConfiguration::DeclareExtended() {
                 Handler(&TBaseEngineOrvex::ProcessActiveChangedWithOffline));
     BindHandler(t->FOptionDriveGasInjFromRpmEnabled, any("GrBDriveGasInjFromRPM"),
                 utils.Handler(&TBindingUtils::AdvGroupBox_ColorWhenEnabled));
-    BindHandler(t->FOptionAutoConfigDriveGasInjFromRpm, any("GrBDriveGasInjFromRPM"), [](const TVariableChange& C) {
-        if (auto* box = qobject_cast<QWidget*>(C.Control); box && CommonUi) {
-            CommonUi->EnableControls(box, C.Variable->IntValue() == 0, true,
-                                     ::Translate("Petrol injection merge mode") + QStringLiteral(" - ") +
-                                         ::Translate("option enabled"));
-        }
-    });
+    BindHandler(t->FOptionAutoConfigDriveGasInjFromRpm, any("GrBDriveGasInjFromRPM"),
+                [](const TVariableChange& C) {
+                    if (auto* box = qobject_cast<QWidget*>(C.Control); box && CommonUi) {
+                        CommonUi->EnableControls(box, C.Variable->IntValue() == 0, true,
+                                                 ::Translate("Petrol injection merge mode") +
+                                                     QStringLiteral(" - ") + ::Translate("option enabled"));
+                    }
+                });
     track(t->FAccelTbInjsAggressiv, "AccelTbInjsAggressiv");
     track(t->FAccelTbInjsCount1, "AccelTbInjsCount1");
     track(t->FAccelTbInjsCount2, "AccelTbInjsCount2");
@@ -86,8 +87,8 @@ void TEngineConfiguration::DeclareExtended() {
     }
     for (int i = 1; i <= 8; ++i) {
         BindIndexMenu(t->FConfigIgnitionSequence[std::size_t(i - 1)],
-                      Ctl<TAdvGlowButton>(("GwBIgnitionSequence" + QByteArray::number(i)).constData()), positions,
-                      false)
+                      Ctl<TAdvGlowButton>(("GwBIgnitionSequence" + QByteArray::number(i)).constData()),
+                      positions, false)
             ->OverrideCustomHandler([this, i](const TVariableChange& C) { IgnitionSequenceClick(i, C); });
     }
     BindCheck(t->FLocalIgnitionSeqSecurity, check("ChBIgnSeqSecurity"));
@@ -99,7 +100,8 @@ void TEngineConfiguration::DeclareExtended() {
                 utils.Handler(&TBindingUtils::AdvGroupBox_ColorWhenNotDefault));
     BindHandler(t->FRealSystemState, any("GrBConfigAvgTbAndTgFilter"),
                 utils.Handler(&TBindingUtils::EnableOnPetrolOrIgnitionIfParentEnabled));
-    BindChoiceMenu(t->FConfigCalcedPcolType, Custom->FCustomCalcedPcolForMaps, Ctl<TAdvGlowButton>("GwBCalcedPcolForMaps"));
+    BindChoiceMenu(t->FConfigCalcedPcolType, Custom->FCustomCalcedPcolForMaps,
+                   Ctl<TAdvGlowButton>("GwBCalcedPcolForMaps"));
     BindHandler(t->FConfigCalcedPcolType, any("GrBCalcedPcolForMaps"), [](const TVariableChange& C) {
         if (auto* box = qobject_cast<TAdvGroupBox*>(C.Control)) {
             const bool map = C.Variable->IntValue() == CALCED_PCOL_MAP;

@@ -16,9 +16,9 @@
 #include "UpDown.h"
 #include "Win.EngineConfiguration.h"
 
-#include <functional>
 #include <QCheckBox>
 #include <QLabel>
+#include <functional>
 
 namespace {
 
@@ -47,18 +47,20 @@ void TEngineConfiguration::DeclareInjectors() {
     BindHandler(t->FRealWasGasInjMinTime, any("StIMinGasInjTime"),
                 Handler(&TBaseEngineOrvex::ProcessActiveStateChangedWithOffline));
     BindDescHint(t->FRealWasGasInjMinTime, any("PnlGasInjMinTime"));
-    EventEngine->BindReadWrite(t->FOptionGasInjControlManual, any("ChBGasInjParamasManual"),
-                               utils.Handler(&TBindingUtils::Checkbox_VariableChanged),
-                               [this](const TVariableChange& C) { GasInjManualClick(C); }, QStringLiteral("OnClick"));
+    EventEngine->BindReadWrite(
+        t->FOptionGasInjControlManual, any("ChBGasInjParamasManual"),
+        utils.Handler(&TBindingUtils::Checkbox_VariableChanged),
+        [this](const TVariableChange& C) { GasInjManualClick(C); }, QStringLiteral("OnClick"));
     BindHandler(t->FOptionGasInjControlManual, any("PnlGasInjControl"), [](const TVariableChange& C) {
         if (auto* panel = qobject_cast<QWidget*>(C.Control); panel && CommonUi) {
             CommonUi->EnableControls(panel, C.Variable->IntValue() != 0, true,
-                                     ::Translate("Available with") + QStringLiteral(": \"") + ::Translate("Manual") +
-                                         QStringLiteral("\""));
+                                     ::Translate("Available with") + QStringLiteral(": \"") +
+                                         ::Translate("Manual") + QStringLiteral("\""));
         }
     });
-    BindHandler(t->FLocalGasInjParamsChanged, any("GrBGasInjParams"),
-                [this](const TVariableChange& C) { SetBorder(C.Control, FTarvo->CheckGasInjParamsUserModified()); });
+    BindHandler(t->FLocalGasInjParamsChanged, any("GrBGasInjParams"), [this](const TVariableChange& C) {
+        SetBorder(C.Control, FTarvo->CheckGasInjParamsUserModified());
+    });
     BindCheck(t->FOptionGasInjPwmDutyCoeffActive, Ctl<QCheckBox>("ChBGasInjPwmDutyCoeffActive"));
     BindVisible(t->FOptionGasInjPwmDutyCoeffActive, any("PnlGasInjPwmDutyCoefficient"));
     BindIndexMenu(t->FOptionGasInjPwmDutyCoeffUsePred, Ctl<TAdvGlowButton>("GwBGasInjPwmDutyCoeffPress"),
@@ -86,14 +88,16 @@ void TEngineConfiguration::DeclareInjectors() {
     const TVariableChangeEvent actual = [this](const TVariableChange& C) {
         if (auto* label = qobject_cast<QLabel*>(C.Control)) {
             TUIStateTarvo* s = FTarvo->UIState();
-            label->setText(Format(QStringLiteral("%s (%s)"),
-                                  {s->FLocalRealGasInjPwmDuty->Formatted(), s->FRealGasInjPwmDuty->Formatted()}));
+            label->setText(Format(QStringLiteral("%s (%s)"), {s->FLocalRealGasInjPwmDuty->Formatted(),
+                                                              s->FRealGasInjPwmDuty->Formatted()}));
         }
     };
     BindHandler(t->FRealGasInjPwmDuty, any("LblGasInjPwmDutyActual"), actual);
     BindHandler(t->FLocalRealGasInjPwmDuty, any("LblGasInjPwmDutyActual"), actual);
     BindHandler(t->FLocalGasInjPwmDutyCoeffParamsChanged, any("GrBgasInjPwmDutyCoefficient"),
-                [this](const TVariableChange& C) { SetBorder(C.Control, FTarvo->CheckGasInjPwnCoeffUserModified()); });
+                [this](const TVariableChange& C) {
+                    SetBorder(C.Control, FTarvo->CheckGasInjPwnCoeffUserModified());
+                });
     BindText(t->FConfigGasInjDeadTime, any("YeDGasInjDeadTime"), QStringLiteral("Text"));
     BindText(t->FConfigPetrolInjDeadTime, any("YeDPetrolInjDeadTime"), QStringLiteral("Text"));
     EventEngine->Bind(t->FConfigPetrolAddCoefficient, any("AdvTrBCoefficient"), QStringLiteral("Position"),
@@ -103,9 +107,10 @@ void TEngineConfiguration::DeclareInjectors() {
             label->setText(Format(QStringLiteral("%d%%"), {C.Variable->IntValue() - 100}));
         }
     });
-    BindHandler(t->FLocalAddingPetrolParamsChanged, any("AdvGrBAddingPetrol"), [this](const TVariableChange& C) {
-        SetBorder(C.Control, FTarvo->CheckAddingPetrolParamsUserModified());
-    });
+    BindHandler(t->FLocalAddingPetrolParamsChanged, any("AdvGrBAddingPetrol"),
+                [this](const TVariableChange& C) {
+                    SetBorder(C.Control, FTarvo->CheckAddingPetrolParamsUserModified());
+                });
 }
 
 void TEngineConfiguration::AssignInjectorsHandlers() {
@@ -144,7 +149,8 @@ void TEngineConfiguration::AssignInjectorsHandlers() {
         SetUDClick(Ctl<QObject>(step.Name), [step](QObject* Sender, TUDBtnType Button) {
             auto* arrows = qobject_cast<TUpDown*>(Sender);
             // Shift and Ctrl together take the Shift step (the third step is 0).
-            TBindingUtils::UpDownClick(step.Variable, Button, step.Min(), step.Max(), step.Step, step.ShiftStep, 0,
+            TBindingUtils::UpDownClick(step.Variable, Button, step.Min(), step.Max(), step.Step,
+                                       step.ShiftStep, 0,
                                        arrows ? arrows->ClickModifiers() : Qt::KeyboardModifiers());
         });
     }
@@ -170,7 +176,8 @@ void TEngineConfiguration::GasInjManualClick(const TVariableChange& Change) {
     const int code = t->FConfigGasInjectors->IntValue();
     if (FTarvo->CheckGasInjParamsUserModified()) {
         const QString text = ::Translate("This operation will set standard gas injector parameters for") +
-                             QStringLiteral(": ") + GasInjectorName(code) + KCrLf + KCrLf + ::Translate("Continue?");
+                             QStringLiteral(": ") + GasInjectorName(code) + KCrLf + KCrLf +
+                             ::Translate("Continue?");
         if (!Common || !Common->YesNoQuestion(text)) {
             // The box is checked again; manual mode and the values stay.
             if (Binder) {

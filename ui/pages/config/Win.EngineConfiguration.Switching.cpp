@@ -19,10 +19,10 @@
 #include "Win.EngineDrivenPage.h"
 
 #include <QCheckBox>
-#include <cmath>
 #include <QLabel>
 #include <QLineEdit>
 #include <QWidget>
+#include <cmath>
 
 namespace {
 
@@ -65,20 +65,23 @@ void TEngineConfiguration::DeclareSwitching() {
     const auto any = [this](const char* Name) { return Ctl<QObject>(Name); };
     // A value menu with its hint binding.
     const auto menu = [&](TVariable* V, const char* Button, const std::vector<double>& Values,
-                          const QString& Fraction, bool Disabled = false, double Factor = 1, double GroupBy = 0,
-                          const QString& Prefix = QString(), const QString& Whole = KWhole) {
-        BindValueMenu(V, glow(Button), Values, Whole, Fraction, Disabled, Disabled ? KDisabled : QString(), Factor,
-                      GroupBy, Prefix);
+                          const QString& Fraction, bool Disabled = false, double Factor = 1,
+                          double GroupBy = 0, const QString& Prefix = QString(),
+                          const QString& Whole = KWhole) {
+        BindValueMenu(V, glow(Button), Values, Whole, Fraction, Disabled, Disabled ? KDisabled : QString(),
+                      Factor, GroupBy, Prefix);
     };
 
-    menu(t->FConfigSwitchingTemp, "GwBConfSwitchingTemp", {20, 25, 28, 30, 33, 35, 40, 45, 50, 55, 60, 65, 70}, KWhole);
-    menu(t->FConfigSwitchingRpm, "GwBConfSwitchingRpm", Join({Range(400, 1000, 50), Range(1100, 2000, 100)}), KWhole);
+    menu(t->FConfigSwitchingTemp, "GwBConfSwitchingTemp",
+         {20, 25, 28, 30, 33, 35, 40, 45, 50, 55, 60, 65, 70}, KWhole);
+    menu(t->FConfigSwitchingRpm, "GwBConfSwitchingRpm", Join({Range(400, 1000, 50), Range(1100, 2000, 100)}),
+         KWhole);
     menu(t->FConfigSwitchingUnloadPcol, "GwBSwitchingMaxPcol", Join({{255}, Range(0.3, 1.0, 0.05)}),
          QStringLiteral(" <%.2f"), true, 1, 0, QStringLiteral("Switch if MAP"), QStringLiteral(" <%.0f"));
     menu(t->FConfigSwitchingDelay, "GwBConfSwitchingDelay",
          Join({Range(0, 5, 1), Range(10, 90, 5), Range(100, 240, 20)}), KWhole, false, 1, 60);
-    menu(t->FConfigValveOpenTime, "GwBConfValveOpenTime", {0, 1000, 2000, 3000, 4000, 5000, 10000}, KWhole, false,
-         0.001);
+    menu(t->FConfigValveOpenTime, "GwBConfValveOpenTime", {0, 1000, 2000, 3000, 4000, 5000, 10000}, KWhole,
+         false, 0.001);
     menu(t->FConfigCylinderSwitchTime, "GwBConfCylinderSwitchTime",
          Join({{0}, Range(100, 1000, 100), Range(2000, 5000, 1000)}), KOne, false, 0.001);
     // 0 cycles is the first item and shows "Disabled"; choosing it writes 255.
@@ -86,17 +89,19 @@ void TEngineConfiguration::DeclareSwitching() {
     menu(t->FConfigFuelOverlapTime, "GwBConfFuelOverlapTime", Range(2, 8, 1), KWhole);
     menu(t->FConfigInjectorsHeatingTemp, "GwBConfInjectorsHeatingTemp", Join({{65535}, Range(0, 50, 5)}),
          QStringLiteral(" <%.0f"), true, 1, 0, QStringLiteral("Enable if Tred"), QStringLiteral(" <%.0f"));
-    menu(t->FConfigHotStartTemp, "GwBHotStartTempValue", Join({{65535, 35, 40, 45, 48}, Range(50, 60, 1), {65, 70}}),
-         QStringLiteral(" >%.0f"), true, 1, 0, QStringLiteral("Enable if Tred"), QStringLiteral(" >%.0f"));
+    menu(t->FConfigHotStartTemp, "GwBHotStartTempValue",
+         Join({{65535, 35, 40, 45, 48}, Range(50, 60, 1), {65, 70}}), QStringLiteral(" >%.0f"), true, 1, 0,
+         QStringLiteral("Enable if Tred"), QStringLiteral(" >%.0f"));
     menu(t->FConfigHotEngSwitchDelay, "GwBHotStartDelay", Range(0, 5000, 500), KOne, false, 0.001);
     menu(t->FConfigMinimalPressure, "GwBConfMinimalPressure", Range(0.4, 1.4, 0.1), KOne);
     menu(t->FConfigMinimalPressureDelay, "GwBConfMinimalPressureDelay",
          Join({Range(100, 1000, 100), Range(1500, 3000, 500)}), KOne, false, 0.001);
     menu(t->FConfigPetrolSeqReturnTime, "GwBConfPetrolSeqReturnTime",
          Join({{65535}, Range(100, 1000, 100), Range(2000, 5000, 1000)}), KOne, true, 0.001);
-    menu(di->FDIConfigPetrolAddSwitchGasBase, "GwBDIAddPetrolSwitchToGasBase", Join({{255}, Range(10, 150, 10)}),
-         KWhole, true, 10);
-    menu(di->FDIConfigPetrolAddSwitchGasStep, "GwBDIAddPetrolSwitchToGasStep", Range(1, 10, 1), KWhole, false, 10);
+    menu(di->FDIConfigPetrolAddSwitchGasBase, "GwBDIAddPetrolSwitchToGasBase",
+         Join({{255}, Range(10, 150, 10)}), KWhole, true, 10);
+    menu(di->FDIConfigPetrolAddSwitchGasStep, "GwBDIAddPetrolSwitchToGasStep", Range(1, 10, 1), KWhole, false,
+         10);
     for (const auto& [variable, button] : std::initializer_list<std::pair<TVariable*, const char*>>{
              {t->FConfigSwitchingTemp, "GwBConfSwitchingTemp"},
              {t->FConfigSwitchingRpm, "GwBConfSwitchingRpm"},
@@ -117,13 +122,13 @@ void TEngineConfiguration::DeclareSwitching() {
     // The restoration factor's first item is captioned "Disabled" but is the plain value 0.
     BindValueMenu(emul->FEmulEzpOutCoeffForEnabledPump, glow("GwBEzpRestorationFactor"), Range(0, 60, 5),
                   QStringLiteral("-%.0f"), QStringLiteral("-%.0f"), false, KDisabled);
-    menu(emul->FEmulEzpMinPsysForDisabledPump, "GwBEzpLowPsysThreshold", Range(0.1, 0.6, 0.1), QStringLiteral("+%.1f"),
-         false, 1, 0, QString(), QStringLiteral("+%.1f"));
+    menu(emul->FEmulEzpMinPsysForDisabledPump, "GwBEzpLowPsysThreshold", Range(0.1, 0.6, 0.1),
+         QStringLiteral("+%.1f"), false, 1, 0, QString(), QStringLiteral("+%.1f"));
     menu(emul->FEmulEzpDisableTimeoutV2, "GwBEzpSeqSwitchDelay", Range(100, 2000, 100), KOne, false, 0.001);
-    menu(emul->FEmulLowRpmDisableEmulation, "GwBEmulLowRpmDisableEmulationRpm", Join({{65535}, Range(400, 2000, 25)}),
-         KWhole, true, 1, 500);
-    menu(emul->FEmulLowRpmDisableEmulationHysteresis, "GwBEmulLowRpmDisableEmulationHysteresis", Range(25, 500, 25),
-         KWhole);
+    menu(emul->FEmulLowRpmDisableEmulation, "GwBEmulLowRpmDisableEmulationRpm",
+         Join({{65535}, Range(400, 2000, 25)}), KWhole, true, 1, 500);
+    menu(emul->FEmulLowRpmDisableEmulationHysteresis, "GwBEmulLowRpmDisableEmulationHysteresis",
+         Range(25, 500, 25), KWhole);
 
     BindCheck(t->FOptionSwitchingTempAuto, Ctl<QCheckBox>("ChBConfSwitchingTempAuto"));
     BindHandler(t->FIsInjectorsHeatingProcessInProgress, any("StIGasInjHeating"),
@@ -138,7 +143,9 @@ void TEngineConfiguration::DeclareSwitching() {
             slider->SetState(C.Variable->IntValue() != 0 ? TAdvSmoothSlider::ssOff : TAdvSmoothSlider::ssOn);
         }
     });
-    const TVariableChangeEvent equation = [this](const TVariableChange& C) { EzpThresholdEquationChanged(C); };
+    const TVariableChangeEvent equation = [this](const TVariableChange& C) {
+        EzpThresholdEquationChanged(C);
+    };
     BindHandler(t->FConfigMinimalPressure, any("LblEzpLowPsysThresholdEquation"), equation);
     BindHandler(emul->FEmulEzpMinPsysForDisabledPump, any("LblEzpLowPsysThresholdEquation"), equation);
     TModuleEmul* emulModule = FEmul;

@@ -50,10 +50,10 @@ void TPageConfigAdvanced::BuildLayout(QWidget* Parent) {
     SimpleStatus(cut, "PnlPressLettingOffActive", "StIPressLettingOffActive", 364, 20);
     TAdvGroupBox* enrich = Group(cut, "OptionCutOffEnrich", QString(), 2, 44, 388, 36);
     enrich->SetBorderColor(clSilver);
-    Label(enrich, "LblConfCutOffEnrichTb", QStringLiteral("Injection enrichment [ms]"), 6, 9, 150);
-    Glow(enrich, "GwBConfCutOffEnrichTb", 156, 6, 70);
-    Label(enrich, "LblConfCutOffEnrichRpm", QStringLiteral("for RPM <"), 230, 9, 60);
-    Glow(enrich, "GwBConfCutOffEnrichRpm", 290, 6, 64);
+    Label(enrich, "LblConfCutOffEnrichTb", QStringLiteral("Injection enrichment [ms]"), 6, 9, 176);
+    Glow(enrich, "GwBConfCutOffEnrichTb", 182, 6, 56);
+    Label(enrich, "LblConfCutOffEnrichRpm", QStringLiteral("for RPM <"), 242, 9, 58);
+    Glow(enrich, "GwBConfCutOffEnrichRpm", 300, 6, 58);
     SimpleStatus(enrich, "PnlPreinjectionsDuringCutOffForLowRpmActive",
                  "StIPreinjectionsDuringCutOffForLowRpmActive", 362, 8);
 
@@ -64,20 +64,22 @@ void TPageConfigAdvanced::BuildLayout(QWidget* Parent) {
     StepRow(sys, "BtnConfInjectionSystemCorr", "TrBConfInjectionSystemCorr", 8, 18, 262)->setRange(-50, 50);
     Label(sys, "LblConfInjectionSystemCorrVal", QString(), 330, 20, 30);
     SimpleStatus(sys, "PnlIgnitionTypeCorrActive", "StIIgnitionTypeCorrActive", 364, 20);
-    TAdvGroupBox* semi = Group(Parent, "GrBOptionSemiSeqGasControl", QString(), 2, 216, 392, 28);
-    Check(semi, "ChBConfSemiSeqGasControl",
-          QStringLiteral("Semi-sequential gas injectors control - CARS WITHOUT OBD ONLY"), 6, 4, 380);
+    TAdvGroupBox* semi = Group(Parent, "GrBOptionSemiSeqGasControl", QString(), 2, 216, 392, 36);
+    Check(semi, "ChBConfSemiSeqGasControl", QString(), 6, 8, 20);
+    Label(semi, "LblConfSemiSeqGasControl",
+          QStringLiteral("Semi-sequential gas injectors control - CARS WITHOUT OBD ONLY"), 28, 2, 360, 32)
+        ->setWordWrap(true);
 
     // --- gas injection time
     QWidget* time =
-        Group(Parent, "GrBConfGasInjTime", QStringLiteral("Gas injection time [ms]"), 2, 246, 392, 152);
+        Group(Parent, "GrBConfGasInjTime", QStringLiteral("Gas injection time [ms]"), 2, 254, 392, 144);
     Label(time, "LblConfMinInjectionTime", QStringLiteral("Min"), 8, 22, 40);
     Glow(time, "GwBConfMinInjectionTime", 48, 18, 90);
     MultiStatus(time, "PnlMinInjectionTime", "StIMinInjectionTime", KOrange, 142, 20);
     Label(time, "LblConfMaxInjectionTime", QStringLiteral("Max"), 196, 22, 40);
     Glow(time, "GwBConfMaxInjectionTime", 236, 18, 90);
     MultiStatus(time, "PnlMaxInjectionTime", "StIMaxInjectionTime", clFuchsia, 330, 20);
-    QWidget* cold = Group(time, "GrBColdVag", QString(), 2, 46, 388, 102);
+    QWidget* cold = Group(time, "GrBColdVag", QString(), 2, 44, 388, 96);
     Label(cold, "LblConfColdVagTred", QStringLiteral("If Tred [C.deg] <"), 6, 8, 110);
     Glow(cold, "GwBConfColdVagTred", 116, 4, 80);
     Label(cold, "LblConfColdVagRpm", QStringLiteral("and RPM <"), 200, 8, 70);
@@ -106,13 +108,13 @@ void TPageConfigAdvanced::BuildLayout(QWidget* Parent) {
     // --- cut-off details (debug mode)
     QWidget* extra = Group(Parent, "AdvGrBCutOffExtra", QStringLiteral("Cut-off"), 396, 84, 392, 82);
     Label(extra, "LblConfCutOffPressLettingOffTg", QStringLiteral("Injection for letting off [ms]"), 8, 20,
-          230);
-    Glow(extra, "GwBConfCutOffPressLettingOffTg", 240, 16, 90);
-    Label(extra, "LblConfCutOffPressLettingOffSpace", QStringLiteral("Space between injs. [ms]"), 8, 42, 230);
-    Glow(extra, "GwBConfCutOffPressLettingOffSpace", 240, 38, 90);
+          286);
+    Glow(extra, "GwBConfCutOffPressLettingOffTg", 298, 16, 86);
+    Label(extra, "LblConfCutOffPressLettingOffSpace", QStringLiteral("Space between injs. [ms]"), 8, 42, 286);
+    Glow(extra, "GwBConfCutOffPressLettingOffSpace", 298, 38, 86);
     Label(extra, "LblConfCutOffEnrichSpace", QStringLiteral("Space between injs. (enrichment) [ms]"), 8, 62,
-          230);
-    Glow(extra, "GwBConfCutOffEnrichSpace", 240, 58, 90);
+          286);
+    Glow(extra, "GwBConfCutOffEnrichSpace", 298, 58, 86);
 
     // --- MASTER-SLAVE
     TAdvGroupBox* master =

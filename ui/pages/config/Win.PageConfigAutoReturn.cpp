@@ -83,7 +83,7 @@ void TPageConfigAutoReturn::BuildLayout(QWidget* Parent) {
     Glow(tred, "GwBConfAutoRetTredLoadValue", 274, 28, 60);
     y += 26;
     TAdvGroupBox* cut = Condition(g, "OptionAutoRetLongCutOffTime", y += step, "LblConfAutoRetLongCutOffTime",
-                                  QStringLiteral("Cut-off longer than [s]"), "GwBConfAutoRetLongCutOffTime",
+                                  QStringLiteral("Long cut-off [s]"), "GwBConfAutoRetLongCutOffTime",
                                   QString(), "PnlLongCutOffActive", "StILongCutOffActive");
     Label(cut, "LblConfAutoRetLongCutOffCylTime", QStringLiteral("Cyl. [s]"), 230, 5, 50, 18);
     Glow(cut, "GwBConfAutoRetLongCutOffCylTime", 280, 2, 70);
@@ -135,8 +135,9 @@ void TPageConfigAutoReturn::BuildLayout(QWidget* Parent) {
     for (const TErrorBox& error : errors) {
         TAdvGroupBox* box = Group(e, error.Box, QString(), 4, ey, 384, 32);
         box->SetBorderColor(clSilver);
-        Label(box, (QByteArray("Lbl") + (error.Box + 3)).constData(), QLatin1String(error.Caption), 6, 7, 260,
-              18);
+        Label(box, (QByteArray("Lbl") + (error.Box + 3)).constData(), QLatin1String(error.Caption), 6, 1, 258,
+              30)
+            ->setWordWrap(true);
         SimpleStatus(box, error.Panel, error.Indicator, 268, 6);
         Glow(box, error.Button, 296, 4, 84, 24, QStringLiteral("Action..."));
         ey += 36;

@@ -192,4 +192,3 @@ protected:
     TSimObd SimObd{Sim, Identity.Record.AppExt2ModuleVersion};
     TSimEmul SimEmul{Sim, Identity.Record.AppExt3ModuleVersion};
 };
-

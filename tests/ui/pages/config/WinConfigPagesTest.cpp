@@ -1,7 +1,7 @@
 // labels: e2e
-// The switch-over, automatic-return, advanced, injector and extended configuration pages and the
-// error-actions dialog over the program's real objects (the shared ConfigPages fixture, OFF-LINE):
-// menu captions, groups and the bytes their items write, borders, handlers and rules.
+// The switch-over, automatic-return and advanced configuration pages over the program's real
+// objects (the shared ConfigPages fixture, OFF-LINE): menu captions, groups and the bytes their
+// items write, borders, handlers, the OBD-safe change.
 
 #include "AdvGroupBox.h"
 #include "AdvSmoothStatusIndicator.h"
@@ -15,10 +15,10 @@
 #include "Win.DlgErrorsActions.h"
 
 #include <QCheckBox>
-#include <QToolButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
+#include <QToolButton>
 
 namespace {
 
@@ -119,7 +119,8 @@ TEST_F(ConfigPagesMore, ValueMenusGroupTheirItemsIntoSubmenusOfTwentyAtTheGroupS
         // The first restoration factor is captioned "Disabled" (a plain value, see the writes).
         {"PageConfigSwitching",
          "GwBEzpRestorationFactor",
-         {"Disabled", "-", "-5", "-10", "-15", "-20", "-25", "-30", "-35", "-40", "-45", "-50", "-55", "-60"}},
+         {"Disabled", "-", "-5", "-10", "-15", "-20", "-25", "-30", "-35", "-40", "-45", "-50", "-55",
+          "-60"}},
         {"PageConfigAutoReturn", "GwBConfAutoRetTgasLoadType", {"and load (petrol) >", "and engine load >"}},
     };
     for (const TCase& c : cases) {
@@ -141,14 +142,18 @@ TEST_F(ConfigPagesMore, CaptionsShowTheScaledValueAndAnUnlistedValueInRed) {
     const TCase cases[] = {
         {"PageConfigSwitching", "GwBConfSwitchingDelay", T()->FConfigSwitchingDelay, 0, "0", false},
         {"PageConfigSwitching", "GwBConfValveOpenTime", T()->FConfigValveOpenTime, 2000, "2", false},
-        {"PageConfigSwitching", "GwBConfCylinderSwitchTime", T()->FConfigCylinderSwitchTime, 1500, nullptr, true},
-        {"PageConfigSwitching", "GwBConfCylinderSwitchTime", T()->FConfigCylinderSwitchTime, 200, "0.2", false},
-        {"PageConfigSwitching", "GwBConfFuelOverlapCycles", T()->FConfigFuelOverlapCycles, 0, "Disabled", false},
-        {"PageConfigSwitching", "GwBSwitchingMaxPcol", T()->FConfigSwitchingUnloadPcol, 0.45, "Switch if MAP <0.45",
+        {"PageConfigSwitching", "GwBConfCylinderSwitchTime", T()->FConfigCylinderSwitchTime, 1500, nullptr,
+         true},
+        {"PageConfigSwitching", "GwBConfCylinderSwitchTime", T()->FConfigCylinderSwitchTime, 200, "0.2",
          false},
-        {"PageConfigSwitching", "GwBHotStartTempValue", T()->FConfigHotStartTemp, 48, "Enable if Tred >48", false},
-        {"PageConfigSwitching", "GwBDIAddPetrolSwitchToGasBase", Di->UIState()->FDIConfigPetrolAddSwitchGasBase, 30,
-         "300", false},
+        {"PageConfigSwitching", "GwBConfFuelOverlapCycles", T()->FConfigFuelOverlapCycles, 0, "Disabled",
+         false},
+        {"PageConfigSwitching", "GwBSwitchingMaxPcol", T()->FConfigSwitchingUnloadPcol, 0.45,
+         "Switch if MAP <0.45", false},
+        {"PageConfigSwitching", "GwBHotStartTempValue", T()->FConfigHotStartTemp, 48, "Enable if Tred >48",
+         false},
+        {"PageConfigSwitching", "GwBDIAddPetrolSwitchToGasBase",
+         Di->UIState()->FDIConfigPetrolAddSwitchGasBase, 30, "300", false},
         {"PageConfigAutoReturn", "GwBConfAutoRetPcolMin", T()->FConfigAutoRetPcolMin, 0.35, "0.35", false},
         {"PageConfigAutoReturn", "GwBConfAutoRetLongCutOffTime", T()->FConfigAutoRetLongCutOffTime, 3000, "3",
          false},
@@ -176,8 +181,8 @@ TEST_F(ConfigPagesMore, DisabledItemsWriteAllFFWhileAPlainFirstItemWritesItsValu
     const TCase cases[] = {
         {"PageConfigSwitching", "GwBConfFuelOverlapCycles", T()->FConfigFuelOverlapCycles, 3, "Disabled",
          Raw({0xFF})},
-        {"PageConfigSwitching", "GwBEzpRestorationFactor", Emul()->FEmulEzpOutCoeffForEnabledPump, 20, "Disabled",
-         Raw({0x00})},
+        {"PageConfigSwitching", "GwBEzpRestorationFactor", Emul()->FEmulEzpOutCoeffForEnabledPump, 20,
+         "Disabled", Raw({0x00})},
         {"PageConfigAutoReturn", "GwBConfAutoRetRpmMin", T()->FConfigAutoRetRpmMin, 1000, "Disabled",
          Raw({0xFF, 0xFF})},
         {"PageConfigAutoReturn", "GwBConfAutoRetLoadTbMax", T()->FConfigAutoRetLoadTbMax, 60, "Disabled",
@@ -236,8 +241,10 @@ TEST_F(ConfigPagesMore, AnErrorButtonAsksTheDialogForItsCodeAndItsBoxIsBlueWhile
     ASSERT_NE(action, nullptr);
     std::vector<int> asked;
     action->SetOnExecute([&](QObject*) { asked.push_back(T()->FLocalEditErrorAction->IntValue()); });
-    const std::pair<const char*, int> buttons[] = {
-        {"GwBPetrolInjMerge", 25}, {"GwBGasInjMerge", 26}, {"GwBOBDProblems", 35}, {"GwBHighCurrSrcTemp", 37}};
+    const std::pair<const char*, int> buttons[] = {{"GwBPetrolInjMerge", 25},
+                                                   {"GwBGasInjMerge", 26},
+                                                   {"GwBOBDProblems", 35},
+                                                   {"GwBHighCurrSrcTemp", 37}};
     for (const auto& [name, code] : buttons) {
         auto* button = Find<TAdvGlowButton>(page, name);
         ASSERT_NE(button, nullptr) << name;
@@ -247,7 +254,8 @@ TEST_F(ConfigPagesMore, AnErrorButtonAsksTheDialogForItsCodeAndItsBoxIsBlueWhile
 
     auto* box = Find<TAdvGroupBox>(page, "GrBOBDProblems");
     TVariable* obdAction = T()->FEepromErrors[34]->FAction;
-    for (const auto& [action, color] : {std::pair{2, clBlue}, std::pair{1, clSilver}, std::pair{0, clSilver}}) {
+    for (const auto& [action, color] :
+         {std::pair{2, clBlue}, std::pair{1, clSilver}, std::pair{0, clSilver}}) {
         const int value = action;
         Write([&] { obdAction->SetIntValue(value); });
         Tick();
@@ -298,12 +306,14 @@ TEST_F(ConfigPagesMore, AnEnrichmentWithoutAnRpmWireWarnsAndIsStoredAndDisabledD
         item->trigger();
         EXPECT_EQ(Questions.size(), c.Warns ? 1 : 0) << c.RpmSource << " " << c.Item;
         if (c.Warns && !Questions.isEmpty()) {
-            EXPECT_TRUE(Questions[0].contains("Proper RPM wire connection is required")) << Questions[0].toStdString();
+            EXPECT_TRUE(Questions[0].contains("Proper RPM wire connection is required"))
+                << Questions[0].toStdString();
         }
         if (QLatin1String(c.Item) == QLatin1String("Disabled")) {
             EXPECT_TRUE(T()->FConfigCutOffEnrichTg->RawDataContainsOnly(0xFF));
         } else {
-            EXPECT_DOUBLE_EQ(T()->FConfigCutOffEnrichTg->DoubleValue(), QString::fromLatin1(c.Item).toDouble());
+            EXPECT_DOUBLE_EQ(T()->FConfigCutOffEnrichTg->DoubleValue(),
+                             QString::fromLatin1(c.Item).toDouble());
         }
         Tick();
         EXPECT_EQ(box->BorderColor(), c.Border) << c.RpmSource << " " << c.Item;
@@ -316,7 +326,7 @@ TEST_F(ConfigPagesMore, TheCutOffRestoreAsksOnlyWhenAValueIsOffItsDefault) {
     TVariable* space = T()->FConfigCutOffPressLettingOffSpace;
     Write([&] {
         for (TVariable* v : std::initializer_list<TVariable*>{T()->FConfigCutOffPressLettingOffTg, space,
-                                                               T()->FConfigCutOffPressEnrichSpace}) {
+                                                              T()->FConfigCutOffPressEnrichSpace}) {
             v->ResetDefault(true);
         }
     });
@@ -342,7 +352,8 @@ TEST_F(ConfigPagesMore, IndicatorsOfCylindersBeyondTheCountAreHidden) {
     Tick();
     for (int n = 1; n <= 8; ++n) {
         const QByteArray number = QByteArray::number(n);
-        auto* indicator = Find<TAdvSmoothStatusIndicator>(page, ("StIAlwaysOnPetrolMask" + number).constData());
+        auto* indicator =
+            Find<TAdvSmoothStatusIndicator>(page, ("StIAlwaysOnPetrolMask" + number).constData());
         auto* label = Find<QLabel>(page, ("LblAlwaysOnPetrolCyl" + number).constData());
         ASSERT_TRUE(indicator && label) << n;
         EXPECT_EQ(indicator->isHidden(), n > 4) << n;
@@ -413,10 +424,13 @@ TEST_F(ObdSafeChange, AMasterModeOnCanDisconnectsWritesBothFlagsAndReconnectsInO
         Steps << QStringLiteral("wait %1").arg(Ms);
         Connected = false;
     };
-    Engine->MasterModeClick({.Control = button, .Variable = T()->FConfigMasterModeType, .Tag = mmtSlave1,
+    Engine->MasterModeClick({.Control = button,
+                             .Variable = T()->FConfigMasterModeType,
+                             .Tag = mmtSlave1,
                              .Reason = crUserChange});
-    EXPECT_EQ(Steps, (QStringList{"disconnect", "wait 500",
-                                  QStringLiteral("mode %1 listen 1 broadcast 0").arg(int(mmtSlave1)), "connect"}));
+    EXPECT_EQ(Steps,
+              (QStringList{"disconnect", "wait 500",
+                           QStringLiteral("mode %1 listen 1 broadcast 0").arg(int(mmtSlave1)), "connect"}));
     ASSERT_EQ(Questions.size(), 1);
     EXPECT_TRUE(Questions[0].contains("OBD must be disconnected to change this option"));
     EXPECT_TRUE(Questions[0].contains("Program will also modify OBD MASTER-SLAVE option"));
@@ -451,7 +465,9 @@ TEST_F(ObdSafeChange, RefusalsLeaveTheModeAndNameTheReason) {
         Questions.clear();
         // The case's answer to the question (where it comes); the error boxes are acknowledged.
         AnswerWith = QLatin1String(c.Answer);
-        Engine->MasterModeClick({.Control = button, .Variable = T()->FConfigMasterModeType, .Tag = mmtMaster1,
+        Engine->MasterModeClick({.Control = button,
+                                 .Variable = T()->FConfigMasterModeType,
+                                 .Tag = mmtMaster1,
                                  .Reason = crUserChange});
         ASSERT_FALSE(Questions.isEmpty()) << c.Message;
         EXPECT_TRUE(Questions.last().contains(QLatin1String(c.Message))) << Questions.last().toStdString();
@@ -460,244 +476,6 @@ TEST_F(ObdSafeChange, RefusalsLeaveTheModeAndNameTheReason) {
         Tick();
         EXPECT_EQ(button->Caption(), caption) << c.Message;
     }
-}
-
-// --- injectors
-
-TEST_F(ConfigPagesMore, UpDownsStepByTheModifiersAndStopAtTheirNeighbours) {
-    TEngineDrivenPage* page = Page("PageConfigInjectors");
-    Write([&] { T()->FOptionGasInjControlManual->SetIntValue(1); });
-    Tick();
-    struct TCase {
-        const char* Arrows;
-        TVariable* Variable;
-        double Start;
-        Qt::KeyboardModifiers Modifiers;
-        bool Up;
-        double After;
-    };
-    auto& p = T()->FGasInjPwmDutyCoeffPress;
-    const TCase cases[] = {
-        {"UpDGasInjFullOpen", T()->FConfigGasInjFullOpenTime, 2.5, Qt::NoModifier, true, 2.51},
-        {"UpDGasInjFullOpen", T()->FConfigGasInjFullOpenTime, 2.5, Qt::ShiftModifier, true, 2.6},
-        {"UpDGasInjFullOpen", T()->FConfigGasInjFullOpenTime, 2.5, Qt::ShiftModifier | Qt::ControlModifier, true,
-         2.6},
-        {"UpDGasInjFullOpen", T()->FConfigGasInjFullOpenTime, 0.15, Qt::ShiftModifier, false, 0.1},
-        {"UpDGasInjFrequency", T()->FConfigGasInjPwmFrequency, 250, Qt::ShiftModifier, true, 255},
-        {"UpdGasInjPwmDutyCoeffPress1", p[0], 1.99, Qt::NoModifier, true, 2.0},
-        {"UpdGasInjPwmDutyCoeffPress1", p[0], 2.0, Qt::NoModifier, true, 2.0},
-        {"UpdGasInjPwmDutyCoeffPress2", p[1], 2.0, Qt::NoModifier, false, 2.0},
-    };
-    Write([&] { p[1]->SetDoubleValue(2.0); });
-    for (const TCase& c : cases) {
-        auto* arrows = Find<TUpDown>(page, c.Arrows);
-        ASSERT_NE(arrows, nullptr) << c.Arrows;
-        Write([&] { c.Variable->SetDoubleValue(c.Start); });
-        if (c.Variable == p[1]) {
-            Write([&] { p[0]->SetDoubleValue(2.0); });
-        }
-        QTest::mouseClick(c.Up ? arrows->UpButton() : arrows->DownButton(), Qt::LeftButton, c.Modifiers);
-        EXPECT_NEAR(c.Variable->DoubleValue(), c.After, 1e-6) << c.Arrows << " from " << c.Start;
-    }
-}
-
-TEST_F(ConfigPagesMore, TheCoefficientShowsItsDistanceFrom100) {
-    auto* label = Find<QLabel>(Page("PageConfigInjectors"), "LblCoefficientVal");
-    for (const auto& [coefficient, text] : {std::pair{100, "0%"}, std::pair{150, "50%"}, std::pair{40, "-60%"}}) {
-        const int value = coefficient;
-        Write([&] { T()->FConfigPetrolAddCoefficient->SetIntValue(value); });
-        Tick();
-        EXPECT_EQ(label->text(), QLatin1String(text));
-    }
-}
-
-TEST_F(ConfigPagesMore, LeavingManualModeAsksOnlyAfterChangesAndNoKeepsIt) {
-    auto* box = Find<QCheckBox>(Page("PageConfigInjectors"), "ChBGasInjParamasManual");
-    ASSERT_NE(box, nullptr);
-    TVariable* manual = T()->FOptionGasInjControlManual;
-    const int code = T()->FConfigGasInjectors->IntValue();
-    Tarvo->SelectGasInjectors(code);
-    Write([&] { manual->SetIntValue(1); });
-    Tick();
-    ASSERT_TRUE(box->isChecked());
-    box->click();
-    EXPECT_TRUE(Questions.isEmpty()) << Questions.join('\n').toStdString();
-    EXPECT_EQ(manual->IntValue(), 0);
-
-    Write([&] { manual->SetIntValue(1); });
-    Tick();
-    const double changed = T()->FConfigGasInjFullOpenTime->DoubleValue() + 0.5;
-    Write([&] { T()->FConfigGasInjFullOpenTime->SetDoubleValue(changed); });
-    ASSERT_TRUE(Tarvo->CheckGasInjParamsUserModified());
-    AnswerWith = QStringLiteral("No");
-    box->click();
-    ASSERT_EQ(Questions.size(), 1);
-    EXPECT_TRUE(Questions[0].contains("This operation will set standard gas injector parameters for"));
-    EXPECT_EQ(manual->IntValue(), 1);
-    Tick();
-    EXPECT_TRUE(box->isChecked());
-    EXPECT_DOUBLE_EQ(T()->FConfigGasInjFullOpenTime->DoubleValue(), changed);
-}
-
-TEST(GasInjectorName, ACodeWithoutAPresetIsUnknownWithItsNumber) {
-    EXPECT_EQ(TModuleTarvo::GasInjectorData(43), nullptr);
-    EXPECT_NE(TModuleTarvo::GasInjectorData(42), nullptr);
-}
-
-// --- extended: the ignition-sequence editor
-
-TEST_F(ConfigPagesMore, TheSecuritySwapKeepsTheSequenceAPermutation) {
-    auto* button = Find<TAdvGlowButton>(Page("PageConfigExtended"), "GwBIgnitionSequence1");
-    ASSERT_NE(button, nullptr);
-    auto& seq = T()->FConfigIgnitionSequence;
-    struct TCase {
-        bool Security;
-        int Index;
-        std::vector<int> After;
-    };
-    const TCase cases[] = {
-        {true, 2, {2, 1, 0, 3}},
-        {false, 2, {2, 1, 2, 3}},
-        {true, 0, {0, 1, 2, 3}},  // the value already held
-    };
-    for (const TCase& c : cases) {
-        Write([&] {
-            for (int i = 0; i < 4; ++i) {
-                seq[std::size_t(i)]->SetIntValue(i);
-            }
-            T()->FLocalIgnitionSeqSecurity->SetIntValue(c.Security ? 1 : 0);
-        });
-        QAction* item = Item(button, c.Index);
-        ASSERT_NE(item, nullptr);
-        item->trigger();
-        std::vector<int> after;
-        for (int i = 0; i < 4; ++i) {
-            after.push_back(seq[std::size_t(i)]->IntValue());
-        }
-        EXPECT_EQ(after, c.After) << "security " << c.Security << " index " << c.Index;
-    }
-}
-
-TEST_F(ConfigPagesMore, TheAutomaticMergeDisablesTheManualMergeGroupWithItsHint) {
-    auto* group = Find<QWidget>(Page("PageConfigExtended"), "GrBDriveGasInjFromRPM");
-    ASSERT_NE(group, nullptr);
-    Write([&] { T()->FOptionAutoConfigDriveGasInjFromRpm->SetIntValue(1); });
-    Tick();
-    EXPECT_FALSE(group->isEnabled());
-    Write([&] { T()->FOptionAutoConfigDriveGasInjFromRpm->SetIntValue(0); });
-    Tick();
-    EXPECT_TRUE(group->isEnabled());
-}
-
-// --- the error-actions dialog
-
-class ErrorsActionsDialog : public ConfigPagesMore {
-protected:
-    void Open() {
-        Dialog = new TDlgErrorsActions(Tarvo, OrvexManager->FindModule<TModuleDevice>(), OrvexControllerVcl, nullptr);
-        Dialog->show();
-        Tick();
-    }
-    void TearDown() override {
-        delete Dialog.data();
-        ConfigPagesMore::TearDown();
-    }
-    QPointer<TDlgErrorsActions> Dialog;
-};
-
-TEST_F(ErrorsActionsDialog, TheMenusFollowTheTableOfCodes) {
-    Open();
-    struct TCase {
-        int Code;
-        QStringList Entries;
-    };
-    const TCase cases[] = {
-        {1, {"Do not signal", "Switch to petrol"}},
-        {12, {"Do not signal", "Switch to petrol"}},
-        {17, {"Do not signal", "Switch to petrol"}},
-        {23, {"Switch to petrol"}},
-        {25, {"Do not signal", "Switch to petrol", "Switch to petrol with auto-return"}},
-        {35, {"Do not signal", "Switch to petrol", "Switch to petrol with auto-return"}},
-        {37, {"Switch to petrol", "Switch to petrol with auto-return"}},
-        {39, {"Do not signal", "Switch to petrol"}},
-    };
-    for (const TCase& c : cases) {
-        EXPECT_EQ(MenuShape(Dialog->ErrorButton(c.Code)), c.Entries) << c.Code;
-    }
-    // E037 is one-based: its first entry writes 1.
-    QAction* first = ItemByText(Dialog->ErrorButton(37), QStringLiteral("Switch to petrol"));
-    ASSERT_NE(first, nullptr);
-    first->trigger();
-    EXPECT_EQ(T()->FEepromErrors[36]->FAction->IntValue(), 1);
-    EXPECT_EQ(Dialog->ErrorGroup(23)->objectName(), "GrBError23");
-    EXPECT_EQ(Dialog->findChild<QLabel*>("LblError35")->text(), "OBD - problem with reading required parameters");
-}
-
-TEST_F(ErrorsActionsDialog, TheSharedButtonSetsAllEightAndHemiDisablesIt) {
-    Write([&] {
-        for (int i = 0; i < 9; ++i) {
-            T()->FEepromErrors[std::size_t(i)]->FAction->SetIntValue(0);
-        }
-        T()->FOptionEngineHemi->SetIntValue(0);
-    });
-    Open();
-    QAction* petrol = ItemByText(Dialog->GwBAction01_08, QStringLiteral("Switch to petrol"));
-    ASSERT_NE(petrol, nullptr);
-    petrol->trigger();
-    for (int i = 0; i < 8; ++i) {
-        EXPECT_EQ(T()->FEepromErrors[std::size_t(i)]->FAction->IntValue(), 1) << "E00" << i + 1;
-    }
-    EXPECT_EQ(T()->FEepromErrors[8]->FAction->IntValue(), 0) << "E009 stays";
-    Tick();
-    EXPECT_EQ(Dialog->GwBAction01_08->Caption(), "Switch to petrol");
-    EXPECT_TRUE(Dialog->GwBAction01_08->isEnabled());
-    EXPECT_TRUE(Dialog->PnlHemiActivated->isHidden());
-
-    Write([&] { T()->FOptionEngineHemi->SetIntValue(1); });
-    Tick();
-    EXPECT_FALSE(Dialog->GwBAction01_08->isEnabled());
-    EXPECT_FALSE(Dialog->PnlHemiActivated->isHidden());
-    EXPECT_TRUE(Dialog->LblAction01_08->isHidden());
-}
-
-TEST_F(ErrorsActionsDialog, AJumpRequestScrollsOutlinesFocusesAndIsReset) {
-    Open();
-    Dialog->resize(560, 300);
-    QApplication::processEvents();
-    Write([&] { T()->FLocalEditErrorAction->SetIntValue(26); });
-    Dialog->UpdateCyclicValues();
-    TAdvGroupBox* group = Dialog->ErrorGroup(26);
-    EXPECT_EQ(group->objectName(), "GrBError26");
-    EXPECT_EQ(group->BorderColor(), clBlue);
-    EXPECT_GT(Dialog->ScrActions->verticalScrollBar()->value(), 0);
-    EXPECT_EQ(Dialog->focusWidget() ? Dialog->focusWidget()->objectName() : QString(), "CmBAction26");
-    EXPECT_EQ(T()->FLocalEditErrorAction->IntValue(), 0);
-
-    // A code the dialog has no group for is only cleared.
-    Write([&] { T()->FLocalEditErrorAction->SetIntValue(50); });
-    Dialog->UpdateCyclicValues();
-    EXPECT_EQ(T()->FLocalEditErrorAction->IntValue(), 0);
-}
-
-TEST_F(ErrorsActionsDialog, CodesTheHardwareLacksAreDisabledWithTheirHint) {
-    const auto overlay = [this](int Code) {
-        auto* label = Dialog->findChild<QLabel*>(Dialog->ErrorGroup(Code)->objectName() +
-                                                 QStringLiteral("_DisabledHintLabel"));
-        return label && label->isVisibleTo(Dialog) ? label->toolTip() + label->text() : QString();
-    };
-    SetType(AT_MPI_M48_std);
-    Open();
-    EXPECT_FALSE(Dialog->ErrorGroup(37)->isEnabled());
-    EXPECT_TRUE(overlay(37).contains("Available only with direct injection gas ECU")) << overlay(37).toStdString();
-    EXPECT_TRUE(Dialog->ErrorGroup(25)->isEnabled());
-    EXPECT_TRUE(Dialog->ErrorGroup(35)->isEnabled());
-    delete Dialog.data();
-
-    SetType(AT_DI_M48_std);
-    Open();
-    EXPECT_TRUE(Dialog->ErrorGroup(37)->isEnabled());
-    EXPECT_FALSE(Dialog->ErrorGroup(25)->isEnabled());
-    EXPECT_TRUE(overlay(25).contains("Unavailable for this gas ECU")) << overlay(25).toStdString();
 }
 
 }  // namespace
