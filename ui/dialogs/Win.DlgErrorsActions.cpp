@@ -28,7 +28,7 @@ namespace {
 const QString KCategory = QStringLiteral("DlgErrorsActions");
 constexpr TColor KBorderRed = clRed;
 constexpr TColor KBorderJump = clBlue;
-constexpr int KGroupWidth = 520;
+constexpr int KGroupWidth = 620;
 constexpr int KGroupHeight = 50;
 constexpr int KGroupLeft = 8;
 constexpr int KFirstTop = 8;
@@ -192,18 +192,18 @@ void TDlgErrorsActions::FormCreate() {
         auto* last = new QLabel(QLatin1String(Last), Group);
         last->setGeometry(160, 20, 110, 18);
         QLabel* action = ActionLabel ? LblAction01_08 : new QLabel(QStringLiteral("Action:"), Group);
-        action->setGeometry(280, 20, 60, 18);
-        Button->setGeometry(340, 16, 170, 24);
+        action->setGeometry(350, 20, 56, 18);
+        Button->setGeometry(408, 16, 200, 24);
         Button->SetDropDownButton(true);
     };
     fixedGroup(GrBErrors01_08, QStringLiteral(" E001 - E008 "), "Cyl1", "Cyl8", KFirstTop, GwBAction01_08,
                "LblAction01_08");
     fixedGroup(GrBErrors09_16, QStringLiteral(" E009 - E016 "), "Cyl1", "Cyl8",
                KFirstTop + KGroupHeight + KGroupGap, GwBAction09_16, nullptr);
-    PnlHemiActivated->setGeometry(280, 16, 230, 26);
+    PnlHemiActivated->setGeometry(350, 16, 258, 26);
     auto* hemi = new QLabel(QStringLiteral("HEMI/ECO"), PnlHemiActivated);
     hemi->setObjectName(QStringLiteral("LblHemiActivated"));
-    hemi->setGeometry(0, 0, 230, 26);
+    hemi->setGeometry(0, 0, 258, 26);
     hemi->setAlignment(Qt::AlignCenter);
     PnlHemiActivated->setToolTip(
         QStringLiteral("Action disabled, HEMI/ECO engines may normally turn off some cylinders"));
@@ -280,18 +280,18 @@ TAdvGroupBox* TDlgErrorsActions::MakeErrorGroup(int Code, int Top) {
     group->setTitle(::Translate(" E0") + number + QLatin1Char(' '));
     auto* name = new QLabel(::Translate(ErrorName(Code)), group);
     name->setObjectName(QStringLiteral("LblError") + number);
-    name->setGeometry(10, 20, 268, 18);
+    name->setGeometry(10, 20, 330, 18);
     auto* bevel = new QFrame(group);
     bevel->setObjectName(QStringLiteral("BvlAction") + number);
     bevel->setFrameShape(QFrame::VLine);
     bevel->setFrameShadow(QFrame::Sunken);
-    bevel->setGeometry(274, 14, 4, 30);
+    bevel->setGeometry(342, 14, 4, 30);
     auto* action = new QLabel(::Translate("Action:"), group);
     action->setObjectName(QStringLiteral("LblAction") + number);
-    action->setGeometry(280, 20, 60, 18);
+    action->setGeometry(350, 20, 56, 18);
     auto* button = new TAdvGlowButton(group);
     button->setObjectName(QStringLiteral("CmBAction") + number);
-    button->setGeometry(340, 16, 170, 24);
+    button->setGeometry(408, 16, 200, 24);
     button->SetDropDownButton(true);
     group->show();
 

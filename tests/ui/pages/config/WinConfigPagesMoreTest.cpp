@@ -15,10 +15,10 @@
 #include "Win.DlgErrorsActions.h"
 
 #include <QCheckBox>
-#include <QToolButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
+#include <QToolButton>
 
 namespace {
 
@@ -105,8 +105,8 @@ TEST_F(ConfigPagesMore, UpDownsStepByTheModifiersAndStopAtTheirNeighbours) {
     const TCase cases[] = {
         {"UpDGasInjFullOpen", T()->FConfigGasInjFullOpenTime, 2.5, Qt::NoModifier, true, 2.51},
         {"UpDGasInjFullOpen", T()->FConfigGasInjFullOpenTime, 2.5, Qt::ShiftModifier, true, 2.6},
-        {"UpDGasInjFullOpen", T()->FConfigGasInjFullOpenTime, 2.5, Qt::ShiftModifier | Qt::ControlModifier, true,
-         2.6},
+        {"UpDGasInjFullOpen", T()->FConfigGasInjFullOpenTime, 2.5, Qt::ShiftModifier | Qt::ControlModifier,
+         true, 2.6},
         {"UpDGasInjFullOpen", T()->FConfigGasInjFullOpenTime, 0.15, Qt::ShiftModifier, false, 0.1},
         {"UpDGasInjFrequency", T()->FConfigGasInjPwmFrequency, 250, Qt::ShiftModifier, true, 255},
         {"UpdGasInjPwmDutyCoeffPress1", p[0], 1.99, Qt::NoModifier, true, 2.0},
@@ -128,7 +128,8 @@ TEST_F(ConfigPagesMore, UpDownsStepByTheModifiersAndStopAtTheirNeighbours) {
 
 TEST_F(ConfigPagesMore, TheCoefficientShowsItsDistanceFrom100) {
     auto* label = Find<QLabel>(Page("PageConfigInjectors"), "LblCoefficientVal");
-    for (const auto& [coefficient, text] : {std::pair{100, "0%"}, std::pair{150, "50%"}, std::pair{40, "-60%"}}) {
+    for (const auto& [coefficient, text] :
+         {std::pair{100, "0%"}, std::pair{150, "50%"}, std::pair{40, "-60%"}}) {
         const int value = coefficient;
         Write([&] { T()->FConfigPetrolAddCoefficient->SetIntValue(value); });
         Tick();
@@ -181,9 +182,7 @@ TEST_F(ConfigPagesMore, TheSecuritySwapKeepsTheSequenceAPermutation) {
         std::vector<int> After;
     };
     const TCase cases[] = {
-        {true, 2, {2, 1, 0, 3}},
-        {false, 2, {2, 1, 2, 3}},
-        {true, 0, {0, 1, 2, 3}},  // the value already held
+        {true, 2, {2, 1, 0, 3}}, {false, 2, {2, 1, 2, 3}}, {true, 0, {0, 1, 2, 3}},  // the value already held
     };
     for (const TCase& c : cases) {
         Write([&] {
@@ -219,7 +218,8 @@ TEST_F(ConfigPagesMore, TheAutomaticMergeDisablesTheManualMergeGroupWithItsHint)
 class ErrorsActionsDialog : public ConfigPagesMore {
 protected:
     void Open() {
-        Dialog = new TDlgErrorsActions(Tarvo, OrvexManager->FindModule<TModuleDevice>(), OrvexControllerVcl, nullptr);
+        Dialog = new TDlgErrorsActions(Tarvo, OrvexManager->FindModule<TModuleDevice>(), OrvexControllerVcl,
+                                       nullptr);
         Dialog->show();
         Tick();
     }
@@ -255,7 +255,8 @@ TEST_F(ErrorsActionsDialog, TheMenusFollowTheTableOfCodes) {
     first->trigger();
     EXPECT_EQ(T()->FEepromErrors[36]->FAction->IntValue(), 1);
     EXPECT_EQ(Dialog->ErrorGroup(23)->objectName(), "GrBError23");
-    EXPECT_EQ(Dialog->findChild<QLabel*>("LblError35")->text(), "OBD - problem with reading required parameters");
+    EXPECT_EQ(Dialog->findChild<QLabel*>("LblError35")->text(),
+              "OBD - problem with reading required parameters");
 }
 
 TEST_F(ErrorsActionsDialog, TheSharedButtonSetsAllEightAndHemiDisablesIt) {
@@ -313,7 +314,8 @@ TEST_F(ErrorsActionsDialog, CodesTheHardwareLacksAreDisabledWithTheirHint) {
     SetType(AT_MPI_M48_std);
     Open();
     EXPECT_FALSE(Dialog->ErrorGroup(37)->isEnabled());
-    EXPECT_TRUE(overlay(37).contains("Available only with direct injection gas ECU")) << overlay(37).toStdString();
+    EXPECT_TRUE(overlay(37).contains("Available only with direct injection gas ECU"))
+        << overlay(37).toStdString();
     EXPECT_TRUE(Dialog->ErrorGroup(25)->isEnabled());
     EXPECT_TRUE(Dialog->ErrorGroup(35)->isEnabled());
     delete Dialog.data();
