@@ -301,9 +301,10 @@ int main(int argc, char* argv[]) {
     parser.addOption({QStringLiteral("page"),
                       QStringLiteral("Page to show: recorder, or the page the action shows."),
                       QStringLiteral("page")});
-    parser.addOption({QStringLiteral("dialog"),
-                      QStringLiteral("Dialog to show: pin, wait, busy, bluetooth, predefined, warning, ranges or errors."),
-                      QStringLiteral("dialog")});
+    parser.addOption(
+        {QStringLiteral("dialog"),
+         QStringLiteral("Dialog to show: pin, wait, busy, bluetooth, predefined, warning, ranges or errors."),
+         QStringLiteral("dialog")});
     // Passed on to the program, as on its own command line.
     parser.addOption({QStringLiteral("debug"), QStringLiteral("Debug mode.")});
     parser.process(app);
