@@ -11,6 +11,7 @@ PACKAGES=(
   libqcustomplot-dev qt6-datavisualization-dev
   libboost-locale-dev libboost-stacktrace-dev
   gettext
+  libssl3 openssl
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth
   dbus-daemon
