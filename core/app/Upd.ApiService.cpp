@@ -62,8 +62,8 @@ void TApiService::Cancel() {
         QMetaObject::invokeMethod(FReply.data(), &QNetworkReply::abort, Qt::QueuedConnection);
 }
 
-QByteArray TApiService::Request(const QString& Path, const TUpdParams* Params, TTransfer Transfer, QIODevice* Upload,
-                                QSaveFile* Sink) {
+QByteArray TApiService::Request(const QString& Path, const TUpdParams* Params, TTransfer Transfer,
+                                QIODevice* Upload, QSaveFile* Sink) {
     FCancelled = false;
     QUrl url(FBaseAddress + Path, QUrl::StrictMode);
     if (!url.isValid() || url.scheme() != QLatin1String("https"))
@@ -71,7 +71,8 @@ QByteArray TApiService::Request(const QString& Path, const TUpdParams* Params, T
     if (Params) {
         QStringList items;
         for (auto it = Params->cbegin(); it != Params->cend(); ++it)
-            items << QString::fromLatin1(QUrl::toPercentEncoding(it.key()) + '=' + QUrl::toPercentEncoding(it.value()));
+            items << QString::fromLatin1(QUrl::toPercentEncoding(it.key()) + '=' +
+                                         QUrl::toPercentEncoding(it.value()));
         url.setQuery(items.join(QLatin1Char('&')), QUrl::StrictMode);
     }
 
@@ -158,8 +159,7 @@ QByteArray TApiService::Request(const QString& Path, const TUpdParams* Params, T
         throw EFileSystemError(Sink->errorString());
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     if (status >= 400) {
-        const QString reason =
-            reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString();
+        const QString reason = reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString();
         RaiseServerStatus(status, body, reason);
     }
     if (FCancelled)
@@ -184,16 +184,16 @@ TProductInfo TApiService::GetProductInfo(int ProductId) {
         params->insert(QStringLiteral("Manual"), BoolParam(UpdManual));
         params->insert(QStringLiteral("UpdAfter24H"), BoolParam(UpdAfter24H));
     }
-    const QByteArray body =
-        Request(QStringLiteral("/productInfo/") + QString::number(ProductId), params.get(), TTransfer::Get, nullptr, nullptr);
+    const QByteArray body = Request(QStringLiteral("/productInfo/") + QString::number(ProductId),
+                                    params.get(), TTransfer::Get, nullptr, nullptr);
     TProductInfo info = ReadProductInfo(body);
     ++FUpdResponses;
     return info;
 }
 
 TClientInfo TApiService::GetClientInfo(int ClientId) {
-    return ReadClientInfo(
-        Request(QStringLiteral("/clientInfo/") + QString::number(ClientId), nullptr, TTransfer::Get, nullptr, nullptr));
+    return ReadClientInfo(Request(QStringLiteral("/clientInfo/") + QString::number(ClientId), nullptr,
+                                  TTransfer::Get, nullptr, nullptr));
 }
 
 TUpdateInfo TApiService::DownloadNewestVersion(const QString& VerId, const QString& tempLocation) {
@@ -204,7 +204,8 @@ TUpdateInfo TApiService::DownloadNewestVersion(const QString& VerId, const QStri
     if (!file.open(QIODevice::WriteOnly))
         throw EFileSystemError(QStringLiteral("Cannot write %1: %2").arg(tempLocation, file.errorString()));
     // The uncommitted temporary file is removed on every failure, when `file` goes.
-    Request(QStringLiteral("/newestVersionFile/") + PathSegment(VerId), nullptr, TTransfer::Get, nullptr, &file);
+    Request(QStringLiteral("/newestVersionFile/") + PathSegment(VerId), nullptr, TTransfer::Get, nullptr,
+            &file);
     if (!file.commit())
         throw EFileSystemError(QStringLiteral("Cannot write %1: %2").arg(tempLocation, file.errorString()));
     return TUpdateInfo{tempLocation};
@@ -212,7 +213,8 @@ TUpdateInfo TApiService::DownloadNewestVersion(const QString& VerId, const QStri
 
 bool TApiService::CheckMd5(const QString& VerId, const QString& FileName) {
     const QByteArray digest =
-        Request(QStringLiteral("/checkMd5/") + PathSegment(VerId), nullptr, TTransfer::Get, nullptr, nullptr).left(16);
+        Request(QStringLiteral("/checkMd5/") + PathSegment(VerId), nullptr, TTransfer::Get, nullptr, nullptr)
+            .left(16);
     QFile f(FileName);
     if (!f.open(QIODevice::ReadOnly))
         throw EFileSystemError(QStringLiteral("Cannot read %1: %2").arg(FileName, f.errorString()));

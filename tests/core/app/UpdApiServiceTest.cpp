@@ -4,7 +4,7 @@
 // cancelling, credentials only to the verified origin, the server's unsafe file names.
 
 #include "Upd.ApiService.h"
-#include "WaitFor.h"
+#include "UpdateServer.h"
 
 #include <gtest/gtest.h>
 #include <QCoreApplication>
@@ -22,117 +22,6 @@
 
 namespace {
 
-QCoreApplication& App() {
-    static int argc = 1;
-    static char name[] = "UpdApiServiceTest";
-    static char* argv[] = {name, nullptr};
-    static auto* app = new QCoreApplication(argc, argv);
-    return *app;
-}
-
-struct TAnswer {
-    TAnswer(int S = 200, QByteArray B = {}, bool Len = true, QByteArray Extra = {})
-        : Status(S), Body(std::move(B)), AnnounceLength(Len), ExtraHeaders(std::move(Extra)) {}
-    int Status;
-    QByteArray Body;
-    bool AnnounceLength;
-    QByteArray ExtraHeaders;
-};
-
-// Certificates made once per test program with the openssl command: a CA and a certificate for
-// 127.0.0.1 signed by it, and a second, self-signed one that no client trusts.
-struct TCerts {
-    QTemporaryDir Dir;
-    bool Ok = false;
-    QString Run(const QStringList& Args) {
-        QProcess p;
-        p.setWorkingDirectory(Dir.path());
-        p.start(QStringLiteral("openssl"), Args);
-        if (!p.waitForFinished(30000) || p.exitCode() != 0)
-            return QString::fromUtf8(p.readAllStandardError());
-        return {};
-    }
-    TCerts() {
-        const QStringList ec = {"-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes"};
-        QFile ext(Dir.filePath("ext.cnf"));
-        ext.open(QIODevice::WriteOnly);
-        ext.write("subjectAltName=IP:127.0.0.1\n");
-        ext.close();
-        const QString err =
-            Run(QStringList{"req", "-x509"} + ec + QStringList{"-keyout", "ca.key", "-out", "ca.pem", "-days", "2", "-subj", "/CN=Test CA"}) +
-            Run(QStringList{"req"} + ec + QStringList{"-keyout", "srv.key", "-out", "srv.csr", "-subj", "/CN=127.0.0.1"}) +
-            Run({"x509", "-req", "-in", "srv.csr", "-CA", "ca.pem", "-CAkey", "ca.key", "-CAcreateserial", "-out",
-                 "srv.pem", "-days", "2", "-extfile", "ext.cnf"}) +
-            Run(QStringList{"req", "-x509"} + ec + QStringList{"-keyout", "other.key", "-out", "other.pem", "-days", "2", "-subj", "/CN=127.0.0.1", "-addext", "subjectAltName=IP:127.0.0.1"});
-        Ok = err.isEmpty();
-        if (!Ok)
-            ADD_FAILURE() << err.toStdString();
-    }
-    QString Path(const char* Name) const { return Dir.filePath(QString::fromLatin1(Name)); }
-};
-
-TCerts& Certs() {
-    static TCerts c;
-    return c;
-}
-
-QByteArray ReadAll(const QString& Path) {
-    QFile f(Path);
-    f.open(QIODevice::ReadOnly);
-    return f.readAll();
-}
-
-// One-request-per-connection HTTPS server on 127.0.0.1, served by the client's own event loop.
-class TTestServer {
-public:
-    std::function<TAnswer(const QByteArray& Method, const QUrl& Url)> OnRequest;
-    QList<QByteArray> Requests;  // raw request heads
-
-    explicit TTestServer(const char* Cert = "srv", const char* Key = "srv") {
-        QSslConfiguration cfg = QSslConfiguration::defaultConfiguration();
-        cfg.setLocalCertificate(QSslCertificate(ReadAll(Certs().Path(Cert) + ".pem")));
-        cfg.setPrivateKey(QSslKey(ReadAll(Certs().Path(Key) + ".key"), QSsl::Ec));
-        FServer.setSslConfiguration(cfg);
-        FServer.setHandshakeTimeout(15000);
-        QObject::connect(&FServer, &QTcpServer::pendingConnectionAvailable, [this] {
-            while (auto* s = static_cast<QSslSocket*>(FServer.nextPendingConnection()))
-                Serve(s);
-        });
-        EXPECT_TRUE(FServer.listen(QHostAddress::LocalHost));
-    }
-    QString Base() const { return QStringLiteral("https://127.0.0.1:%1").arg(FServer.serverPort()); }
-
-private:
-    void Serve(QSslSocket* S) {
-        auto head = std::make_shared<QByteArray>();
-        QObject::connect(S, &QSslSocket::disconnected, S, &QObject::deleteLater);
-        QObject::connect(S, &QSslSocket::readyRead, S, [this, S, head] {
-            *head += S->readAll();
-            const qsizetype end = head->indexOf("\r\n\r\n");
-            if (end < 0)
-                return;
-            const qsizetype lenAt = head->toLower().indexOf("content-length:");
-            if (lenAt >= 0) {
-                const qsizetype lineEnd = head->indexOf("\r\n", lenAt);
-                const qsizetype len = head->mid(lenAt + 15, lineEnd - lenAt - 15).trimmed().toLongLong();
-                if (head->size() < end + 4 + len)
-                    return;
-            }
-            Requests << *head;
-            const QList<QByteArray> first = head->left(head->indexOf("\r\n")).split(' ');
-            const TAnswer a = OnRequest ? OnRequest(first.value(0), QUrl(QString::fromLatin1(first.value(1))))
-                                        : TAnswer{};
-            QByteArray out = "HTTP/1.1 " + QByteArray::number(a.Status) + " Status\r\nConnection: close\r\n" + a.ExtraHeaders;
-            if (a.AnnounceLength)
-                out += "Content-Length: " + QByteArray::number(a.Body.size()) + "\r\n";
-            out += "\r\n" + a.Body;
-            S->write(out);
-            S->disconnectFromHost();
-        });
-    }
-    QSslServer FServer;
-};
-
 class UpdApiService : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -140,7 +29,7 @@ protected:
         Service.SetExtraCaFile(Certs().Path("ca.pem"));
         Service.Initialize(Server.Base(), QStringLiteral("techuser"), QStringLiteral("s3cret-pw"));
     }
-    QCoreApplication& Application = App();  // before the server
+    QCoreApplication& Application = UpdateTestApp();  // before the server
     TTestServer Server;
     TApiService Service;
     QTemporaryDir Dir;
@@ -304,7 +193,8 @@ TEST_F(UpdApiService, CredentialsGoOnlyToTheVerifiedOrigin) {
     Server.OnRequest = [](const QByteArray&, const QUrl&) { return TAnswer{200, kProduct}; };
     Service.GetProductInfo(1);
     ASSERT_EQ(Server.Requests.size(), 1);
-    EXPECT_TRUE(Server.Requests[0].contains("Authorization: Basic " + QByteArray("techuser:s3cret-pw").toBase64()));
+    EXPECT_TRUE(
+        Server.Requests[0].contains("Authorization: Basic " + QByteArray("techuser:s3cret-pw").toBase64()));
 
     // A certificate from no trusted CA: refused before any request reaches the server.
     TTestServer stranger("other", "other");
@@ -338,7 +228,7 @@ TEST(UpdModel, ServerFileNamesStayInsideTheUpdateFolder) {
         const char* Name;
         bool Plain;
     };
-    const Case cases[] = {{"setup.exe", true}, {"", false},        {"../x", false}, {"/tmp/x", false},
+    const Case cases[] = {{"setup.exe", true}, {"", false},         {"../x", false}, {"/tmp/x", false},
                           {"a/b.exe", false},  {"a\\b.exe", false}, {"..", false},   {"x..exe", false}};
     for (const Case& c : cases)
         EXPECT_EQ(IsPlainServerFileName(QString::fromLatin1(c.Name)), c.Plain) << c.Name;

@@ -1,0 +1,43 @@
+#include "Upd.Common.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QSslSocket>
+#include <cerrno>
+#include <spawn.h>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+bool TUpdCommon::CheckNewestVersionInstalled(const TProductInfo& Info) const {
+    if (!Info.Available)
+        return true;
+    return InstalledVersion == Info.NewestVersionNumber;
+}
+
+bool TUpdCommon::CheckOpenSSLDll() {
+    return QSslSocket::supportsSsl();
+}
+
+bool TUpdCommon::CallInstaller(const QString& Installer, const QString& Params, int& ErrorCode) {
+    ErrorCode = 0;
+    QFile file(Installer);
+    if (!file.exists())
+        throw EUpdateFileNotExists(Installer + QStringLiteral(" does not exists"));
+    if (!file.setPermissions(file.permissions() | QFileDevice::ExeOwner | QFileDevice::ReadOwner)) {
+        ErrorCode = EACCES;
+        return false;
+    }
+    const QByteArray path = QFile::encodeName(Installer);
+    std::vector<QByteArray> args{path};
+    for (const QString& a : QProcess::splitCommand(Params))
+        args.push_back(a.toLocal8Bit());
+    std::vector<char*> argv;
+    for (QByteArray& a : args)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    ErrorCode = posix_spawn(&pid, path.constData(), nullptr, nullptr, argv.data(), environ);
+    return ErrorCode == 0;
+}

@@ -1,0 +1,23 @@
+#pragma once
+// Stateless support of the web updater: is the newest version installed, the platform's
+// requirements, starting the installer.
+
+#include "Upd.Model.h"
+
+#include <QString>
+
+class TUpdCommon {
+public:
+    // The program's own version text; the newest version is installed when it equals the service's
+    // NewestVersionNumber exactly.
+    QString InstalledVersion;
+
+    bool CheckNewestVersionInstalled(const TProductInfo& Info) const;
+    static bool CheckOsRequirements() { return true; }
+    // TLS support is there (Qt's OpenSSL back end loaded).
+    static bool CheckOpenSSLDll();
+    // Makes the installer executable for the user and starts it with Params split into an argument
+    // list: no shell, no raised rights. Raises EUpdateFileNotExists when the file is missing. On
+    // failure returns false with the system's error code in ErrorCode.
+    static bool CallInstaller(const QString& Installer, const QString& Params, int& ErrorCode);
+};
