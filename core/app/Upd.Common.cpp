@@ -1,6 +1,8 @@
 #include "Upd.Common.h"
 
+#include <QDir>
 #include <QFile>
+#include "Lib.Translate.h"
 #include <QProcess>
 #include <QSslSocket>
 #include <cerrno>
@@ -40,4 +42,26 @@ bool TUpdCommon::CallInstaller(const QString& Installer, const QString& Params, 
     pid_t pid = 0;
     ErrorCode = posix_spawn(&pid, path.constData(), nullptr, nullptr, argv.data(), environ);
     return ErrorCode == 0;
+}
+
+QString TUpdCommon::DeleteOldWebUpdateFiles(const QString& Dir, int& DelCnt) {
+    DelCnt = 0;
+    if (Dir.isEmpty() || !QDir(Dir).exists())
+        return Translate(QStringLiteral("Directory with update files does not exist."));
+    QString result;
+    const QDir dir(Dir);
+    for (const QString& name : dir.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
+        if (!name.endsWith(QLatin1String(".exe"), Qt::CaseSensitive))
+            continue;
+        QFile file(dir.filePath(name));
+        if (file.remove()) {
+            ++DelCnt;
+            continue;
+        }
+        if (!result.isEmpty())
+            result += QStringLiteral("\r\n\r\n");
+        result += Translate(QStringLiteral("Could not delete file")) +
+                  QStringLiteral(": \"%1\".\r\n").arg(file.fileName()) + file.errorString();
+    }
+    return result;
 }

@@ -20,4 +20,9 @@ public:
     // list: no shell, no raised rights. Raises EUpdateFileNotExists when the file is missing. On
     // failure returns false with the system's error code in ErrorCode.
     static bool CallInstaller(const QString& Installer, const QString& Params, int& ErrorCode);
+
+    // Deletes the old installers directly in Dir: files whose name ends exactly with ".exe"
+    // (changelogs and other files stay). Returns the collected failure texts (translated), empty
+    // when every deletion succeeded; DelCnt counts the deleted files.
+    static QString DeleteOldWebUpdateFiles(const QString& Dir, int& DelCnt);
 };

@@ -190,3 +190,22 @@ TEST(UpdWebUpdaterGate, RefusesBeforeInitializeAndTwice) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(UpdCommon, OnlyNamesEndingExactlyInExeAreDeleted) {
+    QTemporaryDir dir;
+    for (const char* name : {"a.exe", "b.EXE", "P-Changelog.txt"}) {
+        QFile f(dir.filePath(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    int count = -1;
+    EXPECT_EQ(TUpdCommon::DeleteOldWebUpdateFiles(dir.path(), count), "");
+    EXPECT_EQ(count, 1);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files, QDir::Name), (QStringList{"P-Changelog.txt", "b.EXE"}));
+    EXPECT_EQ(TUpdCommon::DeleteOldWebUpdateFiles(dir.filePath("none"), count),
+              "Directory with update files does not exist.");
+    EXPECT_EQ(count, 0);
+}
+
+}  // namespace
