@@ -1,14 +1,14 @@
 #include "Upd.Common.h"
 
+#include <spawn.h>
 #include <QDir>
 #include <QFile>
-#include "Lib.Translate.h"
 #include <QProcess>
 #include <QSslSocket>
 #include <cerrno>
-#include <spawn.h>
 #include <string>
 #include <vector>
+#include "Lib.Translate.h"
 
 extern char** environ;
 

@@ -27,8 +27,8 @@ std::uint32_t TWebUpdater::TickCount() {
     return tick == 0 ? 1 : tick;
 }
 
-void TWebUpdater::Initialize(const QString& BaseAddress, const QString& User, const QString& Passwd, int ProdId,
-                             const QString& TempDir, std::uint32_t CheckPeriod) {
+void TWebUpdater::Initialize(const QString& BaseAddress, const QString& User, const QString& Passwd,
+                             int ProdId, const QString& TempDir, std::uint32_t CheckPeriod) {
     if (FInitialized)
         throw EUpdateError(QStringLiteral("Already initialized"));
     FService.Initialize(BaseAddress, User, Passwd);
@@ -212,8 +212,9 @@ bool TWebUpdater::InstallUpdate() {
     FInstalling = TUpdCommon::CallInstaller(InstallerPath(), FNewestVersionInfo.Args, code);
     if (!FInstalling) {
         std::lock_guard lock(FCriticalSection);
-        FLastException = std::make_exception_ptr(EUpdateProcessError(
-            Format(QStringLiteral("System Error.  Code: %d.\r\n%s%s"), {code, QString::fromLocal8Bit(std::strerror(code)), QString()})));
+        FLastException = std::make_exception_ptr(
+            EUpdateProcessError(Format(QStringLiteral("System Error.  Code: %d.\r\n%s%s"),
+                                       {code, QString::fromLocal8Bit(std::strerror(code)), QString()})));
         return false;
     }
     HideNotification();

@@ -53,11 +53,15 @@ struct TCerts {
         ext.write("subjectAltName=IP:127.0.0.1\n");
         ext.close();
         const QString err =
-            Run(QStringList{"req", "-x509"} + ec + QStringList{"-keyout", "ca.key", "-out", "ca.pem", "-days", "2", "-subj", "/CN=Test CA"}) +
-            Run(QStringList{"req"} + ec + QStringList{"-keyout", "srv.key", "-out", "srv.csr", "-subj", "/CN=127.0.0.1"}) +
-            Run({"x509", "-req", "-in", "srv.csr", "-CA", "ca.pem", "-CAkey", "ca.key", "-CAcreateserial", "-out",
-                 "srv.pem", "-days", "2", "-extfile", "ext.cnf"}) +
-            Run(QStringList{"req", "-x509"} + ec + QStringList{"-keyout", "other.key", "-out", "other.pem", "-days", "2", "-subj", "/CN=127.0.0.1", "-addext", "subjectAltName=IP:127.0.0.1"});
+            Run(QStringList{"req", "-x509"} + ec +
+                QStringList{"-keyout", "ca.key", "-out", "ca.pem", "-days", "2", "-subj", "/CN=Test CA"}) +
+            Run(QStringList{"req"} + ec +
+                QStringList{"-keyout", "srv.key", "-out", "srv.csr", "-subj", "/CN=127.0.0.1"}) +
+            Run({"x509", "-req", "-in", "srv.csr", "-CA", "ca.pem", "-CAkey", "ca.key", "-CAcreateserial",
+                 "-out", "srv.pem", "-days", "2", "-extfile", "ext.cnf"}) +
+            Run(QStringList{"req", "-x509"} + ec +
+                QStringList{"-keyout", "other.key", "-out", "other.pem", "-days", "2", "-subj",
+                            "/CN=127.0.0.1", "-addext", "subjectAltName=IP:127.0.0.1"});
         Ok = err.isEmpty();
         if (!Ok)
             ADD_FAILURE() << err.toStdString();
@@ -114,9 +118,10 @@ private:
             }
             Requests << *head;
             const QList<QByteArray> first = head->left(head->indexOf("\r\n")).split(' ');
-            const TAnswer a = OnRequest ? OnRequest(first.value(0), QUrl(QString::fromLatin1(first.value(1))))
-                                        : TAnswer{};
-            QByteArray out = "HTTP/1.1 " + QByteArray::number(a.Status) + " Status\r\nConnection: close\r\n" + a.ExtraHeaders;
+            const TAnswer a =
+                OnRequest ? OnRequest(first.value(0), QUrl(QString::fromLatin1(first.value(1)))) : TAnswer{};
+            QByteArray out = "HTTP/1.1 " + QByteArray::number(a.Status) + " Status\r\nConnection: close\r\n" +
+                             a.ExtraHeaders;
             if (a.AnnounceLength)
                 out += "Content-Length: " + QByteArray::number(a.Body.size()) + "\r\n";
             out += "\r\n" + a.Body;
@@ -126,4 +131,3 @@ private:
     }
     QSslServer FServer;
 };
-

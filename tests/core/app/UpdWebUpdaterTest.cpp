@@ -42,9 +42,7 @@ protected:
             return TAnswer{200, QCryptographicHash::hash(Installer, QCryptographicHash::Md5)};
         };
     }
-    void Finish() {
-        Updater.WaitForThreadToFinish();
-    }
+    void Finish() { Updater.WaitForThreadToFinish(); }
     QCoreApplication& Application = UpdateTestApp();
     TTestServer Server;
     QTemporaryDir Dir;
