@@ -4,10 +4,12 @@
 // 127.0.0.1 answering from a handler. It is served by the event loop of the thread that made it
 // (the client's own wait loop, when the client runs on the same thread).
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
 #include <QCoreApplication>
 #include <QFile>
-#include <QProcess>
 #include <QSslKey>
 #include <QSslServer>
 #include <QSslSocket>
@@ -15,6 +17,9 @@
 #include <QUrl>
 #include <functional>
 #include <memory>
+#include <vector>
+
+extern char** environ;
 
 inline QCoreApplication& UpdateTestApp() {
     static int argc = 1;
@@ -38,12 +43,28 @@ struct TAnswer {
 struct TCerts {
     QTemporaryDir Dir;
     bool Ok = false;
+    // posix_spawn rather than QProcess: ThreadSanitizer cannot follow QProcess's own clone().
     QString Run(const QStringList& Args) {
-        QProcess p;
-        p.setWorkingDirectory(Dir.path());
-        p.start(QStringLiteral("openssl"), Args);
-        if (!p.waitForFinished(30000) || p.exitCode() != 0)
-            return QString::fromUtf8(p.readAllStandardError());
+        std::vector<QByteArray> args{"openssl"};
+        for (const QString& a : Args)
+            args.push_back(a.toLocal8Bit());
+        std::vector<char*> argv;
+        for (QByteArray& a : args)
+            argv.push_back(a.data());
+        argv.push_back(nullptr);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addchdir_np(&actions, QFile::encodeName(Dir.path()).constData());
+        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+        pid_t pid = 0;
+        const int rc = posix_spawnp(&pid, "openssl", &actions, nullptr, argv.data(), environ);
+        posix_spawn_file_actions_destroy(&actions);
+        if (rc != 0)
+            return QStringLiteral("openssl could not be started");
+        int status = 0;
+        if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+            return QStringLiteral("openssl %1 failed").arg(Args.join(QLatin1Char(' ')));
         return {};
     }
     TCerts() {

@@ -1,4 +1,4 @@
-// labels: core threads
+// labels: core
 // The web updater against a local HTTPS update service: checks on the worker thread, the failure
 // counter, reuse of a verified installer, a maintenance answer during the download, cancelling,
 // the changelog file and the installer started without a shell.
