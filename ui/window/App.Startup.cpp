@@ -366,6 +366,9 @@ void TStartup::WireModuleDependencies() {
     tarvo->FConfigCalcedPcolType->AddDependentVariables({obd->FOBDLoad, obd->FOBDAutoConnectType});
     obd->FOBDEngineHybrid->AddDependentVariables({obd->FOBDSpeed, obd->FOBDAutoConnectType});
     tarvo->FConfigMasterModeType->AddDependentVariables({obd->FOBDAutoConnectType});
+    // The OBD features of their own that keep the auto-connect choice locked.
+    obd->FOBDAutoClearErrorsType->AddDependentVariables({obd->FOBDAutoConnectType});
+    obd->FOBDConfig_1_EE_isAdaptationEnabled->AddDependentVariables({obd->FOBDAutoConnectType});
     di->FDILocalUnsupportedInjSeq->AddDependentVariables({tarvo->FLocalIgnitionSequenceChanged});
     for (TVariable* v :
          {static_cast<TVariable*>(tarvo->FRealAvgTg), static_cast<TVariable*>(di->FDILocalAvgRawTbW1)}) {

@@ -286,8 +286,11 @@ TEST(ObdConnectionE2E, DetectAsksToConnectReadStartsAndTemplatesKeepTheTable) {
         TAction* autoConnect = controller->Action("ActOBDAutoConnect");
         auto* autoButton = form->findChild<QWidget*>(QStringLiteral("AdvGwBObdAutoConnect"));
         {
+            // Nothing that needs OBD data: the simulated settings are all zero, which makes the
+            // cold-engine auto-return threshold active (it is off at 0xFFFF).
             TVariable::TSectionLock lock;
             ui->FOBDAutoClearErrorsType->SetIntValue(0);
+            manager->FindModule<TModuleTarvo>()->UIState()->FConfigAutoRetColdEngRpm->SetIntValue(0xFFFF);
         }
         QMenu menu;
         controller->UpdatePopMnObdAutoConnect(&menu);
