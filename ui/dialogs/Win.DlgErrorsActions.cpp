@@ -14,6 +14,7 @@
 #include "Lib.VclCommon.h"
 #include "Modules.Device.Module.h"
 #include "Modules.Tarvo.Module.h"
+#include "Modules.Types.h"
 
 #include <QFrame>
 #include <QLabel>
@@ -34,34 +35,6 @@ constexpr int KGroupLeft = 8;
 constexpr int KFirstTop = 8;
 // The design gap between two groups (the two fixed groups are this far apart).
 constexpr int KGroupGap = 6;
-
-// The names of E017 .. E039, in code order (E001 .. E016 are made from the cylinder number).
-const char* const KNames17[] = {
-    "Tred sensor short",
-    "Tred sensor open",
-    "Tgas sensor short",
-    "Tgas sensor open",
-    "Valve short",
-    "Valve open",
-    "Low gas pressure",
-    "Reducer too cold",
-    "Petrol injectors merged",
-    "Gas injectors merged",
-    "Gas temperature too high",
-    "Control panel malfunction",
-    "Sensors unit malfunction",
-    "High ECU temperature",
-    "Low ECU voltage",
-    "Too high gas pressure",
-    "Wrong 12Vign signal",
-    "EESS - memory data error",
-    "OBD - problem with reading required parameters",
-    "EESSP - memory data error",
-    "High temperature (current sources)",
-    "MASTER-SLAVE mode communication error",
-    "Low sensors voltage",
-};
-static_assert(std::size(KNames17) == TDlgErrorsActions::KErrorCount - 16);
 
 TByteVariable* ActionOf(TModuleTarvo* Tarvo, int Code) {
     return Tarvo->UIState()->FEepromErrors.at(static_cast<std::size_t>(Code - 1))->FAction;
@@ -98,16 +71,8 @@ TDlgErrorsActions::TActionMenu TDlgErrorsActions::ActionMenuOf(int Code) {
 }
 
 QString TDlgErrorsActions::ErrorName(int Code) {
-    if (Code >= 1 && Code <= 8) {
-        return Format(QStringLiteral("Cyl%d - Petrol injector no signal"), {Code});
-    }
-    if (Code >= 9 && Code <= 16) {
-        return Format(QStringLiteral("Cyl%d - Gas injector malfunction"), {Code - 8});
-    }
-    if (Code >= 17 && Code <= KErrorCount) {
-        return QString::fromLatin1(KNames17[Code - 17]);
-    }
-    return QString();
+    // The controller's own names of its error codes.
+    return Code >= 1 && Code <= KErrorCount ? EepromErrorDescription(Code) : QString();
 }
 
 TDlgErrorsActions::TDlgErrorsActions(TModuleTarvo* Tarvo, TModuleDevice* Device, TOrvexController* Controller,
