@@ -17,22 +17,8 @@
 
 namespace {
 
-std::vector<double> Range(double From, double To, double Step) {
-    std::vector<double> values;
-    const int count = int(std::lround((To - From) / Step));
-    for (int i = 0; i <= count; ++i) {
-        values.push_back(std::round((From + i * Step) * 1e6) / 1e6);
-    }
-    return values;
-}
-
-std::vector<double> Join(std::initializer_list<std::vector<double>> Parts) {
-    std::vector<double> values;
-    for (const auto& part : Parts) {
-        values.insert(values.end(), part.begin(), part.end());
-    }
-    return values;
-}
+using EngineMenuValues::Join;
+using EngineMenuValues::Range;
 
 const QString KWhole = QStringLiteral("%.0f");
 const QString KDisabled = QStringLiteral("Disabled");

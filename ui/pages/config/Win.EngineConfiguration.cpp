@@ -35,6 +35,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QSlider>
+#include <cmath>
 
 TEngineConfiguration* EngineConfiguration = nullptr;
 
@@ -843,4 +844,21 @@ void TEngineConfiguration::UpdateGUIToHardware() {
         PageGate(name, 4);
     }
     HardwarePages(flags);
+}
+
+std::vector<double> EngineMenuValues::Range(double From, double To, double Step) {
+    std::vector<double> values;
+    const int count = int(std::lround((To - From) / Step));
+    for (int i = 0; i <= count; ++i) {
+        values.push_back(std::round((From + i * Step) * 1e6) / 1e6);
+    }
+    return values;
+}
+
+std::vector<double> EngineMenuValues::Join(std::initializer_list<std::vector<double>> Parts) {
+    std::vector<double> values;
+    for (const auto& part : Parts) {
+        values.insert(values.end(), part.begin(), part.end());
+    }
+    return values;
 }

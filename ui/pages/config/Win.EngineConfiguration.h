@@ -13,12 +13,23 @@
 #include "Win.BaseEngineOrvex.h"
 
 #include <functional>
+#include <initializer_list>
+#include <vector>
 
 class QLabel;
 class TModuleDI;
 class TModuleEmul;
 class TModuleOBD;
 class TModuleTarvo;
+
+// The values of the configuration pages' value menus.
+namespace EngineMenuValues {
+// From, From + Step, ... To; each value rounded to six decimals so that 0.3 + 0.05 k lands on the
+// menu's listed values.
+std::vector<double> Range(double From, double To, double Step);
+// The parts one after the other.
+std::vector<double> Join(std::initializer_list<std::vector<double>> Parts);
+}  // namespace EngineMenuValues
 
 class TEngineConfiguration : public TBaseEngineOrvex {
 public:
