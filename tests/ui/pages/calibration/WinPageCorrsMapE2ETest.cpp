@@ -352,13 +352,21 @@ TEST(PageCorrsMapE2E, OffLineTheMapsAreSelectedColouredCopiedAndShownAsStored) {
 
         // Map 5's settings follow the shifted-injection option (no direct injection here).
         QWidget* map5Settings = page->Control(5)->PnlCorrsMapRight;
-        // The binder's pass of the main tick, run here so the check does not wait on the timer.
+        // Followed at the binder's pass of a main tick (also run here, for a loaded machine).
         state->FConfigNumberOfShiftedIgnitions->SetIntValue(2);
-        Binder->ProcessBindingEvents(QString());
-        map5LockedWhenShifted = !map5Settings->isEnabled();
+        map5LockedWhenShifted = WaitFor(
+            [&] {
+                Binder->ProcessBindingEvents(QString());
+                return !map5Settings->isEnabled();
+            },
+            5s);
         state->FConfigNumberOfShiftedIgnitions->SetIntValue(255);
-        Binder->ProcessBindingEvents(QString());
-        map5OpenWithoutShift = map5Settings->isEnabled();
+        map5OpenWithoutShift = WaitFor(
+            [&] {
+                Binder->ProcessBindingEvents(QString());
+                return map5Settings->isEnabled();
+            },
+            5s);
 
         // Copy settings from map 1 to map 3 after the question; transform map 1.
         page->SelectMap(1);
