@@ -43,6 +43,57 @@
 #include <QTimer>
 #include <memory>
 
+// The menu of a glow button as a user opens it (Enter), built and closed again.
+inline QMenu* OpenedMenu(TAdvGlowButton* Button) {
+    TVirtualKey enter = VK_RETURN;
+    Button->OnKeyDown(Button, enter, {});
+    QMenu* menu = Button->DropDownMenu();
+    if (menu) {
+        menu->popup(QPoint(0, 0));
+        menu->hide();
+    }
+    return menu;
+}
+
+template <class T>
+T* Find(TEngineDrivenPage* Page, const char* Name) {
+    return Page->PnlPage()->findChild<T*>(QLatin1String(Name));
+}
+
+// The top level of a glow button's menu as a user sees it: item captions ("-" a separator) with the
+// number of items of a submenu after a slash.
+inline QStringList MenuShape(TAdvGlowButton* Button) {
+    QStringList shape;
+    QMenu* menu = OpenedMenu(Button);
+    if (!menu) {
+        return shape;
+    }
+    for (QAction* item : menu->actions()) {
+        if (item->isSeparator()) {
+            shape << QStringLiteral("-");
+        } else if (item->menu()) {
+            shape << item->text() + QLatin1Char('/') + QString::number(item->menu()->actions().size());
+        } else {
+            shape << item->text();
+        }
+    }
+    return shape;
+}
+
+// The (sub)menu item with that caption.
+inline QAction* ItemByText(TAdvGlowButton* Button, const QString& Caption) {
+    QMenu* menu = OpenedMenu(Button);
+    if (!menu) {
+        return nullptr;
+    }
+    for (QAction* item : menu->findChildren<QAction*>()) {
+        if (item->text() == Caption && !item->menu()) {
+            return item;
+        }
+    }
+    return nullptr;
+}
+
 class ConfigPages : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -127,14 +178,10 @@ protected:
     static void Tick() { Binder->ProcessBindingEvents(QString()); }
     // The menu item with that tag (a choice's code, a value's index), as a user reaches it.
     static QAction* Item(TAdvGlowButton* Button, int Tag) {
-        TVirtualKey enter = VK_RETURN;
-        Button->OnKeyDown(Button, enter, {});
-        QMenu* menu = Button->DropDownMenu();
+        QMenu* menu = OpenedMenu(Button);
         if (!menu) {
             return nullptr;
         }
-        menu->popup(QPoint(0, 0));
-        menu->hide();
         for (QAction* item : menu->findChildren<QAction*>()) {
             if (item->property("Tag").toInt() == Tag && !item->menu()) {
                 return item;

@@ -22,53 +22,6 @@
 
 namespace {
 
-template <class T>
-T* Find(TEngineDrivenPage* Page, const char* Name) {
-    return Page->PnlPage()->findChild<T*>(QLatin1String(Name));
-}
-
-// The top level of a glow button's menu as a user sees it: item captions ("-" a separator) with the
-// number of items of a submenu after a slash.
-QStringList MenuShape(TAdvGlowButton* Button) {
-    TVirtualKey enter = VK_RETURN;
-    Button->OnKeyDown(Button, enter, {});
-    QStringList shape;
-    QMenu* menu = Button->DropDownMenu();
-    if (!menu) {
-        return shape;
-    }
-    menu->popup(QPoint(0, 0));
-    menu->hide();
-    for (QAction* item : menu->actions()) {
-        if (item->isSeparator()) {
-            shape << QStringLiteral("-");
-        } else if (item->menu()) {
-            shape << item->text() + QLatin1Char('/') + QString::number(item->menu()->actions().size());
-        } else {
-            shape << item->text();
-        }
-    }
-    return shape;
-}
-
-// The (sub)menu item with that caption.
-QAction* ItemByText(TAdvGlowButton* Button, const QString& Caption) {
-    TVirtualKey enter = VK_RETURN;
-    Button->OnKeyDown(Button, enter, {});
-    QMenu* menu = Button->DropDownMenu();
-    if (!menu) {
-        return nullptr;
-    }
-    menu->popup(QPoint(0, 0));
-    menu->hide();
-    for (QAction* item : menu->findChildren<QAction*>()) {
-        if (item->text() == Caption && !item->menu()) {
-            return item;
-        }
-    }
-    return nullptr;
-}
-
 TRawData Raw(std::initializer_list<int> Bytes) {
     TRawData raw;
     for (int b : Bytes) {
