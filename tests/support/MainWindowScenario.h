@@ -20,11 +20,13 @@ inline void ConnectToPort(TStartup& Startup, const QString& Port) {
 }
 
 // Asks the window to close every 100 ms until it goes: a settings write still queued refuses the
-// close meanwhile. With Quiet the close and save questions are switched off first.
+// close meanwhile. With Quiet the close question and the settings and recording save questions are
+// switched off first.
 inline void KeepClosing(QWidget* Form, bool Quiet = true) {
     if (Quiet) {
         Config->Preferences()->StoreConfirmApplicationClose(false);
         Config->Preferences()->StoreAskIfSaveSettings(false);
+        Config->Preferences()->StoreAskIfSaveRecorder(false);
     }
     auto* closer = new QTimer(Form);
     QObject::connect(closer, &QTimer::timeout, Form, [Form] { Form->close(); });
