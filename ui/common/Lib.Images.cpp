@@ -1,5 +1,6 @@
 #include "Lib.Images.h"
 
+#include "AdvGlowButton.h"
 #include "ImageList.h"
 
 #include <QIcon>
@@ -612,8 +613,18 @@ bool HasPicture(int Index) {
 
 }  // namespace
 
-TImages::TImages(QObject* AOwner) : QObject(AOwner), FActionsLarge(new TImageList(this)) {
+TImages::TImages(QObject* AOwner)
+    : QObject(AOwner),
+      FActionsLarge(new TImageList(this)),
+      FSettingsSmall(new TImageList(this)),
+      FSettingsLarge(new TImageList(this)) {
     FActionsLarge->setObjectName(QStringLiteral("ActionsLarge"));
+    FSettingsSmall->setObjectName(QStringLiteral("SettingsSmall"));
+    FSettingsSmall->SetImageSize(QSize(16, 16));
+    FSettingsSmall->SetIcon(0, DrawnActionImage(aiOptions));
+    FSettingsLarge->setObjectName(QStringLiteral("SettingsLarge"));
+    FSettingsLarge->SetImageSize(QSize(24, 24));
+    FSettingsLarge->SetIcon(0, DrawnActionImage(aiOptions));
     if (!Images) {
         Images = this;
     }
@@ -631,6 +642,15 @@ TImages::~TImages() {
     if (Images == this) {
         Images = nullptr;
     }
+}
+
+void TImages::ApplySettingsImages(TAdvGlowButton* Button) {
+    if (!Button || !Images) {
+        return;
+    }
+    const TImageList* list = Button->height() < 33 ? Images->SettingsSmall() : Images->SettingsLarge();
+    Button->setIconSize(list->ImageSize());
+    Button->SetPicture(list->Icon(0));
 }
 
 QIcon TImages::DrawnActionImage(int Index) {

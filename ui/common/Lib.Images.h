@@ -71,6 +71,8 @@ enum TActionImage : int {
     aiUncheckAll = 125,
 };
 
+class TAdvGlowButton;
+
 class TImages : public QObject {
     Q_OBJECT
 public:
@@ -78,6 +80,12 @@ public:
     ~TImages() override;
 
     TImageList* ActionsLarge() const { return FActionsLarge; }
+    // The settings picture (index 0) at 16 and at 24 pixels: the Options buttons of the calibration
+    // pages take the small list while they are under 33 pixels high.
+    TImageList* SettingsSmall() const { return FSettingsSmall; }
+    TImageList* SettingsLarge() const { return FSettingsLarge; }
+    // Gives an Options button the settings picture of the list that suits its height.
+    static void ApplySettingsImages(TAdvGlowButton* Button);
 
     // The picture drawn for an index of ActionsLarge (null for an index without a picture); the
     // theme's icon takes its place where the theme has one.
@@ -85,6 +93,8 @@ public:
 
 private:
     TImageList* FActionsLarge;
+    TImageList* FSettingsSmall;
+    TImageList* FSettingsLarge;
 };
 
 // The program-wide images data module, set while the first one lives.

@@ -575,7 +575,11 @@ namespace {
 // The target's drag and mouse events go to its parent in place of its own handlers.
 class TParentEventForwarder : public QObject {
 public:
-    TParentEventForwarder(QWidget* Target, bool Mouse) : QObject(Target), FMouse(Mouse) {}
+    static constexpr const char* Name = "ParentEventForwarder";
+
+    TParentEventForwarder(QWidget* Target, bool Mouse) : QObject(Target), FMouse(Mouse) {
+        setObjectName(QLatin1String(Name));
+    }
 
     bool eventFilter(QObject* Watched, QEvent* Event) override {
         auto* target = static_cast<QWidget*>(Watched);
@@ -609,8 +613,9 @@ private:
 }  // namespace
 
 void TBindingUtils::TransparentForDragging(QWidget* Target) {
-    // One forwarder per target, however often it is asked for.
-    if (Target->findChild<TParentEventForwarder*>(QString(), Qt::FindDirectChildrenOnly)) {
+    // One forwarder per target, however often it is asked for. Found by name: the class has no
+    // meta-object of its own, so a search by type would take any child object for it.
+    if (Target->findChild<QObject*>(QLatin1String(TParentEventForwarder::Name), Qt::FindDirectChildrenOnly)) {
         return;
     }
     const bool mouse = !qobject_cast<QAbstractButton*>(Target);

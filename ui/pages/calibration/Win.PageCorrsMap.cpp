@@ -11,6 +11,7 @@
 #include "Lib.BindingUtils.h"
 #include "Lib.Common.h"
 #include "Lib.CommonUi.h"
+#include "Lib.Images.h"
 #include "Lib.MessageQueue.h"
 #include "Lib.OrvexController.h"
 #include "Lib.OrvexControllerVcl.h"
@@ -753,6 +754,9 @@ void TPageCorrsMap::UpdateControlSize(QWidget* AControl) {
         x += width + 4;
     }
     AdvGwBMapCorrsOptions->setGeometry(std::max(x, w - 104), 4, 100, KButtonsHeight - 8);
+    if (!AControl || AControl == AdvGwBMapCorrsOptions) {
+        TImages::ApplySettingsImages(AdvGwBMapCorrsOptions);
+    }
     for (const TCorrTabInfo& tab : FTabs) {
         if (!AControl || AControl == tab.CtlCorrs->PnlCorrsMap) {
             tab.CtlCorrs->UpdateControlSize(nullptr);

@@ -1,6 +1,7 @@
 #include "Win.CtlModelChart.h"
 
 #include "AdvGlowButton.h"
+#include "AdvSmoothStatusIndicator.h"
 #include "AdvStyler.h"
 #include "App.Preferences.h"
 #include "ControlAlign.h"
@@ -121,11 +122,42 @@ bool IsDisabledTime(double Value) {
     return std::fabs(Value - KDisabledTime) < 0.001;
 }
 
+// Keeps a label's caption font at Round(height x Num / Den + 4) pixels as the label is resized.
+class TFontFollowsHeight : public QObject {
+public:
+    TFontFollowsHeight(QLabel* Label, int Num, int Den) : QObject(Label), FNum(Num), FDen(Den) {
+        Label->installEventFilter(this);
+        Apply(Label);
+    }
+    bool eventFilter(QObject* Watched, QEvent* Event) override {
+        if (Event->type() == QEvent::Resize) {
+            Apply(static_cast<QLabel*>(Watched));
+        }
+        return false;
+    }
+
+private:
+    void Apply(QLabel* Label) const {
+        QFont font = Label->font();
+        const int pixels = int(Round(double(Label->height()) * FNum / FDen + 4));
+        if (font.pixelSize() != pixels) {
+            font.setPixelSize(pixels);
+            Label->setFont(font);
+        }
+    }
+    int FNum;
+    int FDen;
+};
+
+// The axis captions and the auto-jump warning: 17 pixels high, as wide as their caption.
+constexpr int KAxisLabelHeight = 17;
+
 QLabel* OverlayLabel(QWidget* Parent, const char* Name, const QString& Text) {
     auto* label = new QLabel(Text, Parent);
     label->setObjectName(QLatin1String(Name));
     label->setAutoFillBackground(true);
-    label->adjustSize();
+    label->resize(1, KAxisLabelHeight);
+    new TFontFollowsHeight(label, 7, 17);
     return label;
 }
 
@@ -310,7 +342,12 @@ void TCtlModelChart::CreateControls() {
     FAdvLblAutoverify = new QLabel(FAdvPanelAutoverify);
     FAdvLblAutoverify->setObjectName(QStringLiteral("AdvLblAutoverify"));
     FAdvLblAutoverify->setWordWrap(true);
-    FAdvLblAutoverify->setGeometry(8, 26, 344, 60);
+    FAdvLblAutoverify->setGeometry(8, 26, 304, 60);
+    // Turns (150 ms a step) while the panel is shown.
+    auto* autoverifyProgress = new TAdvCircularProgress(FAdvPanelAutoverify);
+    autoverifyProgress->setObjectName(QStringLiteral("AdvCirAutoverify"));
+    autoverifyProgress->SetInterval(150);
+    autoverifyProgress->setGeometry(318, 34, 34, 34);
     auto* cancelAutoverify = new TAdvGlowButton(FAdvPanelAutoverify);
     cancelAutoverify->setObjectName(QStringLiteral("BtnCancelAutoverify"));
     cancelAutoverify->setGeometry(8, 92, 344, 30);
@@ -325,6 +362,8 @@ void TCtlModelChart::CreateControls() {
     auto* esc = new QLabel(QStringLiteral("Esc ="), FAdvPanelModelManualEdit);
     esc->setObjectName(QStringLiteral("LblModelManualEsc"));
     esc->setGeometry(6, 36, 60, 28);
+    new TFontFollowsHeight(enter, 8, 28);
+    new TFontFollowsHeight(esc, 8, 28);
     FBtBModelManualWrite = new TAdvGlowButton(FAdvPanelModelManualEdit);
     FBtBModelManualWrite->setObjectName(QStringLiteral("BtBModelManualWrite"));
     FBtBModelManualWrite->setGeometry(70, 6, 114, 28);
@@ -348,6 +387,7 @@ void TCtlModelChart::CreateControls() {
     FLblGasMapInvalidText->setWordWrap(true);
     FLblGasMapInvalidText->setGeometry(6, 20, 248, 40);
     FLblGasMapInvalidText->setAttribute(Qt::WA_TransparentForMouseEvents);
+    new TFontFollowsHeight(FLblGasMapInvalidText, 21, 129);
     FAdvPanelGasMapInvalid->installEventFilter(this);
 
     // The overlays pass drags on to the chart underneath.
@@ -1476,7 +1516,7 @@ void TCtlModelChart::PlaceAxisLabels() {
         return;
     }
     for (QLabel* label : {FLblLeftAxis, FLblBottomAxis, FLblAutoJumpWarning}) {
-        label->adjustSize();
+        label->resize(label->fontMetrics().horizontalAdvance(label->text()) + 4, label->height());
     }
     const int left = int(FChart->xAxis->coordToPixel(FChart->xAxis->range().lower));
     const int right = int(FChart->xAxis->coordToPixel(FChart->xAxis->range().upper));

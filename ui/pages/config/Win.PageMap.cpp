@@ -12,6 +12,7 @@
 #include "Lib.BindingUtils.h"
 #include "Lib.Common.h"
 #include "Lib.CommonUi.h"
+#include "Lib.Images.h"
 #include "Lib.MessageQueue.h"
 #include "Lib.OrvexController.h"
 #include "Lib.OrvexControllerVcl.h"
@@ -508,7 +509,7 @@ void TPageMap::UpdateControlColors() {
 }
 
 void TPageMap::UpdateControlSize(QWidget*) {
-    AdvGwBMapOptions->setIconSize(AdvGwBMapOptions->height() < 33 ? QSize(16, 16) : QSize(32, 32));
+    TImages::ApplySettingsImages(AdvGwBMapOptions);
 }
 
 void TPageMap::SetThreadOptions(bool ViewActive) {

@@ -9,6 +9,7 @@
 #include "Lib.BindingUtils.h"
 #include "Lib.Common.h"
 #include "Lib.CommonUi.h"
+#include "Lib.Images.h"
 #include "Lib.MessageQueue.h"
 #include "Lib.OrvexControllerVcl.h"
 #include "Lib.OrvexLogic.h"
@@ -375,6 +376,7 @@ void TPageModel::UpdateControlSize(QWidget*) {
         }
     }
     FCtlModel->SetUpdateInvalidGasMapPanelLocation(true);
+    TImages::ApplySettingsImages(AdvGwBModelOptions);
 }
 
 void TPageModel::RetranslateUI() {

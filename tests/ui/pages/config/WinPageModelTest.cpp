@@ -6,6 +6,7 @@
 // lock, the show/hide strip between two pages, and how often the chart replots.
 
 #include "AdvGlowButton.h"
+#include "AdvSmoothStatusIndicator.h"
 #include "App.ActionCatalogue.h"
 #include "App.Preferences.h"
 #include "ConnectionRig.h"
@@ -13,6 +14,7 @@
 #include "Lib.BindingUtils.h"
 #include "Lib.Clock.h"
 #include "Lib.ControlRttiWidgets.h"
+#include "Lib.Images.h"
 #include "Lib.MenuBinding.h"
 #include "Lib.MessageQueue.h"
 #include "Lib.OrvexControllerVcl.h"
@@ -22,6 +24,7 @@
 #include "SimDi.h"
 #include "SimTarvo.h"
 #include "UpDown.h"
+#include "WaitFor.h"
 #include "Win.CtlModelChart.h"
 #include "Win.PageModel.h"
 
@@ -615,6 +618,57 @@ TEST_F(PageModel, TheVerificationLockKeepsTheModelAndRefusesEdits) {
     EXPECT_FALSE(Key(Qt::Key_Up));
     Click(Qt::RightButton, 4, 5);
     ExpectPoints(Local(), KFixture, "no edit");
+}
+
+// The overlay captions' font follows their height: Round(h x 7/17 + 4) for the axis captions,
+// Round(h x 8/28 + 4) for Enter/Esc, Round(h x 21/129 + 4) for the warning text.
+TEST_F(PageModel, OverlayCaptionFontsFollowTheirHeight) {
+    struct Case {
+        const char* Label;
+        int Height;
+        int Pixels;
+    };
+    for (const Case& c :
+         {Case{"LblLeftAxis", 17, 11}, Case{"LblBottomAxis", 34, 18}, Case{"LblAutoJumpWarning", 10, 8},
+          Case{"LblModelManualEnter", 28, 12}, Case{"LblModelManualEsc", 56, 20},
+          Case{"LblGasMapInvalidText", 40, 11}, Case{"LblGasMapInvalidText", 129, 25}}) {
+        auto* label = Page->findChild<QLabel*>(QLatin1String(c.Label));
+        ASSERT_NE(label, nullptr) << c.Label;
+        // Shown with its panel: a hidden widget gets its resize event when it is shown.
+        for (QWidget* w = label; w && w != Page; w = w->parentWidget()) {
+            w->show();
+        }
+        label->resize(label->width(), c.Height);
+        EXPECT_EQ(label->font().pixelSize(), c.Pixels) << c.Label << " at " << c.Height;
+    }
+}
+
+// While the verification panel shows, its progress indicator turns.
+TEST_F(PageModel, TheVerificationPanelTurnsItsIndicator) {
+    Online();
+    Ui()->FLocalModelPanelAutoVerifyVisible->SetIntValue(1);
+    Tick();
+    auto* panel = Page->findChild<QWidget*>(QStringLiteral("AdvPanelAutoverify"));
+    auto* indicator = Page->findChild<TAdvCircularProgress*>(QStringLiteral("AdvCirAutoverify"));
+    ASSERT_NE(indicator, nullptr);
+    ASSERT_TRUE(panel->isVisible());
+    EXPECT_EQ(indicator->Interval(), 150);
+    const int start = indicator->Position();
+    EXPECT_TRUE(WaitFor([&] { return indicator->Position() != start; }, std::chrono::seconds(5)));
+}
+
+// The Options button takes the small settings pictures under 33 pixels of height, the large ones
+// from there.
+TEST_F(PageModel, TheOptionsButtonPicturesFollowItsHeight) {
+    TImages images;
+    auto* options = Page->Ctl<TAdvGlowButton>("AdvGwBModelOptions");
+    options->resize(options->width(), 32);
+    Page->UpdateControlSize(nullptr);
+    EXPECT_EQ(options->iconSize(), QSize(16, 16));
+    EXPECT_FALSE(options->Picture().isNull());
+    options->resize(options->width(), 33);
+    Page->UpdateControlSize(nullptr);
+    EXPECT_EQ(options->iconSize(), QSize(24, 24));
 }
 
 // One chart's strip hides the other page's control column through the message; the key
