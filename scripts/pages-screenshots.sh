@@ -5,7 +5,8 @@
 # (in debug mode), the readings area beside the pages (also as the readings panel with its status
 # and cylinder-switch strips), the Recorder page, the PIN box, the wait dialog, the busy panel, the
 # Bluetooth devices dialog, a software warning's question, the predefined-settings dialog, the
-# error-actions dialog, the six configuration pages, the In/Out Control page, the model,
+# error-actions dialog, the cylinders breaker, In/Out breaker and gas-injector cleaning dialogs,
+# the six configuration pages, the In/Out Control page, the model,
 # linear-corrections, correction-maps (with its ranges dialog) and map pages and the three OBD pages
 # (over sample data), each shown by its action.
 # The program runs with a throw-away home folder, so no INI file of the user is read or written.
@@ -39,6 +40,9 @@ shoot --dialog warning "$out/warning-question.png"
 shoot --dialog predefined "$out/predefined-dialog.png"
 shoot --dialog ranges "$out/corrs-map-ranges.png"
 shoot --dialog errors "$out/errors-actions-dialog.png"
+shoot --dialog breaker "$out/breaker-dialog.png"
+shoot --dialog emulmanual "$out/inout-breaker-dialog.png"
+shoot --dialog cleaning "$out/gas-injectors-cleaning-dialog.png"
 shoot_page() {  # page file
     xvfb-run -a -s "-screen 0 2300x1600x24" env HOME="$home" XDG_RUNTIME_DIR="$home" QT_QPA_PLATFORM=xcb \
         QT_FONT_DPI=96 build-shots/tests/orvex_mainwindow_shot --size 1016x529 --action "ActConfig$1" --page "PageConfig$1" --shot "$2"

@@ -23,7 +23,9 @@
 // For review and the README; not part of the program.
 //   orvex_mainwindow_shot [--size 1016x529] [--menu app|port|engine|obd|debug|readings] [--page recorder]
 //                         [--action ActConfigBasic [--page PageConfigBasic]]
-//                         [--dialog pin|wait|busy|bluetooth|predefined|warning|ranges|errors] [--debug]
+//                         [--dialog
+//                         pin|wait|busy|bluetooth|predefined|warning|ranges|errors|breaker|emulmanual|cleaning]
+//                         [--debug]
 //                         --shot main.png
 
 #include "AdvGlowButton.h"
@@ -413,6 +415,16 @@ int main(int argc, char* argv[]) {
                             tarvo->UIState()->FLocalEditErrorAction->SetIntValue(35);
                         }
                         OrvexControllerVcl->Action("ActDlgErrorsActions")->Execute();
+                    } else if (const char* test = dialog == QLatin1String("breaker") ? "ActDlgBreaker"
+                                                  : dialog == QLatin1String("emulmanual")
+                                                      ? "ActDlgEmulManualMode"
+                                                  : dialog == QLatin1String("cleaning") ? "ActDlgCleanGasInj"
+                                                                                        : nullptr) {
+                        // The test dialogs that drive the controller, each through its action.
+                        TAction* open = OrvexControllerVcl->Action(test);
+                        open->setVisible(true);
+                        open->setEnabled(true);
+                        open->Execute();
                     }
                     Config->Preferences()->StoreConfirmApplicationClose(false);
                     if (dialog != QLatin1String("busy")) {

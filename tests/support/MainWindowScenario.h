@@ -6,8 +6,10 @@
 #include "Lib.Common.h"
 #include "Lib.OrvexControllerVcl.h"
 #include "Lib.OrvexManager.h"
+#include "Platform.Qt.h"
 #include "Platform.SerialPorts.h"
 
+#include <QStringList>
 #include <QTimer>
 #include <QWidget>
 
@@ -42,3 +44,23 @@ inline void NoteWhenRun(TObjectProcedure& Hook, bool& Ran) {
         Ran = true;
     };
 }
+
+// The program with a platform object that notes every warning beep's caller; the beeps still sound.
+class TBeepRecordingStartup : public TStartup {
+public:
+    class TPlatform : public TPlatformQt {
+    public:
+        void WarningBeep(const QString& Caller, bool DebugComm) override {
+            Beeps << Caller;
+            TPlatformQt::WarningBeep(Caller, DebugComm);
+        }
+        QStringList Beeps;
+    };
+    TPlatform* Beeper = nullptr;
+
+protected:
+    void CreatePlatform() override {
+        Beeper = new TPlatform;
+        FPlatform = Own(Beeper, "TPlatformQt");
+    }
+};

@@ -651,6 +651,8 @@ void TStartup::WireControllerEvents() {
     controller->InstallRecorderActionHandlers();
     // The error-actions dialog of the configuration pages.
     controller->InstallConfigurationHandlers();
+    // The cylinders breaker, In/Out breaker and gas-injector cleaning dialogs.
+    controller->InstallBreakerHandlers();
     controller->FOnDataDirChanged = [files] { files->ForgetLastOpenSaveSettingsPath(); };
 
     // Predefined and factory settings, the predefined tables' pop-ups, the workshop file and the

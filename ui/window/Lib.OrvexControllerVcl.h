@@ -524,6 +524,12 @@ public:
     void ActDlgErrorsActionsExecute();
     QWidget* FDlgErrorsActions = nullptr;
 
+    // --- test dialogs that drive the controller (Lib.OrvexControllerVcl.Breakers.cpp)
+    // The cylinders breaker, the gas-injector cleaning and the In/Out breaker's dialog.
+    void InstallBreakerHandlers();
+    QWidget* FDlgBreaker = nullptr;
+    QWidget* FDlgGasInjClean = nullptr;
+
     TModuleOBD* ModuleObd() const;
     bool ObdSlaveListenMode() const;
 

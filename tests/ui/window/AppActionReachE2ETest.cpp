@@ -26,9 +26,7 @@ namespace {
 // Actions whose behaviour is still to be built, with the capability each waits for.
 const std::map<QString, const char*>& StillToBuild() {
     static const std::map<QString, const char*> list = {
-        {"ActDlgBreaker", "direct-injection pages"},
         {"ActDlgCarInfo", "automatic setup and calibration"},
-        {"ActDlgCleanGasInj", "breaker and injector-cleaning dialogs"},
         {"ActDlgConfigBanks", "colours, banks, further-injections window"},
         {"ActDlgRecorder", "recorder, oscilloscope and OBD connection actions"},
         {"ActDlgRecorderSmall", "recorder, oscilloscope and OBD connection actions"},

@@ -8,9 +8,29 @@
 #include <QCheckBox>
 #include <QIcon>
 #include <QLabel>
+#include <QPainter>
 #include <QPalette>
 
 namespace ObdPageParts {
+
+QPixmap CheckEnginePicture(int ImageIndex) {
+    QPixmap picture(36, 36);
+    picture.fill(Qt::transparent);
+    QPainter painter(&picture);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QColor lamp = ImageIndex == 1 ? QColor(0xFF, 0xA0, 0x00) : QColor(0x60, 0x60, 0x60);
+    painter.setPen(QPen(lamp.darker(150), 2));
+    painter.setBrush(lamp);
+    painter.drawRoundedRect(QRectF(3, 9, 30, 18), 4, 4);
+    painter.drawRect(QRectF(12, 5, 12, 4));
+    painter.setPen(QPen(Qt::black));
+    QFont font = painter.font();
+    font.setPixelSize(8);
+    font.setBold(true);
+    painter.setFont(font);
+    painter.drawText(QRectF(3, 9, 30, 18), Qt::AlignCenter, QStringLiteral("CHECK"));
+    return picture;
+}
 
 TAdvSmoothPanel* CreateStatusPanel(QWidget* Parent, int Left, int Top, int Width, int Height) {
     auto* panel = new TAdvSmoothPanel(Parent);

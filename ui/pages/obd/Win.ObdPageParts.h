@@ -6,6 +6,7 @@
 #include <QString>
 
 class QCheckBox;
+class QPixmap;
 class QLabel;
 class QWidget;
 class TAdvSmoothPanel;
@@ -16,6 +17,8 @@ namespace ObdPageParts {
 // "ImgOBDStatus" and circular progress "AdvCirOBDStatus", in that order; hidden until its
 // visibility flag shows it.
 TAdvSmoothPanel* CreateStatusPanel(QWidget* Parent, int Left, int Top, int Width, int Height);
+// The check-engine lamp, 36 x 36: ImageIndex 0 unlit, 1 lit.
+QPixmap CheckEnginePicture(int ImageIndex);
 // The styles' window colour on the page panel; nothing without styles.
 void ApplyPageColor(QWidget* PnlPage);
 QLabel* Label(QWidget* Parent, const char* Name, const QString& Caption, int Left, int Top, int Width,
