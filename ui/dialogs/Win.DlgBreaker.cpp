@@ -1,10 +1,10 @@
 #include "Win.DlgBreaker.h"
 
-#include "AdvStyler.h"
 #include "AdvGlowButton.h"
 #include "AdvGroupBox.h"
 #include "AdvSmoothPanel.h"
 #include "AdvSmoothStatusIndicator.h"
+#include "AdvStyler.h"
 #include "App.Styles.h"
 #include "ImageList.h"
 #include "Lib.BaseView.h"
@@ -151,8 +151,8 @@ void TDlgBreakerBase::BuildSharedForm() {
     MainPanelSwitch->setObjectName(QStringLiteral("MainPanelSwitch"));
     MainPanelSwitch->setGeometry(8, 54, 356, 134);
 
-    AdvGrBTroubleCodes = Group(PnlDialog, "AdvGrBTroubleCodes", QStringLiteral("Recorded / Pending trouble codes"),
-                               QRect(8, 212, 500, 244));
+    AdvGrBTroubleCodes = Group(PnlDialog, "AdvGrBTroubleCodes",
+                               QStringLiteral("Recorded / Pending trouble codes"), QRect(8, 212, 500, 244));
     MemOBDTroubles = new QPlainTextEdit(AdvGrBTroubleCodes);
     MemOBDTroubles->setObjectName(QStringLiteral("MemOBDTroubles"));
     MemOBDTroubles->setGeometry(8, 22, 300, 184);
@@ -169,7 +169,8 @@ void TDlgBreakerBase::BuildSharedForm() {
     int top = 90;
     for (const auto& state : states) {
         Label(AdvGrBTroubleCodes, "", QString::fromLatin1(state.Title), QRect(316, top, 96, 18));
-        *state.Field = Label(AdvGrBTroubleCodes, state.Name, QStringLiteral("-----"), QRect(412, top, 80, 18));
+        *state.Field =
+            Label(AdvGrBTroubleCodes, state.Name, QStringLiteral("-----"), QRect(412, top, 80, 18));
         top += 20;
     }
     PnlOBDCheckEngineBlack = new QWidget(AdvGrBTroubleCodes);
@@ -184,15 +185,16 @@ void TDlgBreakerBase::BuildSharedForm() {
     SelImgOBDCheckEngine->setGeometry(2, 2, 36, 36);
     SelImgOBDCheckEngine->SetImageList(FCheckEngineImages);
     SelImgOBDCheckEngine->SetImageIndex(0);
-    ChBAutoReadErrors = new QCheckBox(QStringLiteral("Automatically read of OBD trouble codes"), AdvGrBTroubleCodes);
+    ChBAutoReadErrors =
+        new QCheckBox(QStringLiteral("Automatically read of OBD trouble codes"), AdvGrBTroubleCodes);
     ChBAutoReadErrors->setObjectName(QStringLiteral("ChBAutoReadErrors"));
     ChBAutoReadErrors->setGeometry(8, 212, 484, 22);
     connect(ChBAutoReadErrors, &QCheckBox::clicked, this, [this] { ChBAutoReadErrorsClick(); });
 
     AdvGrBOBD = Group(PnlDialog, "AdvGrBOBD", QStringLiteral("OBD Connection"), QRect(516, 212, 236, 244));
     top = 22;
-    for (const char* action : {"ActOBDProtocol", "ActOBDAutoConnect", "ActOBDDetect", "ActOBDConnect",
-                               "ActOBDDisconnect"}) {
+    for (const char* action :
+         {"ActOBDProtocol", "ActOBDAutoConnect", "ActOBDDetect", "ActOBDConnect", "ActOBDDisconnect"}) {
         ActionButton(AdvGrBOBD, action, QRect(8, top, 220, 26));
         top += 30;
     }
@@ -219,9 +221,9 @@ void TDlgBreakerBase::BuildSharedForm() {
     addAction(MnIDialogClose);
     connect(MnIDialogClose, &QAction::triggered, this, &QDialog::reject);
     if (FActionList) {
-        for (const char* name : {"ActHiddenSwitchFuel", "ActHiddenSwitchFuelWait", "ActGasEcuConnect",
-                                 "ActGasEcuOffline", "ActMarkingsAdd", "ActDebugActiveViews",
-                                 "ActDebugAllViews", "ActDebugBindingsSave"}) {
+        for (const char* name :
+             {"ActHiddenSwitchFuel", "ActHiddenSwitchFuelWait", "ActGasEcuConnect", "ActGasEcuOffline",
+              "ActMarkingsAdd", "ActDebugActiveViews", "ActDebugAllViews", "ActDebugBindingsSave"}) {
             if (auto* action = FActionList->findChild<QAction*>(QLatin1String(name))) {
                 MnuDialog->addAction(action);
                 addAction(action);
@@ -239,7 +241,8 @@ TAdvGroupBox* TDlgBreakerBase::Group(QWidget* Parent, const char* Name, const QS
     return group;
 }
 
-QLabel* TDlgBreakerBase::Label(QWidget* Parent, const char* Name, const QString& Caption, const QRect& Bounds) {
+QLabel* TDlgBreakerBase::Label(QWidget* Parent, const char* Name, const QString& Caption,
+                               const QRect& Bounds) {
     auto* label = new QLabel(Caption, Parent);
     if (*Name) {
         label->setObjectName(QLatin1String(Name));
@@ -269,11 +272,13 @@ void TDlgBreakerBase::BindShared() {
     Binder->BindReadOnly(ui->FOBDFlagVariable[obdflg_isCheckEngine], PnlOBDCheckEngineBlack, checkEngine,
                          FCategory);
     Binder->BindReadOnly(ui->FOBDactionMain, PnlOBDCheckEngineBlack, checkEngine, FCategory);
-    const std::pair<TVariable*, QLabel*> states[] = {{ui->FOBDstateReadTroubleCodes, LblOBDStatusTrouble},
-                                                     {ui->FOBDstateReadPendingTroubleCodes, LblOBDStatusPending},
-                                                     {ui->FOBDstateClearErrors, LblOBDStatusClear}};
+    const std::pair<TVariable*, QLabel*> states[] = {
+        {ui->FOBDstateReadTroubleCodes, LblOBDStatusTrouble},
+        {ui->FOBDstateReadPendingTroubleCodes, LblOBDStatusPending},
+        {ui->FOBDstateClearErrors, LblOBDStatusClear}};
     for (const auto& [variable, label] : states) {
-        Binder->Bind(variable, label, QStringLiteral("Caption"), {boReadOnly, boFormatted}, QString(), FCategory);
+        Binder->Bind(variable, label, QStringLiteral("Caption"), {boReadOnly, boFormatted}, QString(),
+                     FCategory);
     }
     if (BindingUtils) {
         BindingUtils->BindObdConnectionStatusPanelControls(
@@ -316,8 +321,9 @@ void TDlgBreakerBase::ApplyStateGroup(QWidget* Group) {
         Group->setEnabled(StateGroupAllowed());
         return;
     }
-    CommonUi->EnableControls(Group, StateGroupAllowed(), false,
-                             TModuleCommon::FormatAvailableWithSystemStatesMessage({SS_RUN_PETROL, SS_IGNITION}));
+    CommonUi->EnableControls(
+        Group, StateGroupAllowed(), false,
+        TModuleCommon::FormatAvailableWithSystemStatesMessage({SS_RUN_PETROL, SS_IGNITION}));
 }
 
 void TDlgBreakerBase::BindStateGroup(QWidget* Group) {
@@ -360,21 +366,25 @@ void TDlgBreakerBase::UpdateCyclicValues() {
     QString text;
     const bool notice = SlaveListenMode();
     if (notice) {
-        text = QString(6, QLatin1Char('\n')) + (Common ? Common->ClearAndReadObdOnlyInMasterGasEcuString() : QString());
+        text = QString(6, QLatin1Char('\n')) +
+               (Common ? Common->ClearAndReadObdOnlyInMasterGasEcuString() : QString());
     } else {
         text = FObd->OBDTroubleCodesText();
     }
     // Replaced only when it differs: a memo rewritten every tick would lose its scroll position.
-    if (MemOBDTroubles->property("Notice").toBool() != notice || !MemOBDTroubles->property("Notice").isValid()) {
+    if (MemOBDTroubles->property("Notice").toBool() != notice ||
+        !MemOBDTroubles->property("Notice").isValid()) {
         MemOBDTroubles->setProperty("Notice", notice);
         QFont f = MemOBDTroubles->font();
         f.setPointSize(notice ? KNoticeFontSize : KMemoFontSize);
         MemOBDTroubles->setFont(f);
         QPalette palette = MemOBDTroubles->palette();
-        palette.setColor(QPalette::Text, notice ? QColor(Qt::red) : this->palette().color(QPalette::WindowText));
+        palette.setColor(QPalette::Text,
+                         notice ? QColor(Qt::red) : this->palette().color(QPalette::WindowText));
         MemOBDTroubles->setPalette(palette);
     }
-    if (MemOBDTroubles->property("Shown").toString() != text || !MemOBDTroubles->property("Shown").isValid()) {
+    if (MemOBDTroubles->property("Shown").toString() != text ||
+        !MemOBDTroubles->property("Shown").isValid()) {
         MemOBDTroubles->setProperty("Shown", text);
         MemOBDTroubles->setPlainText(text);
     }
@@ -467,13 +477,15 @@ QString TDlgBreaker::IndicatorCaption(int Number, bool Broken) {
 void TDlgBreaker::BuildForm() {
     resize(760, 600);
     GrBBreaker = Group(PnlDialog, "GrBBreaker", QStringLiteral("Cylinders breaker"), QRect(388, 8, 364, 196));
-    auto* notice = Label(GrBBreaker, "LblBreakerNotice",
-                         QStringLiteral("NOTICE: This test causes \"Check engine\" errors."), QRect(8, 20, 348, 18));
+    auto* notice =
+        Label(GrBBreaker, "LblBreakerNotice",
+              QStringLiteral("NOTICE: This test causes \"Check engine\" errors."), QRect(8, 20, 348, 18));
     notice->setStyleSheet(QStringLiteral("color: red; font-weight: bold"));
-    auto* info = Label(GrBBreaker, "LblBreakerInfo",
-                       QStringLiteral("This test allows you to check the correctness of connecting the gas ECU "
-                                      "wires to petrol injectors."),
-                       QRect(8, 40, 348, 48));
+    auto* info =
+        Label(GrBBreaker, "LblBreakerInfo",
+              QStringLiteral("This test allows you to check the correctness of connecting the gas ECU "
+                             "wires to petrol injectors."),
+              QRect(8, 40, 348, 48));
     info->setWordWrap(true);
     for (int n = 1; n <= 8; ++n) {
         auto* indicator = new TAdvSmoothMultiStatusIndicator(GrBBreaker);
@@ -485,18 +497,20 @@ void TDlgBreaker::BuildForm() {
         FIndicators[n - 1] = indicator;
     }
 
-    AdvGrBEcn = Group(PnlDialog, "AdvGrBEcn", QStringLiteral("ECN - low pressure emulation"), QRect(8, 464, 500, 52));
+    AdvGrBEcn =
+        Group(PnlDialog, "AdvGrBEcn", QStringLiteral("ECN - low pressure emulation"), QRect(8, 464, 500, 52));
     ChBEmulForceEcn = new QCheckBox(QStringLiteral("Force emulation on petrol"), AdvGrBEcn);
     ChBEmulForceEcn->setObjectName(QStringLiteral("ChBEmulForceEcn"));
     ChBEmulForceEcn->setGeometry(8, 22, 484, 22);
-    ChBEmulForceEcn->setToolTip(
-        QStringLiteral("Force ECN emulation while working on petrol, but only when PC software is connected"));
+    ChBEmulForceEcn->setToolTip(QStringLiteral(
+        "Force ECN emulation while working on petrol, but only when PC software is connected"));
 
     PnlBreakerDebug = new QWidget(PnlDialog);
     PnlBreakerDebug->setObjectName(QStringLiteral("PnlBreakerDebug"));
     PnlBreakerDebug->setGeometry(516, 464, 236, 96);
     Label(PnlBreakerDebug, "LblLastBreakerResultCaption", QStringLiteral("Result:"), QRect(0, 0, 60, 18));
-    LblLastBreakerResult = Label(PnlBreakerDebug, "LblLastBreakerResult", QStringLiteral("00"), QRect(64, 0, 60, 18));
+    LblLastBreakerResult =
+        Label(PnlBreakerDebug, "LblLastBreakerResult", QStringLiteral("00"), QRect(64, 0, 60, 18));
     for (int n = 1; n <= 8; ++n) {
         auto* box = new QCheckBox(QString::number(n), PnlBreakerDebug);
         box->setObjectName(QStringLiteral("ChBEmulTransCyl%1").arg(n));
@@ -530,7 +544,9 @@ void TDlgBreaker::Bind() {
             FCategory);
         Binder->BindReadOnly(
             ui->FEmulatorTransistorFlag[std::size_t(n - 1)], FEmulTrans[n - 1],
-            [this, n](const TVariableChange& Change) { FEmulTrans[n - 1]->setChecked(Change.Variable->IntValue() > 0); },
+            [this, n](const TVariableChange& Change) {
+                FEmulTrans[n - 1]->setChecked(Change.Variable->IntValue() > 0);
+            },
             FCategory);
     }
     Binder->BindReadOnly(
@@ -543,15 +559,18 @@ void TDlgBreaker::Bind() {
         FCategory);
     Binder->BindReadOnly(
         ui->FRealEmulatorRelayPin, ChBRelayPin,
-        [this](const TVariableChange& Change) { ChBRelayPin->setChecked(Change.Variable->IntValue() > 0); }, FCategory);
+        [this](const TVariableChange& Change) { ChBRelayPin->setChecked(Change.Variable->IntValue() > 0); },
+        FCategory);
     BindStateGroup(GrBBreaker);
     if (FEmul) {
         TUIStateEmul* emul = FEmul->UIState();
-        Binder->Bind(emul->FEmulForceEcn, ChBEmulForceEcn, QStringLiteral("Checked"), {boReadWrite, boBoolValue},
-                     QStringLiteral("OnClick"), FCategory);
+        Binder->Bind(emul->FEmulForceEcn, ChBEmulForceEcn, QStringLiteral("Checked"),
+                     {boReadWrite, boBoolValue}, QStringLiteral("OnClick"), FCategory);
         Binder->BindReadOnly(
             emul->FEmulationTypes[eot2], AdvGrBEcn,
-            [this](const TVariableChange& Change) { AdvGrBEcn->setVisible(Change.Variable->IntValue() == EMU_Out2_ECN); },
+            [this](const TVariableChange& Change) {
+                AdvGrBEcn->setVisible(Change.Variable->IntValue() == EMU_Out2_ECN);
+            },
             FCategory);
     } else {
         AdvGrBEcn->hide();
@@ -630,7 +649,8 @@ void TDlgBreaker::FormClose() {
     }
     // A cylinder left broken keeps the engine running on fewer cylinders: the user must know.
     if (!ok && Common) {
-        Common->WarningMessage(::Translate("Unable to turn all cylinders back on.") + QStringLiteral("\r\n\r\n") +
+        Common->WarningMessage(::Translate("Unable to turn all cylinders back on.") +
+                               QStringLiteral("\r\n\r\n") +
                                ::Translate("Check the connection and open Cylinders breaker again."));
     }
 }

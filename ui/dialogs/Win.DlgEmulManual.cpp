@@ -1,8 +1,8 @@
 #include "Win.DlgEmulManual.h"
 
-#include "AdvStyler.h"
 #include "AdvGroupBox.h"
 #include "AdvSmoothStatusIndicator.h"
+#include "AdvStyler.h"
 #include "Lib.Binder.h"
 #include "Lib.BindingUtils.h"
 #include "Lib.Common.h"
@@ -80,7 +80,8 @@ TAdvGroupBox* TDlgEmulManual::ChannelGroup(int Channel, const QRect& Bounds) {
     auto* input = new QWidget(group);
     input->setObjectName(QStringLiteral("PnlInput") + n);
     input->setGeometry(100, 46, 170, 20);
-    Label(input, Channel == 1 ? "LblInput1Value" : "LblInput2Value", QStringLiteral("-"), QRect(0, 0, 170, 20));
+    Label(input, Channel == 1 ? "LblInput1Value" : "LblInput2Value", QStringLiteral("-"),
+          QRect(0, 0, 170, 20));
     input->hide();
     auto* relayPanel = new QWidget(group);
     relayPanel->setObjectName(QStringLiteral("PnlEmulOut%1Active").arg(Channel));
@@ -114,13 +115,15 @@ TAdvGroupBox* TDlgEmulManual::ChannelGroup(int Channel, const QRect& Bounds) {
 void TDlgEmulManual::BuildForm() {
     resize(760, 560);
     auto* notice = Group(PnlDialog, "GrBNotice", QStringLiteral("In/Out breaker"), QRect(388, 8, 364, 84));
-    auto* warning = Label(notice, "LblBreakerNotice", QStringLiteral("NOTICE: This test causes \"Check engine\" errors."),
-                          QRect(8, 20, 348, 18));
+    auto* warning =
+        Label(notice, "LblBreakerNotice", QStringLiteral("NOTICE: This test causes \"Check engine\" errors."),
+              QRect(8, 20, 348, 18));
     warning->setStyleSheet(QStringLiteral("color: red; font-weight: bold"));
-    auto* info = Label(notice, "LblBreakerInfo",
-                       QStringLiteral("This test allows you to check the correctness of connecting the gas ECU "
-                                      "wires to car sensors."),
-                       QRect(8, 40, 348, 40));
+    auto* info =
+        Label(notice, "LblBreakerInfo",
+              QStringLiteral("This test allows you to check the correctness of connecting the gas ECU "
+                             "wires to car sensors."),
+              QRect(8, 40, 348, 40));
     info->setWordWrap(true);
     GrBOut1 = ChannelGroup(1, QRect(388, 96, 178, 110));
     GrBOut2 = ChannelGroup(2, QRect(574, 96, 178, 110));
@@ -147,7 +150,8 @@ void TDlgEmulManual::Bind() {
         {tarvo->FRealInOutRelayPin1, StIEmulOut1Active}, {tarvo->FRealInOutRelayPin2, StIEmulOut2Active}};
     for (const auto& [variable, indicator] : relays) {
         if (BindingUtils) {
-            Binder->BindReadOnly(variable, indicator, BindingUtils->Handler(&TBindingUtils::ProcessActiveChangedWithOffline),
+            Binder->BindReadOnly(variable, indicator,
+                                 BindingUtils->Handler(&TBindingUtils::ProcessActiveChangedWithOffline),
                                  FCategory);
         }
         if (debug) {
@@ -162,14 +166,14 @@ void TDlgEmulManual::Bind() {
         Binder->BindReadOnly(ActOf(channel), high, show, FCategory);
         Binder->BindReadOnly(LevelOf(channel), high, show, FCategory);
     }
-    const std::pair<TVariable*, const char*> values[] = {
-        {ui->FRealAnalogInput[1], "LblInput1Value"},
-        {ui->FRealAnalogOutput[eot1], "LblOutput1Value"},
-        {ui->FRealAnalogInput[2], "LblInput2Value"},
-        {ui->FRealAnalogOutput[eot2], "LblOutput2Value"}};
+    const std::pair<TVariable*, const char*> values[] = {{ui->FRealAnalogInput[1], "LblInput1Value"},
+                                                         {ui->FRealAnalogOutput[eot1], "LblOutput1Value"},
+                                                         {ui->FRealAnalogInput[2], "LblInput2Value"},
+                                                         {ui->FRealAnalogOutput[eot2], "LblOutput2Value"}};
     for (const auto& [variable, name] : values) {
         if (auto* label = findChild<QLabel*>(QLatin1String(name)); label && variable) {
-            Binder->Bind(variable, label, QStringLiteral("Caption"), {boReadOnly, boFormatted}, QString(), FCategory);
+            Binder->Bind(variable, label, QStringLiteral("Caption"), {boReadOnly, boFormatted}, QString(),
+                         FCategory);
         }
     }
 }

@@ -117,9 +117,9 @@ TDlgGasInjClean::TDlgGasInjClean(TOrvexController* Controller, QObject* ActionLi
     addAction(close);
     connect(close, &QAction::triggered, this, &QDialog::reject);
     if (ActionList) {
-        for (const char* name : {"ActHiddenSwitchFuel", "ActHiddenSwitchFuelWait", "ActGasEcuConnect",
-                                 "ActGasEcuOffline", "ActMarkingsAdd", "ActDebugActiveViews", "ActDebugAllViews",
-                                 "ActDebugBindingsSave"}) {
+        for (const char* name :
+             {"ActHiddenSwitchFuel", "ActHiddenSwitchFuelWait", "ActGasEcuConnect", "ActGasEcuOffline",
+              "ActMarkingsAdd", "ActDebugActiveViews", "ActDebugAllViews", "ActDebugBindingsSave"}) {
             if (auto* action = ActionList->findChild<QAction*>(QLatin1String(name))) {
                 MnuDialog->addAction(action);
                 addAction(action);
@@ -144,13 +144,14 @@ void TDlgGasInjClean::BuildForm() {
     PnlDialog->setObjectName(QStringLiteral("PnlDialog"));
     PnlDialog->setAutoFillBackground(true);
     PnlDialog->setGeometry(rect());
-    auto* group = new QGroupBox(QStringLiteral("Cleaning gas injectors procedure (requires additional cleaning fluid)"),
-                                PnlDialog);
+    auto* group = new QGroupBox(
+        QStringLiteral("Cleaning gas injectors procedure (requires additional cleaning fluid)"), PnlDialog);
     group->setObjectName(QStringLiteral("GrBCleaningGasInjectors"));
     group->setGeometry(8, 8, 504, 300);
 
     Label(group, "LblCylTime", QStringLiteral("Delay between cylinders"), QRect(8, 22, 180, 20));
-    TrBClearGasInjectorsCyl = Slider(group, "TrBClearGasInjectorsCyl", 300, 3000, 300, QRect(190, 22, 200, 22));
+    TrBClearGasInjectorsCyl =
+        Slider(group, "TrBClearGasInjectorsCyl", 300, 3000, 300, QRect(190, 22, 200, 22));
     LblCylTimeValue = Label(group, "LblCylTimeValue", QString(), QRect(396, 22, 100, 20));
     Label(group, "LblCycleDelay", QStringLiteral("Delay between cycles"), QRect(8, 50, 180, 20));
     TrBClearGasInjectorsDelay =
@@ -195,8 +196,8 @@ void TDlgGasInjClean::BuildForm() {
     PnlProgress = new QWidget(group);
     PnlProgress->setObjectName(QStringLiteral("PnlProgress"));
     PnlProgress->setGeometry(8, 192, 488, 96);
-    LblElapsedTimeCaption = Label(PnlProgress, "LblElapsedTimeCaption", QStringLiteral("Elapsed time:"),
-                                  QRect(0, 0, 300, 20));
+    LblElapsedTimeCaption =
+        Label(PnlProgress, "LblElapsedTimeCaption", QStringLiteral("Elapsed time:"), QRect(0, 0, 300, 20));
     AdvPrbProgress = new QProgressBar(PnlProgress);
     AdvPrbProgress->setObjectName(QStringLiteral("AdvPrbProgress"));
     AdvPrbProgress->setRange(0, 100);
@@ -220,13 +221,14 @@ void TDlgGasInjClean::Bind() {
         {ui->FLocalCleaningGasInjCylTime, {TrBClearGasInjectorsCyl, LblCylTimeValue}},
         {ui->FLocalCleaningGasInjCycleDelay, {TrBClearGasInjectorsDelay, LblCycleDelayValue}}};
     for (const auto& [variable, controls] : sliders) {
-        Binder->Bind(variable, controls.first, QStringLiteral("Position"), {boReadWrite, boIntValue}, QStringLiteral("OnChange"),
-                     KCategory);
+        Binder->Bind(variable, controls.first, QStringLiteral("Position"), {boReadWrite, boIntValue},
+                     QStringLiteral("OnChange"), KCategory);
         QLabel* label = controls.second;
         Binder->BindReadOnly(
             variable, label,
             [label](const TVariableChange& Change) {
-                label->setText(Format(QStringLiteral("%s [%s]"), {Change.Variable->Formatted(), Change.Variable->VarUnit()}));
+                label->setText(Format(QStringLiteral("%s [%s]"),
+                                      {Change.Variable->Formatted(), Change.Variable->VarUnit()}));
             },
             KCategory);
     }
@@ -244,11 +246,13 @@ void TDlgGasInjClean::Bind() {
         KCategory);
     Binder->BindReadOnly(
         ui->FLocalActiveCleaningGasInjectors, SpBStartStopCleaning,
-        [this](const TVariableChange& Change) { SpBStartStopCleaning->setChecked(Change.Variable->IntValue() != 0); },
+        [this](const TVariableChange& Change) {
+            SpBStartStopCleaning->setChecked(Change.Variable->IntValue() != 0);
+        },
         KCategory);
     Binder->BindReadOnly(
-        ui->FLocalActiveCleaningGasInjectors, PnlDialog, [this](const TVariableChange& Change) { ActiveChanged(Change); },
-        KCategory);
+        ui->FLocalActiveCleaningGasInjectors, PnlDialog,
+        [this](const TVariableChange& Change) { ActiveChanged(Change); }, KCategory);
 }
 
 // --- state
@@ -479,8 +483,8 @@ QString TDlgGasInjClean::StatusText(std::uint64_t Now) const {
                        ? Format(QStringLiteral("%s: %d"), {::Translate("Current cylinder"), number})
                        : ::Translate("Waiting") + QStringLiteral(":");
     if (FNextStepTime && Now < *FNextStepTime) {
-        text += QStringLiteral("   ") +
-                Format(QStringLiteral("%.1f %s"), {double(*FNextStepTime - Now) / 1000.0, ::Translate("sec")});
+        text += QStringLiteral("   ") + Format(QStringLiteral("%.1f %s"),
+                                               {double(*FNextStepTime - Now) / 1000.0, ::Translate("sec")});
     }
     return text;
 }

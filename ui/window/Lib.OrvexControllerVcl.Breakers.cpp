@@ -19,7 +19,5 @@ void TOrvexControllerVcl::InstallBreakerHandlers() {
         ShowDialog([=, this] { return new TDlgGasInjClean(this, actions, owner); }, FDlgGasInjClean, false);
     });
     // The In/Out breaker's action checks the firmware first (Lib.OrvexControllerVcl.Views.cpp).
-    FOnCreateDlgEmulManual = [this] {
-        return new TDlgEmulManual(this, FActionList, FMainForm);
-    };
+    FOnCreateDlgEmulManual = [this] { return new TDlgEmulManual(this, FActionList, FMainForm); };
 }

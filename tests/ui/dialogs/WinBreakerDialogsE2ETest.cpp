@@ -54,14 +54,14 @@ namespace {
 using namespace std::chrono_literals;
 
 constexpr std::uint8_t KActionCode = 4;
-constexpr std::uint8_t KValve = 15;         // doACT_Tarvo_setGasValveState
-constexpr std::uint8_t KEmulators = 16;     // doACT_Tarvo_setGasEmulatorState
-constexpr std::uint8_t KGetBreaker = 53;    // doAct_Tarvo_getBreakerCylsState
-constexpr std::uint8_t KSetBreaker = 54;    // doAct_Tarvo_setBreakerCylsState
+constexpr std::uint8_t KValve = 15;       // doACT_Tarvo_setGasValveState
+constexpr std::uint8_t KEmulators = 16;   // doACT_Tarvo_setGasEmulatorState
+constexpr std::uint8_t KGetBreaker = 53;  // doAct_Tarvo_getBreakerCylsState
+constexpr std::uint8_t KSetBreaker = 54;  // doAct_Tarvo_setBreakerCylsState
 constexpr std::uint8_t KEmulActionCode = 193;
-constexpr std::uint8_t KSetManual = 3;      // the emulation module's manual-mode write
-constexpr std::size_t KAvgTgOffset = 18;     // RealAvgTg in the standard readings: gas is injected
-constexpr std::size_t KPsysOffset = 26;      // RealPsys in the standard readings, raw bar x 100
+constexpr std::uint8_t KSetManual = 3;        // the emulation module's manual-mode write
+constexpr std::size_t KAvgTgOffset = 18;      // RealAvgTg in the standard readings: gas is injected
+constexpr std::size_t KPsysOffset = 26;       // RealPsys in the standard readings, raw bar x 100
 constexpr std::size_t KLockFlagsOffset = 85;  // bit 0: the controller is locked
 
 // The simulated controller with its four modules at the identity's versions.
@@ -88,7 +88,8 @@ struct TSimRig {
         const std::vector<TSimRequest> requests = sim.Requests();
         for (std::size_t i = From; i < requests.size(); ++i) {
             const TSimBytes data = requests[i].Data();
-            if (requests[i].Code() == KActionCode && data.size() >= 2 && (data[0] == KValve || data[0] == KEmulators)) {
+            if (requests[i].Code() == KActionCode && data.size() >= 2 &&
+                (data[0] == KValve || data[0] == KEmulators)) {
                 sent.emplace_back(data[0], data[1]);
             }
         }
@@ -129,8 +130,9 @@ struct TAnswers {
                 text = label->text();
                 Texts << text;
             }
-            const bool no = text.contains(QStringLiteral("unlock")) ||
-                            (NoToClose && text.contains(QStringLiteral("Do you want to cancel it and close window?")));
+            const bool no =
+                text.contains(QStringLiteral("unlock")) ||
+                (NoToClose && text.contains(QStringLiteral("Do you want to cancel it and close window?")));
             for (const char* name : no ? std::initializer_list<const char*>{"No", "Cancel"}
                                        : std::initializer_list<const char*>{"Yes", "OK"}) {
                 if (auto* button = box->findChild<QPushButton*>(QLatin1String(name))) {
@@ -186,7 +188,6 @@ void WithDialog(const std::function<void()>& Open, const std::function<void(T*)>
     // Open may have shown nothing: the check above still runs before its references go.
     WaitFor([&] { return ran; }, 30s);
 }
-
 
 TEST(BreakerDialogsE2E, CylindersBreakerSendsTheMaskAndPutsEveryCylinderBack) {
     TOrvexApplication& app = TestApplication("WinBreakerDialogsE2ETest");
@@ -330,25 +331,30 @@ TEST(BreakerDialogsE2E, CylindersBreakerSendsTheMaskAndPutsEveryCylinderBack) {
             [&](TDlgBreaker* Dialog) {
                 autoReadUnticked = !Dialog->ChBAutoReadErrors->isChecked();
                 QTest::mouseClick(Dialog->ChBAutoReadErrors, Qt::LeftButton);
-                autoReadRefused = WaitFor([&] { return answers.Saw(TDlgBreakerBase::SlaveListenRefusal()); }, 5s) &&
-                                  !Dialog->ChBAutoReadErrors->isChecked();
+                autoReadRefused =
+                    WaitFor([&] { return answers.Saw(TDlgBreakerBase::SlaveListenRefusal()); }, 5s) &&
+                    !Dialog->ChBAutoReadErrors->isChecked();
                 Dialog->UpdateCyclicValues();
                 memoNotice = Dialog->MemOBDTroubles->toPlainText();
                 memoColor = Dialog->MemOBDTroubles->palette().color(QPalette::Text);
                 queue(TSimReply::ErrorFrame(1, 1));
             },
             failure);
-        refusalWarned =
-            WaitFor([&] { return answers.Saw(QStringLiteral("Unable to turn all cylinders back on.\r\n\r\n"
-                                                            "Check the connection and open Cylinders breaker again.")); },
-                    5s);
+        refusalWarned = WaitFor(
+            [&] {
+                return answers.Saw(
+                    QStringLiteral("Unable to turn all cylinders back on.\r\n\r\n"
+                                   "Check the connection and open Cylinders breaker again."));
+            },
+            5s);
         {
             TVariable::TSectionLock lock;
             ui->FConfigMasterModeType->SetIntValue(mmtDisabled);
         }
-        WithDialog<TDlgBreaker>([&] { controller->Action("ActDlgBreaker")->Execute(); },
-                                [&](TDlgBreaker* Dialog) { autoReadTickedOnMaster = Dialog->ChBAutoReadErrors->isChecked(); },
-                                failure);
+        WithDialog<TDlgBreaker>(
+            [&] { controller->Action("ActDlgBreaker")->Execute(); },
+            [&](TDlgBreaker* Dialog) { autoReadTickedOnMaster = Dialog->ChBAutoReadErrors->isChecked(); },
+            failure);
     };
     const auto onShown = [&](TFormMainOrvex* Form) {
         form = Form;
@@ -420,41 +426,41 @@ TEST(BreakerDialogsE2E, InOutBreakerForcesAChannelAndReleasesItWhenClosed) {
         TUIStateEmul* ui = manager->FindModule<TModuleEmul>()->UIState();
         const auto channel1 = [&] {
             TVariable::TSectionLock lock;
-            return std::pair<int, int>{ui->FEmulManualInOut1Act->IntValue(), ui->FEmulManualAtdOutput1->IntValue()};
+            return std::pair<int, int>{ui->FEmulManualInOut1Act->IntValue(),
+                                       ui->FEmulManualAtdOutput1->IntValue()};
         };
         if (!ConnectAndSettle(*startup, rig, checked)) {
             failure = QStringLiteral("not connected to the simulated controller");
             return;
         }
-        WithDialog<TDlgEmulManual>(
-            [&] { controller->Action("ActDlgEmulManualMode")->Execute(); },
-            [&](TDlgEmulManual* Dialog) {
-                highCaption = Dialog->StIOut1High->Caption();
-                lowCaption = Dialog->StIOut1Low->Caption();
-                if (!WaitFor([&] { return Dialog->GrBOut1->isEnabled(); }, 10s)) {
-                    failure = QStringLiteral("channel 1 disabled on petrol");
-                    return;
-                }
-                QTest::mouseClick(Dialog->StIOut1High, Qt::LeftButton);
-                if (!WaitFor([&] { return ManualModeWrites(rig) >= 1; }, 10s)) {
-                    failure = QStringLiteral("the forced level was never written");
-                    return;
-                }
-                // Nothing else changed: no second write follows.
-                WaitFor([] { return false; }, 800ms);
-                writesAfterHigh = ManualModeWrites(rig);
-                writtenHigh = rig.emul.ManualMode();
-                QTest::mouseClick(Dialog->StIOut1High, Qt::LeftButton);
-                afterSecondHigh = channel1();
-                QTest::mouseClick(Dialog->StIOut1High, Qt::LeftButton);
-                QTest::mouseClick(Dialog->StIOut1Low, Qt::LeftButton);
-                afterLowOverHigh = channel1();
-                QTest::mouseClick(Dialog->StIOut1High, Qt::LeftButton);
-                WaitFor([&] { return rig.emul.ManualMode() == writtenHigh; }, 10s);
-                WaitFor([] { return false; }, 800ms);
-                writesBeforeClose = ManualModeWrites(rig);
-            },
-            failure);
+        WithDialog<TDlgEmulManual>([&] { controller->Action("ActDlgEmulManualMode")->Execute(); },
+                                   [&](TDlgEmulManual* Dialog) {
+                                       highCaption = Dialog->StIOut1High->Caption();
+                                       lowCaption = Dialog->StIOut1Low->Caption();
+                                       if (!WaitFor([&] { return Dialog->GrBOut1->isEnabled(); }, 10s)) {
+                                           failure = QStringLiteral("channel 1 disabled on petrol");
+                                           return;
+                                       }
+                                       QTest::mouseClick(Dialog->StIOut1High, Qt::LeftButton);
+                                       if (!WaitFor([&] { return ManualModeWrites(rig) >= 1; }, 10s)) {
+                                           failure = QStringLiteral("the forced level was never written");
+                                           return;
+                                       }
+                                       // Nothing else changed: no second write follows.
+                                       WaitFor([] { return false; }, 800ms);
+                                       writesAfterHigh = ManualModeWrites(rig);
+                                       writtenHigh = rig.emul.ManualMode();
+                                       QTest::mouseClick(Dialog->StIOut1High, Qt::LeftButton);
+                                       afterSecondHigh = channel1();
+                                       QTest::mouseClick(Dialog->StIOut1High, Qt::LeftButton);
+                                       QTest::mouseClick(Dialog->StIOut1Low, Qt::LeftButton);
+                                       afterLowOverHigh = channel1();
+                                       QTest::mouseClick(Dialog->StIOut1High, Qt::LeftButton);
+                                       WaitFor([&] { return rig.emul.ManualMode() == writtenHigh; }, 10s);
+                                       WaitFor([] { return false; }, 800ms);
+                                       writesBeforeClose = ManualModeWrites(rig);
+                                   },
+                                   failure);
         if (!WaitFor([&] { return ManualModeWrites(rig) > writesBeforeClose; }, 10s)) {
             failure = QStringLiteral("closing wrote nothing");
             return;
@@ -494,7 +500,9 @@ struct THeldClock {
                                  std::chrono::steady_clock::now().time_since_epoch())
                                  .count());
     }
-    static std::uint64_t Now() { return Frozen ? Held.load() : std::uint64_t(std::int64_t(Real()) + Offset.load()); }
+    static std::uint64_t Now() {
+        return Frozen ? Held.load() : std::uint64_t(std::int64_t(Real()) + Offset.load());
+    }
     static void Hold() {
         Held = Now();
         Frozen = true;
@@ -537,6 +545,7 @@ TEST(BreakerDialogsE2E, CleaningDrivesOneCylinderAtATimeAndPutsTheEmulatorsBack)
     TSent noneChecked;
     bool askedToClose = false;
     bool runningAfterNo = false;
+    TSent stoppedOnPetrol;
     bool petrolWarned = false;
     bool petrolButtonUp = false;
     bool stoppedByLoss = false;
@@ -632,9 +641,12 @@ TEST(BreakerDialogsE2E, CleaningDrivesOneCylinderAtATimeAndPutsTheEmulatorsBack)
                 THeldClock::Advance(500);
                 secondCycleEnd = sentFrom(from, 4);
 
+                from = rig.sim.Requests().size();
                 THeldClock::Held = start + 125000;
                 Dialog->UpdateCyclicValues();
                 elapsed = Dialog->LblElapsedTimeCaption->text();
+                // The jump ended the delay: cylinder 1 again, before the stop.
+                sentFrom(from, 1);
 
                 from = rig.sim.Requests().size();
                 QTest::mouseClick(Dialog->SpBStartStopCleaning, Qt::LeftButton);
@@ -677,25 +689,40 @@ TEST(BreakerDialogsE2E, CleaningDrivesOneCylinderAtATimeAndPutsTheEmulatorsBack)
                 rig.SetReadingByte(KLockFlagsOffset, 1);
                 THeldClock::Advance(1000);
                 stoppedByLoss = WaitFor([&] { return !Dialog->TimerActive(); }, 10s);
-                beepedOnLoss = startup->Beeper->Beeps.contains(QStringLiteral("TimerCleaningGasInjectorsTimer"));
+                beepedOnLoss =
+                    startup->Beeper->Beeps.contains(QStringLiteral("TimerCleaningGasInjectorsTimer"));
                 from = rig.sim.Requests().size();
                 rig.SetReadingByte(KLockFlagsOffset, 0);
-                WaitFor([&] {
-                    Dialog->UpdateCyclicValues();
-                    return rig.ValveAndMasks(from).size() >= 2;
-                }, 10s);
+                WaitFor(
+                    [&] {
+                        Dialog->UpdateCyclicValues();
+                        return rig.ValveAndMasks(from).size() >= 2;
+                    },
+                    10s);
                 WaitFor([] { return false; }, 300ms);
                 Dialog->UpdateCyclicValues();
                 onReturn = rig.ValveAndMasks(from);
 
-                // On petrol the start is refused.
-                rig.tarvo.SetSystemState(3);
-                WaitFor([&] {
-                    TVariable::TSectionLock lock;
-                    return ui->FRealSystemState->IntValue() == 3;
-                }, 10s);
+                // Started on gas, stopped on petrol: the stop is never refused, and the valve opens.
                 QTest::mouseClick(Dialog->SpBStartStopCleaning, Qt::LeftButton);
-                petrolWarned = WaitFor([&] { return answers.Saw(QStringLiteral("This mechanism requires working on gas")); }, 5s);
+                if (!WaitFor([&] { return Dialog->TimerActive(); }, 5s)) {
+                    return fail(QStringLiteral("no second start on gas"));
+                }
+                rig.tarvo.SetSystemState(3);
+                WaitFor(
+                    [&] {
+                        TVariable::TSectionLock lock;
+                        return ui->FRealSystemState->IntValue() == 3;
+                    },
+                    10s);
+                from = rig.sim.Requests().size();
+                QTest::mouseClick(Dialog->SpBStartStopCleaning, Qt::LeftButton);
+                stoppedOnPetrol = sentFrom(from, 2);
+                // On petrol the start is refused.
+                QTest::mouseClick(Dialog->SpBStartStopCleaning, Qt::LeftButton);
+                petrolWarned = WaitFor(
+                    [&] { return answers.Saw(QStringLiteral("This mechanism requires working on gas")); },
+                    5s);
                 petrolButtonUp = !Dialog->SpBStartStopCleaning->isChecked();
             },
             failure);
@@ -711,14 +738,20 @@ TEST(BreakerDialogsE2E, CleaningDrivesOneCylinderAtATimeAndPutsTheEmulatorsBack)
 
     EXPECT_TRUE(failure.isEmpty()) << failure.toStdString();
     // Cylinders 1, 3 and 4 of 4; then the delay: the valve closed (1.5 < 2.0 - 0.4) and all off.
-    EXPECT_EQ(firstCycle, (TSent{{KEmulators, 0x00}, {KEmulators, 0x01}, {KEmulators, 0x04}, {KEmulators, 0x08},
-                                 {KValve, 0x01}, {KEmulators, 0x00}, {KEmulators, 0x01}}));
+    EXPECT_EQ(firstCycle, (TSent{{KEmulators, 0x00},
+                                 {KEmulators, 0x01},
+                                 {KEmulators, 0x04},
+                                 {KEmulators, 0x08},
+                                 {KValve, 0x01},
+                                 {KEmulators, 0x00},
+                                 {KEmulators, 0x01}}));
     EXPECT_EQ(countAfterDelay, 1u);
     EXPECT_EQ(statusInCylinder3, QStringLiteral("Status: Current cylinder: 3   0.3 sec"));
     EXPECT_EQ(progressInCylinder3, QStringLiteral("(28 %)"));
     EXPECT_EQ(progressInDelay, QStringLiteral("(76 %)"));
     // 1.7 is within 0.4 of the start: the valve opens.
-    EXPECT_EQ(secondCycleEnd, (TSent{{KEmulators, 0x04}, {KEmulators, 0x08}, {KValve, 0x00}, {KEmulators, 0x00}}));
+    EXPECT_EQ(secondCycleEnd,
+              (TSent{{KEmulators, 0x04}, {KEmulators, 0x08}, {KValve, 0x00}, {KEmulators, 0x00}}));
     EXPECT_EQ(elapsed, QStringLiteral("Elapsed time: 02:05"));
     // On gas: every emulator on, the valve closed.
     EXPECT_EQ(stopped, (TSent{{KEmulators, 0xFF}, {KValve, 0x01}}));
@@ -730,6 +763,7 @@ TEST(BreakerDialogsE2E, CleaningDrivesOneCylinderAtATimeAndPutsTheEmulatorsBack)
     EXPECT_TRUE(stoppedByLoss);
     EXPECT_TRUE(beepedOnLoss);
     EXPECT_EQ(onReturn, (TSent{{KEmulators, 0xFF}, {KValve, 0x01}}));
+    EXPECT_EQ(stoppedOnPetrol, (TSent{{KEmulators, 0xFF}, {KValve, 0x00}}));
     EXPECT_TRUE(petrolWarned);
     EXPECT_TRUE(petrolButtonUp);
     EXPECT_TRUE(shown.isEmpty()) << shown.join(QLatin1Char('\n')).toStdString();
