@@ -144,15 +144,15 @@ void TDlgBreakerBase::BuildSharedForm() {
     PnlDialog->setAutoFillBackground(true);
     GrBGasEcuStatus->setObjectName(QStringLiteral("GrBGasEcuStatus"));
     GrBGasEcuStatus->setTitle(QStringLiteral("Gas ECU"));
-    GrBGasEcuStatus->setGeometry(8, 8, 372, 196);
-    ActionButton(GrBGasEcuStatus, "ActGasEcuConnect", QRect(8, 20, 116, 28));
-    ActionButton(GrBGasEcuStatus, "ActGasEcuDisconnect", QRect(128, 20, 116, 28));
-    ActionButton(GrBGasEcuStatus, "ActGasEcuPort", QRect(248, 20, 116, 28));
+    GrBGasEcuStatus->setGeometry(8, 8, 372, 220);
+    ActionButton(GrBGasEcuStatus, "ActGasEcuConnect", QRect(8, 20, 176, 28));
+    ActionButton(GrBGasEcuStatus, "ActGasEcuDisconnect", QRect(188, 20, 176, 28));
+    ActionButton(GrBGasEcuStatus, "ActGasEcuPort", QRect(8, 52, 356, 26));
     MainPanelSwitch->setObjectName(QStringLiteral("MainPanelSwitch"));
-    MainPanelSwitch->setGeometry(8, 54, 356, 134);
+    MainPanelSwitch->setGeometry(8, 82, 356, 130);
 
     AdvGrBTroubleCodes = Group(PnlDialog, "AdvGrBTroubleCodes",
-                               QStringLiteral("Recorded / Pending trouble codes"), QRect(8, 212, 500, 244));
+                               QStringLiteral("Recorded / Pending trouble codes"), QRect(8, 236, 500, 244));
     MemOBDTroubles = new QPlainTextEdit(AdvGrBTroubleCodes);
     MemOBDTroubles->setObjectName(QStringLiteral("MemOBDTroubles"));
     MemOBDTroubles->setGeometry(8, 22, 300, 184);
@@ -191,7 +191,7 @@ void TDlgBreakerBase::BuildSharedForm() {
     ChBAutoReadErrors->setGeometry(8, 212, 484, 22);
     connect(ChBAutoReadErrors, &QCheckBox::clicked, this, [this] { ChBAutoReadErrorsClick(); });
 
-    AdvGrBOBD = Group(PnlDialog, "AdvGrBOBD", QStringLiteral("OBD Connection"), QRect(516, 212, 236, 244));
+    AdvGrBOBD = Group(PnlDialog, "AdvGrBOBD", QStringLiteral("OBD Connection"), QRect(516, 236, 236, 244));
     top = 22;
     for (const char* action :
          {"ActOBDProtocol", "ActOBDAutoConnect", "ActOBDDetect", "ActOBDConnect", "ActOBDDisconnect"}) {
@@ -206,7 +206,7 @@ void TDlgBreakerBase::BuildSharedForm() {
     EdtOBDStatus->setToolTip(QStringLiteral("OBD Status"));
 
     PnlBreakerNoOBD->setObjectName(QStringLiteral("PnlBreakerNoOBD"));
-    PnlBreakerNoOBD->setGeometry(8, 560, 200, 22);
+    PnlBreakerNoOBD->setGeometry(8, 544, 200, 22);
     PnlBreakerNoOBD->setToolTip(QStringLiteral(".Do not require OBD connection"));
     ChBBreakerNoOBD->setObjectName(QStringLiteral("ChBBreakerNoOBD"));
     ChBBreakerNoOBD->setGeometry(0, 0, 200, 22);
@@ -475,8 +475,8 @@ QString TDlgBreaker::IndicatorCaption(int Number, bool Broken) {
 }
 
 void TDlgBreaker::BuildForm() {
-    resize(760, 600);
-    GrBBreaker = Group(PnlDialog, "GrBBreaker", QStringLiteral("Cylinders breaker"), QRect(388, 8, 364, 196));
+    resize(760, 572);
+    GrBBreaker = Group(PnlDialog, "GrBBreaker", QStringLiteral("Cylinders breaker"), QRect(388, 8, 364, 220));
     auto* notice =
         Label(GrBBreaker, "LblBreakerNotice",
               QStringLiteral("NOTICE: This test causes \"Check engine\" errors."), QRect(8, 20, 348, 18));
@@ -498,7 +498,7 @@ void TDlgBreaker::BuildForm() {
     }
 
     AdvGrBEcn =
-        Group(PnlDialog, "AdvGrBEcn", QStringLiteral("ECN - low pressure emulation"), QRect(8, 464, 500, 52));
+        Group(PnlDialog, "AdvGrBEcn", QStringLiteral("ECN - low pressure emulation"), QRect(8, 488, 500, 52));
     ChBEmulForceEcn = new QCheckBox(QStringLiteral("Force emulation on petrol"), AdvGrBEcn);
     ChBEmulForceEcn->setObjectName(QStringLiteral("ChBEmulForceEcn"));
     ChBEmulForceEcn->setGeometry(8, 22, 484, 22);
@@ -507,7 +507,7 @@ void TDlgBreaker::BuildForm() {
 
     PnlBreakerDebug = new QWidget(PnlDialog);
     PnlBreakerDebug->setObjectName(QStringLiteral("PnlBreakerDebug"));
-    PnlBreakerDebug->setGeometry(516, 464, 236, 96);
+    PnlBreakerDebug->setGeometry(516, 488, 236, 76);
     Label(PnlBreakerDebug, "LblLastBreakerResultCaption", QStringLiteral("Result:"), QRect(0, 0, 60, 18));
     LblLastBreakerResult =
         Label(PnlBreakerDebug, "LblLastBreakerResult", QStringLiteral("00"), QRect(64, 0, 60, 18));

@@ -73,19 +73,19 @@ TAdvGroupBox* TDlgEmulManual::ChannelGroup(int Channel, const QRect& Bounds) {
     low->setGeometry(8, 66, 84, 36);
     low->setCursor(Qt::PointingHandCursor);
     low->OnClick = [this, Channel](TAdvSmoothStatusIndicator*) { OutClick(Channel, false); };
-    Label(group, "", QStringLiteral("Output:"), QRect(100, 24, 60, 18));
+    Label(group, "", QStringLiteral("Output:"), QRect(100, 24, 72, 18));
     QLabel* output = Label(group, Channel == 1 ? "LblOutput1Value" : "LblOutput2Value", QStringLiteral("-"),
-                           QRect(160, 24, 80, 18));
-    Label(group, "", QStringLiteral("[V]"), QRect(240, 24, 30, 18));
+                           QRect(100, 46, 44, 18));
+    Label(group, "", QStringLiteral("[V]"), QRect(144, 46, 30, 18));
     auto* input = new QWidget(group);
     input->setObjectName(QStringLiteral("PnlInput") + n);
-    input->setGeometry(100, 46, 170, 20);
+    input->setGeometry(100, 46, 74, 20);
     Label(input, Channel == 1 ? "LblInput1Value" : "LblInput2Value", QStringLiteral("-"),
-          QRect(0, 0, 170, 20));
+          QRect(0, 0, 74, 20));
     input->hide();
     auto* relayPanel = new QWidget(group);
     relayPanel->setObjectName(QStringLiteral("PnlEmulOut%1Active").arg(Channel));
-    relayPanel->setGeometry(100, 70, 32, 32);
+    relayPanel->setGeometry(140, 70, 32, 32);
     relayPanel->setAutoFillBackground(true);
     QPalette palette = relayPanel->palette();
     palette.setColor(QPalette::Window, ColorToQColor(KRelayPanelColor));
@@ -113,8 +113,8 @@ TAdvGroupBox* TDlgEmulManual::ChannelGroup(int Channel, const QRect& Bounds) {
 }
 
 void TDlgEmulManual::BuildForm() {
-    resize(760, 560);
-    auto* notice = Group(PnlDialog, "GrBNotice", QStringLiteral("In/Out breaker"), QRect(388, 8, 364, 84));
+    resize(760, 496);
+    auto* notice = Group(PnlDialog, "GrBNotice", QStringLiteral("In/Out breaker"), QRect(388, 8, 364, 96));
     auto* warning =
         Label(notice, "LblBreakerNotice", QStringLiteral("NOTICE: This test causes \"Check engine\" errors."),
               QRect(8, 20, 348, 18));
@@ -125,8 +125,8 @@ void TDlgEmulManual::BuildForm() {
                              "wires to car sensors."),
               QRect(8, 40, 348, 40));
     info->setWordWrap(true);
-    GrBOut1 = ChannelGroup(1, QRect(388, 96, 178, 110));
-    GrBOut2 = ChannelGroup(2, QRect(574, 96, 178, 110));
+    GrBOut1 = ChannelGroup(1, QRect(388, 108, 178, 120));
+    GrBOut2 = ChannelGroup(2, QRect(574, 108, 178, 120));
 }
 
 TBoolByteVariable* TDlgEmulManual::ActOf(int Channel) const {
