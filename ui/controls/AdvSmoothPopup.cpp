@@ -5,10 +5,14 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPropertyAnimation>
+#include <QToolButton>
+#include <algorithm>
 
 namespace {
 constexpr int Margin = 6;
-}
+constexpr int FadeInMs = 150;
+}  // namespace
 
 TAdvSmoothPopup::TAdvSmoothPopup(QWidget* AParent)
     : QFrame(AParent, Qt::Popup | Qt::FramelessWindowHint), FHeader(new QLabel(this)) {
@@ -35,6 +39,37 @@ void TAdvSmoothPopup::SetHeaderCaption(const QString& Value) {
     UpdateLayout();
 }
 
+void TAdvSmoothPopup::SetCloseButtonCaption(const QString& Value) {
+    if (Value.isEmpty()) {
+        delete FCloseButton;
+        FCloseButton = nullptr;
+    } else {
+        if (!FCloseButton) {
+            FCloseButton = new QToolButton(this);
+            FCloseButton->setObjectName(QStringLiteral("BtnClose"));
+            FCloseButton->setAutoRaise(true);
+            FCloseButton->setCursor(Qt::PointingHandCursor);
+            connect(FCloseButton, &QToolButton::clicked, this, &TAdvSmoothPopup::ClosePopup);
+        }
+        FCloseButton->setText(Value);
+        FCloseButton->show();
+    }
+    UpdateLayout();
+}
+
+void TAdvSmoothPopup::SetStayOnTop(bool Value) {
+    if (Value == FStayOnTop) {
+        return;
+    }
+    FStayOnTop = Value;
+    const bool open = isVisible();
+    setWindowFlags(Value ? Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint
+                         : Qt::Popup | Qt::FramelessWindowHint);
+    if (open) {
+        show();
+    }
+}
+
 void TAdvSmoothPopup::SetArrow(TArrowSide Side, double Position) {
     FArrowSide = Side;
     FArrowPosition = std::clamp(Position, 0.0, 1.0);
@@ -50,19 +85,29 @@ void TAdvSmoothPopup::UpdateLayout() {
     const int left = Margin + (FArrowSide == asLeft ? arrow : 0);
     int top = Margin + (FArrowSide == asTop ? arrow : 0);
     int contentWidth = 0;
+    int headerHeight = 0;
     if (!FHeader->text().isEmpty()) {
         QFont bold = font();  // follows the pop-up's font, so scaling it scales the header
         bold.setBold(true);
         FHeader->setFont(bold);
         FHeader->adjustSize();
         FHeader->move(left, top);
-        top += FHeader->height() + 2;
+        headerHeight = FHeader->height();
         contentWidth = FHeader->width();
+    }
+    if (FCloseButton) {
+        FCloseButton->setFont(font());
+        FCloseButton->adjustSize();
+        headerHeight = std::max(headerHeight, FCloseButton->height());
+        contentWidth += FCloseButton->width() + Margin;
+    }
+    if (headerHeight > 0) {
+        top += headerHeight + 2;
     }
     int contentHeight = top;
     if (FControl) {
         QSize size = FControl->size();
-        if (size.isEmpty()) {
+        if (size.isEmpty() && FControl->sizeHint().isValid()) {
             size = FControl->sizeHint();
         }
         FControl->setGeometry(left, top, size.width(), size.height());
@@ -71,6 +116,10 @@ void TAdvSmoothPopup::UpdateLayout() {
     }
     resize(left + contentWidth + Margin + (FArrowSide == asRight ? arrow : 0),
            contentHeight + Margin + (FArrowSide == asBottom ? arrow : 0));
+    if (FCloseButton) {
+        FCloseButton->move(left + contentWidth - FCloseButton->width(),
+                           Margin + (FArrowSide == asTop ? arrow : 0));
+    }
     update();
 }
 
@@ -98,8 +147,42 @@ QPoint TAdvSmoothPopup::ArrowTip() const {
 void TAdvSmoothPopup::PopupAt(const QPoint& GlobalTip) {
     UpdateLayout();
     move(GlobalTip - ArrowTip());
+    if (Animation) {
+        if (!FFadeIn) {
+            FFadeIn = new QPropertyAnimation(this, "windowOpacity", this);
+            FFadeIn->setDuration(FadeInMs);
+            FFadeIn->setStartValue(0.0);
+            FFadeIn->setEndValue(1.0);
+        }
+        setWindowOpacity(0.0);
+        FFadeIn->start();
+    } else {
+        if (FFadeIn) {
+            FFadeIn->stop();
+        }
+        setWindowOpacity(1.0);
+    }
     show();
     raise();
+}
+
+void TAdvSmoothPopup::PopupAtControl(QWidget* Control, TPopupDirection Direction) {
+    if (!Control) {
+        return;
+    }
+    // The arrow points down at the control's upper corner on the side the pop-up grows from.
+    const QPoint topLeft = Control->mapToGlobal(QPoint(0, 0));
+    if (Direction == pdTopRight) {
+        SetArrow(asBottom, 0.0);
+        PopupAt(topLeft);
+    } else {
+        SetArrow(asBottom, 1.0);
+        PopupAt(topLeft + QPoint(Control->width() - 1, 0));
+    }
+}
+
+void TAdvSmoothPopup::ClosePopup() {
+    hide();
 }
 
 void TAdvSmoothPopup::paintEvent(QPaintEvent* /*Event*/) {

@@ -10,6 +10,8 @@
 #include <QPointer>
 
 class QLabel;
+class QPropertyAnimation;
+class QToolButton;
 
 class TAdvSmoothPopup : public QFrame {
     Q_OBJECT
@@ -17,6 +19,9 @@ public:
     // The side that carries the arrow, and where along it (fraction of the side from its top or
     // left end).
     enum TArrowSide { asNone, asLeft, asTop, asRight, asBottom };
+    // Where the pop-up opens beside a control: above it, running right from its left edge or left
+    // from its right edge.
+    enum TPopupDirection { pdTopRight, pdTopLeft };
 
     explicit TAdvSmoothPopup(QWidget* AParent = nullptr);
 
@@ -24,6 +29,13 @@ public:
     void SetControl(QWidget* Value);
     QString HeaderCaption() const;
     void SetHeaderCaption(const QString& Value);
+    // A button at the header's right that closes the pop-up; an empty caption removes it.
+    void SetCloseButtonCaption(const QString& Value);
+    QToolButton* CloseButton() const { return FCloseButton; }
+    bool StayOnTop() const { return FStayOnTop; }
+    void SetStayOnTop(bool Value);
+    // Opening fades the pop-up in while on.
+    bool Animation = true;
     TColor Color = 0xFFF8F0;  // face (BGR)
     TColor BorderColor = clGray;
 
@@ -35,6 +47,10 @@ public:
     // Shows the pop-up so that the arrow's tip (or, without an arrow, its top left corner) lies
     // at the global point.
     void PopupAt(const QPoint& GlobalTip);
+    // Shows the pop-up beside Control with the arrow at Control's near corner.
+    void PopupAtControl(QWidget* Control, TPopupDirection Direction);
+    void ClosePopup();
+    bool IsOpen() const { return isVisible(); }
     // The arrow's tip in the pop-up's own coordinates.
     QPoint ArrowTip() const;
 
@@ -46,6 +62,9 @@ private:
 
     QPointer<QWidget> FControl;
     QLabel* FHeader;
+    QToolButton* FCloseButton = nullptr;
+    QPropertyAnimation* FFadeIn = nullptr;
+    bool FStayOnTop = false;
     TArrowSide FArrowSide = asNone;
     double FArrowPosition = 0.5;
 };
