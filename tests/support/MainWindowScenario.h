@@ -3,6 +3,7 @@
 
 #include "App.Preferences.h"
 #include "App.Startup.h"
+#include "Lib.BaseView.h"
 #include "Lib.Common.h"
 #include "Lib.OrvexControllerVcl.h"
 #include "Lib.OrvexManager.h"
@@ -64,3 +65,15 @@ protected:
         FPlatform = Own(Beeper, "TPlatformQt");
     }
 };
+
+// The active view of class T (a page the switcher shows now), or nullptr.
+template <class T>
+T* ShownView() {
+    auto* switcher = dynamic_cast<TViewSwitcher*>(ViewSwitcher);
+    for (QObject* view : switcher ? switcher->ActiveViews() : std::vector<QObject*>{}) {
+        if (auto* page = qobject_cast<T*>(view)) {
+            return page;
+        }
+    }
+    return nullptr;
+}

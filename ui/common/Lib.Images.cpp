@@ -563,6 +563,8 @@ void DrawGlyph(QPainter& P, TGlyph Glyph, const QColor& C) {
 class TDrawnIconEngine : public QIconEngine {
 public:
     explicit TDrawnIconEngine(int Index) : FIndex(Index) {}
+    // A glyph of its own colour, outside the action pictures.
+    TDrawnIconEngine(TGlyph Glyph, QRgb Colour) : FIndex(aiNone), FGlyph(Glyph), FColour(Colour) {}
     void paint(QPainter* Painter, const QRect& Rect, QIcon::Mode Mode, QIcon::State) override {
         Painter->save();
         Painter->setRenderHint(QPainter::Antialiasing);
@@ -572,7 +574,10 @@ public:
         if (Mode == QIcon::Disabled) {
             Painter->setOpacity(0.45);
         }
-        if (FIndex >= aiFlagFirst && FIndex <= aiFlagLast) {
+        if (FIndex == aiNone) {
+            DrawGlyph(*Painter, FGlyph,
+                      Mode == QIcon::Disabled ? QColor(0x80, 0x80, 0x80) : QColor::fromRgb(FColour));
+        } else if (FIndex >= aiFlagFirst && FIndex <= aiFlagLast) {
             DrawFlag(*Painter, FIndex - aiFlagFirst);
         } else {
             for (const TPicture& picture : KPictures) {
@@ -593,10 +598,12 @@ public:
         paint(&painter, QRect(QPoint(0, 0), Size), Mode, State);
         return pixmap;
     }
-    QIconEngine* clone() const override { return new TDrawnIconEngine(FIndex); }
+    QIconEngine* clone() const override { return new TDrawnIconEngine(*this); }
 
 private:
     int FIndex;
+    TGlyph FGlyph = gWarning;
+    QRgb FColour = 0;
 };
 
 bool HasPicture(int Index) {
@@ -617,7 +624,8 @@ TImages::TImages(QObject* AOwner)
     : QObject(AOwner),
       FActionsLarge(new TImageList(this)),
       FSettingsSmall(new TImageList(this)),
-      FSettingsLarge(new TImageList(this)) {
+      FSettingsLarge(new TImageList(this)),
+      FImLWarnings(new TImageList(this)) {
     FActionsLarge->setObjectName(QStringLiteral("ActionsLarge"));
     FSettingsSmall->setObjectName(QStringLiteral("SettingsSmall"));
     FSettingsSmall->SetImageSize(QSize(16, 16));
@@ -625,6 +633,12 @@ TImages::TImages(QObject* AOwner)
     FSettingsLarge->setObjectName(QStringLiteral("SettingsLarge"));
     FSettingsLarge->SetImageSize(QSize(24, 24));
     FSettingsLarge->SetIcon(0, DrawnActionImage(aiOptions));
+    // On the warnings button's red face: a yellow warning sign, its dark blink phase, and a yellow
+    // download arrow while only update offers are pending.
+    FImLWarnings->setObjectName(QStringLiteral("ImLWarnings"));
+    FImLWarnings->SetIcon(0, QIcon(new TDrawnIconEngine(gWarning, 0xFFD800)));
+    FImLWarnings->SetIcon(1, QIcon(new TDrawnIconEngine(gWarning, 0x7A0000)));
+    FImLWarnings->SetIcon(2, QIcon(new TDrawnIconEngine(gDownload, 0xFFD800)));
     if (!Images) {
         Images = this;
     }

@@ -86,6 +86,9 @@ public:
     TImageList* SettingsLarge() const { return FSettingsLarge; }
     // Gives an Options button the settings picture of the list that suits its height.
     static void ApplySettingsImages(TAdvGlowButton* Button);
+    // The warnings button's pictures: 0 warnings pending, 1 the other blink phase, 2 only update
+    // offers pending.
+    TImageList* ImLWarnings() const { return FImLWarnings; }
 
     // The picture drawn for an index of ActionsLarge (null for an index without a picture); the
     // theme's icon takes its place where the theme has one.
@@ -95,6 +98,7 @@ private:
     TImageList* FActionsLarge;
     TImageList* FSettingsSmall;
     TImageList* FSettingsLarge;
+    TImageList* FImLWarnings;
 };
 
 // The program-wide images data module, set while the first one lives.

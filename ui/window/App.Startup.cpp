@@ -56,6 +56,13 @@
 #include "Win.CtlReadingsPanelGrid.h"
 #include "Win.CtlRecorderPanel.h"
 #include "Win.CtlStatusPanel.h"
+// --- warnings, features and corrections side panels
+#include "AdvSmoothPanel.h"
+#include "Lib.WarningsVcl.h"
+#include "Win.CtlCorrectionsPanel.h"
+#include "Win.CtlFeaturesPanel.h"
+#include "Win.CtlWarningsPanel.h"
+// ---
 #include "Win.EngineConfiguration.h"
 #include "Win.FormMain.h"
 #include "Win.PageConfigAdvanced.h"
@@ -747,6 +754,7 @@ void TStartup::ProgramStart() {
     Trace(QStringLiteral("ProgramStart"));
     FCommon->SetTranslationEnabled(true);
     CreateSidePanels();
+    CreateCorrectionsAndWarningsPanels();
     Progress(75);
     if (ViewSwitcher) {
         ViewSwitcher->AllViewsInitDependencies();
@@ -816,7 +824,79 @@ void TStartup::CreateSidePanels() {
         FMainForm->OnReadingsContent = [panel]() -> QWidget* { return panel ? panel->Panel() : nullptr; };
     }
     CreateStatusPanel();
+    CreateFeaturesPanel();
 }
+
+// --- warnings, features and corrections side panels
+
+void TStartup::CreateFeaturesPanel() {
+    // Its buttons stand in the readings panel's features column.
+    if (!ViewSwitcher || !FCtlReadingsPanelGrid || FCtlFeaturesPanel) {
+        return;
+    }
+    TCtlFeaturesPanel* features = nullptr;
+    ViewSwitcher->CreateView(features);
+    FCtlFeaturesPanel = features;
+    TCommonUi::ChangeViewFormToShow(FCtlReadingsPanelGrid->MainAdvPanelFeatures(),
+                                    features->MainPnlFeatures());
+}
+
+void TStartup::CreateCorrectionsAndWarningsPanels() {
+    if (!ViewSwitcher) {
+        return;
+    }
+    if (!FCtlCorrectionsPanel) {
+        TCtlCorrectionsPanel* corrections = nullptr;
+        ViewSwitcher->CreateView(corrections);
+        FCtlCorrectionsPanel = corrections;
+    }
+    // The warnings model is made when the main form registers with the controller.
+    if (!FCtlWarningsPanel && FController && FController->Warnings()) {
+        TCtlWarningsPanel* warnings = nullptr;
+        ViewSwitcher->CreateView(warnings);
+        FCtlWarningsPanel = warnings;
+    }
+    if (!FMainForm) {
+        return;
+    }
+    const QPointer<TCtlCorrectionsPanel> corrections(FCtlCorrectionsPanel);
+    const QPointer<TCtlWarningsPanel> warnings(FCtlWarningsPanel);
+    FMainForm->OnWarningsContent = [warnings]() -> QWidget* {
+        return warnings ? warnings->PnlControl() : nullptr;
+    };
+    FMainForm->OnWarningsForceHide = [warnings](bool Value) {
+        if (warnings) {
+            warnings->SetForceHide(Value);
+        }
+    };
+    FMainForm->OnStatusBarDefaultSize = [corrections](int Width) {
+        if (corrections) {
+            corrections->CalculateDefaultSize(Width);
+        }
+    };
+    FMainForm->OnStatusBarContent = [corrections]() -> QWidget* {
+        return corrections ? corrections->PnlCorrectionsContent() : nullptr;
+    };
+    FMainForm->OnStatusBarResize = [corrections](QWidget* StatusBar) {
+        if (corrections) {
+            corrections->ResizeCorrectionsPanel(StatusBar);
+        }
+    };
+}
+
+TCtlCorrectionsPanel* TStartup::CorrectionsPanel() const {
+    return FCtlCorrectionsPanel;
+}
+
+TCtlWarningsPanel* TStartup::WarningsPanel() const {
+    return FCtlWarningsPanel;
+}
+
+TCtlFeaturesPanel* TStartup::FeaturesPanel() const {
+    return FCtlFeaturesPanel;
+}
+
+// ---
 
 void TStartup::CreateStatusPanel() {
     // --- status panel: its content stands in the readings panel's switch area, the switch
@@ -849,6 +929,23 @@ TCtlReadingsPanelGrid* TStartup::ReadingsPanel() const {
 }
 
 void TStartup::FreeSidePanels() {
+    // --- warnings, features and corrections side panels: their contents lie in the main window
+    // and the readings panel, and go with them.
+    if (FMainForm) {
+        FMainForm->OnWarningsForceHide = nullptr;
+        FMainForm->OnStatusBarResize = nullptr;
+    }
+    for (QObject* panel :
+         std::initializer_list<QObject*>{FCtlWarningsPanel, FCtlCorrectionsPanel, FCtlFeaturesPanel}) {
+        if (panel) {
+            panel->deleteLater();
+            QCoreApplication::sendPostedEvents(panel, QEvent::DeferredDelete);
+        }
+    }
+    delete FCtlWarningsPanel.data();
+    delete FCtlCorrectionsPanel.data();
+    delete FCtlFeaturesPanel.data();
+    // ---
     // The status panel first: its content lies in the readings panel.
     if (FCtlStatusPanel) {
         FCtlStatusPanel->deleteLater();

@@ -60,6 +60,9 @@ class TAppShortCutFilter;
 class TCtlReadingsPanelGrid;
 class TCtlStatusPanel;
 class TCtlRecorderPanel;
+class TCtlCorrectionsPanel;
+class TCtlFeaturesPanel;
+class TCtlWarningsPanel;
 
 class TOrvexApplication : public QApplication {
     Q_OBJECT
@@ -121,6 +124,11 @@ public:
     TCtlReadingsPanelGrid* ReadingsPanel() const;
     // The status panel beside every page (its content in the readings panel).
     TCtlStatusPanel* StatusPanel() const;
+    // The warnings (under the readings), features (beside the grid) and corrections (in the status
+    // bar) panels.
+    TCtlCorrectionsPanel* CorrectionsPanel() const;
+    TCtlWarningsPanel* WarningsPanel() const;
+    TCtlFeaturesPanel* FeaturesPanel() const;
     // Frees the side panels while the main window that hosts their contents is still whole.
     void FreeSidePanels();
 
@@ -230,6 +238,15 @@ protected:
     // --- status panel: made by CreateSidePanels, its content in the readings panel.
     QPointer<TCtlStatusPanel> FCtlStatusPanel;
     void CreateStatusPanel();
+    // --- warnings, features and corrections side panels: the features panel with the status panel
+    // (CreateSidePanels), the corrections and warnings panels right after them (ProgramStart), each
+    // handed to the main window's hooks.
+    QPointer<TCtlFeaturesPanel> FCtlFeaturesPanel;
+    QPointer<TCtlCorrectionsPanel> FCtlCorrectionsPanel;
+    QPointer<TCtlWarningsPanel> FCtlWarningsPanel;
+    void CreateFeaturesPanel();
+    void CreateCorrectionsAndWarningsPanels();
+    // ---
 
 private:
     std::vector<QPointer<QObject>> FOwned;  // some move to other owners (the action list)

@@ -162,6 +162,7 @@ TFormMainOrvex::TFormMainOrvex(QWidget* Parent) : QWidget(Parent) {
     FMainPanelStatusBar = Panel(FMainPanelClient, "MainPanelStatusBar");
     FMainPanelStatusBar->resize(DesignClientWidth - 220, 23);
     SetAlign(FMainPanelStatusBar, alBottom);
+    FMainPanelStatusBar->installEventFilter(this);
 
     FWaitStatusPanel = Panel(this, "WaitStatusPanel");
     FWaitStatusPanel->resize(185, 41);
@@ -465,6 +466,9 @@ void TFormMainOrvex::FormShow() {
             TCommonUi::ChangeViewFormToShow(FPnlWarningsClient, content);
         }
     }
+    if (OnStatusBarDefaultSize) {
+        OnStatusBarDefaultSize(FMainPanelStatusBar->width());
+    }
     if (OnStatusBarContent) {
         if (QWidget* content = OnStatusBarContent()) {
             TCommonUi::ChangeControlParent(FMainPanelStatusBar, content);
@@ -540,7 +544,9 @@ void TFormMainOrvex::HideContentForResize() {
         return;
     }
     FPnlReadingsClient->hide();
-    FPnlWarningsClient->setProperty("ForceHide", true);
+    if (OnWarningsForceHide) {
+        OnWarningsForceHide(true);
+    }
     FMainNotebook->hide();
     FMainPanelPagerBack->hide();
     FMainPanelPagerSwitches->hide();
@@ -560,7 +566,9 @@ void TFormMainOrvex::ShowContentAfterResize() {
     FMainPanelPagerSwitches->show();
     FMainPanelStatusBar->show();
     FPnlReadingsClient->show();
-    FPnlWarningsClient->setProperty("ForceHide", QVariant());
+    if (OnWarningsForceHide) {
+        OnWarningsForceHide(false);
+    }
     if (locked) {
         setUpdatesEnabled(true);
     }
@@ -681,6 +689,19 @@ void TFormMainOrvex::showEvent(QShowEvent* Event) {
 void TFormMainOrvex::closeEvent(QCloseEvent* Event) {
     FormCloseQuery();
     QWidget::closeEvent(Event);
+}
+
+void TFormMainOrvex::MainPanelStatusBarResize() {
+    if (OnStatusBarResize) {
+        OnStatusBarResize(FMainPanelStatusBar);
+    }
+}
+
+bool TFormMainOrvex::eventFilter(QObject* Watched, QEvent* Event) {
+    if (Watched == FMainPanelStatusBar && Event->type() == QEvent::Resize && !FDestroying) {
+        MainPanelStatusBarResize();
+    }
+    return QWidget::eventFilter(Watched, Event);
 }
 
 bool TFormMainOrvex::IsFullScreenActive() const {

@@ -86,6 +86,14 @@ public:
     std::function<QWidget*()> OnReadingsContent;
     std::function<QWidget*()> OnWarningsContent;
     std::function<QWidget*()> OnStatusBarContent;
+    // --- side panels: the warnings panel hidden while the layout is rebuilt, the corrections panel's
+    // default size from the status bar's width (before its content moves in) and its rescaling on
+    // every resize of the status bar; set by the start-up when the panels exist.
+    std::function<void(bool Value)> OnWarningsForceHide;
+    std::function<void(int StatusBarWidth)> OnStatusBarDefaultSize;
+    std::function<void(QWidget* StatusBar)> OnStatusBarResize;
+    void MainPanelStatusBarResize();
+    // ---
 
     // The state of the resizing scheme.
     bool FIsSizeMove = false;
@@ -113,6 +121,7 @@ protected:
     void paintEvent(QPaintEvent* Event) override;
     void showEvent(QShowEvent* Event) override;
     void closeEvent(QCloseEvent* Event) override;
+    bool eventFilter(QObject* Watched, QEvent* Event) override;
 
 private:
     void FormCreate();
