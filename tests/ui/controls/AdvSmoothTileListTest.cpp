@@ -92,7 +92,8 @@ TEST_F(TileList, HoverEntersAndLeavesTilesAndChoosesTheirFill) {
     QImage image(List.size(), QImage::Format_ARGB32);
     image.fill(Qt::white);
     List.render(&image);
-    EXPECT_EQ(filled, (std::vector<std::pair<int, TTileState>>{{0, tsHovered}, {1, tsDisabled}, {2, tsNormal}}));
+    EXPECT_EQ(filled,
+              (std::vector<std::pair<int, TTileState>>{{0, tsHovered}, {1, tsDisabled}, {2, tsNormal}}));
     EXPECT_EQ(QColor(image.pixel(Centre(0) + QPoint(-60, 0))), QColor(Qt::red));
 }
 

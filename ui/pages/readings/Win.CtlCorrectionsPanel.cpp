@@ -72,7 +72,8 @@ QString Text(TVariable* Variable) {
 
 // ------------------------------------------------------------------------------ click listener
 
-TActionClickListener::TActionClickListener(QWidget* AOwner, QAction* AAction) : QObject(AOwner), FAction(AAction) {
+TActionClickListener::TActionClickListener(QWidget* AOwner, QAction* AAction)
+    : QObject(AOwner), FAction(AAction) {
     setObjectName(QStringLiteral("ActionClickListener"));
     for (auto* other : AOwner->findChildren<TActionClickListener*>(Qt::FindDirectChildrenOnly)) {
         if (other != this) {
@@ -90,7 +91,8 @@ bool TActionClickListener::eventFilter(QObject* Watched, QEvent* Event) {
     if (Event->type() == QEvent::MouseButtonRelease) {
         auto* mouse = static_cast<QMouseEvent*>(Event);
         auto* widget = qobject_cast<QWidget*>(Watched);
-        if (widget && mouse->button() == Qt::LeftButton && widget->rect().contains(mouse->position().toPoint())) {
+        if (widget && mouse->button() == Qt::LeftButton &&
+            widget->rect().contains(mouse->position().toPoint())) {
             Click(Watched);
             return true;
         }
@@ -108,19 +110,20 @@ const std::array<TCorrectionCell, TCtlCorrectionsPanel::CellCount>& TCtlCorrecti
          "ActLinearCorrPcol"},
         {"AdvSmPnlCorrTgas", "LblCorrTgasValue", "TGS - Gas temperature correction", 45, 0xF0B7A6, 0xEBB8A9,
          "ActLinearCorrTgas"},
-        {"AdvSmPnlCorrTred", "LblCorrTredValue", "TRD - Reducer temperature correction", 45, 0xF0CAA6, 0xF0C8A4,
-         "ActLinearCorrTred"},
-        {"AdvSmPnlCorrRpms", "LblCorrRpmsValue", "RPM correction", 45, 0x00CC9A, 0x64DBBD, "ActLinearCorrRpm"},
-        {"AdvSmPnlCorrTeng", "LblCorrTengValue", "TEN - Engine temperature correction", 45, 0x39D5D5, 0x5EDFDF,
-         "ActLinearCorrTeng"},
+        {"AdvSmPnlCorrTred", "LblCorrTredValue", "TRD - Reducer temperature correction", 45, 0xF0CAA6,
+         0xF0C8A4, "ActLinearCorrTred"},
+        {"AdvSmPnlCorrRpms", "LblCorrRpmsValue", "RPM correction", 45, 0x00CC9A, 0x64DBBD,
+         "ActLinearCorrRpm"},
+        {"AdvSmPnlCorrTeng", "LblCorrTengValue", "TEN - Engine temperature correction", 45, 0x39D5D5,
+         0x5EDFDF, "ActLinearCorrTeng"},
         {"AdvSmPnlCorrUniver", "LblCorrUniverValue", "UNI - Universal correction", 75, 0x78ACB0, 0x78ACB0,
          "ActLinearCorrUniver1"},
         {"AdvSmPnlCorrMapCorrs", "LblCorrMapCorrsValue", "Correction maps", 145, 0x4FE4F0, 0x4FE4F0,
          "ActGasCorrsMap"},
         {"AdvSmPnlAddingPetrol", "LblAddingPetrol", "APE - Adding petrol", 141, 0x7266DF, 0x7266DF,
          "ActAddingPetrol"},
-        {"AdvSmPnlCorrMosa", "LblCorrMosaValue", "MOSA - Map On-board System Adaptation", 45, MosaColor, MosaColor,
-         "ActMosaAdaptation"},
+        {"AdvSmPnlCorrMosa", "LblCorrMosaValue", "MOSA - Map On-board System Adaptation", 45, MosaColor,
+         MosaColor, "ActMosaAdaptation"},
         {"AdvSmPnlCorrOsa", "LblCorrOsaValue", "OSA - OBD System Adaptation", 75, 0x3E9EFF, 0x95CAFF,
          "ActOsaAdaptation"},
     }};
@@ -129,9 +132,9 @@ const std::array<TCorrectionCell, TCtlCorrectionsPanel::CellCount>& TCtlCorrecti
 
 const std::array<const char*, TCtlCorrectionsPanel::CellCount>& TCtlCorrectionsPanel::ControlOrder() {
     static const std::array<const char*, CellCount> order = {
-        "AdvSmPnlCorrPsys",  "AdvSmPnlCorrPcol",   "AdvSmPnlCorrTgas",     "AdvSmPnlCorrTred",
-        "AdvSmPnlCorrRpms",  "AdvSmPnlCorrTeng",   "AdvSmPnlCorrUniver",   "AdvSmPnlCorrMapCorrs",
-        "AdvSmPnlCorrMosa",  "AdvSmPnlCorrOsa",    "AdvSmPnlAddingPetrol"};
+        "AdvSmPnlCorrPsys", "AdvSmPnlCorrPcol", "AdvSmPnlCorrTgas",    "AdvSmPnlCorrTred",
+        "AdvSmPnlCorrRpms", "AdvSmPnlCorrTeng", "AdvSmPnlCorrUniver",  "AdvSmPnlCorrMapCorrs",
+        "AdvSmPnlCorrMosa", "AdvSmPnlCorrOsa",  "AdvSmPnlAddingPetrol"};
     return order;
 }
 
@@ -230,15 +233,18 @@ QLabel* TCtlCorrectionsPanel::CellLabel(const char* PanelName) const {
 
 void TCtlCorrectionsPanel::BindValues() {
     // Each label follows all of its variables; any change builds the whole text again.
-    const auto bind = [](QLabel* Label, const std::vector<TVariable*>& Variables, std::function<QString()> Build) {
+    const auto bind = [](QLabel* Label, const std::vector<TVariable*>& Variables,
+                         std::function<QString()> Build) {
         for (TVariable* variable : Variables) {
-            Binder->BindReadOnly(variable, Label, [Label, Build](const TVariableChange&) { Label->setText(Build()); });
+            Binder->BindReadOnly(variable, Label,
+                                 [Label, Build](const TVariableChange&) { Label->setText(Build()); });
         }
     };
     TVariable* psysInt = Tarvo("RealActualPsysIntCorrVal");
     TVariable* psys = Tarvo("RealActualPsysCorrVal");
-    bind(CellLabel("AdvSmPnlCorrPsys"), {psysInt, psys},
-         [=] { return Format(QStringLiteral("%s / %s"), {Text(psysInt), Text(psys)}); });
+    bind(CellLabel("AdvSmPnlCorrPsys"), {psysInt, psys}, [=] {
+        return Format(QStringLiteral("%s / %s"), {Text(psysInt), Text(psys)});
+    });
     const std::pair<const char*, const char*> single[] = {{"AdvSmPnlCorrPcol", "RealActualPcolCorrVal"},
                                                           {"AdvSmPnlCorrTgas", "RealActualTgasCorrVal"},
                                                           {"AdvSmPnlCorrTred", "RealActualTredCorrVal"},
@@ -248,14 +254,16 @@ void TCtlCorrectionsPanel::BindValues() {
         bind(CellLabel(panel), {variable}, [=] { return Text(variable); });
     }
     TVariable* teng = Tarvo("RealActualTengCorrVal");
-    bind(CellLabel("AdvSmPnlCorrTeng"), {teng}, [=] { return UIFlag(uiOBD) ? Text(teng) : QStringLiteral("--"); });
+    bind(CellLabel("AdvSmPnlCorrTeng"), {teng},
+         [=] { return UIFlag(uiOBD) ? Text(teng) : QStringLiteral("--"); });
     TVariable* mosa = Tarvo("RealActualMapAdaptCorrVal");
     TVariable* angle = UIVariable("DI", "DIRealActualAngle");
     bind(CellLabel("AdvSmPnlCorrMosa"), {mosa, angle}, [=] { return Text(UIFlag(uiDirect) ? angle : mosa); });
     TVariable* univer1 = Tarvo("RealActualCorrUniver1Val");
     TVariable* univer2 = Tarvo("RealActualCorrUniver2Val");
-    bind(CellLabel("AdvSmPnlCorrUniver"), {univer1, univer2},
-         [=] { return Format(QStringLiteral("%s / %s"), {Text(univer1), Text(univer2)}); });
+    bind(CellLabel("AdvSmPnlCorrUniver"), {univer1, univer2}, [=] {
+        return Format(QStringLiteral("%s / %s"), {Text(univer1), Text(univer2)});
+    });
     std::vector<TVariable*> maps;
     for (const char* name : {"RealActualMapCorrs1Val", "RealActualMapCorrs2Val", "RealActualMapCorrs3Val",
                              "RealActualMapCorrs4Val", "RealActualMapCorrs10Val"}) {
@@ -266,8 +274,8 @@ void TCtlCorrectionsPanel::BindValues() {
                       {Text(maps[0]), Text(maps[1]), Text(maps[2]), Text(maps[3]), Text(maps[4])});
     });
     std::vector<TVariable*> petrol;
-    for (const char* name :
-         {"RealActualMapCorrs5Val", "RealActualMapCorrs6Val", "RealActualMapCorrs7Val", "RealActualMapCorrs9Val"}) {
+    for (const char* name : {"RealActualMapCorrs5Val", "RealActualMapCorrs6Val", "RealActualMapCorrs7Val",
+                             "RealActualMapCorrs9Val"}) {
         petrol.push_back(Tarvo(name));
     }
     bind(CellLabel("AdvSmPnlAddingPetrol"), petrol, [=] {
@@ -317,8 +325,8 @@ void TCtlCorrectionsPanel::BindStates() {
     for (const auto& [panel, variable] : states) {
         TAdvSmoothPanel* cell = Cell(panel);
         TVariable* state = variable;
-        Binder->BindReadOnly(state, cell,
-                             [this, cell, state](const TVariableChange&) { SetCellActive(cell, FlagOn(state)); });
+        Binder->BindReadOnly(
+            state, cell, [this, cell, state](const TVariableChange&) { SetCellActive(cell, FlagOn(state)); });
         Binder->Bind(state, cell, QStringLiteral("Hint"), {boReadOnly, boVarHint});
     }
     // With direct injection the cell stands for the gas angle offset, which is always applied.

@@ -11,6 +11,7 @@
 #include "Lib.Variables.h"
 #include "RActions.h"
 
+#include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QVBoxLayout>
@@ -216,9 +217,8 @@ TCtlFeaturesPanel::TCtlFeaturesPanel(QWidget* Parent) : QWidget(Parent) {
     // Fills the readings panel's features column it is moved into.
     SetAlign(FPanel, alClient);
     FPanel->setAutoFillBackground(true);
-    auto* caption = new QWidget(FPanel);
+    auto* caption = new QLabel(QStringLiteral("FUN"), FPanel);
     caption->setObjectName(QStringLiteral("PnlFeaturesCaption"));
-    caption->setWindowTitle(QStringLiteral("FUN"));
     caption->hide();
     FFlPFeatures = new QWidget(FPanel);
     FFlPFeatures->setObjectName(QStringLiteral("FlPFeatures"));
@@ -241,7 +241,8 @@ TCtlFeaturesPanel::TCtlFeaturesPanel(QWidget* Parent) : QWidget(Parent) {
         FAutoClearWarning = UIVariable("OBD", "OBDACEinfoWarning");
         FAutoClearCleared = UIVariable("OBD", "OBDACEinfoCleared");
         for (TVariable* variable : {FAutoClearNotice, FAutoClearNote, FAutoClearWarning, FAutoClearCleared}) {
-            Binder->BindReadOnly(variable, this, [this](const TVariableChange& Change) { AutoClearChanged(Change); });
+            Binder->BindReadOnly(variable, this,
+                                 [this](const TVariableChange& Change) { AutoClearChanged(Change); });
         }
     }
 }
@@ -267,7 +268,8 @@ int TCtlFeaturesPanel::ButtonHeight(double ScreenRatio) {
 void TCtlFeaturesPanel::PrepareStandardFeaturesPanel() {
     for (const TFeatureRow& row : KFeatures) {
         QAction* action = OrvexControllerVcl ? OrvexControllerVcl->Action(row.Action) : nullptr;
-        TFeatureButtonInfo* info = PrepareSinglePanel(UIVariable(row.Module, row.Variable), action, row.Category);
+        TFeatureButtonInfo* info =
+            PrepareSinglePanel(UIVariable(row.Module, row.Variable), action, row.Category);
         info->SetColorChecked(row.Checked);
     }
 }
@@ -301,8 +303,9 @@ TFeatureButtonInfo* TCtlFeaturesPanel::PrepareSinglePanel(TVariable* Variable, Q
 void TCtlFeaturesPanel::FeatureVariableChanged(TFeatureButtonInfo* Info, const TVariableChange& Change) {
     Info->SetChecked(FlagOn(Change.Variable));
     Info->Button()->SetCaption(Change.Variable->VarDesc());
-    Info->Button()->setToolTip(Change.Variable->VarHint() + QStringLiteral(" - ") +
-                               Tr(FlagOn(Change.Variable) ? QStringLiteral("enabled") : QStringLiteral("disabled")));
+    Info->Button()->setToolTip(
+        Change.Variable->VarHint() + QStringLiteral(" - ") +
+        Tr(FlagOn(Change.Variable) ? QStringLiteral("enabled") : QStringLiteral("disabled")));
 }
 
 TFeatureButtonInfo* TCtlFeaturesPanel::FeatureButton(const QString& VariableName) const {

@@ -78,7 +78,7 @@ namespace {
 
 constexpr TColor GridColor = 0xD0D0D0;
 constexpr TColor ChannelColor = 0x6E1500;
-constexpr int FeaturesWidth = 22;
+constexpr int FeaturesWidth = 40;  // room for the features panel's captions ("MOSA*")
 constexpr int StripHeight = 26;
 // The status panel's content: its two strips and the switch area between them.
 constexpr int StatusHeight = 147;

@@ -32,7 +32,9 @@ QString Tr(const QString& Text) {
 
 TCtlWarningsPanel::TCtlWarningsPanel(TWarnings* AWarnings, QWidget* Parent)
     : QWidget(Parent),
-      FWarnings(AWarnings ? AWarnings : OrvexControllerVcl ? OrvexControllerVcl->Warnings() : nullptr) {
+      FWarnings(AWarnings            ? AWarnings
+                : OrvexControllerVcl ? OrvexControllerVcl->Warnings()
+                                     : nullptr) {
     setObjectName(QStringLiteral("CtlWarningsPanel"));
     if (!FWarnings) {
         throw EProgrammingError(QStringLiteral("The warnings panel needs the controller's warnings"));
@@ -218,8 +220,8 @@ void TCtlWarningsPanel::OpenPopup() {
     QCoreApplication::sendEvent(FAdvGwBWarnings, &leave);
     FAdvGwBWarnings->setDown(false);
     const bool readingsLeft = Config && Config->Preferences()->ReadingsPanelLayout() == READPNL_LAYOUT_LEFT;
-    FAdvSmPopMnWarnings->PopupAtControl(FPanel,
-                                        readingsLeft ? TAdvSmoothPopup::pdTopRight : TAdvSmoothPopup::pdTopLeft);
+    FAdvSmPopMnWarnings->PopupAtControl(
+        FPanel, readingsLeft ? TAdvSmoothPopup::pdTopRight : TAdvSmoothPopup::pdTopLeft);
 }
 
 void TCtlWarningsPanel::AdvGwBWarningsClick() {

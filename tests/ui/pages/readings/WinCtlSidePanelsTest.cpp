@@ -305,7 +305,9 @@ TEST_F(WarningsPanel, ATileRunsItsHandlerOverTheMainFormAndClosesOnlyWhenItAnswe
 TEST_F(WarningsPanel, AThrowingHandlerLeavesNoParentAndTheUpdatesGoOn) {
     W->FWarnOneBankAssigned->SetPresent(true);
     Update();
-    W->FWarnOneBankAssigned->FOnShowWarning = []() -> bool { throw EProgrammingError(QStringLiteral("broken")); };
+    W->FWarnOneBankAssigned->FOnShowWarning = []() -> bool {
+        throw EProgrammingError(QStringLiteral("broken"));
+    };
     EXPECT_THROW(Warnings->TileClick(0), EProgrammingError);
     EXPECT_EQ(PlatformUtil->MessageWindow(), nullptr);
     W->FWarnTwoBanksAssigned->SetPresent(true);
@@ -376,7 +378,8 @@ TEST_F(FeaturesPanel, AnUnknownCategoryIsAProgrammingError) {
         return {};
     };
     EXPECT_TRUE(message(tfcUnknown).endsWith(QStringLiteral("Unknown feature category: 0")));
-    EXPECT_TRUE(message(static_cast<TFeatureCategory>(9)).endsWith(QStringLiteral("Unsupported feature category: 9")));
+    EXPECT_TRUE(message(static_cast<TFeatureCategory>(9))
+                    .endsWith(QStringLiteral("Unsupported feature category: 9")));
 }
 
 TEST_F(FeaturesPanel, AButtonIsLitWhileItsFunctionIsOnAndItsHintSaysSo) {
@@ -484,9 +487,7 @@ protected:
     }
     QString Text(const char* Cell) const { return Corrections->CellLabel(Cell)->text(); }
     TColor Colour(const char* Cell) const { return Corrections->Cell(Cell)->Fill().Color; }
-    void Click(const char* Cell) {
-        QTest::mouseClick(Corrections->CellLabel(Cell), Qt::LeftButton);
-    }
+    void Click(const char* Cell) { QTest::mouseClick(Corrections->CellLabel(Cell), Qt::LeftButton); }
 };
 
 TEST_F(CorrectionsPanel, CellsShowTheirValuesAndDashesWhereTheControllerLacksTheUnit) {
@@ -499,24 +500,25 @@ TEST_F(CorrectionsPanel, CellsShowTheirValuesAndDashesWhereTheControllerLacksThe
     Set(Tarvo()->FRealActualMapCorrs6Val, 8);
     SetType(AT_MPI_M32_eco);  // neither OBD nor direct injection
     Tick();
-    EXPECT_EQ(Text("AdvSmPnlCorrPsys"), Tarvo()->FRealActualPsysIntCorrVal->Formatted() + " / " +
-                                             Tarvo()->FRealActualPsysCorrVal->Formatted());
+    // Internal first.
+    EXPECT_EQ(Text("AdvSmPnlCorrPsys"), QStringLiteral("3 / -5"));
     EXPECT_EQ(Text("AdvSmPnlCorrTeng"), QStringLiteral("--"));
     EXPECT_EQ(Text("AdvSmPnlCorrOsa"), QStringLiteral("-- / --"));
     EXPECT_EQ(Text("AdvSmPnlAddingPetrol"), Tarvo()->FRealActualMapCorrs5Val->Formatted() + "/--/--/--");
 
+    // The texts follow the flags at the next change of their values.
     SetType(AT_DI_M48_std);
-    Set(Tarvo()->FRealActualTengCorrVal, 1);
-    Set(Tarvo()->FRealActualOBDAdaptCorrValB1, 1);
-    Set(Tarvo()->FRealActualMapCorrs5Val, 1);
+    Set(Tarvo()->FRealActualTengCorrVal, 4);
+    Set(Tarvo()->FRealActualOBDAdaptCorrValB1, 6);
+    Set(Tarvo()->FRealActualMapCorrs5Val, 2);
     Tick();
-    EXPECT_EQ(Text("AdvSmPnlCorrTeng"), Tarvo()->FRealActualTengCorrVal->Formatted());
-    EXPECT_EQ(Text("AdvSmPnlCorrOsa"), Tarvo()->FRealActualOBDAdaptCorrValB1->Formatted() + " / " +
-                                            Tarvo()->FRealActualOBDAdaptCorrValB2->Formatted());
-    EXPECT_EQ(Text("AdvSmPnlAddingPetrol"),
-              QStringList({Tarvo()->FRealActualMapCorrs5Val->Formatted(), Tarvo()->FRealActualMapCorrs6Val->Formatted(),
-                           Tarvo()->FRealActualMapCorrs7Val->Formatted(), Tarvo()->FRealActualMapCorrs9Val->Formatted()})
-                  .join('/'));
+    EXPECT_EQ(Text("AdvSmPnlCorrTeng"), QStringLiteral("4"));
+    EXPECT_EQ(Text("AdvSmPnlCorrOsa"), QStringLiteral("6 / -7"));
+    EXPECT_EQ(Text("AdvSmPnlAddingPetrol"), QStringList({Tarvo()->FRealActualMapCorrs5Val->Formatted(),
+                                                         Tarvo()->FRealActualMapCorrs6Val->Formatted(),
+                                                         Tarvo()->FRealActualMapCorrs7Val->Formatted(),
+                                                         Tarvo()->FRealActualMapCorrs9Val->Formatted()})
+                                                .join('/'));
 }
 
 TEST_F(CorrectionsPanel, ACellIsColouredWhileItsCorrectionIsOn) {
@@ -592,7 +594,8 @@ TEST_F(CorrectionsPanel, ResizingScalesTheCumulativeWidthsInControlOrder) {
     }();
     EXPECT_EQ(design, (std::vector<int>{80, 45, 45, 45, 45, 45, 75, 145, 45, 75, 141}));
     Corrections->ResizeCorrectionsPanel(&bar);
-    EXPECT_EQ(Corrections->Cell("AdvSmPnlCorrPsys")->width(), 80) << "resized before the default size is known";
+    EXPECT_EQ(Corrections->Cell("AdvSmPnlCorrPsys")->width(), 80)
+        << "resized before the default size is known";
 
     Corrections->CalculateDefaultSize(799);
     EXPECT_EQ(Corrections->DefaultWidth(), 786);

@@ -131,8 +131,11 @@ TEST(SidePanelsE2E, WarningsFeaturesAndCorrectionsAroundThePages) {
 
         // --- warnings: the button under the readings, its tile and the tile's question
         TAdvGlowButton* button = warningsPanel->AdvGwBWarnings();
-        WaitFor([&] { return !form->PnlWarningsClient()->isHidden() && button->Caption().startsWith("Warnings: "); },
-                5s);
+        WaitFor(
+            [&] {
+                return !form->PnlWarningsClient()->isHidden() && button->Caption().startsWith("Warnings: ");
+            },
+            5s);
         warningsCaption = button->Caption();
         // The all-zero settings of the simulated controller raise a few more warnings than the
         // auto-return one: the button counts what the model displays, a tile each, in list order.
