@@ -1,14 +1,7 @@
 #!/usr/bin/env bash
-# Pictures of the program's menus, pages and dialogs over its main window at its designed client
-# size (1016x529), into docs/pages/, under Xvfb: the application menu (MENU button), the Port menu,
-# the Direct tab's engine menu, the OBD tab with its protocol menu, the debug tab's thread options
-# (in debug mode), the readings area beside the pages (also as the readings panel with its status
-# and cylinder-switch strips), the Recorder page, the PIN box, the wait dialog, the busy panel, the
-# Bluetooth devices dialog, a software warning's question, the predefined-settings dialog, the
-# error-actions dialog, the cylinders breaker, In/Out breaker and gas-injector cleaning dialogs,
-# the six configuration pages, the In/Out Control page, the model,
-# linear-corrections, correction-maps (with its ranges dialog) and map pages and the three OBD pages
-# (over sample data), each shown by its action.
+# Pictures of the program's menus, pages, dialogs and panels over its main window at its designed
+# client size (1016x529), into docs/pages/, under Xvfb, each shown by its action (the list below
+# names them), some over sample data.
 # The program runs with a throw-away home folder, so no INI file of the user is read or written.
 # Look at them for
 # cut or overlapping text. Builds the picture tool in its own folder build-shots first.
@@ -78,4 +71,7 @@ for page in Config LiveData TroubleCodes; do
         --page "PageObd$page" --shot "$out/obd-$(echo "$page" | tr '[:upper:]' '[:lower:]').png"
 done
 shoot --menu readings "$out/readings-panel.png"
+# --- the warnings pop-up over the side panels (features column, warnings button, status-bar cells)
+shoot --menu sidepanels "$out/side-panels.png"
+# ---
 echo "Pictures in $out"

@@ -4,7 +4,8 @@
 // the Direct tab's engine menu (engine), the OBD tab's protocol menu (obd) or, with --debug, the debug
 // tab's thread options (debug) is opened
 // first, as a click on its button opens it, and drawn over the window where it shows; with --menu readings
-// only the readings area beside the pages is saved. With --page recorder the Recorder page is shown over a
+// only the readings area beside the pages is saved; with --menu sidepanels the warnings pop-up is opened over
+// the side panels at work. With --page recorder the Recorder page is shown over a
 // fixture recording (two blocks with a gap between them, markings, a search result). With --action the main
 // window's action of that name runs first (a page action shows its page; --page names the page,
 // shown directly when the action is one the hardware would offer; PageEmulControl is shown with
@@ -21,7 +22,8 @@
 // of values (the ranges dialog over its page).
 // The error-actions dialog (errors) opens on E035 as the automatic-return page's OBD button opens it.
 // For review and the README; not part of the program.
-//   orvex_mainwindow_shot [--size 1016x529] [--menu app|port|engine|obd|debug|readings] [--page recorder]
+//   orvex_mainwindow_shot [--size 1016x529] [--menu app|port|engine|obd|debug|readings|sidepanels]
+//                         [--page recorder]
 //                         [--action ActConfigBasic [--page PageConfigBasic]]
 //                         [--dialog
 //                         pin|wait|busy|bluetooth|predefined|warning|ranges|errors|breaker|emulmanual|cleaning]
@@ -30,6 +32,7 @@
 
 #include "AdvGlowButton.h"
 #include "AdvMenus.h"
+#include "AdvSmoothPopup.h"
 #include "AdvToolBarPager.h"
 #include "App.Preferences.h"
 #include "App.Startup.h"
@@ -49,6 +52,7 @@
 #include "Modules.Tarvo.Module.h"
 #include "RActions.h"
 #include "Win.CtlCorrsMap.h"
+#include "Win.CtlWarningsPanel.h"
 #include "Win.FormMain.h"
 #include "Win.PageCorrsMap.h"
 
@@ -262,6 +266,47 @@ void FillObdSample(QWidget* Form) {
     }
 }
 
+// --- warnings, features and corrections side panels
+// Three pending warnings (one an update offer), a few functions on and their corrections at work;
+// then the warnings pop-up opened by its button. Done in one go, so no update of the warnings
+// between (OFF-LINE they are cleared) undoes it.
+void ShowSidePanels() {
+    auto* tarvo = OrvexManager ? OrvexManager->FindModule<TModuleTarvo>() : nullptr;
+    TWarningsVcl* warnings = OrvexControllerVcl ? OrvexControllerVcl->Warnings() : nullptr;
+    if (!tarvo || !warnings || !Binder) {
+        return;
+    }
+    {
+        TVariable::TSectionLock lock("MainWindowShot");
+        TUIStateTarvo* t = tarvo->UIState();
+        const std::pair<TVariable*, int> values[] = {
+            {t->FOptionPsysCorrActive, 1},      {t->FRealActualPsysCorrVal, -3},
+            {t->FRealActualPsysIntCorrVal, 2},  {t->FOptionTgasCorrActive, 1},
+            {t->FRealActualTgasCorrVal, 4},     {t->FOptionRpmCorrActive, 1},
+            {t->FRealActualRpmCorrVal, -1},     {t->FLocalOptionCorrsMapActive, 1},
+            {t->FRealActualMapCorrs1Val, 5},    {t->FOptionMapAdaptationEnabled, 1},
+            {t->FRealActualMapAdaptCorrVal, 2}, {t->FOptionStrategiesActive, 1},
+        };
+        for (const auto& [variable, value] : values) {
+            variable->SetIntValue(value);
+            Binder->MarkBindingsForUpdate(variable);
+        }
+    }
+    Binder->ProcessBindingEvents(QString());
+    warnings->FWarnSuggestedAutoRetDisabled->SetPresent(true);
+    warnings->FWarnOneBankAssigned->SetPresent(true);
+    warnings->FWarnFirmwareUpdateAvailable->SetPresent(true);
+    for (QWidget* w : QApplication::allWidgets()) {
+        if (auto* panel = qobject_cast<TCtlWarningsPanel*>(w)) {
+            panel->UpdateCyclicValues();
+            panel->AdvSmPopMnWarnings()->Animation = false;
+            panel->AdvGwBWarningsClick();
+            break;
+        }
+    }
+}
+// ---
+
 }  // namespace
 
 // Correction map 1 enabled over manifold pressure and RPM, its values rising to both sides of 0.
@@ -296,7 +341,7 @@ int main(int argc, char* argv[]) {
     parser.addOption(
         {QStringLiteral("menu"),
          QStringLiteral("Menu to open: app, port, engine, obd or debug (with --debug); readings: "
-                        "the readings area."),
+                        "the readings area; sidepanels: the warnings pop-up over the side panels."),
          QStringLiteral("menu")});
     parser.addOption(
         {QStringLiteral("action"), QStringLiteral("Action to run first."), QStringLiteral("action")});
@@ -495,6 +540,9 @@ int main(int argc, char* argv[]) {
                     DataRecorder->RefreshAllViews(true, false, false);
                 }
                 QTimer::singleShot(500, Form, [&, Form] {
+                    if (menu == QLatin1String("sidepanels")) {
+                        ShowSidePanels();
+                    }
                     if (menu == QLatin1String("readings")) {
                         auto* area = Form->findChild<QWidget*>(QStringLiteral("PnlReadingsClient"));
                         saved = !shot.isEmpty() && area && area->grab().save(shot);
