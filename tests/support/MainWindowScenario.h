@@ -11,6 +11,9 @@
 #include "Platform.SerialPorts.h"
 
 #include <QStringList>
+#include <QApplication>
+#include <QDialog>
+#include <QPushButton>
 #include <QTimer>
 #include <QWidget>
 
@@ -76,4 +79,18 @@ T* ShownView() {
         }
     }
     return nullptr;
+// Answers every modal dialog (task dialogs included) by the first of Buttons it offers, every
+// 5 ms while Timer runs.
+inline void AnswerModalDialogs(QTimer& Timer, const QStringList& Buttons = {"Yes", "OK"}) {
+    QObject::connect(&Timer, &QTimer::timeout, [Buttons] {
+        if (auto* box = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+            for (const QString& name : Buttons) {
+                if (auto* button = box->findChild<QPushButton*>(name)) {
+                    button->click();
+                    return;
+                }
+            }
+        }
+    });
+    Timer.start(5);
 }

@@ -74,9 +74,11 @@
 #include "Win.PageEmulControl.h"
 #include "Win.PageMap.h"
 #include "Win.PageModel.h"
+#include "Win.PageObdAutoClear.h"
 #include "Win.PageObdConfig.h"
 #include "Win.PageObdLiveData.h"
 #include "Win.PageObdTroubleCodes.h"
+#include "Win.PageOsaAdaptation.h"
 #include "Win.PageRecorder.h"
 #include "Win.PageUpdate.h"
 #include "Win.SplitPageCorrsMap.h"
@@ -1124,8 +1126,8 @@ const std::array<TProgramPage, 36>& ProgramPages() {
         {"TPageDIAngle", {}},
         {"TPageObdLiveData", TBaseView::ClassOf<TPageObdLiveData>()},
         {"TPageObdTroubleCodes", TBaseView::ClassOf<TPageObdTroubleCodes>()},
-        {"TPageObdAutoClear", {}},
-        {"TPageOsaAdaptation", {}},
+        {"TPageObdAutoClear", TBaseView::ClassOf<TPageObdAutoClear>()},
+        {"TPageOsaAdaptation", TBaseView::ClassOf<TPageOsaAdaptation>()},
         {"TPageEmulControl", TBaseView::ClassOf<TPageEmulControl>()},
         {"TPageEmulFuncInOut1", {}},
         {"TPageEmulFuncInOut2", {}},

@@ -225,12 +225,13 @@ TEST(Startup, TheProgramStartsShowsItsWindowAndQuitsOnATimer) {
     // The core, then the event engine, the main form and the pages that exist, then the last phase.
     // The configuration engine comes before every page it serves.
     const QStringList mainBlock = {
-        "TEventEngine",        "TFormMainOrvexQuarn",    "TEngineConfiguration",  "TPageUpdate",
-        "TPageRecorder",       "TPageConfigBasic",       "TPageConfigSwitching",  "TPageConfigAutoReturn",
-        "TPageConfigAdvanced", "TPageConfigExtended",    "TPageConfigInjectors",  "TSplitPageModel",
-        "TSplitPageMap",       "TSplitPageCorrsMap",     "TSplitPageLinearCorrs", "TPageObdConfig",
-        "TPageObdLiveData",    "TPageObdTroubleCodes",   "TPageEmulControl",      "ProgramStart",
-        "CreateSidePanels",    "InitializeViewSwitcher", "InitializePreferences", "InitializeWebUpdater"};
+        "TEventEngine",          "TFormMainOrvexQuarn",  "TEngineConfiguration",  "TPageUpdate",
+        "TPageRecorder",         "TPageConfigBasic",     "TPageConfigSwitching",  "TPageConfigAutoReturn",
+        "TPageConfigAdvanced",   "TPageConfigExtended",  "TPageConfigInjectors",  "TSplitPageModel",
+        "TSplitPageMap",         "TSplitPageCorrsMap",   "TSplitPageLinearCorrs", "TPageObdConfig",
+        "TPageObdLiveData",      "TPageObdTroubleCodes", "TPageObdAutoClear",     "TPageOsaAdaptation",
+        "TPageEmulControl",      "ProgramStart",         "CreateSidePanels",      "InitializeViewSwitcher",
+        "InitializePreferences", "InitializeWebUpdater"};
     EXPECT_EQ(trace, CoreOrder() + mainBlock);
     EXPECT_TRUE(sawWindow);
     EXPECT_EQ(tabs, (QStringList{"Device", "Recorder", "Diagnostics", "Configuration", "Calibration",
