@@ -84,16 +84,16 @@ const QString KCrLf = QStringLiteral("\r\n");
 // Colours of the lists and the messages ($BBGGRR).
 constexpr TColor KListColor = 0xE3E3E3;
 constexpr TColor KListFullColor = 0xC0C0C0;
-constexpr TColor KSelectedItem = 0x00FFFF;     // RGB FFFF00
-constexpr TColor KUnavailableText = 0x808080;  // RGB 808080
+constexpr TColor KSelectedItem = 0x00FFFF;        // RGB FFFF00
+constexpr TColor KUnavailableText = 0x808080;     // RGB 808080
 constexpr TColor KAllowedDescription = 0xFF0000;  // RGB 0000FF
 constexpr TColor KChosenDescription = 0x0000FF;   // RGB FF0000
-constexpr TColor KNoticeColor = 0x0080FF;   // RGB FF8000
-constexpr TColor KNoteColor = 0xF2A677;     // RGB 77A6F2
-constexpr TColor KWarningColor = 0x0000FF;  // RGB FF0000
-constexpr TColor KErrorColor = 0xFF00FF;    // RGB FF00FF
-constexpr TColor KClearedColor = 0x00FF00;  // RGB 00FF00
-constexpr TColor KDebugPanelColor = 0xD2FFFF;  // RGB FFFFD2
+constexpr TColor KNoticeColor = 0x0080FF;         // RGB FF8000
+constexpr TColor KNoteColor = 0xF2A677;           // RGB 77A6F2
+constexpr TColor KWarningColor = 0x0000FF;        // RGB FF0000
+constexpr TColor KErrorColor = 0xFF00FF;          // RGB FF00FF
+constexpr TColor KClearedColor = 0x00FF00;        // RGB 00FF00
+constexpr TColor KDebugPanelColor = 0xD2FFFF;     // RGB FFFFD2
 // The item role that marks an allowed code as already selected.
 constexpr int KMarkRole = Qt::UserRole + 1;
 
@@ -148,7 +148,8 @@ public:
     TCodeListDelegate(TPageObdAutoClear* Page, QListWidget* List, bool Allowed)
         : QStyledItemDelegate(List), FPage(Page), FList(List), FAllowed(Allowed) {}
 
-    void paint(QPainter* Painter, const QStyleOptionViewItem& Option, const QModelIndex& Index) const override {
+    void paint(QPainter* Painter, const QStyleOptionViewItem& Option,
+               const QModelIndex& Index) const override {
         const bool selected = Option.state & QStyle::State_Selected;
         const TColor listColor = TColor(FList->property("ListColor").toInt());
         Painter->fillRect(Option.rect, ColorToQColor(selected ? KSelectedItem : listColor));
@@ -158,8 +159,8 @@ public:
         const bool available = !Index.data(KMarkRole).toBool() && FList->isEnabled();
         const QString text = Index.data(Qt::DisplayRole).toString();
         const qsizetype blank = text.indexOf(QLatin1Char(' '));
-        const QString code =
-            FPage->ItemPrefix(FList, Index.row()) + (blank < 0 ? text : text.left(blank) + QStringLiteral(": "));
+        const QString code = FPage->ItemPrefix(FList, Index.row()) +
+                             (blank < 0 ? text : text.left(blank) + QStringLiteral(": "));
         const QString description = blank < 0 ? QString() : text.mid(blank + 1);
         QFont bold = Option.font;
         bold.setBold(true);
@@ -239,9 +240,9 @@ void TPageObdAutoClear::CreateControls() {
     captions->setObjectName(QStringLiteral("PnlCaptions"));
     captions->setGeometry(0, 0, 796, 34);
     LblAllowedCodes = Label(captions, "LblAllowedCodes", QStringLiteral("Allowed codes:"), 8, 8, 120, 20);
-    GwBOBDACEtype = GlowButton(captions, "GwBOBDACEtype", QStringLiteral("Select"), 314, 4, 230, 26);
-    AdvGwBMapCorrsOptions = GlowButton(captions, "AdvGwBMapCorrsOptions", QStringLiteral("Templates"), 552, 4,
-                                       150, 26);
+    GwBOBDACEtype = GlowButton(captions, "GwBOBDACEtype", QStringLiteral("Select"), 266, 4, 240, 26);
+    AdvGwBMapCorrsOptions =
+        GlowButton(captions, "AdvGwBMapCorrsOptions", QStringLiteral("Templates"), 514, 4, 150, 26);
     AdvGwBMapCorrsOptions->SetDropDownButton(true);
     ChBOBDACEDebug = CheckBox(captions, "ChBOBDACEDebug", QStringLiteral(".ACE"), 716, 8, 70, 20);
     connect(ChBOBDACEDebug, &QCheckBox::clicked, this, [this] {
@@ -252,7 +253,7 @@ void TPageObdAutoClear::CreateControls() {
     // --- allowed codes
     AdvSmTbPgAutoClear = new TAdvSmoothTabPager(page);
     AdvSmTbPgAutoClear->setObjectName(QStringLiteral("AdvSmTbPgAutoClear"));
-    AdvSmTbPgAutoClear->setGeometry(8, 34, 300, 250);
+    AdvSmTbPgAutoClear->setGeometry(8, 34, 252, 232);
     QWidget* basic = AdvSmTbPgAutoClear->AddPage(QStringLiteral("Basic"));
     basic->setObjectName(QStringLiteral("AdvSmTbPage1Common"));
     QWidget* direct = AdvSmTbPgAutoClear->AddPage(QStringLiteral("Direct"));
@@ -264,15 +265,17 @@ void TPageObdAutoClear::CreateControls() {
     // --- list buttons and options
     auto* settings = new QWidget(page);
     settings->setObjectName(QStringLiteral("PnlSettings"));
-    settings->setGeometry(314, 40, 168, 244);
-    BtnSelectCodes = GlowButton(settings, "BtnSelectCodes", QStringLiteral("-> Select ->"), 4, 24, 160, 30);
-    BtnRemoveCodes = GlowButton(settings, "BtnRemoveCodes", QStringLiteral("Remove selected"), 4, 62, 160, 28);
-    BtnRemoveAllCodes = GlowButton(settings, "BtnRemoveAllCodes", QStringLiteral("Remove all"), 4, 94, 160, 28);
+    settings->setGeometry(264, 40, 144, 226);
+    BtnSelectCodes = GlowButton(settings, "BtnSelectCodes", QStringLiteral("-> Select ->"), 2, 24, 140, 30);
+    BtnRemoveCodes =
+        GlowButton(settings, "BtnRemoveCodes", QStringLiteral("Remove selected"), 2, 62, 140, 28);
+    BtnRemoveAllCodes =
+        GlowButton(settings, "BtnRemoveAllCodes", QStringLiteral("Remove all"), 2, 94, 140, 28);
     BtnOBDACEClearCodesAndCounters = GlowButton(settings, "BtnOBDACEClearCodesAndCounters",
-                                                QStringLiteral("Clear error counters"), 4, 132, 160, 28);
+                                                QStringLiteral("Clear error counters"), 2, 132, 140, 28);
     PnlIsOBDIgnitionAutoClear = new QWidget(settings);
     PnlIsOBDIgnitionAutoClear->setObjectName(QStringLiteral("PnlIsOBDIgnitionAutoClear"));
-    PnlIsOBDIgnitionAutoClear->setGeometry(68, 166, 32, 32);
+    PnlIsOBDIgnitionAutoClear->setGeometry(56, 170, 32, 32);
     StIIsOBDIgnitionAutoClear = new TAdvSmoothStatusIndicator(PnlIsOBDIgnitionAutoClear);
     StIIsOBDIgnitionAutoClear->setObjectName(QStringLiteral("StIIsOBDIgnitionAutoClear"));
     StIIsOBDIgnitionAutoClear->SetFillColor(clRed);
@@ -280,8 +283,8 @@ void TPageObdAutoClear::CreateControls() {
     StIIsOBDIgnitionAutoClear->installEventFilter(this);
     PnlIsOBDIgnitionAutoClear->hide();
     ChBLimitedPendingAutoClearOBD =
-        CheckBox(settings, "ChBLimitedPendingAutoClearOBD",
-                 QStringLiteral("Prevent frequent clearing of pending OBD errors"), 4, 202, 160, 40);
+        CheckBox(page, "ChBLimitedPendingAutoClearOBD",
+                 QStringLiteral("Prevent frequent clearing of pending OBD errors"), 268, 268, 520, 20);
     connect(BtnSelectCodes, &QAbstractButton::clicked, this, [this] { BtnSelectCodesClick(); });
     connect(BtnRemoveCodes, &QAbstractButton::clicked, this, [this] { BtnRemoveCodesClick(false); });
     connect(BtnRemoveAllCodes, &QAbstractButton::clicked, this, [this] { BtnRemoveCodesClick(true); });
@@ -289,7 +292,7 @@ void TPageObdAutoClear::CreateControls() {
     // --- selected and additional codes, ignition options
     AdvSmTbPgAutoClearRight = new TAdvSmoothTabPager(page);
     AdvSmTbPgAutoClearRight->setObjectName(QStringLiteral("AdvSmTbPgAutoClearRight"));
-    AdvSmTbPgAutoClearRight->setGeometry(488, 34, 300, 250);
+    AdvSmTbPgAutoClearRight->setGeometry(412, 34, 376, 232);
     QWidget* user = AdvSmTbPgAutoClearRight->AddPage(QStringLiteral("Selected codes"));
     user->setObjectName(QStringLiteral("AdvSmTbPageR1UserCodes"));
     QWidget* save = AdvSmTbPgAutoClearRight->AddPage(QStringLiteral("Additional codes"));
@@ -299,50 +302,56 @@ void TPageObdAutoClear::CreateControls() {
     AdvSmTbPgAutoClearRight->SetActivePageIndex(0);
     for (QWidget* tab : {user, save}) {
         auto* header = new QWidget(tab);
-        header->setObjectName(tab == user ? QStringLiteral("PnlSupportedCount") : QStringLiteral("FwPSavedCodes"));
+        header->setObjectName(tab == user ? QStringLiteral("PnlSupportedCount")
+                                          : QStringLiteral("FwPSavedCodes"));
         header->setGeometry(0, 0, tab->width(), 22);
         SetAlign(header, alTop);
         auto* body = new QWidget(tab);
         body->setGeometry(0, 22, tab->width(), tab->height() - 22);
         SetAlign(body, alClient);
         if (tab == user) {
-            Label(header, "LblSupportedCountCaption", QStringLiteral("Number of selected codes:"), 4, 2, 180, 18);
+            Label(header, "LblSupportedCountCaption", QStringLiteral("Number of selected codes:"), 4, 2, 180,
+                  18);
             LblSupportedCount = Label(header, "LblSupportedCount", QStringLiteral("0/20"), 186, 2, 60, 18);
             LiBSelectedCodes = CodeList(body, "LiBSelectedCodes");
         } else {
-            Label(header, "LblSavedCodesCaption", QStringLiteral("Number of additional codes:"), 4, 2, 180, 18);
+            Label(header, "LblSavedCodesCaption", QStringLiteral("Number of additional codes:"), 4, 2, 180,
+                  18);
             LblSavedCodesValue = Label(header, "LblSavedCodesValue", QStringLiteral("0/10"), 186, 2, 50, 18);
             PnlMaxCodesSaveTable = new QWidget(header);
             PnlMaxCodesSaveTable->setObjectName(QStringLiteral("PnlMaxCodesSaveTable"));
             PnlMaxCodesSaveTable->setGeometry(header->width() - 40, 0, 40, 22);
-            LblMaxCodesSaveTable = ValuePanel(PnlMaxCodesSaveTable, "LblMaxCodesSaveTable", QString(), 2, 1, 36, 20);
+            LblMaxCodesSaveTable =
+                ValuePanel(PnlMaxCodesSaveTable, "LblMaxCodesSaveTable", QString(), 2, 1, 36, 20);
             LiBSavedCodes = CodeList(body, "LiBSavedCodes");
         }
     }
-    auto* explanation = Label(options, "LblIgnitionWithoutCodesAutoClear",
-                              QStringLiteral("Enabling this option will cause sending \"clear trouble codes\" "
-                                             "command to OBD each time the gas ECU detects ignition state and "
-                                             "does not detect any trouble code."),
-                              6, 4, 288, 90);
+    auto* explanation =
+        Label(options, "LblIgnitionWithoutCodesAutoClear",
+              QStringLiteral("Enabling this option will cause sending \"clear trouble codes\" "
+                             "command to OBD each time the gas ECU detects ignition state and "
+                             "does not detect any trouble code."),
+              6, 4, 288, 90);
     explanation->setWordWrap(true);
     ChBIgnitionWithoutCodesAutoClear =
         CheckBox(options, "ChBIgnitionWithoutCodesAutoClear",
                  QStringLiteral("Clear errors on ignition if no OBD trouble codes found"), 6, 100, 288, 40);
-    Label(options, "LblIgnitionWithoutCodesAutoClearCountCaption", QStringLiteral("Number of clears on ignition:"),
-          6, 148, 200, 20);
+    Label(options, "LblIgnitionWithoutCodesAutoClearCountCaption",
+          QStringLiteral("Number of clears on ignition:"), 6, 148, 200, 20);
     LblIgnitionWithoutCodesAutoClearCount =
         ValuePanel(options, "LblIgnitionWithoutCodesAutoClearCount", QStringLiteral("0"), 210, 146, 70, 22);
 
     // --- status
     auto* info = new QWidget(page);
     info->setObjectName(QStringLiteral("PnlInfo"));
-    info->setGeometry(8, 290, 300, 108);
-    LblOBDACEwarnPetrol = Label(info, "LblOBDACEwarnPetrol", QStringLiteral("NOTICE! Auto-Clear does not work on PETROL"),
-                                0, 0, 300, 20);
+    info->setGeometry(8, 268, 252, 130);
+    LblOBDACEwarnPetrol = Label(info, "LblOBDACEwarnPetrol",
+                                QStringLiteral("NOTICE! Auto-Clear does not work on PETROL"), 0, 0, 252, 40);
     LblOBDACEwarnPetrol->setAlignment(Qt::AlignCenter);
+    LblOBDACEwarnPetrol->setWordWrap(true);
     auto* status = new QGroupBox(info);
     status->setObjectName(QStringLiteral("PnlStatus"));
-    status->setGeometry(0, 24, 300, 84);
+    status->setGeometry(0, 44, 252, 84);
     auto* disabled = ValuePanel(status, "PnlOBDACEstatusDisabled", QStringLiteral("-"), 8, 10, 32, 32);
     disabled->setToolTip(QStringLiteral("Auto-Clear disabled"));
     PnlOBDACEstatusInProgress = new QWidget(status);
@@ -357,28 +366,29 @@ void TPageObdAutoClear::CreateControls() {
     ShpOBDACEstatusInProgress->setObjectName(QStringLiteral("ShpOBDACEstatusInProgress"));
     ShpOBDACEstatusInProgress->setGeometry(0, 0, 32, 32);
     SetBackground(ShpOBDACEstatusInProgress, 0x00FF00);
-    auto* ok = Label(PnlOBDACEstatusInProgress, "LblOBDACEstatusInProgress", QStringLiteral("OK"), 0, 0, 32, 32);
+    auto* ok =
+        Label(PnlOBDACEstatusInProgress, "LblOBDACEstatusInProgress", QStringLiteral("OK"), 0, 0, 32, 32);
     ok->setAlignment(Qt::AlignCenter);
     PnlOBDACEstatusInProgress->hide();
     Label(status, "LblOBDACEStatusCaption", QStringLiteral("Auto-Clear status"), 48, 6, 130, 18);
-    LblOBDACEStatus = Label(status, "LblOBDACEStatus", QStringLiteral("-----"), 48, 26, 244, 18);
+    LblOBDACEStatus = Label(status, "LblOBDACEStatus", QStringLiteral("-----"), 48, 26, 196, 18);
     PnlOBDStatusCntOK = new QWidget(status);
     PnlOBDStatusCntOK->setObjectName(QStringLiteral("PnlOBDStatusCntOK"));
-    PnlOBDStatusCntOK->setGeometry(8, 52, 140, 24);
+    PnlOBDStatusCntOK->setGeometry(8, 52, 116, 24);
     Label(PnlOBDStatusCntOK, "LblOBDStatusCntOKCaption", QStringLiteral("Cleared"), 4, 3, 70, 18);
-    LblOBDStatusCntOK = Label(PnlOBDStatusCntOK, "LblOBDStatusCntOK", QStringLiteral("0"), 80, 3, 56, 18);
-    Label(status, "LblOBDStatusCntERRCaption", QStringLiteral("Problems"), 156, 55, 74, 18);
-    LblOBDStatusCntERR = Label(status, "LblOBDStatusCntERR", QStringLiteral("0"), 234, 55, 56, 18);
+    LblOBDStatusCntOK = Label(PnlOBDStatusCntOK, "LblOBDStatusCntOK", QStringLiteral("0"), 74, 3, 40, 18);
+    Label(status, "LblOBDStatusCntERRCaption", QStringLiteral("Problems"), 130, 55, 70, 18);
+    LblOBDStatusCntERR = Label(status, "LblOBDStatusCntERR", QStringLiteral("0"), 204, 55, 44, 18);
 
     // --- the controller's messages
     auto* warnings = new QGroupBox(QStringLiteral("Warnings"), page);
     warnings->setObjectName(QStringLiteral("GrBOBDACEwarnings"));
-    warnings->setGeometry(314, 290, 474, 108);
+    warnings->setGeometry(266, 292, 522, 106);
     auto* empty = ValuePanel(warnings, "PnlOBDACEinfoEmpty", QStringLiteral("-"), 8, 22, 24, 24);
     empty->setToolTip(QStringLiteral("No warnings"));
     auto* memEmpty = new QPlainTextEdit(QStringLiteral("No warnings"), warnings);
     memEmpty->setObjectName(QStringLiteral("MemACEinfoEmpty"));
-    memEmpty->setGeometry(38, 22, 428, 78);
+    memEmpty->setGeometry(38, 22, 476, 76);
     memEmpty->setReadOnly(true);
     const struct {
         const char* Panel;
@@ -393,7 +403,7 @@ void TPageObdAutoClear::CreateControls() {
         InfoPanels[i]->hide();
         InfoMemos[i] = new QPlainTextEdit(warnings);
         InfoMemos[i]->setObjectName(QLatin1String(infos[i].Memo));
-        InfoMemos[i]->setGeometry(38, 22, 428, 78);
+        InfoMemos[i]->setGeometry(38, 22, 476, 76);
         InfoMemos[i]->setReadOnly(true);
         InfoMemos[i]->hide();
     }
@@ -402,11 +412,12 @@ void TPageObdAutoClear::CreateControls() {
     AdvSmPanelOBDACEDebug = new TAdvSmoothPanel(page);
     AdvSmPanelOBDACEDebug->setObjectName(QStringLiteral("AdvSmPanelOBDACEDebug"));
     AdvSmPanelOBDACEDebug->SetCaption(QStringLiteral("..Debug"));
-    AdvSmPanelOBDACEDebug->setGeometry(488, 34, 300, 250);
+    AdvSmPanelOBDACEDebug->setGeometry(412, 34, 376, 232);
     for (std::size_t i = 0; i < DebugBoxes.size(); ++i) {
-        const QByteArray name = i < 8 ? "ChBOBDACEDebug1_b" + QByteArray::number(int(i)) : "ChBOBDACEDebug2_b0";
+        const QByteArray name =
+            i < 8 ? "ChBOBDACEDebug1_b" + QByteArray::number(int(i)) : "ChBOBDACEDebug2_b0";
         DebugBoxes[i] = CheckBox(AdvSmPanelOBDACEDebug, name.constData(), QString::fromLatin1(name), 8,
-                                 24 + int(i) * 24, 284, 20);
+                                 22 + int(i) * 22, 360, 20);
     }
     AdvSmPanelOBDACEDebug->hide();
 
@@ -449,13 +460,14 @@ void TPageObdAutoClear::BindControls() {
                                                     {ui->FOBDAutoClearErrorsCountERR, LblOBDStatusCntERR},
                                                     {ui->FOBDACEsaveErrorsMaxClear, LblMaxCodesSaveTable}};
     for (const auto& [variable, label] : texts) {
-        Binder->Bind(variable, label, QStringLiteral("Caption"), {boReadOnly, boFormatted}, QString(), KCategory);
+        Binder->Bind(variable, label, QStringLiteral("Caption"), {boReadOnly, boFormatted}, QString(),
+                     KCategory);
     }
     // The petrol notice stands out while auto-clear runs and the car is on petrol.
     auto* tarvo = OrvexManager->FindModule<TModuleTarvo>();
     const TVariableChangeEvent petrol = [this, ui, tarvo](const TVariableChange&) {
-        const bool warn = ui->FLocalOBDAutoClrErrsActive->Enabled() && tarvo &&
-                          !tarvo->UIState()->FRealSwitchOn->Enabled();
+        const bool warn =
+            ui->FLocalOBDAutoClrErrsActive->Enabled() && tarvo && !tarvo->UIState()->FRealSwitchOn->Enabled();
         LblOBDACEwarnPetrol->setAutoFillBackground(warn);
         if (warn) {
             SetBackground(LblOBDACEwarnPetrol, clWhite);
@@ -511,7 +523,8 @@ void TPageObdAutoClear::BindControls() {
             box->setToolTip(flag->VarDesc());
             TCommonUi::SafeSetChecked(box, flag->Enabled());
         };
-        Binder->BindReadOnly(flag, box, [show](const TVariableChange&) { show(); }, KCategory);
+        Binder->BindReadOnly(
+            flag, box, [show](const TVariableChange&) { show(); }, KCategory);
         connect(box, &QCheckBox::clicked, this, show);
     }
     Binder->Bind(ui->FOBDIgnitionAutoClear, PnlIsOBDIgnitionAutoClear, QStringLiteral("Visible"),
@@ -536,8 +549,9 @@ void TPageObdAutoClear::BindControls() {
         KCategory);
     for (QWidget* control :
          {FPnlPage->findChild<QWidget*>(QStringLiteral("PnlCaptions")),
-          FPnlPage->findChild<QWidget*>(QStringLiteral("PnlSettings")), static_cast<QWidget*>(AdvSmTbPgAutoClear),
-          static_cast<QWidget*>(AdvSmTbPgAutoClearRight), static_cast<QWidget*>(AdvSmPanelOBDACEDebug),
+          FPnlPage->findChild<QWidget*>(QStringLiteral("PnlSettings")),
+          static_cast<QWidget*>(AdvSmTbPgAutoClear), static_cast<QWidget*>(AdvSmTbPgAutoClearRight),
+          static_cast<QWidget*>(AdvSmPanelOBDACEDebug), static_cast<QWidget*>(ChBLimitedPendingAutoClearOBD),
           FPnlPage->findChild<QWidget*>(QStringLiteral("PnlInfo"))}) {
         Binder->BindReadOnly(ui->FOBDConfig_1_EE_isSlaveListenMode, control,
                              BindingUtils->Handler(&TBindingUtils::OBDListenModeChanged), KCategory);
@@ -572,7 +586,8 @@ void TPageObdAutoClear::BindControls() {
 
 void TPageObdAutoClear::InitDependencies() {
     if (OrvexControllerVcl) {
-        BtnOBDACEClearCodesAndCounters->SetAction(OrvexControllerVcl->Action("ActOBDACEClearCodesAndCounters"));
+        BtnOBDACEClearCodesAndCounters->SetAction(
+            OrvexControllerVcl->Action("ActOBDACEClearCodesAndCounters"));
     }
     if (OrvexMenus) {
         AdvGwBMapCorrsOptions->SetDropDownMenu(OrvexMenus->Menu(QStringLiteral("AdvPopMnAutoClearTemplate")));
@@ -686,10 +701,12 @@ QString TPageObdAutoClear::ItemPrefix(const QListWidget* AList, int Row) const {
     }
     TUIStateOBD* ui = obd->UIState();
     if (AList == LiBSelectedCodes && Row < KUserTableSize) {
-        return Format(QStringLiteral("[%s] "), {CounterText(ui->FOBDACEcntUserTable[std::size_t(Row + 1)]->IntValue())});
+        return Format(QStringLiteral("[%s] "),
+                      {CounterText(ui->FOBDACEcntUserTable[std::size_t(Row + 1)]->IntValue())});
     }
     if (AList == LiBSavedCodes && Row < KSaveTableSize) {
-        return Format(QStringLiteral("[%s] "), {CounterText(ui->FOBDACEcntSaveTable[std::size_t(Row + 1)]->IntValue())});
+        return Format(QStringLiteral("[%s] "),
+                      {CounterText(ui->FOBDACEcntSaveTable[std::size_t(Row + 1)]->IntValue())});
     }
     return {};
 }
@@ -855,19 +872,23 @@ QString TPageObdAutoClear::AutoClearWarningText() const {
     TModuleOBD* obd = Module();
     const QString maxClear = obd ? obd->UIState()->FOBDACEsaveErrorsMaxClear->Formatted() : QString();
     return ::Translate("Auto-Clear") + KCrLf + KCrLf +
-           ::Translate("The Auto-Clear tool allows automatic ereasing OBD2/EOBD data trouble codes (DTC) not "
-                       "related to fuel dose.") +
+           ::Translate(
+               "The Auto-Clear tool allows automatic ereasing OBD2/EOBD data trouble codes (DTC) not "
+               "related to fuel dose.") +
            KCrLf + ::Translate("Do not use the Auto-Clear tool for frequent errors.") + KCrLf +
-           ::Translate("Auto-Clear tool can be used for errors for which it is difficult to find out the cause "
-                       "of their occurrence.") +
+           ::Translate(
+               "Auto-Clear tool can be used for errors for which it is difficult to find out the cause "
+               "of their occurrence.") +
            KCrLf +
-           ::Translate("It is recommended to remove the cause of their occurrence rather than usage the "
-                       "Auto-Clear tool.") +
+           ::Translate(
+               "It is recommended to remove the cause of their occurrence rather than usage the "
+               "Auto-Clear tool.") +
            KCrLf + KCrLf + Common->YouActivateOnYourOwnResp() + KCrLf + KCrLf + KCrLf +
            ::Translate("Auto-Clear - basic mode") + KCrLf + QStringLiteral(" *  ") +
-           ::Translate("Clear only OBD trouble codes selected by user") + QStringLiteral(".") + KCrLf + KCrLf +
-           ::Translate("Auto-Clear - advanced mode") + KCrLf + QStringLiteral(" *  ") +
-           ::Translate("Clear trouble codes selected by user and up to 10 additional any codes detected in OBD") +
+           ::Translate("Clear only OBD trouble codes selected by user") + QStringLiteral(".") + KCrLf +
+           KCrLf + ::Translate("Auto-Clear - advanced mode") + KCrLf + QStringLiteral(" *  ") +
+           ::Translate(
+               "Clear trouble codes selected by user and up to 10 additional any codes detected in OBD") +
            QStringLiteral(".") + KCrLf + QStringLiteral(" *  ") +
            ::Translate("Number of clears of single additional OBD trouble code is limited to") +
            QStringLiteral(" ") + maxClear + QStringLiteral(".");
@@ -894,11 +915,11 @@ void TPageObdAutoClear::CmBOBDACEtypeChanged(const TVariableChange& Change) {
         case type_OBD_AUTO_CLR_ERS_TABLE:
             if (OrvexManager->IsApplicationModeActive() && obd->VersionVariable() &&
                 obd->VersionVariable()->LessThan(5, 0.001)) {
-                const QString text =
-                    ::Translate("Auto-Clear") + KCrLf + ::Translate("Auto-Clear - advanced mode") + KCrLf + KCrLf +
-                    (OrvexController ? OrvexController->MessageUpdateRequiredForThisOption(QStringLiteral("5.1B r2"),
-                                                                                           false)
-                                     : QString());
+                const QString text = ::Translate("Auto-Clear") + KCrLf +
+                                     ::Translate("Auto-Clear - advanced mode") + KCrLf + KCrLf +
+                                     (OrvexController ? OrvexController->MessageUpdateRequiredForThisOption(
+                                                            QStringLiteral("5.1B r2"), false)
+                                                      : QString());
                 if (Common->YesNoQuestion(text) && OrvexControllerVcl) {
                     TCommonUi::ExecuteActionOrBeep(OrvexControllerVcl->Action("ActUpdate"), GwBOBDACEtype);
                 }
@@ -932,9 +953,10 @@ void TPageObdAutoClear::StIIsOBDIgnitionAutoClearDblClick() {
     if (!obd || !obd->UIState()->FOBDIgnitionAutoClear->Enabled()) {
         return;
     }
-    const QString text = ::Translate("OBD Auto-Clear - force clear errors on ignition") + QStringLiteral(".") +
-                         KCrLf + KCrLf + ::Translate("You do not have permissions to modify this parameter.") +
-                         KCrLf + ::Translate("Continuation will result in setting default value of this option.") +
+    const QString text = ::Translate("OBD Auto-Clear - force clear errors on ignition") +
+                         QStringLiteral(".") + KCrLf + KCrLf +
+                         ::Translate("You do not have permissions to modify this parameter.") + KCrLf +
+                         ::Translate("Continuation will result in setting default value of this option.") +
                          KCrLf + KCrLf + ::Translate("CAUTION") + QStringLiteral("!!!") + KCrLf +
                          ::Translate("This operation cannot be reversed in this software.") + KCrLf + KCrLf +
                          ::Translate("Continue?");
@@ -968,7 +990,8 @@ void TPageObdAutoClear::UpdateControlColors() {
 
 void TPageObdAutoClear::UpdateControlSize(QWidget* AControl) {
     if (!AControl || AControl == PnlIsOBDIgnitionAutoClear) {
-        const int side = std::min(PnlIsOBDIgnitionAutoClear->width(), PnlIsOBDIgnitionAutoClear->height()) - 4;
+        const int side =
+            std::min(PnlIsOBDIgnitionAutoClear->width(), PnlIsOBDIgnitionAutoClear->height()) - 4;
         StIIsOBDIgnitionAutoClear->setGeometry((PnlIsOBDIgnitionAutoClear->width() - side) / 2,
                                                (PnlIsOBDIgnitionAutoClear->height() - side) / 2, side, side);
     }
@@ -990,13 +1013,14 @@ void TPageObdAutoClear::UpdateControlSize(QWidget* AControl) {
 void TPageObdAutoClear::RetranslateUI() {
     ReloadCodeLists();
     StIIsOBDIgnitionAutoClear->setToolTip(::Translate("OBD Auto-Clear - force clear errors on ignition") +
-                                          QStringLiteral(" - ") + ::Translate("option enabled") + KCrLf + KCrLf +
-                                          ::Translate("Double-click to restore default value"));
+                                          QStringLiteral(" - ") + ::Translate("option enabled") + KCrLf +
+                                          KCrLf + ::Translate("Double-click to restore default value"));
     AdvSmTbPgAutoClear->Tab(0).Caption = ::Translate("Basic");
     AdvSmTbPgAutoClear->Tab(1).Caption = ::Translate("DIRECT");
     AdvSmTbPgAutoClear->TabsChanged();
-    LblMaxCodesSaveTable->setToolTip(::Translate("Maximum number of clears of one additional OBD trouble code") +
-                                     Format(QStringLiteral(" (%s)"), {::Translate("Auto-Clear - advanced mode")}));
+    LblMaxCodesSaveTable->setToolTip(
+        ::Translate("Maximum number of clears of one additional OBD trouble code") +
+        Format(QStringLiteral(" (%s)"), {::Translate("Auto-Clear - advanced mode")}));
     RefreshTabMarks();
     AdvSmTbPgAutoClearRight->Tab(2).Caption = ::Translate("Ignition") + QStringLiteral("  ");
     AdvSmTbPgAutoClearRight->TabsChanged();

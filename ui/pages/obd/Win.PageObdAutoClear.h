@@ -134,8 +134,8 @@ private:
     QWidget* PnlOBDStatusCntOK = nullptr;
     QLabel* LblOBDStatusCntOK = nullptr;
     QLabel* LblOBDStatusCntERR = nullptr;
-    std::array<QWidget*, 4> InfoPanels{};          // notice, note, warning, error
-    std::array<QPlainTextEdit*, 4> InfoMemos{};    // the same order
+    std::array<QWidget*, 4> InfoPanels{};        // notice, note, warning, error
+    std::array<QPlainTextEdit*, 4> InfoMemos{};  // the same order
     TAdvSmoothPanel* AdvSmPanelOBDACEDebug = nullptr;
     std::array<QCheckBox*, 9> DebugBoxes{};
 

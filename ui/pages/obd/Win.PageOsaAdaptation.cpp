@@ -40,13 +40,13 @@ namespace {
 
 const QString KCategory = QStringLiteral("PageOsaAdaptation");
 const QString KCrLf = QStringLiteral("\r\n");
-constexpr int KMarkerSize = 10;
+constexpr int KMarkerSize = 6;
 // Colours ($BBGGRR).
 constexpr TColor KZeroCell = 0xE8E8E8;
-constexpr TColor KPositiveFrom = 0xCACADF;  // RGB DFCACA
-constexpr TColor KPositiveTo = 0x5555FF;    // RGB FF5555
-constexpr TColor KNegativeFrom = 0xCAE9CA;  // RGB CAE9CA
-constexpr TColor KNegativeTo = 0x00FF00;    // RGB 00FF00
+constexpr TColor KPositiveFrom = 0xCACADF;   // RGB DFCACA
+constexpr TColor KPositiveTo = 0x5555FF;     // RGB FF5555
+constexpr TColor KNegativeFrom = 0xCAE9CA;   // RGB CAE9CA
+constexpr TColor KNegativeTo = 0x00FF00;     // RGB 00FF00
 constexpr TColor KAxisHighlight = 0xA4A0A0;  // RGB A0A0A4
 constexpr TColor KInterpolation = 0xC0C0C0;
 constexpr TColor KAxisBar = 0x808080;
@@ -189,10 +189,11 @@ QString TPageOsaAdaptation::OsaRangesText() {
                                QStringLiteral("P"), Ms, ::Translate("ms")});
     };
     return ::Translate("OSA ranges...") + KCrLf + KCrLf +
-           ::Translate("To edit the range, click on the cell with the range you want to change and use one of "
-                       "the following keyboard shortcuts") +
-           QStringLiteral(": ") + KCrLf + KCrLf + block("(Ctrl+Up) / (NumPad[+])", true, 25, 0.1) + KCrLf + KCrLf +
-           block("(Ctrl+Down) / (NumPad[-])", false, 25, 0.1) + KCrLf + KCrLf +
+           ::Translate(
+               "To edit the range, click on the cell with the range you want to change and use one of "
+               "the following keyboard shortcuts") +
+           QStringLiteral(": ") + KCrLf + KCrLf + block("(Ctrl+Up) / (NumPad[+])", true, 25, 0.1) + KCrLf +
+           KCrLf + block("(Ctrl+Down) / (NumPad[-])", false, 25, 0.1) + KCrLf + KCrLf +
            block("(Ctrl+Shift+Up) / (Shift+NumPad[+])", true, 250, 1.0) + KCrLf + KCrLf +
            block("(Ctrl+Shift+Down) / (Shift+NumPad[-])", false, 250, 1.0) + KCrLf + KCrLf +
            ::Translate("Range modification affects both Bank 1 and Bank 2.");
@@ -227,11 +228,11 @@ void TPageOsaAdaptation::CreateControls() {
     // --- switch, type and conditions
     PnlOBDAdaptationEnable = new QFrame(page);
     PnlOBDAdaptationEnable->setObjectName(QStringLiteral("PnlOBDAdaptationEnable"));
-    PnlOBDAdaptationEnable->setGeometry(8, 4, 150, 28);
-    ChBOBDAdaptationEnable =
-        CheckBox(PnlOBDAdaptationEnable, "ChBOBDAdaptationEnable", QStringLiteral("Enable OSA"), 6, 4, 140, 20);
-    Label(page, "LblOBDAdaptType", QStringLiteral("Adaptation type"), 166, 9, 100, 18);
-    GwBOBDAdaptType = GlowButton(page, "GwBOBDAdaptType", QStringLiteral("Select"), 268, 4, 120, 26);
+    PnlOBDAdaptationEnable->setGeometry(8, 4, 150, 26);
+    ChBOBDAdaptationEnable = CheckBox(PnlOBDAdaptationEnable, "ChBOBDAdaptationEnable",
+                                      QStringLiteral("Enable OSA"), 6, 3, 140, 20);
+    Label(page, "LblOBDAdaptType", QStringLiteral("Adaptation type"), 8, 38, 110, 18);
+    GwBOBDAdaptType = GlowButton(page, "GwBOBDAdaptType", QStringLiteral("Select"), 120, 34, 268, 26);
     const struct {
         const char* Title;
         const char* Button;
@@ -241,7 +242,7 @@ void TPageOsaAdaptation::CreateControls() {
     } conditions[] = {{"Min. RPM", "GwBOBDAdaptMinRPM", "LblOsaRpm", &GwBOBDAdaptMinRPM, &LblOsaRpm},
                       {"Min. Tred", "GwBOBDAdaptMinTred", "LblOsaTred", &GwBOBDAdaptMinTred, &LblOsaTred},
                       {"Min. Teng", "GwBOBDAdaptMinTeng", "LblOsaTeng", &GwBOBDAdaptMinTeng, &LblOsaTeng}};
-    int top = 36;
+    int top = 64;
     for (const auto& c : conditions) {
         Label(page, "", QString::fromLatin1(c.Title), 8, top + 4, 80, 18);
         *c.Field = GlowButton(page, c.Button, QStringLiteral("Select"), 90, top, 110, 26);
@@ -252,57 +253,58 @@ void TPageOsaAdaptation::CreateControls() {
         top += 28;
     }
     MaxCorr = UpDownRow(page, "LblOBDAdaptMaxCorr", QStringLiteral("Max. correction"), "YedOBDAdaptMaxCorr",
-                        "UpDOBDAdaptMaxCorr", 8, 122);
-    Label(page, "LblOBDAdaptMaxCorrUnit", QStringLiteral("[%]"), 186, 124, 30, 18);
+                        "UpDOBDAdaptMaxCorr", 8, 150);
+    Label(page, "LblOBDAdaptMaxCorrUnit", QStringLiteral("[%]"), 186, 152, 30, 18);
     MaxCorr.UpDown->SetRange(2, 70);
-    ChBOBDAdaptControlLtFt = CheckBox(page, "ChBOBDAdaptControlLtFt", QStringLiteral("Control LTFT"), 220, 124, 168, 20);
+    ChBOBDAdaptControlLtFt =
+        CheckBox(page, "ChBOBDAdaptControlLtFt", QStringLiteral("Control LTFT"), 220, 152, 168, 20);
     PnlOBDAdaptNotUseDivCorrs = new QWidget(page);
     PnlOBDAdaptNotUseDivCorrs->setObjectName(QStringLiteral("PnlOBDAdaptNotUseDivCorrs"));
-    PnlOBDAdaptNotUseDivCorrs->setGeometry(8, 148, 380, 24);
+    PnlOBDAdaptNotUseDivCorrs->setGeometry(8, 176, 380, 24);
     ChBOBDAdaptNotUseDivCorrs = CheckBox(PnlOBDAdaptNotUseDivCorrs, "ChBOBDAdaptNotUseDivCorrs",
                                          QStringLiteral("Advanced correction on idle"), 0, 2, 370, 20);
 
     // --- the accepted windows, by adaptation type
     NotebookOBDAdapt = new TRWNotebook(page);
     NotebookOBDAdapt->setObjectName(QStringLiteral("NotebookOBDAdapt"));
-    NotebookOBDAdapt->setGeometry(8, 174, 380, 150);
+    NotebookOBDAdapt->setGeometry(8, 202, 380, 126);
     TRWPage* standard = NotebookOBDAdapt->AppendPage(QStringLiteral("Default"));
     TRWPage* stft = NotebookOBDAdapt->AppendPage(QStringLiteral(".PageOsaStft"));
     TRWPage* rtft = NotebookOBDAdapt->AppendPage(QStringLiteral(".PageOsaRtft"));
     NotebookOBDAdapt->SetPageIndex(0);
 
     StFtBase = UpDownRow(standard, "LblOBDAdaptStFtBase", QStringLiteral("STFT base"), "EdtOBDAdaptStFtBase",
-                         "UpDOBDAdaptStFtBase", 0, 2);
-    StFtRange = UpDownRow(standard, "LblOBDAdaptStFtRange", QStringLiteral("STFT range"), "EdtOBDAdaptStFtRange",
-                          "UpDOBDAdaptStFtRange", 0, 28);
-    LblOBDAdaptStFtValue = Label(standard, "LblOBDAdaptStFtValue", QString(), 184, 16, 190, 18);
+                         "UpDOBDAdaptStFtBase", 0, 0);
+    StFtRange = UpDownRow(standard, "LblOBDAdaptStFtRange", QStringLiteral("STFT range"),
+                          "EdtOBDAdaptStFtRange", "UpDOBDAdaptStFtRange", 0, 24);
+    LblOBDAdaptStFtValue = Label(standard, "LblOBDAdaptStFtValue", QString(), 184, 14, 190, 18);
     PnlOBDAdaptLTFT = new QWidget(standard);
     PnlOBDAdaptLTFT->setObjectName(QStringLiteral("PnlOBDAdaptLTFT"));
-    PnlOBDAdaptLTFT->setGeometry(0, 56, 380, 86);
+    PnlOBDAdaptLTFT->setGeometry(0, 50, 380, 72);
     LtFtBaseB1 = UpDownRow(PnlOBDAdaptLTFT, "LblOBDAdaptLtFtBaseB1", QStringLiteral("LTFT B1 base"),
                            "EdtOBDAdaptLtFtBaseB1", "UpDOBDAdaptLtFtBaseB1", 0, 0);
     LtFtBaseB2 = UpDownRow(PnlOBDAdaptLTFT, "LblOBDAdaptLtFtBaseB2", QStringLiteral("LTFT B2 base"),
-                           "EdtOBDAdaptLtFtBaseB2", "UpDOBDAdaptLtFtBaseB2", 0, 26);
+                           "EdtOBDAdaptLtFtBaseB2", "UpDOBDAdaptLtFtBaseB2", 0, 24);
     LtFtRange = UpDownRow(PnlOBDAdaptLTFT, "LblOBDAdaptLtFtRange", QStringLiteral("LTFT range"),
-                          "EdtOBDAdaptLtFtRange", "UpDOBDAdaptLtFtRange", 0, 52);
+                          "EdtOBDAdaptLtFtRange", "UpDOBDAdaptLtFtRange", 0, 48);
     LblOBDAdaptLtFtB1Value = Label(PnlOBDAdaptLTFT, "LblOBDAdaptLtFtB1Value", QString(), 184, 2, 190, 18);
-    LblOBDAdaptLtFtB2Value = Label(PnlOBDAdaptLTFT, "LblOBDAdaptLtFtB2Value", QString(), 184, 28, 190, 18);
+    LblOBDAdaptLtFtB2Value = Label(PnlOBDAdaptLTFT, "LblOBDAdaptLtFtB2Value", QString(), 184, 26, 190, 18);
 
     StFtControlBase = UpDownRow(stft, "LblOBDAdaptStFtControlBase", QStringLiteral("STFT base"),
-                                "EdtOBDAdaptStFtControlBase", "UpDOBDAdaptStFtControlBase", 0, 2);
+                                "EdtOBDAdaptStFtControlBase", "UpDOBDAdaptStFtControlBase", 0, 0);
     StFtControlRange = UpDownRow(stft, "LblOBDAdaptStFtControlRange", QStringLiteral("STFT range"),
-                                 "EdtOBDAdaptStFtControlRange", "UpDOBDAdaptStFtControlRange", 0, 28);
-    LblStftAcceptable = Label(stft, "LblOBDAdaptStFtAcceptable", QStringLiteral("Acceptable range of STFT"), 184, 2,
-                              190, 18);
+                                 "EdtOBDAdaptStFtControlRange", "UpDOBDAdaptStFtControlRange", 0, 24);
+    LblStftAcceptable =
+        Label(stft, "LblOBDAdaptStFtAcceptable", QStringLiteral("Acceptable range of STFT"), 184, 2, 190, 18);
     LblOBDAdaptStFtControlValue = Label(stft, "LblOBDAdaptStFtControlValue", QString(), 184, 24, 190, 18);
-    RtFtBaseB1 = UpDownRow(rtft, "LblOBDAdaptRtFtBaseB1", QStringLiteral("RTFT B1 base"), "EdtOBDAdaptRtFtBaseB1",
-                           "UpDOBDAdaptRtFtBaseB1", 0, 2);
-    RtFtBaseB2 = UpDownRow(rtft, "LblOBDAdaptRtFtBaseB2", QStringLiteral("RTFT B2 base"), "EdtOBDAdaptRtFtBaseB2",
-                           "UpDOBDAdaptRtFtBaseB2", 0, 28);
+    RtFtBaseB1 = UpDownRow(rtft, "LblOBDAdaptRtFtBaseB1", QStringLiteral("RTFT B1 base"),
+                           "EdtOBDAdaptRtFtBaseB1", "UpDOBDAdaptRtFtBaseB1", 0, 0);
+    RtFtBaseB2 = UpDownRow(rtft, "LblOBDAdaptRtFtBaseB2", QStringLiteral("RTFT B2 base"),
+                           "EdtOBDAdaptRtFtBaseB2", "UpDOBDAdaptRtFtBaseB2", 0, 24);
     RtFtControlRange = UpDownRow(rtft, "LblOBDAdaptRtFtControlRange", QStringLiteral("RTFT range"),
-                                 "EdtOBDAdaptRtFtControlRange", "UpDOBDAdaptRtFtControlRange", 0, 54);
-    LblRtftAcceptable = Label(rtft, "LblOBDAdaptRtFtAcceptable", QStringLiteral("Acceptable range of RTFT"), 184, 2,
-                              190, 18);
+                                 "EdtOBDAdaptRtFtControlRange", "UpDOBDAdaptRtFtControlRange", 0, 48);
+    LblRtftAcceptable =
+        Label(rtft, "LblOBDAdaptRtFtAcceptable", QStringLiteral("Acceptable range of RTFT"), 184, 2, 190, 18);
     LblOBDAdaptRtFtControlB1Value = Label(rtft, "LblOBDAdaptRtFtControlB1Value", QString(), 184, 24, 190, 18);
     LblOBDAdaptRtFtControlB2Value = Label(rtft, "LblOBDAdaptRtFtControlB2Value", QString(), 184, 46, 190, 18);
     const struct {
@@ -315,11 +317,12 @@ void TPageOsaAdaptation::CreateControls() {
         TUpDownRow* Row;
     } ratios[] = {
         {stft, "PnlOBDStftControlAdaptRatio", "EdtOBDStftControlAdaptRatio", "UpDOBDStftControlAdaptRatio",
-         "Adaptation multiplier", 60, &StftRatio},
-        {stft, "PnlAdaptStftFilter", "EdtAdaptStftFilter", "UpDAdaptStftFilter", "Adaptation delay", 86, &StftFilter},
+         "Adaptation multiplier", 50, &StftRatio},
+        {stft, "PnlAdaptStftFilter", "EdtAdaptStftFilter", "UpDAdaptStftFilter", "Adaptation delay", 74,
+         &StftFilter},
         {rtft, "PnlOBDRtftControlAdaptRatio", "EdtOBDRtftControlAdaptRatio", "UpDOBDRtftControlAdaptRatio",
-         "Adaptation multiplier", 86, &RtftRatio},
-        {rtft, "PnlAdaptRtftFilter", "EdtAdaptRtftFilter", "UpDAdaptRtftFilter", "Adaptation delay", 112,
+         "Adaptation multiplier", 74, &RtftRatio},
+        {rtft, "PnlAdaptRtftFilter", "EdtAdaptRtftFilter", "UpDAdaptRtftFilter", "Adaptation delay", 98,
          &RtftFilter},
     };
     for (std::size_t i = 0; i < 4; ++i) {
@@ -334,30 +337,32 @@ void TPageOsaAdaptation::CreateControls() {
     // --- how fuel trims are read
     auto* correctionsType = new QFrame(page);
     correctionsType->setObjectName(QStringLiteral("PnlOBDCorrectionsType"));
-    correctionsType->setGeometry(8, 330, 380, 32);
+    correctionsType->setGeometry(8, 332, 380, 32);
     Label(correctionsType, "LblOBDCorrectionsType", QStringLiteral("OBD corrections type"), 6, 7, 190, 18);
     GwBOBDCorrectionsType =
         GlowButton(correctionsType, "GwBOBDCorrectionsType", QStringLiteral("Select"), 200, 3, 172, 26);
     auto* inverted = new QFrame(page);
     inverted->setObjectName(QStringLiteral("PnlOBDCorrectionsInverted"));
-    inverted->setGeometry(8, 366, 380, 28);
+    inverted->setGeometry(8, 368, 380, 28);
     ChBOBDCorrectionsInverted = CheckBox(inverted, "ChBOBDCorrectionsInverted",
                                          QStringLiteral("Inverted OBD corrections"), 6, 4, 366, 20);
 
     // --- buttons and tables
-    BtBOBDAdaptClearCorrs = GlowButton(page, "BtBOBDAdaptClearCorrs", QStringLiteral("Reset"), 396, 4, 80, 26);
+    BtBOBDAdaptClearCorrs =
+        GlowButton(page, "BtBOBDAdaptClearCorrs", QStringLiteral("Reset"), 396, 4, 80, 26);
     BtBOBDAdaptClearCorrs->setToolTip(QStringLiteral("Reset OSA - OBD System Adaptation"));
     BtnConfGasInjectorsBanks =
         GlowButton(page, "BtnConfGasInjectorsBanks", QStringLiteral("Banks..."), 480, 4, 80, 26);
     BtBOsaRanges = GlowButton(page, "BtBOsaRanges", QStringLiteral("OSA ranges..."), 564, 4, 100, 26);
-    ChBColorCross = CheckBox(page, "ChBColorCross", QStringLiteral("Show cells used for interpolation"), 396, 32,
-                             392, 20);
+    ChBColorCross = CheckBox(page, "ChBColorCross", QStringLiteral("Show cells used for interpolation"), 396,
+                             32, 392, 20);
     ChBColorCross->setChecked(true);
     connect(ChBColorCross, &QCheckBox::clicked, this, [this] {
         AStGOBDAdaptB1->viewport()->update();
         AStGOBDAdaptB2->viewport()->update();
     });
-    connect(BtBOsaRanges, &QAbstractButton::clicked, this, [] { Common->InformationMessage(OsaRangesText()); });
+    connect(BtBOsaRanges, &QAbstractButton::clicked, this,
+            [] { Common->InformationMessage(OsaRangesText()); });
     CreateGrids(page);
     connect(ChBOBDAdaptationEnable, &QCheckBox::clicked, this, [this] { EnableOsaClick(); });
 
@@ -407,8 +412,8 @@ void TPageOsaAdaptation::CreateGrids(QWidget* Parent) {
                         Grid->setCurrentCell(PrevRow, PrevCol, QItemSelectionModel::NoUpdate);
                     }
                 });
-        Grid->OnDrawCell = [this](TAdvStringGrid* Sender, QPainter& Painter, int ACol, int ARow, const QRect& Rect,
-                                  const TAdvStringGrid::TGridDrawState& State) {
+        Grid->OnDrawCell = [this](TAdvStringGrid* Sender, QPainter& Painter, int ACol, int ARow,
+                                  const QRect& Rect, const TAdvStringGrid::TGridDrawState& State) {
             DrawCell(Sender, Painter, ACol, ARow, Rect, State);
         };
         Grid->OnKeyDown = [this](TAdvStringGrid* Sender, TVirtualKey& Key, TShiftState Shift) {
@@ -501,7 +506,8 @@ void TPageOsaAdaptation::BindControls() {
     }
     TUIStateOBD* ui = obd->UIState();
     QWidget* page = FPnlPage;
-    BindingUtils->BindObdConnectionStatusPanelControls(page->findChild<TAdvSmoothPanel*>(QStringLiteral("AdvPanelOBDStatus")));
+    BindingUtils->BindObdConnectionStatusPanelControls(
+        page->findChild<TAdvSmoothPanel*>(QStringLiteral("AdvPanelOBDStatus")));
 
     // --- switch and type
     Binder->Bind(ui->FOBDConfig_1_EE_isAdaptationEnabled, ChBOBDAdaptationEnable, QStringLiteral("Checked"),
@@ -510,21 +516,23 @@ void TPageOsaAdaptation::BindControls() {
                          BindingUtils->Handler(&TBindingUtils::PanelWarnAdaptationEnabled), KCategory);
     if (Custom && Custom->FCustomOBDAdaptType) {
         Binder
-            ->BindCustomParam(ui->FOBDAdaptType, Custom->FCustomOBDAdaptType, GwBOBDAdaptType,
-                              BindingUtils->Handler(&TBindingUtils::GlowButtonMenu_VariableChanged),
-                              [this](const TVariableChange& Change) { AdaptTypeClick(Change); }, KCategory)
+            ->BindCustomParam(
+                ui->FOBDAdaptType, Custom->FCustomOBDAdaptType, GwBOBDAdaptType,
+                BindingUtils->Handler(&TBindingUtils::GlowButtonMenu_VariableChanged),
+                [this](const TVariableChange& Change) { AdaptTypeClick(Change); }, KCategory)
             ->AddDetails({bdInvalidateOsaTables});
     }
     Binder->BindReadOnly(
         ui->FOBDConfig_1_EE_isAdaptationEnabled, GwBOBDAdaptType,
         [this](const TVariableChange& Change) {
-            CommonUi->EnableControls(GwBOBDAdaptType, Change.Variable->IntValue() != 0, false,
-                                     ::Translate("OSA - OBD System Adaptation") + QStringLiteral(" - ") +
-                                         ::Translate("disabled"));
+            CommonUi->EnableControls(
+                GwBOBDAdaptType, Change.Variable->IntValue() != 0, false,
+                ::Translate("OSA - OBD System Adaptation") + QStringLiteral(" - ") + ::Translate("disabled"));
         },
         KCategory);
-    Binder->BindReadOnly(ui->FOBDAdaptType, NotebookOBDAdapt,
-                         [this](const TVariableChange& Change) { AdaptTypeChanged(Change); }, KCategory);
+    Binder->BindReadOnly(
+        ui->FOBDAdaptType, NotebookOBDAdapt,
+        [this](const TVariableChange& Change) { AdaptTypeChanged(Change); }, KCategory);
 
     // --- conditions
     const struct {
@@ -537,10 +545,10 @@ void TPageOsaAdaptation::BindControls() {
                  {ui->FOBDAdaptMinTeng, GwBOBDAdaptMinTeng, MinTengValues(), 30}};
     for (const auto& m : menus) {
         Binder
-            ->Bind(m.Variable, m.Button, QStringLiteral("Caption"), {boReadWrite, boDisabledItem, boValueMenu},
-                   QString(), KCategory)
-            ->SetMenuValueArray(m.Values, QStringLiteral("%.0f"), QStringLiteral("%.0f"), QStringLiteral("Disabled"),
-                                QString(), 1, m.GroupBy);
+            ->Bind(m.Variable, m.Button, QStringLiteral("Caption"),
+                   {boReadWrite, boDisabledItem, boValueMenu}, QString(), KCategory)
+            ->SetMenuValueArray(m.Values, QStringLiteral("%.0f"), QStringLiteral("%.0f"),
+                                QStringLiteral("Disabled"), QString(), 1, m.GroupBy);
     }
     const TVariableChangeEvent actual = [this](const TVariableChange&) { RefreshActualLabels(); };
     std::vector<std::pair<TVariable*, QLabel*>> actuals = {{ui->FOBDAdaptMinRPM_EE, LblOsaRpm},
@@ -587,7 +595,8 @@ void TPageOsaAdaptation::BindControls() {
     for (const TUpDownRow* row : {&StftRatio, &RtftRatio}) {
         connect(row->UpDown, &TUpDown::Clicked, this, [ui, upDown = row->UpDown](TUDBtnType Button) {
             Write([&] {
-                TBindingUtils::UpDownClick(ui->FOBDAdaptRatio, Button, 10, 200, 1, 10, 10, upDown->ClickModifiers());
+                TBindingUtils::UpDownClick(ui->FOBDAdaptRatio, Button, 10, 200, 1, 10, 10,
+                                           upDown->ClickModifiers());
             });
         });
         Binder->BindReadOnly(
@@ -606,7 +615,9 @@ void TPageOsaAdaptation::BindControls() {
         });
         Binder->BindReadOnly(
             ui->FOBDAdaptFTSampleCount, row->Edit,
-            [edit = row->Edit](const TVariableChange& Change) { edit->setText(Change.Variable->Formatted()); },
+            [edit = row->Edit](const TVariableChange& Change) {
+                edit->setText(Change.Variable->Formatted());
+            },
             KCategory);
     }
 
@@ -630,16 +641,18 @@ void TPageOsaAdaptation::BindControls() {
     Binder
         ->Bind(ui->FOBDCorrectionsType, GwBOBDCorrectionsType, QStringLiteral("Caption"),
                {boReadWrite, boOneBased, boIndexMenu}, QString(), KCategory)
-        ->SetMenuStringArray({QStringLiteral("Standard"), QStringLiteral("Divided by 4"), QStringLiteral("Fiat")})
+        ->SetMenuStringArray(
+            {QStringLiteral("Standard"), QStringLiteral("Divided by 4"), QStringLiteral("Fiat")})
         ->AddDetails({bdInvalidateOsaTables});
     Binder
-        ->Bind(ui->FOBDConfig_1_EE_isCorrectionsInverted, ChBOBDCorrectionsInverted, QStringLiteral("Checked"),
-               {boReadWrite, boBoolValue}, QStringLiteral("OnClick"), KCategory)
+        ->Bind(ui->FOBDConfig_1_EE_isCorrectionsInverted, ChBOBDCorrectionsInverted,
+               QStringLiteral("Checked"), {boReadWrite, boBoolValue}, QStringLiteral("OnClick"), KCategory)
         ->AddDetails({bdInvalidateOsaTables});
     QWidget* invertedPanel = page->findChild<QWidget*>(QStringLiteral("PnlOBDCorrectionsInverted"));
     Binder->BindReadOnly(ui->FOBDConfig_1_EE_isCorrectionsInverted, invertedPanel,
                          BindingUtils->Handler(&TBindingUtils::PanelWarnOptionEnabled), KCategory);
-    Binder->BindReadOnly(ui->FOBDCorrectionsType, page->findChild<QWidget*>(QStringLiteral("PnlOBDCorrectionsType")),
+    Binder->BindReadOnly(ui->FOBDCorrectionsType,
+                         page->findChild<QWidget*>(QStringLiteral("PnlOBDCorrectionsType")),
                          BindingUtils->Handler(&TBindingUtils::PanelWarnParamNotStandard), KCategory);
     const std::pair<TVariable*, QWidget*> hints[] = {
         {ui->FOBDConfig_1_EE_isCorrectionsInverted, ChBOBDCorrectionsInverted},
@@ -658,11 +671,13 @@ void TPageOsaAdaptation::BindControls() {
         {ui->FOBDAdaptMinRPM_EE, GwBOBDAdaptMinRPM},
         {ui->FOBDAdaptType, GwBOBDAdaptType}};
     for (const auto& [variable, control] : hints) {
-        Binder->Bind(variable, control, QStringLiteral("Hint"), {boReadOnly, boVarHint}, QString(), KCategory);
+        Binder->Bind(variable, control, QStringLiteral("Hint"), {boReadOnly, boVarHint}, QString(),
+                     KCategory);
     }
     if (tarvo) {
-        Binder->BindReadOnly(tarvo->UIState()->FBankInjectorBits, LblOBDCorrsBank1,
-                             [this](const TVariableChange&) { RefreshBankCaptions(); }, KCategory);
+        Binder->BindReadOnly(
+            tarvo->UIState()->FBankInjectorBits, LblOBDCorrsBank1,
+            [this](const TVariableChange&) { RefreshBankCaptions(); }, KCategory);
     }
     if (auto* di = OrvexManager->FindModule<TModuleDI>()) {
         Binder->BindReadOnly(di->UIState()->FPredefinedSettings, page,
@@ -697,7 +712,8 @@ void TPageOsaAdaptation::BindControls() {
             ui->FOBDAdaptRangeTb[std::size_t(i)], AStGOBDAdaptB1,
             [this, i](const TVariableChange& Change) {
                 for (TAdvStringGrid* grid : {AStGOBDAdaptB1, AStGOBDAdaptB2}) {
-                    grid->SetCells(0, i + 1, Format(QStringLiteral("%.1f"), {Change.Variable->DoubleValue()}));
+                    grid->SetCells(0, i + 1,
+                                   Format(QStringLiteral("%.1f"), {Change.Variable->DoubleValue()}));
                 }
             },
             KCategory);
@@ -729,7 +745,8 @@ void TPageOsaAdaptation::EnableOsaClick() {
     }
     // The box shows the setting, whatever the answer was.
     if (obd && Binder) {
-        Binder->ForceBindingEvents(obd->UIState()->FOBDConfig_1_EE_isAdaptationEnabled, ChBOBDAdaptationEnable);
+        Binder->ForceBindingEvents(obd->UIState()->FOBDConfig_1_EE_isAdaptationEnabled,
+                                   ChBOBDAdaptationEnable);
     }
 }
 
@@ -738,7 +755,8 @@ void TPageOsaAdaptation::AdaptTypeClick(const TVariableChange& Change) {
     const int choice = Change.Tag;
     if (OrvexManager->IsApplicationModeActive() && choice == KTypeControlRtft && obd->VersionVariable() &&
         obd->VersionVariable()->LessThan(4, 0.001)) {
-        Common->WarningMessage(Common->RequireVer(OrvexLogic ? OrvexLogic->ModVerToFirmwareVer(4) : QString()));
+        Common->WarningMessage(
+            Common->RequireVer(OrvexLogic ? OrvexLogic->ModVerToFirmwareVer(4) : QString()));
         Binder->ForceBindingEvents(Change);
         return;
     }
@@ -789,10 +807,10 @@ void TPageOsaAdaptation::RefreshActualLabels() {
     SetLabelColor(LblOsaRpm, minRpm != 65535 && real->FRealRPM->DoubleValue() <= minRpm ? clRed : clDefault);
     const double minTred = ui->FOBDAdaptMinTRed_EE->DoubleValue();
     LblOsaTred->setText(real->FRealTred->Formatted());
-    SetLabelColor(LblOsaTred, ui->FOBDAdaptMinTRed_EE->IntValue() != 65535 &&
-                                      real->FRealTred->DoubleValue() <= minTred
-                                  ? clRed
-                                  : clDefault);
+    SetLabelColor(LblOsaTred,
+                  ui->FOBDAdaptMinTRed_EE->IntValue() != 65535 && real->FRealTred->DoubleValue() <= minTred
+                      ? clRed
+                      : clDefault);
     const int minTeng = ui->FOBDAdaptMinTeng->IntValue();
     LblOsaTeng->setText(ui->FOBDCoolantTemp->Formatted());
     SetLabelColor(LblOsaTeng, minTeng != 255 && ui->FOBDCoolantTemp->IsParamAvailable() &&
@@ -838,7 +856,8 @@ bool TPageOsaAdaptation::UpdateOsaRange(bool TimeAxis, int Index, bool Raise, bo
     breakpoint->SetDoubleValue(value);
     bool ascending = true;
     for (int i = 1; i < 5; ++i) {
-        ascending = ascending && axis[std::size_t(i)]->DoubleValue() > axis[std::size_t(i - 1)]->DoubleValue() + eps;
+        ascending =
+            ascending && axis[std::size_t(i)]->DoubleValue() > axis[std::size_t(i - 1)]->DoubleValue() + eps;
     }
     if (!ascending) {
         breakpoint->SetDoubleValue(old);
@@ -875,8 +894,8 @@ void TPageOsaAdaptation::GridKeyDown(TAdvStringGrid* Grid, TVirtualKey& Key, TSh
 
 // --- drawing and the working point
 
-void TPageOsaAdaptation::DrawCell(TAdvStringGrid* Grid, QPainter& Painter, int ACol, int ARow, const QRect& Rect,
-                                  const TAdvStringGrid::TGridDrawState& State) {
+void TPageOsaAdaptation::DrawCell(TAdvStringGrid* Grid, QPainter& Painter, int ACol, int ARow,
+                                  const QRect& Rect, const TAdvStringGrid::TGridDrawState& State) {
     try {
         const QString text = Grid->Cells(ACol, ARow);
         const auto highlight = [&](QRect Area) {
@@ -911,10 +930,12 @@ void TPageOsaAdaptation::DrawCell(TAdvStringGrid* Grid, QPainter& Painter, int A
             Painter.drawText(area, Qt::AlignCenter, text);
             highlight(area);
             if (ACol == 0) {
-                Painter.fillRect(QRect(Rect.right() - 1, Rect.top(), 2, Rect.height()), ColorToQColor(KAxisBar));
+                Painter.fillRect(QRect(Rect.right() - 1, Rect.top(), 2, Rect.height()),
+                                 ColorToQColor(KAxisBar));
             }
             if (ARow == 0) {
-                Painter.fillRect(QRect(Rect.left(), Rect.bottom() - 1, Rect.width(), 2), ColorToQColor(KAxisBar));
+                Painter.fillRect(QRect(Rect.left(), Rect.bottom() - 1, Rect.width(), 2),
+                                 ColorToQColor(KAxisBar));
             }
             if (State.Focused && CanSelectCell(ACol, ARow)) {
                 Painter.setPen(Qt::white);
@@ -1005,8 +1026,9 @@ void TPageOsaAdaptation::UpdateControlSize(QWidget* AControl) {
             TVclCommon::ResizeStringGridRowsEqual(grid, 6);
         }
     }
-    for (QLabel* label : {LblOBDAdaptStFtValue, LblOBDAdaptLtFtB1Value, LblOBDAdaptLtFtB2Value,
-                          LblOBDAdaptStFtControlValue, LblOBDAdaptRtFtControlB1Value, LblOBDAdaptRtFtControlB2Value}) {
+    for (QLabel* label :
+         {LblOBDAdaptStFtValue, LblOBDAdaptLtFtB1Value, LblOBDAdaptLtFtB2Value, LblOBDAdaptStFtControlValue,
+          LblOBDAdaptRtFtControlB1Value, LblOBDAdaptRtFtControlB2Value}) {
         if (!AControl || AControl == label) {
             label->adjustSize();
         }
@@ -1057,8 +1079,9 @@ void TPageOsaAdaptation::UpdateGUIToHardware() {
     LblStftAcceptable->setVisible(stftShown);
     LblOBDAdaptStFtControlValue->setVisible(stftShown);
     const bool rtftShown = offline || !below(7);
-    for (QWidget* control : {static_cast<QWidget*>(LblRtftAcceptable), static_cast<QWidget*>(LblOBDAdaptRtFtControlB1Value),
-                             static_cast<QWidget*>(LblOBDAdaptRtFtControlB2Value)}) {
+    for (QWidget* control :
+         {static_cast<QWidget*>(LblRtftAcceptable), static_cast<QWidget*>(LblOBDAdaptRtFtControlB1Value),
+          static_cast<QWidget*>(LblOBDAdaptRtFtControlB2Value)}) {
         control->setVisible(rtftShown);
     }
     TBindingUtils::EnableControlsForVer(GwBOBDAdaptMinTeng, obd, 4);

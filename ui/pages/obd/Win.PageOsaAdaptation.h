@@ -105,7 +105,8 @@ private:
     void EnableOsaClick();
     void DrawCell(TAdvStringGrid* Grid, QPainter& Painter, int ACol, int ARow, const QRect& Rect,
                   const TAdvStringGrid::TGridDrawState& State);
-    void PlaceMarkers(TAdvStringGrid* Grid, TAdvSmoothPanel* Cols, TAdvSmoothPanel* Rows, double Rpm, double Tb);
+    void PlaceMarkers(TAdvStringGrid* Grid, TAdvSmoothPanel* Cols, TAdvSmoothPanel* Rows, double Rpm,
+                      double Tb);
     std::vector<double> Values(std::span<TDoubleVariable* const> Variables) const;
     TModuleOBD* Module() const;
     TModuleTarvo* Tarvo() const;
