@@ -70,6 +70,12 @@ for page in Config LiveData TroubleCodes; do
         QT_FONT_DPI=96 build-shots/tests/orvex_mainwindow_shot --size 1016x529 --action "ActOBD$page" \
         --page "PageObd$page" --shot "$out/obd-$(echo "$page" | tr '[:upper:]' '[:lower:]').png"
 done
+# The OBD auto-clear and OSA adaptation pages over sample codes, counters and learned tables.
+for page in OBDAutoClear:PageObdAutoClear OsaAdaptation:PageOsaAdaptation; do
+    xvfb-run -a -s "-screen 0 2300x1600x24" env HOME="$home" XDG_RUNTIME_DIR="$home" QT_QPA_PLATFORM=xcb \
+        QT_FONT_DPI=96 build-shots/tests/orvex_mainwindow_shot --size 1016x529 --action "Act${page%%:*}" \
+        --page "${page#*:}" --shot "$out/${page#*:}.png"
+done
 shoot --menu readings "$out/readings-panel.png"
 # --- the warnings pop-up over the side panels (features column, warnings button, status-bar cells)
 shoot --menu sidepanels "$out/side-panels.png"

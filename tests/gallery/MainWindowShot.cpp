@@ -18,6 +18,8 @@
 // With --page PageObdConfig, PageObdLiveData or PageObdTroubleCodes the OBD state is filled with
 // sample data first (a link up to an ISO 9141 car with two engine controllers, live readings, two
 // trouble codes and a freeze frame).
+// With --page PageObdAutoClear or PageOsaAdaptation the auto-clear codes, counters and messages,
+// or the OSA settings, learned tables and the engine's working point are filled in as well.
 // --page PageCorrsMap and --dialog ranges show map 1 of the correction maps, enabled with a pattern
 // of values (the ranges dialog over its page).
 // The error-actions dialog (errors) opens on E035 as the automatic-return page's OBD button opens it.
@@ -306,6 +308,44 @@ void ShowSidePanels() {
     }
 }
 // ---
+// --- auto-clear and OSA sample data
+// Basic auto-clear with four chosen codes, one additional code with its counter and a notice;
+// OSA on with learned corrections on both banks and the engine at 1400 rpm and 3.4 ms.
+void FillAutoClearOsaSample() {
+    TModuleOBD* obd = OrvexManager ? OrvexManager->FindModule<TModuleOBD>() : nullptr;
+    auto* tarvo = OrvexManager ? OrvexManager->FindModule<TModuleTarvo>() : nullptr;
+    if (!obd || !tarvo) {
+        return;
+    }
+    TUIStateOBD* ui = obd->UIState();
+    TVariable::TSectionLock lock;
+    ui->FOBDAutoClearErrorsType->SetIntValue(1);
+    const int codes[] = {0x0133, 0x0420, 0x0441, 0x2539};
+    for (std::size_t i = 0; i < 4; ++i) {
+        ui->FOBDACEUserTable[i + 1]->SetIntValue(codes[i]);
+    }
+    ui->FOBDACEcntUserTable[2]->SetIntValue(3);
+    ui->FOBDACESaveTable[1]->SetIntValue(0x0171);
+    ui->FOBDACEcntSaveTable[1]->SetIntValue(2);
+    ui->FOBDAutoClearErrorsCountOK->SetIntValue(5);
+    ui->FOBDConfig_1_EE_isAdaptationEnabled->SetEnabled(true);
+    ui->FOBDAdaptType->SetIntValue(2);
+    ui->FOBDAdaptMinRPM_EE->SetIntValue(1000);
+    const double rpm[] = {800, 1400, 2000, 2800, 3600};
+    const double tb[] = {2.0, 3.0, 4.5, 6.0, 8.0};
+    for (std::size_t i = 0; i < 5; ++i) {
+        ui->FOBDAdaptRangeRpm[i]->SetDoubleValue(rpm[i]);
+        ui->FOBDAdaptRangeTb[i]->SetDoubleValue(tb[i]);
+    }
+    for (std::size_t i = 0; i < 5; ++i) {
+        for (std::size_t j = 0; j < 5; ++j) {
+            ui->FOBDAdaptTableB1[i][j]->SetIntValue(int((i * 5 + j) % 7) * 3 - 9);
+            ui->FOBDAdaptTableB2[i][j]->SetIntValue(int((i * 5 + j) % 5) * 4 - 6);
+        }
+    }
+    tarvo->UIState()->FRealRPM->SetIntValue(1700);
+    tarvo->UIState()->FRealAvgTb->SetDoubleValue(3.4);
+}
 
 }  // namespace
 
@@ -533,6 +573,9 @@ int main(int argc, char* argv[]) {
                 }
                 if (page.startsWith(QLatin1String("PageObd"))) {
                     FillObdSample(Form);
+                }
+                if (page == QLatin1String("PageObdAutoClear") || page == QLatin1String("PageOsaAdaptation")) {
+                    FillAutoClearOsaSample();
                 }
                 if (page == QLatin1String("recorder") && DataRecorder && OrvexControllerVcl) {
                     FillRecorderFixture(*DataRecorder);
