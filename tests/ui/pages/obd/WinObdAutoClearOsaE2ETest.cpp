@@ -60,7 +60,8 @@ std::pair<int, int> FirstEntries(const TSimBytes& Config) {
     if (Config.size() < KUserTable + 4) {
         return {-1, -1};
     }
-    return {Config[KUserTable] << 8 | Config[KUserTable + 1], Config[KUserTable + 2] << 8 | Config[KUserTable + 3]};
+    return {Config[KUserTable] << 8 | Config[KUserTable + 1],
+            Config[KUserTable + 2] << 8 | Config[KUserTable + 3]};
 }
 
 TEST(ObdAutoClearOsaE2E, CodesReachTheUserTableAndTheOsaKeysAndResetReachTheController) {
@@ -163,7 +164,8 @@ TEST(ObdAutoClearOsaE2E, CodesReachTheUserTableAndTheOsaKeysAndResetReachTheCont
         qobject_cast<TPageObdAutoClear*>(ViewSwitcher->FindActiveView(QStringLiteral("PageObdAutoClear")))
             ->CmBOBDACEtypeChanged(change);
         advancedKept = ui->FOBDAutoClearErrorsType->IntValue() == modeBefore;
-        updateOffered = platform.Messages.size() == 1 && platform.Messages[0].contains(QStringLiteral("5.1B r2"));
+        updateOffered =
+            platform.Messages.size() == 1 && platform.Messages[0].contains(QStringLiteral("5.1B r2"));
         platform.Answer = mrNone;
         {
             TVariable::TSectionLock lock;
@@ -188,16 +190,19 @@ TEST(ObdAutoClearOsaE2E, CodesReachTheUserTableAndTheOsaKeysAndResetReachTheCont
             return fail("no ranges write");
         }
         rangesWrite = Writes(sim, KRangesWrite).back();
-        secondRangesWrite = WaitFor([&] { return Writes(sim, KRangesWrite).size() > rangesBefore + 1; }, 1500ms);
+        secondRangesWrite =
+            WaitFor([&] { return Writes(sim, KRangesWrite).size() > rangesBefore + 1; }, 1500ms);
 
         // --- Reset
         platform.Messages.clear();
         const std::size_t actionsBefore = obd.Actions().size();
-        QTest::mouseClick(osa->findChild<QAbstractButton*>(QStringLiteral("BtBOBDAdaptClearCorrs")), Qt::LeftButton);
+        QTest::mouseClick(osa->findChild<QAbstractButton*>(QStringLiteral("BtBOBDAdaptClearCorrs")),
+                          Qt::LeftButton);
         resetAsked = platform.Messages.contains(QStringLiteral("Reset OSA adaptation?"));
         const auto actions = obd.Actions();
-        resetSent = actions.size() > actionsBefore &&
-                    std::find(actions.begin() + std::ptrdiff_t(actionsBefore), actions.end(), 19) != actions.end();
+        resetSent =
+            actions.size() > actionsBefore &&
+            std::find(actions.begin() + std::ptrdiff_t(actionsBefore), actions.end(), 19) != actions.end();
     };
     const auto onShown = [&](TFormMainOrvex* Form) {
         form = Form;

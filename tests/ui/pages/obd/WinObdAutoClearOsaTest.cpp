@@ -130,8 +130,9 @@ TEST(OsaRules, MenusLabelsAndColours) {
     };
     // Maximum correction 20; colours as $BBGGRR.
     const TCase colours[] = {
-        {.Value = 0, .Color = 0xE8E8E8},    {.Value = 20, .Color = 0x5555FF},  {.Value = 35, .Color = 0x5555FF},
-        {.Value = -20, .Color = 0x00FF00},  {.Value = -90, .Color = 0x00FF00}, {.Value = 0.0001, .Color = 0xCACADF},
+        {.Value = 0, .Color = 0xE8E8E8},       {.Value = 20, .Color = 0x5555FF},
+        {.Value = 35, .Color = 0x5555FF},      {.Value = -20, .Color = 0x00FF00},
+        {.Value = -90, .Color = 0x00FF00},     {.Value = 0.0001, .Color = 0xCACADF},
         {.Value = -0.0001, .Color = 0xCAE9CA},
     };
     for (const TCase& c : colours) {
@@ -141,7 +142,8 @@ TEST(OsaRules, MenusLabelsAndColours) {
 
 TEST(OsaRules, TheRangesTextNamesEveryShortCut) {
     const QString text = TPageOsaAdaptation::OsaRangesText();
-    EXPECT_TRUE(text.contains(QStringLiteral("(Ctrl+Up) / (NumPad[+]):\r\n  Rpm: +25 [rpm]    |    P: +0.1 [ms]")))
+    EXPECT_TRUE(
+        text.contains(QStringLiteral("(Ctrl+Up) / (NumPad[+]):\r\n  Rpm: +25 [rpm]    |    P: +0.1 [ms]")))
         << text.toStdString();
     EXPECT_TRUE(text.contains(
         QStringLiteral("(Ctrl+Shift+Down) / (Shift+NumPad[-]):\r\n  Rpm: -250 [rpm]    |    P: -1.0 [ms]")));
@@ -214,7 +216,8 @@ protected:
     void SetUserTable(const std::vector<int>& Codes) {
         Write([&] {
             for (int i = 1; i <= 20; ++i) {
-                Ui->FOBDACEUserTable[std::size_t(i)]->SetIntValue(i <= int(Codes.size()) ? Codes[std::size_t(i - 1)] : 0);
+                Ui->FOBDACEUserTable[std::size_t(i)]->SetIntValue(
+                    i <= int(Codes.size()) ? Codes[std::size_t(i - 1)] : 0);
             }
         });
         Tick();
@@ -320,7 +323,8 @@ TEST_F(AutoClearOsaPages, RemovingFromTheMiddleCompactsTheTable) {
     expected[0] = 0x0133;
     expected[1] = 0x0441;
     EXPECT_EQ(UserTable(), expected);
-    EXPECT_EQ(Platform().Messages, QStringList{QStringLiteral("Do you want to remove SELECTED OBD Auto-Clear codes?")});
+    EXPECT_EQ(Platform().Messages,
+              QStringList{QStringLiteral("Do you want to remove SELECTED OBD Auto-Clear codes?")});
     EXPECT_EQ(Selected()->count(), 2);
 
     // With counters the question says so; No keeps everything.
@@ -332,8 +336,9 @@ TEST_F(AutoClearOsaPages, RemovingFromTheMiddleCompactsTheTable) {
     EXPECT_EQ(UserTable(), expected);
     ASSERT_EQ(Platform().Messages.size(), 1);
     EXPECT_EQ(Platform().Messages[0],
-              QStringLiteral("Do you want to remove ALL OBD Auto-Clear codes?\r\n\r\nContinuation will result in "
-                             "clearing remembered additional trouble codes and reset all counters.\r\n\r\nContinue?"));
+              QStringLiteral(
+                  "Do you want to remove ALL OBD Auto-Clear codes?\r\n\r\nContinuation will result in "
+                  "clearing remembered additional trouble codes and reset all counters.\r\n\r\nContinue?"));
     Platform().Answer = mrYes;
     AutoClear->BtnRemoveCodesClick(true);
     EXPECT_EQ(UserTable(), std::vector<int>(20, 0));
@@ -355,12 +360,14 @@ TEST_F(AutoClearOsaPages, ModeChangesAskAndWarnOnlyWhereTheyMust) {
         "to fuel dose.\r\nDo not use the Auto-Clear tool for frequent errors.\r\n")))
         << warning.toStdString();
     EXPECT_TRUE(warning.contains(
-        QStringLiteral("rather than usage the Auto-Clear tool.\r\n\r\n") + Common->YouActivateOnYourOwnResp() +
-        QStringLiteral("\r\n\r\n\r\nAuto-Clear - basic mode\r\n *  Clear only OBD trouble codes selected by user."
-                       "\r\n\r\n")))
+        QStringLiteral("rather than usage the Auto-Clear tool.\r\n\r\n") +
+        Common->YouActivateOnYourOwnResp() +
+        QStringLiteral(
+            "\r\n\r\n\r\nAuto-Clear - basic mode\r\n *  Clear only OBD trouble codes selected by user."
+            "\r\n\r\n")))
         << warning.toStdString();
-    EXPECT_TRUE(warning.endsWith(QStringLiteral(
-        " *  Number of clears of single additional OBD trouble code is limited to ") +
+    EXPECT_TRUE(warning.endsWith(
+        QStringLiteral(" *  Number of clears of single additional OBD trouble code is limited to ") +
         Ui->FOBDACEsaveErrorsMaxClear->Formatted() + QStringLiteral(".")));
     // The mode already set: no warning.
     Platform().Messages.clear();
@@ -378,9 +385,9 @@ TEST_F(AutoClearOsaPages, ModeChangesAskAndWarnOnlyWhereTheyMust) {
     ChooseMode(type_OBD_AUTO_CLR_ERS_TABLE);
     EXPECT_EQ(Ui->FOBDAutoClearErrorsType->IntValue(), 1);
     EXPECT_EQ(button->Caption(), caption);
-    EXPECT_EQ(Platform().Messages,
-              QStringList{QStringLiteral("Auto-Clear\r\n\r\nContinuation will result in clearing remembered "
-                                         "additional trouble codes and reset all counters.\r\n\r\nContinue?")});
+    EXPECT_EQ(Platform().Messages, QStringList{QStringLiteral(
+                                       "Auto-Clear\r\n\r\nContinuation will result in clearing remembered "
+                                       "additional trouble codes and reset all counters.\r\n\r\nContinue?")});
     // An unknown value beeps and changes nothing.
     Platform().Answer = mrNone;
     ChooseMode(7);
@@ -396,13 +403,14 @@ TEST_F(AutoClearOsaPages, TheIgnitionIndicatorOnlySwitchesOffAfterYes) {
     QTest::mouseDClick(indicator, Qt::LeftButton);
     EXPECT_TRUE(Ui->FOBDIgnitionAutoClear->Enabled());
     ASSERT_EQ(Platform().Messages.size(), 1);
-    EXPECT_TRUE(Platform().Messages[0].startsWith(
-        QStringLiteral("OBD Auto-Clear - force clear errors on ignition.\r\n\r\nYou do not have permissions")));
+    EXPECT_TRUE(Platform().Messages[0].startsWith(QStringLiteral(
+        "OBD Auto-Clear - force clear errors on ignition.\r\n\r\nYou do not have permissions")));
     Platform().Answer = mrYes;
     QTest::mouseDClick(indicator, Qt::LeftButton);
     EXPECT_FALSE(Ui->FOBDIgnitionAutoClear->Enabled());
     Tick();
-    EXPECT_FALSE(On<QWidget>(AutoClear->PnlPage(), "PnlIsOBDIgnitionAutoClear")->isVisibleTo(AutoClear->PnlPage()));
+    EXPECT_FALSE(
+        On<QWidget>(AutoClear->PnlPage(), "PnlIsOBDIgnitionAutoClear")->isVisibleTo(AutoClear->PnlPage()));
 }
 
 TEST_F(AutoClearOsaPages, CountersShowInTheListsAndMarkTheirTab) {
@@ -434,8 +442,8 @@ TEST_F(AutoClearOsaPages, ButtonsCarryTheControllersActionsAndTemplates) {
         QAction* action = TCommonUi::MenuItemAction(item);
         names << (action ? action->objectName() : item->text());
     }
-    EXPECT_EQ(names, (QStringList{"ActOBDACETemplateVagDual", "ActOBDACETemplateRenault", "ActOBDACETemplateJaguar",
-                                  "ActOBDACETemplateOpel2018"}));
+    EXPECT_EQ(names, (QStringList{"ActOBDACETemplateVagDual", "ActOBDACETemplateRenault",
+                                  "ActOBDACETemplateJaguar", "ActOBDACETemplateOpel2018"}));
     QAction* reset = On<TAdvGlowButton>(Osa->PnlPage(), "BtBOBDAdaptClearCorrs")->Action();
     ASSERT_NE(reset, nullptr);
     EXPECT_EQ(reset->objectName(), QStringLiteral("ActOsaAdaptReset"));
@@ -480,14 +488,70 @@ TEST_F(OsaPage, BreakpointKeysStepClampAndKeepTheOrder) {
         bool Beep;
     };
     const TCase cases[] = {
-        {.Name = "speed up", .Time = false, .Index = 1, .Before = 800, .Key = VK_UP, .Shift = {ssCtrl}, .After = 825, .Beep = false},
-        {.Name = "speed numpad minus", .Time = false, .Index = 1, .Before = 800, .Key = VK_SUBTRACT, .Shift = {}, .After = 775, .Beep = false},
-        {.Name = "speed big to the next", .Time = false, .Index = 1, .Before = 1100, .Key = VK_UP, .Shift = {ssCtrl, ssShift}, .After = 1175, .Beep = true},
-        {.Name = "speed first at its limit", .Time = false, .Index = 0, .Before = 400, .Key = VK_DOWN, .Shift = {ssCtrl}, .After = 400, .Beep = true},
-        {.Name = "time big to the next", .Time = true, .Index = 0, .Before = 2.0, .Key = VK_UP, .Shift = {ssCtrl, ssShift}, .After = 2.9, .Beep = true},
-        {.Name = "time numpad plus", .Time = true, .Index = 2, .Before = 4.0, .Key = VK_ADD, .Shift = {}, .After = 4.1, .Beep = false},
-        {.Name = "last time at its limit", .Time = true, .Index = 4, .Before = 25.5, .Key = VK_ADD, .Shift = {}, .After = 25.5, .Beep = true},
-        {.Name = "plain up does nothing", .Time = false, .Index = 2, .Before = 1200, .Key = VK_UP, .Shift = {}, .After = 1200, .Beep = false},
+        {.Name = "speed up",
+         .Time = false,
+         .Index = 1,
+         .Before = 800,
+         .Key = VK_UP,
+         .Shift = {ssCtrl},
+         .After = 825,
+         .Beep = false},
+        {.Name = "speed numpad minus",
+         .Time = false,
+         .Index = 1,
+         .Before = 800,
+         .Key = VK_SUBTRACT,
+         .Shift = {},
+         .After = 775,
+         .Beep = false},
+        {.Name = "speed big to the next",
+         .Time = false,
+         .Index = 1,
+         .Before = 1100,
+         .Key = VK_UP,
+         .Shift = {ssCtrl, ssShift},
+         .After = 1175,
+         .Beep = true},
+        {.Name = "speed first at its limit",
+         .Time = false,
+         .Index = 0,
+         .Before = 400,
+         .Key = VK_DOWN,
+         .Shift = {ssCtrl},
+         .After = 400,
+         .Beep = true},
+        {.Name = "time big to the next",
+         .Time = true,
+         .Index = 0,
+         .Before = 2.0,
+         .Key = VK_UP,
+         .Shift = {ssCtrl, ssShift},
+         .After = 2.9,
+         .Beep = true},
+        {.Name = "time numpad plus",
+         .Time = true,
+         .Index = 2,
+         .Before = 4.0,
+         .Key = VK_ADD,
+         .Shift = {},
+         .After = 4.1,
+         .Beep = false},
+        {.Name = "last time at its limit",
+         .Time = true,
+         .Index = 4,
+         .Before = 25.5,
+         .Key = VK_ADD,
+         .Shift = {},
+         .After = 25.5,
+         .Beep = true},
+        {.Name = "plain up does nothing",
+         .Time = false,
+         .Index = 2,
+         .Before = 1200,
+         .Key = VK_UP,
+         .Shift = {},
+         .After = 1200,
+         .Beep = false},
     };
     for (const TCase& c : cases) {
         auto& axis = c.Time ? Ui->FOBDAdaptRangeTb : Ui->FOBDAdaptRangeRpm;
@@ -497,7 +561,9 @@ TEST_F(OsaPage, BreakpointKeysStepClampAndKeepTheOrder) {
         EXPECT_NEAR(axis[std::size_t(c.Index)]->DoubleValue(), c.After, 1e-6) << c.Name;
         EXPECT_EQ(Platform().Beeps, c.Beep ? QStringList{QStringLiteral("UpdateOsaRange")} : QStringList())
             << c.Name;
-        Write([&] { axis[std::size_t(c.Index)]->SetDoubleValue(c.Time ? 2.0 + c.Index : 400 + 400 * c.Index); });
+        Write([&] {
+            axis[std::size_t(c.Index)]->SetDoubleValue(c.Time ? 2.0 + c.Index : 400 + 400 * c.Index);
+        });
     }
     // The worked example of the time axis: 2.0 before 2.5.
     Write([&] { Ui->FOBDAdaptRangeTb[1]->SetDoubleValue(2.5); });
@@ -527,7 +593,8 @@ TEST_F(OsaPage, OnlyAxisCellsCanBeSelected) {
         EXPECT_EQ(cursor == Qt::PointingHandCursor, c.Selectable);
     }
     Grid->clearSelection();
-    QTest::mouseClick(Grid->viewport(), Qt::LeftButton, {}, Grid->visualRect(Grid->model()->index(0, 0)).center());
+    QTest::mouseClick(Grid->viewport(), Qt::LeftButton, {},
+                      Grid->visualRect(Grid->model()->index(0, 0)).center());
     EXPECT_TRUE(Grid->selectedRanges().isEmpty());
     EXPECT_EQ(Grid->Cells(0, 0), QStringLiteral("P\\Rpm"));
 }
@@ -619,7 +686,8 @@ TEST_F(OsaPage, WindowLabelsAndConditionLabelsFollowTheirVariables) {
         Ui->FOBDAdaptStFtRange_EE->SetDoubleValue(10);
     });
     Tick();
-    EXPECT_EQ(On<QLabel>(Osa->PnlPage(), "LblOBDAdaptStFtValue")->text(), QStringLiteral("STFT [%]:   -30   -:-   -10"));
+    EXPECT_EQ(On<QLabel>(Osa->PnlPage(), "LblOBDAdaptStFtValue")->text(),
+              QStringLiteral("STFT [%]:   -30   -:-   -10"));
     // The minimum-RPM menu's first entry stands for 65535 and reads "Disabled".
     Write([&] { Ui->FOBDAdaptMinRPM_EE->SetIntValue(65535); });
     Tick();
