@@ -72,6 +72,8 @@
 #include "Win.PageConfigInjectors.h"
 #include "Win.PageConfigSwitching.h"
 #include "Win.PageEmulControl.h"
+#include "Win.PageEmulFuncInOut1.h"
+#include "Win.PageEmulFuncInOut2.h"
 #include "Win.PageMap.h"
 #include "Win.PageModel.h"
 #include "Win.PageObdAutoClear.h"
@@ -1129,8 +1131,8 @@ const std::array<TProgramPage, 36>& ProgramPages() {
         {"TPageObdAutoClear", TBaseView::ClassOf<TPageObdAutoClear>()},
         {"TPageOsaAdaptation", TBaseView::ClassOf<TPageOsaAdaptation>()},
         {"TPageEmulControl", TBaseView::ClassOf<TPageEmulControl>()},
-        {"TPageEmulFuncInOut1", {}},
-        {"TPageEmulFuncInOut2", {}},
+        {"TPageEmulFuncInOut1", TBaseView::ClassOf<TPageEmulFuncInOut1>()},
+        {"TPageEmulFuncInOut2", TBaseView::ClassOf<TPageEmulFuncInOut2>()},
         {"TPageDebug", {}},
         {"TPageDebugObd", {}},
     }};

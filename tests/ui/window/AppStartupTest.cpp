@@ -230,7 +230,7 @@ TEST(Startup, TheProgramStartsShowsItsWindowAndQuitsOnATimer) {
         "TPageConfigAdvanced",   "TPageConfigExtended",  "TPageConfigInjectors",  "TSplitPageModel",
         "TSplitPageMap",         "TSplitPageCorrsMap",   "TSplitPageLinearCorrs", "TPageObdConfig",
         "TPageObdLiveData",      "TPageObdTroubleCodes", "TPageObdAutoClear",     "TPageOsaAdaptation",
-        "TPageEmulControl",      "ProgramStart",         "CreateSidePanels",      "InitializeViewSwitcher",
+        "TPageEmulControl", "TPageEmulFuncInOut1", "TPageEmulFuncInOut2",      "ProgramStart",         "CreateSidePanels",      "InitializeViewSwitcher",
         "InitializePreferences", "InitializeWebUpdater"};
     EXPECT_EQ(trace, CoreOrder() + mainBlock);
     EXPECT_TRUE(sawWindow);
