@@ -5,6 +5,7 @@
 #include "AdvSmoothPanel.h"
 #include "AdvStyler.h"
 #include "App.Styles.h"
+#include "DigitalDisplay.h"
 #include "Lib.BindingUtils.h"
 #include "Lib.Common.h"
 #include "Lib.CommonUi.h"
@@ -213,11 +214,12 @@ void TEmulViewHelper::BindRealOutput(TEmulOutputNumber OutNum, QWidget* DgIn, QW
 }
 
 void TEmulViewHelper::RealAnalogInputChanged_DgD(const TVariableChange& Change) {
-    QObject* display = Change.Control;
-    display->setProperty("Caption", Change.Variable->Formatted());
-    // A seven-segment display fills its box with ColorFill; a lamp display with FillColor.
-    const char* fill = display->property("ColorFill").isValid() ? "ColorFill" : "FillColor";
-    display->setProperty(fill, static_cast<int>(Change.Variable->GetColor(KDefaultReadingColor)));
+    auto* display = qobject_cast<TDigitalDisplay*>(Change.Control);
+    if (!display) {
+        return;
+    }
+    display->SetCaption(Change.Variable->Formatted());
+    display->SetColorFill(Change.Variable->GetColor(KDefaultReadingColor));
 }
 
 void TEmulViewHelper::RealAnalogInputChanged_Shp(const TVariableChange& Change) {

@@ -6,6 +6,7 @@
 #include "AdvSmoothStatusIndicator.h"
 #include "App.Custom.h"
 #include "App.Styles.h"
+#include "DigitalDisplay.h"
 #include "Lib.Binder.h"
 #include "Lib.BindingUtils.h"
 #include "Lib.CommonUi.h"
@@ -129,8 +130,10 @@ QWidget* TPageEmulControl::Label(QWidget* Parent, const QString& Name, const QSt
 
 QWidget* TPageEmulControl::AddDisplay(QWidget* Parent, const QString& Name, int Left, int Top, int Width,
                                       int Height) {
-    // A reading display: its caption is the text, its fill the reading's colour.
-    return Add<TAdvSmoothStatusIndicator>(Parent, Name, Left, Top, Width, Height);
+    // A seven-segment reading: its caption is the value, its fill the reading's colour.
+    auto* display = Add<TDigitalDisplay>(Parent, Name, Left, Top, Width, Height);
+    display->SetCaption(QString());
+    return display;
 }
 
 TRWNotebook* TPageEmulControl::AddNotebook(QWidget* Row, const QString& Name, const QStringList& Panels,

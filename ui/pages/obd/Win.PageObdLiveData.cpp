@@ -3,6 +3,7 @@
 #include "AdvGlowButton.h"
 #include "AdvSmoothPanel.h"
 #include "ControlAlign.h"
+#include "DigitalDisplay.h"
 #include "Lib.Binder.h"
 #include "Lib.BindingUtils.h"
 #include "Lib.Common.h"
@@ -43,8 +44,8 @@ struct TReadingPlace {
     const char* Unit;
 };
 
-QLabel* CreateDisplay(QWidget* Parent, const QString& Suffix, int Left, int Top, int Width, int Height,
-                      std::vector<std::pair<QWidget*, QWidget*>>& Displays) {
+TDigitalDisplay* CreateDisplay(QWidget* Parent, const QString& Suffix, int Left, int Top, int Width,
+                               int Height, std::vector<std::pair<QWidget*, QWidget*>>& Displays) {
     auto* panel = new QFrame(Parent);
     panel->setObjectName(QStringLiteral("PnlOBD_") + Suffix);
     panel->setGeometry(Left, Top, Width, Height);
@@ -54,20 +55,29 @@ QLabel* CreateDisplay(QWidget* Parent, const QString& Suffix, int Left, int Top,
     shape->setFrameShape(QFrame::Box);
     shape->setStyleSheet(
         QStringLiteral("QFrame { background: #1E1E1E; border: 1px solid #808080; border-radius: 3px; }"));
-    // A read-out that scales with its shape stands in for the seven-segment display.
-    auto* display = new QLabel(KNoValue, panel);
+    // Amber segments on the shape's dark face.
+    auto* display = new TDigitalDisplay(panel);
     display->setObjectName(QStringLiteral("DgDOBD") + Suffix);
     display->setGeometry(4, 2, Width - 8, Height - 4);
-    display->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    display->setStyleSheet(QStringLiteral("QLabel { color: #FFC000; background: transparent; }"));
-    QFont font = display->font();
-    font.setFamily(QStringLiteral("Monospace"));
-    font.setStyleHint(QFont::TypeWriter);
-    font.setBold(true);
-    font.setPixelSize(std::max(8, Height - 12));
-    display->setFont(font);
+    display->SetColor(0x1E1E1E);
+    display->SetColorFill(0x1E1E1E);
+    display->SetColorBorder(0x1E1E1E);
+    display->SetDigitsColor(0x00C0FF);
+    display->SetDigitsBorder(0x00C0FF);
+    display->SetCaption(KNoValue);
     Displays.emplace_back(display, shape);
     return display;
+}
+
+// A reading's text on its display (or the status label), when it changed.
+void ShowText(QWidget* Display, const QString& Text) {
+    if (auto* digits = qobject_cast<TDigitalDisplay*>(Display)) {
+        if (digits->Caption() != Text) {
+            digits->SetCaption(Text);
+        }
+    } else if (auto* label = qobject_cast<QLabel*>(Display); label && label->text() != Text) {
+        label->setText(Text);
+    }
 }
 
 }  // namespace
@@ -232,10 +242,10 @@ void TPageObdLiveData::CreateControls() {
         return g;
     };
     // A cell: display panel and its box to the right.
-    std::map<QString, std::pair<QLabel*, QCheckBox*>> cells;
+    std::map<QString, std::pair<QWidget*, QCheckBox*>> cells;
     const auto cell = [&](QWidget* Parent, const char* Suffix, int Left, int Top, int Width, bool WithBox) {
         const QString suffix = QString::fromLatin1(Suffix);
-        QLabel* display = CreateDisplay(Parent, suffix, Left, Top, Width - 24, 30, FDisplays);
+        TDigitalDisplay* display = CreateDisplay(Parent, suffix, Left, Top, Width - 24, 30, FDisplays);
         QCheckBox* check =
             WithBox ? box(Parent, QStringLiteral("ChBOBD") + suffix, Left + Width - 22, Top + 5) : nullptr;
         cells[suffix] = {display, check};
@@ -513,11 +523,11 @@ void TPageObdLiveData::UpdateRow(const TRowControls& Row, QCheckBox* Box, bool F
     } else {
         Box->setEnabled(state.Enabled);
     }
-    if (First && Row.Display->text() != firstText) {
-        Row.Display->setText(firstText);
+    if (First) {
+        ShowText(Row.Display, firstText);
     }
-    if (Second && Row.SecondDisplay && Row.SecondDisplay->text() != secondText) {
-        Row.SecondDisplay->setText(secondText);
+    if (Second && Row.SecondDisplay) {
+        ShowText(Row.SecondDisplay, secondText);
     }
 }
 
@@ -607,9 +617,6 @@ void TPageObdLiveData::UpdateControlSize(QWidget* AControl) {
         if (!AControl || AControl == panel) {
             shape->setGeometry(panel->rect());
             TVclCommon::ScaleDisplayControl(display, shape);
-            QFont font = display->font();
-            font.setPixelSize(std::max(8, display->height() - 6));
-            display->setFont(font);
         }
     }
 }

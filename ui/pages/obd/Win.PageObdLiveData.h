@@ -103,8 +103,9 @@ private:
         TVariable* Variable = nullptr;
         TVariable* Second = nullptr;
         TVariable* AllowFlag = nullptr;
-        QLabel* Display = nullptr;
-        QLabel* SecondDisplay = nullptr;
+        // Seven-segment displays; the fuel-system status, a text, in labels.
+        QWidget* Display = nullptr;
+        QWidget* SecondDisplay = nullptr;
         QCheckBox* Box = nullptr;
     };
     void CreateControls();

@@ -11,6 +11,7 @@
 #include "AdvSmoothPanel.h"
 #include "AdvSmoothStatusIndicator.h"
 #include "App.Startup.h"
+#include "DigitalDisplay.h"
 #include "FakePlatform.h"
 #include "Lib.Binder.h"
 #include "Lib.OrvexLogic.h"
@@ -239,7 +240,7 @@ TEST_F(Helper, RenaultGroupIsIgnoredWhileOutputOneModulatesIndependently) {
 }
 
 TEST_F(Helper, ALambdaInputReadsRichOrLeanInItsColourAndOtherInputsShowNoMark) {
-    auto* display = new TAdvSmoothStatusIndicator(&Page);
+    auto* display = new TDigitalDisplay(&Page);
     auto* shape = new QWidget(&Page);
     auto* label = new QLabel(&Page);
     EmulViewHelper->BindRealInput(5, display, shape, label);
@@ -265,7 +266,7 @@ TEST_F(Helper, ALambdaInputReadsRichOrLeanInItsColourAndOtherInputsShowNoMark) {
         Update(s->FRealAnalogInput[5]);
         EXPECT_EQ(label->text(), QLatin1String(c.Mark));
         EXPECT_EQ(label->isVisibleTo(&Page), *c.Mark != 0);
-        EXPECT_EQ(ColorToQColor(display->FillColor()), c.Colour);
+        EXPECT_EQ(ColorToQColor(display->ColorFill()), c.Colour);
         EXPECT_EQ(shape->palette().color(shape->backgroundRole()), c.Colour);
         EXPECT_EQ(display->Caption(), Format(QStringLiteral("%.2f"), {c.Volts}));
     }
