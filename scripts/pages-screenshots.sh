@@ -53,6 +53,12 @@ shoot --menu debug "$out/debug-menu.png" --debug
 xvfb-run -a -s "-screen 0 2300x1600x24" env HOME="$home" XDG_RUNTIME_DIR="$home" QT_QPA_PLATFORM=xcb \
     QT_FONT_DPI=96 build-shots/tests/orvex_mainwindow_shot --size 1016x529 --action ActEmulControl \
     --page PageEmulControl --shot "$out/PageEmulControl.png"
+# The emulation output pages: output 1 on ECW, output 2 on a manual EOC with its calculator.
+for n in 1 2; do
+    xvfb-run -a -s "-screen 0 2300x1600x24" env HOME="$home" XDG_RUNTIME_DIR="$home" QT_QPA_PLATFORM=xcb \
+        QT_FONT_DPI=96 build-shots/tests/orvex_mainwindow_shot --size 1016x529 --action "ActEmulFuncInOut$n" \
+        --page "PageEmulFuncInOut$n" --shot "$out/PageEmulFuncInOut$n.png"
+done
 # --- model page
 xvfb-run -a -s "-screen 0 2300x1600x24" env HOME="$home" XDG_RUNTIME_DIR="$home" QT_QPA_PLATFORM=xcb \
     QT_FONT_DPI=96 build-shots/tests/orvex_mainwindow_shot --size 1016x529 --action ActModel --page PageModel \

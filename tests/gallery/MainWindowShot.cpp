@@ -9,7 +9,8 @@
 // fixture recording (two blocks with a gap between them, markings, a search result). With --action the main
 // window's action of that name runs first (a page action shows its page; --page names the page,
 // shown directly when the action is one the hardware would offer; PageEmulControl is shown with
-// several emulations at work). With --dialog the controller's
+// several emulations at work; PageEmulFuncInOut1 and 2 with output 1 on ECW and output 2 on a
+// manual EOC with the calculator's points). With --dialog the controller's
 // PIN box (pin, unlocking, four digits typed), the wait dialog (wait, over work that reports its
 // status), the busy panel (busy, while a settings file is read), the Bluetooth devices dialog
 // (bluetooth, through its action), the predefined-settings
@@ -139,6 +140,35 @@ void FillEmulationFixture() {
     s->FRealAnalogOutput[eot2]->SetDoubleValue(2.05);
 }
 // --- end of the In/Out Control page's fixture
+
+// --- the emulation output pages' fixture: output 1 on ECW with the 30 % points, output 2 on a
+// manual EOC with the calculator's two points.
+void FillEmulationOutputFixture() {
+    auto* module = OrvexManager ? OrvexManager->FindModule<TModuleEmul>() : nullptr;
+    if (!module) {
+        return;
+    }
+    TUIStateEmul* s = module->UIState();
+    TVariable::TSectionLock lock("MainWindowShot");
+    module->SelectEmulation1(EMU_Out1_ECW);
+    module->SelectEcwType(ECW_MANUAL);
+    const double points[5][2] = {{0.35, 0.45}, {1.0, 1.3}, {2.0, 2.6}, {3.0, 3.9}, {3.5, 4.55}};
+    for (std::size_t i = 0; i < 5; ++i) {
+        s->FEmulEcwSelected->FPoints[i]->FX->SetDoubleValue(points[i][0]);
+        s->FEmulEcwSelected->FPoints[i]->FY->SetDoubleValue(points[i][1]);
+    }
+    module->SelectEmulation2(EMU_Out2_EOC);
+    module->SelectEocType(EOC_MANUAL);
+    s->FLocalEocCalcX1->SetDoubleValue(0.80);
+    s->FLocalEocCalcY1->SetDoubleValue(1.10);
+    s->FLocalEocCalcX2->SetDoubleValue(3.20);
+    s->FLocalEocCalcY2->SetDoubleValue(4.50);
+    s->FRealAnalogInput[1]->SetDoubleValue(1.25);
+    s->FRealAnalogInput[2]->SetDoubleValue(2.40);
+    s->FRealAnalogOutput[eot1]->SetDoubleValue(1.60);
+    s->FRealAnalogOutput[eot2]->SetDoubleValue(2.05);
+}
+// --- end of the emulation output pages' fixture
 
 // The window with its open pop-up windows drawn over it, on a picture large enough for both.
 QImage WindowWithPopups(QWidget* Form) {
@@ -570,6 +600,9 @@ int main(int argc, char* argv[]) {
                 }
                 if (page == QLatin1String("PageEmulControl")) {
                     FillEmulationFixture();
+                }
+                if (page.startsWith(QLatin1String("PageEmulFuncInOut"))) {
+                    FillEmulationOutputFixture();
                 }
                 if (page.startsWith(QLatin1String("PageObd"))) {
                     FillObdSample(Form);
