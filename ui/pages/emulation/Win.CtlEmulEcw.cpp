@@ -69,11 +69,21 @@ TCtlEmulEcw::TCtlEmulEcw(QWidget* AOwner, const QString& Name) : TCtlEmulPanel(A
     options->setTitle(QStringLiteral("Options"));
     auto* debug = Add<QWidget>(options, QStringLiteral("PnlEcwDebug"), 4, 20, 220, 64);
     AddLabel(debug, QStringLiteral("LblEcwTimeConst"), QStringLiteral("Time constant [s]"), 0, 4, 110);
-    AddStepper(debug, QStringLiteral("EdtEcwTimeConst"), QStringLiteral("UpdEcwTimeConst"), selected->FTimeConst, 112,
-               0, [] { return std::pair{0.0, 60.0}; }, 0.1, 1, 0);
+    AddStepper(
+        debug, QStringLiteral("EdtEcwTimeConst"), QStringLiteral("UpdEcwTimeConst"), selected->FTimeConst,
+        112, 0,
+        [] {
+            return std::pair{0.0, 60.0};
+        },
+        0.1, 1, 0);
     AddLabel(debug, QStringLiteral("LblEcwMaxSteps"), QStringLiteral("Max. steps count"), 0, 34, 110);
-    AddStepper(debug, QStringLiteral("EdtEcwMaxSteps"), QStringLiteral("UpdEcwMaxSteps"), selected->FMaxSteps, 112, 30,
-               [] { return std::pair{0.0, 255.0}; }, 1, 10, 0);
+    AddStepper(
+        debug, QStringLiteral("EdtEcwMaxSteps"), QStringLiteral("UpdEcwMaxSteps"), selected->FMaxSteps, 112,
+        30,
+        [] {
+            return std::pair{0.0, 255.0};
+        },
+        1, 10, 0);
     AddRenaultGroup(options, 4, 90, s->FEmulRenaultGroupECW);
 
     auto* operations = Add<TAdvGroupBox>(FPnlOptions, QStringLiteral("AdvGrBOperations"), 8, 190, 230, 96);
@@ -81,8 +91,8 @@ TCtlEmulEcw::TCtlEmulEcw(QWidget* AOwner, const QString& Name) : TCtlEmulPanel(A
     const int percents[] = {0, 10, 20, 30, 40};
     for (int i = 0; i < 5; ++i) {
         const int percent = percents[i];
-        auto* button = Add<TAdvGlowButton>(operations,
-                                           QStringLiteral("AdvGwBEcwMan%1Perc").arg(percent), 6 + 44 * i, 24, 40, 26);
+        auto* button = Add<TAdvGlowButton>(operations, QStringLiteral("AdvGwBEcwMan%1Perc").arg(percent),
+                                           6 + 44 * i, 24, 40, 26);
         button->SetCaption(QStringLiteral("%1%").arg(percent));
         button->OnClick = [this, percent](QObject*) { PresetClick(percent); };
     }
@@ -119,8 +129,8 @@ void TCtlEmulEcw::PresetClick(int Percent) {
     if (Percent != 0 && !preset) {
         return;
     }
-    const QString question =
-        Format(QStringLiteral("%s: %d%%?"), {::Translate("Do you want to change all emulation points to"), Percent});
+    const QString question = Format(QStringLiteral("%s: %d%%?"),
+                                    {::Translate("Do you want to change all emulation points to"), Percent});
     if (!Common || !Common->YesNoQuestion(question, QString(), true)) {
         return;
     }

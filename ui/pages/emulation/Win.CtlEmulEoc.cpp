@@ -55,15 +55,25 @@ TCtlEmulEoc::TCtlEmulEoc(QWidget* AOwner, const QString& Name) : TCtlEmulPanel(A
     auto* options = Add<TAdvGroupBox>(FPnlOptions, QStringLiteral("GrBEocSelected"), 8, 36, 260, 90);
     options->setTitle(QStringLiteral("Options"));
     AddLabel(options, QStringLiteral("LblEocMultiplier"), QStringLiteral("Multiplier"), 8, 24, 110);
-    AddStepper(options, QStringLiteral("EdtEocMultiplier"), QStringLiteral("UpdEocMultiplier"), selected->FMultiplier,
-               120, 20, [] { return std::pair{-50.0, 50.0}; }, 0.01, 0.1, 1, QStringLiteral("AdvGwBEocClearMult"));
+    AddStepper(
+        options, QStringLiteral("EdtEocMultiplier"), QStringLiteral("UpdEocMultiplier"),
+        selected->FMultiplier, 120, 20,
+        [] {
+            return std::pair{-50.0, 50.0};
+        },
+        0.01, 0.1, 1, QStringLiteral("AdvGwBEocClearMult"));
     AddLabel(options, QStringLiteral("LblEocOffset"), QStringLiteral("Offset [V]"), 8, 54, 110);
-    AddStepper(options, QStringLiteral("EdtEocOffset"), QStringLiteral("UpdEocOffset"), selected->FOffset, 120, 50,
-               [] { return std::pair{-32.0, 32.0}; }, 0.01, 0.1, 1, QStringLiteral("AdvGwBEocClearOffset"));
+    AddStepper(
+        options, QStringLiteral("EdtEocOffset"), QStringLiteral("UpdEocOffset"), selected->FOffset, 120, 50,
+        [] {
+            return std::pair{-32.0, 32.0};
+        },
+        0.01, 0.1, 1, QStringLiteral("AdvGwBEocClearOffset"));
     FCalculator = new TEmulParamsCalculator(TEmulParamsCalculator::ckEoc, FPnlOptions, 276, 36);
     FControls.insert(QStringLiteral("GrBCalculator"), FCalculator->GrBCalculator());
 
-    auto* channel1 = AddLabel(FPnlEmulation, QStringLiteral("LblEmulChannel1Disabled"), QString(), 8, 190, 400);
+    auto* channel1 =
+        AddLabel(FPnlEmulation, QStringLiteral("LblEmulChannel1Disabled"), QString(), 8, 190, 400);
     channel1->setStyleSheet(QStringLiteral("color: #FF0000;"));
     auto* instruction = AddLabel(FPnlEmulation, QStringLiteral("LblEocInstruction"), QString(), 8, 214, 720);
     instruction->setGeometry(8, 214, 720, 80);
@@ -84,18 +94,22 @@ void TCtlEmulEoc::PanelUpdated(bool OptionsVisible) {
 }
 
 void TCtlEmulEoc::RetranslateUI() {
-    const QString required = ::Translate("Fuel pressure emulation at channel 1 is required for this mechanism to work properly");
+    const QString required =
+        ::Translate("Fuel pressure emulation at channel 1 is required for this mechanism to work properly");
     auto* channel1 = Control<QLabel>(QStringLiteral("LblEmulChannel1Disabled"));
-    channel1->setText(Format(QStringLiteral("%s - %s"), {::Translate("Emulation 1"), ::Translate("disabled")}));
+    channel1->setText(
+        Format(QStringLiteral("%s - %s"), {::Translate("Emulation 1"), ::Translate("disabled")}));
     channel1->setToolTip(required);
     Control<QLabel>(QStringLiteral("LblEocInstruction"))
-        ->setText(QStringLiteral("* ") +
-                  ::Translate("For cars with dual high pressure sensor - raising and falling (inverted) signal, eg.") +
-                  QStringLiteral(" ALFA ROMEO / FIAT / JEEP / SUBARU") + QStringLiteral(".") + KCrLf +
-                  QStringLiteral("* ") +
-                  ::Translate("In order to do high pressure emulation in those cars it is required to emulate two "
-                              "signals simultaneously") +
-                  QStringLiteral(".") + KCrLf + QStringLiteral("* ") + required + QStringLiteral("."));
+        ->setText(
+            QStringLiteral("* ") +
+            ::Translate(
+                "For cars with dual high pressure sensor - raising and falling (inverted) signal, eg.") +
+            QStringLiteral(" ALFA ROMEO / FIAT / JEEP / SUBARU") + QStringLiteral(".") + KCrLf +
+            QStringLiteral("* ") +
+            ::Translate("In order to do high pressure emulation in those cars it is required to emulate two "
+                        "signals simultaneously") +
+            QStringLiteral(".") + KCrLf + QStringLiteral("* ") + required + QStringLiteral("."));
     FCalculator->RetranslateUI();
 }
 

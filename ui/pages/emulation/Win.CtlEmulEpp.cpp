@@ -58,18 +58,26 @@ TCtlEmulEpp::TCtlEmulEpp(QWidget* AOwner, const QString& Name) : TCtlEmulPanel(A
     auto* resistor = Add<TAdvGlowButton>(options, QStringLiteral("GwBResistorType"), 110, 20, 170, 26);
     for (int i = 0; i < 3; ++i) {
         const QString n = QString::number(i + 1);
-        AddLabel(options, QStringLiteral("LblEppTime") + n, QStringLiteral("Time %1 [s]").arg(n), 8, 58 + 30 * i, 100);
-        AddStepper(options, QStringLiteral("EdtEppTime") + n, QStringLiteral("UpdEppTime") + n,
-                   selected->FTimes[static_cast<std::size_t>(i)], 110, 54 + 30 * i,
-                   [] { return std::pair{0.0, 666.0}; }, 0.1, 1, 10, QStringLiteral("AdvGwBEppClearTime") + n);
+        AddLabel(options, QStringLiteral("LblEppTime") + n, QStringLiteral("Time %1 [s]").arg(n), 8,
+                 58 + 30 * i, 100);
+        AddStepper(
+            options, QStringLiteral("EdtEppTime") + n, QStringLiteral("UpdEppTime") + n,
+            selected->FTimes[static_cast<std::size_t>(i)], 110, 54 + 30 * i,
+            [] {
+                return std::pair{0.0, 666.0};
+            },
+            0.1, 1, 10, QStringLiteral("AdvGwBEppClearTime") + n);
     }
     auto* indicators = Add<QWidget>(FPnlOptions, QStringLiteral("PnlEppIndicators"), 316, 36, 200, 80);
     AddLabel(indicators, QStringLiteral("LblEmulOut2Active"), QStringLiteral("Output 2"), 0, 10, 100);
-    auto* out2 = Add<TAdvSmoothMultiStatusIndicator>(indicators, QStringLiteral("StIEmulOut2Active"), 110, 4, 30, 30);
+    auto* out2 =
+        Add<TAdvSmoothMultiStatusIndicator>(indicators, QStringLiteral("StIEmulOut2Active"), 110, 4, 30, 30);
     AddLabel(indicators, QStringLiteral("LblEppRelayPin"), QStringLiteral("Relay"), 0, 48, 100);
-    auto* relay = Add<TAdvSmoothMultiStatusIndicator>(indicators, QStringLiteral("StIEppRelayPin"), 110, 42, 30, 30);
+    auto* relay =
+        Add<TAdvSmoothMultiStatusIndicator>(indicators, QStringLiteral("StIEppRelayPin"), 110, 42, 30, 30);
 
-    auto* instruction = Add<TAdvGroupBox>(FPnlEmulation, QStringLiteral("GrBEppInstruction"), 8, 200, 720, 96);
+    auto* instruction =
+        Add<TAdvGroupBox>(FPnlEmulation, QStringLiteral("GrBEppInstruction"), 8, 200, 720, 96);
     instruction->setTitle(QStringLiteral("Instruction"));
     auto* text = AddLabel(instruction, QStringLiteral("LblEppInstruction"), QString(), 8, 20, 704);
     text->setGeometry(8, 20, 704, 70);

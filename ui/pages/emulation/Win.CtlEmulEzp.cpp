@@ -75,23 +75,46 @@ TCtlEmulEzp::TCtlEmulEzp(QWidget* AOwner, const QString& Name) : TCtlEmulPanel(A
         AddLabel(options, QString::fromLatin1(Label), Text, 8, Top + 4, 110);
     };
     row("LblEzpMultiplier", QStringLiteral("Multiplier"), 20);
-    AddStepper(options, QStringLiteral("EdtEzpMultiplier"), QStringLiteral("UpdEzpMultiplier"), selected->FMultiplier,
-               120, 20, [] { return std::pair{-50.0, 50.0}; }, 0.01, 0.1, 1, QStringLiteral("AdvGwBEzpClearMult"));
+    AddStepper(
+        options, QStringLiteral("EdtEzpMultiplier"), QStringLiteral("UpdEzpMultiplier"),
+        selected->FMultiplier, 120, 20,
+        [] {
+            return std::pair{-50.0, 50.0};
+        },
+        0.01, 0.1, 1, QStringLiteral("AdvGwBEzpClearMult"));
     row("LblEzpOffset", QStringLiteral("Offset [V]"), 50);
-    AddStepper(options, QStringLiteral("EdtEzpOffset"), QStringLiteral("UpdEzpOffset"), selected->FOffset, 120, 50,
-               [] { return std::pair{-32.0, 32.0}; }, 0.01, 0.1, 1, QStringLiteral("AdvGwBEzpClearOffset"));
+    AddStepper(
+        options, QStringLiteral("EdtEzpOffset"), QStringLiteral("UpdEzpOffset"), selected->FOffset, 120, 50,
+        [] {
+            return std::pair{-32.0, 32.0};
+        },
+        0.01, 0.1, 1, QStringLiteral("AdvGwBEzpClearOffset"));
     // Each voltage is bounded by the exact other one: bounds rounded to whole volts would let min
     // pass max, a setting that cannot work.
     row("LblEzpValMin", QStringLiteral("Min. voltage [V]"), 80);
-    AddStepper(options, QStringLiteral("EdtEzpValMin"), QStringLiteral("UpdEzpValMin"), selected->FValueMin, 120, 80,
-               [selected] { return std::pair{0.0, selected->FValueMax->DoubleValue()}; }, 0.01, 0.1, 0);
+    AddStepper(
+        options, QStringLiteral("EdtEzpValMin"), QStringLiteral("UpdEzpValMin"), selected->FValueMin, 120, 80,
+        [selected] {
+            return std::pair{0.0, selected->FValueMax->DoubleValue()};
+        },
+        0.01, 0.1, 0);
     row("LblEzpValMax", QStringLiteral("Max. voltage [V]"), 110);
-    AddStepper(options, QStringLiteral("EdtEzpValMax"), QStringLiteral("UpdEzpValMax"), selected->FValueMax, 120, 110,
-               [selected] { return std::pair{selected->FValueMin->DoubleValue(), 5.0}; }, 0.01, 0.1, 0);
+    AddStepper(
+        options, QStringLiteral("EdtEzpValMax"), QStringLiteral("UpdEzpValMax"), selected->FValueMax, 120,
+        110,
+        [selected] {
+            return std::pair{selected->FValueMin->DoubleValue(), 5.0};
+        },
+        0.01, 0.1, 0);
     auto* interval = Add<QWidget>(options, QStringLiteral("PnlEzpInterval"), 0, 138, 256, 30);
     AddLabel(interval, QStringLiteral("LblEzpInterval"), QStringLiteral("Interval [ms]"), 8, 6, 110);
-    AddStepper(interval, QStringLiteral("EdtEzpInterval"), QStringLiteral("UpdEzpInterval"), selected->FInterval, 120,
-               2, [] { return std::pair{2.0, 255.0}; }, 1, 10, 0);
+    AddStepper(
+        interval, QStringLiteral("EdtEzpInterval"), QStringLiteral("UpdEzpInterval"), selected->FInterval,
+        120, 2,
+        [] {
+            return std::pair{2.0, 255.0};
+        },
+        1, 10, 0);
 
     auto* inputType = Add<QWidget>(FPnlOptions, QStringLiteral("PnlEzpInputType"), 8, 230, 260, 34);
     AddLabel(inputType, QStringLiteral("LblEzpInputType"), QStringLiteral("Input type"), 8, 8, 90);
@@ -102,7 +125,8 @@ TCtlEmulEzp::TCtlEmulEzp(QWidget* AOwner, const QString& Name) : TCtlEmulPanel(A
     inputButton->SetDropDownMenu(FInputTypeMenu);
 
     AddRenaultGroup(FPnlOptions, 276, 36, s->FEmulRenaultGroupEZP);
-    Add<QWidget>(Control(QStringLiteral("GrBEzpRenaultGroup")), QStringLiteral("BvlEzpRenault"), 120, 16, 96, 2);
+    Add<QWidget>(Control(QStringLiteral("GrBEzpRenaultGroup")), QStringLiteral("BvlEzpRenault"), 120, 16, 96,
+                 2);
     FCalculator = new TEmulParamsCalculator(TEmulParamsCalculator::ckEzp, FPnlOptions, 276, 100);
     FControls.insert(QStringLiteral("GrBCalculator"), FCalculator->GrBCalculator());
 
@@ -111,7 +135,8 @@ TCtlEmulEzp::TCtlEmulEzp(QWidget* AOwner, const QString& Name) : TCtlEmulPanel(A
     auto* timeout = Add<QLineEdit>(disabling, QStringLiteral("EdtEzpTimeout"), 92, 2, 56, 24);
     AddLabel(disabling, QStringLiteral("LblEzpDelta"), QStringLiteral("Voltage delta [mV]"), 160, 6, 120);
     auto* delta = Add<QLineEdit>(disabling, QStringLiteral("EdtEzpDelta"), 282, 2, 56, 24);
-    auto* notice = AddLabel(FPnlEmulation, QStringLiteral("LblEzpExternalEmulatorRequired"), QString(), 8, 264, 720);
+    auto* notice =
+        AddLabel(FPnlEmulation, QStringLiteral("LblEzpExternalEmulatorRequired"), QString(), 8, 264, 720);
     notice->setGeometry(8, 264, 720, 34);
     notice->setStyleSheet(QStringLiteral("color: #FF0000;"));
     FLblTypeCaption->installEventFilter(this);
@@ -119,9 +144,11 @@ TCtlEmulEzp::TCtlEmulEzp(QWidget* AOwner, const QString& Name) : TCtlEmulPanel(A
     if (Binder && BindingUtils) {
         const auto shown = BindingUtils->Handler(&TBindingUtils::EdtVariableChangedEx);
         Binder->BindReadWrite(s->FEmulEzpDisableTimeout, timeout, shown,
-                              BindingUtils->Handler(&TBindingUtils::EdtControlChanged_0_2000), QStringLiteral("OnChange"));
+                              BindingUtils->Handler(&TBindingUtils::EdtControlChanged_0_2000),
+                              QStringLiteral("OnChange"));
         Binder->BindReadWrite(s->FEmulEzpDisableVoltDelta, delta, shown,
-                              BindingUtils->Handler(&TBindingUtils::EdtControlChanged_0_1000), QStringLiteral("OnChange"));
+                              BindingUtils->Handler(&TBindingUtils::EdtControlChanged_0_1000),
+                              QStringLiteral("OnChange"));
         const TVariableChangeEvent changed = [this](const TVariableChange&) { DisablingParamsChanged(); };
         Binder->BindReadOnly(s->FEmulEzpDisableTimeout, FLblTypeCaption, changed);
         Binder->BindReadOnly(s->FEmulEzpDisableVoltDelta, disabling, changed);
@@ -158,8 +185,8 @@ void TCtlEmulEzp::PopulateInputTypeMenu() {
     }
     const int current = UIState()->FEmulEzpSelected->FInputType->IntValue();
     for (int code : {EZP_INPUT_TYPE_IN3, EZP_INPUT_TYPE_PCOLX10, EZP_INPUT_TYPE_IN3_MULT_PCOL}) {
-        QAction* item = CustomUi::AddItemIfPresent(*Custom->FCustomEzpInputType->RawByteParam(), FInputTypeMenu,
-                                                   static_cast<std::uint8_t>(code),
+        QAction* item = CustomUi::AddItemIfPresent(*Custom->FCustomEzpInputType->RawByteParam(),
+                                                   FInputTypeMenu, static_cast<std::uint8_t>(code),
                                                    [this, code](QObject*) { InputTypeClick(code); });
         if (item) {
             item->setChecked(code == current);
@@ -178,7 +205,8 @@ void TCtlEmulEzp::InputTypeClick(int Code) {
         {EZP_INPUT_TYPE_PCOLX10, 4, "MAP", "5.1B r1"},
         {EZP_INPUT_TYPE_IN3_MULT_PCOL, 5, "In3 * MAP", "5.1B r2"},
     };
-    if (Code != EZP_INPUT_TYPE_IN3 && Code != EZP_INPUT_TYPE_PCOLX10 && Code != EZP_INPUT_TYPE_IN3_MULT_PCOL) {
+    if (Code != EZP_INPUT_TYPE_IN3 && Code != EZP_INPUT_TYPE_PCOLX10 &&
+        Code != EZP_INPUT_TYPE_IN3_MULT_PCOL) {
         return;
     }
     TModuleEmul* module = Module();
@@ -187,9 +215,10 @@ void TCtlEmulEzp::InputTypeClick(int Code) {
         if (r.Code == Code && OrvexManager && OrvexManager->IsApplicationModeActive() && version &&
             version->LessThan(r.Version, 0.001)) {
             if (OrvexController) {
-                OrvexController->ShowUpdateOffer(
-                    ::Translate("Input type") + KCrLf + ::Translate(r.Caption) + KCrLf + KCrLf +
-                    OrvexController->MessageUpdateRequiredForThisOption(QString::fromLatin1(r.Firmware), true));
+                OrvexController->ShowUpdateOffer(::Translate("Input type") + KCrLf + ::Translate(r.Caption) +
+                                                 KCrLf + KCrLf +
+                                                 OrvexController->MessageUpdateRequiredForThisOption(
+                                                     QString::fromLatin1(r.Firmware), true));
             }
             return;
         }
@@ -214,8 +243,9 @@ void TCtlEmulEzp::UpdateInputTypeEnabled() {
         CommonUi->EnableControls(panel, true, false, QStringLiteral("*"));
         TBindingUtils::EnableControlsForVer(panel, Module(), 4);
     } else {
-        CommonUi->EnableControls(panel, false, false,
-                                 TModuleCommon::FormatAvailableWithSystemStatesMessage({SS_IGNITION, SS_RUN_PETROL}));
+        CommonUi->EnableControls(
+            panel, false, false,
+            TModuleCommon::FormatAvailableWithSystemStatesMessage({SS_IGNITION, SS_RUN_PETROL}));
     }
 }
 
@@ -231,7 +261,8 @@ void TCtlEmulEzp::DisablingParamsChanged() {
     if (!IsDefault(s->FEmulEzpDisableVoltDelta)) {
         lines << TBindingUtils::FormatModified(
             Format(QStringLiteral("%s = %.0f [%s]"),
-                   {::Translate("Voltage delta"), s->FEmulEzpDisableVoltDelta->DoubleValue(), ::Translate("mV")}),
+                   {::Translate("Voltage delta"), s->FEmulEzpDisableVoltDelta->DoubleValue(),
+                    ::Translate("mV")}),
             KModifiedColor);
     }
     const bool modified = !lines.isEmpty();
@@ -249,8 +280,8 @@ void TCtlEmulEzp::LblEzpTypeCaptionDblClick() {
     }
     const QString text = ::Translate("EZP advanced parameters") + KCrLf + KCrLf +
                          ::Translate("You do not have permissions to modify these parameters.") + KCrLf +
-                         ::Translate("Continuation will result in setting default values of these options.") + KCrLf +
-                         KCrLf + ::Translate("CAUTION") + QStringLiteral("!!! ") +
+                         ::Translate("Continuation will result in setting default values of these options.") +
+                         KCrLf + KCrLf + ::Translate("CAUTION") + QStringLiteral("!!! ") +
                          ::Translate("This operation cannot be reversed in this software.") + KCrLf + KCrLf +
                          ::Translate("Continue?");
     if (!Common || !Common->YesNoQuestion(text, QString(), true)) {
@@ -277,10 +308,13 @@ void TCtlEmulEzp::UpdateExternalEmulatorNotice() {
 
 void TCtlEmulEzp::RetranslateUI() {
     Control<QLabel>(QStringLiteral("LblEzpExternalEmulatorRequired"))
-        ->setText(QStringLiteral("!!!  ") + ::Translate("This emulation requires attaching an additional external emulator") +
-                  QStringLiteral(".") + KCrLf + QStringLiteral("!!!  ") +
-                  ::Translate("Remember to check if the petrol consumption is not TOO LOW (<0.8 l/100km) when working on gas") +
-                  QStringLiteral("."));
+        ->setText(
+            QStringLiteral("!!!  ") +
+            ::Translate("This emulation requires attaching an additional external emulator") +
+            QStringLiteral(".") + KCrLf + QStringLiteral("!!!  ") +
+            ::Translate(
+                "Remember to check if the petrol consumption is not TOO LOW (<0.8 l/100km) when working on gas") +
+            QStringLiteral("."));
     FCalculator->RetranslateUI();
     if (EmulViewHelper) {
         EmulViewHelper->RetranslateRenaultGroup(Control(QStringLiteral("ChBEzpRenaultGroup")),

@@ -17,7 +17,6 @@
 
 namespace {
 
-
 TModuleEmul* Emul() {
     TModuleEmul* module = OrvexManager ? OrvexManager->FindModule<TModuleEmul>() : nullptr;
     if (!module) {
@@ -29,8 +28,9 @@ TModuleEmul* Emul() {
 }  // namespace
 
 const QStringList& TCtlEmulEzpRef::IndicatorNames() {
-    static const QStringList names = {"StIEzpRefConditionsPresent", "StIEzpRefRunDelay",    "StIEzpRefTengDelay",
-                                      "StIEzpRefConstTout",         "StIEzpRefEngTempChecked", "StIEzpRefEnhHotAfterRun"};
+    static const QStringList names = {"StIEzpRefConditionsPresent", "StIEzpRefRunDelay",
+                                      "StIEzpRefTengDelay",         "StIEzpRefConstTout",
+                                      "StIEzpRefEngTempChecked",    "StIEzpRefEnhHotAfterRun"};
     return names;
 }
 
@@ -59,7 +59,8 @@ TCtlEmulEzpRef::TCtlEmulEzpRef(QWidget* AOwner, const QString& Name) : QWidget(A
         {"EdTEzpRefEngineRunDelay", s->FEmulEzpRefEngineRunDelay, "..Engine run delay", "[s]", false},
         {"EdTEzpRefEngineHotTemp", s->FEmulEzpRefTengEngineHot, "..Engine hot temp.", "[C.deg]", true},
         {"EdTEzpRefConstVoltTimeout", s->FEmulEzpRefConstVoltTimeout, "..Const volt. timeout", "[ms]", false},
-        {"EdTEzpRefConstVoltHPrefTime", s->FEmulEzpRefConstVoltHPrefTime, "..Const volt. HP ref. time", "[ms]", false},
+        {"EdTEzpRefConstVoltHPrefTime", s->FEmulEzpRefConstVoltHPrefTime, "..Const volt. HP ref. time",
+         "[ms]", false},
         {"EdtEzpRefStepMult", s->FEmulEzpRefStepMult, "Step multiplier", "", false},
         {"EdtEzpRefStepDiv", s->FEmulEzpRefStepDiv, "Step divider", "", false},
         {"EdtEzpRefDeltaPrevEpsilon", s->FEmulEzpRefDeltaPrevEpsilon, "..Delta prev. epsilon", "[mV]", true},
@@ -81,7 +82,8 @@ TCtlEmulEzpRef::TCtlEmulEzpRef(QWidget* AOwner, const QString& Name) : QWidget(A
             edit->setToolTip(QStringLiteral("Idle model"));
         }
         if (Binder && BindingUtils) {
-            Binder->BindReadWrite(e.Variable, edit, BindingUtils->Handler(&TBindingUtils::EdtVariableChangedEx),
+            Binder->BindReadWrite(e.Variable, edit,
+                                  BindingUtils->Handler(&TBindingUtils::EdtVariableChangedEx),
                                   BindingUtils->Handler(e.Byte ? &TBindingUtils::Edt8bitChanged
                                                                : &TBindingUtils::Edt16bitChanged),
                                   QStringLiteral("OnChange"));
@@ -92,8 +94,8 @@ TCtlEmulEzpRef::TCtlEmulEzpRef(QWidget* AOwner, const QString& Name) : QWidget(A
     auto* states = new QWidget(FPnlEmulation);
     states->setObjectName(QStringLiteral("PnlEzpRefStates"));
     states->setGeometry(436, 4, 292, 250);
-    TBoolByteVariable* flags[] = {s->FEmulOut1EzpRefActive,    s->FEmulOut1EzpRefRunDelay,
-                                  s->FEmulOut1EzpRefTengDelay, s->FEmulOut1EzpRefConstTout,
+    TBoolByteVariable* flags[] = {s->FEmulOut1EzpRefActive,      s->FEmulOut1EzpRefRunDelay,
+                                  s->FEmulOut1EzpRefTengDelay,   s->FEmulOut1EzpRefConstTout,
                                   s->FEmulOut1EzpRefTengChecked, s->FEmulOut1EzpRefEngHotAfterRun};
     for (int i = 0; i < 6; ++i) {
         const QString name = IndicatorNames()[i];

@@ -41,12 +41,14 @@ TCtlEmulHpObd::TCtlEmulHpObd(QWidget* AOwner, const QString& Name) : QWidget(AOw
     auto* output = new QCheckBox(QStringLiteral("Activate analog output"));
     add(output, FPnlEmulation, QStringLiteral("ChBHpObdOutput"), 8, 80, 300, 22);
 
-    QWidget* pressure = add(new QWidget, FPnlEmulation, QStringLiteral("PnlOBD_FuelRailPressureDiesel"), 8, 112, 260, 90);
-    add(new QLabel(QStringLiteral("Fuel rail pressure (high)")), pressure, QStringLiteral("LblOBD_FuelRailPressureDiesel"),
-        0, 0, 200, 18);
-    add(new QLabel(QStringLiteral("[bar]")), pressure, QStringLiteral("LblOBD_FuelRailPressureDieselUnit"), 204, 30, 50,
-        18);
-    QWidget* shape = add(new QWidget, pressure, QStringLiteral("ShpOBD_FuelRailPressureDiesel"), 0, 20, 200, 50);
+    QWidget* pressure =
+        add(new QWidget, FPnlEmulation, QStringLiteral("PnlOBD_FuelRailPressureDiesel"), 8, 112, 260, 90);
+    add(new QLabel(QStringLiteral("Fuel rail pressure (high)")), pressure,
+        QStringLiteral("LblOBD_FuelRailPressureDiesel"), 0, 0, 200, 18);
+    add(new QLabel(QStringLiteral("[bar]")), pressure, QStringLiteral("LblOBD_FuelRailPressureDieselUnit"),
+        204, 30, 50, 18);
+    QWidget* shape =
+        add(new QWidget, pressure, QStringLiteral("ShpOBD_FuelRailPressureDiesel"), 0, 20, 200, 50);
     auto* display = new TDigitalDisplay;
     add(display, pressure, QStringLiteral("DgDOBDFuelRailPressureDiesel"), 4, 24, 192, 42);
     display->SetCaption(QString());
@@ -62,8 +64,8 @@ TCtlEmulHpObd::TCtlEmulHpObd(QWidget* AOwner, const QString& Name) : QWidget(AOw
 
     auto* emul = OrvexManager ? OrvexManager->FindModule<TModuleEmul>() : nullptr;
     if (emul && Binder) {
-        Binder->Bind(emul->UIState()->FEmulHpObdOutput, output, QStringLiteral("Checked"), {boReadWrite, boBoolValue},
-                     QStringLiteral("OnClick"));
+        Binder->Bind(emul->UIState()->FEmulHpObdOutput, output, QStringLiteral("Checked"),
+                     {boReadWrite, boBoolValue}, QStringLiteral("OnClick"));
     }
 }
 
@@ -74,7 +76,8 @@ TCtlEmulHpObd::~TCtlEmulHpObd() {
 }
 
 bool TCtlEmulHpObd::eventFilter(QObject* Watched, QEvent* Event) {
-    if (Watched == FControls.value(QStringLiteral("PnlHfpWarningOBD")) && Event->type() == QEvent::MouseButtonRelease) {
+    if (Watched == FControls.value(QStringLiteral("PnlHfpWarningOBD")) &&
+        Event->type() == QEvent::MouseButtonRelease) {
         PnlHfpWarningOBDClick();
         return true;
     }
@@ -82,7 +85,8 @@ bool TCtlEmulHpObd::eventFilter(QObject* Watched, QEvent* Event) {
 }
 
 void TCtlEmulHpObd::PnlHfpWarningOBDClick() {
-    TCommonUi::ExecuteActionOrBeep(OrvexControllerVcl ? OrvexControllerVcl->Action("ActOBDLiveData") : nullptr, this);
+    TCommonUi::ExecuteActionOrBeep(
+        OrvexControllerVcl ? OrvexControllerVcl->Action("ActOBDLiveData") : nullptr, this);
 }
 
 void TCtlEmulHpObd::UpdateCyclicValues() {
@@ -106,5 +110,6 @@ void TCtlEmulHpObd::UpdateCyclicValues() {
     }
     const bool offLine = !OrvexManager || OrvexManager->IsOffLineModeActive();
     Control(QStringLiteral("PnlOBD_FuelRailPressureDiesel"))->setVisible(offLine || warning->isHidden());
-    Control<TDigitalDisplay>(QStringLiteral("DgDOBDFuelRailPressureDiesel"))->SetCaption(pressure->Formatted());
+    Control<TDigitalDisplay>(QStringLiteral("DgDOBDFuelRailPressureDiesel"))
+        ->SetCaption(pressure->Formatted());
 }

@@ -67,15 +67,17 @@ TCtlEmulPanel::TCtlEmulPanel(QWidget* AOwner, const QString& Name, TSpec ASpec)
     FPnlOptions = Add<QWidget>(FPnlEmulation, FSpec.OptionsName, 0, 0, KWidth, KHeight);
     FLblTypeCaption = AddLabel(FPnlOptions, QStringLiteral("Lbl") + FSpec.Tag + QStringLiteral("TypeCaption"),
                                QStringLiteral("Type"), 8, 10, 60);
-    FTypeButton = Add<TAdvGlowButton>(FPnlOptions, QStringLiteral("AdvGwB") + FSpec.Tag + QStringLiteral("Type"),
-                                      70, 6, 180, 26);
+    FTypeButton = Add<TAdvGlowButton>(
+        FPnlOptions, QStringLiteral("AdvGwB") + FSpec.Tag + QStringLiteral("Type"), 70, 6, 180, 26);
     FLblTypeName = AddLabel(FPnlOptions, FSpec.TypeNameLabel, QString(), 260, 10, 300);
     if (OrvexMenus) {
         FTypeButton->SetDropDownMenu(OrvexMenus->Menu(FSpec.TypeMenu));
     }
 
-    FPnlMakeCustomized = Add<QWidget>(FPnlEmulation, QStringLiteral("PnlMakeCustomized"), KWidth - 170, 4, 160, 30);
-    auto* copy = Add<TAdvGlowButton>(FPnlMakeCustomized, QStringLiteral("AdvGwBMakeCustomized"), 0, 0, 160, 28);
+    FPnlMakeCustomized =
+        Add<QWidget>(FPnlEmulation, QStringLiteral("PnlMakeCustomized"), KWidth - 170, 4, 160, 30);
+    auto* copy =
+        Add<TAdvGlowButton>(FPnlMakeCustomized, QStringLiteral("AdvGwBMakeCustomized"), 0, 0, 160, 28);
     copy->SetCaption(QStringLiteral("Copy to manual"));
     copy->OnClick = [this](QObject*) { MakeCustomizedClick(); };
 
@@ -152,7 +154,8 @@ void TCtlEmulPanel::BindManualOnly(std::vector<QWidget*> Groups) {
 
 void TCtlEmulPanel::UpdatePanel() {
     const int type = FSpec.TypeVariable->IntValue();
-    const bool offered = FSpec.CustomTypes && FSpec.CustomTypes->IsParamAvailable(static_cast<std::uint8_t>(type));
+    const bool offered =
+        FSpec.CustomTypes && FSpec.CustomTypes->IsParamAvailable(static_cast<std::uint8_t>(type));
     const bool options = (FSpec.IsActive() && type == FSpec.ManualType && offered) || Debug();
     FPnlOptions->setVisible(options);
     FLblLargeCaption->setText(FSpec.FormatType(true, true));
@@ -173,8 +176,8 @@ void TCtlEmulPanel::UpdatePanel() {
 }
 
 void TCtlEmulPanel::MakeCustomizedClick() {
-    QString text = Format(QStringLiteral("%s - %s"), {::Translate(FSpec.MainName), ::Translate("Manual")}) + KCrLf +
-                   KCrLf + ::Translate(FSpec.OverwriteText) + KCrLf + KCrLf;
+    QString text = Format(QStringLiteral("%s - %s"), {::Translate(FSpec.MainName), ::Translate("Manual")}) +
+                   KCrLf + KCrLf + ::Translate(FSpec.OverwriteText) + KCrLf + KCrLf;
     if (FSpec.AnnounceOptions) {
         text += ::Translate("The following options will be enabled") + QStringLiteral(": ") + KCrLf +
                 Format(QStringLiteral("* %s"), {::Translate("Independent slow output")}) + KCrLf +
@@ -202,15 +205,16 @@ void TCtlEmulPanel::MakeCustomizedClick() {
 
 void TCtlEmulPanel::AddRenaultGroup(QWidget* Parent, int Left, int Top, TBoolByteVariable* RenaultGroup) {
     const QString tag = FSpec.Tag;
-    auto* group = Add<TAdvGroupBox>(Parent, QStringLiteral("GrB") + tag + QStringLiteral("RenaultGroup"), Left, Top,
-                                    220, 60);
-    auto* box = Add<QCheckBox>(group, QStringLiteral("ChB") + tag + QStringLiteral("RenaultGroup"), 8, 20, 110, 24);
+    auto* group = Add<TAdvGroupBox>(Parent, QStringLiteral("GrB") + tag + QStringLiteral("RenaultGroup"),
+                                    Left, Top, 220, 60);
+    auto* box =
+        Add<QCheckBox>(group, QStringLiteral("ChB") + tag + QStringLiteral("RenaultGroup"), 8, 20, 110, 24);
     box->setText(QStringLiteral("\"Renault group\""));
-    auto* low = Add<TAdvGlowButton>(group, QStringLiteral("SpB") + tag + QStringLiteral("ModulationNormal"), 124, 20,
-                                    42, 26);
+    auto* low = Add<TAdvGlowButton>(group, QStringLiteral("SpB") + tag + QStringLiteral("ModulationNormal"),
+                                    124, 20, 42, 26);
     low->SetCaption(QStringLiteral("LOW"));
-    auto* high = Add<TAdvGlowButton>(group, QStringLiteral("SpB") + tag + QStringLiteral("ModulationFast"), 170, 20,
-                                     42, 26);
+    auto* high = Add<TAdvGlowButton>(group, QStringLiteral("SpB") + tag + QStringLiteral("ModulationFast"),
+                                     170, 20, 42, 26);
     high->SetCaption(QStringLiteral("HIGH"));
     low->OnClick = [](QObject*) { Module()->SetModulationVariant(eot1, EMUL_MODULATION_NORMAL); };
     high->OnClick = [](QObject*) { Module()->SetModulationVariant(eot1, EMUL_MODULATION_FAST); };
@@ -233,17 +237,19 @@ void TCtlEmulPanel::AddRenaultGroup(QWidget* Parent, int Left, int Top, TBoolByt
         }
     });
     TModulationPoint* modulation = s->FEmulModulationPoints[eot1];
-    Binder->BindReadOnly(modulation->FModulationPercent, low,
-                         [h, low, high](const TVariableChange&) { h->Modulation1TimePercentChanged(low, high); });
-    Binder->BindReadOnly(modulation->FModulationTime, high,
-                         [h, low, high](const TVariableChange&) { h->Modulation1TimePercentChanged(low, high); });
+    Binder->BindReadOnly(modulation->FModulationPercent, low, [h, low, high](const TVariableChange&) {
+        h->Modulation1TimePercentChanged(low, high);
+    });
+    Binder->BindReadOnly(modulation->FModulationTime, high, [h, low, high](const TVariableChange&) {
+        h->Modulation1TimePercentChanged(low, high);
+    });
     TBoolByteVariable* manual = FSpec.IsManual;
     const TVariableChangeEvent refresh = [h, manual, RenaultGroup, group](const TVariableChange&) {
         h->RenaultGroupOrModulationIndepChanged(manual, RenaultGroup, group);
         group->setVisible(manual->Enabled());
     };
     Binder->BindReadOnly(manual, group, refresh);
-    Binder->BindReadOnly(RenaultGroup, FControls.value(QStringLiteral("Lbl") + tag + QStringLiteral("TypeCaption")),
-                         refresh);
+    Binder->BindReadOnly(
+        RenaultGroup, FControls.value(QStringLiteral("Lbl") + tag + QStringLiteral("TypeCaption")), refresh);
     Binder->BindReadOnly(modulation->FModulationIndependent, this, refresh);
 }

@@ -169,7 +169,8 @@ void TCtlRealInOutChart::AddSample(QCPGraph* Series, const TRealAnalogPoint& Sam
     // Tick counts wrap at 32 bits: the difference is taken in their own arithmetic.
     const double x = static_cast<double>(static_cast<std::uint32_t>(Sample.Time - Start)) / 1000.0;
     // A gap sample breaks the line: QCustomPlot leaves out the segments next to a NaN.
-    Series->addData(x, Sample.Value == KEmulGapValue ? std::numeric_limits<double>::quiet_NaN() : Sample.Value);
+    Series->addData(x,
+                    Sample.Value == KEmulGapValue ? std::numeric_limits<double>::quiet_NaN() : Sample.Value);
 }
 
 void TCtlRealInOutChart::UpdateCyclicValues() {
@@ -205,9 +206,11 @@ void TCtlRealInOutChart::UpdateCyclicValues() {
     for (std::size_t i = 0; i < batch.Output.size(); ++i) {
         const TRealAnalogPoint& sample = batch.Output[i];
         AddSample(FOut, sample, batch.StartTime);
-        AddSample(FActive, {sample.Time, batch.Active[i] ? KMaxVoltage : KEmulGapValue, false}, batch.StartTime);
+        AddSample(FActive, {sample.Time, batch.Active[i] ? KMaxVoltage : KEmulGapValue, false},
+                  batch.StartTime);
     }
-    const double t = static_cast<double>(static_cast<std::uint32_t>(batch.LastTime - batch.StartTime)) / 1000.0;
+    const double t =
+        static_cast<double>(static_cast<std::uint32_t>(batch.LastTime - batch.StartTime)) / 1000.0;
     const double from = std::max(t - KWindowSeconds, 0.0);
     FChart->xAxis->setRange(from, std::max(t, KWindowSeconds));
     // Only the window is kept; one point before it still draws the line into the left edge.

@@ -76,7 +76,8 @@ QString TEmulParamsCalculator::Name(const char* Part) const {
     return QString::fromLatin1(Part).arg(FTag);
 }
 
-QLabel* TEmulParamsCalculator::AddLabel(const QString& Name, const QString& Text, int Left, int Top, int Width) {
+QLabel* TEmulParamsCalculator::AddLabel(const QString& Name, const QString& Text, int Left, int Top,
+                                        int Width) {
     auto* label = new QLabel(Text, FGroup);
     label->setObjectName(Name);
     label->setGeometry(Left, Top, Width, 18);
@@ -95,8 +96,8 @@ QLineEdit* TEmulParamsCalculator::AddEdit(const QString& Name, TDoubleVariable* 
             [shown](const TVariableChange& Change) {
                 shown(Change);
                 auto* control = qobject_cast<QWidget*>(Change.Control);
-                TBindingUtils::SetControlColor(control,
-                                               std::abs(Change.Variable->DoubleValue()) < 0.001 ? KRed : clWhite);
+                TBindingUtils::SetControlColor(
+                    control, std::abs(Change.Variable->DoubleValue()) < 0.001 ? KRed : clWhite);
             },
             BindingUtils->Handler(&TBindingUtils::EdtControlChangedVolt05Double), QStringLiteral("OnChange"));
     }
@@ -112,8 +113,9 @@ TEmulParamsCalculator::TEmulParamsCalculator(TKind Kind, QWidget* Parent, int Le
     FGroup->setGeometry(Left, Top, 330, 150);
 
     const bool ezp = Kind == ckEzp;
-    FInputCaption = AddLabel(ezp ? QStringLiteral("LblEzpCalcInput3Caption") : QStringLiteral("LblEocCalcInput2Caption"),
-                             ezp ? QStringLiteral("Input 3") : QStringLiteral("Output 2"), 80, 20, 90);
+    FInputCaption =
+        AddLabel(ezp ? QStringLiteral("LblEzpCalcInput3Caption") : QStringLiteral("LblEocCalcInput2Caption"),
+                 ezp ? QStringLiteral("Input 3") : QStringLiteral("Output 2"), 80, 20, 90);
     AddLabel(Name("Lbl%1CalcInput1Caption"), QStringLiteral("Output 1"), 180, 20, 90);
     FP1Caption = AddLabel(Name("Lbl%1CalcP1Caption"), QStringLiteral("Point 1"), 8, 44, 70);
     FP2Caption = AddLabel(Name("Lbl%1CalcP2Caption"), QStringLiteral("Point 2"), 8, 72, 70);
@@ -129,7 +131,8 @@ TEmulParamsCalculator::TEmulParamsCalculator(TKind Kind, QWidget* Parent, int Le
     FP2XUnit = AddLabel(Name("Lbl%1CalcP2XUnit"), QStringLiteral("[V]"), 128, 72, 46);
     AddEdit(Name("Edt%1CalcP2Y"), y2, 180, 70);
     AddLabel(Name("Lbl%1CalcP2YUnit"), QStringLiteral("[V]"), 228, 72, 30);
-    FP2FillManually = AddLabel(Name("Lbl%1CalcP2FillManually"), QStringLiteral("You must fill manually"), 80, 94, 180);
+    FP2FillManually =
+        AddLabel(Name("Lbl%1CalcP2FillManually"), QStringLiteral("You must fill manually"), 80, 94, 180);
 
     FDetermine = new TAdvGlowButton(FGroup);
     FDetermine->setObjectName(Name("AdvGwB%1CalcDetermineIdlePoint"));
@@ -183,12 +186,14 @@ bool TEmulParamsCalculator::DetermineAllowed() const {
 }
 
 QString TEmulParamsCalculator::InputColumnName() const {
-    return FKind == ckEzp ? Emul()->UIState()->FEmulEzpSelected->GetInputTypeCaption() : ::Translate("Output 2");
+    return FKind == ckEzp ? Emul()->UIState()->FEmulEzpSelected->GetInputTypeCaption()
+                          : ::Translate("Output 2");
 }
 
 void TEmulParamsCalculator::ShowCalculation() {
     TUIStateEmul* s = Emul()->UIState();
-    TDoubleVariable* multiplier = FKind == ckEzp ? s->FEmulEzpSelected->FMultiplier : s->FEmulEocSelected->FMultiplier;
+    TDoubleVariable* multiplier =
+        FKind == ckEzp ? s->FEmulEzpSelected->FMultiplier : s->FEmulEocSelected->FMultiplier;
     TDoubleVariable* offset = FKind == ckEzp ? s->FEmulEzpSelected->FOffset : s->FEmulEocSelected->FOffset;
     FMultiplierValue->setText(Format(multiplier->DisplayFormat(), {FResult.Multiplier}));
     FOffsetValue->setText(Format(offset->DisplayFormat(), {FResult.Offset}));
@@ -199,8 +204,9 @@ void TEmulParamsCalculator::ShowCalculation() {
         return;
     }
     if (!ApplyAllowed()) {
-        CommonUi->EnableControls(FApply, false, false,
-                                 TModuleCommon::FormatAvailableWithSystemStatesMessage({SS_IGNITION, SS_RUN_PETROL}));
+        CommonUi->EnableControls(
+            FApply, false, false,
+            TModuleCommon::FormatAvailableWithSystemStatesMessage({SS_IGNITION, SS_RUN_PETROL}));
         return;
     }
     if (valid) {
@@ -221,7 +227,8 @@ void TEmulParamsCalculator::ShowCalculation() {
                 Format(QStringLiteral("%s: [%.2f ... %.2f]"),
                        {::Translate("Multiplier"), -KMultiplierLimit, KMultiplierLimit}) +
                 KCrLf +
-                Format(QStringLiteral("%s: [%.2f ... %.2f]"), {::Translate("Offset"), -KOffsetLimit, KOffsetLimit});
+                Format(QStringLiteral("%s: [%.2f ... %.2f]"),
+                       {::Translate("Offset"), -KOffsetLimit, KOffsetLimit});
     }
     CommonUi->EnableControls(FApply, false, false, hint);
 }
@@ -242,8 +249,8 @@ void TEmulParamsCalculator::UpdateCyclicValues() {
         CommonUi->EnableControls(FDetermine, true, false, QStringLiteral("*"));
     } else {
         CommonUi->EnableControls(FDetermine, false, false,
-                                 TModuleCommon::FormatAvailableWithSystemStatesMessage({SS_RUN_PETROL}) + KCrLf +
-                                     AvailableWith(::Translate("working on idle")));
+                                 TModuleCommon::FormatAvailableWithSystemStatesMessage({SS_RUN_PETROL}) +
+                                     KCrLf + AvailableWith(::Translate("working on idle")));
     }
 }
 
@@ -296,12 +303,12 @@ void TEmulParamsCalculator::ApplyClick() {
         }
         return;
     }
-    const QString text = ::Translate("Parameters calculator") + KCrLf + KCrLf +
-                         ::Translate("Continuation will result in applying the following values") +
-                         QStringLiteral(": ") + KCrLf +
-                         Format(QStringLiteral("%s: %s"), {::Translate("Multiplier"), FMultiplierValue->text()}) +
-                         KCrLf + Format(QStringLiteral("%s: %s"), {::Translate("Offset"), FOffsetValue->text()}) +
-                         KCrLf + KCrLf + ::Translate("Continue?");
+    const QString text =
+        ::Translate("Parameters calculator") + KCrLf + KCrLf +
+        ::Translate("Continuation will result in applying the following values") + QStringLiteral(": ") +
+        KCrLf + Format(QStringLiteral("%s: %s"), {::Translate("Multiplier"), FMultiplierValue->text()}) +
+        KCrLf + Format(QStringLiteral("%s: %s"), {::Translate("Offset"), FOffsetValue->text()}) + KCrLf +
+        KCrLf + ::Translate("Continue?");
     if (!Common || !Common->YesNoQuestion(text, QString(), true)) {
         return;
     }
@@ -328,7 +335,8 @@ void TEmulParamsCalculator::InputTypeChanged() {
     QString hint;
     switch (ezp->FInputType->IntValue()) {
         case EZP_INPUT_TYPE_IN3:
-            hint = ::Translate("EZP point 2: minimum value of analog input 3 for the maximum value of analog output 1");
+            hint = ::Translate(
+                "EZP point 2: minimum value of analog input 3 for the maximum value of analog output 1");
             break;
         case EZP_INPUT_TYPE_PCOLX10:
             hint = ::Translate("EZP point 2: minimum value of MAP for the maximum value of analog output 1");
@@ -347,9 +355,9 @@ void TEmulParamsCalculator::InputTypeChanged() {
 
 void TEmulParamsCalculator::RetranslateUI() {
     // In a paragraph the hint is shown as rich text, so the entity reads as "<".
-    FP1Caption->setToolTip(Format(QStringLiteral("<p>%s (rpm &lt;%d)</p>"),
-                                  {::Translate(FKind == ckEzp ? "EZP point 1: idle" : "EOC point 1: idle"),
-                                   KIdleRpmMax}));
+    FP1Caption->setToolTip(
+        Format(QStringLiteral("<p>%s (rpm &lt;%d)</p>"),
+               {::Translate(FKind == ckEzp ? "EZP point 1: idle" : "EOC point 1: idle"), KIdleRpmMax}));
     if (auto* output1 = FGroup->findChild<QLabel*>(Name("Lbl%1CalcInput1Caption"))) {
         output1->setToolTip(::Translate("High pressure sensor voltage"));
     }
@@ -357,8 +365,8 @@ void TEmulParamsCalculator::RetranslateUI() {
         InputTypeChanged();
     } else {
         FInputCaption->setToolTip(::Translate("High pressure pump valve voltage"));
-        const QString hint =
-            ::Translate("EOC point 2: minimum value of analog output 2 for the maximum value of analog output 1");
+        const QString hint = ::Translate(
+            "EOC point 2: minimum value of analog output 2 for the maximum value of analog output 1");
         FP2FillManually->setToolTip(hint);
         FP2Caption->setToolTip(hint);
     }

@@ -53,7 +53,8 @@ TPageEmulFuncInOut::TPageEmulFuncInOut(QObject* AOwner, bool AutoCreateView, TEm
     auto* caption = Add<QLabel>(PnlPage, QStringLiteral("LblEmulationType"), 50, 10, 110, 18);
     caption->setText(QStringLiteral("Emulation type"));
     FTypeButton = Add<TAdvGlowButton>(PnlPage, QStringLiteral("GwBEmulationType"), 162, 6, 320, 28);
-    auto* options = Add<QWidget>(PnlPage, QStringLiteral("PnlSlowOutputButton"), KPageWidth - 180, 4, 172, 32);
+    auto* options =
+        Add<QWidget>(PnlPage, QStringLiteral("PnlSlowOutputButton"), KPageWidth - 180, 4, 172, 32);
     auto* optionsButton = Add<TAdvGlowButton>(options, QStringLiteral("AdvGwBOptions"), 2, 2, 168, 28);
     optionsButton->SetCaption(QStringLiteral("Options"));
     optionsButton->OnClick = [this](QObject*) { AdvGwBOptionsClick(); };
@@ -66,8 +67,8 @@ TPageEmulFuncInOut::TPageEmulFuncInOut(QObject* AOwner, bool AutoCreateView, TEm
     const char* first[] = {"Unknown", "Unavailable", "None"};
     for (int i = 0; i < 3; ++i) {
         TRWPage* page = FNotebook->AppendPage(captions[i]);
-        auto* panel = Add<TAdvSmoothPanel>(page, QStringLiteral("PnlInOut") + n + QLatin1String(first[i]), 0, 0,
-                                           KPageWidth - 8, KNotebookHeight);
+        auto* panel = Add<TAdvSmoothPanel>(page, QStringLiteral("PnlInOut") + n + QLatin1String(first[i]), 0,
+                                           0, KPageWidth - 8, KNotebookHeight);
         panel->SetCaption(captions[i]);
     }
     for (const QString& name : Panels) {
@@ -99,7 +100,8 @@ void TPageEmulFuncInOut::FormCreateCommon(int In1, int In2) {
     }
     TModuleEmul* module = Emul();
     TUIStateEmul* s = module->UIState();
-    FCtlEmulationLinear->Init(s->FEmulLinears[FOutput], lcvtRaising, s->FRealAnalogInput[static_cast<std::size_t>(In1)],
+    FCtlEmulationLinear->Init(s->FEmulLinears[FOutput], lcvtRaising,
+                              s->FRealAnalogInput[static_cast<std::size_t>(In1)],
                               s->FRealAnalogOutput[FOutput]);
     FCtlRealInOutChart->Init(In1, In2, FOutput);
 
@@ -133,8 +135,8 @@ void TPageEmulFuncInOut::FormCreateCommon(int In1, int In2) {
 }
 
 void TPageEmulFuncInOut::CmBEmulationChanged(int Type) {
-    const bool taken = OrvexController &&
-                       (FOutput == eot1 ? OrvexController->SelectEmulation1(Type) : OrvexController->SelectEmulation2(Type));
+    const bool taken = OrvexController && (FOutput == eot1 ? OrvexController->SelectEmulation1(Type)
+                                                           : OrvexController->SelectEmulation2(Type));
     if (!taken && Binder) {
         Binder->ForceUpdateControl(FTypeButton);
     }

@@ -37,8 +37,8 @@ public:
 
 protected:
     // Pages: captions of pages 0..2 and the panel names of the pages from 3 on.
-    TPageEmulFuncInOut(QObject* AOwner, bool AutoCreateView, TEmulOutputNumber Output, const QString& PageName,
-                       const QStringList& Panels);
+    TPageEmulFuncInOut(QObject* AOwner, bool AutoCreateView, TEmulOutputNumber Output,
+                       const QString& PageName, const QStringList& Panels);
     template <class T>
     T* Add(QWidget* Parent, const QString& Name, int Left, int Top, int Width, int Height) {
         auto* control = new T(Parent);

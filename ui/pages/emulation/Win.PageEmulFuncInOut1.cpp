@@ -26,9 +26,10 @@ constexpr TColor KDirectInjectionColor = 0xD2FFFF;
 }  // namespace
 
 TPageEmulFuncInOut1::TPageEmulFuncInOut1(QObject* AOwner, bool AutoCreateView)
-    : TPageEmulFuncInOut(AOwner, AutoCreateView, eot1, QStringLiteral("PageEmulFuncInOut1"),
-                         {QStringLiteral("PnlInOut1Eln"), QStringLiteral("PnlInOut1Ecw"), QStringLiteral("PnlInOut1Ezp"),
-                          QStringLiteral("PnlInOut1EzpRef"), QStringLiteral("PnlInOut1HpObd")}) {
+    : TPageEmulFuncInOut(
+          AOwner, AutoCreateView, eot1, QStringLiteral("PageEmulFuncInOut1"),
+          {QStringLiteral("PnlInOut1Eln"), QStringLiteral("PnlInOut1Ecw"), QStringLiteral("PnlInOut1Ezp"),
+           QStringLiteral("PnlInOut1EzpRef"), QStringLiteral("PnlInOut1HpObd")}) {
     FormCreate();
 }
 
@@ -49,11 +50,12 @@ void TPageEmulFuncInOut1::FormCreate() {
     // EZP emulations show the value labels with input 3; the others the digital displays.
     TUIStateEmul* s = OrvexManager->FindModule<TModuleEmul>()->UIState();
     if (Binder) {
-        Binder->BindReadOnly(s->FEmulationTypes[eot1], FCtlRealInOutChart, [this](const TVariableChange& Change) {
-            const int type = Change.Variable->IntValue();
-            FCtlRealInOutChart->SetDisplayMode(type == EMU_Out1_EZP_ANALOG || type == EMU_Out1_EZP_REFERENCE ? dmLabels
-                                                                                                             : dmDigitals);
-        });
+        Binder->BindReadOnly(
+            s->FEmulationTypes[eot1], FCtlRealInOutChart, [this](const TVariableChange& Change) {
+                const int type = Change.Variable->IntValue();
+                FCtlRealInOutChart->SetDisplayMode(
+                    type == EMU_Out1_EZP_ANALOG || type == EMU_Out1_EZP_REFERENCE ? dmLabels : dmDigitals);
+            });
     }
 }
 
@@ -64,7 +66,8 @@ void TPageEmulFuncInOut1::PrepareControls(TResizeHelper* AHelper) {
     for (const QString& name : TCtlEmulEzpRef::IndicatorNames()) {
         AHelper->AddIgnoredControl(FCtlEmulEzpRef->Control(name), true, false);
     }
-    AHelper->AddIgnoredControl(FCtlEmulHpObd->Control(QStringLiteral("DgDOBDFuelRailPressureDiesel")), false, false);
+    AHelper->AddIgnoredControl(FCtlEmulHpObd->Control(QStringLiteral("DgDOBDFuelRailPressureDiesel")), false,
+                               false);
 }
 
 void TPageEmulFuncInOut1::UpdateControlSize(QWidget* AControl) {
@@ -114,7 +117,9 @@ void TPageEmulFuncInOut1::UpdateGUIToHardware() {
     const bool offLine = OrvexManager->IsOffLineModeActive();
     if (CommonUi && Common) {
         const bool enabled = offLine || ver >= 3;
-        CommonUi->EnableControls(disabling, enabled, false, enabled ? QStringLiteral("*") : Common->RequireVer(QStringLiteral("5.1A r3")));
+        CommonUi->EnableControls(
+            disabling, enabled, false,
+            enabled ? QStringLiteral("*") : Common->RequireVer(QStringLiteral("5.1A r3")));
     }
     FCtlEmulEzp->UpdateExternalEmulatorNotice();
     QWidget* eln = Control(QStringLiteral("PnlInOut1Eln"));

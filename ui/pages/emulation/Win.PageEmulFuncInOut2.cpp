@@ -35,17 +35,18 @@ TModuleEmul* Emul() {
 
 TPageEmulFuncInOut2::TPageEmulFuncInOut2(QObject* AOwner, bool AutoCreateView)
     : TPageEmulFuncInOut(AOwner, AutoCreateView, eot2, QStringLiteral("PageEmulFuncInOut2"),
-                         {QStringLiteral("PnlInOut2Eln"), QStringLiteral("PnlInOut2Epp"), QStringLiteral("PnlInOut2Ecn"),
-                          QStringLiteral("PnlInOut2Eoc")}) {
+                         {QStringLiteral("PnlInOut2Eln"), QStringLiteral("PnlInOut2Epp"),
+                          QStringLiteral("PnlInOut2Ecn"), QStringLiteral("PnlInOut2Eoc")}) {
     CreateEcn();
     FormCreate();
 }
 
 void TPageEmulFuncInOut2::CreateEcn() {
     QWidget* ecn = Control(QStringLiteral("PnlInOut2Ecn"));
-    const char* notes[] = {"Only for cars with dual injection system (DI + MPI) - VAG.",
-                           "This emulation requires active OBD Auto-Clear.",
-                           "This emulation requires cutting wires of pressure sensor for INDIRECT injectors (MPI)."};
+    const char* notes[] = {
+        "Only for cars with dual injection system (DI + MPI) - VAG.",
+        "This emulation requires active OBD Auto-Clear.",
+        "This emulation requires cutting wires of pressure sensor for INDIRECT injectors (MPI)."};
     for (int i = 0; i < 3; ++i) {
         Add<QLabel>(ecn, QStringLiteral("LblEcnNote%1").arg(i + 1), 8, 8 + 22 * i, 720, 18)
             ->setText(QString::fromLatin1(notes[i]));
@@ -61,13 +62,16 @@ void TPageEmulFuncInOut2::CreateEcn() {
     edit->setReadOnly(true);
     edit->setAlignment(Qt::AlignCenter);
     auto* arrows = Add<TUpDown>(options, QStringLiteral("UpdEcnValue"), 148, 22, 18, 24);
-    arrows->OnClick = [this, arrows](QObject*, TUDBtnType Button) { UpdEcnValueClick(Button, arrows->ClickModifiers()); };
+    arrows->OnClick = [this, arrows](QObject*, TUDBtnType Button) {
+        UpdEcnValueClick(Button, arrows->ClickModifiers());
+    };
     Add<QLabel>(options, QStringLiteral("LblEcnValueUnit"), 170, 26, 40, 18)->setText(QStringLiteral("[V]"));
     Add<QCheckBox>(options, QStringLiteral("ChBLimitedPendingAutoClearOBD"), 8, 56, 400, 22)
         ->setText(QStringLiteral("Prevent frequent clearing of pending OBD errors"));
     auto* force = Add<QCheckBox>(options, QStringLiteral("ChBEmulForceEcn"), 8, 84, 400, 22);
     force->setText(QStringLiteral("Force emulation on petrol"));
-    force->setToolTip(QStringLiteral("Force ECN emulation while working on petrol, but only when PC software is connected"));
+    force->setToolTip(QStringLiteral(
+        "Force ECN emulation while working on petrol, but only when PC software is connected"));
 }
 
 void TPageEmulFuncInOut2::FormCreate() {
@@ -93,16 +97,17 @@ void TPageEmulFuncInOut2::FormCreate() {
     auto* caption = Control<QLabel>(QStringLiteral("LblEcnCaption"));
     Binder->BindReadOnly(s->FEmulEcnValue, caption, [caption](const TVariableChange& Change) {
         caption->setText(::Translate("ECN - low pressure emulation (VAG-DUAL)") + QStringLiteral(": ") +
-                         Change.Variable->Formatted() + QStringLiteral(" [") + ::Translate(Change.Variable->VarUnit()) +
-                         QStringLiteral("]"));
+                         Change.Variable->Formatted() + QStringLiteral(" [") +
+                         ::Translate(Change.Variable->VarUnit()) + QStringLiteral("]"));
     });
     Binder->Bind(s->FEmulEcnValue, Control(QStringLiteral("EdtEcnValue")), QStringLiteral("Text"),
                  {boReadOnly, boFormatted});
     Binder->Bind(s->FEmulForceEcn, Control(QStringLiteral("ChBEmulForceEcn")), QStringLiteral("Checked"),
                  {boReadWrite, boBoolValue}, QStringLiteral("OnClick"));
     if (auto* obd = OrvexManager->FindModule<TModuleOBD>()) {
-        Binder->Bind(obd->UIState()->FOBDLimitedPendingAutoClear, Control(QStringLiteral("ChBLimitedPendingAutoClearOBD")),
-                     QStringLiteral("Checked"), {boReadWrite, boBoolValue}, QStringLiteral("OnClick"));
+        Binder->Bind(obd->UIState()->FOBDLimitedPendingAutoClear,
+                     Control(QStringLiteral("ChBLimitedPendingAutoClearOBD")), QStringLiteral("Checked"),
+                     {boReadWrite, boBoolValue}, QStringLiteral("OnClick"));
     }
 }
 
@@ -155,9 +160,12 @@ void TPageEmulFuncInOut2::UpdateGUIToHardware() {
     }
     QWidget* force = Control(QStringLiteral("ChBEmulForceEcn"));
     TByteVariable* version = module->VersionVariable();
-    const bool enabled = !OrvexManager || OrvexManager->IsOffLineModeActive() || (version && version->IntValue() >= 3);
+    const bool enabled =
+        !OrvexManager || OrvexManager->IsOffLineModeActive() || (version && version->IntValue() >= 3);
     if (CommonUi && Common) {
-        CommonUi->EnableControls(force, enabled, false, enabled ? QStringLiteral("*") : Common->RequireVer(QStringLiteral("5.1A r3")));
+        CommonUi->EnableControls(
+            force, enabled, false,
+            enabled ? QStringLiteral("*") : Common->RequireVer(QStringLiteral("5.1A r3")));
     }
 }
 

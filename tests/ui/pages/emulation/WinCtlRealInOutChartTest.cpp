@@ -109,9 +109,10 @@ TEST_F(Chart, SecondInputOnlyWithLabelsAndTheCaptions) {
         const char* Label;
         const char* Text;
     };
-    for (const TCase& c : {TCase{"LblRealInput", "Input 1 [V]"}, TCase{"LblRealInput1Caption", "Input 1 [V]"},
-                           TCase{"LblRealInput2Caption", "Input 3 [V]"}, TCase{"LblRealOutput", "Output 1 [V]"},
-                           TCase{"LblRealOutput1Caption", "Output 1 [V]"}}) {
+    for (const TCase& c :
+         {TCase{"LblRealInput", "Input 1 [V]"}, TCase{"LblRealInput1Caption", "Input 1 [V]"},
+          TCase{"LblRealInput2Caption", "Input 3 [V]"}, TCase{"LblRealOutput", "Output 1 [V]"},
+          TCase{"LblRealOutput1Caption", "Output 1 [V]"}}) {
         EXPECT_EQ(back->findChild<QLabel*>(QLatin1String(c.Label))->text(), QLatin1String(c.Text)) << c.Label;
     }
     EXPECT_NE(back->findChild<TDigitalDisplay*>(QStringLiteral("DgDInput")), nullptr);

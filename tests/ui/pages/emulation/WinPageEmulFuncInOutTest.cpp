@@ -121,7 +121,8 @@ struct OutputPages : ::testing::Test {
     // Connected, with the main and OBD modules and their parents compatible.
     static void Connect() {
         Startup->Link->OffLine = false;
-        for (TBaseModule* module : {static_cast<TBaseModule*>(Tarvo()), static_cast<TBaseModule*>(Startup->ModuleOBD())}) {
+        for (TBaseModule* module :
+             {static_cast<TBaseModule*>(Tarvo()), static_cast<TBaseModule*>(Startup->ModuleOBD())}) {
             for (; module; module = module->Parent()) {
                 module->SetEnabled(true);
                 module->SetModuleCompatible(true);
@@ -282,8 +283,8 @@ TEST_F(OutputPages, CalculatorFindsMultiplierAndOffsetWithinTheirRanges) {
     };
     const TCase cases[] = {
         {{0.50, 1.00, 2.50, 5.00}, "2.00", "0.00", true, true},
-        {{1.50, 2.25, 1.50, 4.00}, "0.00", "2.25", true, true},     // X1 = X2: multiplier 0, offset Y1
-        {{0.00, 1.00, 2.50, 5.00}, "1.60", "1.00", false, true},    // a coordinate below 0.01
+        {{1.50, 2.25, 1.50, 4.00}, "0.00", "2.25", true, true},      // X1 = X2: multiplier 0, offset Y1
+        {{0.00, 1.00, 2.50, 5.00}, "1.60", "1.00", false, true},     // a coordinate below 0.01
         {{1.00, 0.50, 1.10, 5.00}, "45.00", "-44.50", true, false},  // offset out of range
         {{1.00, 0.10, 1.08, 4.90}, "60.00", "-59.90", true, false},  // multiplier out of range
     };
@@ -298,26 +299,31 @@ TEST_F(OutputPages, CalculatorFindsMultiplierAndOffsetWithinTheirRanges) {
         EXPECT_EQ(apply->isEnabled(), c.InputValid && c.CalculationsValid);
     }
     // A coordinate of 0 paints its edit red.
-    SetPoints(s->FLocalEzpCalcX1, s->FLocalEzpCalcY1, s->FLocalEzpCalcX2, s->FLocalEzpCalcY2, {0.0, 1.0, 2.5, 5.0});
+    SetPoints(s->FLocalEzpCalcX1, s->FLocalEzpCalcY1, s->FLocalEzpCalcX2, s->FLocalEzpCalcY2,
+              {0.0, 1.0, 2.5, 5.0});
     auto* x1 = Page1->findChild<QLineEdit*>(QStringLiteral("EdtEzpCalcP1X"));
     EXPECT_EQ(x1->palette().color(x1->backgroundRole()), QColor(255, 0, 0));
     // Multiplier 60: the hint names both ranges.
-    SetPoints(s->FLocalEzpCalcX1, s->FLocalEzpCalcY1, s->FLocalEzpCalcX2, s->FLocalEzpCalcY2, {1.0, 0.1, 1.08, 4.9});
+    SetPoints(s->FLocalEzpCalcX1, s->FLocalEzpCalcY1, s->FLocalEzpCalcX2, s->FLocalEzpCalcY2,
+              {1.0, 0.1, 1.08, 4.9});
     Page1->UpdateCyclicValues();
     auto* cover = group->findChild<QLabel*>(QStringLiteral("AdvGwBEzpCalcApply_DisabledHintLabel"));
     ASSERT_NE(cover, nullptr);
-    EXPECT_EQ(cover->toolTip(), QStringLiteral("Calculated parameters must be in range:\r\nMultiplier: [-50.00 ... 50.00]\r\n"
-                                   "Offset: [-32.00 ... 32.00]"));
+    EXPECT_EQ(cover->toolTip(),
+              QStringLiteral("Calculated parameters must be in range:\r\nMultiplier: [-50.00 ... 50.00]\r\n"
+                             "Offset: [-32.00 ... 32.00]"));
 }
 
 TEST_F(OutputPages, CalculatorApplyWritesBothValuesAfterTheQuestion) {
     SelectManualEoc();
     TUIStateEmul* s = Emul();
-    SetPoints(s->FLocalEocCalcX1, s->FLocalEocCalcY1, s->FLocalEocCalcX2, s->FLocalEocCalcY2, {0.5, 1.0, 2.5, 5.0});
+    SetPoints(s->FLocalEocCalcX1, s->FLocalEocCalcY1, s->FLocalEocCalcX2, s->FLocalEocCalcY2,
+              {0.5, 1.0, 2.5, 5.0});
     Page2->FCtlEmulEoc->Calculator()->ApplyClick();
     ASSERT_EQ(Questions().size(), 1);
-    EXPECT_EQ(Questions()[0], QStringLiteral("Parameters calculator\r\n\r\nContinuation will result in applying the "
-                                             "following values: \r\nMultiplier: 2.00\r\nOffset: 0.00\r\n\r\nContinue?"));
+    EXPECT_EQ(Questions()[0],
+              QStringLiteral("Parameters calculator\r\n\r\nContinuation will result in applying the "
+                             "following values: \r\nMultiplier: 2.00\r\nOffset: 0.00\r\n\r\nContinue?"));
     EXPECT_DOUBLE_EQ(s->FEmulEocSelected->FMultiplier->DoubleValue(), 2.0);
     EXPECT_DOUBLE_EQ(s->FEmulEocSelected->FOffset->DoubleValue(), 0.0);
     // On gas, connected: refused with a beep, nothing asked.
@@ -338,7 +344,8 @@ TEST_F(OutputPages, DetermineOnlyAtIdleOnPetrolAndTakesTheInputOfTheEzpInputType
     TUIStateTarvo* t = Tarvo()->UIState();
     Write([&] { t->FRealSystemState->SetIntValue(SS_RUN_PETROL); });
     TEmulParamsCalculator* calc = Ezp()->Calculator();
-    for (const auto& c : {std::pair{450, false}, std::pair{451, true}, std::pair{999, true}, std::pair{1000, false}}) {
+    for (const auto& c :
+         {std::pair{450, false}, std::pair{451, true}, std::pair{999, true}, std::pair{1000, false}}) {
         Write([&] { t->FRealRPM->SetIntValue(c.first); });
         EXPECT_EQ(calc->DetermineAllowed(), c.second) << c.first;
     }
@@ -360,7 +367,8 @@ TEST_F(OutputPages, DetermineOnlyAtIdleOnPetrolAndTakesTheInputOfTheEzpInputType
     Write([&] { t->FRealRPM->SetIntValue(1000); });
     calc->DetermineIdlePointClick();
     ASSERT_FALSE(Startup->Fake->WarningBeeps.empty());
-    EXPECT_EQ(Startup->Fake->WarningBeeps.back().first, QStringLiteral("AdvGwBEzpCalcDetermineIdlePointClick"));
+    EXPECT_EQ(Startup->Fake->WarningBeeps.back().first,
+              QStringLiteral("AdvGwBEzpCalcDetermineIdlePointClick"));
 }
 
 TEST_F(OutputPages, ThePointOneHintReadsAsLessThan) {
@@ -438,7 +446,8 @@ TEST_F(OutputPages, CopyToManualSwitchesOutputOneOptionsOnOnlyForEcwAndEzp) {
     ASSERT_EQ(Questions().size(), 1);  // the question only, no "has been enabled" warning
     EXPECT_FALSE(Questions()[0].contains(QLatin1String("The following options will be enabled")));
     EXPECT_EQ(s->FEmulEocType->IntValue(), EOC_MANUAL);
-    EXPECT_DOUBLE_EQ(s->FEmulEocManual->FMultiplier->DoubleValue(), s->FEmulEocSelected->FMultiplier->DoubleValue());
+    EXPECT_DOUBLE_EQ(s->FEmulEocManual->FMultiplier->DoubleValue(),
+                     s->FEmulEocSelected->FMultiplier->DoubleValue());
     EXPECT_FALSE(s->FEmulSlowOutPoints[eot2]->FSlowOutIndependent->Enabled());
 
     Startup->Fake->MessageBoxes.clear();
