@@ -2,6 +2,7 @@
 // page is shown, and the space bar of the recorder's marker. Main thread only.
 
 #include "Lib.BaseView.h"
+#include "Lib.Common.h"
 #include "Lib.OrvexControllerVcl.h"
 #include "RActions.h"
 
@@ -92,12 +93,10 @@ void TOrvexControllerVcl::EnableHiddenRecorderActions(const QString&,
     prevSample->SetShortCut(KShortCutShiftAltLeft);
     next->AddSecondaryShortCut(KShortCutCtrlAltRight);
     prev->AddSecondaryShortCut(KShortCutCtrlAltLeft);
-    // The page's handlers make the sample steps whole.
-    prevSample->SetOnExecute(PrevSample);
-    nextSample->SetOnExecute(NextSample);
-    for (TAction* sample : {nextSample, prevSample}) {
-        sample->setProperty("PendingHandler", !sample->OnExecute());
-    }
+    // The sample steps go to the view activated last.
+    FRecorderPrevSample = PrevSample;
+    FRecorderNextSample = NextSample;
+    InstallRecorderSampleHandlers();
     for (TAction* action : {next, prev, nextSample, prevSample}) {
         SetEnabledUnlessPending(action, true);
     }
@@ -110,6 +109,22 @@ void TOrvexControllerVcl::EnableHiddenRecorderActions(const QString&,
     if (TAction* synchPrev = Action("ActSynchMarkingPrev")) {
         synchPrev->SetShortCut(prev->ShortCut());
     }
+}
+
+void TOrvexControllerVcl::InstallRecorderSampleHandlers() {
+    const auto forward = [](const char* Caller, const std::function<void(QObject*)>* Step) {
+        return [Caller, Step](QObject* Sender) {
+            if (*Step) {
+                (*Step)(Sender);
+            } else if (Common) {
+                Common->WarningBeep(QString::fromLatin1(Caller), false);
+            }
+        };
+    };
+    InstallActionHandler("ActRecorderPreviousSample",
+                         forward("ActRecorderPreviousSampleExecute", &FRecorderPrevSample));
+    InstallActionHandler("ActRecorderNextSample",
+                         forward("ActRecorderNextSampleExecute", &FRecorderNextSample));
 }
 
 void TOrvexControllerVcl::EnableHiddenZoomActions(const QString& PageCaption) {

@@ -110,6 +110,9 @@ void TOrvexControllerVcl::InstallRecorderActionHandlers() {
         }
     });
 
+    // --- the review cursor of the active recorder view
+    InstallRecorderSampleHandlers();
+
     // --- zoom and the buffer
     InstallActionHandler("ActRecorderZoomIn", [this](QObject*) { ChangeRecorderZoom(true); });
     InstallActionHandler("ActRecorderZoomOut", [this](QObject*) { ChangeRecorderZoom(false); });

@@ -2,26 +2,32 @@
 
 #include "AdvStyler.h"
 #include "Lib.BaseView.h"
+#include "Lib.Common.h"
 #include "Lib.DataState.h"
 #include "Lib.MessageQueue.h"
+#include "Lib.OrvexControllerVcl.h"
 #include "Lib.OrvexLogic.h"
 #include "Lib.OrvexManager.h"
 #include "Lib.Translate.h"
 #include "Lib.Variables.h"
 #include "Modules.Common.h"
+#include "RActions.h"
 #include "Win.CtlRecorderPanel.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPolygon>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QToolButton>
 #include <QToolTip>
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 int RecorderZoom = 1;
 
@@ -103,11 +109,25 @@ void TRecPaintBox::paintEvent(QPaintEvent* Event) {
     }
 }
 
+void TRecPaintBox::mousePressEvent(QMouseEvent* Event) {
+    if (OnMouseDown) {
+        OnMouseDown(Event->position().toPoint());
+    }
+    QWidget::mousePressEvent(Event);
+}
+
 void TRecPaintBox::mouseMoveEvent(QMouseEvent* Event) {
     if (OnMouseMove) {
         OnMouseMove(Event->position().toPoint());
     }
     QWidget::mouseMoveEvent(Event);
+}
+
+void TRecPaintBox::mouseReleaseEvent(QMouseEvent* Event) {
+    if (OnMouseUp) {
+        OnMouseUp(Event->position().toPoint());
+    }
+    QWidget::mouseReleaseEvent(Event);
 }
 
 // ------------------------------------------------------------------------------------------------
@@ -178,6 +198,9 @@ TCtlRecorderView::TCtlRecorderView(QWidget* AParent, TDataRecorder* ARecorder)
     connect(FScrollBar, &QScrollBar::valueChanged, this, [this] {
         PntRecGraph->update();
         PntRecDataStripes->update();
+        if (!FSettingScroll) {
+            ScrollBarMoved();
+        }
     });
     StTZoom = new QLabel(PnlRecBack);
     StTZoom->setObjectName(QStringLiteral("StTZoom"));
@@ -186,6 +209,29 @@ TCtlRecorderView::TCtlRecorderView(QWidget* AParent, TDataRecorder* ARecorder)
     PntRecGraph->OnPaint = [this](QPainter& C, const QRect& R) { PaintGraph(C, R); };
     PntRecDataStripes->OnPaint = [this](QPainter& C, const QRect& R) { PaintDataStripes(C, R); };
     PntRecDataStripes->OnMouseMove = [this](const QPoint& P) { DataStripesMouseMove(P); };
+    PntRecGraph->OnMouseDown = [this](const QPoint& P) { GraphMouseDown(P); };
+    PntRecGraph->OnMouseMove = [this](const QPoint& P) { GraphMouseMove(P); };
+    PntRecGraph->OnMouseUp = [this](const QPoint& P) { GraphMouseUp(P); };
+
+    // The sample steps: the buttons, and the hosts' hints with the controller's short-cuts.
+    FActPreviousSample = new QAction(QStringLiteral("\u25C0"), this);
+    FActPreviousSample->setObjectName(QStringLiteral("ActPreviousSample"));
+    FActNextSample = new QAction(QStringLiteral("\u25B6"), this);
+    FActNextSample->setObjectName(QStringLiteral("ActNextSample"));
+    connect(FActPreviousSample, &QAction::triggered, this, [this] { ActPreviousSampleExecute(this); });
+    connect(FActNextSample, &QAction::triggered, this, [this] { ActNextSampleExecute(this); });
+    BtBReviewManualLeft->setDefaultAction(FActPreviousSample);
+    BtBReviewManualRight->setDefaultAction(FActNextSample);
+    // The big step is the controller's action: every view's box shows and sets it.
+    if (QAction* bigStep =
+            ::OrvexControllerVcl ? ::OrvexControllerVcl->Action("ActRecorderBigStep") : nullptr) {
+        bigStep->setCheckable(true);
+        ChBReviewBigStep->setChecked(bigStep->isChecked());
+        connect(ChBReviewBigStep, &QCheckBox::toggled, bigStep,
+                [bigStep](bool On) { bigStep->setChecked(On); });
+        connect(bigStep, &QAction::toggled, ChBReviewBigStep,
+                [this](bool On) { ChBReviewBigStep->setChecked(On); });
+    }
     PntRecTimeLine->OnPaint = [this](QPainter& C, const QRect& R) { PaintTimeLine(C, R); };
     PntRecScale->OnPaint = [this](QPainter& C, const QRect& R) { PaintScale(C, R); };
 
@@ -196,6 +242,7 @@ TCtlRecorderView::TCtlRecorderView(QWidget* AParent, TDataRecorder* ARecorder)
     FCtlPanel->Panel()->show();
     FCtlPanel->FOnVariableChannelChange = [this](QObject*) { ChannelOrderChanged(); };
     FCtlPanel->FOnVariableVisibleChange = [this](QObject*) { ChannelVisibleChanged(); };
+    FCtlPanel->FOnFindValueInBlock = [this](int Idx, bool Max) { FindAndMarkValueInBlock(Idx, Max); };
     FCtlPanel->SetWithoutConfigSection(true);
 
     if (FRecorder) {
@@ -812,22 +859,6 @@ void TCtlRecorderView::RefreshView(bool FullRepaint, bool CanChangePos) {
     ResizeView(CanChangePos);
 }
 
-void TCtlRecorderView::ResizeView(bool CanChangePos) {
-    // The canvas holds the whole buffer plus room to grow; the view follows the newest sample while
-    // recording unless the user scrolled away from the end.
-    const int z = RecorderZoom;
-    const int count = FRecorder ? FRecorder->DataCount() : 0;
-    const int canvas = std::max(256, count + 1) * z;
-    const int visible = std::max(1, PntRecGraph->width());
-    const bool atEnd = FScrollBar->value() >= FScrollBar->maximum();
-    FScrollBar->setRange(0, std::max(0, canvas - visible));
-    FScrollBar->setPageStep(visible);
-    FScrollBar->setSingleStep(z);
-    if (CanChangePos && atEnd && FRecorder && FRecorder->Recording()) {
-        FScrollBar->setValue(FScrollBar->maximum());
-    }
-}
-
 void TCtlRecorderView::RefreshValues() {
     if (FPreventSync) {
         PrepareValuesPanel();
@@ -1081,9 +1112,14 @@ void TCtlRecorderView::SetScrollPosition(int X) {
     FScrollBar->setValue(X);
 }
 
+void TCtlRecorderView::SetScrollValue(int X) {
+    FSettingScroll = true;
+    FScrollBar->setValue(X);
+    FSettingScroll = false;
+}
+
 void TCtlRecorderView::SetReviewPosition(int Value) {
-    FReviewPosition = std::max(0, Value);
-    RefreshView(false, false);
+    ChangeReviewPosition(Value, false);
 }
 
 bool TCtlRecorderView::TwinView() const {
@@ -1152,20 +1188,346 @@ void TCtlRecorderView::SetDataStripesVisible(bool Value) {
 // Events
 
 void TCtlRecorderView::ChannelOrderChanged() {
-    // Synchronisation with the other views comes with the navigation; the own canvas repaints.
+    SendSync({rspVariables});
     RefreshView(true, false);
 }
 
 void TCtlRecorderView::ChannelVisibleChanged() {
+    SendSync({rspVisible});
     PntRecScale->update();
     PntRecGraph->update();
 }
 
 void TCtlRecorderView::ZoomChanged(const TMessageParams&) {
-    UpdateZoomLabel();
-    RefreshView(true, true);
+    if (FRecorder && FRecorder->Recording()) {
+        ApplyZoom(FRecorder->Position(), false);
+    } else {
+        ApplyZoom(FReviewPosition, true);
+    }
 }
 
 void TCtlRecorderView::SelectedCylinderChanged(const TMessageParams&) {
     PntRecDataStripes->update();
+}
+
+// ------------------------------------------------------------------------------------------------
+// Navigation
+
+void TCtlRecorderView::Beep(const char* Caller) const {
+    if (::Common) {
+        ::Common->WarningBeep(QString::fromLatin1(Caller), false);
+    }
+}
+
+void TCtlRecorderView::GrowViewControls(int nCount) {
+    // The paint boxes stay as wide as the visible part; the canvas is the scroll bar's range.
+    FCanvasWidth = nCount * RecorderZoom;
+    const int visible = std::max(1, ScrBRecView->width());
+    FSettingScroll = true;
+    FScrollBar->setRange(0, std::max(0, nCount * RecorderZoom - visible));
+    FScrollBar->setPageStep(visible);
+    FScrollBar->setSingleStep(RecorderZoom);
+    FSettingScroll = false;
+}
+
+void TCtlRecorderView::ResizeView(bool CanChangePos) {
+    const int z = RecorderZoom;
+    const int W = ScrBRecView->width();
+    const int N = FRecorder ? FRecorder->DataCount() : 0;
+    const int P = FRecorder ? FRecorder->Position() : 0;
+    // Whole steps of 512 samples with at least 512 samples and one screen to spare.
+    int n = (N / 512 + 1) * 512;
+    n = std::max(n, 512 / z + W) + 512;
+    if (FCanvasWidth != n * z || FScrollBar->pageStep() != std::max(1, W)) {
+        GrowViewControls(n);
+    }
+    if (!CanChangePos) {
+        return;
+    }
+    const int S = ScrollPosition();
+    const int p = (P - 1) * z + 3;
+    if (FRecorder && FRecorder->Clearing()) {
+        SetScrollValue(0);
+    } else if (p < S || p > S + W) {
+        SetScrollValue(p - W);
+    }
+}
+
+void TCtlRecorderView::ChangeReviewPosition(int Position, bool KeepVisible) {
+    if (Position == FReviewPosition) {
+        return;
+    }
+    if (Position < 0) {
+        FReviewPosition = 0;
+        RefreshView(false, false);
+        SendSync({rspPosition});
+        return;
+    }
+    FReviewPosition = Position;
+    const int z = RecorderZoom;
+    const int c = Position - ScrollPosition() / z;
+    if (KeepVisible && (c < 0 || c * z >= PntRecGraph->width())) {
+        ScrollToReviewPosition(Position);
+        return;
+    }
+    RefreshView(false, false);
+    SendSync({rspPosition, rspMiddle});
+}
+
+void TCtlRecorderView::ScrollToReviewPosition(int Position) {
+    if (FRecorder && FRecorder->Recording()) {
+        ResizeView(true);
+        return;
+    }
+    const int z = RecorderZoom;
+    const int S = ScrollPosition();
+    const int first = S / z;
+    const int last = first + PntRecGraph->width() / z - 1;
+    int target = S;
+    if (Position < first) {
+        target = Position * z;
+    } else if (Position > last) {
+        target = (first + Position - last) * z;
+    }
+    // The canvas reaches the position before the scroll bar is set.
+    ResizeView(false);
+    if (target != S) {
+        SetScrollValue(target);
+    }
+    FReviewPosition = Position;
+    RefreshView(ScrollPosition() != S, false);
+    SendSync({rspPosition, rspMiddle});
+}
+
+void TCtlRecorderView::JumpToPosition(int Position, bool InTheMiddle) {
+    ResizeView(true);
+    const int z = RecorderZoom;
+    const int S = ScrollPosition();
+    const int target =
+        InTheMiddle ? std::max(Position * z - 250, 0) : std::max(Position * z - ScrBRecView->width(), 0) + 1;
+    SetScrollValue(target);
+    FReviewPosition = Position;
+    RefreshView(ScrollPosition() != S, false);
+    if (InTheMiddle) {
+        SendSync({rspPosition, rspMiddle});
+    } else {
+        SendSync({rspPosition});
+    }
+}
+
+void TCtlRecorderView::ApplyZoom(int Position, bool InTheMiddle) {
+    JumpToPosition(Position, InTheMiddle);
+    UpdateZoomLabel();
+}
+
+void TCtlRecorderView::FindAndMarkValueInBlock(int VariableIdx, bool FindMaximum) {
+    const int N = FRecorder ? FRecorder->DataCount() : 0;
+    if (!ReviewMode() || N == 0) {
+        Beep("FindAndMarkValueInBlock");
+        return;
+    }
+    const TVariableRecList* current = FRecorder->CurrentVariables();
+    if (!current || VariableIdx < 0 || VariableIdx >= current->Count() ||
+        !current->Items(VariableIdx)->Source) {
+        Beep("FindAndMarkValueInBlock");
+        return;
+    }
+    const QString name = current->Items(VariableIdx)->Source->Name();
+    int start = FReviewPosition + 1;
+    if (start >= N - 1) {
+        start = 0;
+    }
+    // From the sample after the cursor inclusive, so that neighbour (and sample 0 after a wrap)
+    // can be found; strictly better values only, so the first of equal extremes wins.
+    int result = start;
+    double best = FindMaximum ? std::numeric_limits<double>::lowest() : std::numeric_limits<double>::max();
+    const std::vector<TBlockRef> directory = BlockDirectory();
+    const TRecorderSet* mappedSet = nullptr;
+    int index = -1;
+    const TBlockRef* ref = nullptr;
+    for (int s = start; s < N; ++s) {
+        if (!ref || s >= ref->Start + ref->Block->DataCount()) {
+            ref = FindBlockRef(directory, s);
+            if (!ref) {
+                continue;
+            }
+        }
+        const TRecDataArray sample = ref->Block->Sample(s - ref->Start);
+        const TRecorderSet* set = ref->Block->Owner();
+        if (set != mappedSet) {
+            mappedSet = set;
+            index = set->RecList() ? set->RecList()->IndexOf(name) : -1;
+        }
+        if (!sample || index < 0 || index >= sample.Count()) {
+            continue;
+        }
+        const double v = sample.Value(index);
+        if (FindMaximum ? v > best : v < best) {
+            best = v;
+            result = s;
+        }
+    }
+    JumpToPosition(result, true);
+}
+
+void TCtlRecorderView::ActPreviousSampleExecute(QObject*) {
+    if (!ReviewMode()) {
+        Beep("ActPreviousSampleExecute");
+        return;
+    }
+    ChangeReviewPosition(FReviewPosition - (ChBReviewBigStep->isChecked() ? 16 : 1), true);
+}
+
+void TCtlRecorderView::ActNextSampleExecute(QObject*) {
+    if (!ReviewMode()) {
+        Beep("ActNextSampleExecute");
+        return;
+    }
+    ChangeReviewPosition(FReviewPosition + (ChBReviewBigStep->isChecked() ? 16 : 1), true);
+}
+
+void TCtlRecorderView::EnableHiddenActions(const QString& HostCaption, bool Active) {
+    TOrvexControllerVcl* controller = ::OrvexControllerVcl;
+    if (!controller) {
+        return;
+    }
+    controller->EnableHiddenZoomActions(HostCaption);
+    if (!Active) {
+        return;
+    }
+    QPointer<TCtlRecorderView> self(this);
+    controller->EnableHiddenRecorderActions(
+        HostCaption,
+        [self](QObject* Sender) {
+            if (self) {
+                self->ActPreviousSampleExecute(Sender);
+            }
+        },
+        [self](QObject* Sender) {
+            if (self) {
+                self->ActNextSampleExecute(Sender);
+            }
+        });
+    const auto hint = [controller](const char* Text, const char* Action) {
+        const TAction* action = controller->Action(Action);
+        const QString keys =
+            action ? ShortCutToKeySequence(action->ShortCut()).toString(QKeySequence::NativeText) : QString();
+        return ::Translate(Text) + Format(QStringLiteral(" [%s]"), {keys});
+    };
+    FActNextSample->setToolTip(hint("Go to next recorder sample", "ActRecorderNextSample"));
+    FActPreviousSample->setToolTip(hint("Go to previous recorder sample", "ActRecorderPreviousSample"));
+}
+
+void TCtlRecorderView::GraphMouseDown(const QPoint& Pos) {
+    if (!ReviewMode() || FReviewDragging) {
+        return;
+    }
+    const int s = (ScrollPosition() + Pos.x()) / RecorderZoom;
+    const int r = FReviewPosition;
+    if (s < r - 2 || s > r + 2) {
+        ChangeReviewPosition(s, false);
+        return;
+    }
+    // Within two samples of the cursor: the cursor is grabbed (the box holds the mouse meanwhile).
+    FReviewDragDeltaX = r - s;
+    FReviewDragging = true;
+}
+
+void TCtlRecorderView::GraphMouseMove(const QPoint& Pos) {
+    const int z = RecorderZoom;
+    const int X = ScrollPosition() + Pos.x();
+    const int r = FReviewPosition;
+    const bool overCursor = ReviewMode() && (FReviewDragging || (X >= r * z - 2 && X <= r * z + 2));
+    PntRecGraph->setCursor(overCursor ? Qt::SplitHCursor : Qt::ArrowCursor);
+    if (FReviewDragging) {
+        ChangeReviewPosition(X / z + FReviewDragDeltaX, false);
+        PnlRecValues->repaint();
+        return;
+    }
+    if (overCursor) {
+        const QString hint = SpBRecDateText->text() + QStringLiteral("\n") + PnlRecTimeValue->text() +
+                             QStringLiteral("\n\n") + SpBRecTimeSpanText->text() + QStringLiteral("\n") +
+                             PnlRecTimeSpanValue->text();
+        PntRecGraph->setToolTip(hint);
+        QToolTip::showText(PntRecGraph->mapToGlobal(Pos), hint, PntRecGraph);
+    } else {
+        PntRecGraph->setToolTip(QString());
+        QToolTip::hideText();
+    }
+}
+
+void TCtlRecorderView::GraphMouseUp(const QPoint&) {
+    if (!FReviewDragging) {
+        return;
+    }
+    FReviewDragging = false;
+    SendSync({rspPosition, rspMiddle});
+}
+
+void TCtlRecorderView::ScrollBarMoved() {
+    if (!ReviewMode()) {
+        return;
+    }
+    RefreshView(false, false);
+    PnlRecValues->repaint();
+    SendSync({rspPosition});
+}
+
+// ------------------------------------------------------------------------------------------------
+// Synchronisation
+
+void TCtlRecorderView::SendSync(const TRecorderSyncParams& Params) {
+    if (FPreventSync || !FRecorder) {
+        return;
+    }
+    TRecorderSyncData data;
+    data.Sender = this;
+    if (Params.Contains(rspVariables)) {
+        GetVariablesOrder(data.Order);
+    }
+    if (Params.Contains(rspVisible)) {
+        for (int i = 0; i < KPanels && i < FCtlPanel->ValuesCount(); ++i) {
+            data.Visible[static_cast<std::size_t>(i)] = FCtlPanel->GetValue(i).CVisible->isChecked();
+        }
+    }
+    // A zoom sync goes to the sender's review position too, so all views stay aligned.
+    if (Params.Contains(rspPosition) || Params.Contains(rspZoom)) {
+        data.Position = FReviewPosition;
+    }
+    data.Params = Params;
+    data.Params.Include(FRecorderParamSend);
+    FPreventSync = true;
+    auto release = qScopeGuard([this] { FPreventSync = false; });
+    FRecorder->SyncViews(data);
+}
+
+void TCtlRecorderView::SyncView(const TRecorderSyncData& Data) {
+    if (Data.Sender == this || FPreventSync) {
+        return;
+    }
+    if ((Data.Params * FRecorderParamsAccept).IsEmpty()) {
+        return;
+    }
+    FPreventSync = true;
+    auto release = qScopeGuard([this] { FPreventSync = false; });
+    if (Data.Params.Contains(rspVariables)) {
+        SetVariablesOrder(Data.Order);
+        RetranslateSelfAndPanel();
+        PntRecScale->update();
+        PntRecGraph->update();
+    }
+    if (Data.Params.Contains(rspVisible)) {
+        for (int i = 0; i < KPanels && i < FCtlPanel->ValuesCount(); ++i) {
+            FCtlPanel->GetValue(i).CVisible->setChecked(Data.Visible[static_cast<std::size_t>(i)]);
+        }
+        PntRecScale->update();
+        PntRecGraph->update();
+    }
+    const bool middle = Data.Params.Contains(rspMiddle);
+    if (Data.Params.Contains(rspPosition)) {
+        JumpToPosition(Data.Position, middle);
+    }
+    if (Data.Params.Contains(rspZoom)) {
+        ApplyZoom(Data.Position, middle);
+    }
 }

@@ -26,6 +26,7 @@
 #include <vector>
 
 class QAbstractButton;
+class QAction;
 class QCheckBox;
 class QLabel;
 class QPainter;
@@ -45,17 +46,22 @@ struct TDrawVerticalLineParams {
 };
 using TDrawVerticalLineParamsArray = std::vector<TDrawVerticalLineParams>;
 
-// A paint box of the view: paints through its handler, reports mouse moves.
+// A paint box of the view: paints through its handler, reports mouse presses, moves and releases
+// (positions in the box's own pixels).
 class TRecPaintBox : public QWidget {
     Q_OBJECT
 public:
     explicit TRecPaintBox(QWidget* AParent, const QString& AName);
     std::function<void(QPainter& Canvas, const QRect& Update)> OnPaint;
+    std::function<void(const QPoint& Pos)> OnMouseDown;
     std::function<void(const QPoint& Pos)> OnMouseMove;
+    std::function<void(const QPoint& Pos)> OnMouseUp;
 
 protected:
     void paintEvent(QPaintEvent* Event) override;
+    void mousePressEvent(QMouseEvent* Event) override;
     void mouseMoveEvent(QMouseEvent* Event) override;
+    void mouseReleaseEvent(QMouseEvent* Event) override;
 };
 
 class TCtlRecorderView : public QWidget, public IRecorderView {
@@ -72,10 +78,41 @@ public:
     void RequireRefresh() override;
     void GetVariablesOrder(TOrderArray& Order) override;
     void SetVariablesOrder(const TOrderArray& Order) override;
-    // Synchronisation between views comes with the navigation.
-    void SyncView(const TRecorderSyncData&) override {}
-    void SendSync(const TRecorderSyncParams&) override {}
+    // Applies another view's state; ignores its own data, data while FPreventSync is set and data
+    // of a kind it does not accept. Nothing received is sent on.
+    void SyncView(const TRecorderSyncData& Data) override;
+    // Hands this view's state to every registered view through the recorder (not while
+    // FPreventSync is set). rspZoom carries the review position.
+    void SendSync(const TRecorderSyncParams& Params) override;
     void RecorderSettingsChanged() override;
+
+    // --- navigation
+    // Canvas width := nCount samples at the current zoom.
+    void GrowViewControls(int nCount);
+    // Grows the canvas with the buffer; with CanChangePos brings the newest sample into view.
+    void ResizeView(bool CanChangePos);
+    // Moves the review cursor (below 0: to 0). With KeepVisible a position off screen scrolls the
+    // least distance that shows it.
+    void ChangeReviewPosition(int Position, bool KeepVisible);
+    // Puts Position 250 pixels from the left edge (InTheMiddle) or at the right edge.
+    void JumpToPosition(int Position, bool InTheMiddle);
+    void ScrollToReviewPosition(int Position);
+    void ApplyZoom(int Position, bool InTheMiddle);
+    // Moves the cursor to the largest or smallest value of the recorded variable VariableIdx (index
+    // in the recorder's current variables) from the sample after the cursor on, wrapping to the
+    // start near the end; the first of equal values wins. Beeps outside review mode or when empty.
+    void FindAndMarkValueInBlock(int VariableIdx, bool FindMaximum);
+    // The previous and next sample (16 with the big step); beep outside review mode.
+    void ActPreviousSampleExecute(QObject* Sender = nullptr);
+    void ActNextSampleExecute(QObject* Sender = nullptr);
+    QAction* ActPreviousSample() const { return FActPreviousSample; }
+    QAction* ActNextSample() const { return FActNextSample; }
+    QCheckBox* BigStepBox() const { return ChBReviewBigStep; }
+    bool ReviewDragging() const { return FReviewDragging; }
+    // A host's UpdateUI: the controller's zoom actions follow the host's caption; when the host is
+    // active the controller's sample actions come to this view and the step actions' hints name the
+    // controller's short-cuts ("Go to next recorder sample [Shift+Alt+Right]").
+    void EnableHiddenActions(const QString& HostCaption, bool Active);
 
     // Checks the channel grid, passes the colours, builds the 16 channels; hosts call it once.
     void PrepareValuesPanel();
@@ -173,7 +210,14 @@ private:
     void ChannelVisibleChanged();
     void ZoomChanged(const TMessageParams& Params);
     void SelectedCylinderChanged(const TMessageParams& Params);
-    void ResizeView(bool CanChangePos);
+    void GraphMouseDown(const QPoint& Pos);
+    void GraphMouseMove(const QPoint& Pos);
+    void GraphMouseUp(const QPoint& Pos);
+    // After the user moved the scroll bar.
+    void ScrollBarMoved();
+    // The scroll bar's value set by the program (not a user's scroll).
+    void SetScrollValue(int X);
+    void Beep(const char* Caller) const;
     void RegisterDataStripes();
     bool ChannelDrawn(int Idx, bool ForScale) const;
     int ChannelsShown() const;
@@ -200,6 +244,12 @@ private:
     TRecorderSyncParam FRecorderParamSend{};
     TRecorderSyncParams FRecorderParamsAccept{};
     TDrawVerticalLineParamsArray FVerticalLines;
+    // Canvas width in pixels (GrowViewControls).
+    int FCanvasWidth = 0;
+    // Set while the program moves the scroll bar: only the user's scrolls are reported.
+    bool FSettingScroll = false;
+    QAction* FActPreviousSample;
+    QAction* FActNextSample;
 
     QWidget* PnlRecScale;
     TRecPaintBox* PntRecScale;

@@ -96,3 +96,7 @@ void TPageRecorder::UpdateCyclicValues() {
     const TDataRecorder* recorder = ::DataRecorder;
     FCtlView->RefreshView(false, recorder && recorder->Recording());
 }
+
+void TPageRecorder::UpdateUI(bool ViewActive) {
+    FCtlView->EnableHiddenActions(windowTitle(), ViewActive);
+}

@@ -27,8 +27,9 @@ public:
     void SetThreadOptions(bool) override {}
     void UpdateCyclicValues() override;
     void UpdateGUIToHardware() override {}
-    // The hidden zoom and sample actions come with the navigation.
-    void UpdateUI(bool) override {}
+    // The controller's zoom actions follow the page; while active its sample actions and short-cuts
+    // move this page's cursor.
+    void UpdateUI(bool ViewActive) override;
 
 protected:
     bool eventFilter(QObject* Watched, QEvent* Event) override;
