@@ -660,6 +660,9 @@ void TStartup::WireControllerEvents() {
     controller->InstallLanguageHandlers();
     controller->InstallObdHandlers();
     controller->InstallRecorderActionHandlers();
+    // --- recorder windows and the recorder search dialog
+    controller->InstallRecorderWindowHandlers();
+    // ---
     // The error-actions dialog of the configuration pages.
     controller->InstallConfigurationHandlers();
     // The cylinders breaker, In/Out breaker and gas-injector cleaning dialogs.

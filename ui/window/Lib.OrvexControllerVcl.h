@@ -209,6 +209,10 @@ public:
                                      const std::function<void(QObject*)>& NextSample) override;
     void EnableHiddenZoomActions(const QString& PageCaption) override;
     TKeyDownEvent FCorrsMapKeyDown;
+    // The sample actions run the handlers the last activated recorder view gave; a beep before.
+    void InstallRecorderSampleHandlers();
+    std::function<void(QObject*)> FRecorderPrevSample;
+    std::function<void(QObject*)> FRecorderNextSample;
 
     // --- pages, dialogs and the wait dialog (Lib.OrvexControllerVcl.Views.cpp)
     // The page actions, the forwarding actions, the correction-map keys, the dialogs, full screen,
@@ -473,6 +477,14 @@ public:
     void OscilloscopeSaveFileExecute();
     // The bare name of the last oscilloscope file.
     QString FOscilloscopeFileName;
+
+    // --- recorder windows and search (Lib.OrvexControllerVcl.RecorderWindows.cpp)
+    // "Big recorder window...", "Small recorder window..." and "Search": modeless, made on first use
+    // and kept until the program ends.
+    void InstallRecorderWindowHandlers();
+    QWidget* FDlgRecorder = nullptr;
+    QWidget* FDlgRecorderSmall = nullptr;
+    QWidget* FDlgRecorderSearch = nullptr;
 
     // --- OBD connection actions (Lib.OrvexControllerVcl.Obd.cpp)
     // Connect, disconnect, detect, reconnect, read and clear, OSA reset, Auto-Clear clearing and

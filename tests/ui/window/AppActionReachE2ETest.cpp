@@ -28,8 +28,6 @@ const std::map<QString, const char*>& StillToBuild() {
     static const std::map<QString, const char*> list = {
         {"ActDlgCarInfo", "automatic setup and calibration"},
         {"ActDlgConfigBanks", "colours, banks, further-injections window"},
-        {"ActDlgRecorder", "recorder, oscilloscope and OBD connection actions"},
-        {"ActDlgRecorderSmall", "recorder, oscilloscope and OBD connection actions"},
         {"ActDlgSubstractValDI", "colours, banks, further-injections window"},
         {"ActEAssemblyManual", "direct-injection pages"},
         {"ActReadings", "readings windows"},
@@ -37,9 +35,6 @@ const std::map<QString, const char*>& StillToBuild() {
         {"ActReadingsSmall", "readings windows"},
         {"ActReadingsSmallReset", "readings windows"},
         {"ActRecorderMap", "recorder colours, debug pages, recorder map"},
-        {"ActRecorderNextSample", "recorder, oscilloscope and OBD connection actions"},
-        {"ActRecorderPreviousSample", "recorder, oscilloscope and OBD connection actions"},
-        {"ActRecorderSearch", "working through a recording"},
         {"ActRecorderSelectColors", "recorder, oscilloscope and OBD connection actions"},
         {"ActTwoStWebUpdAutoCheckForUpdates", "program update over the internet"},
         {"ActTwoStWebUpdKeepOldUpdateFiles", "program update over the internet"},
