@@ -24,12 +24,15 @@
 // --page PageCorrsMap and --dialog ranges show map 1 of the correction maps, enabled with a pattern
 // of values (the ranges dialog over its page).
 // The error-actions dialog (errors) opens on E035 as the automatic-return page's OBD button opens it.
+// The recorder search dialog (search) and the small recorder window (small) open over the Recorder
+// page's fixture recording.
 // For review and the README; not part of the program.
 //   orvex_mainwindow_shot [--size 1016x529] [--menu app|port|engine|obd|debug|readings|sidepanels]
 //                         [--page recorder]
 //                         [--action ActConfigBasic [--page PageConfigBasic]]
 //                         [--dialog
 //                         pin|wait|busy|bluetooth|predefined|warning|ranges|errors|breaker|emulmanual|cleaning]
+//                         [--dialog pin|wait|busy|bluetooth|predefined|warning|ranges|errors|search|small]
 //                         [--debug]
 //                         --shot main.png
 
@@ -56,6 +59,7 @@
 #include "RActions.h"
 #include "Win.CtlCorrsMap.h"
 #include "Win.CtlWarningsPanel.h"
+#include "Win.DlgRecorderSearch.h"
 #include "Win.FormMain.h"
 #include "Win.PageCorrsMap.h"
 
@@ -111,6 +115,42 @@ void FillRecorderFixture(TDataRecorder& Recorder) {
     Recorder.FindSample(150).SetMarkingHere(true);
     Recorder.FindSample(470).SetMarkingHere(true);
     Recorder.Buffer()->AddSearch({220, 260});
+}
+
+// The recorder's modeless windows, shown over the Recorder page.
+bool IsRecorderWindow(const QString& Dialog) {
+    return Dialog == QLatin1String("search") || Dialog == QLatin1String("small");
+}
+
+// The small recorder window below the page's graph, or the search dialog with a sound row (engine
+// speed above 4000, searched), a row without a variable (red) and one with a bad value (orange).
+void ShowRecorderWindow(const QString& Which, QWidget* Form) {
+    if (Which == QLatin1String("small")) {
+        OrvexControllerVcl->Action("ActDlgRecorderSmall")->Execute();
+        if (QWidget* small = OrvexControllerVcl->FDlgRecorderSmall) {
+            small->move(Form->mapToGlobal(QPoint(100, Form->height() - small->height() - 20)));
+        }
+        return;
+    }
+    OrvexControllerVcl->Action("ActRecorderSearch")->Execute();
+    auto* search = qobject_cast<TDlgRecorderSearch*>(OrvexControllerVcl->FDlgRecorderSearch);
+    if (!search) {
+        return;
+    }
+    search->move(Form->mapToGlobal(QPoint(300, 200)));
+    const int rpm = DataRecorder->CurrentVariables()->IndexOf(QStringLiteral("RealRPM"));
+    search->BtnConditionAddClick();
+    search->SelectConditionVariable(1, rpm);
+    search->SetValueText(1, QStringLiteral("4000"));
+    search->BtnSearchClick();
+    const TConditionDataArray found = {search->Condition(0), search->Condition(1)};
+    search->BtnConditionAddClick();
+    search->BtnConditionAddClick();
+    search->SelectConditionVariable(3, rpm);
+    search->SetValueText(3, QStringLiteral("1.5x"));
+    // Editing clears the results: the sound row's search is run again for the picture.
+    DataRecorder->PerformSearch(found, true, true);
+    search->UpdateUI(true);
 }
 
 // --- In/Out Control page: a fixture with several emulations at work.
@@ -477,7 +517,7 @@ int main(int argc, char* argv[]) {
                 Form->resize(target);
             }
             // The delayed rescaling runs some 120 ms after the last size change.
-            if (!dialog.isEmpty() && dialog != QLatin1String("pin")) {
+            if (!dialog.isEmpty() && dialog != QLatin1String("pin") && !IsRecorderWindow(dialog)) {
                 QTimer::singleShot(1500, Form, [&, Form] {
                     // Taken from inside the dialog's own loop, then the dialog is closed.
                     QTimer::singleShot(700, Form, [&, Form] {
@@ -611,9 +651,14 @@ int main(int argc, char* argv[]) {
                     FillAutoClearOsaSample();
                 }
                 if (page == QLatin1String("recorder") && DataRecorder && OrvexControllerVcl) {
+                if ((page == QLatin1String("recorder") || IsRecorderWindow(dialog)) && DataRecorder &&
+                    OrvexControllerVcl) {
                     FillRecorderFixture(*DataRecorder);
                     OrvexControllerVcl->Action("ActRecorder")->Execute();
                     DataRecorder->RefreshAllViews(true, false, false);
+                }
+                if (IsRecorderWindow(dialog) && DataRecorder && OrvexControllerVcl) {
+                    ShowRecorderWindow(dialog, Form);
                 }
                 QTimer::singleShot(500, Form, [&, Form] {
                     if (menu == QLatin1String("sidepanels")) {

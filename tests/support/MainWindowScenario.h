@@ -13,6 +13,10 @@
 #include <QStringList>
 #include <QApplication>
 #include <QDialog>
+#include <QAbstractButton>
+#include <QApplication>
+#include <QFileDialog>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
 #include <QWidget>
@@ -86,6 +90,34 @@ inline void AnswerModalDialogs(QTimer& Timer, const QStringList& Buttons = {"Yes
         if (auto* box = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
             for (const QString& name : Buttons) {
                 if (auto* button = box->findChild<QPushButton*>(name)) {
+// The main window's ribbon button that runs ActionName; nullptr when there is none.
+inline QAbstractButton* RibbonButton(QWidget* Form, const char* ActionName) {
+    for (QAbstractButton* button : Form->findChildren<QAbstractButton*>()) {
+        if (button->property("ActionName").toString() == QLatin1String(ActionName)) {
+            return button;
+        }
+    }
+    return nullptr;
+}
+
+// The user's side of the modal dialogs while Timer runs (every 10 ms): a file dialog named in
+// FileDialogs takes File (any other is cancelled), a question is answered Yes, a message OK.
+inline void AnswerDialogs(QTimer& Timer, const QString& File, const QStringList& FileDialogs) {
+    QObject::connect(&Timer, &QTimer::timeout, [File, FileDialogs] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (auto* files = qobject_cast<QFileDialog*>(modal)) {
+            if (!FileDialogs.contains(files->objectName())) {
+                files->reject();
+                return;
+            }
+            files->selectFile(File);
+            // Queued: accepting may ask whether to replace the file, in a loop of its own.
+            QMetaObject::invokeMethod(files, "accept", Qt::QueuedConnection);
+            return;
+        }
+        if (auto* box = qobject_cast<QDialog*>(modal)) {
+            for (const char* name : {"Yes", "OK"}) {
+                if (auto* button = box->findChild<QPushButton*>(QLatin1String(name))) {
                     button->click();
                     return;
                 }
@@ -93,4 +125,14 @@ inline void AnswerModalDialogs(QTimer& Timer, const QStringList& Buttons = {"Yes
         }
     });
     Timer.start(5);
+            if (auto* message = qobject_cast<QMessageBox*>(box)) {
+                if (QAbstractButton* yes = message->button(QMessageBox::Yes)) {
+                    yes->click();
+                } else if (QAbstractButton* ok = message->button(QMessageBox::Ok)) {
+                    ok->click();
+                }
+            }
+        }
+    });
+    Timer.start(10);
 }

@@ -114,7 +114,8 @@ TEST_F(RecorderChart, TwinViewSwitchesTheGridBetweenTwoAndFourColumns) {
     A->RecorderSettingsChanged();
     ASSERT_EQ(A->AGdRecValues->columnCount(), 4);
     const int half = (160 - 36) / 2;
-    for (const auto& [col, width] : {std::pair{0, 18}, std::pair{1, half}, std::pair{2, 18}, std::pair{3, half}}) {
+    for (const auto& [col, width] :
+         {std::pair{0, 18}, std::pair{1, half}, std::pair{2, 18}, std::pair{3, half}}) {
         EXPECT_EQ(A->AGdRecValues->columnWidth(col), width) << col;
     }
     EXPECT_EQ(A->CellChannel(2, 3), 10);

@@ -77,7 +77,9 @@ protected:
     // Samples visible at the current zoom.
     int Columns() const { return Graph->width() / RecorderZoom; }
     int RpmIndex() const { return Rig.Recorder->CurrentVariables()->IndexOf(QStringLiteral("RealRPM")); }
-    void SetRpm(int Position, double Value) { Rig.Recorder->FindSample(Position).Values()[RpmIndex()] = Value; }
+    void SetRpm(int Position, double Value) {
+        Rig.Recorder->FindSample(Position).Values()[RpmIndex()] = Value;
+    }
     // The graph's point of canvas x.
     QPoint At(int CanvasX) const { return QPoint(CanvasX - A->ScrollPosition(), 20); }
     void Click(int CanvasX) { QTest::mousePress(Graph, Qt::LeftButton, {}, At(CanvasX)); }
@@ -241,7 +243,8 @@ TEST_F(ViewNavigation, ZoomWhileRecordingKeepsTheNewestSampleAtTheRightEdge) {
     RecorderZoom = 8;
     ::MessageQueue->DeliverImmediate(nullptr, QStringLiteral("REC_ZOOM_CHANGE"));
     const int P = Rig.Recorder->Position();
-    EXPECT_EQ(P * 8 - A->ScrollPosition(), A->findChild<QWidget*>(QStringLiteral("ScrBRecView"))->width() - 1);
+    EXPECT_EQ(P * 8 - A->ScrollPosition(),
+              A->findChild<QWidget*>(QStringLiteral("ScrBRecView"))->width() - 1);
     Rig.Recorder->StopRecording();
 }
 

@@ -1,0 +1,290 @@
+// labels: e2e
+// The whole program offscreen against the simulated controller: recording started from the
+// Recorder tab while the engine speed ramps up, a marking added, recording stopped; on the page the
+// cursor is clicked, stepped by one and by 16 and the chart zoomed in twice; the small recorder
+// window's chart follows the page; the search dialog finds where the speed passed a value and every
+// view goes there; the recording is saved, the program goes OFF-LINE and loads it back: the same
+// samples, marking and value labels return.
+
+#include "App.Preferences.h"
+#include "App.Startup.h"
+#include "Lib.BaseView.h"
+#include "Lib.DataRecorder.h"
+#include "Lib.OrvexControllerVcl.h"
+#include "Lib.OrvexManager.h"
+#include "MainWindowScenario.h"
+#include "RActions.h"
+#include "SimDi.h"
+#include "SimEmul.h"
+#include "SimObd.h"
+#include "SimTarvo.h"
+#include "SimulatedController.h"
+#include "TestApplication.h"
+#include "WaitFor.h"
+#include "Win.CtlRecorderChart.h"
+#include "Win.CtlRecorderPanel.h"
+#include "Win.CtlRecorderView.h"
+#include "Win.DlgRecorder.h"
+#include "Win.DlgRecorderSearch.h"
+#include "Win.FormMain.h"
+#include "Win.PageRecorder.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QScopeGuard>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QTreeWidget>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// The engine speed in the standard readings: after ten two-byte injection times, high byte first.
+void SetEngineSpeed(TSimTarvo& Tarvo, int Rpm) {
+    constexpr std::size_t KRpmOffset = 20;
+    TSimBytes bytes = Tarvo.Bytes(QStringLiteral("TarvoReadingsStd"));
+    bytes[KRpmOffset] = static_cast<std::uint8_t>(Rpm >> 8);
+    bytes[KRpmOffset + 1] = static_cast<std::uint8_t>(Rpm & 0xFF);
+    Tarvo.SetBytes(QStringLiteral("TarvoReadingsStd"), bytes);
+}
+
+struct TSample {
+    std::vector<double> Values;
+    bool Marking;
+};
+
+std::vector<TSample> Samples(const TDataRecorder& Recorder) {
+    std::vector<TSample> samples;
+    for (int p = 0; p < Recorder.DataCount(); ++p) {
+        const TRecDataArray s = Recorder.FindSample(p);
+        samples.push_back({std::vector<double>(s.Values(), s.Values() + s.Count()), s.MarkingHere()});
+    }
+    return samples;
+}
+
+QStringList ValueLabels(TCtlRecorderView* View) {
+    QStringList texts;
+    for (int i = 0; i < View->CtlPanel()->ValuesCount(); ++i) {
+        texts << View->CtlPanel()->GetValue(i).AValue->text();
+    }
+    return texts;
+}
+
+TEST(RecorderReviewE2E, RecordReviewSearchSaveAndLoadOffline) {
+    TOrvexApplication& app = TestApplication("WinRecorderReviewE2ETest");
+    QStringList shown;
+    TOrvexApplication::OnShowException = [&](const QString& Text) { shown << Text; };
+
+    TSimulatedController sim;
+    TSimIdentity identity;
+    sim.SetIdentity(identity);
+    TSimTarvo tarvo(sim, identity.Record.AppMainModuleVersion);
+    TSimDi di(sim, identity.Record.AppExt1ModuleVersion);
+    TSimObd obd(sim, identity.Record.AppExt2ModuleVersion);
+    TSimEmul emul(sim, identity.Record.AppExt3ModuleVersion);
+    tarvo.SetSystemState(5);
+    SetEngineSpeed(tarvo, 1000);
+
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("ramp.srf"));
+    QTimer user;
+    AnswerDialogs(user, file, {QStringLiteral("SaveDialogRec"), QStringLiteral("OpenDialogRec")});
+
+    auto* startup = new TStartup;
+    TFormMainOrvex* form = nullptr;
+    QString failure;
+    std::vector<TSample> recorded;
+    std::vector<TSample> loaded;
+    QStringList labelsBefore;
+    QStringList labelsAfter;
+    struct TStep {
+        QString What;
+        int Expected;
+        int Actual;
+    };
+    std::vector<TStep> steps;
+    QString zoomText;
+    int smallFollowed = -1;
+    QString resultText;
+    QString expectedResultText;
+    int pageAtResult = -1;
+    int chartAtResult = -1;
+    int resultStart = -1;
+
+    const auto scenario = [&] {
+        auto close = qScopeGuard([&] {
+            RecorderZoom = 1;
+            Config->Preferences()->StoreAskIfSaveRecorder(false);
+            KeepClosing(form);
+        });
+        auto fail = [&](const char* What) { failure = QString::fromLatin1(What); };
+        TOrvexControllerVcl* controller = OrvexControllerVcl;
+        ConnectToPort(*startup, sim.PortPath());
+        if (!startup->Manager()->IsApplicationModeActive()) {
+            return fail("not connected to the simulated controller");
+        }
+        QAbstractButton* startStop = RibbonButton(form, "ActTwoStRecordStartStop");
+        if (!startStop) {
+            return fail("no start/stop button on the Recorder tab");
+        }
+        // The tab's button: its mark follows the recorder on the next tick, so a click that only
+        // brought the mark in line is followed by a second one.
+        const auto record = [&](bool On) {
+            for (int click = 0; click < 2 && DataRecorder->Recording() != On; ++click) {
+                startStop->click();
+            }
+            return DataRecorder->Recording() == On;
+        };
+        // Recording may have started by itself: stopped and emptied, then started from the tab.
+        WaitFor([] { return DataRecorder->Recording(); }, 3s);
+        if (!record(false)) {
+            return fail("the tab's button did not stop recording");
+        }
+        controller->Action("ActRecordClear")->Execute();
+        if (DataRecorder->DataCount() != 0) {
+            return fail("the recorder was not cleared");
+        }
+        if (!record(true)) {
+            return fail("the tab's button did not start recording");
+        }
+        // The engine speed ramps 1000, 1100, ... every 50 ms while about 60 samples are taken.
+        int rpm = 1000;
+        QTimer ramp;
+        QObject::connect(&ramp, &QTimer::timeout, [&] {
+            rpm = std::min(rpm + 100, 6000);
+            SetEngineSpeed(tarvo, rpm);
+        });
+        ramp.start(50);
+        WaitFor([] { return DataRecorder->DataCount() >= 10; }, 5s);
+        controller->Action("ActMarkingsAdd")->Execute();
+        WaitFor([] { return DataRecorder->DataCount() >= 60; }, 10s);
+        ramp.stop();
+        if (!record(false) || DataRecorder->DataCount() < 60) {
+            return fail("recording did not stop after 60 samples");
+        }
+        recorded = Samples(*DataRecorder);
+
+        // The page: a click, the steps and the zoom.
+        controller->Action("ActRecorder")->Execute();
+        auto* page = qobject_cast<TPageRecorder*>(ViewSwitcher->FindActiveView(QStringLiteral("PageRecorder")));
+        if (!page) {
+            return fail("the recorder action did not show the Recorder page");
+        }
+        TCtlRecorderView* view = page->CtlView();
+        auto* graph = view->Panel()->findChild<QWidget*>(QStringLiteral("PntRecGraph"));
+        const auto at = [&](int Sample) { return QPoint(Sample * RecorderZoom - view->ScrollPosition(), 30); };
+        QTest::mouseClick(graph, Qt::LeftButton, {}, at(20));
+        steps.push_back({QStringLiteral("click"), 20, view->ReviewPosition()});
+        controller->Action("ActRecorderNextSample")->Execute();
+        steps.push_back({QStringLiteral("next"), 21, view->ReviewPosition()});
+        controller->Action("ActRecorderPreviousSample")->Execute();
+        steps.push_back({QStringLiteral("previous"), 20, view->ReviewPosition()});
+        view->BigStepBox()->click();
+        controller->Action("ActRecorderNextSample")->Execute();
+        steps.push_back({QStringLiteral("next x16"), 36, view->ReviewPosition()});
+        view->BigStepBox()->click();
+        controller->Action("ActRecorderZoomIn")->Execute();
+        controller->Action("ActRecorderZoomIn")->Execute();
+        auto* zoom = view->Panel()->findChild<QLabel*>(QStringLiteral("StTZoom"));
+        WaitFor([&] { return zoom->text() == QLatin1String("400%"); }, 2s);
+        zoomText = zoom->isVisibleTo(view->Panel()) ? zoom->text() : QString();
+        steps.push_back({QStringLiteral("zoomed: the cursor stays"), 36, view->ReviewPosition()});
+
+        // The small window's chart follows the page.
+        controller->Action("ActDlgRecorderSmall")->Execute();
+        auto* small = qobject_cast<TDlgRecorderSmall*>(controller->FDlgRecorderSmall);
+        auto* chart = small ? qobject_cast<TCtlRecorderChart*>(small->RecView()) : nullptr;
+        if (!chart || !small->isVisible()) {
+            return fail("the small recorder window did not open with its chart");
+        }
+        QTest::mouseClick(graph, Qt::LeftButton, {}, at(12));
+        smallFollowed = chart->CtlView()->ReviewPosition();
+
+        // The search: RealRPM above the speed of the middle sample.
+        controller->Action("ActRecorderSearch")->Execute();
+        auto* search = qobject_cast<TDlgRecorderSearch*>(controller->FDlgRecorderSearch);
+        if (!search || !search->isVisible()) {
+            return fail("the search dialog did not open");
+        }
+        const int rpmIndex = DataRecorder->CurrentVariables()->IndexOf(QStringLiteral("RealRPM"));
+        const double threshold = recorded[recorded.size() / 2].Values[static_cast<std::size_t>(rpmIndex)];
+        search->BtnConditionAddClick();
+        search->SelectConditionVariable(1, rpmIndex);
+        search->RowPanel(1)->EdtValue->setText(QString::number(threshold));
+        search->BtnSearch->click();
+        // The stretch from the first sample above the value to the end (the speed only rises).
+        std::size_t first = 0;
+        while (first < recorded.size() && recorded[first].Values[static_cast<std::size_t>(rpmIndex)] <= threshold) {
+            ++first;
+        }
+        resultStart = static_cast<int>(first);
+        expectedResultText = search->PositionTimeText(resultStart) + QStringLiteral("-") +
+                             search->PositionTimeText(static_cast<int>(recorded.size()) - 1);
+        if (search->LsVResults->topLevelItemCount() == 1) {
+            const QTreeWidgetItem* item = search->LsVResults->topLevelItem(0);
+            resultText = item->text(0) + item->text(1) + item->text(2);
+        }
+        pageAtResult = view->ReviewPosition();
+        chartAtResult = chart->CtlView()->ReviewPosition();
+        labelsBefore = ValueLabels(view);
+
+        // Saved, OFF-LINE, loaded back.
+        controller->Action("ActRecordSave")->Execute();
+        if (!QFile::exists(file)) {
+            return fail("the recording was not saved");
+        }
+        controller->Action("ActGasEcuOffline")->Execute();
+        if (!WaitFor([&] { return startup->Manager()->IsOffLineModeActive(); }, 5s)) {
+            return fail("the program did not go OFF-LINE");
+        }
+        controller->Action("ActRecordLoad")->Execute();
+        loaded = Samples(*DataRecorder);
+        view->SetReviewPosition(pageAtResult);
+        labelsAfter = ValueLabels(view);
+    };
+
+    const auto onShown = [&](TFormMainOrvex* Form) {
+        form = Form;
+        // OFF-LINE until the test connects: no port search at the first tick.
+        OrvexControllerVcl->MarkGasEcuOffline(true, false, false);
+        QTimer::singleShot(300, Form, scenario);
+    };
+    EXPECT_EQ(RunProgram(app, onShown, {}, startup), 0);
+    user.stop();
+
+    EXPECT_TRUE(failure.isEmpty()) << failure.toStdString();
+    for (const TStep& s : steps) {
+        EXPECT_EQ(s.Actual, s.Expected) << s.What.toStdString();
+    }
+    EXPECT_EQ(zoomText, QStringLiteral("400%"));
+    EXPECT_EQ(smallFollowed, 12);
+    EXPECT_FALSE(resultText.isEmpty());
+    EXPECT_EQ(resultText, expectedResultText);
+    EXPECT_EQ(pageAtResult, resultStart);
+    EXPECT_EQ(chartAtResult, resultStart);
+
+    ASSERT_EQ(loaded.size(), recorded.size());
+    int markings = 0;
+    for (std::size_t p = 0; p < recorded.size(); ++p) {
+        SCOPED_TRACE(p);
+        EXPECT_EQ(loaded[p].Marking, recorded[p].Marking);
+        markings += recorded[p].Marking ? 1 : 0;
+        ASSERT_EQ(loaded[p].Values.size(), recorded[p].Values.size());
+        for (std::size_t v = 0; v < recorded[p].Values.size(); ++v) {
+            // The file keeps four decimals ("0.####").
+            EXPECT_NEAR(loaded[p].Values[v], recorded[p].Values[v], 0.5e-4 + 1e-9) << v;
+        }
+    }
+    EXPECT_EQ(markings, 1);
+    EXPECT_EQ(labelsAfter, labelsBefore);
+    EXPECT_TRUE(shown.isEmpty()) << shown.join(QLatin1Char('\n')).toStdString();
+    TOrvexApplication::OnShowException = nullptr;
+}
+
+}  // namespace
