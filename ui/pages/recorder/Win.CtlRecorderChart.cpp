@@ -34,8 +34,8 @@ constexpr TColor KStripColor = 0xE3E3E3;
 
 // The pictures of the eight buttons (ours): next, previous, search, next and previous result, add
 // marking, next and previous marking.
-const char* const KButtonGlyphs[TCtlRecorderChart::KButtons] = {"\u25B6", "\u25C0", "?", "\u00BB",
-                                                               "\u00AB", "+",      "M\u203A", "\u2039M"};
+const char* const KButtonGlyphs[TCtlRecorderChart::KButtons] = {"\u25B6", "\u25C0", "?",       "\u00BB",
+                                                                "\u00AB", "+",      "M\u203A", "\u2039M"};
 
 TConfigSectionShowHide* ShowHideSection() {
     return ::Config ? ::Config->ShowHide() : nullptr;
@@ -44,11 +44,15 @@ TConfigSectionShowHide* ShowHideSection() {
 }  // namespace
 
 const std::array<const char*, TCtlRecorderChart::KButtons> TCtlRecorderChart::ButtonActions = {
-    "ActRecorderNextSample", "ActRecorderPreviousSample", "ActRecorderSearch", "ActRecorderSearchNext",
-    "ActRecorderSearchPrev", "ActMarkingsAdd",            "ActMarkingNext",    "ActMarkingPrev"};
+    "ActRecorderNextSample", "ActRecorderPreviousSample",
+    "ActRecorderSearch",     "ActRecorderSearchNext",
+    "ActRecorderSearchPrev", "ActMarkingsAdd",
+    "ActMarkingNext",        "ActMarkingPrev"};
 
 TCtlRecorderChart::TCtlRecorderChart(QObject* AOwner, bool AutoCreateView, TDataRecorder* ARecorder)
-    : TBaseView(AOwner, AutoCreateView), FRecorder(ARecorder ? ARecorder : ::DataRecorder), FCtlView(nullptr) {
+    : TBaseView(AOwner, AutoCreateView),
+      FRecorder(ARecorder ? ARecorder : ::DataRecorder),
+      FCtlView(nullptr) {
     // The name keys the chart's show/hide setting.
     const QString name = QStringLiteral("CtlRecorderChart_") + (AOwner ? AOwner->objectName() : QString());
     setObjectName(name);
@@ -97,8 +101,9 @@ TCtlRecorderChart::TCtlRecorderChart(QObject* AOwner, bool AutoCreateView, TData
         button->setObjectName(QStringLiteral("AdvGDIPPicture%1").arg(i + 1));
         button->setText(QString::fromUtf8(KButtonGlyphs[i]));
         button->setCursor(Qt::PointingHandCursor);
-        button->setStyleSheet(QStringLiteral("QToolButton { background: #008000; color: white; "
-                                             "border: 1px solid black; }"));
+        button->setStyleSheet(
+            QStringLiteral("QToolButton { background: #008000; color: white; "
+                           "border: 1px solid black; }"));
         const char* action = ButtonActions[static_cast<std::size_t>(i)];
         connect(button, &QToolButton::clicked, this, [action] {
             if (TAction* a = ::OrvexControllerVcl ? ::OrvexControllerVcl->Action(action) : nullptr) {
@@ -158,8 +163,10 @@ TCtlRecorderChart::TCtlRecorderChart(QObject* AOwner, bool AutoCreateView, TData
 
 TCtlRecorderChart::~TCtlRecorderChart() {
     if (FSubscribed && ::MessageQueue) {
-        ::MessageQueue->UnSubscribe(KPanelSmallShow, TMessageHandler(this, &TCtlRecorderChart::OnPanelSmallShow));
-        ::MessageQueue->UnSubscribe(KPanelSmallHide, TMessageHandler(this, &TCtlRecorderChart::OnPanelSmallHide));
+        ::MessageQueue->UnSubscribe(KPanelSmallShow,
+                                    TMessageHandler(this, &TCtlRecorderChart::OnPanelSmallShow));
+        ::MessageQueue->UnSubscribe(KPanelSmallHide,
+                                    TMessageHandler(this, &TCtlRecorderChart::OnPanelSmallHide));
     }
     if (FRecorder) {
         FRecorder->UnregisterView(this);
@@ -255,7 +262,8 @@ void TCtlRecorderChart::LayoutGrid() {
     }
     if (columns == 4) {
         const int half = std::max(0, (w - 36) / 2);
-        for (const auto& [c, width] : {std::pair{0, 18}, std::pair{1, half}, std::pair{2, 18}, std::pair{3, half}}) {
+        for (const auto& [c, width] :
+             {std::pair{0, 18}, std::pair{1, half}, std::pair{2, 18}, std::pair{3, half}}) {
             AGdRecValues->setColumnWidth(c, width);
         }
     } else {
@@ -393,8 +401,10 @@ void TCtlRecorderChart::RecorderSettingsChanged() {
 
 void TCtlRecorderChart::InitDependencies() {
     if (!FSubscribed && ::MessageQueue) {
-        ::MessageQueue->Subscribe(KPanelSmallShow, false, TMessageHandler(this, &TCtlRecorderChart::OnPanelSmallShow));
-        ::MessageQueue->Subscribe(KPanelSmallHide, false, TMessageHandler(this, &TCtlRecorderChart::OnPanelSmallHide));
+        ::MessageQueue->Subscribe(KPanelSmallShow, false,
+                                  TMessageHandler(this, &TCtlRecorderChart::OnPanelSmallShow));
+        ::MessageQueue->Subscribe(KPanelSmallHide, false,
+                                  TMessageHandler(this, &TCtlRecorderChart::OnPanelSmallHide));
         FSubscribed = true;
     }
 }
@@ -413,7 +423,8 @@ void TCtlRecorderChart::PrepareControls(TResizeHelper* AHelper) {
 }
 
 void TCtlRecorderChart::UpdateControlColors() {
-    const QColor window = ::Styles ? ColorToQColor(::Styles->CustomWindowColor()) : palette().color(QPalette::Window);
+    const QColor window =
+        ::Styles ? ColorToQColor(::Styles->CustomWindowColor()) : palette().color(QPalette::Window);
     for (QWidget* w : {PnlControl, PnlRecorderMenu}) {
         QPalette p = w->palette();
         p.setColor(QPalette::Window, window);
@@ -454,7 +465,8 @@ void TCtlRecorderChart::UpdateControlSize(QWidget* AControl) {
 void TCtlRecorderChart::RetranslateUI() {
     FCtlView->RetranslateUI();
     TCtlRecorderPanel* panel = FCtlView->CtlPanel();
-    for (int channel = 0; channel < std::min(panel->ValuesCount(), AGdRecValues->columnCount() / 2 * 8); ++channel) {
+    for (int channel = 0; channel < std::min(panel->ValuesCount(), AGdRecValues->columnCount() / 2 * 8);
+         ++channel) {
         if (QTableWidgetItem* value = AGdRecValues->item(channel % 8, channel < 8 ? 1 : 3)) {
             value->setText(panel->GetValue(channel).AValue->text());
         }
@@ -471,7 +483,8 @@ void TCtlRecorderChart::UpdateCyclicValues() {
     FCtlView->RefreshView(false, FRecorder && FRecorder->Recording());
     TCtlRecorderPanel* panel = FCtlView->CtlPanel();
     FUpdatingGrid = true;
-    for (int channel = 0; channel < std::min(panel->ValuesCount(), AGdRecValues->columnCount() / 2 * 8); ++channel) {
+    for (int channel = 0; channel < std::min(panel->ValuesCount(), AGdRecValues->columnCount() / 2 * 8);
+         ++channel) {
         const int row = channel % 8;
         const int col = channel < 8 ? 1 : 3;
         const TRecorderValueInfo& info = panel->GetValue(channel);

@@ -37,7 +37,8 @@ const QColor KSearchingColor(0x00, 0x80, 0x00);
 const QColor KNotFoundColor(0xFF, 0x00, 0x00);
 
 // The relations offered, in combo order.
-const TRelationType KRelations[] = {RELATION_LESS_THAN, RELATION_EQUAL, RELATION_GREATER_THAN, RELATION_DIFFERS};
+const TRelationType KRelations[] = {RELATION_LESS_THAN, RELATION_EQUAL, RELATION_GREATER_THAN,
+                                    RELATION_DIFFERS};
 
 }  // namespace
 
@@ -54,7 +55,8 @@ TConditionRow::TConditionRow(QWidget* AParent) : QWidget(AParent) {
     CmBRelation = new QComboBox(this);
     CmBRelation->setObjectName(QStringLiteral("CmBRelation"));
     CmBRelation->setGeometry(175, 2, 45, 22);
-    CmBRelation->addItems({QStringLiteral("<"), QStringLiteral("="), QStringLiteral(">"), QStringLiteral("\u2260")});
+    CmBRelation->addItems(
+        {QStringLiteral("<"), QStringLiteral("="), QStringLiteral(">"), QStringLiteral("\u2260")});
     EdtValue = new QLineEdit(QStringLiteral("0"), this);
     EdtValue->setObjectName(QStringLiteral("EdtValue"));
     EdtValue->setGeometry(224, 2, 60, 22);
@@ -71,7 +73,8 @@ TConditionRow::TConditionRow(QWidget* AParent) : QWidget(AParent) {
 }
 
 void TConditionRow::SetTag(int Tag) {
-    for (QObject* o : std::initializer_list<QObject*>{this, BtnVariable, CmBRelation, EdtValue, BtnConditionDelete}) {
+    for (QObject* o :
+         std::initializer_list<QObject*>{this, BtnVariable, CmBRelation, EdtValue, BtnConditionDelete}) {
         o->setProperty("Tag", Tag);
     }
 }
@@ -156,8 +159,9 @@ TDlgRecorderSearch::TDlgRecorderSearch(QWidget* AParent, TDataRecorder* ARecorde
     addAction(close);
     connect(close, &QAction::triggered, this, &QDialog::close);
     // The window's fuel, connection, marking and debug keys keep working over the dialog.
-    for (const char* name : {"ActHiddenSwitchFuel", "ActHiddenSwitchFuelWait", "ActGasEcuConnect", "ActGasEcuOffline",
-                             "ActMarkingsAdd", "ActDebugActiveViews", "ActDebugAllViews", "ActDebugBindingsSave"}) {
+    for (const char* name :
+         {"ActHiddenSwitchFuel", "ActHiddenSwitchFuelWait", "ActGasEcuConnect", "ActGasEcuOffline",
+          "ActMarkingsAdd", "ActDebugActiveViews", "ActDebugAllViews", "ActDebugBindingsSave"}) {
         if (auto* action = ActionList ? ActionList->findChild<QAction*>(QLatin1String(name)) : nullptr) {
             addAction(action);
         }
@@ -170,8 +174,9 @@ TDlgRecorderSearch::TDlgRecorderSearch(QWidget* AParent, TDataRecorder* ARecorde
     for (const bool next : {true, false}) {
         QPushButton* button = next ? BtBNextResult : BtBPreviousResult;
         const char* name = next ? "ActRecorderSearchNext" : "ActRecorderSearchPrev";
-        auto* action =
-            ActionList ? ActionList->findChild<TAction*>(QLatin1String(name), Qt::FindDirectChildrenOnly) : nullptr;
+        auto* action = ActionList
+                           ? ActionList->findChild<TAction*>(QLatin1String(name), Qt::FindDirectChildrenOnly)
+                           : nullptr;
         connect(button, &QPushButton::clicked, this, [this, action, next] {
             if (action) {
                 action->Execute();
@@ -188,7 +193,8 @@ TDlgRecorderSearch::TDlgRecorderSearch(QWidget* AParent, TDataRecorder* ARecorde
     FConditionPanels.resize(1);
     RetranslateUI();
     if (::MessageQueue) {
-        ::MessageQueue->Subscribe(KRecSearchClear, false, TMessageHandler(this, &TDlgRecorderSearch::OnSearchClear));
+        ::MessageQueue->Subscribe(KRecSearchClear, false,
+                                  TMessageHandler(this, &TDlgRecorderSearch::OnSearchClear));
         ::MessageQueue->Subscribe(KRecSearchPosChange, false,
                                   TMessageHandler(this, &TDlgRecorderSearch::OnSearchPosChange));
     }
@@ -196,7 +202,8 @@ TDlgRecorderSearch::TDlgRecorderSearch(QWidget* AParent, TDataRecorder* ARecorde
 
 TDlgRecorderSearch::~TDlgRecorderSearch() {
     if (::MessageQueue) {
-        ::MessageQueue->UnSubscribe(KRecSearchClear, TMessageHandler(this, &TDlgRecorderSearch::OnSearchClear));
+        ::MessageQueue->UnSubscribe(KRecSearchClear,
+                                    TMessageHandler(this, &TDlgRecorderSearch::OnSearchClear));
         ::MessageQueue->UnSubscribe(KRecSearchPosChange,
                                     TMessageHandler(this, &TDlgRecorderSearch::OnSearchPosChange));
     }
@@ -346,7 +353,8 @@ void TDlgRecorderSearch::LayoutConditionPanels() {
         row->move(0, (i - 1) * KRowHeight);
         row->SetTag(i);
         const int var = panel.ConditionData.VarIndex;
-        TVariable* ui = list && var >= 0 && var < list->Count() ? FRecorder->GetUIVariable(list->Items(var)) : nullptr;
+        TVariable* ui =
+            list && var >= 0 && var < list->Count() ? FRecorder->GetUIVariable(list->Items(var)) : nullptr;
         if (var < 0 || !ui) {
             row->BtnVariable->setText(::Translate("Select"));
             row->BtnVariable->setToolTip(QString());
@@ -431,14 +439,18 @@ void TDlgRecorderSearch::PopMnSearchVarsPopup() {
     TRecorderMenuContext context;
     const TUIFlags flags = ::OrvexController ? ::OrvexController->UIFlags() : TUIFlags{};
     if (::OrvexManager) {
-        context.Availability = RecorderAvailability(flags, ::OrvexManager->ModuleList(), nullptr, TVariables());
-        context.OBDConnected = RecorderMenuOBDConnected(::OrvexManager, ::OrvexManager->FindModule<TModuleOBD>());
+        context.Availability =
+            RecorderAvailability(flags, ::OrvexManager->ModuleList(), nullptr, TVariables());
+        context.OBDConnected =
+            RecorderMenuOBDConnected(::OrvexManager, ::OrvexManager->FindModule<TModuleOBD>());
     } else {
         context.Availability.UIFlags = flags;
         context.OBDConnected = true;
     }
     TDataRecorder* recorder = FRecorder;
-    context.VarDesc = [recorder](const TVariableRec* ARec) { return recorder ? recorder->GetVarDesc(ARec) : QString(); };
+    context.VarDesc = [recorder](const TVariableRec* ARec) {
+        return recorder ? recorder->GetVarDesc(ARec) : QString();
+    };
     BuildRecorderChannelMenu(
         PopMnSearchVars, current, [list] { return list ? list->Count() : 0; },
         [list](int I) { return list ? list->Items(I) : nullptr; }, false, false, false,
@@ -551,7 +563,8 @@ void TDlgRecorderSearch::SelectCurrentResult() {
     const int index = FRecorder ? FRecorder->CurrentSearchIdx() : -1;
     QTreeWidgetItem* item = index >= 0 ? LsVResults->topLevelItem(index) : nullptr;
     FFilling = true;
-    const int before = LsVResults->currentItem() ? LsVResults->indexOfTopLevelItem(LsVResults->currentItem()) : -1;
+    const int before =
+        LsVResults->currentItem() ? LsVResults->indexOfTopLevelItem(LsVResults->currentItem()) : -1;
     if (item) {
         LsVResults->setCurrentItem(item);
         // A row not wholly in view becomes the last visible one going forward, else the first.

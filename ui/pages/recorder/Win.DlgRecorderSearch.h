@@ -82,7 +82,9 @@ public:
     const TConditionData& Condition(int Row) const {
         return FConditionPanels.at(static_cast<std::size_t>(Row)).ConditionData;
     }
-    TConditionRow* RowPanel(int Row) const { return FConditionPanels.at(static_cast<std::size_t>(Row)).Panel; }
+    TConditionRow* RowPanel(int Row) const {
+        return FConditionPanels.at(static_cast<std::size_t>(Row)).Panel;
+    }
     // The row's marking: clNone when sound, else KRowMissingVariable or KRowBadValue.
     TColor RowMark(int Row) const;
 
