@@ -99,19 +99,19 @@ TDlgRecorderSearch::TDlgRecorderSearch(QWidget* AParent, TDataRecorder* ARecorde
     options->setGeometry(0, 0, main->width(), KOptionsHeight);
     CmBConditionsType = new QComboBox(options);
     CmBConditionsType->setObjectName(QStringLiteral("CmBConditionsType"));
-    CmBConditionsType->setGeometry(4, 4, 130, 22);
+    CmBConditionsType->setGeometry(4, 4, 150, 22);
     BtnConditionAdd = new QPushButton(QStringLiteral("Add"), options);
     BtnConditionAdd->setObjectName(QStringLiteral("BtnConditionAdd"));
-    BtnConditionAdd->setGeometry(138, 4, 50, 22);
+    BtnConditionAdd->setGeometry(156, 4, 38, 22);
     BtnSearch = new QPushButton(QStringLiteral("Search"), options);
     BtnSearch->setObjectName(QStringLiteral("BtnSearch"));
-    BtnSearch->setGeometry(190, 4, 56, 22);
+    BtnSearch->setGeometry(196, 4, 50, 22);
     BtBNextResult = new QPushButton(QStringLiteral("Next"), options);
     BtBNextResult->setObjectName(QStringLiteral("BtBNextResult"));
-    BtBNextResult->setGeometry(248, 4, 48, 22);
+    BtBNextResult->setGeometry(248, 4, 40, 22);
     BtBPreviousResult = new QPushButton(QStringLiteral("Previous"), options);
     BtBPreviousResult->setObjectName(QStringLiteral("BtBPreviousResult"));
-    BtBPreviousResult->setGeometry(298, 4, 50, 22);
+    BtBPreviousResult->setGeometry(290, 4, 58, 22);
 
     ScrBConditions = new QScrollArea(main);
     ScrBConditions->setObjectName(QStringLiteral("ScrBConditions"));
