@@ -7,6 +7,10 @@
 
 #include <QTimer>
 
+namespace {
+const QSize KFrame(6, 29);
+}  // namespace
+
 TDlgRecorderBase::TDlgRecorderBase(QWidget* AParent, const QString& AName, const QString& ACaption,
                                    QSize AClient, QSize AMinimum)
     : QDialog(AParent), FPnlDialog(new QWidget(this)), FSettle(new QTimer(this)) {
@@ -17,8 +21,9 @@ TDlgRecorderBase::TDlgRecorderBase(QWidget* AParent, const QString& AName, const
     f.setPointSize(9);
     f.setBold(true);
     setFont(f);
+    // AMinimum is the outer size with the designed frame (6 x 29 pixels); Qt limits the client.
+    setMinimumSize(AMinimum - KFrame);
     resize(AClient);
-    setMinimumSize(AMinimum);
     FPnlDialog->setObjectName(QStringLiteral("PnlDialog"));
     FPnlDialog->setGeometry(rect());
     FSettle->setSingleShot(true);

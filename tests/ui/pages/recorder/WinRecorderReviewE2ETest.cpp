@@ -110,6 +110,7 @@ TEST(RecorderReviewE2E, RecordReviewSearchSaveAndLoadOffline) {
     };
     std::vector<TStep> steps;
     QString zoomText;
+    QString nextHint;
     int smallFollowed = -1;
     QString resultText;
     QString expectedResultText;
@@ -172,13 +173,17 @@ TEST(RecorderReviewE2E, RecordReviewSearchSaveAndLoadOffline) {
 
         // The page: a click, the steps and the zoom.
         controller->Action("ActRecorder")->Execute();
-        auto* page = qobject_cast<TPageRecorder*>(ViewSwitcher->FindActiveView(QStringLiteral("PageRecorder")));
+        auto* page =
+            qobject_cast<TPageRecorder*>(ViewSwitcher->FindActiveView(QStringLiteral("PageRecorder")));
         if (!page) {
             return fail("the recorder action did not show the Recorder page");
         }
         TCtlRecorderView* view = page->CtlView();
+        nextHint = view->ActNextSample()->toolTip();
         auto* graph = view->Panel()->findChild<QWidget*>(QStringLiteral("PntRecGraph"));
-        const auto at = [&](int Sample) { return QPoint(Sample * RecorderZoom - view->ScrollPosition(), 30); };
+        const auto at = [&](int Sample) {
+            return QPoint(Sample * RecorderZoom - view->ScrollPosition(), 30);
+        };
         QTest::mouseClick(graph, Qt::LeftButton, {}, at(20));
         steps.push_back({QStringLiteral("click"), 20, view->ReviewPosition()});
         controller->Action("ActRecorderNextSample")->Execute();
@@ -220,7 +225,8 @@ TEST(RecorderReviewE2E, RecordReviewSearchSaveAndLoadOffline) {
         search->BtnSearch->click();
         // The stretch from the first sample above the value to the end (the speed only rises).
         std::size_t first = 0;
-        while (first < recorded.size() && recorded[first].Values[static_cast<std::size_t>(rpmIndex)] <= threshold) {
+        while (first < recorded.size() &&
+               recorded[first].Values[static_cast<std::size_t>(rpmIndex)] <= threshold) {
             ++first;
         }
         resultStart = static_cast<int>(first);
@@ -263,6 +269,10 @@ TEST(RecorderReviewE2E, RecordReviewSearchSaveAndLoadOffline) {
         EXPECT_EQ(s.Actual, s.Expected) << s.What.toStdString();
     }
     EXPECT_EQ(zoomText, QStringLiteral("400%"));
+    // The page's step hint names the controller's short-cut (Shift+Alt+Right).
+    EXPECT_TRUE(nextHint.startsWith(QLatin1String("Go to next recorder sample [")) &&
+                nextHint.endsWith(QLatin1String("Right]")) && nextHint.contains(QLatin1String("Shift")))
+        << nextHint.toStdString();
     EXPECT_EQ(smallFollowed, 12);
     EXPECT_FALSE(resultText.isEmpty());
     EXPECT_EQ(resultText, expectedResultText);

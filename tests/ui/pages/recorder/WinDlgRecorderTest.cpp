@@ -1,0 +1,89 @@
+// labels: ui
+// The recorder windows: their captions and sizes, the view each hosts following another recorder
+// view, and the content hidden through a burst of size changes and laid out once it settles.
+
+#include "Win.DlgRecorder.h"
+
+#include "RecorderRig.h"
+#include "WaitFor.h"
+#include "Win.CtlRecorderChart.h"
+#include "Win.CtlRecorderPanel.h"
+#include "Win.CtlRecorderView.h"
+#include "Win.PageRecorder.h"
+
+#include <gtest/gtest.h>
+#include <QApplication>
+
+#include <memory>
+
+namespace {
+
+QApplication& App() {
+    static int argc = 1;
+    static char name[] = "WinDlgRecorderTest";
+    static char* argv[] = {name, nullptr};
+    // Never destroyed: Qt's input devices outlive the tests.
+    static QApplication* app = new QApplication(argc, argv);
+    return *app;
+}
+
+class RecorderWindows : public ::testing::Test {
+protected:
+    void SetUp() override {
+        App();
+        Rig.Recorder->StartRecording(false);
+        for (int i = 0; i < 100; ++i) {
+            Rig.Record(1000 + i, 1.0, 5);
+        }
+        Rig.Recorder->StopRecording();
+        View = std::make_unique<TCtlRecorderView>(nullptr, Rig.Recorder.get());
+        View->CtlPanel()->SetVariablesType(RECORDER_BUFFER_VARIABLES);
+        View->PrepareValuesPanel();
+        View->SetRecorderParamSend(rspPageRecorder);
+        View->SetRecorderParamsAccept({rspPageRecorder, rspCalibrationRecorder});
+    }
+
+    TRecorderRig Rig;
+    // Stands for the Recorder page's view.
+    std::unique_ptr<TCtlRecorderView> View;
+};
+
+TEST_F(RecorderWindows, EachWindowHostsAViewThatFollowsThePage) {
+    TDlgRecorder big;
+    TDlgRecorderSmall small;
+    EXPECT_EQ(big.windowTitle(), QStringLiteral("Big recorder window"));
+    EXPECT_EQ(big.size(), QSize(796, 402));
+    // The designed minimum 802 x 431 is the outer size with the frame (6 x 29).
+    EXPECT_EQ(big.minimumSize(), QSize(796, 402));
+    EXPECT_EQ(small.windowTitle(), QStringLiteral("Small recorder window"));
+    EXPECT_EQ(small.size(), QSize(796, 140));
+    EXPECT_EQ(small.minimumSize(), QSize(796, 140));
+    auto* page = qobject_cast<TPageRecorder*>(big.RecView());
+    auto* chart = qobject_cast<TCtlRecorderChart*>(small.RecView());
+    ASSERT_TRUE(page && chart);
+    EXPECT_EQ(chart->objectName(), QStringLiteral("CtlRecorderChart_DlgRecorderSmall"));
+
+    // Hidden windows' views follow too; moving the big window's cursor moves the page's.
+    View->SetReviewPosition(40);
+    EXPECT_EQ(page->CtlView()->ReviewPosition(), 40);
+    EXPECT_EQ(chart->CtlView()->ReviewPosition(), 40);
+    page->CtlView()->SetReviewPosition(55);
+    EXPECT_EQ(View->ReviewPosition(), 55);
+    EXPECT_EQ(chart->CtlView()->ReviewPosition(), 55);
+}
+
+TEST_F(RecorderWindows, ContentIsHiddenWhileTheSizeChangesAndLaidOutOnceItSettles) {
+    TDlgRecorder big;
+    big.show();
+    ASSERT_TRUE(WaitFor([&] { return !big.ResizePending() && big.PnlDialog()->isVisible(); },
+                        std::chrono::milliseconds(2000)));
+    for (int w : {850, 900, 950}) {
+        big.resize(w, 500);
+        EXPECT_FALSE(big.PnlDialog()->isVisible()) << w;
+    }
+    ASSERT_TRUE(WaitFor([&] { return big.PnlDialog()->isVisible(); }, std::chrono::milliseconds(2000)));
+    EXPECT_EQ(big.PnlDialog()->size(), QSize(950, 500));
+    EXPECT_EQ(big.RecView()->PnlView()->size(), QSize(950, 500));
+}
+
+}  // namespace
