@@ -935,8 +935,19 @@ void TUpdater::TimerUpdateTimer() {
     BeginWaitCursor();
     TimerUpdate.stop();
     FUpdateFinished.store(false);
-    FController->BootloaderSetSafeBaudRate(andReopenPort);
+    // With the port gone the reopen raises: one more update error, so the end below still runs
+    // (message, actions back, reconnection) instead of the exception escaping the timer.
+    QString rateError;
+    try {
+        FController->BootloaderSetSafeBaudRate(andReopenPort);
+    } catch (const std::exception& E) {
+        rateError = QString::fromUtf8(E.what());
+        qCWarning(lcUpdate, "Safe rate after the update failed: %s", qUtf8Printable(rateError));
+    }
     QString msg = UpdateError();
+    if (msg.isEmpty()) {
+        msg = rateError;
+    }
     bool success = false;
     if (!msg.isEmpty()) {
         qCWarning(lcUpdate, "Update ended at chunk %d of %d: %s", FUpdateStep.load(), FUpdateMax.load(),

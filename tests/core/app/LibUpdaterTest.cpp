@@ -6,12 +6,14 @@
 // that disappears (also with the program's own controller reopening it), cancelling, and bad files
 // refused before anything is erased.
 
+#include "CommunicatorBase.h"
 #include "ConnectionRig.h"
 #include "Lib.Binder.h"
 #include "Lib.OrvexController.h"
 #include "Lib.Updater.h"
 #include "Pty.h"
 #include "SimBoot.h"
+#include "UpdateFiles.h"
 #include "WaitFor.h"
 
 #include <gtest/gtest.h>
@@ -34,65 +36,6 @@ QCoreApplication& App() {
     return app;
 }
 
-// --- update files written by hand
-
-struct TTrailerSpec {
-    std::string Header = "###";
-    std::uint8_t Type = 3;  // MPI, the application of boot target 2 (the simulated record's)
-    std::uint8_t Target = 1;
-    std::uint8_t Version = 0x12;
-    std::uint8_t Release = 'a';
-    std::uint8_t Revision = 3;
-    std::string Build = std::string("10:20:30", 8) + '\0' + "Mar 05 2019" + '\0';
-    std::string Description = "  MPI STD";
-    std::uint8_t Options1 = 0;
-    std::uint8_t Options2 = 0;
-    std::array<std::uint8_t, 4> Modules = {7, 7, 7, 7};
-    int CheckByte = -1;  // -1: the sum of bytes 3..56
-    int SizeByte = -1;   // -1: the file size's low byte
-};
-
-QByteArray Body(int Size) {
-    QByteArray body;
-    for (int i = 0; i < Size; ++i) {
-        body.append(static_cast<char>((i * 7 + i / 36) & 0xFF));
-    }
-    return body;
-}
-
-QByteArray UpdateFile(const QByteArray& Body, const TTrailerSpec& S) {
-    QByteArray t(59, '\0');
-    for (int i = 0; i < 3; ++i) {
-        t[i] = S.Header[static_cast<std::size_t>(i)];
-    }
-    t[3] = static_cast<char>(S.Type);
-    t[4] = static_cast<char>(S.Target);
-    t[5] = static_cast<char>(S.Version);
-    t[6] = static_cast<char>(S.Release);
-    t[7] = static_cast<char>(S.Revision);
-    for (std::size_t i = 0; i < 21; ++i) {
-        t[static_cast<int>(8 + i)] = S.Build[i];
-    }
-    std::string description = S.Description;
-    description.resize(20, ' ');
-    for (std::size_t i = 0; i < 20; ++i) {
-        t[static_cast<int>(29 + i)] = description[i];
-    }
-    t[50] = static_cast<char>(S.Options1);
-    t[51] = static_cast<char>(S.Options2);
-    for (int i = 0; i < 4; ++i) {
-        t[53 + i] = static_cast<char>(S.Modules[static_cast<std::size_t>(i)]);
-    }
-    int sum = 0;
-    for (int i = 3; i <= 56; ++i) {
-        sum += static_cast<std::uint8_t>(t[i]);
-    }
-    t[57] = static_cast<char>(S.CheckByte >= 0 ? S.CheckByte : sum & 0xFF);
-    const qsizetype size = Body.size() + 59;
-    t[58] = static_cast<char>(S.SizeByte >= 0 ? S.SizeByte : size & 0xFF);
-    return Body + t;
-}
-
 class TTestUpdater : public TUpdater {
 public:
     QString Folder;
@@ -112,6 +55,8 @@ public:
     int SafeBootRate = 0;
     int ConnectLater = 0;
     std::vector<bool> UpdateActions;
+    // Runs before each safe-rate request of the boot loader (a test makes it raise).
+    std::function<void()> BeforeSafeBootRate;
 
     void StopTimers(bool& bMainTimer, bool& bThreadTimer, const QString&) override {
         bMainTimer = true;
@@ -130,6 +75,9 @@ public:
     bool DeviceSetFastBaudRate(TSetBaudRateAction, TSetBaudRateUsage) override { return false; }
     bool BootloaderSetSafeBaudRate(TSetBaudRateAction) override {
         ++SafeBootRate;
+        if (BeforeSafeBootRate) {
+            BeforeSafeBootRate();
+        }
         return Rig.BootModule->ChangeBaudRate(BR_38400);
     }
     bool BootloaderSetFastBaudRate(TSetBaudRateAction, TSetBaudRateUsage) override {
@@ -589,6 +537,28 @@ TEST_F(Updater, PortThatDisappearsEndsTheUpdateWithAnErrorWithinSeconds) {
     EXPECT_TRUE(message.Msg.startsWith(QStringLiteral("Error while sending new program to ECU")))
         << message.Msg.toStdString();
     EXPECT_FALSE(AnyMessageContains(QStringLiteral("Update finished successfully.")));
+}
+
+TEST_F(Updater, SafeRateThatCannotReopenThePortIsOneMoreUpdateError) {
+    ConnectApplication();
+    Select(Write(QStringLiteral("fw.sub"), UpdateFile(Body(720), {})));
+    boot->SetChunkFault(4, TSimBoot::cfHangUp);
+    // Once chunks went out, the port is gone for good: reopening it at the safe rate raises.
+    controller.BeforeSafeBootRate = [this] {
+        if (boot->ChunkFrames() > 0) {
+            throw ECommunicatorError(QStringLiteral("Cannot open port: No such file or directory"));
+        }
+    };
+    RunUpdate();
+    const auto message = FinalMessage();
+    EXPECT_EQ(message.DlgType, mtError);
+    EXPECT_EQ(message.Caption, QStringLiteral("Update error"));
+    EXPECT_TRUE(message.Msg.startsWith(QStringLiteral("Error while sending new program to ECU")))
+        << message.Msg.toStdString();
+    EXPECT_FALSE(AnyMessageContains(QStringLiteral("Update finished successfully.")));
+    ASSERT_FALSE(controller.UpdateActions.empty());
+    EXPECT_FALSE(controller.UpdateActions.back());
+    EXPECT_EQ(controller.ConnectLater, 1);
 }
 
 // The program's own controller, its reconnect counted instead of run.
