@@ -75,6 +75,13 @@ int TSelectedImage::PaintedIndex() const {
     return !isEnabled() && FDisabledIndex != -1 ? FDisabledIndex : FImageIndex;
 }
 
+QPixmap TSelectedImage::Picture() const {
+    if (!FImageList || FImageIndex < 0) {
+        return {};
+    }
+    return FImageList->Icon(FImageIndex).pixmap(FImageList->ImageSize());
+}
+
 void TSelectedImage::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.fillRect(rect(), palette().color(backgroundRole()));

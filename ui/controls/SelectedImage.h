@@ -4,6 +4,7 @@
 // no list paints only the background. A list that changes (or is replaced) so that ImageIndex lies
 // beyond its end resets ImageIndex to -1. OnPaint runs after the picture. Main thread only.
 
+#include <QPixmap>
 #include <QPointer>
 #include <QWidget>
 #include <functional>
@@ -31,6 +32,9 @@ public:
     static QRect DestinationRect(const QSize& ClientSize, const QSize& ImageSize, bool Stretch, bool Center);
     // The index painted now (DisabledIndex while disabled, unless it is -1).
     int PaintedIndex() const;
+    // The picture of ImageIndex at the list's image size, for owners that draw it elsewhere (grid
+    // cells); null without a list or an index.
+    QPixmap Picture() const;
 
     std::function<void(TSelectedImage* Sender)> OnPaint;
 

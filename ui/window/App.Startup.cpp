@@ -71,6 +71,7 @@
 #include "Win.PageConfigExtended.h"
 #include "Win.PageConfigInjectors.h"
 #include "Win.PageConfigSwitching.h"
+#include "Win.PageDiagnosticErrors.h"
 #include "Win.PageEmulControl.h"
 #include "Win.PageEmulFuncInOut1.h"
 #include "Win.PageEmulFuncInOut2.h"
@@ -1105,7 +1106,7 @@ const std::array<TProgramPage, 36>& ProgramPages() {
         {"TPageStatusOrvexQuarn", {}},
         {"TPageUpdate", TBaseView::ClassOf<TPageUpdate>()},
         {"TPageRecorder", TBaseView::ClassOf<TPageRecorder>()},
-        {"TPageDiagnosticErrors", {}},
+        {"TPageDiagnosticErrors", TBaseView::ClassOf<TPageDiagnosticErrors>()},
         {"TPageDiagnosticInjsTest", {}},
         {"TPageDiagnosticOtherTests", {}},
         {"TPageWorkshop", {}},

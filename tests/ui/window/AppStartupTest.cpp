@@ -226,7 +226,7 @@ TEST(Startup, TheProgramStartsShowsItsWindowAndQuitsOnATimer) {
     // The configuration engine comes before every page it serves.
     const QStringList mainBlock = {
         "TEventEngine",          "TFormMainOrvexQuarn",  "TEngineConfiguration",  "TPageUpdate",
-        "TPageRecorder",         "TPageConfigBasic",     "TPageConfigSwitching",  "TPageConfigAutoReturn",
+        "TPageRecorder", "TPageDiagnosticErrors",         "TPageConfigBasic",     "TPageConfigSwitching",  "TPageConfigAutoReturn",
         "TPageConfigAdvanced",   "TPageConfigExtended",  "TPageConfigInjectors",  "TSplitPageModel",
         "TSplitPageMap",         "TSplitPageCorrsMap",   "TSplitPageLinearCorrs", "TPageObdConfig",
         "TPageObdLiveData",      "TPageObdTroubleCodes", "TPageObdAutoClear",     "TPageOsaAdaptation",
