@@ -17,7 +17,6 @@
 #include "Modules.Tarvo.Data.h"
 #include "Modules.Tarvo.Module.h"
 #include "RActions.h"
-#include "Win.PageUpdate.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -53,13 +52,6 @@ void TOrvexControllerVcl::InstallUpdateHandlers() {
     InstallActionHandler("ActGoToBootloader", [this](QObject*) { ActGoToBootloaderExecute(); });
     InstallActionHandler("ActUpdateOpenFile", [this](QObject*) { ActUpdateOpenFileExecute(); });
     InstallActionHandler("ActCheckVersionUpdate", [this](QObject*) { ActCheckVersionUpdateExecute(); });
-    // The interim firmware-update page selects an accepted additional file.
-    FOnSelectUpdateFile = [](const TUpdateFile& AFile) {
-        TBaseView* view = ViewSwitcher ? ViewSwitcher->FindActiveView(QStringLiteral("PageUpdate")) : nullptr;
-        if (auto* page = dynamic_cast<TPageUpdate*>(view)) {
-            page->SelectFile(AFile.FullPath);
-        }
-    };
     // The errors question's Yes: the firmware-update page, then the boot loader.
     FOnShowUpdatePage = [this] {
         ExecuteAction("ActUpdate");
