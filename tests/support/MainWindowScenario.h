@@ -18,8 +18,40 @@
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QApplication>
+#include <QDialog>
+#include <QLabel>
+#include <QPushButton>
+#include <QStringList>
 #include <QTimer>
 #include <QWidget>
+#include <functional>
+
+// The machine's serial ports as the simulated controller's pseudo-terminal alone, so a port search
+// (the connect action, the reconnection after an update) finds it.
+class TSimPortPlatform : public TPlatformQt {
+public:
+    QString Port;
+    void ListCommunicationPorts(TCommunicator* Communicator, TCommunicationPortList& CommPorts) override {
+        auto* serial =
+            Communicator ? Communicator->findChild<TCommunicator*>(CommunicatorSerialComName) : nullptr;
+        if (serial) {
+            CommPorts.push_back(std::make_unique<TCommunicationPort>(serial, Port, QStringLiteral("Sim")));
+        }
+    }
+};
+
+class TSimPortStartup : public TStartup {
+public:
+    QString Port;
+
+protected:
+    void CreatePlatform() override {
+        auto* platform = new TSimPortPlatform;
+        platform->Port = Port;
+        FPlatform = Own(platform, "TPlatformQt");
+    }
+};
 
 // Connects the program to Port through the serial communicator, as choosing it in the Port menu
 // does; whether it connected is the caller's to check.
@@ -135,4 +167,33 @@ inline void AnswerDialogs(QTimer& Timer, const QString& File, const QStringList&
         }
     });
     Timer.start(10);
+// Answers the platform's message boxes, questions and task dialogs every 5 ms while Owner lives: each box's
+// text is appended to Texts, then the button Choose names for it is clicked (without Choose, or when it names
+// nothing: "Yes" where the box has it, else "OK"). Other modal dialogs are left alone.
+inline QTimer* AnswerPlatformDialogs(QObject* Owner, QStringList& Texts,
+                                     const std::function<QString(const QString& Text)>& Choose = {}) {
+    auto* timer = new QTimer(Owner);
+    QObject::connect(timer, &QTimer::timeout, Owner, [&Texts, Choose] {
+        auto* box = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (!box || (box->objectName() != QLatin1String("PlatformDialog") &&
+                     box->objectName() != QLatin1String("TaskDialog"))) {
+            return;
+        }
+        auto* message = box->findChild<QLabel*>(QStringLiteral("Message"));
+        const QString text = message ? message->text() : QString();
+        QStringList names;
+        if (Choose) {
+            names << Choose(text);
+        }
+        names << QStringLiteral("Yes") << QStringLiteral("OK");
+        for (const QString& name : names) {
+            if (auto* button = box->findChild<QPushButton*>(name)) {
+                Texts << text;
+                button->click();
+                return;
+            }
+        }
+    });
+    timer->start(5);
+    return timer;
 }

@@ -27,11 +27,34 @@ struct TSimBoot::TState {
     std::vector<std::uint8_t> FBootActions;
     std::vector<std::uint8_t> FBaudRateRequests;
     std::map<int, TSimBytes> FAreas;
+    TSimHandler FApplication;
 };
 
 TSimBoot::TSimBoot(TSimulatedController& Sim, const TSimIdentity& Identity)
     : FState(std::make_shared<TState>()) {
     const std::shared_ptr<TState> state = FState;
+    // A request the running application serves (when one is set) instead of the boot loader. The
+    // application's handler runs outside the boot loader's lock.
+    const auto applicationFor = [state](const TSimRequest& Request) -> TSimHandler {
+        std::lock_guard lock(state->FLock);
+        if (state->FBootRunning || !state->FApplication) {
+            return {};
+        }
+        if (Request.Code() == 4 && !Request.Data().empty() && Request.Data()[0] == KAppGoToBoot) {
+            return {};
+        }
+        return state->FApplication;
+    };
+    struct TShared {
+        TSimulatedController& Sim;
+        decltype(applicationFor) Application;
+        void Set(std::uint8_t Code, TSimHandler Boot) const {
+            Sim.SetHandler(Code, [application = Application, Boot](const TSimRequest& Request) {
+                const TSimHandler app = application(Request);
+                return app ? app(Request) : Boot(Request);
+            });
+        }
+    } shared{Sim, applicationFor};
     state->FIdentity = Identity;
     state->FBootRunning = Identity.BootLoaderRunning;
     state->FAreas = {{1, TSimBytes(5, 0)}, {2, TSimBytes(7, 0)}, {3, TSimBytes(1, 0)}};
@@ -45,13 +68,13 @@ TSimBoot::TSimBoot(TSimulatedController& Sim, const TSimIdentity& Identity)
         std::lock_guard lock(state->FLock);
         return TSimReply::Answer(state->FIdentity.DeviceInfoData());
     });
-    Sim.SetHandler(3, [state](const TSimRequest&) {
+    shared.Set(3, [state](const TSimRequest&) {
         std::lock_guard lock(state->FLock);
         return state->FBootRunning ? TSimReply::Answer({state->FSessionBits}) : TSimReply::Silence();
     });
-    Sim.SetHandler(4, [state](const TSimRequest& Request) { return Action(*state, Request); });
-    Sim.SetHandler(5, [state](const TSimRequest& Request) { return Chunk(*state, Request); });
-    Sim.SetHandler(6, [state](const TSimRequest&) {
+    shared.Set(4, [state](const TSimRequest& Request) { return Action(*state, Request); });
+    shared.Set(5, [state](const TSimRequest& Request) { return Chunk(*state, Request); });
+    shared.Set(6, [state](const TSimRequest&) {
         std::lock_guard lock(state->FLock);
         if (!state->FBootRunning) {
             return TSimReply::Silence();
@@ -65,16 +88,16 @@ TSimBoot::TSimBoot(TSimulatedController& Sim, const TSimIdentity& Identity)
         std::lock_guard lock(state->FLock);
         return state->FBootRunning ? TSimReply::Answer({0}) : TSimReply::Silence();
     };
-    Sim.SetHandler(12, status);
-    Sim.SetHandler(13, status);
-    Sim.SetHandler(15, status);
+    shared.Set(12, status);
+    shared.Set(13, status);
+    shared.Set(15, status);
     for (int area = 1; area <= 3; ++area) {
         const auto read = static_cast<std::uint8_t>(14 + 2 * area);
-        Sim.SetHandler(read, [state, area](const TSimRequest&) {
+        shared.Set(read, [state, area](const TSimRequest&) {
             std::lock_guard lock(state->FLock);
             return state->FBootRunning ? TSimReply::Answer(state->FAreas[area]) : TSimReply::Silence();
         });
-        Sim.SetHandler(static_cast<std::uint8_t>(read + 1), [state, area](const TSimRequest& Request) {
+        shared.Set(static_cast<std::uint8_t>(read + 1), [state, area](const TSimRequest& Request) {
             std::lock_guard lock(state->FLock);
             if (!state->FBootRunning) {
                 return TSimReply::Silence();
@@ -139,6 +162,11 @@ TSimReply TSimBoot::Chunk(TState& S, const TSimRequest& Request) {
             return TSimReply::HangUp();
     }
     return TSimReply::Silence();
+}
+
+void TSimBoot::SetApplication(TSimHandler Handler) {
+    std::lock_guard lock(FState->FLock);
+    FState->FApplication = std::move(Handler);
 }
 
 void TSimBoot::SetBootLoaderRunning(bool Value) {

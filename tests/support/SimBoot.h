@@ -26,6 +26,10 @@ public:
     TSimBoot(TSimulatedController& Sim, const TSimIdentity& Identity);
 
     void SetBootLoaderRunning(bool Value);
+    // While the application runs, the codes it shares with the boot loader (all but the identity
+    // frames and the go-to-boot action) go to Handler, as a controller's application answers them;
+    // without one they stay unanswered.
+    void SetApplication(TSimHandler Handler);
     bool BootLoaderRunning() const;
     // Chunk frames from Frame on, Count of them, suffer Fault.
     void SetChunkFault(int Frame, TChunkFault Fault, int Count = 1);

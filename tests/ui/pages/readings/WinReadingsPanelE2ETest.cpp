@@ -44,31 +44,6 @@ using namespace std::chrono_literals;
 constexpr std::size_t KCylindersOffset = 6;
 constexpr std::uint8_t KActionCode = 4;
 
-// The machine's serial ports as the simulated controller's pseudo-terminal alone.
-class TSimPortPlatform : public TPlatformQt {
-public:
-    QString Port;
-    void ListCommunicationPorts(TCommunicator* Communicator, TCommunicationPortList& CommPorts) override {
-        auto* serial =
-            Communicator ? Communicator->findChild<TCommunicator*>(CommunicatorSerialComName) : nullptr;
-        if (serial) {
-            CommPorts.push_back(std::make_unique<TCommunicationPort>(serial, Port, QStringLiteral("Sim")));
-        }
-    }
-};
-
-class TSimPortStartup : public TStartup {
-public:
-    QString Port;
-
-protected:
-    void CreatePlatform() override {
-        auto* platform = new TSimPortPlatform;
-        platform->Port = Port;
-        FPlatform = Own(platform, "TPlatformQt");
-    }
-};
-
 TEST(ReadingsPanelE2E, TheStatusStripsFollowTheConnectionAndTheStateStripSwitchesFuel) {
     TOrvexApplication& app = TestApplication("WinReadingsPanelE2ETest");
     QStringList shown;
