@@ -88,4 +88,11 @@ shoot --menu readings "$out/readings-panel.png"
 # --- the warnings pop-up over the side panels (features column, warnings button, status-bar cells)
 shoot --menu sidepanels "$out/side-panels.png"
 # ---
+# --- the diagnostic errors page (over sample errors) and the firmware-update page
+xvfb-run -a -s "-screen 0 2300x1600x24" env HOME="$home" XDG_RUNTIME_DIR="$home" QT_QPA_PLATFORM=xcb \
+    QT_FONT_DPI=96 build-shots/tests/orvex_mainwindow_shot --size 1016x529 --action ActDiagnosticErrors \
+    --page PageDiagnosticErrors --shot "$out/PageDiagnosticErrors.png"
+xvfb-run -a -s "-screen 0 2300x1600x24" env HOME="$home" XDG_RUNTIME_DIR="$home" QT_QPA_PLATFORM=xcb \
+    QT_FONT_DPI=96 build-shots/tests/orvex_mainwindow_shot --size 1016x529 --action ActUpdate \
+    --page PageUpdate --shot "$out/PageUpdate.png"
 echo "Pictures in $out"

@@ -23,6 +23,8 @@
 // or the OSA settings, learned tables and the engine's working point are filled in as well.
 // --page PageCorrsMap and --dialog ranges show map 1 of the correction maps, enabled with a pattern
 // of values (the ranges dialog over its page).
+// --page PageDiagnosticErrors fills the main module's errors with three registered errors and a
+// freeze frame.
 // The error-actions dialog (errors) opens on E035 as the automatic-return page's OBD button opens it.
 // The recorder search dialog (search) and the small recorder window (small) open over the Recorder
 // page's fixture recording.
@@ -54,6 +56,7 @@
 #include "Modules.Emul.Data.h"
 #include "Modules.Emul.Module.h"
 #include "Modules.OBD.Module.h"
+#include "Modules.Tarvo.Data.h"
 #include "Modules.Tarvo.Maps.h"
 #include "Modules.Tarvo.Module.h"
 #include "RActions.h"
@@ -240,6 +243,42 @@ void Click(QWidget* W) {
     QMouseEvent release(QEvent::MouseButtonRelease, at, W->mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
                         Qt::NoModifier);
     QApplication::sendEvent(W, &release);
+}
+
+// --- diagnostic errors sample data
+
+// Errors 3 (present now, switching to petrol), 17 and 30 (hours overflowed) registered, with a
+// freeze frame for 3 (the row selected first); 12 work hours so far.
+void FillDiagnosticErrorsSample() {
+    TModuleTarvo* tarvo = OrvexManager ? OrvexManager->FindModule<TModuleTarvo>() : nullptr;
+    if (!tarvo) {
+        return;
+    }
+    TUIStateTarvo* s = tarvo->UIState();
+    TVariable::TSectionLock lock;
+    s->FRealWorkTimeOnPetrol->SetIntValue(12 * 3600);
+    s->FActualErrorsByte[0]->SetIntValue(1 << 2);
+    const struct {
+        int Number, Count, LastOccur, Action;
+    } errors[] = {{3, 4, 9, 1}, {17, 1, 250, 0}, {30, 0x82, 0, 2}};
+    for (const auto& e : errors) {
+        TEepromError* error = s->FEepromErrors[static_cast<std::size_t>(e.Number - 1)];
+        error->FErrorByte1->SetIntValue(e.Count);
+        error->FTimeOfLastOccur->SetIntValue(e.LastOccur);
+        error->FAction->SetIntValue(e.Action);
+    }
+    TFreezeFrame* frame = s->FFreezeFrames[0];
+    frame->FErrorCode->SetIntValue(3);
+    frame->FRpm->SetDoubleValue(2240);
+    frame->FTb->SetDoubleValue(4.5);
+    frame->FTg->SetDoubleValue(5.2);
+    frame->FPsys->SetDoubleValue(1.2);
+    frame->FPcol->SetDoubleValue(0.6);
+    frame->FTgas->SetIntValue(32);
+    frame->FTred->SetIntValue(61);
+    frame->FSupply12VwG->SetDoubleValue(13.8);
+    frame->FSupply5Von->SetDoubleValue(5.0);
+    frame->FTankLevel->SetDoubleValue(2.5);
 }
 
 // --- OBD sample data
@@ -605,6 +644,9 @@ int main(int argc, char* argv[]) {
                 }
                 if (page == QLatin1String("PageCorrsMap")) {
                     FillCorrsMapFixture();
+                }
+                if (page == QLatin1String("PageDiagnosticErrors")) {
+                    FillDiagnosticErrorsSample();
                 }
                 if (TAction* run = action.isEmpty() || !OrvexControllerVcl
                                        ? nullptr

@@ -38,9 +38,9 @@ QString FlashCodePattern(int ErrorNumber) {
         const char* Pattern;
     };
     static constexpr TFlashCode KCodes[] = {
-        {1, 8, "RGgg"},   {9, 16, "RgGg"},  {17, 17, "rGGg"}, {18, 18, "RGGg"}, {19, 19, "rGgG"},
-        {20, 20, "RGgG"}, {21, 21, "rgGG"}, {22, 22, "RgGG"}, {23, 23, "Rggg"}, {24, 24, "rggG"},
-        {25, 25, "rGgg"}, {26, 26, "rgGg"},
+        {1, 8, "RGgg"},   {9, 16, "RgGg"},  {17, 17, "rGGg"}, {18, 18, "RGGg"},
+        {19, 19, "rGgG"}, {20, 20, "RGgG"}, {21, 21, "rgGG"}, {22, 22, "RgGG"},
+        {23, 23, "Rggg"}, {24, 24, "rggG"}, {25, 25, "rGgg"}, {26, 26, "rgGg"},
     };
     for (const TFlashCode& code : KCodes) {
         if (ErrorNumber >= code.First && ErrorNumber <= code.Last) {
@@ -159,6 +159,10 @@ TPageDiagnosticErrors::TPageDiagnosticErrors(QObject* AOwner, bool AutoCreateVie
     StGDiagnosticCodes->SetColCount(KColumns);
     StGDiagnosticCodes->SetRowCount(2);
     StGDiagnosticCodes->SetFixedRows(1);
+    // The designed column widths hold their headers at the form's small grid font.
+    QFont font = StGDiagnosticCodes->font();
+    font.setPixelSize(11);
+    StGDiagnosticCodes->setFont(font);
     StGDiagnosticCodes->setSelectionBehavior(QAbstractItemView::SelectRows);
     StGDiagnosticCodes->setSelectionMode(QAbstractItemView::SingleSelection);
     StGDiagnosticCodes->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -191,8 +195,8 @@ TPageDiagnosticErrors::TPageDiagnosticErrors(QObject* AOwner, bool AutoCreateVie
     PnlFreezeFrameBack->setObjectName(QStringLiteral("PnlFreezeFrameBack"));
     PnlFreezeFrameBack->setGeometry(0, 236, 796, 166);
     PnlFreezeFrameBack->setAutoFillBackground(true);
-    PnlFreezeFrameText = ValuePanel(PnlFreezeFrameBack, "PnlFreezeFrameText", QStringLiteral("No freeze frame"), 8,
-                                    2, 780, 24);
+    PnlFreezeFrameText = ValuePanel(PnlFreezeFrameBack, "PnlFreezeFrameText",
+                                    QStringLiteral("No freeze frame"), 8, 2, 780, 24);
     for (const auto& image : images) {
         auto* selected = new TSelectedImage(PnlFreezeFrameText);
         selected->setObjectName(QLatin1String(image.Name));
@@ -210,6 +214,9 @@ TPageDiagnosticErrors::TPageDiagnosticErrors(QObject* AOwner, bool AutoCreateVie
     PnlFreezeFrameInfo = new QWidget;
     PnlFreezeFrameInfo->setObjectName(QStringLiteral("PnlFreezeFrameInfo"));
     PnlFreezeFrameInfo->setFixedSize(776, 124);
+    QFont small = PnlFreezeFrameInfo->font();
+    small.setPixelSize(11);
+    PnlFreezeFrameInfo->setFont(small);
     BuildFreezeFramePanels(PnlFreezeFrameInfo);
     ScrBFreezeFrameInfo->setWidget(PnlFreezeFrameInfo);
     ScrBFreezeFrameInfo->hide();
@@ -240,8 +247,8 @@ TPageDiagnosticErrors::TPageDiagnosticErrors(QObject* AOwner, bool AutoCreateVie
     if (TModuleTarvo* tarvo = Module(); tarvo && Binder) {
         for (TEepromError* error : tarvo->UIState()->FEepromErrors) {
             Binder->BindReadOnly(
-                error->FAction, StGDiagnosticCodes, [this](const TVariableChange&) { FUpdateRequired = true; },
-                KCategory);
+                error->FAction, StGDiagnosticCodes,
+                [this](const TVariableChange&) { FUpdateRequired = true; }, KCategory);
         }
         FBound = true;
     }
@@ -270,12 +277,12 @@ void TPageDiagnosticErrors::BuildFreezeFramePanels(QWidget* Parent) {
         panel.Panel = new QWidget(Parent);
         panel.Panel->setObjectName(QStringLiteral("PnlFreezeFrame%1").arg(i + 1));
         panel.Panel->setGeometry(column * 258, row * 30, 254, 28);
-        panel.Caption = Label(panel.Panel, "", QLatin1String(KFramePanels[i].Caption), 2, 2, 128, 24);
+        panel.Caption = Label(panel.Panel, "", QLatin1String(KFramePanels[i].Caption), 2, 2, 150, 24);
         panel.Caption->setObjectName(QStringLiteral("LblFreezeFrame%1").arg(i + 1));
         if (KFramePanels[i].Hint) {
             panel.Caption->setToolTip(QLatin1String(KFramePanels[i].Hint));
         }
-        panel.Value = ValuePanel(panel.Panel, "", KNoValue, 132, 2, 118, 24);
+        panel.Value = ValuePanel(panel.Panel, "", KNoValue, 154, 2, 96, 24);
         panel.Value->setObjectName(QStringLiteral("PnlFreezeFrameValue%1").arg(i + 1));
     }
 }
@@ -300,7 +307,8 @@ void TPageDiagnosticErrors::InitDependencies() {
 }
 
 void TPageDiagnosticErrors::UpdateControlColors() {
-    for (QWidget* control : {static_cast<QWidget*>(FPnlPage.data()), PnlDiagnosticCodesBack, PnlFreezeFrameBack}) {
+    for (QWidget* control :
+         {static_cast<QWidget*>(FPnlPage.data()), PnlDiagnosticCodesBack, PnlFreezeFrameBack}) {
         ApplyPageColor(control);
     }
     if (::Styles) {
@@ -371,7 +379,8 @@ void TPageDiagnosticErrors::Refresh() {
     }
     TUIStateTarvo* s = tarvo->UIState();
     const std::vector<bool> present = tarvo->GetActualErrorsPresenceArray();
-    static const char* const KActions[] = {"Do not signal", "Switch to petrol", "Switch to petrol with auto-return"};
+    static const char* const KActions[] = {"Do not signal", "Switch to petrol",
+                                           "Switch to petrol with auto-return"};
 
     std::vector<TRowInfo> rows;
     std::vector<std::array<QString, KColumns>> texts;
@@ -430,7 +439,8 @@ void TPageDiagnosticErrors::Refresh() {
     }
     for (std::size_t r = 0; r < rows.size(); ++r) {
         for (int column = 0; column < KColumns; ++column) {
-            StGDiagnosticCodes->SetCells(column, static_cast<int>(r) + 1, texts[r][static_cast<std::size_t>(column)]);
+            StGDiagnosticCodes->SetCells(column, static_cast<int>(r) + 1,
+                                         texts[r][static_cast<std::size_t>(column)]);
         }
     }
     FRows = std::move(rows);
@@ -454,7 +464,9 @@ void TPageDiagnosticErrors::ShowFreezeFrame(int Row) {
         return;
     }
     PnlFreezeFrameText->setText(::Translate("Freeze frame for selected error:"));
-    TFreezeFrame* frame = tarvo->UIState()->FFreezeFrames[static_cast<std::size_t>(FRows[static_cast<std::size_t>(index)].Frame)];
+    TFreezeFrame* frame =
+        tarvo->UIState()
+            ->FFreezeFrames[static_cast<std::size_t>(FRows[static_cast<std::size_t>(index)].Frame)];
     const TUIFlags flags = OrvexControllerVcl ? OrvexControllerVcl->UIFlags() : TUIFlags{};
     std::array<QString, 12> texts;
     {
@@ -466,8 +478,9 @@ void TPageDiagnosticErrors::ShowFreezeFrame(int Row) {
             texts[i + 1] = ValueText(plain[i]);
         }
         texts[9] = ValueText(frame->FSupply5Von);
-        texts[10] = Format(QStringLiteral("%s/%s [%s]"), {frame->FTcurrSrc1->Formatted(), frame->FTcurrSrc2->Formatted(),
-                                                         frame->FTcurrSrc1->VarUnit()});
+        texts[10] = Format(
+            QStringLiteral("%s/%s [%s]"),
+            {frame->FTcurrSrc1->Formatted(), frame->FTcurrSrc2->Formatted(), frame->FTcurrSrc1->VarUnit()});
         texts[11] = ValueText(frame->FTankLevel);
     }
     // Panels that only some controllers fill: greyed with the reason where the controller lacks them.
@@ -485,7 +498,8 @@ void TPageDiagnosticErrors::ShowFreezeFrame(int Row) {
         }
         TFramePanel& panel = FFramePanels[o.Panel];
         if (CommonUi) {
-            CommonUi->EnableControls(panel.Panel, o.Enabled, false, o.Enabled ? QString() : ::Translate(o.Hint));
+            CommonUi->EnableControls(panel.Panel, o.Enabled, false,
+                                     o.Enabled ? QString() : ::Translate(o.Hint));
         }
         QPalette palette;
         if (!o.Enabled) {
@@ -519,11 +533,20 @@ void TPageDiagnosticErrors::DrawCell(QPainter& Painter, int ACol, int ARow, cons
             for (const QChar c : pattern) {
                 TSelectedImage* source = nullptr;
                 switch (c.toLatin1()) {
-                    case 'R': source = SelImLedRedOn; break;
-                    case 'r': source = SelImLedRedOff; break;
-                    case 'G': source = SelImLedGreenOn; break;
-                    case 'g': source = SelImLedGreenOff; break;
-                    default: break;
+                    case 'R':
+                        source = SelImLedRedOn;
+                        break;
+                    case 'r':
+                        source = SelImLedRedOff;
+                        break;
+                    case 'G':
+                        source = SelImLedGreenOn;
+                        break;
+                    case 'g':
+                        source = SelImLedGreenOff;
+                        break;
+                    default:
+                        break;
                 }
                 const QPixmap picture = source ? source->Picture() : QPixmap();
                 if (!picture.isNull()) {
@@ -548,11 +571,12 @@ void TPageDiagnosticErrors::DrawCell(QPainter& Painter, int ACol, int ARow, cons
         case 6:
             if (row.Frame >= 0) {
                 const QPixmap picture = SelImFreezeFrame->Picture();
-                Painter.drawPixmap(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, picture.size(), Rect),
-                                   picture);
+                Painter.drawPixmap(
+                    QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, picture.size(), Rect), picture);
             }
             break;
-        default: break;
+        default:
+            break;
     }
 }
 

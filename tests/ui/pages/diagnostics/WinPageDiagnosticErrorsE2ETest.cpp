@@ -47,9 +47,9 @@ TEST(DiagnosticErrorsE2E, RegisteredErrorsAndTheSelectedFreezeFrame) {
     TSimEmul emul(sim, identity.Record.AppExt3ModuleVersion);
     // Seven presence bytes, then per error its count byte and the hour it last occurred.
     TSimBytes actual(85, 0);
-    actual[0] = 1 << 2;       // error 3 present now
-    actual[7 + 2 * 2] = 4;    // error 3: four times
-    actual[7 + 2 * 16] = 1;   // error 17: once
+    actual[0] = 1 << 2;      // error 3 present now
+    actual[7 + 2 * 2] = 4;   // error 3: four times
+    actual[7 + 2 * 16] = 1;  // error 17: once
     tarvo.SetBytes(QStringLiteral("ActualEepromErrors"), actual);
     TSimBytes frames(75, 0);  // five frames of 15 bytes, the error code first
     frames[0] = 17;

@@ -53,9 +53,11 @@ TEST(DiagnosticErrorCodes, HoursSinceTheLastOccurrenceWrapAtTheByte) {
         qint64 Seconds;
         int LastOccur;
         int Hours;
-    } rows[] = {{36000, 4, 6}, {36000, 10, 0}, {36000, 250, 16}, {36000 + 3599, 250, 16}, {256 * 3600 + 7200, 1, 1}};
+    } rows[] = {
+        {36000, 4, 6}, {36000, 10, 0}, {36000, 250, 16}, {36000 + 3599, 250, 16}, {256 * 3600 + 7200, 1, 1}};
     for (const auto& row : rows) {
-        EXPECT_EQ(HoursSinceLastOccur(row.Seconds, row.LastOccur), row.Hours) << row.Seconds << " " << row.LastOccur;
+        EXPECT_EQ(HoursSinceLastOccur(row.Seconds, row.LastOccur), row.Hours)
+            << row.Seconds << " " << row.LastOccur;
     }
 }
 
@@ -141,7 +143,8 @@ const QColor KRedOn(255, 0, 0), KRedOff(110, 0, 0), KGreenOn(0, 255, 0), KGreenO
 TEST_F(DiagnosticErrorsPage, NoRegisteredErrorShowsOneEmptyRowAndNoFreezeFrame) {
     Page->Refresh();
     EXPECT_FALSE(Page->PnlView()->findChild<QLabel*>(QStringLiteral("LblZeroDiagnosticCodes"))->isHidden());
-    EXPECT_EQ(Label(QStringLiteral("LblZeroDiagnosticCodes")), QStringLiteral("No registered diagnostic errors"));
+    EXPECT_EQ(Label(QStringLiteral("LblZeroDiagnosticCodes")),
+              QStringLiteral("No registered diagnostic errors"));
     ASSERT_EQ(Grid->RowCount(), 2);
     for (int column = 0; column < 8; ++column) {
         EXPECT_EQ(Cell(column, 1), QString()) << column;
@@ -208,13 +211,12 @@ TEST_F(DiagnosticErrorsPage, SelectedRowShowsTheFirstFreezeFrameOfItsError) {
     EXPECT_EQ(Label(QStringLiteral("PnlFreezeFrameText")), QStringLiteral("No freeze frame"));
 
     Grid->setCurrentCell(2, 3);
-    EXPECT_EQ(Label(QStringLiteral("PnlFreezeFrameText")), QStringLiteral("Freeze frame for selected error:"));
+    EXPECT_EQ(Label(QStringLiteral("PnlFreezeFrameText")),
+              QStringLiteral("Freeze frame for selected error:"));
     EXPECT_FALSE(Page->PnlView()->findChild<QScrollArea*>(QStringLiteral("ScrBFreezeFrameInfo"))->isHidden());
     EXPECT_EQ(FrameValue(1), QStringLiteral("E017"));
     QString level;
-    Write([&] {
-        level = Ui->FFreezeFrames[2]->FTankLevel->Formatted();
-    });
+    Write([&] { level = Ui->FFreezeFrames[2]->FTankLevel->Formatted(); });
     EXPECT_TRUE(FrameValue(12).startsWith(level + QStringLiteral(" ["))) << FrameValue(12).toStdString();
     EXPECT_NE(FrameValue(10), QStringLiteral("-----"));
     EXPECT_EQ(FrameValue(11), QStringLiteral("-----"));
