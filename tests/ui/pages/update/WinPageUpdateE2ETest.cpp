@@ -142,7 +142,8 @@ TEST(PageUpdateE2E, ANewerFileIsListedAndProgrammedThroughTheBootLoader) {
     EXPECT_EQ(RunProgram(app, onShown, {}, startup), 0);
 
     EXPECT_TRUE(failure.isEmpty()) << failure.toStdString();
-    EXPECT_TRUE(listedHint.endsWith(QLatin1String("This file contains more recent firmware than the connected device")))
+    EXPECT_TRUE(listedHint.endsWith(
+        QLatin1String("This file contains more recent firmware than the connected device")))
         << listedHint.toStdString();
     EXPECT_EQ(boot.Image(), TSimBytes(body.begin(), body.end()));
     EXPECT_EQ(boot.BadChunkFrames(), 0);
