@@ -1,5 +1,6 @@
 #include "Lib.EventEngine.h"
 
+#include "Lib.BaseView.h"
 #include "Lib.CommonUi.h"
 #include "Lib.ControlRtti.h"
 #include "ResizeHelper.h"
@@ -200,6 +201,11 @@ QObject* TBaseEvents::FindTargetPageControl(QObject* AControl) {
         return FCachedControl.data();
     }
     FCachedControl = FindNamed(FTargetPage.data(), AControl->objectName());
+    // A view's content panel lives in the main window once the switcher has taken it over.
+    if (auto* view = qobject_cast<TBaseView*>(FTargetPage.data());
+        !FCachedControl && view && view->PnlView()) {
+        FCachedControl = FindNamed(view->PnlView(), AControl->objectName());
+    }
     return FCachedControl.data();
 }
 

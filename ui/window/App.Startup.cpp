@@ -64,6 +64,7 @@
 #include "Win.CtlWarningsPanel.h"
 // ---
 #include "Win.EngineConfiguration.h"
+#include "Win.EngineDI.h"
 #include "Win.FormMain.h"
 #include "Win.PageConfigAdvanced.h"
 #include "Win.PageConfigAutoReturn.h"
@@ -72,6 +73,10 @@
 #include "Win.PageConfigInjectors.h"
 #include "Win.PageConfigSwitching.h"
 #include "Win.PageDiagnosticErrors.h"
+#include "Win.PageDIConfig.h"
+#include "Win.PageDIEmulation.h"
+#include "Win.PageDIExtended.h"
+#include "Win.PageDIStrategies.h"
 #include "Win.PageEmulControl.h"
 #include "Win.PageEmulFuncInOut1.h"
 #include "Win.PageEmulFuncInOut2.h"
@@ -1123,11 +1128,11 @@ const std::array<TProgramPage, 36>& ProgramPages() {
         {"TSplitPageCorrsMap", TBaseView::ClassOf<TSplitPageCorrsMap>()},
         {"TSplitPageLinearCorrs", TBaseView::ClassOf<TSplitPageLinearCorrs>()},
         {"TPageMosaAdaptation", {}},
-        {"TPageDIEmulation", {}},
-        {"TPageDIStrategies", {}},
-        {"TPageDIConfig", {}},
+        {"TPageDIEmulation", TBaseView::ClassOf<TPageDIEmulation>()},
+        {"TPageDIStrategies", TBaseView::ClassOf<TPageDIStrategies>()},
+        {"TPageDIConfig", TBaseView::ClassOf<TPageDIConfig>()},
         {"TPageDIOscilloscope", {}},
-        {"TPageDIExtended", {}},
+        {"TPageDIExtended", TBaseView::ClassOf<TPageDIExtended>()},
         {"TPageObdConfig", TBaseView::ClassOf<TPageObdConfig>()},
         {"TPageDIAngle", {}},
         {"TPageObdLiveData", TBaseView::ClassOf<TPageObdLiveData>()},
@@ -1186,6 +1191,12 @@ int RunProgram(TOrvexApplication& App, const std::function<void(TFormMainOrvex* 
         engineConfiguration = new TEngineConfiguration;
         trace("TEngineConfiguration");
     });
+    // --- DI engine: after the configuration engine, before the pages it serves
+    QPointer<TEngineDI> engineDI;
+    TOrvexApplication::Guarded([&engineDI, &trace] {
+        engineDI = new TEngineDI;
+        trace("TEngineDI");
+    });
     // ---
     std::vector<QPointer<TBaseView>> pages;
     for (const TProgramPage& page : ProgramPages()) {
@@ -1229,6 +1240,7 @@ int RunProgram(TOrvexApplication& App, const std::function<void(TFormMainOrvex* 
     }
     startup->FreeSidePanels();
     FreeForm(mainForm);
+    delete engineDI.data();
     delete engineConfiguration.data();
     delete eventEngine.data();
     startup->OnTrace = nullptr;

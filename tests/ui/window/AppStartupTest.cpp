@@ -223,12 +223,12 @@ TEST(Startup, TheProgramStartsShowsItsWindowAndQuitsOnATimer) {
     EXPECT_TRUE(installQuestions[0].contains(QLatin1String("\r\n** OBD trouble codes translations\r\n")))
         << installQuestions[0].toStdString();
     // The core, then the event engine, the main form and the pages that exist, then the last phase.
-    // The configuration engine comes before every page it serves.
+    // The configuration and DI engines come before every page they serve.
     const QStringList mainBlock = {
-        "TEventEngine",          "TFormMainOrvexQuarn",  "TEngineConfiguration",  "TPageUpdate",
+        "TEventEngine",          "TFormMainOrvexQuarn",  "TEngineConfiguration", "TEngineDI", "TPageUpdate",
         "TPageRecorder", "TPageDiagnosticErrors",         "TPageConfigBasic",     "TPageConfigSwitching",  "TPageConfigAutoReturn",
         "TPageConfigAdvanced",   "TPageConfigExtended",  "TPageConfigInjectors",  "TSplitPageModel",
-        "TSplitPageMap",         "TSplitPageCorrsMap",   "TSplitPageLinearCorrs", "TPageObdConfig",
+        "TSplitPageMap",         "TSplitPageCorrsMap",   "TSplitPageLinearCorrs", "TPageDIEmulation", "TPageDIStrategies", "TPageDIConfig", "TPageDIExtended", "TPageObdConfig",
         "TPageObdLiveData",      "TPageObdTroubleCodes", "TPageObdAutoClear",     "TPageOsaAdaptation",
         "TPageEmulControl", "TPageEmulFuncInOut1", "TPageEmulFuncInOut2",      "ProgramStart",         "CreateSidePanels",      "InitializeViewSwitcher",
         "InitializePreferences", "InitializeWebUpdater"};

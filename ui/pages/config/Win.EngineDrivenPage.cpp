@@ -13,6 +13,7 @@
 #include "Lib.OrvexManager.h"
 #include "Modules.DI.Module.h"
 #include "RwNotebook.h"
+#include "UpDown.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -51,7 +52,7 @@ TEngineDrivenPage::TEngineDrivenPage(QObject* AOwner, bool AutoCreateView, const
     if (EventEngine) {
         EventEngine->WireEvents(this);
     }
-    if (FPredefinable && Binder && BindingUtils && OrvexManager) {
+    if ((FPredefinable || Kind.LockedByPredefined) && Binder && BindingUtils && OrvexManager) {
         if (auto* di = OrvexManager->FindModule<TModuleDI>()) {
             Binder->BindReadOnly(di->UIState()->FPredefinedSettings, FPnlPage,
                                  BindingUtils->Handler(&TBindingUtils::DisableOnPredefinedSettings));
@@ -240,6 +241,10 @@ TRWNotebook* Notebook(QWidget* Parent, const char* Name, int X, int Y, int W, in
     }
     notebook->SetPageIndex(0);
     return notebook;
+}
+
+TUpDown* UpDown(QWidget* Parent, const char* Name, int X, int Y, int W, int H) {
+    return Named(new TUpDown(Parent), Name, X, Y, W, H);
 }
 
 TAdvCircularProgress* CircularProgress(QWidget* Parent, const char* Name, int X, int Y, int Side) {

@@ -31,6 +31,7 @@ class TAdvSmoothMultiStatusIndicator;
 class TAdvSmoothStatusIndicator;
 class TRWNotebook;
 class TRWPage;
+class TUpDown;
 
 // Builds a page's controls under Parent (the page's PnlPage, or the engine's tab-sheet panel).
 using TPageLayout = std::function<void(QWidget* Parent)>;
@@ -48,6 +49,8 @@ public:
         // Extended and injectors: light yellow under every colour style and locked while a
         // predefined settings set is active; the others take the style's window colour.
         bool Predefinable = false;
+        // Locked like the above while keeping the style's colour (the DI pages).
+        bool LockedByPredefined = false;
     };
 
     TEngineDrivenPage(QObject* AOwner, bool AutoCreateView, const TPageKind& Kind);
@@ -104,5 +107,7 @@ TAdvSmoothStatusIndicator* SimpleStatus(QWidget* Parent, const char* PanelName, 
 QSlider* StepRow(QWidget* Parent, const char* Button, const char* TrackBar, int X, int Y,
                  int TrackWidth = 200);
 TRWNotebook* Notebook(QWidget* Parent, const char* Name, int X, int Y, int W, int H, int Pages);
+// An up/down pair of arrows (its handlers step the variable themselves).
+TUpDown* UpDown(QWidget* Parent, const char* Name, int X, int Y, int W = 17, int H = 22);
 TAdvCircularProgress* CircularProgress(QWidget* Parent, const char* Name, int X, int Y, int Side = 24);
 }  // namespace PageLayout

@@ -142,4 +142,14 @@ void TPageConfigAutoReturn::BuildLayout(QWidget* Parent) {
         Glow(box, error.Button, 296, 4, 84, 24, QStringLiteral("Action..."));
         ey += 36;
     }
+    BuildSwitchToPetrolOnCutOff(Parent, 396, 342);
+}
+
+void TPageConfigAutoReturn::BuildSwitchToPetrolOnCutOff(QWidget* Parent, int X, int Y) {
+    using namespace PageLayout;
+    TAdvGroupBox* cutOff = Group(Parent, "GrBDISwitchToPetrolOnCutoff",
+                                 QStringLiteral("Switch to petrol on cut-off"), X, Y, 392, 50);
+    QFrame* option = Panel(cutOff, "PnlDIToPetrolOnCutOff", 4, 18, 340, 24);
+    Check(option, "ChBDIToPetrolOnCutOff", QStringLiteral("Switch to petrol on cut-off"), 2, 2, 330);
+    MultiStatus(cutOff, "PnlDISwitchedToPetrolOnCutOff", "StIDISwitchedToPetrolOnCutOff", clRed, 352, 18);
 }

@@ -1,7 +1,9 @@
 #pragma once
 // The configuration engine and its six pages over the program's real objects (start-up data
 // modules, event engine, main form), OFF-LINE (ConfigPages), or connected to a simulated controller
-// whose main module is version 1 (ConfigPagesConnected); the tests of the pages share them.
+// whose main module is version 1 (ConfigPagesConnected); the tests of the pages share them. With
+// WithDi set before SetUp, the DI engine and the four DI pages are made too, as the main block
+// makes them. Warning beeps are recorded (Beeps), not played.
 
 #include "AdvGlowButton.h"
 #include "AdvKeys.h"
@@ -15,6 +17,7 @@
 #include "Modules.DI.Module.h"
 #include "Modules.OBD.Module.h"
 #include "Modules.Tarvo.Module.h"
+#include "Platform.Qt.h"
 #include "Platform.SerialPorts.h"
 #include "SimDi.h"
 #include "SimEmul.h"
@@ -24,6 +27,7 @@
 #include "TestApplication.h"
 #include "Win.DlgPicture.h"
 #include "Win.EngineConfiguration.h"
+#include "Win.EngineDI.h"
 #include "Win.FormMain.h"
 #include "Win.PageConfigAdvanced.h"
 #include "Win.PageConfigAutoReturn.h"
@@ -31,6 +35,10 @@
 #include "Win.PageConfigExtended.h"
 #include "Win.PageConfigInjectors.h"
 #include "Win.PageConfigSwitching.h"
+#include "Win.PageDIConfig.h"
+#include "Win.PageDIEmulation.h"
+#include "Win.PageDIExtended.h"
+#include "Win.PageDIStrategies.h"
 
 #include <gtest/gtest.h>
 #include <QApplication>
@@ -94,6 +102,24 @@ inline QAction* ItemByText(TAdvGlowButton* Button, const QString& Caption) {
     return nullptr;
 }
 
+// The program's platform with its warning beeps recorded, by caller.
+class TBeepRecordingPlatform : public TPlatformQt {
+public:
+    void WarningBeep(const QString& Caller, bool) override { Beeps << Caller; }
+    QStringList Beeps;
+};
+
+class TConfigPagesStartup : public TStartup {
+public:
+    TBeepRecordingPlatform* Platform = nullptr;
+
+protected:
+    void CreatePlatform() override {
+        Platform = new TBeepRecordingPlatform;
+        FPlatform = Own(Platform, "TPlatformQt");
+    }
+};
+
 class ConfigPages : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -103,19 +129,31 @@ protected:
         qputenv("XDG_DATA_HOME", (Home.path() + "/data").toUtf8());
         qputenv("XDG_CONFIG_HOME", (Home.path() + "/config").toUtf8());
         TOrvexApplication::OnShowException = [this](const QString& Text) { Shown << Text; };
-        Startup = std::make_unique<TStartup>();
+        auto startup = std::make_unique<TConfigPagesStartup>();
+        BeepStartup = startup.get();
+        Startup = std::move(startup);
         Startup->DataModuleCreate();
         Events = new TEventEngine;
         Form = new TFormMainOrvexQuarn;
         Startup->SetMainForm(Form);
         Engine = new TEngineConfiguration;
+        if (WithDi) {
+            EngineDi = new TEngineDI;
+        }
         Basic = TBaseView::Create<TPageConfigBasic>();
         Pages = {Basic,
                  TBaseView::Create<TPageConfigSwitching>(),
-                 TBaseView::Create<TPageConfigAutoReturn>(),
+                 AutoReturn = TBaseView::Create<TPageConfigAutoReturn>(),
                  TBaseView::Create<TPageConfigAdvanced>(),
                  TBaseView::Create<TPageConfigExtended>(),
                  Injectors = TBaseView::Create<TPageConfigInjectors>()};
+        if (WithDi) {
+            DiPages = {DiEmulation = TBaseView::Create<TPageDIEmulation>(),
+                       DiStrategies = TBaseView::Create<TPageDIStrategies>(),
+                       DiConfig = TBaseView::Create<TPageDIConfig>(),
+                       DiExtended = TBaseView::Create<TPageDIExtended>()};
+            Pages.insert(Pages.end(), DiPages.begin(), DiPages.end());
+        }
         Startup->ProgramStart();
         // The first showing starts the controller and its logic, OFF-LINE; the build tree's
         // incomplete installation is accepted.
@@ -159,6 +197,7 @@ protected:
             QCoreApplication::sendPostedEvents(page, QEvent::DeferredDelete);
         }
         delete Form.data();
+        delete EngineDi;
         delete Engine;
         delete Events;
         Startup.reset();
@@ -195,7 +234,17 @@ protected:
     TEventEngine* Events = nullptr;
     QPointer<TFormMainOrvex> Form;
     TEngineConfiguration* Engine = nullptr;
+    bool WithDi = false;
+    TEngineDI* EngineDi = nullptr;
+    TConfigPagesStartup* BeepStartup = nullptr;
+    QStringList& Beeps() { return BeepStartup->Platform->Beeps; }
     TPageConfigBasic* Basic = nullptr;
+    TPageConfigAutoReturn* AutoReturn = nullptr;
+    TPageDIEmulation* DiEmulation = nullptr;
+    TPageDIStrategies* DiStrategies = nullptr;
+    TPageDIConfig* DiConfig = nullptr;
+    TPageDIExtended* DiExtended = nullptr;
+    std::vector<TEngineDrivenPage*> DiPages;
     TPageConfigInjectors* Injectors = nullptr;
     std::vector<TEngineDrivenPage*> Pages;
     TModuleTarvo* Tarvo = nullptr;
@@ -207,11 +256,13 @@ protected:
     QStringList Shown;
 };
 
-// Connected to a simulated controller whose main module is version 1.
+// Connected to a simulated controller whose main module is version 1; with Di, a direct-injection
+// controller whose DI module has version DiVersion.
 class ConfigPagesConnected : public ConfigPages {
 protected:
-    ConfigPagesConnected() {
-        Identity.Record.AppMainModuleVersion = 1;
+    explicit ConfigPagesConnected(bool Di = false, std::uint8_t DiVersion = 7)
+        : Identity(MakeIdentity(Di, DiVersion)) {
+        WithDi = Di;
         Sim.SetIdentity(Identity);
         // Ignition on: the cylinder count may change (not while waiting for or running on gas).
         Tarvo1.SetSystemState(1);
@@ -230,6 +281,19 @@ protected:
     void ExpectNothingSent(int WritesBefore) {
         EXPECT_FALSE(OrvexManager->GetPendingSettingsWrite());
         EXPECT_EQ(Sim.RequestCount(16), WritesBefore);
+    }
+
+    static TSimIdentity MakeIdentity(bool Di, std::uint8_t DiVersion) {
+        TSimIdentity identity;
+        identity.Record.AppMainModuleVersion = 1;
+        identity.Record.AppExt1ModuleVersion = DiVersion;
+        if (Di) {
+            identity.Record.AppType = 2;  // direct injection
+            identity.Record.AppTarget = 1;
+            identity.Record.BootTarget = 1;
+            identity.Record.ApplicationType = AT_DI_M48_std;
+        }
+        return identity;
     }
 
     TSimulatedController Sim;
