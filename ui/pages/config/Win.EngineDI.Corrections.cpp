@@ -50,7 +50,8 @@ void SetFontColor(QWidget* Control, TColor Color) {
 void ParentFont(QWidget* Control) {
     const QWidget* parent = Control->parentWidget();
     QPalette palette = Control->palette();
-    palette.setColor(QPalette::WindowText, (parent ? parent : Control)->palette().color(QPalette::WindowText));
+    palette.setColor(QPalette::WindowText,
+                     (parent ? parent : Control)->palette().color(QPalette::WindowText));
     Control->setPalette(palette);
 }
 
@@ -67,15 +68,15 @@ void TEngineDI::AssignCorrectionsHandlers() {
             SetUDClick(Ctl<QObject>(name.constData()),
                        [this](QObject* Sender, TUDBtnType Button) { SubstClick(Sender, Button); });
         }
-        SetClick(Ctl<QObject>(("AdvGwBDISubstClear" + w).constData()), [point](QObject*) {
-            Write([point] { point->ResetDefault(); });
-        });
+        SetClick(Ctl<QObject>(("AdvGwBDISubstClear" + w).constData()),
+                 [point](QObject*) { Write([point] { point->ResetDefault(); }); });
     }
     SetClick(Ctl<QObject>("LblPetrolDoseCoefficientOfficial"), [this, d](QObject*) {
         NoticeOffClick(::Translate("Petrol dose coefficient"), d->FDIPetrolDoseCoeffActive);
     });
-    SetClick(Ctl<QObject>("LblSecGasInjOfficial"),
-             [this, d](QObject*) { NoticeOffClick(::Translate("..Second gas inj"), d->FDISecondGasInjActive); });
+    SetClick(Ctl<QObject>("LblSecGasInjOfficial"), [this, d](QObject*) {
+        NoticeOffClick(::Translate("..Second gas inj"), d->FDISecondGasInjActive);
+    });
     struct TStep {
         const char* Name;
         TVariable* Variable;
@@ -100,8 +101,9 @@ void TEngineDI::AssignCorrectionsHandlers() {
     };
     for (const TStep& step : steps) {
         const QString caller = QLatin1String(step.Name) + QStringLiteral("Click");
-        SetClick(Ctl<QObject>(step.Name),
-                 [step, caller](QObject*) { StepClamped(step.Variable, step.Step, step.ShiftFactor, step.Min, step.Max, caller); });
+        SetClick(Ctl<QObject>(step.Name), [step, caller](QObject*) {
+            StepClamped(step.Variable, step.Step, step.ShiftFactor, step.Min, step.Max, caller);
+        });
     }
     for (int n = 1; n <= 5; ++n) {
         SetUDClick(Ctl<QObject>(("UpdPetrolDoseCoeffPress" + QByteArray::number(n)).constData()),
@@ -234,15 +236,16 @@ void TEngineDI::DeclareCorrections() {
     BindHandler(d->FDISwitchedToPetrolOnCutOff, any("StIDISwitchedToPetrolOnCutOff"),
                 Handler(&TBaseEngineOrvex::ProcessActiveStateChangedWithOffline));
     BindHint(d->FDISwitchedToPetrolOnCutOff, any("StIDISwitchedToPetrolOnCutOff"));
-    EventEngine->BindReadWrite(d->FDIallowCutNextInjsOnW1, Ctl<QCheckBox>("ChBDIallowCutNextInjsOnW1"),
-                               utils.Handler(&TBindingUtils::Checkbox_VariableChanged),
-                               [this](const TVariableChange& C) { AllowCutNextInjsClick(C); },
-                               QStringLiteral("OnClick"));
+    EventEngine->BindReadWrite(
+        d->FDIallowCutNextInjsOnW1, Ctl<QCheckBox>("ChBDIallowCutNextInjsOnW1"),
+        utils.Handler(&TBindingUtils::Checkbox_VariableChanged),
+        [this](const TVariableChange& C) { AllowCutNextInjsClick(C); }, QStringLiteral("OnClick"));
     BindHandler(d->FDIallowCutNextInjsOnW1, any("PnlDIallowCutNextInjsOnW1"),
                 utils.Handler(&TBindingUtils::PanelWarnOptionEnabled));
     const auto advice = [this, d](const TVariableChange& C) {
         if (auto* label = qobject_cast<QWidget*>(C.Control)) {
-            label->setVisible(FDi->ShouldCheckAllowCutOutUnexpectedInjs() && IntOf(d->FDIallowCutNextInjsOnW1) == 0);
+            label->setVisible(FDi->ShouldCheckAllowCutOutUnexpectedInjs() &&
+                              IntOf(d->FDIallowCutNextInjsOnW1) == 0);
         }
     };
     BindHandler(d->FDIEngineType, any("LblDIallowCutNextInjsOnW1"), advice);
@@ -329,7 +332,9 @@ void TEngineDI::SubstClick(QObject* Sender, TUDBtnType Button) {
 
 void TEngineDI::PetrolDosePressClick(int Point, TUDBtnType Button) {
     TUIStateDI* d = FDi->UIState();
-    const auto pressure = [d](int N) { return DoubleOf(d->FDIPetrolDoseCoeffPoints[std::size_t(N)]->FPressure); };
+    const auto pressure = [d](int N) {
+        return DoubleOf(d->FDIPetrolDoseCoeffPoints[std::size_t(N)]->FPressure);
+    };
     const double min = Point == 1 ? 0 : pressure(Point - 1) + KPressureStep;
     const double max = Point == 5 ? 4.98046875 : pressure(Point + 1) - KPressureStep;
     TBindingUtils::UpDownClick(d->FDIPetrolDoseCoeffPoints[std::size_t(Point)]->FPressure, Button, min, max,
@@ -345,11 +350,12 @@ void TEngineDI::AllowCutNextInjsClick(const TVariableChange& Change) {
     if (on == (IntOf(Change.Variable) != 0)) {
         return;
     }
-    const bool type49 = IntOf(FDi->UIState()->FDIEngineType) == ENGINE_SEAT_ATECA_20TSI_DUAL_140kW_190KM_DKZA_2018;
+    const bool type49 =
+        IntOf(FDi->UIState()->FDIEngineType) == ENGINE_SEAT_ATECA_20TSI_DUAL_140kW_190KM_DKZA_2018;
     const bool ask = on ? !type49 : FDi->ShouldCheckAllowCutOutUnexpectedInjs();
     if (ask) {
-        const QString text = ::Translate("Cutout unexpected another injections in the cycle") + KCrLf + KCrLf +
-                             Common->OptionCutoutUnexpectedInjsString(false) + KCrLf + KCrLf +
+        const QString text = ::Translate("Cutout unexpected another injections in the cycle") + KCrLf +
+                             KCrLf + Common->OptionCutoutUnexpectedInjsString(false) + KCrLf + KCrLf +
                              (on ? ::Translate("Do you want to enable this option?")
                                  : ::Translate("Do you want to disable this option?"));
         if (!Common->YesNoQuestion(text, QString(), false)) {
@@ -361,8 +367,9 @@ void TEngineDI::AllowCutNextInjsClick(const TVariableChange& Change) {
 }
 
 void TEngineDI::NoticeOffClick(const QString& Title, TBoolByteVariable* Option) {
-    const QString text = Title + KCrLf + KCrLf + ::Translate("You do not have permissions to modify this parameter.") +
-                         KCrLf + ::Translate("Continuation will result in setting default value of this option.") +
+    const QString text = Title + KCrLf + KCrLf +
+                         ::Translate("You do not have permissions to modify this parameter.") + KCrLf +
+                         ::Translate("Continuation will result in setting default value of this option.") +
                          KCrLf + KCrLf + ::Translate("CAUTION") + ::Translate("!!!") + KCrLf +
                          ::Translate("This operation cannot be reversed in this software.") + KCrLf + KCrLf +
                          ::Translate("Continue?");

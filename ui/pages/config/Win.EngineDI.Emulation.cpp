@@ -63,7 +63,8 @@ void SetBase(QLineEdit* Edit, TColor Color) {
 
 // The questions' shared sentences.
 QString ConsumptionLow() {
-    return ::Translate("Remember to check if the petrol consumption is not TOO LOW (<0.8 l/100km) when working on gas") +
+    return ::Translate(
+               "Remember to check if the petrol consumption is not TOO LOW (<0.8 l/100km) when working on gas") +
            QStringLiteral(".");
 }
 
@@ -103,11 +104,12 @@ void TEngineDI::AssignEmulationHandlers() {
         const QByteArray w = "W" + QByteArray::number(n);
         TVariable* custom = selected->FDICutSpikeNextInjs[std::size_t(n - 2)];
         TVariable* user = d->FDICutSpikeNextInjsUser[std::size_t(n - 2)];
-        SetUDClick(Ctl<QObject>(("UpdCutSpikeCustom" + w).constData()), [this, custom](QObject*, TUDBtnType B) {
-            if (TBindingUtils::UpDownClick(custom, B, -1000, 1000, 1, 5, 10)) {
-                FDi->SyncUserCutSpikeNextInjsSelected(custom);
-            }
-        });
+        SetUDClick(Ctl<QObject>(("UpdCutSpikeCustom" + w).constData()),
+                   [this, custom](QObject*, TUDBtnType B) {
+                       if (TBindingUtils::UpDownClick(custom, B, -1000, 1000, 1, 5, 10)) {
+                           FDi->SyncUserCutSpikeNextInjsSelected(custom);
+                       }
+                   });
         SetUDClick(Ctl<QObject>(("UpdCutSpike" + w).constData()), [this, user](QObject*, TUDBtnType B) {
             if (TBindingUtils::UpDownClick(user, B, -1000, 1000, 1, 5, 10)) {
                 FDi->SyncUserCutSpikeNextInjsUser(user);
@@ -116,8 +118,8 @@ void TEngineDI::AssignEmulationHandlers() {
     }
     SetClick(Ctl<QObject>("AdvGwBStandard"), [this](QObject*) {
         const QString text = ::Translate("Customized - configurable emulation") + KCrLf + KCrLf +
-                             ::Translate("This will restore default values of petrol injectors emulation.") + KCrLf +
-                             KCrLf + ::Translate("Continue?");
+                             ::Translate("This will restore default values of petrol injectors emulation.") +
+                             KCrLf + KCrLf + ::Translate("Continue?");
         if (Common->YesNoQuestion(text)) {
             Write([this] {
                 FDi->UIState()->EngineConfigSelected->FillZeros();
@@ -126,9 +128,10 @@ void TEngineDI::AssignEmulationHandlers() {
         }
     });
     SetClick(Ctl<QObject>("AdvGwBMakeEngineCustomized"), [this](QObject*) {
-        const QString text = ::Translate("Customized - configurable emulation") + KCrLf + KCrLf +
-                             ::Translate("All values of configurable petrol injectors emulation will be overwritten.") +
-                             KCrLf + KCrLf + ::Translate("Continue?");
+        const QString text =
+            ::Translate("Customized - configurable emulation") + KCrLf + KCrLf +
+            ::Translate("All values of configurable petrol injectors emulation will be overwritten.") +
+            KCrLf + KCrLf + ::Translate("Continue?");
         if (Common->YesNoQuestion(text)) {
             FDi->MakeCustomizedEmulationFromSelected();
         }
@@ -193,7 +196,8 @@ void TEngineDI::DeclareEmulation() {
             label->setText(FDi->IsEngineTypeOffered(IntOf(C.Variable)) ? C.Variable->VarHint() : QString());
         }
     });
-    BindHandler(d->FDICutSpikeTimeout, any("PnlCutSpikeTimeout"), utils.Handler(&TBindingUtils::DisplayIntValueAsBits));
+    BindHandler(d->FDICutSpikeTimeout, any("PnlCutSpikeTimeout"),
+                utils.Handler(&TBindingUtils::DisplayIntValueAsBits));
     BindVisible(selected->FDICutSpikeActive, any("PnlStILimitingSpike"));
     BindHandler(selected->FDICutSpikeActive, any("StILimitingSpike"),
                 Handler(&TBaseEngineOrvex::ProcessActiveStateChangedWithOffline));
@@ -201,18 +205,19 @@ void TEngineDI::DeclareEmulation() {
     // --- the configurable emulation
     BindVisible(selected->FDILocalFullOpen, any("LblCustomEngFullOpen"));
     BindVisible(selected->FDILocalCutDelay, any("LblCustomEngCutDelay"));
-    visibleWhen({selected->FDILocalEmulTransDelayActive}, "LblDIDelayEmulTransActive",
-                [this, selected] { return IntOf(selected->FDILocalEmulTransDelayActive) != 0 && !FDi->Debug(); });
+    visibleWhen({selected->FDILocalEmulTransDelayActive}, "LblDIDelayEmulTransActive", [this, selected] {
+        return IntOf(selected->FDILocalEmulTransDelayActive) != 0 && !FDi->Debug();
+    });
     BindHandler(selected->FDILocalEmulTransDelayActive, any("EdtCustomEngDelayEmulTrans"),
                 [](const TVariableChange& C) {
                     if (auto* edit = qobject_cast<QLineEdit*>(C.Control)) {
                         SetBase(edit, IntOf(C.Variable) != 0 ? clAqua : clWhite);
                     }
                 });
-    EventEngine->BindReadWrite(selected->FDIDelayEmulTrans, Ctl<QLineEdit>("EdtCustomEngDelayEmulTrans"),
-                               utils.Handler(&TBindingUtils::EdtVariableChanged),
-                               [&utils](const TVariableChange& C) { utils.EdtControlChanged(C, 6); },
-                               QStringLiteral("OnChange"));
+    EventEngine->BindReadWrite(
+        selected->FDIDelayEmulTrans, Ctl<QLineEdit>("EdtCustomEngDelayEmulTrans"),
+        utils.Handler(&TBindingUtils::EdtVariableChanged),
+        [&utils](const TVariableChange& C) { utils.EdtControlChanged(C, 6); }, QStringLiteral("OnChange"));
     BindText(selected->FDIDelayEmulTrans, any("LblCustomEngDelayEmulTrans"));
     BindText(selected->FDILocalDelayEmulTrans, any("LblLocalCustomEngDelayEmulTrans"));
     BindText(selected->FDIEmulCurrSrcPointCount, any("LblCustomEngPointCntValue"));
@@ -224,30 +229,32 @@ void TEngineDI::DeclareEmulation() {
         BindText(loop, any(("LblCustomEngCurrSrcLoop" + row).constData()));
         BindText(current, any(("LblCustomEngCurrSrcValue" + row).constData()));
         // Point 1 (the second) is the spike's time-out while limiting is on.
-        EventEngine->BindReadWrite(loop, Ctl<QLineEdit>(("EdtCustomEngCurrSrcLoop" + row).constData()),
-                                   utils.Handler(&TBindingUtils::EdtVariableChanged),
-                                   [this, &utils, point, selected](const TVariableChange& C) {
-                                       const int max = FDi->Debug() ? 255
-                                                       : point == 1 && IntOf(selected->FDICutSpikeActive) != 0
-                                                           ? 5
-                                                           : 100;
-                                       utils.EdtControlChanged(C, max);
-                                   },
-                                   QStringLiteral("OnChange"));
-        EventEngine->BindReadWrite(current, Ctl<QLineEdit>(("EdtCustomEngCurrSrcValue" + row).constData()),
-                                   utils.Handler(&TBindingUtils::EdtVariableChanged),
-                                   [this, &utils](const TVariableChange& C) {
-                                       utils.EdtControlChanged(C, FDi->Debug() ? 255 : 153);
-                                   },
-                                   QStringLiteral("OnChange"));
+        EventEngine->BindReadWrite(
+            loop, Ctl<QLineEdit>(("EdtCustomEngCurrSrcLoop" + row).constData()),
+            utils.Handler(&TBindingUtils::EdtVariableChanged),
+            [this, &utils, point, selected](const TVariableChange& C) {
+                const int max = FDi->Debug()                                            ? 255
+                                : point == 1 && IntOf(selected->FDICutSpikeActive) != 0 ? 5
+                                                                                        : 100;
+                utils.EdtControlChanged(C, max);
+            },
+            QStringLiteral("OnChange"));
+        EventEngine->BindReadWrite(
+            current, Ctl<QLineEdit>(("EdtCustomEngCurrSrcValue" + row).constData()),
+            utils.Handler(&TBindingUtils::EdtVariableChanged),
+            [this, &utils](const TVariableChange& C) {
+                utils.EdtControlChanged(C, FDi->Debug() ? 255 : 153);
+            },
+            QStringLiteral("OnChange"));
         BindVisible(selected->FDILocalEmulCurrSrcActivePoints[point],
                     any(("PnlCustomEngCurrSrcLoop" + row).constData()));
         BindVisible(selected->FDILocalEmulCurrSrcActivePoints[point],
                     any(("PnlCustomEngCurrSrcValue" + row).constData()));
     }
-    EventEngine->BindReadWrite(selected->FDICutSpikeActive, Ctl<QCheckBox>("ChBLimitingSpike"),
-                               utils.Handler(&TBindingUtils::Checkbox_VariableChanged),
-                               [this](const TVariableChange& C) { LimitingSpikeClick(C); }, QStringLiteral("OnClick"));
+    EventEngine->BindReadWrite(
+        selected->FDICutSpikeActive, Ctl<QCheckBox>("ChBLimitingSpike"),
+        utils.Handler(&TBindingUtils::Checkbox_VariableChanged),
+        [this](const TVariableChange& C) { LimitingSpikeClick(C); }, QStringLiteral("OnClick"));
     BindVisible(selected->FDICutSpikeActive, any("LblCustomEngCutSpikeActive"));
     const auto spikePanels = [](const TVariableChange& C) {
         auto* panel = qobject_cast<QWidget*>(C.Control);
@@ -275,7 +282,8 @@ void TEngineDI::DeclareEmulation() {
             panel->setToolTip(QString());
         }
     };
-    for (const char* name : {"PnlCustomEngCurrSrcLoop1", "PnlCustomEngCurrSrcLoop2", "PnlCustomEngCurrSrcValue1"}) {
+    for (const char* name :
+         {"PnlCustomEngCurrSrcLoop1", "PnlCustomEngCurrSrcLoop2", "PnlCustomEngCurrSrcValue1"}) {
         BindHandler(selected->FDICutSpikeActive, any(name), spikePanels);
     }
     BindHandler(selected->FDIConfigParams1Xgate, any("PnlXgateOptionsDebug"),
@@ -301,8 +309,9 @@ void TEngineDI::DeclareEmulation() {
         } else {
             CommonUi->EnableControls(
                 box, false, true,
-                ::Translate("You do not have permissions to change actual values. To be able to modify values "
-                            "click \"Standard\" button first.") +
+                ::Translate(
+                    "You do not have permissions to change actual values. To be able to modify values "
+                    "click \"Standard\" button first.") +
                     KCrLf + KCrLf + ::Translate("CAUTION") + ::Translate("!!!") + KCrLf +
                     ::Translate("This operation cannot be reversed in this software."));
         }
@@ -315,39 +324,41 @@ void TEngineDI::DeclareEmulation() {
     });
 
     // --- the user's correction, cut time and current
-    BindHandler(d->FDIConfigUserEmulationDelay, any("LblUserEmulationDelayValue"), [this](const TVariableChange& C) {
-        auto* label = qobject_cast<QLabel*>(C.Control);
-        if (!label) {
-            return;
-        }
-        label->setText(C.Variable->Formatted());
-        const auto line = [](const char* Format, std::initializer_list<const char*> Words) {
-            TVarRecs args;
-            for (const char* word : Words) {
-                args.emplace_back(::Translate(word));
-            }
-            return ::Format(QLatin1String(Format), args);
-        };
-        label->setToolTip(
-            ::Translate("Change petrol consumption (eg. for EZP)") + KCrLf + KCrLf +
-            line("<FONT size=\"10\" color=\"#FF0000\"><B>* %s - %s - %s</B></FONT>",
-                 {"RED", "below suggested", "decreased fuel consumption"}) +
-            KCrLf + line("<FONT size=\"10\" color=\"#000000\"><B>* %s - %s</B></FONT>", {"WHITE", "as suggested"}) +
-            KCrLf +
-            line("<FONT size=\"10\" color=\"#168400\"><B>* %s - %s - %s</B></FONT>",
-                 {"GREEN", "above suggested", "increased fuel consumption"}));
-        const int value = IntOf(C.Variable);
-        const int suggested = FDi->UIState()->EngineConfigSelected->FSuggestedDelay;
-        if (QWidget* panel = label->parentWidget()) {
-            if (value > suggested) {
-                TBindingUtils::SetControlColor(panel, 0xC0DCC0);
-            } else if (value < suggested) {
-                TBindingUtils::SetControlColor(panel, 0xC4C4FF);
-            } else {
-                TBindingUtils::SetControlTransparent(panel, true);
-            }
-        }
-    });
+    BindHandler(d->FDIConfigUserEmulationDelay, any("LblUserEmulationDelayValue"),
+                [this](const TVariableChange& C) {
+                    auto* label = qobject_cast<QLabel*>(C.Control);
+                    if (!label) {
+                        return;
+                    }
+                    label->setText(C.Variable->Formatted());
+                    const auto line = [](const char* Format, std::initializer_list<const char*> Words) {
+                        TVarRecs args;
+                        for (const char* word : Words) {
+                            args.emplace_back(::Translate(word));
+                        }
+                        return ::Format(QLatin1String(Format), args);
+                    };
+                    label->setToolTip(::Translate("Change petrol consumption (eg. for EZP)") + KCrLf + KCrLf +
+                                      line("<FONT size=\"10\" color=\"#FF0000\"><B>* %s - %s - %s</B></FONT>",
+                                           {"RED", "below suggested", "decreased fuel consumption"}) +
+                                      KCrLf +
+                                      line("<FONT size=\"10\" color=\"#000000\"><B>* %s - %s</B></FONT>",
+                                           {"WHITE", "as suggested"}) +
+                                      KCrLf +
+                                      line("<FONT size=\"10\" color=\"#168400\"><B>* %s - %s - %s</B></FONT>",
+                                           {"GREEN", "above suggested", "increased fuel consumption"}));
+                    const int value = IntOf(C.Variable);
+                    const int suggested = FDi->UIState()->EngineConfigSelected->FSuggestedDelay;
+                    if (QWidget* panel = label->parentWidget()) {
+                        if (value > suggested) {
+                            TBindingUtils::SetControlColor(panel, 0xC0DCC0);
+                        } else if (value < suggested) {
+                            TBindingUtils::SetControlColor(panel, 0xC4C4FF);
+                        } else {
+                            TBindingUtils::SetControlTransparent(panel, true);
+                        }
+                    }
+                });
     const auto totalDelay = [d, selected](const TVariableChange& C) {
         auto* label = qobject_cast<QLabel*>(C.Control);
         if (!label) {
@@ -376,7 +387,8 @@ void TEngineDI::DeclareEmulation() {
             notebook->SetPageIndex(IntOf(C.Variable) != 0 ? 1 : 0);
         }
     });
-    visibleWhen({d->FDIEngineType}, "PnlUserEmulationDelay", [this] { return !FDi->IsUserCutSpikeEmulation(); });
+    visibleWhen({d->FDIEngineType}, "PnlUserEmulationDelay",
+                [this] { return !FDi->IsUserCutSpikeEmulation(); });
 
     // --- the next injections' cut delays, of the selected emulation and of the user
     for (int n = 2; n <= 6; ++n) {
@@ -384,7 +396,8 @@ void TEngineDI::DeclareEmulation() {
         const std::size_t i = std::size_t(n - 2);
         TVariable* time = d->FDILocalTrueInjTime[std::size_t(n)];
         for (const QByteArray& name : {"LblCutSpikeCustom" + w, "LblCutSpike" + w}) {
-            EventEngine->Bind(time, any(name.constData()), QStringLiteral("Caption"), {boReadOnly, boVarDesc});
+            EventEngine->Bind(time, any(name.constData()), QStringLiteral("Caption"),
+                              {boReadOnly, boVarDesc});
         }
         struct TRow {
             TVariable* Value;
@@ -418,7 +431,8 @@ void TEngineDI::DeclareEmulation() {
                 if (!label) {
                     return;
                 }
-                const int loops = user ? FDi->GetCutDelayLoopsUser(value) : FDi->GetCutDelayLoopsSelected(value);
+                const int loops =
+                    user ? FDi->GetCutDelayLoopsUser(value) : FDi->GetCutDelayLoopsSelected(value);
                 const int total = 100 + 10 * loops;
                 label->setText(QString::number(std::max(total, 100)) + QStringLiteral(" [us]"));
                 if (total < 100) {
@@ -439,18 +453,22 @@ void TEngineDI::DeclareEmulation() {
         });
     }
     BindVisible(selected->FDICutSpikeActive, any("ChBDICustomEngDiffCutForAnotherInjs"));
-    EventEngine->BindReadWrite(selected->FDIDiffCutOnNextInjs, Ctl<QCheckBox>("ChBDICustomEngDiffCutForAnotherInjs"),
-                               utils.Handler(&TBindingUtils::Checkbox_VariableChanged),
-                               [this](const TVariableChange& C) { DiffCutClick(C); }, QStringLiteral("OnClick"));
+    EventEngine->BindReadWrite(
+        selected->FDIDiffCutOnNextInjs, Ctl<QCheckBox>("ChBDICustomEngDiffCutForAnotherInjs"),
+        utils.Handler(&TBindingUtils::Checkbox_VariableChanged),
+        [this](const TVariableChange& C) { DiffCutClick(C); }, QStringLiteral("OnClick"));
     BindHandler(d->FDIEngineType, any("AdvSldLimitingSpike"), [this](const TVariableChange& C) {
         if (auto* slider = qobject_cast<TAdvSmoothSlider*>(C.Control)) {
-            slider->SetState(FDi->IsUserCutSpikeEmulation() ? TAdvSmoothSlider::ssOn : TAdvSmoothSlider::ssOff);
+            slider->SetState(FDi->IsUserCutSpikeEmulation() ? TAdvSmoothSlider::ssOn
+                                                            : TAdvSmoothSlider::ssOff);
         }
     });
-    visibleWhen({d->FDIEngineType}, "PnlUserCutSpikeOptions", [this] { return FDi->IsUserCutSpikeEmulation(); });
-    EventEngine->BindReadWrite(d->FDIUserDiffCutOnNextInjs, Ctl<QCheckBox>("ChBDIUserDiffCutOnNextInjs"),
-                               utils.Handler(&TBindingUtils::Checkbox_VariableChanged),
-                               [this](const TVariableChange& C) { DiffCutClick(C); }, QStringLiteral("OnClick"));
+    visibleWhen({d->FDIEngineType}, "PnlUserCutSpikeOptions",
+                [this] { return FDi->IsUserCutSpikeEmulation(); });
+    EventEngine->BindReadWrite(
+        d->FDIUserDiffCutOnNextInjs, Ctl<QCheckBox>("ChBDIUserDiffCutOnNextInjs"),
+        utils.Handler(&TBindingUtils::Checkbox_VariableChanged),
+        [this](const TVariableChange& C) { DiffCutClick(C); }, QStringLiteral("OnClick"));
     BindVisible(d->FDIUserDiffCutOnNextInjs, any("GrBCutSpikeNextInjs"));
     // Speed buttons: down while the flag is set; a click writes the button's state.
     for (const char* name : {"SpBCutNextInjsSync", "SpBCutNextInjsSyncSelected"}) {
@@ -510,15 +528,17 @@ void TEngineDI::UserDelayStep(int Step) {
         return;
     }
     if (old == suggested) {
-        Common->InformationMessage(::Translate("Change petrol consumption (eg. for EZP)") + KCrLf + KCrLf +
-                                   ::Translate("Any change of this value may create a need of gas ECU settings "
-                                               "modification (because of changed petrol consumption)"));
+        Common->InformationMessage(
+            ::Translate("Change petrol consumption (eg. for EZP)") + KCrLf + KCrLf +
+            ::Translate("Any change of this value may create a need of gas ECU settings "
+                        "modification (because of changed petrol consumption)"));
     }
     Write([&] { d->FDIConfigUserEmulationDelay->SetIntValue(value); });
 }
 
 void TEngineDI::UserCutSpikeDelayStep(int Step) {
-    StepClamped(FDi->UIState()->FDIConfigUserCutSpikeDelay, Step, 5, 5, 100, QStringLiteral("BtBUserCutSpikeDelayClick"));
+    StepClamped(FDi->UIState()->FDIConfigUserCutSpikeDelay, Step, 5, 5, 100,
+                QStringLiteral("BtBUserCutSpikeDelayClick"));
 }
 
 void TEngineDI::UserCutSpikeCurrentStep(int Step) {
@@ -534,7 +554,8 @@ void TEngineDI::LimitingSpikeClick(const TVariableChange& Change) {
     const auto putBack = [&] { Binder->ForceBindingEvents(Change.Variable, Change.Control); };
     if (!FTarvo->SystemStateNotWaitOrGasOrOffline()) {
         putBack();
-        Common->ErrorMessage(TModuleCommon::FormatAvailableWithSystemStatesMessage({SS_IGNITION, SS_RUN_PETROL}));
+        Common->ErrorMessage(
+            TModuleCommon::FormatAvailableWithSystemStatesMessage({SS_IGNITION, SS_RUN_PETROL}));
         return;
     }
     const bool on = box->isChecked();
@@ -543,12 +564,14 @@ void TEngineDI::LimitingSpikeClick(const TVariableChange& Change) {
     }
     const bool noChange = IntOf(FDi->UIState()->FDILocalNoChangeEmulation) != 0;
     if (!noChange) {
-        QString text = ::Translate("Customized - configurable emulation") + KCrLf + KCrLf +
-                       ::Translate("Continuation will result in changing some settings of petrol injectors emulation.");
+        QString text =
+            ::Translate("Customized - configurable emulation") + KCrLf + KCrLf +
+            ::Translate("Continuation will result in changing some settings of petrol injectors emulation.");
         if (on) {
-            text += KCrLf + KCrLf + ::Translate("You are enabling \"Limiting high voltage spike\" option.") + KCrLf +
-                    Common->ForVeryAdvancedUsers() + KCrLf + Common->YouActivateOnYourOwnResp() + KCrLf + KCrLf +
-                    ConsumptionLow() + KCrLf + ConsumptionDamage() + KCrLf + KCrLf + OnPetrolOnly();
+            text += KCrLf + KCrLf + ::Translate("You are enabling \"Limiting high voltage spike\" option.") +
+                    KCrLf + Common->ForVeryAdvancedUsers() + KCrLf + Common->YouActivateOnYourOwnResp() +
+                    KCrLf + KCrLf + ConsumptionLow() + KCrLf + ConsumptionDamage() + KCrLf + KCrLf +
+                    OnPetrolOnly();
         }
         text += KCrLf + KCrLf + ::Translate("Continue?");
         if (!Common->YesNoQuestion(text)) {
@@ -574,16 +597,18 @@ void TEngineDI::DiffCutClick(const TVariableChange& Change) {
     if (on) {
         const QString text =
             ::Translate("Limiting high voltage spike") + KCrLf + KCrLf +
-            ::Translate("You are enabling \"Different limiting for another injs.\" option") + QStringLiteral(".") +
-            KCrLf +
-            ::Translate("This mechanism allows you to change petrol injector cut delay for another injections in the "
-                        "cycle") +
+            ::Translate("You are enabling \"Different limiting for another injs.\" option") +
             QStringLiteral(".") + KCrLf +
-            ::Translate("You can use it eg. to decrease petrol consumption while working on multiple injections in "
-                        "the cycle") +
+            ::Translate(
+                "This mechanism allows you to change petrol injector cut delay for another injections in the "
+                "cycle") +
+            QStringLiteral(".") + KCrLf +
+            ::Translate(
+                "You can use it eg. to decrease petrol consumption while working on multiple injections in "
+                "the cycle") +
             QStringLiteral(".") + KCrLf + KCrLf + Common->ForVeryAdvancedUsers() + KCrLf +
-            Common->YouActivateOnYourOwnResp() + KCrLf + KCrLf + ConsumptionLow() + KCrLf + ConsumptionDamage() +
-            KCrLf + KCrLf + OnPetrolOnly() + KCrLf + KCrLf + ::Translate("Continue?");
+            Common->YouActivateOnYourOwnResp() + KCrLf + KCrLf + ConsumptionLow() + KCrLf +
+            ConsumptionDamage() + KCrLf + KCrLf + OnPetrolOnly() + KCrLf + KCrLf + ::Translate("Continue?");
         if (!Common->YesNoQuestion(text)) {
             Binder->ForceBindingEvents(Change.Variable, Change.Control);
             return;
@@ -646,16 +671,20 @@ void TEngineDI::LimitingSpikeStateChanged(QObject* Sender) {
         width = d->FDISpikeWidthTime->DoubleValue();
         state = t->FRealSystemState->IntValue();
     }
-    if (state != SS_RUN_PETROL || rpm < 450 || rpm > 1000 || !FDi->CanDetectIgnitionSequence() || width < 80) {
+    if (state != SS_RUN_PETROL || rpm < 450 || rpm > 1000 || !FDi->CanDetectIgnitionSequence() ||
+        width < 80) {
         Common->ErrorMessage(
-            title + KCrLf + KCrLf + TModuleCommon::FormatAvailableWithSystemStatesMessage({SS_RUN_PETROL}) + KCrLf +
-            Format(QStringLiteral("%s: [%d - %d]"), {::Translate("Required RPM in range"), 450, 1000}) + KCrLf +
+            title + KCrLf + KCrLf + TModuleCommon::FormatAvailableWithSystemStatesMessage({SS_RUN_PETROL}) +
+            KCrLf +
+            Format(QStringLiteral("%s: [%d - %d]"), {::Translate("Required RPM in range"), 450, 1000}) +
+            KCrLf +
             Format(QStringLiteral("%s: %.2f %s."),
                    {::Translate("[DI] Raw petrol time for each cylinder must be greather than"), 0.16,
                     ::Translate("ms")}) +
             KCrLf + KCrLf +
-            ::Translate("Compliance with the above conditions is necessary to correctly detect high voltage spike "
-                        "width when working on petrol on idle.") +
+            ::Translate(
+                "Compliance with the above conditions is necessary to correctly detect high voltage spike "
+                "width when working on petrol on idle.") +
             KCrLf + KCrLf +
             ::Translate("High voltage spike width at idle can vary considerably from car to car and can also "
                         "increase with increasing high fuel pressure."));
@@ -670,9 +699,10 @@ void TEngineDI::LimitingSpikeStateChanged(QObject* Sender) {
     Write([&] { d->FDIConfigUserCutSpikeDelay->SetIntValue(CutDelayForSpikeWidth(width)); });
     Common->InformationMessage(
         title + KCrLf + KCrLf +
-        ::Translate("Program has automatically selected initial high voltage spike width for this car.") + KCrLf +
-        KCrLf +
-        ::Translate("In order to decrease petrol consumption it is required to decrease \"Time\" value parameter.") +
+        ::Translate("Program has automatically selected initial high voltage spike width for this car.") +
+        KCrLf + KCrLf +
+        ::Translate(
+            "In order to decrease petrol consumption it is required to decrease \"Time\" value parameter.") +
         KCrLf + KCrLf +
         ::Translate("Sometimes it may be also necessary to modify \"Current\" value parameter (but only when "
                     "injectors circuit error occured)."));

@@ -3,8 +3,8 @@
 // angles, the maximum allowed angle, the simple offset against the correction map).
 
 #include "AdvGlowButton.h"
-#include "AdvMenus.h"
 #include "AdvGroupBox.h"
+#include "AdvMenus.h"
 #include "AdvSmoothStatusIndicator.h"
 #include "Lib.Binder.h"
 #include "Lib.BindingUtils.h"
@@ -64,7 +64,8 @@ void SetFontColor(QWidget* Control, TColor Color) {
 void ParentFont(QWidget* Control) {
     const QWidget* parent = Control->parentWidget();
     QPalette palette = Control->palette();
-    palette.setColor(QPalette::WindowText, (parent ? parent : Control)->palette().color(QPalette::WindowText));
+    palette.setColor(QPalette::WindowText,
+                     (parent ? parent : Control)->palette().color(QPalette::WindowText));
     Control->setPalette(palette);
 }
 
@@ -80,24 +81,35 @@ bool InSet(TDIIgnitionSequence Sequence, std::initializer_list<TDIIgnitionSequen
 
 // Sequences whose last injection time of a bank is not used by default.
 const std::initializer_list<TDIIgnitionSequence> KLastTimeOfBank = {
-    is_1_3_4_2_minus4_4cyl,          is_1_2_4_3_minus4_4cyl,          is_1_2_3_minus3_3cyl,
-    is_1_3_2_minus3_3cyl,            is_1_4_3_6_2_5_minus6_6cyl,      is_1_2_5_6_3_4_minus6_6cyl,
-    is_1_3_8_4_2_5_minus6_6cyl_dx2,  is_1_2_5_4_3_8_minus6_6cyl_dx2,  is_1_5_4_8_6_3_7_2_minus8_8cyl,
-    is_1_8_7_2_6_5_4_3_minus8_8cyl,  is_1_5_4_2_6_3_7_8_minus8_8cyl,  is_1_3_7_2_6_5_4_8_minus8_8cyl,
-    is_1_8_4_3_6_5_7_2_minus8_8cyl,  is_1_5_6_3_4_8_7_2_minus8_8cyl_dx2, is_1_8_7_2_4_5_6_3_minus8_8cyl_dx2,
+    is_1_3_4_2_minus4_4cyl,
+    is_1_2_4_3_minus4_4cyl,
+    is_1_2_3_minus3_3cyl,
+    is_1_3_2_minus3_3cyl,
+    is_1_4_3_6_2_5_minus6_6cyl,
+    is_1_2_5_6_3_4_minus6_6cyl,
+    is_1_3_8_4_2_5_minus6_6cyl_dx2,
+    is_1_2_5_4_3_8_minus6_6cyl_dx2,
+    is_1_5_4_8_6_3_7_2_minus8_8cyl,
+    is_1_8_7_2_6_5_4_3_minus8_8cyl,
+    is_1_5_4_2_6_3_7_8_minus8_8cyl,
+    is_1_3_7_2_6_5_4_8_minus8_8cyl,
+    is_1_8_4_3_6_5_7_2_minus8_8cyl,
+    is_1_5_6_3_4_8_7_2_minus8_8cyl_dx2,
+    is_1_8_7_2_4_5_6_3_minus8_8cyl_dx2,
 };
 
 // "Available with "<What>": Manual mode" (each text translated).
 QString ManualModeHint(const char* What) {
-    return ::Translate("Available with") + QStringLiteral(" \"") + ::Translate(What) + QStringLiteral("\": ") +
-           ::Translate("Manual mode");
+    return ::Translate("Available with") + QStringLiteral(" \"") + ::Translate(What) +
+           QStringLiteral("\": ") + ::Translate("Manual mode");
 }
 
 }  // namespace
 
 void TEngineDI::BuildAngleLayout(QWidget* Parent) {
     using namespace PageLayout;
-    TAdvGroupBox* angle = Group(Parent, "GrBAngleGasDelay", QStringLiteral("Gas angle offset"), 2, 2, 392, 300);
+    TAdvGroupBox* angle =
+        Group(Parent, "GrBAngleGasDelay", QStringLiteral("Gas angle offset"), 2, 2, 392, 300);
     SpeedButton(angle, "SpBAngleOffsetSimple", 8, 18, 120)->setText(QStringLiteral(".Simple"));
     SpeedButton(angle, "SpBAngleOffsetMap", 132, 18, 120)->setText(QStringLiteral("Gas angle offset map"));
     TRWNotebook* notebook = Notebook(angle, "NtBAngle", 4, 46, 384, 170, 0);
@@ -126,8 +138,8 @@ void TEngineDI::BuildAngleLayout(QWidget* Parent) {
     Label(max, "LblGasAngleDelayTimeMsMax", QString(), 4, 6, 180);
     QFrame* spaces = Panel(Parent, "PnlPetrolInjSpaceFlags", 396, 36, 390, 60);
     for (int n = 1; n <= 6; ++n) {
-        Label(spaces, ("LblPetrolInjSpace" + QByteArray::number(n)).constData(), QString(), 2 + (n - 1) * 64, 2,
-              62);
+        Label(spaces, ("LblPetrolInjSpace" + QByteArray::number(n)).constData(), QString(), 2 + (n - 1) * 64,
+              2, 62);
     }
     MultiStatus(spaces, "PnlGasInjOrderedAfterW1", "StIGasInjOrderedAfterW1", clTeal, 2, 30);
     MultiStatus(spaces, "PnlShortGasInjAfterW1", "StIShortGasInjAfterW1", clAqua, 30, 30);
@@ -149,8 +161,9 @@ void TEngineDI::AssignStrategiesHandlers() {
             const int ref = IntOf(FDi->UIState()->FDIRefDelay);
             if (Common->YesNoQuestion(
                     ::Translate("Gas angle offset") + QStringLiteral(".") + KCrLf + KCrLf +
-                    Format(QStringLiteral("%s [%d]"),
-                           {::Translate("Do you want to change all angles to maximum allowed value?"), ref}))) {
+                    Format(
+                        QStringLiteral("%s [%d]"),
+                        {::Translate("Do you want to change all angles to maximum allowed value?"), ref}))) {
                 FDi->SetAllAngleDelaysToRefDelay();
             }
         },
@@ -165,87 +178,94 @@ void TEngineDI::DeclareStrategies() {
     const auto custom = [this] { return FDi->CheckGasTabCustom(); };
     const auto customColour = [this] { return FDi->Debug() ? clMaroon : clFuchsia; };
 
-    BindHandler(d->FDILocalGasTabChanged, any("LblDIStrategy"), [this, custom, customColour](const TVariableChange& C) {
-        auto* label = qobject_cast<QLabel*>(C.Control);
-        if (!label) {
-            return;
-        }
-        const TDIIgnitionSequence sequence = FDi->GetDIIgnitionSequence();
-        bool canSwap = false;
-        if (custom()) {
-            label->setText(::Translate("User defined sequence"));
-            label->setToolTip(QString());
-            SetFontColor(label, customColour());
-        } else if (QuickStrategySwap(sequence, FDi->CheckGasTabMinus2())) {
-            label->setText(FDi->CheckGasTabMinus2() ? ::Translate("2-BANKS/HEMI/ECO strategy")
-                                                    : ::Translate("STANDARD strategy"));
-            label->setToolTip(::Translate("Double-click to change gas injectors triggering strategy"));
-            SetFontColor(label, clNavy);
-            canSwap = true;
-        } else {
-            label->setText(QString());
-            label->setToolTip(QString());
-            ParentFont(label);
-        }
-        label->setCursor(canSwap ? Qt::PointingHandCursor : Qt::ArrowCursor);
-        label->setProperty("QuickStrategy", canSwap);
-    });
-    BindHandler(d->FDILocalGasTabChanged, any("LblDIGasTab"), [this, custom, customColour, d](const TVariableChange& C) {
-        auto* label = qobject_cast<QLabel*>(C.Control);
-        if (!label) {
-            return;
-        }
-        label->setText(FDi->GetGasTabString());
-        if (OrvexMenus) {
-            if (TAdvPopupMenu* menu = OrvexMenus->Menu(QStringLiteral("AdvPopMnPredefinedGasTab"));
-                menu && menu->OnPopup) {
-                menu->OnPopup(menu);
+    BindHandler(
+        d->FDILocalGasTabChanged, any("LblDIStrategy"),
+        [this, custom, customColour](const TVariableChange& C) {
+            auto* label = qobject_cast<QLabel*>(C.Control);
+            if (!label) {
+                return;
             }
-        }
-        TColor colour = clNone;
-        QString hint;
-        if (custom()) {
-            colour = customColour();
-        } else if (IntOf(d->FDILocalIgnitionSeqError) != 0) {
-            colour = clRed;
-            hint = ::Translate(
-                "Selected gas injectors triggering order does not match number of cylinders or ignition sequence.");
-        } else if (IntOf(d->FDILocalUnsupportedGasTab) != 0) {
-            colour = clFuchsia;
-            hint = ::Translate("Selected gas injectors triggering is not available in this software.");
-        } else if (IntOf(d->FDILocalStandardOnTwoBanks) != 0) {
-            colour = clRed;
-            hint = ::Translate("Gas ECU with STANDARD strategy in car with two banks");
-        }
-        label->setToolTip(hint);
-        if (colour == clNone) {
-            ParentFont(label);
-        } else {
-            SetFontColor(label, colour);
-        }
-    });
-    BindHandler(d->FDILocalPairTabChanged, any("LblDIPairTab"), [this, customColour, d](const TVariableChange& C) {
-        auto* label = qobject_cast<QLabel*>(C.Control);
-        if (!label) {
-            return;
-        }
-        label->setText(FDi->GetPairTabString());
-        label->setToolTip(QString());
-        if (FDi->CheckPairTabCustom()) {
-            SetFontColor(label, customColour());
-        } else if (IntOf(d->FDILocalPetrolInjPairError) != 0) {
-            SetFontColor(label, clRed);
-            label->setToolTip(::Translate("Selected patrol injectors pairing does not match number of cylinders."));
-        } else {
-            ParentFont(label);
-        }
-    });
-    BindHandler(d->FDILocalPairTabChanged, any("LblUserDefinedPairs"), [this, customColour](const TVariableChange& C) {
-        if (auto* label = qobject_cast<QLabel*>(C.Control)) {
-            label->setVisible(FDi->CheckPairTabCustom());
-            SetFontColor(label, customColour());
-        }
-    });
+            const TDIIgnitionSequence sequence = FDi->GetDIIgnitionSequence();
+            bool canSwap = false;
+            if (custom()) {
+                label->setText(::Translate("User defined sequence"));
+                label->setToolTip(QString());
+                SetFontColor(label, customColour());
+            } else if (QuickStrategySwap(sequence, FDi->CheckGasTabMinus2())) {
+                label->setText(FDi->CheckGasTabMinus2() ? ::Translate("2-BANKS/HEMI/ECO strategy")
+                                                        : ::Translate("STANDARD strategy"));
+                label->setToolTip(::Translate("Double-click to change gas injectors triggering strategy"));
+                SetFontColor(label, clNavy);
+                canSwap = true;
+            } else {
+                label->setText(QString());
+                label->setToolTip(QString());
+                ParentFont(label);
+            }
+            label->setCursor(canSwap ? Qt::PointingHandCursor : Qt::ArrowCursor);
+            label->setProperty("QuickStrategy", canSwap);
+        });
+    BindHandler(
+        d->FDILocalGasTabChanged, any("LblDIGasTab"),
+        [this, custom, customColour, d](const TVariableChange& C) {
+            auto* label = qobject_cast<QLabel*>(C.Control);
+            if (!label) {
+                return;
+            }
+            label->setText(FDi->GetGasTabString());
+            if (OrvexMenus) {
+                if (TAdvPopupMenu* menu = OrvexMenus->Menu(QStringLiteral("AdvPopMnPredefinedGasTab"));
+                    menu && menu->OnPopup) {
+                    menu->OnPopup(menu);
+                }
+            }
+            TColor colour = clNone;
+            QString hint;
+            if (custom()) {
+                colour = customColour();
+            } else if (IntOf(d->FDILocalIgnitionSeqError) != 0) {
+                colour = clRed;
+                hint = ::Translate(
+                    "Selected gas injectors triggering order does not match number of cylinders or ignition sequence.");
+            } else if (IntOf(d->FDILocalUnsupportedGasTab) != 0) {
+                colour = clFuchsia;
+                hint = ::Translate("Selected gas injectors triggering is not available in this software.");
+            } else if (IntOf(d->FDILocalStandardOnTwoBanks) != 0) {
+                colour = clRed;
+                hint = ::Translate("Gas ECU with STANDARD strategy in car with two banks");
+            }
+            label->setToolTip(hint);
+            if (colour == clNone) {
+                ParentFont(label);
+            } else {
+                SetFontColor(label, colour);
+            }
+        });
+    BindHandler(
+        d->FDILocalPairTabChanged, any("LblDIPairTab"), [this, customColour, d](const TVariableChange& C) {
+            auto* label = qobject_cast<QLabel*>(C.Control);
+            if (!label) {
+                return;
+            }
+            label->setText(FDi->GetPairTabString());
+            label->setToolTip(QString());
+            if (FDi->CheckPairTabCustom()) {
+                SetFontColor(label, customColour());
+            } else if (IntOf(d->FDILocalPetrolInjPairError) != 0) {
+                SetFontColor(label, clRed);
+                label->setToolTip(
+                    ::Translate("Selected patrol injectors pairing does not match number of cylinders."));
+            } else {
+                ParentFont(label);
+            }
+        });
+    BindHandler(d->FDILocalPairTabChanged, any("LblUserDefinedPairs"),
+                [this, customColour](const TVariableChange& C) {
+                    if (auto* label = qobject_cast<QLabel*>(C.Control)) {
+                        label->setVisible(FDi->CheckPairTabCustom());
+                        SetFontColor(label, customColour());
+                    }
+                });
     const auto lastTime = [this, custom, d](const TVariableChange& C) {
         auto* label = qobject_cast<QLabel*>(C.Control);
         if (!label) {
@@ -258,9 +278,11 @@ void TEngineDI::DeclareStrategies() {
         if ((version && IntOf(version) > 3) || custom()) {
             text.clear();
         } else if (inSet && !notUse) {
-            text = ::Translate(".Do not use last time for bank") + QStringLiteral(" - ") + ::Translate("disabled");
+            text = ::Translate(".Do not use last time for bank") + QStringLiteral(" - ") +
+                   ::Translate("disabled");
         } else if (!inSet && notUse) {
-            text = ::Translate(".Do not use last time for bank") + QStringLiteral(" - ") + ::Translate("enabled");
+            text = ::Translate(".Do not use last time for bank") + QStringLiteral(" - ") +
+                   ::Translate("enabled");
         }
         label->setText(text);
     };
@@ -272,12 +294,12 @@ void TEngineDI::DeclareStrategies() {
     }
     for (int i = 1; i <= 8; ++i) {
         const QByteArray n = QByteArray::number(i);
-        BindIndexMenu(d->FDICylinderGasTab[std::size_t(i)], Ctl<TAdvGlowButton>(("GwBCylinderGas" + n).constData()),
-                      numbers, false)
+        BindIndexMenu(d->FDICylinderGasTab[std::size_t(i)],
+                      Ctl<TAdvGlowButton>(("GwBCylinderGas" + n).constData()), numbers, false)
             ->OverrideCustomHandler([this, i](const TVariableChange& C) { GasTabClick(i, C); });
         BindVisible(t->FCylinderActiveFlag[std::size_t(i - 1)], any(("PnlCylinderGas" + n).constData()));
-        BindIndexMenu(d->FDICylinderPairTab[std::size_t(i)], Ctl<TAdvGlowButton>(("GwBDIpairTab" + n).constData()),
-                      numbers, false);
+        BindIndexMenu(d->FDICylinderPairTab[std::size_t(i)],
+                      Ctl<TAdvGlowButton>(("GwBDIpairTab" + n).constData()), numbers, false);
     }
     BindCheck(d->FDILocalNoExtraDetect, Ctl<QCheckBox>("ChBDINoExtraDetect"));
     BindCheck(d->FDILocalNoChangeGasPairsTab, Ctl<QCheckBox>("ChBDINoGasPairsChange"));
@@ -297,11 +319,12 @@ void TEngineDI::DeclareStrategies() {
     };
     BindHandler(d->FDILocalGasTabChanged, any("PnlCylinderGasTabEdit"), gasEditor);
     BindHandler(t->FRealSystemState, any("PnlCylinderGasTabEdit"), gasEditor);
-    BindHandler(d->FDILocalGasTabChanged, any("PnlAngleGasDelayRef"), [custom, manualMode](const TVariableChange& C) {
-        if (auto* panel = qobject_cast<QWidget*>(C.Control)) {
-            manualMode(panel, custom(), "Gas injectors triggering");
-        }
-    });
+    BindHandler(d->FDILocalGasTabChanged, any("PnlAngleGasDelayRef"),
+                [custom, manualMode](const TVariableChange& C) {
+                    if (auto* panel = qobject_cast<QWidget*>(C.Control)) {
+                        manualMode(panel, custom(), "Gas injectors triggering");
+                    }
+                });
     const auto pairEditor = [this, manualMode](const TVariableChange& C) {
         if (auto* panel = qobject_cast<QWidget*>(C.Control)) {
             manualMode(panel, FDi->CheckPairTabCustom(), "Petrol injectors pairing");
@@ -339,7 +362,8 @@ void TEngineDI::DeclareStrategies() {
     BindHandler(d->FDINotUseReadingsTimeout, any("PnlDIReadingsTimeout"),
                 utils.Handler(&TBindingUtils::PanelWarnOptionEnabled));
     for (const char* name : {"StIDIWasReadingsTimeout", "StIDIWasReadingsTimeoutV2"}) {
-        BindHandler(d->FDIRealReadingsTimeout, any(name), Handler(&TBaseEngineOrvex::ProcessActiveStateChangedWithOffline));
+        BindHandler(d->FDIRealReadingsTimeout, any(name),
+                    Handler(&TBaseEngineOrvex::ProcessActiveStateChangedWithOffline));
     }
     BindCheck(d->FDIUseReadingsTimeout, Ctl<QCheckBox>("ChbDIReadingsTimeoutV2"));
     BindHandler(d->FDIUseReadingsTimeout, any("PnlDIReadingsTimeoutV2"),
@@ -364,12 +388,13 @@ void TEngineDI::DeclareAngle() {
         };
         BindHandler(angle, any(("YeDAngleDelayAngle" + n).constData()), colour);
         BindHandler(d->FDIRefDelay, any(("YeDAngleDelayAngle" + n).constData()), colour);
-        BindHandler(map8->FCorrsEnabled, any(("PnlAngleGasDelay" + n).constData()), [this](const TVariableChange& C) {
-            if (auto* panel = qobject_cast<QWidget*>(C.Control)) {
-                CommonUi->EnableControls(panel, !FTarvo->IsMapCorrsAngleDelayActiveAndSupported(), true,
-                                         ::Translate(".Gas angle offset map is active"));
-            }
-        });
+        BindHandler(map8->FCorrsEnabled, any(("PnlAngleGasDelay" + n).constData()),
+                    [this](const TVariableChange& C) {
+                        if (auto* panel = qobject_cast<QWidget*>(C.Control)) {
+                            CommonUi->EnableControls(panel, !FTarvo->IsMapCorrsAngleDelayActiveAndSupported(),
+                                                     true, ::Translate(".Gas angle offset map is active"));
+                        }
+                    });
         TVariable* time = d->FDILocalGasAngleDelayTime[std::size_t(k)];
         const auto timeLabel = [time, d, t](const TVariableChange& C) {
             auto* label = qobject_cast<QLabel*>(C.Control);
@@ -399,20 +424,22 @@ void TEngineDI::DeclareAngle() {
         BindText(d->FDISpaceBetweenPetrolInj1Inj[std::size_t(n)],
                  any(("LblPetrolInjSpace" + QByteArray::number(n)).constData()));
     }
-    BindHandler(d->FDILocalNoTimeToSupplyGas, any("GrBGasAngleDelayTimeMsActual"), [](const TVariableChange& C) {
-        if (auto* box = qobject_cast<TAdvGroupBox*>(C.Control)) {
-            const bool set = IntOf(C.Variable) != 0;
-            box->SetBorderStyle(set ? TAdvGroupBox::bsDouble : TAdvGroupBox::bsNone);
-            box->SetBorderColor(set ? KDarkTeal : clGray);
-        }
-    });
+    BindHandler(d->FDILocalNoTimeToSupplyGas, any("GrBGasAngleDelayTimeMsActual"),
+                [](const TVariableChange& C) {
+                    if (auto* box = qobject_cast<TAdvGroupBox*>(C.Control)) {
+                        const bool set = IntOf(C.Variable) != 0;
+                        box->SetBorderStyle(set ? TAdvGroupBox::bsDouble : TAdvGroupBox::bsNone);
+                        box->SetBorderColor(set ? KDarkTeal : clGray);
+                    }
+                });
     const auto actual = [d, t](const TVariableChange& C) {
         auto* label = qobject_cast<QLabel*>(C.Control);
         if (!label) {
             return;
         }
-        const double value = TModuleCommon::CalculateAngleDelayTime(DoubleOf(t->FRealRPM), DoubleOf(d->FDIRealActualAngle)) +
-                             DoubleOf(d->FDILocalAvgRawTbW1);
+        const double value =
+            TModuleCommon::CalculateAngleDelayTime(DoubleOf(t->FRealRPM), DoubleOf(d->FDIRealActualAngle)) +
+            DoubleOf(d->FDILocalAvgRawTbW1);
         label->setText(Format(QStringLiteral("%.2f"), {value}));
         if (IntOf(d->FDILocalNoTimeToSupplyGas) != 0) {
             SetFontColor(label, KDarkTeal);
@@ -446,17 +473,19 @@ void TEngineDI::DeclareAngle() {
             box->SetBorderColor(fits ? clGray : KDarkTeal);
         }
     };
-    for (TVariable* v : {static_cast<TVariable*>(d->FDIRefDelay), static_cast<TVariable*>(d->FDILocalAvgRawTbW1),
-                         static_cast<TVariable*>(t->FRealRPM)}) {
+    for (TVariable* v :
+         {static_cast<TVariable*>(d->FDIRefDelay), static_cast<TVariable*>(d->FDILocalAvgRawTbW1),
+          static_cast<TVariable*>(t->FRealRPM)}) {
         BindHandler(v, any("LblGasAngleDelayTimeMsMax"), maxLabel);
         BindHandler(v, any("GrBGasAngleDelayTimeMsMax"), maxBox);
     }
     const auto rpmInfo = [t](const TVariableChange& C) {
         if (auto* label = qobject_cast<QLabel*>(C.Control)) {
             TVariable::TSectionLock lock("EngineDI");
-            label->setText(Format(QStringLiteral("%s: %.2f [%s]  | %s: %d [%s]"),
-                                  {t->FRealRpmInt->VarDesc(), t->FRealRpmInt->DoubleValue(), t->FRealRpmInt->VarUnit(),
-                                   t->FRealRPM->VarDesc(), t->FRealRPM->IntValue(), t->FRealRPM->VarUnit()}));
+            label->setText(
+                Format(QStringLiteral("%s: %.2f [%s]  | %s: %d [%s]"),
+                       {t->FRealRpmInt->VarDesc(), t->FRealRpmInt->DoubleValue(), t->FRealRpmInt->VarUnit(),
+                        t->FRealRPM->VarDesc(), t->FRealRPM->IntValue(), t->FRealRPM->VarUnit()}));
         }
     };
     BindHandler(t->FRealRpmInt, any("LblDIRpmInfo"), rpmInfo);
@@ -474,17 +503,18 @@ void TEngineDI::DeclareAngle() {
             }
         };
     };
-    EventEngine->BindReadWrite(map8->FCorrsEnabled, any("SpBAngleOffsetSimple"), down(false),
-                               [this](const TVariableChange& C) { AngleOffsetSimpleClick(C); },
-                               QStringLiteral("OnClick"));
-    EventEngine->BindReadWrite(map8->FCorrsEnabled, any("SpBAngleOffsetMap"), down(true),
-                               [this](const TVariableChange& C) { AngleOffsetMapClick(C); },
-                               QStringLiteral("OnClick"));
+    EventEngine->BindReadWrite(
+        map8->FCorrsEnabled, any("SpBAngleOffsetSimple"), down(false),
+        [this](const TVariableChange& C) { AngleOffsetSimpleClick(C); }, QStringLiteral("OnClick"));
+    EventEngine->BindReadWrite(
+        map8->FCorrsEnabled, any("SpBAngleOffsetMap"), down(true),
+        [this](const TVariableChange& C) { AngleOffsetMapClick(C); }, QStringLiteral("OnClick"));
     BindHandler(d->FDIGasInjOrderedAfterW1, any("StIGasInjOrderedAfterW1"),
                 Handler(&TBaseEngineOrvex::ProcessActiveStateChangedWithOffline));
     BindHint(d->FDIGasInjOrderedAfterW1, any("PnlGasInjOrderedAfterW1"));
     for (const char* name : {"StIShortGasInjAfterW1", "StIShortGasInjAfterW1_Public"}) {
-        BindHandler(d->FDIShortGasTimeAfterW1, any(name), Handler(&TBaseEngineOrvex::ProcessActiveStateChangedWithOffline));
+        BindHandler(d->FDIShortGasTimeAfterW1, any(name),
+                    Handler(&TBaseEngineOrvex::ProcessActiveStateChangedWithOffline));
     }
     for (const char* name : {"PnlShortGasInjAfterW1", "PnlShortGasInjAfterW1_Public"}) {
         BindHint(d->FDIShortGasTimeAfterW1, any(name));
@@ -502,7 +532,8 @@ void TEngineDI::StrategyDblClick(QObject* Sender) {
         Common->WarningBeep(caller, false);
         return;
     }
-    if (!Common->YesNoQuestion(::Translate("Do you want to make a quick change of gas injectors triggering strategy?"))) {
+    if (!Common->YesNoQuestion(
+            ::Translate("Do you want to make a quick change of gas injectors triggering strategy?"))) {
         return;
     }
     const std::optional<TDIIgnitionSequence> next =
@@ -562,8 +593,9 @@ void TEngineDI::AngleOffsetSimpleClick(const TVariableChange& Change) {
     TMapCorrs* map8 = FTarvo->UIState()->FMapCorrs[7];
     if (IntOf(map8->FCorrsEnabled) != 0) {
         const QString text = ::Translate("Simple gas angle offset") + KCrLf + KCrLf +
-                             ::Translate("You are enabling simple gas angle offset mechanism") + QStringLiteral(".") +
-                             KCrLf + ::Translate("Continuation will result in disabling gas angle offset map") +
+                             ::Translate("You are enabling simple gas angle offset mechanism") +
+                             QStringLiteral(".") + KCrLf +
+                             ::Translate("Continuation will result in disabling gas angle offset map") +
                              QStringLiteral(".") + KCrLf + KCrLf + ::Translate("Continue?");
         if (!Common->YesNoQuestion(text)) {
             Binder->ForceBindingEvents(Change.Variable);
@@ -586,8 +618,8 @@ void TEngineDI::AngleOffsetMapClick(const TVariableChange& Change) {
     if (connected && !(version && version->GreatherOrEqual(7, 0.001))) {
         if (OrvexController) {
             const QString firmware = OrvexLogic ? OrvexLogic->ModVerToFirmwareVer(7) : QStringLiteral("7");
-            OrvexController->ShowUpdateOffer(title + KCrLf + KCrLf +
-                                             OrvexController->MessageUpdateRequiredForThisOption(firmware, false));
+            OrvexController->ShowUpdateOffer(
+                title + KCrLf + KCrLf + OrvexController->MessageUpdateRequiredForThisOption(firmware, false));
         }
         return;
     }

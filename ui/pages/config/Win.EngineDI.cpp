@@ -47,11 +47,25 @@ struct TTabSheet {
 
 // Shown only while the DI module's debug flag is set.
 constexpr const char* KDebugOnly[] = {
-    "PnlCustomEngDelayTrans", "AdvTrBDIEngineType", "PnlCustomEngCutSpike", "PnlShowCutSpikePage",
-    "PnlCylinderGasTabEdit", "PnlCylinderPairsTabEdit", "GrBDIPairTab", "PnlDICylCntChangeDebug",
-    "PnlAngleGasDelayRef", "GrBTrueTimeDebug", "GrBPetrolDoseCoefficient", "LblGasAngleDelayTimeMsDebug",
-    "LblGasAngleDelayTimeMs1", "LblGasAngleDelayTimeMs2", "LblGasAngleDelayTimeMs3", "LblGasAngleDelayTimeMs4",
-    "PnlPetrolInjSpaceFlags", "PnlXgateOptionsDebug", "PnlCutSpikeTimeout",
+    "PnlCustomEngDelayTrans",
+    "AdvTrBDIEngineType",
+    "PnlCustomEngCutSpike",
+    "PnlShowCutSpikePage",
+    "PnlCylinderGasTabEdit",
+    "PnlCylinderPairsTabEdit",
+    "GrBDIPairTab",
+    "PnlDICylCntChangeDebug",
+    "PnlAngleGasDelayRef",
+    "GrBTrueTimeDebug",
+    "GrBPetrolDoseCoefficient",
+    "LblGasAngleDelayTimeMsDebug",
+    "LblGasAngleDelayTimeMs1",
+    "LblGasAngleDelayTimeMs2",
+    "LblGasAngleDelayTimeMs3",
+    "LblGasAngleDelayTimeMs4",
+    "PnlPetrolInjSpaceFlags",
+    "PnlXgateOptionsDebug",
+    "PnlCutSpikeTimeout",
 };
 
 }  // namespace
@@ -69,12 +83,11 @@ const std::vector<TEngineDI::TIndicator>& TEngineDI::Indicators() {
             {"PnlDISwitchedToPetrolOnCutOff", "StIDISwitchedToPetrolOnCutOff"},
         };
         // The names are static storage: the cylinder rows are spelled out once here.
-        static const char* const cyl[] = {"PnlWasSecondGasCyl1", "StIWasSecondGasCyl1", "PnlWasSecondGasCyl2",
-                                          "StIWasSecondGasCyl2", "PnlWasSecondGasCyl3", "StIWasSecondGasCyl3",
-                                          "PnlWasSecondGasCyl4", "StIWasSecondGasCyl4", "PnlWasSecondGasCyl5",
-                                          "StIWasSecondGasCyl5", "PnlWasSecondGasCyl6", "StIWasSecondGasCyl6",
-                                          "PnlWasSecondGasCyl7", "StIWasSecondGasCyl7", "PnlWasSecondGasCyl8",
-                                          "StIWasSecondGasCyl8"};
+        static const char* const cyl[] = {
+            "PnlWasSecondGasCyl1", "StIWasSecondGasCyl1", "PnlWasSecondGasCyl2", "StIWasSecondGasCyl2",
+            "PnlWasSecondGasCyl3", "StIWasSecondGasCyl3", "PnlWasSecondGasCyl4", "StIWasSecondGasCyl4",
+            "PnlWasSecondGasCyl5", "StIWasSecondGasCyl5", "PnlWasSecondGasCyl6", "StIWasSecondGasCyl6",
+            "PnlWasSecondGasCyl7", "StIWasSecondGasCyl7", "PnlWasSecondGasCyl8", "StIWasSecondGasCyl8"};
         static const char* const skip[] = {
             "PnlWasSecondGasSkipCyl1", "StIWasSecondGasSkipCyl1", "PnlWasSecondGasSkipCyl2",
             "StIWasSecondGasSkipCyl2", "PnlWasSecondGasSkipCyl3", "StIWasSecondGasSkipCyl3",
@@ -169,11 +182,11 @@ void TEngineDI::StepClamped(TVariable* Variable, double Step, double ShiftFactor
 // --- rules
 
 std::optional<int> TEngineDI::LimitingTwin(int Type, bool WithLimiting) {
-    static constexpr std::pair<int, int> twins[] = {{ENGINE_standard, ENGINE_CutSpike_Standard},
-                                                    {ENGINE_current_0A, ENGINE_CutSpike_0A},
-                                                    {ENGINE_standard_Japan, ENGINE_CutSpike_Japan},
-                                                    {ENGINE_standard_Ford_FlexFuel_USA,
-                                                     ENGINE_CutSpike_Ford_FlexFuel_USA}};
+    static constexpr std::pair<int, int> twins[] = {
+        {ENGINE_standard, ENGINE_CutSpike_Standard},
+        {ENGINE_current_0A, ENGINE_CutSpike_0A},
+        {ENGINE_standard_Japan, ENGINE_CutSpike_Japan},
+        {ENGINE_standard_Ford_FlexFuel_USA, ENGINE_CutSpike_Ford_FlexFuel_USA}};
     for (const auto& [plain, limited] : twins) {
         if (WithLimiting && Type == plain) {
             return limited;
@@ -289,7 +302,8 @@ void TEngineDI::RetranslateUI() {
     if (auto* warning = PageControl<QLabel>("LblCutSpikeWarning")) {
         warning->setText(
             Common->ForVeryAdvancedUsers() + QStringLiteral("\r\n") +
-            ::Translate("Remember to check if the petrol consumption is not TOO LOW (<0.8 l/100km) when working on gas") +
+            ::Translate(
+                "Remember to check if the petrol consumption is not TOO LOW (<0.8 l/100km) when working on gas") +
             QStringLiteral("."));
     }
     if (auto* v1 = PageControl<QCheckBox>("ChbDIReadingsTimeout")) {
@@ -320,7 +334,8 @@ void TEngineDI::UpdateGUIToHardware() {
     PageGate("GrBDIallowCutNextInjsOnW1", 6);
     if (auto* user = PageControl<QWidget>("PnlUserEmulationDelay")) {
         user->setVisible(!FDi->IsUserCutSpikeEmulation());
-        CommonUi->EnableControls(user, offline || ver >= 4, false, Common->RequireVer(QStringLiteral("5.1B r1")));
+        CommonUi->EnableControls(user, offline || ver >= 4, false,
+                                 Common->RequireVer(QStringLiteral("5.1B r1")));
     }
     PageGate("GrBSecondGasInj", 5);
     PageGate("PnlDISecondGasInjThreshold", 7);

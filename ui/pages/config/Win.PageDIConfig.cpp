@@ -20,8 +20,9 @@ TPageDIConfig::TPageDIConfig(QObject* AOwner, bool AutoCreateView)
 void TPageDIConfig::BuildLayout(QWidget* Parent) {
     using namespace PageLayout;
     // --- corrections for further injections W2..W6
-    TAdvGroupBox* subst = Group(Parent, "GrBDISubstInj",
-                                QStringLiteral("Correction for another injections in the cycle"), 2, 2, 392, 164);
+    TAdvGroupBox* subst =
+        Group(Parent, "GrBDISubstInj", QStringLiteral("Correction for another injections in the cycle"), 2, 2,
+              392, 164);
     Label(subst, "LblDISubstMultCaption", QStringLiteral("Multiplier [%]"), 120, 16, 100);
     Label(subst, "LblDISubstOffsetCaption", QStringLiteral("Offset [us]"), 230, 16, 100);
     for (int n = 2; n <= 6; ++n) {
@@ -53,12 +54,12 @@ void TPageDIConfig::BuildLayout(QWidget* Parent) {
     TPageConfigAutoReturn::BuildSwitchToPetrolOnCutOff(Parent, 396, 2);
 
     // --- cut-out of unexpected injections
-    TAdvGroupBox* cutOut = Group(Parent, "GrBDIallowCutNextInjsOnW1",
-                                 QStringLiteral("Cutout unexpected another injections in the cycle"), 396, 54, 392,
-                                 72);
+    TAdvGroupBox* cutOut =
+        Group(Parent, "GrBDIallowCutNextInjsOnW1",
+              QStringLiteral("Cutout unexpected another injections in the cycle"), 396, 54, 392, 72);
     QFrame* option = Panel(cutOut, "PnlDIallowCutNextInjsOnW1", 4, 18, 384, 24);
-    Check(option, "ChBDIallowCutNextInjsOnW1", QStringLiteral("Cutout unexpected another injections in the cycle"),
-          2, 2, 378);
+    Check(option, "ChBDIallowCutNextInjsOnW1",
+          QStringLiteral("Cutout unexpected another injections in the cycle"), 2, 2, 378);
     QLabel* advice = Label(cutOut, "LblDIallowCutNextInjsOnW1",
                            QStringLiteral("Enabling this option is required for actual petrol injectors "
                                           "emulation type"),

@@ -79,14 +79,16 @@ void TPageDIEmulation::BuildLayout(QWidget* Parent) {
     Button(user, "BtBUserDelayMinus", QStringLiteral("-"), 200, 4, 40);
     Button(user, "BtBUserDelayPlus", QStringLiteral("+"), 244, 4, 40);
 
-    // --- the user's spike cut (default page) and its next injections (user-cut page)
+    // --- the user's spike cut and its next injections: the user-cut page, which the module shows
+    // for the standard and the spike-cutting types
     QFrame* show = Panel(Parent, "PnlShowCutSpikePage", 2, 234, 392, 24);
     Check(show, "ChBShowCutSpikePage", QStringLiteral("Show user cut page"), 4, 2, 300);
     TRWNotebook* notebook = Notebook(Parent, "NtBPetrolInjEmulation", 2, 260, 392, 296, 0);
     TRWPage* byDefault = notebook->AppendPage(QStringLiteral(".Default"));
     TRWPage* userCut = notebook->AppendPage(QStringLiteral(".User cut"));
     notebook->SetPageIndex(0);
-    QFrame* options = Panel(byDefault, "PnlUserCutSpikeOptions", 0, 0, 392, 120);
+    Label(byDefault, "LblPetrolInjEmulationDefault", QString(), 0, 0, 392, 20);
+    QFrame* options = Panel(userCut, "PnlUserCutSpikeOptions", 0, 0, 392, 90);
     Label(options, "LblUserCutSpikeTimeCaption", QStringLiteral("Time:"), 4, 6, 60);
     Button(options, "BtBUserCutSpikeDelayDecBig", QStringLiteral("- 100"), 66, 4, 44);
     Button(options, "BtBUserCutSpikeDelayDec", QStringLiteral("- 10"), 112, 4, 40);
@@ -99,10 +101,10 @@ void TPageDIEmulation::BuildLayout(QWidget* Parent) {
     Label(options, "LblUserCutSpikeCurrent", QString(), 156, 34, 80)->setAlignment(Qt::AlignCenter);
     Button(options, "BtBUserCutSpikeCurrentInc", QStringLiteral("+ 1"), 240, 32, 40);
     Button(options, "BtBUserCutSpikeCurrentIncBig", QStringLiteral("+ 5"), 282, 32, 44);
-    Check(options, "ChBDIUserDiffCutOnNextInjs", QStringLiteral("Different limiting for another injs."), 4, 62,
-          380);
-    TAdvGroupBox* next = Group(userCut, "GrBCutSpikeNextInjs", QStringLiteral("Another injections"), 0, 0, 392,
-                               150);
+    Check(options, "ChBDIUserDiffCutOnNextInjs", QStringLiteral("Different limiting for another injs."), 4,
+          62, 380);
+    TAdvGroupBox* next =
+        Group(userCut, "GrBCutSpikeNextInjs", QStringLiteral("Another injections"), 0, 92, 392, 150);
     NextInjRows(next, "", 18);
     SpeedButton(next, "SpBCutNextInjsSync", 270, 18);
 
@@ -131,8 +133,8 @@ void TPageDIEmulation::BuildLayout(QWidget* Parent) {
     Label(trans, "LblDIDelayEmulTransActive", QStringLiteral("Transition delay active"), 280, 2, 96);
     Label(custom, "LblCustomEngFullOpen", QStringLiteral("Full open"), 8, 280, 120);
     Label(custom, "LblCustomEngCutDelay", QStringLiteral("Cut delay"), 130, 280, 120);
-    Check(custom, "ChBDICustomEngDiffCutForAnotherInjs", QStringLiteral("Different limiting for another injs."),
-          8, 302, 376);
+    Check(custom, "ChBDICustomEngDiffCutForAnotherInjs",
+          QStringLiteral("Different limiting for another injs."), 8, 302, 376);
     QFrame* nextCustom = Panel(custom, "PnlCutSpikeNextInjsCustom", 8, 326, 376, 124);
     NextInjRows(nextCustom, "Custom", 2);
     SpeedButton(nextCustom, "SpBCutNextInjsSyncSelected", 270, 2);

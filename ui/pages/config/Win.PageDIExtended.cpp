@@ -43,8 +43,8 @@ void TPageDIExtended::BuildLayout(QWidget* Parent) {
     doubled->hide();
     StepButtons(panel, "Threshold [%]", "BtBSecondGasInjAggressiv", "LblSecondGasInjAggressiv",
                 "BtBSecondGasInjAggressivIncBig", 22);
-    StepButtons(panel, "Multiplier", "BtBSecondGasInjMult", "LblSecondGasInjMult", "BtBSecondGasInjMultIncBig",
-                48);
+    StepButtons(panel, "Multiplier", "BtBSecondGasInjMult", "LblSecondGasInjMult",
+                "BtBSecondGasInjMultIncBig", 48);
     QFrame* threshold = Panel(panel, "PnlDISecondGasInjThreshold", 0, 74, 384, 26);
     StepButtons(threshold, "Skip threshold", "BtBDISecondGasInjThreshold", "LblDISecondGasInjThreshold",
                 "BtBDISecondGasInjThresholdInBig", 1);
@@ -54,8 +54,8 @@ void TPageDIExtended::BuildLayout(QWidget* Parent) {
         const QByteArray c = QByteArray::number(n);
         SimpleStatus(was, ("PnlWasSecondGasCyl" + c).constData(), ("StIWasSecondGasCyl" + c).constData(),
                      8 + (n - 1) * 46, 8);
-        SimpleStatus(skip, ("PnlWasSecondGasSkipCyl" + c).constData(), ("StIWasSecondGasSkipCyl" + c).constData(),
-                     8 + (n - 1) * 46, 8);
+        SimpleStatus(skip, ("PnlWasSecondGasSkipCyl" + c).constData(),
+                     ("StIWasSecondGasSkipCyl" + c).constData(), 8 + (n - 1) * 46, 8);
     }
 
     // --- petrol dose coefficient
@@ -66,8 +66,8 @@ void TPageDIExtended::BuildLayout(QWidget* Parent) {
     for (int n = 1; n <= 5; ++n) {
         const QByteArray p = QByteArray::number(n);
         const int y = (n - 1) * 25;
-        Label(points, ("LblPetrolDoseCoeffPoint" + p).constData(), QStringLiteral("P") + QString::number(n), 4,
-              y + 2, 30);
+        Label(points, ("LblPetrolDoseCoeffPoint" + p).constData(), QStringLiteral("P") + QString::number(n),
+              4, y + 2, 30);
         Edit(points, ("EdtPetrolDoseCoeffPress" + p).constData(), 36, y, 80, 22, true);
         UpDown(points, ("UpdPetrolDoseCoeffPress" + p).constData(), 117, y);
         Edit(points, ("EdtPetrolDoseCoeff" + p).constData(), 150, y, 60);

@@ -65,10 +65,11 @@ void TPageDIStrategies::BuildLayout(QWidget* Parent) {
     Check(debug, "ChBDINoChangeCustomVars", QStringLiteral("No change of custom values"), 4, 46, 380);
 
     // --- ignition sequence detection, reading of a file, breaker
-    TAdvGroupBox* seq =
-        Group(Parent, "GrBDIStrategiesIgnitionSequence", QStringLiteral("Ignition sequence"), 396, 2, 392, 52);
+    TAdvGroupBox* seq = Group(Parent, "GrBDIStrategiesIgnitionSequence", QStringLiteral("Ignition sequence"),
+                              396, 2, 392, 52);
     Button(seq, "BtnDIDetectIgnitionSeq", QStringLiteral("Detect"), 272, 18, 112);
-    Glow(Parent, "AdvGwBDILoadSettingsFile", 396, 60, 190, 28, QStringLiteral("Read DI configuration from file..."));
+    Glow(Parent, "AdvGwBDILoadSettingsFile", 396, 60, 190, 28,
+         QStringLiteral("Read DI configuration from file..."));
     Glow(Parent, "AdvGwBCylindersBreaker", 598, 60, 190, 28, QStringLiteral("Cylinders breaker..."));
 
     // --- readings time-out, first firmware form
@@ -93,8 +94,9 @@ void TPageDIStrategies::BuildPageLayout(QWidget* Parent) {
     Label(count, "LblIgnitionSequence", QString(), 4, 32, 384);
     BuildLayout(Parent);
     QFrame* max = Panel(Parent, "PnlAngleGasDelayRefDisp", 396, 186, 392, 26);
-    max->setToolTip(QStringLiteral("The maximum value of the angle (calculated on the basis of the number of "
-                                   "cylinders and triggering gas injectors)"));
+    max->setToolTip(
+        QStringLiteral("The maximum value of the angle (calculated on the basis of the number of "
+                       "cylinders and triggering gas injectors)"));
     Label(max, "LblAngleGasDelayRefCaptionDisp", QStringLiteral("Max. allowed angle"), 4, 4, 150);
     Label(max, "LblAngleGasDelayRefValueDisp", QString(), 160, 4, 60);
     Label(max, "LblAngleGasDelayRefUnitDisp", QStringLiteral("[deg]"), 224, 4, 60);

@@ -25,18 +25,20 @@ namespace {
 class TAnglePage : public TEngineDrivenPage {
 public:
     TAnglePage()
-        : TEngineDrivenPage(nullptr, true,
-                            {.Name = "PageDIAngleProbe", .Caption = "", .Layout = &TEngineDI::BuildAngleLayout}) {}
+        : TEngineDrivenPage(
+              nullptr, true,
+              {.Name = "PageDIAngleProbe", .Caption = "", .Layout = &TEngineDI::BuildAngleLayout}) {}
 };
 
 // A page with only two of the DI controls.
 class TSparsePage : public TEngineDrivenPage {
 public:
     TSparsePage()
-        : TEngineDrivenPage(nullptr, true, {.Name = "PageDISparse", .Caption = "", .Layout = [](QWidget* Parent) {
-                                                PageLayout::Check(Parent, "ChBSecondGasInjActive", "", 0, 0, 50);
-                                                PageLayout::Label(Parent, "LblSecondGasInjMult", "", 0, 30, 50);
-                                            }}) {}
+        : TEngineDrivenPage(nullptr, true,
+                            {.Name = "PageDISparse", .Caption = "", .Layout = [](QWidget* Parent) {
+                                 PageLayout::Check(Parent, "ChBSecondGasInjActive", "", 0, 0, 50);
+                                 PageLayout::Label(Parent, "LblSecondGasInjMult", "", 0, 30, 50);
+                             }}) {}
 };
 
 class DiEngine : public ConfigPages {
@@ -109,7 +111,8 @@ void ExpectGates(TEngineDrivenPage* Strategies, TEngineDrivenPage* Config, TEngi
         // The reason stands on the group's overlay.
         auto* hint = v2->parentWidget()->findChild<QLabel*>("AdvGrBDIReadingsTimeoutV2_DisabledHintLabel");
         ASSERT_NE(hint, nullptr);
-        EXPECT_TRUE(hint->toolTip().contains("This option requires gas ECU version")) << hint->toolTip().toStdString();
+        EXPECT_TRUE(hint->toolTip().contains("This option requires gas ECU version"))
+            << hint->toolTip().toStdString();
     }
     EXPECT_EQ(Extended->PnlPage()->findChild<QWidget*>("GrBSecondGasInj")->isEnabled(), c.SecondGas);
     EXPECT_EQ(Extended->PnlPage()->findChild<QWidget*>("PnlDISecondGasInjThreshold")->isEnabled(),
@@ -132,7 +135,9 @@ INSTANTIATE_TEST_SUITE_P(Versions, DiGates,
                                            TGateCase{"V3", 3, false, false, true, false, false, false},
                                            TGateCase{"V5", 5, false, false, true, true, true, false},
                                            TGateCase{"V7", 7, false, false, true, true, true, true}),
-                         [](const ::testing::TestParamInfo<TGateCase>& Info) { return std::string(Info.param.Name); });
+                         [](const ::testing::TestParamInfo<TGateCase>& Info) {
+                             return std::string(Info.param.Name);
+                         });
 
 TEST_F(DiEngine, OffLineEveryVersionGatedGroupIsOpenAndTheSecondTimeOutFormShows) {
     for (TEngineDrivenPage* page : DiPages) {
@@ -144,7 +149,8 @@ TEST_F(DiEngine, OffLineEveryVersionGatedGroupIsOpenAndTheSecondTimeOutFormShows
 TEST_F(DiEngine, TheCutOffGroupShowsOnlyWithDirectInjectionOnBothPagesThatCarryIt) {
     for (const auto& [type, shown] : {std::pair{AT_MPI_M48_std, false}, std::pair{AT_DI_M48_std, true}}) {
         SetType(type);
-        for (TEngineDrivenPage* page : {static_cast<TEngineDrivenPage*>(AutoReturn), static_cast<TEngineDrivenPage*>(DiConfig)}) {
+        for (TEngineDrivenPage* page :
+             {static_cast<TEngineDrivenPage*>(AutoReturn), static_cast<TEngineDrivenPage*>(DiConfig)}) {
             page->UpdateGUIToHardware();
             EXPECT_EQ(!On<QWidget>(page, "GrBDISwitchToPetrolOnCutoff")->isHidden(), shown)
                 << page->objectName().toStdString();
@@ -199,17 +205,19 @@ TEST_F(DiEngine, LimitingOutsideItsConditionsShowsTheRequirementsAndKeepsTheType
     emit slider->StateChanged(TAdvSmoothSlider::ssOn);
     Tick();
     ASSERT_TRUE(WaitFor([&] { return !Questions.isEmpty(); }, std::chrono::seconds(5)));
-    EXPECT_TRUE(Questions.last().contains("Required RPM in range: [450 - 1000]")) << Questions.last().toStdString();
+    EXPECT_TRUE(Questions.last().contains("Required RPM in range: [450 - 1000]"))
+        << Questions.last().toStdString();
     EXPECT_EQ(Int(D()->FDIEngineType), ENGINE_standard);
     EXPECT_EQ(slider->State(), TAdvSmoothSlider::ssOff);
 }
 
 TEST(DiEngineRules, SpikeWidthGivesTheUserCutTimeAndTypesTheirTwins) {
-    for (const auto& [width, delay] : {std::pair{80.0, 5}, std::pair{165.0, 6}, std::pair{175.0, 8},
-                                       std::pair{1200.0, 100}}) {
+    for (const auto& [width, delay] :
+         {std::pair{80.0, 5}, std::pair{165.0, 6}, std::pair{175.0, 8}, std::pair{1200.0, 100}}) {
         EXPECT_EQ(TEngineDI::CutDelayForSpikeWidth(width), delay) << width;
     }
-    for (const auto& [plain, limited] : {std::pair{1, 66}, std::pair{3, 67}, std::pair{69, 68}, std::pair{73, 74}}) {
+    for (const auto& [plain, limited] :
+         {std::pair{1, 66}, std::pair{3, 67}, std::pair{69, 68}, std::pair{73, 74}}) {
         EXPECT_EQ(TEngineDI::LimitingTwin(plain, true), limited);
         EXPECT_EQ(TEngineDI::LimitingTwin(limited, false), plain);
         EXPECT_EQ(TEngineDI::LimitingTwin(limited, true), std::nullopt);
@@ -236,8 +244,8 @@ TEST_F(DiEngine, PointCountAndSecondLoopPointFollowTheLimiting) {
         const char* Typed;
         int Stored;
     };
-    for (const TCase& c : {TCase{true, "5", 5}, TCase{true, "6", 5}, TCase{false, "100", 100},
-                           TCase{false, "101", 100}}) {
+    for (const TCase& c :
+         {TCase{true, "5", 5}, TCase{true, "6", 5}, TCase{false, "100", 100}, TCase{false, "101", 100}}) {
         Set(Selected()->FDICutSpikeActive, c.Limiting ? 1 : 0);
         auto* edit = On<QLineEdit>(DiEmulation, "EdtCustomEngCurrSrcLoop2");
         edit->setText(QString::fromLatin1(c.Typed));
@@ -341,7 +349,8 @@ TEST_F(DiEngine, SpeedPointsAndAnglesStayWithinTheirNeighboursAndTheMaximumAngle
             D()->FDIAngleGasDelayRpm[std::size_t(k)]->SetDoubleValue(rpms[k - 1]);
         }
         for (int k = 1; k <= 4; ++k) {
-            D()->FDIAngleGasDelayAngle[std::size_t(k)]->SetIntValue(std::array{10, 20, 89, 90}[std::size_t(k - 1)]);
+            D()->FDIAngleGasDelayAngle[std::size_t(k)]->SetIntValue(
+                std::array{10, 20, 89, 90}[std::size_t(k - 1)]);
         }
     });
     Tick();
@@ -370,7 +379,8 @@ TEST_F(DiEngine, SpeedPointsAndAnglesStayWithinTheirNeighboursAndTheMaximumAngle
     Set(D()->FDIRefDelay, 11);
     Step(page, "UpDAngleDelayAngle1", btNext);
     EXPECT_EQ(Int(D()->FDIAngleGasDelayAngle[1]), 11);
-    EXPECT_EQ(On<QLineEdit>(page, "YeDAngleDelayAngle2")->palette().color(QPalette::Base), QColor(0xFF, 0, 0xFF));
+    EXPECT_EQ(On<QLineEdit>(page, "YeDAngleDelayAngle2")->palette().color(QPalette::Base),
+              QColor(0xFF, 0, 0xFF));
 }
 
 class DiConnectedV6 : public ConfigPagesConnected {
@@ -431,8 +441,9 @@ TEST_F(DiEngine, CorrectionsSecondGasInjectorAndDosePointsKeepTheirRanges) {
         const char* Button;
         double To;
     };
-    for (const TCase& c : {TCase{0, "BtBDISecondGasInjThresholdDec", 0}, TCase{0.95, "BtBDISecondGasInjThresholdInBig", 1},
-                           TCase{0.25, "BtBDISecondGasInjThresholdInc", 0.26}}) {
+    for (const TCase& c :
+         {TCase{0, "BtBDISecondGasInjThresholdDec", 0}, TCase{0.95, "BtBDISecondGasInjThresholdInBig", 1},
+          TCase{0.25, "BtBDISecondGasInjThresholdInc", 0.26}}) {
         Set(D()->FDISecondGasInjThreshold, c.From);
         Click(DiExtended, c.Button);
         EXPECT_NEAR(Double(D()->FDISecondGasInjThreshold), c.To, 0.001) << c.Button;
