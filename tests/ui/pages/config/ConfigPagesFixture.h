@@ -102,10 +102,13 @@ inline QAction* ItemByText(TAdvGlowButton* Button, const QString& Caption) {
     return nullptr;
 }
 
-// The program's platform with its warning beeps recorded, by caller.
+// The program's platform with its warning beeps recorded, by caller, and no sound played (the
+// message boxes' sounds would wait on an audio device the test machine lacks).
 class TBeepRecordingPlatform : public TPlatformQt {
 public:
     void WarningBeep(const QString& Caller, bool) override { Beeps << Caller; }
+    void PlayBeep(int) override {}
+    void Beep(int, int) override {}
     QStringList Beeps;
 };
 
