@@ -95,4 +95,14 @@ xvfb-run -a -s "-screen 0 2300x1600x24" env HOME="$home" XDG_RUNTIME_DIR="$home"
 xvfb-run -a -s "-screen 0 2300x1600x24" env HOME="$home" XDG_RUNTIME_DIR="$home" QT_QPA_PLATFORM=xcb \
     QT_FONT_DPI=96 build-shots/tests/orvex_mainwindow_shot --size 1016x529 --action ActUpdate \
     --page PageUpdate --shot "$out/PageUpdate.png"
+# --- the four direct-injection pages, with the DI module's debug flag off and on (--debug)
+for page in Emulation Strategies Config Extended; do
+    name=$(echo "$page" | tr '[:upper:]' '[:lower:]')
+    for debug in "" --debug; do
+        xvfb-run -a -s "-screen 0 2300x1600x24" env HOME="$home" XDG_RUNTIME_DIR="$home" QT_QPA_PLATFORM=xcb \
+            QT_FONT_DPI=96 build-shots/tests/orvex_mainwindow_shot --size 1016x529 --action "ActDI$page" \
+            --page "PageDI$page" --shot "$out/di-$name${debug:+-debug}.png" $debug
+    done
+done
+# ---
 echo "Pictures in $out"

@@ -64,15 +64,19 @@ void TPageDIEmulation::BuildLayout(QWidget* Parent) {
 
     // --- limiting of a preset
     TAdvGroupBox* limiting = Group(Parent, "GrBEnableLimitingSpike",
-                                   QStringLiteral("Limiting high voltage spike"), 2, 150, 392, 48);
+                                   QStringLiteral("Limiting high voltage spike"), 2, 150, 392, 84);
     auto* slider = new TAdvSmoothSlider(limiting);
     slider->setObjectName(QStringLiteral("AdvSldLimitingSpike"));
-    slider->setGeometry(8, 18, 80, 24);
-    MultiStatus(limiting, "PnlStILimitingSpike", "StILimitingSpike", clLime, 100, 18);
-    Label(limiting, "LblCutSpikeWarning", QString(), 132, 14, 252, 32)->setWordWrap(true);
+    slider->setGeometry(8, 18, 100, 24);
+    MultiStatus(limiting, "PnlStILimitingSpike", "StILimitingSpike", clLime, 114, 20);
+    QLabel* warning = Label(limiting, "LblCutSpikeWarning", QString(), 8, 44, 376, 38);
+    warning->setWordWrap(true);
+    QFont small = warning->font();
+    small.setPointSize(7);
+    warning->setFont(small);
 
     // --- the user's petrol-consumption correction
-    QFrame* user = Panel(Parent, "PnlUserEmulationDelay", 2, 200, 392, 32);
+    QFrame* user = Panel(Parent, "PnlUserEmulationDelay", 2, 236, 392, 32);
     Label(user, "LblUserEmulationDelayCaption", QStringLiteral("Petrol consumption:"), 4, 6, 130);
     QFrame* value = Panel(user, "PnlUserEmulationDelayValue", 136, 4, 60, 24);
     Label(value, "LblUserEmulationDelayValue", QString(), 2, 2, 56)->setAlignment(Qt::AlignCenter);
@@ -81,9 +85,9 @@ void TPageDIEmulation::BuildLayout(QWidget* Parent) {
 
     // --- the user's spike cut and its next injections: the user-cut page, which the module shows
     // for the standard and the spike-cutting types
-    QFrame* show = Panel(Parent, "PnlShowCutSpikePage", 2, 234, 392, 24);
+    QFrame* show = Panel(Parent, "PnlShowCutSpikePage", 2, 268, 392, 24);
     Check(show, "ChBShowCutSpikePage", QStringLiteral("Show user cut page"), 4, 2, 300);
-    TRWNotebook* notebook = Notebook(Parent, "NtBPetrolInjEmulation", 2, 260, 392, 296, 0);
+    TRWNotebook* notebook = Notebook(Parent, "NtBPetrolInjEmulation", 2, 292, 392, 264, 0);
     TRWPage* byDefault = notebook->AppendPage(QStringLiteral(".Default"));
     TRWPage* userCut = notebook->AppendPage(QStringLiteral(".User cut"));
     notebook->SetPageIndex(0);

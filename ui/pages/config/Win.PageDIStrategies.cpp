@@ -59,7 +59,7 @@ void TPageDIStrategies::BuildLayout(QWidget* Parent) {
     }
 
     // --- automatic changes (debug)
-    QFrame* debug = Panel(Parent, "PnlDICylCntChangeDebug", 2, 354, 392, 70);
+    QFrame* debug = Panel(Parent, "PnlDICylCntChangeDebug", 396, 250, 392, 70);
     Check(debug, "ChBDINoExtraDetect", QStringLiteral("No extra detect"), 4, 2, 380);
     Check(debug, "ChBDINoGasPairsChange", QStringLiteral("No gas/pairs change"), 4, 24, 380);
     Check(debug, "ChBDINoChangeCustomVars", QStringLiteral("No change of custom values"), 4, 46, 380);
@@ -68,19 +68,19 @@ void TPageDIStrategies::BuildLayout(QWidget* Parent) {
     TAdvGroupBox* seq = Group(Parent, "GrBDIStrategiesIgnitionSequence", QStringLiteral("Ignition sequence"),
                               396, 2, 392, 52);
     Button(seq, "BtnDIDetectIgnitionSeq", QStringLiteral("Detect"), 272, 18, 112);
-    Glow(Parent, "AdvGwBDILoadSettingsFile", 396, 60, 190, 28,
+    Glow(Parent, "AdvGwBDILoadSettingsFile", 396, 58, 390, 28,
          QStringLiteral("Read DI configuration from file..."));
-    Glow(Parent, "AdvGwBCylindersBreaker", 598, 60, 190, 28, QStringLiteral("Cylinders breaker..."));
+    Glow(Parent, "AdvGwBCylindersBreaker", 396, 90, 390, 28, QStringLiteral("Cylinders breaker..."));
 
     // --- readings time-out, first firmware form
     TAdvGroupBox* timeout = Group(Parent, "AdvGrBDIReadingsTimeout",
-                                  QStringLiteral("Readings dependent on RPM"), 396, 94, 392, 50);
+                                  QStringLiteral("Readings dependent on RPM"), 396, 122, 392, 50);
     QFrame* option = Panel(timeout, "PnlDIReadingsTimeout", 4, 18, 340, 24);
     Check(option, "ChbDIReadingsTimeout", QStringLiteral("Readings dependent on RPM"), 2, 2, 330);
     MultiStatus(timeout, "PnlDIWasReadingsTimeout", "StIDIWasReadingsTimeout", clRed, 352, 18);
 
     // --- maximum allowed angle (debug)
-    QFrame* ref = Panel(Parent, "PnlAngleGasDelayRef", 396, 150, 392, 30);
+    QFrame* ref = Panel(Parent, "PnlAngleGasDelayRef", 396, 176, 392, 30);
     Label(ref, "LblAngleGasDelayRefCaption", QStringLiteral("Max. allowed angle"), 4, 6, 150);
     Glow(ref, "GwBRefAngleOffset", 160, 3, 90);
 }
@@ -93,7 +93,7 @@ void TPageDIStrategies::BuildPageLayout(QWidget* Parent) {
     Glow(count, "GwBConfCylindersCount", 150, 2, 80);
     Label(count, "LblIgnitionSequence", QString(), 4, 32, 384);
     BuildLayout(Parent);
-    QFrame* max = Panel(Parent, "PnlAngleGasDelayRefDisp", 396, 186, 392, 26);
+    QFrame* max = Panel(Parent, "PnlAngleGasDelayRefDisp", 396, 212, 392, 26);
     max->setToolTip(
         QStringLiteral("The maximum value of the angle (calculated on the basis of the number of "
                        "cylinders and triggering gas injectors)"));
