@@ -2,9 +2,18 @@
 
 #include "Lib.Clock.h"
 #include "Lib.Rtl.h"
+#include "RegCompVerInfo.h"
 
 #include <pthread.h>
 #include <chrono>
+
+namespace {
+
+// The unit's entry in the component version registry.
+const TComponentVersionRegistration RegisterVersion("TimerThread", "$Revision: 6571 $",
+                                                    "$Date: 2011-11-02 $");
+
+}  // namespace
 
 namespace {
 // How long disabling waits for the worker to park before it goes on regardless.

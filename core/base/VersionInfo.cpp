@@ -2,10 +2,19 @@
 
 #include "OrvexBuildDate.h"
 #include "OrvexVersion.h"
+#include "RegCompVerInfo.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <mutex>
+
+namespace {
+
+// The unit's entry in the component version registry.
+const TComponentVersionRegistration RegisterVersion("VersionInfo", "$Revision: 4772 $",
+                                                    "$Date: 2010-10-18 $");
+
+}  // namespace
 
 namespace {
 

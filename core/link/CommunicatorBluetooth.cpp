@@ -2,11 +2,20 @@
 
 #include "Lib.Clock.h"
 #include "Lib.Logging.h"
+#include "RegCompVerInfo.h"
 
 #include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <thread>
+
+namespace {
+
+// The unit's entry in the component version registry.
+const TComponentVersionRegistration RegisterVersion("CommunicatorBluetooth", "$Revision: 157 $",
+                                                    "$Date: 2020-01-23 $");
+
+}  // namespace
 
 TCommunicatorBluetooth::TCommunicatorBluetooth(QObject* AOwner) : TCommunicatorBaseImpl(AOwner) {
     SetThreadSafe(true);

@@ -3,6 +3,7 @@
 #include "Lib.Clock.h"
 #include "Lib.Logging.h"
 #include "Lib.Translate.h"
+#include "RegCompVerInfo.h"
 
 #include <fcntl.h>
 #include <grp.h>
@@ -19,6 +20,14 @@
 #include <cerrno>
 #include <climits>
 #include <cstring>
+
+namespace {
+
+// The unit's entry in the component version registry.
+const TComponentVersionRegistration RegisterVersion("CommunicatorSerial", "$Revision: 152 $",
+                                                    "$Date: 2019-08-12 $");
+
+}  // namespace
 
 struct TCommunicatorSerial::TCommConfig {
     termios Config{};

@@ -4,12 +4,21 @@
 #include "Lib.Common.h"
 #include "Lib.Logging.h"
 #include "Lib.PlatformUtil.h"
+#include "RegCompVerInfo.h"
 
 #include <QPaintEvent>
 #include <QPainter>
 #include <algorithm>
 #include <cmath>
 #include <initializer_list>
+
+namespace {
+
+// The unit's entry in the component version registry.
+const TComponentVersionRegistration RegisterVersion("DigitalDisplay", "$Revision: 6537 $",
+                                                    "$Date: 2011-10-26 $");
+
+}  // namespace
 
 namespace {
 

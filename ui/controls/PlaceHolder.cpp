@@ -1,5 +1,14 @@
 #include "PlaceHolder.h"
 
+#include "RegCompVerInfo.h"
+
+namespace {
+
+// The unit's entry in the component version registry.
+const TComponentVersionRegistration RegisterVersion("PlaceHolder", "$Revision$", "$Date$");
+
+}  // namespace
+
 TPlaceHolderContent::TPlaceHolderContent(QObject* AOwner) : QObject(AOwner) {}
 
 void TPlaceHolderContent::Assign(const TPlaceHolderContent& Source) {

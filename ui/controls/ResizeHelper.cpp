@@ -2,12 +2,21 @@
 
 #include "ControlAlign.h"
 #include "Lib.Rtl.h"
+#include "RegCompVerInfo.h"
 #include "RwNotebook.h"
 
 #include <QEvent>
 #include <QLabel>
 #include <QWidget>
 #include <exception>
+
+namespace {
+
+// The unit's entry in the component version registry.
+const TComponentVersionRegistration RegisterVersion("ResizeHelper", "$Revision: 11157 $",
+                                                    "$Date: 2016-08-10 10:00:00 +0200 $");
+
+}  // namespace
 
 // --- TResizeInfo
 

@@ -1,10 +1,18 @@
 #include "RwNotebook.h"
 
 #include "Lib.Rtl.h"
+#include "RegCompVerInfo.h"
 
 #include <QApplication>
 #include <QResizeEvent>
 #include <algorithm>
+
+namespace {
+
+// The unit's entry in the component version registry.
+const TComponentVersionRegistration RegisterVersion("RwNotebook", "$Revision: 7334 $", "$Date: 2012-05-07 $");
+
+}  // namespace
 
 // --- TRWPage
 

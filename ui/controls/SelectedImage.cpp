@@ -1,9 +1,18 @@
 #include "SelectedImage.h"
 
 #include "ImageList.h"
+#include "RegCompVerInfo.h"
 
 #include <QEvent>
 #include <QPainter>
+
+namespace {
+
+// The unit's entry in the component version registry.
+const TComponentVersionRegistration RegisterVersion("SelectedImage", "$Revision: 8111 $",
+                                                    "$Date: 2012-10-05 $");
+
+}  // namespace
 
 TSelectedImage::TSelectedImage(QWidget* AParent) : QWidget(AParent) {}
 

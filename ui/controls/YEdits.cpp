@@ -2,6 +2,7 @@
 
 #include "AdvStyler.h"
 #include "Lib.PlatformUtil.h"
+#include "RegCompVerInfo.h"
 
 #include <QApplication>
 #include <QCalendarWidget>
@@ -12,6 +13,13 @@
 #include <QTextCharFormat>
 #include <QVBoxLayout>
 #include <cmath>
+
+namespace {
+
+// The unit's entry in the component version registry.
+const TComponentVersionRegistration RegisterVersion("YEdits", "$Revision: 5136 $", "$Date: 2011-02-02 $");
+
+}  // namespace
 
 namespace {
 
