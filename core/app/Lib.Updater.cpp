@@ -749,7 +749,7 @@ bool TUpdater::StartUpdateTimer(const TUpdateFile& AFile, bool Progress) {
     FWaitDialogShouldClose.store(false);
     TimerUpdate.start();
     FController->ReconfigureUpdateActions(true);
-    FTaskBar->SetProgressState(tbpsNormal);
+    FTaskBar->SetProgressState(psNormal);
     FTaskBar->SetProgressActive(true);
     RefreshUpdateControls();
     return true;
@@ -909,7 +909,7 @@ void TUpdater::OnCancel(QObject*) {
     }
     BeginWaitCursor();
     CancelUpdate();
-    FTaskBar->SetProgressState(tbpsPaused);
+    FTaskBar->SetProgressState(psPaused);
     EndWaitCursor();
 }
 
@@ -952,8 +952,8 @@ void TUpdater::TimerUpdateTimer() {
     if (!msg.isEmpty()) {
         qCWarning(lcUpdate, "Update ended at chunk %d of %d: %s", FUpdateStep.load(), FUpdateMax.load(),
                   qUtf8Printable(msg));
-        if (FTaskBar->GetProgressState() == tbpsNormal) {
-            FTaskBar->SetProgressState(tbpsError);
+        if (FTaskBar->GetProgressState() == psNormal) {
+            FTaskBar->SetProgressState(psError);
         }
         FTaskBar->SetProgressActive(false);
     } else {

@@ -79,10 +79,10 @@ struct TFirmwareVersionInfo {
 TFirmwareVersionRelation CompareFirmwareVersions(const TFirmwareVersionInfo& Device,
                                                  const TFirmwareVersionInfo& File);
 
-ORVEX_ENUM(TTaskBarProgressState, tbpsNoProgress, tbpsNormal, tbpsError, tbpsPaused);
+ORVEX_ENUM(TTaskBarProgressState, psNone, psIndeterminate, psNormal, psError, psPaused);
 
-// The task-bar progress of the main window. The base keeps the values; a desktop that can show
-// them overrides the setters.
+// The task-bar progress of the main window. The base keeps the values; the platform layer's
+// TW7TaskBarList shows them on the desktop and keeps them in one state shared by all its instances.
 class TTaskBarProgress {
 public:
     virtual ~TTaskBarProgress() = default;
@@ -90,13 +90,13 @@ public:
     virtual void SetProgressActive(bool Value) { FActive = Value; }
     virtual void SetProgressMax(int Value) { FMax = Value; }
     virtual void SetProgressPos(int Value) { FPos = Value; }
-    TTaskBarProgressState GetProgressState() const { return FState; }
-    bool ProgressActive() const { return FActive; }
-    int ProgressMax() const { return FMax; }
-    int ProgressPos() const { return FPos; }
+    virtual TTaskBarProgressState GetProgressState() const { return FState; }
+    virtual bool ProgressActive() const { return FActive; }
+    virtual int ProgressMax() const { return FMax; }
+    virtual int ProgressPos() const { return FPos; }
 
 private:
-    TTaskBarProgressState FState = tbpsNoProgress;
+    TTaskBarProgressState FState = psNone;
     bool FActive = false;
     int FMax = 0;
     int FPos = 0;

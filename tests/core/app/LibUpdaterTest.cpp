@@ -518,7 +518,7 @@ TEST_F(Updater, LostChunkAnswerEndsTheUpdateWithAnErrorAndNeverRepeatsTheChunk) 
         << message.Msg.toStdString();
     EXPECT_FALSE(AnyMessageContains(QStringLiteral("Update finished successfully.")));
     EXPECT_EQ(Resets(), 0);
-    EXPECT_EQ(updater.TbLUpdateProcess()->GetProgressState(), tbpsError);
+    EXPECT_EQ(updater.TbLUpdateProcess()->GetProgressState(), psError);
 }
 
 TEST_F(Updater, PortThatDisappearsEndsTheUpdateWithAnErrorWithinSeconds) {

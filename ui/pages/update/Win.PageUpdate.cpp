@@ -20,6 +20,7 @@
 #include "Modules.Device.Data.h"
 #include "Modules.Device.Module.h"
 #include "RActions.h"
+#include "W7TaskBarList.h"
 #include "Win.DlgWait.h"
 
 #include <QFileInfo>
@@ -77,7 +78,7 @@ QString ModulesText(TUIStateDevice* D, TVariable* Description, TVariable* Bits1,
 }  // namespace
 
 TPageUpdate::TPageUpdate(QObject* AOwner, bool AutoCreateView)
-    : TBaseView(AOwner, AutoCreateView), FPnlPage(new QWidget(PnlView())) {
+    : TBaseView(AOwner, AutoCreateView), FPnlPage(new QWidget(PnlView())), TbLUpdateProcess(new TW7TaskBarList(this)) {
     // The page's name is its caption: the view switcher files it under it.
     setObjectName(QStringLiteral("PageUpdate"));
     setWindowTitle(QStringLiteral("PageUpdate"));
@@ -189,6 +190,7 @@ void TPageUpdate::InitDependencies(TUpdater* AUpdater) {
                                         R.OnGetStatus, R.OnStop);
     };
     FUpdater->SetProgressView(this);
+    FUpdater->SetTaskBarProgress(TbLUpdateProcess);
     if (OrvexControllerVcl) {
         OrvexControllerVcl->FOnSelectUpdateFile = [this](const TUpdateFile& AFile) {
             SelectUpdateFile(AFile);
@@ -211,6 +213,7 @@ void TPageUpdate::CleanDependencies() {
     FUpdater->FOnPageUpdateGetFile = nullptr;
     FUpdater->FOnShowWaitDialog = nullptr;
     FUpdater->SetProgressView(nullptr);
+    FUpdater->SetTaskBarProgress(nullptr);
     FUpdater = nullptr;
     if (OrvexControllerVcl) {
         OrvexControllerVcl->FOnSelectUpdateFile = nullptr;

@@ -5,7 +5,8 @@
 // file, and the progress of a running update with its repeat counters. The update itself belongs
 // to the updater; the buttons are the controller's actions. InitDependencies hands the updater the
 // page's file-list filler, its selected-file answer, the progress controls and the wait dialog, and
-// the controller the row selector for an added file; CleanDependencies takes them back. The updater
+// the controller the row selector for an added file, and lends the updater the launcher-icon
+// progress; CleanDependencies takes them back. The updater
 // writes the progress controls from its main-thread timer only. Main thread only.
 
 #include "Lib.BaseView.h"
@@ -21,6 +22,7 @@ class QProgressBar;
 class TAdvGlowButton;
 class TAdvStringGrid;
 class TModuleDevice;
+class TW7TaskBarList;
 
 class TPageUpdate : public TBaseView, public IUpdateProgressView {
     Q_OBJECT
@@ -101,6 +103,8 @@ private:
     TAdvGlowButton* BtBUpdateFirmwareFast;
     TAdvGlowButton* BtBUpdateOpenFile;
     QMenu* AdvPopMnUpdate;
+    // The update's progress on the launcher icon, lent to the updater while it is ours.
+    TW7TaskBarList* TbLUpdateProcess;
     TUpdater* FUpdater = nullptr;
     // The files shown, in the order they were put in; a grid row keeps its file's index here.
     std::vector<TUpdateFile*> FLocalList;
