@@ -55,7 +55,8 @@ void TW7TaskBarList::SetBusAddress(const QString& Address) {
         s.ConnectionName.clear();
     }
     if (!Address.isEmpty()) {
-        s.ConnectionName = QStringLiteral("orvex-taskbar-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
+        s.ConnectionName =
+            QStringLiteral("orvex-taskbar-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
         QDBusConnection::connectToBus(Address, s.ConnectionName);
     }
 }

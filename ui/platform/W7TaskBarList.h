@@ -35,8 +35,12 @@ public:
     void SetProgressPos64(std::uint64_t Value);
     int ProgressMax() const override;
     int ProgressPos() const override;
-    void SetProgressMax(int Value) override { SetProgressMax64(static_cast<std::uint64_t>(std::max(0, Value))); }
-    void SetProgressPos(int Value) override { SetProgressPos64(static_cast<std::uint64_t>(std::max(0, Value))); }
+    void SetProgressMax(int Value) override {
+        SetProgressMax64(static_cast<std::uint64_t>(std::max(0, Value)));
+    }
+    void SetProgressPos(int Value) override {
+        SetProgressPos64(static_cast<std::uint64_t>(std::max(0, Value)));
+    }
 
     // Empty: the session bus (the default); otherwise a bus at that address.
     static void SetBusAddress(const QString& Address);

@@ -17,14 +17,17 @@ struct TKeywordCase {
 
 TEST(RegCompVerInfo, KeywordsAreStoredAsRevisionAndCalendarDate) {
     const TKeywordCase cases[] = {
-        {.Revision = "$Revision: 11157 $", .Date = "$Date: 2016-08-10 10:00:00 +0200 $", .Stored = "11157 / 2016-08-10"},
+        {.Revision = "$Revision: 11157 $",
+         .Date = "$Date: 2016-08-10 10:00:00 +0200 $",
+         .Stored = "11157 / 2016-08-10"},
         {.Revision = "$Revision$", .Date = "$Date$", .Stored = "$Revision$ / $Date$"},
         {.Revision = "152", .Date = "2019-08-12", .Stored = "152 / 2019-08-12"},
         {.Revision = "$Revision: 7334 $", .Date = "$Date: 2012-05-07 $", .Stored = "7334 / 2012-05-07"},
     };
     for (const TKeywordCase& c : cases) {
         TComponentVersionRegistry registry;
-        registry.Register(QStringLiteral("Unit"), QString::fromLatin1(c.Revision), QString::fromLatin1(c.Date));
+        registry.Register(QStringLiteral("Unit"), QString::fromLatin1(c.Revision),
+                          QString::fromLatin1(c.Date));
         ASSERT_EQ(registry.Entries().size(), 1u);
         EXPECT_EQ(registry.Entries()[0].Version, QString::fromLatin1(c.Stored)) << c.Revision;
     }
@@ -35,7 +38,8 @@ TEST(RegCompVerInfo, NamesStaySortedWithTheirVersions) {
     registry.Register(QStringLiteral("YEdits"), QStringLiteral("5136"), QStringLiteral("2011-02-02"));
     registry.Register(QStringLiteral("digitalDisplay"), QStringLiteral("6537"), QStringLiteral("2011-10-26"));
     registry.Register(QStringLiteral("ResizeHelper"), QStringLiteral("11157"), QStringLiteral("2016-08-10"));
-    registry.Register(QStringLiteral("CommunicatorSerial"), QStringLiteral("152"), QStringLiteral("2019-08-12"));
+    registry.Register(QStringLiteral("CommunicatorSerial"), QStringLiteral("152"),
+                      QStringLiteral("2019-08-12"));
     const std::vector<TComponentVersion> entries = registry.Entries();
     ASSERT_EQ(entries.size(), 4u);
     const std::pair<const char*, const char*> expected[] = {
@@ -59,7 +63,8 @@ TEST(RegCompVerInfo, ASecondUnitOfOneNameIsRefusedWhateverItsCase) {
             ADD_FAILURE() << "no error for " << second;
         } catch (const Exception& e) {
             EXPECT_EQ(e.Message(),
-                      QStringLiteral("RegisterComponentVersion: component %1 is already registered").arg(QLatin1String(second)));
+                      QStringLiteral("RegisterComponentVersion: component %1 is already registered")
+                          .arg(QLatin1String(second)));
         }
         ASSERT_EQ(registry.Entries().size(), 1u);
         EXPECT_EQ(registry.Entries()[0].Version, QStringLiteral("7334 / 2012-05-07"));

@@ -8,8 +8,8 @@
 
 #include <gtest/gtest.h>
 #include <QCoreApplication>
-#include <QDBusConnection>
 #include <QDBusArgument>
+#include <QDBusConnection>
 #include <QDBusMessage>
 #include <QFile>
 #include <QProcess>
@@ -65,12 +65,14 @@ protected:
         const QString address = QStringLiteral("unix:path=") + Dir.filePath(QStringLiteral("bus"));
         QFile config(Dir.filePath(QStringLiteral("bus.conf")));
         EXPECT_TRUE(config.open(QIODevice::WriteOnly));
-        config.write("<busconfig><type>session</type><listen>" + address.toUtf8() +
-                     "</listen><auth>EXTERNAL</auth><policy context=\"default\"><allow send_destination=\"*\"/>"
-                     "<allow receive_sender=\"*\"/><allow eavesdrop=\"true\"/><allow own=\"*\"/></policy></busconfig>\n");
+        config.write(
+            "<busconfig><type>session</type><listen>" + address.toUtf8() +
+            "</listen><auth>EXTERNAL</auth><policy context=\"default\"><allow send_destination=\"*\"/>"
+            "<allow receive_sender=\"*\"/><allow eavesdrop=\"true\"/><allow own=\"*\"/></policy></busconfig>\n");
         config.close();
         Daemon.setStandardErrorFile(QProcess::nullDevice());
-        Daemon.start(daemon, {QStringLiteral("--nofork"), QStringLiteral("--config-file=") + config.fileName()});
+        Daemon.start(daemon,
+                     {QStringLiteral("--nofork"), QStringLiteral("--config-file=") + config.fileName()});
         EXPECT_TRUE(Daemon.waitForStarted(5000));
         EXPECT_TRUE(WaitFor([&] { return QFile::exists(Dir.filePath(QStringLiteral("bus"))); }, 5s));
         QDBusConnection dock = QDBusConnection::connectToBus(address, QStringLiteral("dock"));
