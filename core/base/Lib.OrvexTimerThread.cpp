@@ -121,6 +121,9 @@ void TBackgroundWorker::Execute(std::string ThreadName) {
         }
     } catch (...) {
         fatal = std::current_exception();
+        if (const auto& report = TOrvexTimerThread::OnThreadException()) {
+            report(fatal);
+        }
     }
     std::lock_guard<std::mutex> guard(FLock);
     FFatalException = fatal;
@@ -129,6 +132,11 @@ void TBackgroundWorker::Execute(std::string ThreadName) {
 }
 
 // --- TOrvexTimerThread
+
+std::function<void(std::exception_ptr)>& TOrvexTimerThread::OnThreadException() {
+    static std::function<void(std::exception_ptr)> handler;
+    return handler;
+}
 
 TOrvexTimerThread::TOrvexTimerThread(QObject* AOwner) : QObject(AOwner) {}
 

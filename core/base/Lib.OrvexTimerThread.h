@@ -111,6 +111,10 @@ public:
 
     // The exception that ended the worker thread, if one did.
     std::exception_ptr FatalException() const;
+    // Program-wide: told of each such exception on the worker thread that raised it, before the
+    // thread ends (the crash report hands it over to the main thread). Set once at start, before
+    // any worker runs; empty: the exception is only kept.
+    static std::function<void(std::exception_ptr)>& OnThreadException();
     bool WorkerStarted() const;
 
 private:

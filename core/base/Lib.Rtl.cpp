@@ -1,5 +1,7 @@
 #include "Lib.Rtl.h"
 
+#include <boost/stacktrace/stacktrace.hpp>
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -14,6 +16,12 @@
 
 Exception::Exception(const QString& Msg) {
     SetMessage(Msg);
+    // The frames only; names are looked up when a report is written.
+    const boost::stacktrace::stacktrace trace(1, 64);
+    FThrowStack.reserve(trace.size());
+    for (const boost::stacktrace::frame& frame : trace) {
+        FThrowStack.push_back(frame.address());
+    }
 }
 
 void Exception::SetMessage(const QString& Msg) {

@@ -13,12 +13,14 @@
 #include <variant>
 #include <vector>
 
-// Base of every exception the program raises itself (Delphi's Exception).
+// Base of every exception the program raises itself (Delphi's Exception). It keeps the stack of
+// the place it was made (return addresses, innermost first) for the crash report.
 class Exception : public std::exception {
 public:
     explicit Exception(const QString& Msg);
     const QString& Message() const { return FMessage; }
     const char* what() const noexcept override { return FUtf8.c_str(); }
+    const std::vector<const void*>& ThrowStack() const { return FThrowStack; }
 
 protected:
     void SetMessage(const QString& Msg);
@@ -26,6 +28,7 @@ protected:
 private:
     QString FMessage;
     std::string FUtf8;
+    std::vector<const void*> FThrowStack;
 };
 
 // Raised by the conversions below on text or arguments they cannot handle.

@@ -756,7 +756,8 @@ bool TPlatformQt::ExecuteSysCommand(const QString& Path, const QString& Dir, int
 }
 
 void TPlatformQt::RestartExecutable() {
-    QProcess::startDetached(QCoreApplication::applicationFilePath(), {});
+    // The new instance gets the same arguments; no shell is involved.
+    QProcess::startDetached(QCoreApplication::applicationFilePath(), QCoreApplication::arguments().mid(1));
 }
 
 void TPlatformQt::InitGnuGettextIgnores() {

@@ -1,6 +1,7 @@
 #include "App.Startup.h"
 
 #include "AdvMenus.h"
+#include "AdvToolBarPager.h"
 #include "App.ActionCatalogue.h"
 #include "App.Custom.h"
 #include "App.CustomUi.h"
@@ -13,6 +14,7 @@
 #include "App.SettingsFileUi.h"
 #include "App.SplitViews.h"
 #include "App.Styles.h"
+#include "ExceptDlgMail.h"
 #include "Lib.BaseView.h"
 #include "Lib.Binder.h"
 #include "Lib.BindingUtils.h"
@@ -52,6 +54,8 @@
 #include "Platform.BluetoothQt.h"
 #include "Platform.Qt.h"
 #include "RActions.h"
+#include "RwNotebook.h"
+#include "Win.BaseSplashScreen.h"
 #include "Win.CtlDriverPanel.h"
 #include "Win.CtlReadingsPanelGrid.h"
 #include "Win.CtlRecorderPanel.h"
@@ -88,11 +92,13 @@
 #include "Win.PageObdTroubleCodes.h"
 #include "Win.PageOsaAdaptation.h"
 #include "Win.PageRecorder.h"
+#include "Win.PageStatusOrvexQuarn.h"
 #include "Win.PageUpdate.h"
 #include "Win.SplitPageCorrsMap.h"
 #include "Win.SplitPageLinearCorrs.h"
 #include "Win.SplitPageMap.h"
 #include "Win.SplitPageModel.h"
+#include "Win.ViewSwitcherRibbon.h"
 
 #include <QAction>
 #include <QMessageBox>
@@ -109,10 +115,8 @@ TOrvexApplication::TOrvexApplication(int& argc, char** argv) : QApplication(argc
 bool TOrvexApplication::notify(QObject* Receiver, QEvent* Event) {
     try {
         return QApplication::notify(Receiver, Event);
-    } catch (const std::exception& e) {
-        ShowException(QString::fromUtf8(e.what()));
     } catch (...) {
-        ShowException(QStringLiteral("Unknown exception"));
+        ShowCurrentException();
     }
     return false;
 }
@@ -121,12 +125,24 @@ bool TOrvexApplication::Guarded(const std::function<void()>& Step) {
     try {
         Step();
         return true;
-    } catch (const std::exception& e) {
-        ShowException(QString::fromUtf8(e.what()));
     } catch (...) {
-        ShowException(QStringLiteral("Unknown exception"));
+        ShowCurrentException();
     }
     return false;
+}
+
+void TOrvexApplication::ShowCurrentException() {
+    if (OnShowException) {
+        try {
+            throw;
+        } catch (const std::exception& e) {
+            ShowException(QString::fromUtf8(e.what()));
+        } catch (...) {
+            ShowException(QStringLiteral("Unknown exception"));
+        }
+        return;
+    }
+    TExceptionDialogMail::ExceptionHandler(std::current_exception());
 }
 
 void TOrvexApplication::ShowException(const QString& Text) {
@@ -135,7 +151,6 @@ void TOrvexApplication::ShowException(const QString& Text) {
         OnShowException(Text);
         return;
     }
-    // Until the crash-report dialog exists, a plain box with the text.
     QMessageBox::critical(nullptr, Common ? Common->DefaultProductName() : QStringLiteral("Orvex"), Text);
 }
 
@@ -1108,7 +1123,7 @@ struct TProgramPage {
 
 const std::array<TProgramPage, 36>& ProgramPages() {
     static const std::array<TProgramPage, 36> pages = {{
-        {"TPageStatusOrvexQuarn", {}},
+        {"TPageStatusOrvexQuarn", TBaseView::ClassOf<TPageStatusOrvexQuarn>()},
         {"TPageUpdate", TBaseView::ClassOf<TPageUpdate>()},
         {"TPageRecorder", TBaseView::ClassOf<TPageRecorder>()},
         {"TPageDiagnosticErrors", TBaseView::ClassOf<TPageDiagnosticErrors>()},
@@ -1169,6 +1184,9 @@ int RunProgram(TOrvexApplication& App, const std::function<void(TFormMainOrvex* 
     };
     auto* startup = Startup ? Startup : new TStartup;
     startup->OnTrace = OnTrace;
+    // --- splash screen: the core's and the pages' progress (nothing while none is shown)
+    startup->OnCoreProgress = [](int Percent) { TBaseSplashScreen::UpdateCoreProgressInit(Percent); };
+    // ---
     if (TStartup::DebugModeArgument(QCoreApplication::arguments())) {
         startup->SetDebugModeRequested(true);
     }
@@ -1184,6 +1202,13 @@ int RunProgram(TOrvexApplication& App, const std::function<void(TFormMainOrvex* 
         mainForm = new TFormMainOrvexQuarn;
         startup->SetMainForm(mainForm);
         trace("TFormMainOrvexQuarn");
+        // --- splash screen: each page made advances its bar
+        if (mainForm->Switcher()) {
+            mainForm->Switcher()->OnViewCreationProgress = [](double Percent) {
+                TBaseSplashScreen::UpdateViewProgressInit(Percent);
+            };
+        }
+        // ---
     });
     // --- configuration engine: after the event engine and the main form, before the pages it serves
     QPointer<TEngineConfiguration> engineConfiguration;
@@ -1227,6 +1252,9 @@ int RunProgram(TOrvexApplication& App, const std::function<void(TFormMainOrvex* 
         }
     });
     const int result = QApplication::exec();
+    // --- splash screen: gone at the latest with the loop (a window never painted)
+    TBaseSplashScreen::HideSplashScreen();
+    // ---
     TOrvexApplication::Guarded([] {
         if (ViewSwitcher) {
             ViewSwitcher->AllViewsCleanDependencies();

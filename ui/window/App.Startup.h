@@ -8,7 +8,8 @@
 // run, in order. Objects made here are freed in the reverse order of their making.
 //
 // TOrvexApplication keeps exceptions from crossing Qt's event dispatch: one that reaches the event
-// loop (or a start-up step run through Guarded) is shown with its text, and the program goes on.
+// loop (or a start-up step run through Guarded) is shown in the crash-report dialog, and the program
+// goes on (or ends, as the user chooses there).
 //
 // Main thread only.
 
@@ -71,9 +72,11 @@ public:
     bool notify(QObject* Receiver, QEvent* Event) override;
     // Runs Step; an exception is shown and swallowed. True when Step ended normally.
     static bool Guarded(const std::function<void()>& Step);
-    // Shows an exception's text (message box through the common services, or the log).
+    // Shows the exception being handled: in the crash-report dialog, or its text to OnShowException.
+    static void ShowCurrentException();
+    // Shows an exception's text (to OnShowException, else a message box).
     static void ShowException(const QString& Text);
-    // Set in tests: shown texts go here instead of a box.
+    // Set in tests: shown texts go here instead of the crash-report dialog.
     static std::function<void(const QString& Text)> OnShowException;
 };
 

@@ -225,7 +225,7 @@ TEST(Startup, TheProgramStartsShowsItsWindowAndQuitsOnATimer) {
     // The core, then the event engine, the main form and the pages that exist, then the last phase.
     // The configuration and DI engines come before every page they serve.
     const QStringList mainBlock = {
-        "TEventEngine",          "TFormMainOrvexQuarn",  "TEngineConfiguration", "TEngineDI", "TPageUpdate",
+        "TEventEngine",          "TFormMainOrvexQuarn",  "TEngineConfiguration", "TEngineDI", "TPageStatusOrvexQuarn", "TPageUpdate",
         "TPageRecorder", "TPageDiagnosticErrors",         "TPageConfigBasic",     "TPageConfigSwitching",  "TPageConfigAutoReturn",
         "TPageConfigAdvanced",   "TPageConfigExtended",  "TPageConfigInjectors",  "TSplitPageModel",
         "TSplitPageMap",         "TSplitPageCorrsMap",   "TSplitPageLinearCorrs", "TPageDIEmulation", "TPageDIStrategies", "TPageDIConfig", "TPageDIExtended", "TPageObdConfig",

@@ -1,10 +1,11 @@
 // labels: e2e
-// The whole program offscreen: the status page's action, with no status page to show, beeps; the
+// The whole program offscreen: the status page's action brings the status page back without a beep; the
 // Bluetooth action opens the Bluetooth dialog modally and leaves nothing behind once it is closed;
 // the full-screen action switches the main window's full screen on and off again.
 
 #include "App.Preferences.h"
 #include "App.Startup.h"
+#include "Lib.BaseView.h"
 #include "Lib.OrvexControllerVcl.h"
 #include "Platform.Qt.h"
 #include "RActions.h"
@@ -47,6 +48,7 @@ TEST(ViewActionsE2E, PagesBeepTheBluetoothDialogOpensAndFullScreenToggles) {
     TOrvexApplication::OnShowException = [&](const QString& Text) { shown << Text; };
     auto* startup = new TBeepStartup;
     QStringList statusBeeps;
+    bool statusShown = false;
     bool bluetoothShown = false;
     bool bluetoothModal = false;
     bool referenceEmptyAfter = false;
@@ -93,9 +95,12 @@ TEST(ViewActionsE2E, PagesBeepTheBluetoothDialogOpensAndFullScreenToggles) {
             const auto act = [&](const char* Name) {
                 return actions->findChild<TAction*>(QLatin1String(Name), Qt::FindDirectChildrenOnly);
             };
+            act("ActConfigBasic")->Execute();
             startup->Beeper->Beeps.clear();
             act("ActStatus")->Execute();
             statusBeeps = startup->Beeper->Beeps;
+            statusShown = ViewSwitcher->HasActiveView(QStringLiteral("PageStatus")) &&
+                          !ViewSwitcher->HasActiveView(QStringLiteral("PageConfigBasic"));
 
             act("ActAddBluetoothDevice")->Execute();  // returns when the dialog has closed
             referenceEmptyAfter =
@@ -112,7 +117,8 @@ TEST(ViewActionsE2E, PagesBeepTheBluetoothDialogOpensAndFullScreenToggles) {
     };
     EXPECT_EQ(RunProgram(app, onShown, {}, startup), 0);
     answer.stop();
-    EXPECT_FALSE(statusBeeps.isEmpty());
+    EXPECT_TRUE(statusBeeps.isEmpty()) << statusBeeps.join(QLatin1Char(',')).toStdString();
+    EXPECT_TRUE(statusShown);
     EXPECT_TRUE(bluetoothShown);
     EXPECT_TRUE(bluetoothModal);
     EXPECT_TRUE(referenceEmptyAfter);
