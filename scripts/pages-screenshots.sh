@@ -38,6 +38,11 @@ shoot --dialog errors "$out/errors-actions-dialog.png"
 shoot --dialog breaker "$out/breaker-dialog.png"
 shoot --dialog emulmanual "$out/inout-breaker-dialog.png"
 shoot --dialog cleaning "$out/gas-injectors-cleaning-dialog.png"
+# --- status page, splash screen, crash report
+shoot --action ActStatus "$out/status-page.png"
+shoot --dialog splash "$out/splash.png"
+shoot --dialog crash "$out/crash-dialog.png"
+# ---
 shoot_page() {  # page file
     xvfb-run -a -s "-screen 0 2300x1600x24" env HOME="$home" XDG_RUNTIME_DIR="$home" QT_QPA_PLATFORM=xcb \
         QT_FONT_DPI=96 build-shots/tests/orvex_mainwindow_shot --size 1016x529 --action "ActConfig$1" --page "PageConfig$1" --shot "$2"

@@ -28,6 +28,8 @@
 // The error-actions dialog (errors) opens on E035 as the automatic-return page's OBD button opens it.
 // The recorder search dialog (search) and the small recorder window (small) open over the Recorder
 // page's fixture recording.
+// The splash screen (splash) is saved alone, half-way through a start; the crash-report dialog
+// (crash) shows the report of an exception a step raised.
 // For review and the README; not part of the program.
 //   orvex_mainwindow_shot [--size 1016x529] [--menu app|port|engine|obd|debug|readings|sidepanels]
 //                         [--page recorder]
@@ -35,6 +37,7 @@
 //                         [--dialog
 //                         pin|wait|busy|bluetooth|predefined|warning|ranges|errors|breaker|emulmanual|cleaning]
 //                         [--dialog pin|wait|busy|bluetooth|predefined|warning|ranges|errors|search|small]
+//                         [--dialog pin|wait|busy|bluetooth|predefined|warning|ranges|errors|splash|crash]
 //                         [--debug]
 //                         --shot main.png
 
@@ -51,7 +54,9 @@
 #include "Lib.OrvexControllerVcl.h"
 #include "Lib.OrvexLogic.h"
 #include "Lib.OrvexManager.h"
+#include "Lib.Types.h"
 #include "Lib.Variables.h"
+#include "Lib.VclCommon.h"
 #include "Lib.WarningsVcl.h"
 #include "Modules.Emul.Data.h"
 #include "Modules.Emul.Module.h"
@@ -60,11 +65,13 @@
 #include "Modules.Tarvo.Maps.h"
 #include "Modules.Tarvo.Module.h"
 #include "RActions.h"
+#include "Win.BaseSplashScreen.h"
 #include "Win.CtlCorrsMap.h"
 #include "Win.CtlWarningsPanel.h"
 #include "Win.DlgRecorderSearch.h"
 #include "Win.FormMain.h"
 #include "Win.PageCorrsMap.h"
+#include "Win.SplashScreenOrvexQuarn.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -499,7 +506,9 @@ int main(int argc, char* argv[]) {
                       QStringLiteral("page")});
     parser.addOption(
         {QStringLiteral("dialog"),
-         QStringLiteral("Dialog to show: pin, wait, busy, bluetooth, predefined, warning, ranges or errors."),
+         QStringLiteral(
+             "Dialog to show: pin, wait, busy, bluetooth, predefined, warning, ranges, errors, splash "
+             "or crash."),
          QStringLiteral("dialog")});
     // Passed on to the program, as on its own command line.
     parser.addOption({QStringLiteral("debug"), QStringLiteral("Debug mode.")});
@@ -560,6 +569,14 @@ int main(int argc, char* argv[]) {
                 QTimer::singleShot(1500, Form, [&, Form] {
                     // Taken from inside the dialog's own loop, then the dialog is closed.
                     QTimer::singleShot(700, Form, [&, Form] {
+                        // --- splash screen: the splash alone
+                        if (TBaseSplashScreen* splash = TBaseSplashScreen::ActiveSplashScreen();
+                            splash && dialog == QLatin1String("splash")) {
+                            saved = !shot.isEmpty() && splash->grab().save(shot);
+                            TBaseSplashScreen::HideSplashScreen();
+                            return;
+                        }
+                        // ---
                         saved = !shot.isEmpty() && WindowWithPopups(Form).save(shot);
                         if (dialog == QLatin1String("wait")) {
                             OrvexControllerVcl->RequestWaitDialogClose();
@@ -602,6 +619,22 @@ int main(int argc, char* argv[]) {
                                 break;
                             }
                         }
+                    } else if (dialog == QLatin1String("splash")) {
+                        // --- splash screen: as it stands while the pages are made
+                        TBaseSplashScreen::CustomSplashScreenClass = [] {
+                            return static_cast<TBaseSplashScreen*>(new TSplashScreenOrvexQuarn);
+                        };
+                        TBaseSplashScreen::MainFormProvider = [] { return nullptr; };
+                        VclCommon->ShowSplashScreen();
+                        TBaseSplashScreen::UpdateCoreProgressInit(50);
+                        TBaseSplashScreen::UpdateViewProgressInit(100.0 * 21 / 36);
+                        // ---
+                    } else if (dialog == QLatin1String("crash")) {
+                        // --- crash report: an exception a guarded step raises (shown modally)
+                        TOrvexApplication::Guarded([] {
+                            throw EProgrammingError(QStringLiteral("Variable not assigned to Tarvo"));
+                        });
+                        // ---
                     } else if (dialog == QLatin1String("errors")) {
                         // The jump to E035 is served by the main tick while the dialog is open.
                         if (auto* tarvo = OrvexManager->FindModule<TModuleTarvo>()) {
