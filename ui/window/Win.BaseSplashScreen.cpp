@@ -22,8 +22,8 @@ constexpr TColor RGBColor(int R, int G, int B) {
     return TColor(R | (G << 8) | (B << 16));
 }
 
-QLabel* BannerLabel(QWidget* Parent, const char* Name, const QString& Text, int Left, int Top, int Width, int Height,
-                    int PixelSize) {
+QLabel* BannerLabel(QWidget* Parent, const char* Name, const QString& Text, int Left, int Top, int Width,
+                    int Height, int PixelSize) {
     auto* label = new QLabel(Text, Parent);
     label->setObjectName(QLatin1String(Name));
     label->setGeometry(Left, Top, Width, Height);
@@ -75,8 +75,10 @@ TBaseSplashScreen::TBaseSplashScreen(QWidget* Parent)
     fill.BorderWidth = 0;
     fill.Rounding = 0;
     AdvSmPnlBanner->SetFill(fill);
-    LblProduct = BannerLabel(AdvSmPnlBanner, "LblProduct", QStringLiteral(".NameVersion"), 269, 14, 515, 29, 20);
-    LblCopyright = BannerLabel(AdvSmPnlBanner, "LblCopyright", QStringLiteral(".Copyright"), 262, 48, 515, 18, 12);
+    LblProduct =
+        BannerLabel(AdvSmPnlBanner, "LblProduct", QStringLiteral(".NameVersion"), 269, 14, 515, 29, 20);
+    LblCopyright =
+        BannerLabel(AdvSmPnlBanner, "LblCopyright", QStringLiteral(".Copyright"), 262, 48, 515, 18, 12);
 
     PrbStartupProgress->setObjectName(QStringLiteral("PrbStartupProgress"));
     PrbStartupProgress->setGeometry(0, 400, 800, 15);
@@ -169,8 +171,8 @@ void TBaseSplashScreen::RefreshProgress() {
             mainForm->installEventFilter(this);
         }
     }
-    FPosition = std::clamp(FCoreInitProgress * 0.1 + FViewInitProgress * 0.88 + FMainFormShowProgress * 0.02, 0.0,
-                           100.0);
+    FPosition = std::clamp(FCoreInitProgress * 0.1 + FViewInitProgress * 0.88 + FMainFormShowProgress * 0.02,
+                           0.0, 100.0);
     PrbStartupProgress->setValue(qRound(FPosition * 100));
     PrbStartupProgress->setFormat(ProgressText());
     PrbStartupProgress->repaint();

@@ -66,7 +66,9 @@ QPixmap TSplashScreenOrvexQuarn::BannerPicture() {
 }
 
 void InstallEditionSplashScreen() {
-    TBaseSplashScreen::CustomSplashScreenClass = []() -> TBaseSplashScreen* { return new TSplashScreenOrvexQuarn; };
+    TBaseSplashScreen::CustomSplashScreenClass = []() -> TBaseSplashScreen* {
+        return new TSplashScreenOrvexQuarn;
+    };
     TVclCommon::SetSplashScreenProc([](const QString& Product, const QString& Copyright) {
         TBaseSplashScreen::ShowSplashScreen(Product, Copyright);
     });

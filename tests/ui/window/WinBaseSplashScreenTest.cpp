@@ -61,7 +61,8 @@ struct SplashScreen : ::testing::Test {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
     static QProgressBar* Bar() {
-        return TBaseSplashScreen::ActiveSplashScreen()->findChild<QProgressBar*>(QStringLiteral("PrbStartupProgress"));
+        return TBaseSplashScreen::ActiveSplashScreen()->findChild<QProgressBar*>(
+            QStringLiteral("PrbStartupProgress"));
     }
 
     std::unique_ptr<QWidget> MainForm;
@@ -92,12 +93,14 @@ TEST_F(SplashScreen, ReportsWithoutASplashDoNothing) {
 }
 
 TEST_F(SplashScreen, TheBarSumsItsSharesAndTheSplashGoesAfterTheFirstPaint) {
-    TBaseSplashScreen::ShowSplashScreen(QStringLiteral("Orvex 1.0.0.0"), QStringLiteral("Copyright (C) Orvex"));
+    TBaseSplashScreen::ShowSplashScreen(QStringLiteral("Orvex 1.0.0.0"),
+                                        QStringLiteral("Copyright (C) Orvex"));
     TBaseSplashScreen* splash = TBaseSplashScreen::ActiveSplashScreen();
     ASSERT_TRUE(splash);
     EXPECT_TRUE(splash->isVisible());
     EXPECT_EQ(splash->size(), QSize(800, 415));
-    EXPECT_EQ(splash->findChild<QLabel*>(QStringLiteral("LblProduct"))->text(), QStringLiteral("Orvex 1.0.0.0"));
+    EXPECT_EQ(splash->findChild<QLabel*>(QStringLiteral("LblProduct"))->text(),
+              QStringLiteral("Orvex 1.0.0.0"));
     EXPECT_EQ(splash->findChild<QLabel*>(QStringLiteral("LblCopyright"))->text(),
               QStringLiteral("Copyright (C) Orvex"));
 
@@ -142,8 +145,8 @@ TEST_F(SplashScreen, TheBarSumsItsSharesAndTheSplashGoesAfterTheFirstPaint) {
     MainForm->repaint();
     painted.start();
     bool queuedRan = false;
-    QMetaObject::invokeMethod(qApp, [&] { queuedRan = TBaseSplashScreen::ActiveSplashScreen() != nullptr; },
-                              Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        qApp, [&] { queuedRan = TBaseSplashScreen::ActiveSplashScreen() != nullptr; }, Qt::QueuedConnection);
     EXPECT_EQ(TBaseSplashScreen::ActiveSplashScreen(), splash);
     ASSERT_TRUE(WaitFor([] { return TBaseSplashScreen::ActiveSplashScreen() == nullptr; }, 5s));
     EXPECT_GE(painted.elapsed(), 240);

@@ -56,7 +56,8 @@ QToolButton* ActionButton(QWidget* Parent, const char* Name, const char* Action,
     if (TAction* action = OrvexControllerVcl ? OrvexControllerVcl->Action(Action) : nullptr) {
         button->setDefaultAction(action);
         button->setVisible(action->isVisible());
-        QObject::connect(action, &QAction::changed, button, [button, action] { button->setVisible(action->isVisible()); });
+        QObject::connect(action, &QAction::changed, button,
+                         [button, action] { button->setVisible(action->isVisible()); });
     }
     return button;
 }
@@ -207,16 +208,16 @@ void TPageStatus::LoadLogos() {
             continue;
         }
         picture->setScaledContents(LogoStretched(i));
-        picture->setPixmap(LogoStretched(i) ? logo
-                                            : logo.scaled(picture->size(), Qt::KeepAspectRatio,
-                                                          Qt::SmoothTransformation));
+        picture->setPixmap(LogoStretched(i)
+                               ? logo
+                               : logo.scaled(picture->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
     }
 }
 
 void TPageStatus::ShowCompanyInfo() {
-    throw EProgrammingError(
-        QStringLiteral("ShowCompanyInfo method does not have a default implementation. Please implement it in "
-                       "derived PageStatus class."));
+    throw EProgrammingError(QStringLiteral(
+        "ShowCompanyInfo method does not have a default implementation. Please implement it in "
+        "derived PageStatus class."));
 }
 
 void TPageStatus::UpdateControlColors() {

@@ -12,9 +12,15 @@
 namespace {
 
 // The subtitle of each logo page, by application type (page 0: the default logo).
-constexpr const char* LogoSubtitles[TPageStatus::LogoPageCount] = {
-    "", "DI M48", "MPI M48", "MPI S24", "MPI M32 eco", "MPI M32M32 basic", "MPI M32M32 OBD", "MPI M32M32 expert",
-    "DIESEL M48"};
+constexpr const char* LogoSubtitles[TPageStatus::LogoPageCount] = {"",
+                                                                   "DI M48",
+                                                                   "MPI M48",
+                                                                   "MPI S24",
+                                                                   "MPI M32 eco",
+                                                                   "MPI M32M32 basic",
+                                                                   "MPI M32M32 OBD",
+                                                                   "MPI M32M32 expert",
+                                                                   "DIESEL M48"};
 
 }  // namespace
 
@@ -31,7 +37,8 @@ void TPageStatusOrvexQuarn::ShowCompanyInfo() {
     LblCompanyFax->clear();
     LblCompanyAddress->setText(QLatin1String(MakerName));
     LblCompanyZipCode->setText(QLatin1String(SupportMail));
-    LblCompanyPhone->setText(Translate("Technical support") + QStringLiteral(": ") + QLatin1String(SupportPhone));
+    LblCompanyPhone->setText(Translate("Technical support") + QStringLiteral(": ") +
+                             QLatin1String(SupportPhone));
     LblCompanyHomePage->setText(QLatin1String(WebDomain));
     for (QLabel* label : {LblCompanyAddress, LblCompanyZipCode, LblCompanyPhone, LblCompanyHomePage}) {
         label->adjustSize();

@@ -51,9 +51,9 @@ TEST(PageStatusBase, APageWithoutItsOwnContactDataCannotBeMade) {
         delete TBaseView::Create<TPageStatus>(nullptr, false);
         ADD_FAILURE() << "made";
     } catch (const EProgrammingError& e) {
-        EXPECT_TRUE(e.Message().endsWith(
-            QStringLiteral("ShowCompanyInfo method does not have a default implementation. Please implement it "
-                           "in derived PageStatus class.")))
+        EXPECT_TRUE(e.Message().endsWith(QStringLiteral(
+            "ShowCompanyInfo method does not have a default implementation. Please implement it "
+            "in derived PageStatus class.")))
             << e.Message().toStdString();
     }
 }
@@ -76,7 +76,8 @@ TEST_F(PageStatus, VersionLinesFollowTheActivePageOnly) {
     page->Info[piFirmInfo].Text = QStringLiteral("Info");
     page->Info[piFirmInfoExtd].Text = QStringLiteral("Extended");
     page->UpdateUI(false);
-    for (const char* name : {"LblSoftVer", "LblFirmAppVer", "LblFirmBootVer", "LblFirmInfo", "LblFirmInfoExtd"}) {
+    for (const char* name :
+         {"LblSoftVer", "LblFirmAppVer", "LblFirmBootVer", "LblFirmInfo", "LblFirmInfoExtd"}) {
         EXPECT_EQ(Text(page, name), QStringLiteral("...")) << name;
     }
     page->UpdateUI(true);
