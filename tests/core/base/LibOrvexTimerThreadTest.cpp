@@ -14,6 +14,7 @@
 #include <chrono>
 #include <mutex>
 #include <stdexcept>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -297,6 +298,33 @@ TEST(OrvexTimerThread, EscapingExceptionEndsTheWorker) {
     timer.WaitFor();
     EXPECT_LT(MsSince(before), 1500);
     EXPECT_THROW(std::rethrow_exception(timer.FatalException()), std::runtime_error);
+}
+
+// The program-wide hook hears that exception on the worker thread, before the thread ends (the
+// crash report takes it from there).
+TEST(OrvexTimerThread, TheThreadExceptionHookHearsTheEscapingException) {
+    std::mutex lock;
+    std::vector<std::string> heard;
+    std::thread::id heardOn;
+    TOrvexTimerThread::OnThreadException() = [&](std::exception_ptr E) {
+        std::lock_guard<std::mutex> guard(lock);
+        heardOn = std::this_thread::get_id();
+        try {
+            std::rethrow_exception(E);
+        } catch (const std::exception& e) {
+            heard.emplace_back(e.what());
+        }
+    };
+    TOrvexTimerThread timer;
+    timer.SetInterval(1);
+    timer.OnWorkStep = [](QObject*) { throw std::runtime_error("step failed"); };
+    timer.Start();
+    ASSERT_TRUE(WaitFor([&] { return timer.FatalException() != nullptr; }, 5s));
+    timer.WaitFor();
+    TOrvexTimerThread::OnThreadException() = nullptr;
+    std::lock_guard<std::mutex> guard(lock);
+    EXPECT_EQ(heard, std::vector<std::string>{"step failed"});
+    EXPECT_NE(heardOn, std::this_thread::get_id());
 }
 
 }  // namespace
