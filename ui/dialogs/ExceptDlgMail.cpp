@@ -19,6 +19,7 @@
 #include <unistd.h>
 #include <QApplication>
 #include <QClipboard>
+#include <QDesktopServices>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
@@ -30,13 +31,12 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSaveFile>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QSizeGrip>
 #include <QStyle>
 #include <QTextStream>
 #include <QTimer>
-#include <QDesktopServices>
-#include <QScopeGuard>
 #include <algorithm>
 #include <cmath>
 #include <map>
@@ -48,7 +48,8 @@ const QString CRLF = QStringLiteral("\r\n");
 
 QString Demangle(const char* Name) {
     int status = 0;
-    std::unique_ptr<char, void (*)(void*)> text(abi::__cxa_demangle(Name, nullptr, nullptr, &status), std::free);
+    std::unique_ptr<char, void (*)(void*)> text(abi::__cxa_demangle(Name, nullptr, nullptr, &status),
+                                                std::free);
     return status == 0 && text ? QString::fromLatin1(text.get()) : QString::fromLatin1(Name);
 }
 
@@ -104,7 +105,8 @@ QString OsPrettyName() {
         for (const QByteArray& raw : file.readAll().split('\n')) {
             if (raw.startsWith("PRETTY_NAME=")) {
                 QString value = QString::fromUtf8(raw.mid(12)).trimmed();
-                if (value.startsWith(QLatin1Char('"')) && value.endsWith(QLatin1Char('"')) && value.size() >= 2) {
+                if (value.startsWith(QLatin1Char('"')) && value.endsWith(QLatin1Char('"')) &&
+                    value.size() >= 2) {
                     value = value.mid(1, value.size() - 2);
                 }
                 return value;
@@ -116,8 +118,8 @@ QString OsPrettyName() {
 
 // The processor features in the report's order, by the names Linux gives them.
 constexpr std::pair<const char*, const char*> CpuFeatures[] = {
-    {"fdiv_bug", " [FDIV Bug]"}, {"mmxext", " MMXex"}, {"mmx", " MMX"},       {"sse", " SSE"},
-    {"sse2", " SSE2"},           {"pni", " SSE3"},     {"ssse3", " SSSE3"},   {"sse4_1", " SSE41"},
+    {"fdiv_bug", " [FDIV Bug]"}, {"mmxext", " MMXex"}, {"mmx", " MMX"},           {"sse", " SSE"},
+    {"sse2", " SSE2"},           {"pni", " SSE3"},     {"ssse3", " SSSE3"},       {"sse4_1", " SSE41"},
     {"sse4_2", " SSE42"},        {"sse4a", " SSE4A"},  {"3dnowext", " 3DNow!ex"}, {"3dnow", " 3DNow!"},
     {"lm", " 64 bits"},          {"nx", " DEP"},
 };
@@ -183,14 +185,16 @@ void TExceptionDialogMail::HandOverThreadException(std::exception_ptr E) {
         report.ThreadName = QString::fromLocal8Bit(name);
     }
     if (QCoreApplication* app = QCoreApplication::instance()) {
-        QMetaObject::invokeMethod(app, [report] { ExceptionThreadHandler(report); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            app, [report] { ExceptionThreadHandler(report); }, Qt::QueuedConnection);
     }
 }
 
 void TExceptionDialogMail::ExceptionThreadHandler(const TExceptionReport& Report) {
     if (FDialogShowing) {
         // The standard display: a plain error box with the message.
-        const QString text = Report.IsException ? MessageText(Report.Message) : Report.ClassName + QLatin1Char('.');
+        const QString text =
+            Report.IsException ? MessageText(Report.Message) : Report.ClassName + QLatin1Char('.');
         qCWarning(lcUi).noquote() << "Exception in thread" << Report.ThreadId << Report.ThreadName << text;
         QMessageBox::critical(nullptr, ApplicationTitle(), text);
         return;
@@ -235,7 +239,8 @@ void TExceptionDialogMail::EndProgram(int ExitCode) {
 // --- the dialog
 
 TExceptionDialogMail::TExceptionDialogMail(const TExceptionReport& Report, QWidget* Parent)
-    : QDialog(Parent, Qt::Dialog | Qt::WindowSystemMenuHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
+    : QDialog(Parent,
+              Qt::Dialog | Qt::WindowSystemMenuHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
       SendBtn(new QPushButton(QStringLiteral("&Send"), this)),
       SaveBtn(new QPushButton(QStringLiteral("&Save"), this)),
       TextMemo(new QPlainTextEdit(this)),
@@ -314,18 +319,19 @@ TExceptionDialogMail::TExceptionDialogMail(const TExceptionReport& Report, QWidg
     // The warning and the message.
     FText = ::Translate("There was an error during the execution of this program.") + CRLF +
             ::Translate("The application might become unstable and even useless.") + CRLF +
-            ::Translate("It is recommended that you save your work and close this application.") + CRLF + CRLF +
-            (Report.IsException ? MessageText(Report.Message) : Report.ClassName + QLatin1Char('.'));
+            ::Translate("It is recommended that you save your work and close this application.") + CRLF +
+            CRLF + (Report.IsException ? MessageText(Report.Message) : Report.ClassName + QLatin1Char('.'));
     TextMemo->setPlainText(FText);
 
     // The exception part of the details.
     const QDateTime now = CurrentTime();
     AddSeparatorLine();
-    const QString header =
-        Format(::Translate("Exception log with detailed tech info. Generated on %s.") + CRLF +
-                   ::Translate("You may send it to the application vendor, helping to understand what had happened.") +
-                   CRLF + ::Translate(" Application title: %s") + CRLF + ::Translate(" Application file: %s"),
-               {DateTimeText(now), ApplicationTitle(), QCoreApplication::applicationFilePath()});
+    const QString header = Format(
+        ::Translate("Exception log with detailed tech info. Generated on %s.") + CRLF +
+            ::Translate(
+                "You may send it to the application vendor, helping to understand what had happened.") +
+            CRLF + ::Translate(" Application title: %s") + CRLF + ::Translate(" Application file: %s"),
+        {DateTimeText(now), ApplicationTitle(), QCoreApplication::applicationFilePath()});
     for (const QString& line : header.split(CRLF)) {
         AddLine(line);
     }
@@ -374,8 +380,8 @@ void TExceptionDialogMail::AddStack(const std::vector<const void*>& Stack, const
         }
         const std::string file = frame.source_file();
         if (!file.empty()) {
-            line += QStringLiteral(" (") + QFileInfo(QString::fromStdString(file)).fileName() + QLatin1Char(':') +
-                    QString::number(frame.source_line()) + QLatin1Char(')');
+            line += QStringLiteral(" (") + QFileInfo(QString::fromStdString(file)).fileName() +
+                    QLatin1Char(':') + QString::number(frame.source_line()) + QLatin1Char(')');
         }
         AddLine(line);
     }
@@ -404,8 +410,10 @@ void TExceptionDialogMail::BuildDetailsReport() {
             continue;
         }
         QFile comm(tasks.filePath(entry + QStringLiteral("/comm")));
-        const QString name = comm.open(QIODevice::ReadOnly) ? QString::fromUtf8(comm.readAll()).trimmed() : QString();
-        AddLine(Format(QStringLiteral("Call stack for thread %d %s"), {id, QStringLiteral("(stack not walked)")}) +
+        const QString name =
+            comm.open(QIODevice::ReadOnly) ? QString::fromUtf8(comm.readAll()).trimmed() : QString();
+        AddLine(Format(QStringLiteral("Call stack for thread %d %s"),
+                       {id, QStringLiteral("(stack not walked)")}) +
                 QStringLiteral(" \"") + name + QLatin1Char('"'));
         anyThread = true;
     }
@@ -416,8 +424,8 @@ void TExceptionDialogMail::BuildDetailsReport() {
     utsname system{};
     uname(&system);
     AddLine(Format(QStringLiteral("System   : %s %s, Version: %s, Build: %s"),
-                   {OsPrettyName(), QString::fromLocal8Bit(system.machine), QString::fromLocal8Bit(system.release),
-                    QString::fromLocal8Bit(system.version)}));
+                   {OsPrettyName(), QString::fromLocal8Bit(system.machine),
+                    QString::fromLocal8Bit(system.release), QString::fromLocal8Bit(system.version)}));
     std::map<QString, QString> cpu = ProcFields(QStringLiteral("/proc/cpuinfo"));
     QString processor = Format(QStringLiteral("Processor: %s, %s, %d MHz"),
                                {cpu[QStringLiteral("vendor_id")], cpu[QStringLiteral("model name")],
@@ -479,8 +487,8 @@ void TExceptionDialogMail::BuildDetailsReport() {
             if (!units.empty()) {
                 AddLine(prefix + QStringLiteral("Unit versioning information:"));
                 for (const TComponentVersion& unit : units) {
-                    AddLine(Format(QStringLiteral("%s%s %s %s %s"),
-                                   {QString(13, QLatin1Char(' ')), QString(), unit.Name, unit.Revision, unit.Date}));
+                    AddLine(Format(QStringLiteral("%s%s %s %s %s"), {QString(13, QLatin1Char(' ')), QString(),
+                                                                     unit.Name, unit.Revision, unit.Date}));
                 }
             }
         }
@@ -666,12 +674,13 @@ void TExceptionDialogMail::resizeEvent(QResizeEvent* Event) {
     if (FDetailsVisible) {
         DetailsMemo->setGeometry(4, 112, 972 + right, std::max(0, height() - 112));
     }
-    PaintBoxGrip->move(width() - PaintBoxGrip->sizeHint().width(), height() - PaintBoxGrip->sizeHint().height());
+    PaintBoxGrip->move(width() - PaintBoxGrip->sizeHint().width(),
+                       height() - PaintBoxGrip->sizeHint().height());
     // A vertical scroll bar only when the warning does not fit.
     const int lines = int(FText.count(CRLF)) + 1;
-    TextMemo->setVerticalScrollBarPolicy(lines * TextMemo->fontMetrics().height() > TextMemo->viewport()->height()
-                                             ? Qt::ScrollBarAlwaysOn
-                                             : Qt::ScrollBarAlwaysOff);
+    TextMemo->setVerticalScrollBarPolicy(
+        lines * TextMemo->fontMetrics().height() > TextMemo->viewport()->height() ? Qt::ScrollBarAlwaysOn
+                                                                                  : Qt::ScrollBarAlwaysOff);
 }
 
 void TExceptionDialogMail::SaveBtnClick() {

@@ -13,9 +13,9 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QFile>
-#include <QTest>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 #include <QUrlQuery>
 #include <thread>
@@ -82,13 +82,17 @@ TEST_F(ExceptDlgMail, MessagesEndWithOneStopAndCrLfBreaks) {
             << message;
     }
     WithDialog(
-        [] { TExceptionDialogMail::ExceptionHandler(std::make_exception_ptr(Exception(QStringLiteral("a\nb")))); },
+        [] {
+            TExceptionDialogMail::ExceptionHandler(
+                std::make_exception_ptr(Exception(QStringLiteral("a\nb"))));
+        },
         [](TExceptionDialogMail* Dialog) {
-            EXPECT_EQ(Dialog->TextMemoText(),
-                      QStringLiteral("There was an error during the execution of this program.\r\n"
-                                     "The application might become unstable and even useless.\r\n"
-                                     "It is recommended that you save your work and close this application.\r\n"
-                                     "\r\na\r\nb."));
+            EXPECT_EQ(
+                Dialog->TextMemoText(),
+                QStringLiteral("There was an error during the execution of this program.\r\n"
+                               "The application might become unstable and even useless.\r\n"
+                               "It is recommended that you save your work and close this application.\r\n"
+                               "\r\na\r\nb."));
             EXPECT_TRUE(Dialog->DetailsLines().contains(QStringLiteral("Exception class: Exception")));
             EXPECT_TRUE(Dialog->DetailsLines().contains(QStringLiteral("Exception message: a\r\nb.")));
             EXPECT_TRUE(Dialog->DetailsLines().contains(QStringLiteral("Exception stack")));
@@ -102,7 +106,8 @@ TEST_F(ExceptDlgMail, AThrownNonExceptionShowsItsType) {
                        QStringLiteral("\r\n\r\n(anonymous namespace)::TNotAnException.")))
                        << Dialog->TextMemoText().toStdString();
                    const QStringList details = Dialog->DetailsLines();
-                   EXPECT_TRUE(details.contains(QStringLiteral("Exception class: (anonymous namespace)::TNotAnException")));
+                   EXPECT_TRUE(details.contains(
+                       QStringLiteral("Exception class: (anonymous namespace)::TNotAnException")));
                    EXPECT_TRUE(details.filter(QStringLiteral("Exception message:")).isEmpty());
                    // Its stack is where it was caught, and says so.
                    EXPECT_TRUE(details.contains(QStringLiteral("Exception stack (where it was caught)")));
@@ -113,10 +118,14 @@ TEST_F(ExceptDlgMail, ASecondExceptionWhileTheDialogShowsOpensNone) {
     TExceptionDialogMail* first = nullptr;
     bool secondReturned = false;
     WithDialog(
-        [] { TExceptionDialogMail::ExceptionHandler(std::make_exception_ptr(EProgrammingError(QStringLiteral("one")))); },
+        [] {
+            TExceptionDialogMail::ExceptionHandler(
+                std::make_exception_ptr(EProgrammingError(QStringLiteral("one"))));
+        },
         [&](TExceptionDialogMail* Dialog) {
             first = Dialog;
-            TExceptionDialogMail::ExceptionHandler(std::make_exception_ptr(EProgrammingError(QStringLiteral("two"))));
+            TExceptionDialogMail::ExceptionHandler(
+                std::make_exception_ptr(EProgrammingError(QStringLiteral("two"))));
             secondReturned = true;
             EXPECT_EQ(TExceptionDialogMail::CurrentExceptionDialog(), first);
             EXPECT_TRUE(Dialog->TextMemoText().endsWith(QStringLiteral("one.")));
@@ -138,8 +147,8 @@ TEST_F(ExceptDlgMail, SavingTwiceIntoOneFileKeepsBothReports) {
         [&](TExceptionDialogMail* Dialog) {
             ASSERT_TRUE(Dialog->WriteReportToLog(path));
             ASSERT_TRUE(Dialog->WriteReportToLog(path));
-            const QByteArray stamp = QByteArray(78, '=') + "\r\n= 2026-12-13 10:20:30" + QByteArray(74 - 19, ' ') +
-                                     " =\r\n" + QByteArray(78, '=') + "\r\n";
+            const QByteArray stamp = QByteArray(78, '=') + "\r\n= 2026-12-13 10:20:30" +
+                                     QByteArray(74 - 19, ' ') + " =\r\n" + QByteArray(78, '=') + "\r\n";
             QByteArray report;
             for (QString line : Dialog->ComposeReportText().split(CRLF)) {
                 while (line.endsWith(QLatin1Char(' '))) {
@@ -161,22 +170,29 @@ TEST_F(ExceptDlgMail, SavingTwiceIntoOneFileKeepsBothReports) {
 TEST_F(ExceptDlgMail, AnUnwritableLogIsReportedAndNothingIsWritten) {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("missing/crash.log"));
-    WithDialog([] { TExceptionDialogMail::ExceptionHandler(std::make_exception_ptr(Exception(QStringLiteral("x")))); },
-               [&](TExceptionDialogMail* Dialog) { EXPECT_FALSE(Dialog->WriteReportToLog(path)); });
+    WithDialog(
+        [] {
+            TExceptionDialogMail::ExceptionHandler(std::make_exception_ptr(Exception(QStringLiteral("x"))));
+        },
+        [&](TExceptionDialogMail* Dialog) { EXPECT_FALSE(Dialog->WriteReportToLog(path)); });
     EXPECT_FALSE(QFile::exists(path));
 }
 
 TEST_F(ExceptDlgMail, CopyDetailsToggleAndMail) {
     WithDialog(
-        [] { TExceptionDialogMail::ExceptionHandler(std::make_exception_ptr(Exception(QStringLiteral("Bad value")))); },
+        [] {
+            TExceptionDialogMail::ExceptionHandler(
+                std::make_exception_ptr(Exception(QStringLiteral("Bad value"))));
+        },
         [](TExceptionDialogMail* Dialog) {
             // Ctrl+C: the warning, an empty line, the whole details.
             QTest::keyClick(Dialog->findChild<QWidget*>(QStringLiteral("DetailsMemo")), Qt::Key_C,
                             Qt::ControlModifier);
             const QString copied = QApplication::clipboard()->text();
-            EXPECT_TRUE(copied.startsWith(Dialog->TextMemoText() + QStringLiteral("\r\n\r\n") + QString(78, QLatin1Char('-')) +
-                                          QStringLiteral("\r\nException log with detailed tech info. Generated on "
-                                                         "2026-12-13 10:20:30.\r\n")))
+            EXPECT_TRUE(copied.startsWith(
+                Dialog->TextMemoText() + QStringLiteral("\r\n\r\n") + QString(78, QLatin1Char('-')) +
+                QStringLiteral("\r\nException log with detailed tech info. Generated on "
+                               "2026-12-13 10:20:30.\r\n")))
                 << copied.left(400).toStdString();
             EXPECT_TRUE(copied.endsWith(Dialog->DetailsLines().last()));
 
@@ -201,7 +217,8 @@ TEST_F(ExceptDlgMail, CopyDetailsToggleAndMail) {
             EXPECT_EQ(query.queryItemValue(QStringLiteral("subject"), QUrl::FullyDecoded),
                       QStringLiteral("Error report - ExceptDlgMailTest"));
             const QString body = query.queryItemValue(QStringLiteral("body"), QUrl::FullyDecoded);
-            const QString ask = QStringLiteral("\r\nPlease attach the log file saved with \"Save\" to this mail.");
+            const QString ask =
+                QStringLiteral("\r\nPlease attach the log file saved with \"Save\" to this mail.");
             ASSERT_TRUE(body.endsWith(ask)) << body.right(200).toStdString();
             EXPECT_LE(body.size(), TExceptionDialogMail::MailBodyLimit);
             // The full report is longer than a mail takes: it is cut where a line ends.

@@ -5,6 +5,8 @@
 // its stack; "Exit program" and "Restart program" end the program with code 255, as a parent
 // process sees it, and Restart leaves a new instance running.
 
+#include "AdvMenus.h"
+#include "AdvToolBarPager.h"
 #include "ExceptDlgMail.h"
 #include "Lib.BaseView.h"
 #include "Lib.Types.h"
@@ -13,11 +15,9 @@
 #include "RwNotebook.h"
 #include "TestApplication.h"
 #include "WaitFor.h"
-#include "AdvMenus.h"
-#include "AdvToolBarPager.h"
 #include "Win.FormMain.h"
-#include "Win.ViewSwitcherRibbon.h"
 #include "Win.SplashScreenOrvexQuarn.h"
+#include "Win.ViewSwitcherRibbon.h"
 
 #include <gtest/gtest.h>
 #include <QApplication>
@@ -134,7 +134,8 @@ TEST(StartupScreensE2E, TheProgramStartsOnTheStatusPageBehindItsSplashScreen) {
     EXPECT_TRUE(statusActive);
     EXPECT_TRUE(softVer.contains(QStringLiteral("1.0.0"))) << softVer.toStdString();
     EXPECT_EQ(bootColour, QApplication::palette().color(QPalette::WindowText).name());
-    EXPECT_TRUE(hint.contains(QStringLiteral("Last loaded settings file:\r\n *  -----\r\n\r\nLast loaded recorder file:\r\n *  -----")))
+    EXPECT_TRUE(hint.contains(QStringLiteral(
+        "Last loaded settings file:\r\n *  -----\r\n\r\nLast loaded recorder file:\r\n *  -----")))
         << hint.toStdString();
     EXPECT_EQ(logoPage, 0);
     EXPECT_TRUE(shown.isEmpty()) << shown.join(QLatin1Char('\n')).toStdString();
@@ -150,7 +151,8 @@ TEST(StartupScreensE2E, AnExceptionOfAQueuedCallOpensTheCrashReport) {
     QTimer report;
     ClickInReport(report, "OkBtn", details);
     const auto onShown = [&](TFormMainOrvex* Form) {
-        QMetaObject::invokeMethod(Form, [] { RaiseFromQueuedCall(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            Form, [] { RaiseFromQueuedCall(); }, Qt::QueuedConnection);
         auto* closer = new QTimer(Form);
         QObject::connect(closer, &QTimer::timeout, Form, [Form, &details] {
             if (!details.isEmpty() && !TExceptionDialogMail::DialogShowing()) {
@@ -168,7 +170,8 @@ TEST(StartupScreensE2E, AnExceptionOfAQueuedCallOpensTheCrashReport) {
     ASSERT_GE(stack, 0);
     const qsizetype end = details.indexOf(QString(78, QLatin1Char('-')), stack);
     const QStringList frames = details.mid(stack, end - stack);
-    EXPECT_FALSE(frames.filter(QStringLiteral("RaiseFromQueuedCall")).isEmpty()) << frames.join('\n').toStdString();
+    EXPECT_FALSE(frames.filter(QStringLiteral("RaiseFromQueuedCall")).isEmpty())
+        << frames.join('\n').toStdString();
 }
 
 // The child's side of the next test: the program, an exception, then the button the parent asked for.
@@ -189,8 +192,8 @@ TEST(StartupScreensE2E, ChildEndsFromTheCrashReport) {
     started.open(QIODevice::WriteOnly);
     started.close();
     // Restart starts the program with its arguments: this test alone again.
-    TOrvexApplication& app =
-        TestApplication("WinStartupScreensE2ETest", {"--gtest_filter=StartupScreensE2E.ChildEndsFromTheCrashReport"});
+    TOrvexApplication& app = TestApplication(
+        "WinStartupScreensE2ETest", {"--gtest_filter=StartupScreensE2E.ChildEndsFromTheCrashReport"});
     TOrvexApplication::OnShowException = nullptr;
     QTimer answer;
     AnswerQuestions(answer);
@@ -198,7 +201,8 @@ TEST(StartupScreensE2E, ChildEndsFromTheCrashReport) {
     QTimer report;
     ClickInReport(report, button.constData(), details);
     const auto onShown = [](TFormMainOrvex* Form) {
-        QMetaObject::invokeMethod(Form, [] { RaiseFromQueuedCall(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            Form, [] { RaiseFromQueuedCall(); }, Qt::QueuedConnection);
     };
     std::_Exit(RunProgram(app, onShown));
 }
@@ -218,7 +222,8 @@ TEST(StartupScreensE2E, ExitAndRestartEndWithCode255) {
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         child.setProcessEnvironment(env);
         child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=StartupScreensE2E.ChildEndsFromTheCrashReport")});
+        child.start(QCoreApplication::applicationFilePath(),
+                    {QStringLiteral("--gtest_filter=StartupScreensE2E.ChildEndsFromTheCrashReport")});
         ASSERT_TRUE(child.waitForFinished(120000)) << button;
         EXPECT_EQ(child.exitStatus(), QProcess::NormalExit) << button;
         EXPECT_EQ(child.exitCode(), 255) << button;
