@@ -3,28 +3,24 @@
 
 #include "App.Preferences.h"
 #include "App.Startup.h"
-#include "Lib.BaseView.h"
 #include "Lib.Common.h"
 #include "Lib.OrvexControllerVcl.h"
 #include "Lib.OrvexManager.h"
+#include "Lib.BaseView.h"
 #include "Platform.Qt.h"
 #include "Platform.SerialPorts.h"
 
-#include <QStringList>
-#include <QApplication>
-#include <QDialog>
 #include <QAbstractButton>
 #include <QApplication>
-#include <QFileDialog>
-#include <QMessageBox>
-#include <QPushButton>
-#include <QApplication>
 #include <QDialog>
+#include <QFileDialog>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QStringList>
 #include <QTimer>
 #include <QWidget>
+
 #include <functional>
 
 // The machine's serial ports as the simulated controller's pseudo-terminal alone, so a port search
@@ -115,6 +111,8 @@ T* ShownView() {
         }
     }
     return nullptr;
+}
+
 // Answers every modal dialog (task dialogs included) by the first of Buttons it offers, every
 // 5 ms while Timer runs.
 inline void AnswerModalDialogs(QTimer& Timer, const QStringList& Buttons = {"Yes", "OK"}) {
@@ -122,6 +120,15 @@ inline void AnswerModalDialogs(QTimer& Timer, const QStringList& Buttons = {"Yes
         if (auto* box = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
             for (const QString& name : Buttons) {
                 if (auto* button = box->findChild<QPushButton*>(name)) {
+                    button->click();
+                    return;
+                }
+            }
+        }
+    });
+    Timer.start(5);
+}
+
 // The main window's ribbon button that runs ActionName; nullptr when there is none.
 inline QAbstractButton* RibbonButton(QWidget* Form, const char* ActionName) {
     for (QAbstractButton* button : Form->findChildren<QAbstractButton*>()) {
@@ -154,9 +161,6 @@ inline void AnswerDialogs(QTimer& Timer, const QString& File, const QStringList&
                     return;
                 }
             }
-        }
-    });
-    Timer.start(5);
             if (auto* message = qobject_cast<QMessageBox*>(box)) {
                 if (QAbstractButton* yes = message->button(QMessageBox::Yes)) {
                     yes->click();
@@ -167,6 +171,8 @@ inline void AnswerDialogs(QTimer& Timer, const QString& File, const QStringList&
         }
     });
     Timer.start(10);
+}
+
 // Answers the platform's message boxes, questions and task dialogs every 5 ms while Owner lives: each box's
 // text is appended to Texts, then the button Choose names for it is clicked (without Choose, or when it names
 // nothing: "Yes" where the box has it, else "OK"). Other modal dialogs are left alone.
