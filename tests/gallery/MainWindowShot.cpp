@@ -725,7 +725,6 @@ int main(int argc, char* argv[]) {
                 if (page == QLatin1String("PageObdAutoClear") || page == QLatin1String("PageOsaAdaptation")) {
                     FillAutoClearOsaSample();
                 }
-                if (page == QLatin1String("recorder") && DataRecorder && OrvexControllerVcl) {
                 if ((page == QLatin1String("recorder") || IsRecorderWindow(dialog)) && DataRecorder &&
                     OrvexControllerVcl) {
                     FillRecorderFixture(*DataRecorder);

@@ -3,10 +3,10 @@
 
 #include "App.Preferences.h"
 #include "App.Startup.h"
+#include "Lib.BaseView.h"
 #include "Lib.Common.h"
 #include "Lib.OrvexControllerVcl.h"
 #include "Lib.OrvexManager.h"
-#include "Lib.BaseView.h"
 #include "Platform.Qt.h"
 #include "Platform.SerialPorts.h"
 

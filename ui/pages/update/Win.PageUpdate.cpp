@@ -78,7 +78,9 @@ QString ModulesText(TUIStateDevice* D, TVariable* Description, TVariable* Bits1,
 }  // namespace
 
 TPageUpdate::TPageUpdate(QObject* AOwner, bool AutoCreateView)
-    : TBaseView(AOwner, AutoCreateView), FPnlPage(new QWidget(PnlView())), TbLUpdateProcess(new TW7TaskBarList(this)) {
+    : TBaseView(AOwner, AutoCreateView),
+      FPnlPage(new QWidget(PnlView())),
+      TbLUpdateProcess(new TW7TaskBarList(this)) {
     // The page's name is its caption: the view switcher files it under it.
     setObjectName(QStringLiteral("PageUpdate"));
     setWindowTitle(QStringLiteral("PageUpdate"));

@@ -32,8 +32,8 @@
 #include <qcustomplot.h>
 
 #include <QApplication>
-#include <QFocusEvent>
 #include <QDialog>
+#include <QFocusEvent>
 #include <QMenu>
 #include <QPushButton>
 #include <QScopeGuard>
@@ -55,7 +55,8 @@ constexpr std::size_t KEmulationType1 = 25;
 std::vector<TSimBytes> Writes(const TSimulatedController& Sim, std::uint8_t Code, int Block = -1) {
     std::vector<TSimBytes> writes;
     for (const TSimRequest& request : Sim.Requests()) {
-        if (request.Code() == Code && (Block < 0 || (!request.Data().empty() && request.Data()[0] == Block))) {
+        if (request.Code() == Code &&
+            (Block < 0 || (!request.Data().empty() && request.Data()[0] == Block))) {
             writes.push_back(request.Data());
         }
     }
@@ -137,7 +138,8 @@ TEST(EmulOutputPagesE2E, TypePresetChartAndCalculatorReachTheController) {
         }
         TUIStateEmul* s = manager->FindModule<TModuleEmul>()->UIState();
         OrvexControllerVcl->Action("ActEmulFuncInOut1")->Execute();
-        auto* page = qobject_cast<TPageEmulFuncInOut1*>(ViewSwitcher->FindActiveView(QStringLiteral("PageEmulFuncInOut1")));
+        auto* page = qobject_cast<TPageEmulFuncInOut1*>(
+            ViewSwitcher->FindActiveView(QStringLiteral("PageEmulFuncInOut1")));
         if (!page) {
             return fail("the output-1 page is not shown");
         }
@@ -156,7 +158,8 @@ TEST(EmulOutputPagesE2E, TypePresetChartAndCalculatorReachTheController) {
         typeWrites.assign(configs.begin() + static_cast<std::ptrdiff_t>(configBefore), configs.end());
 
         // --- the 40 % preset, on the manual ECW
-        if (!ChooseFromMenu(page->FCtlEmulEcw->Control<TAdvGlowButton>(QStringLiteral("AdvGwBEcwType")), ECW_MANUAL)) {
+        if (!ChooseFromMenu(page->FCtlEmulEcw->Control<TAdvGlowButton>(QStringLiteral("AdvGwBEcwType")),
+                            ECW_MANUAL)) {
             return fail("no manual item in the ECW type menu");
         }
         WaitFor([&] { return s->FLocalEmulIsEcwManual->Enabled(); }, 5s);
@@ -172,7 +175,8 @@ TEST(EmulOutputPagesE2E, TypePresetChartAndCalculatorReachTheController) {
         QCPGraph* in1 = page->FCtlRealInOutChart->LineSeries_EMUL_IN_1();
         chartShowsInput = WaitFor(
             [&] {
-                return !in1->data()->isEmpty() && std::abs((in1->data()->constEnd() - 1)->value - 2.34) < 0.005;
+                return !in1->data()->isEmpty() &&
+                       std::abs((in1->data()->constEnd() - 1)->value - 2.34) < 0.005;
             },
             1s);
 
@@ -182,7 +186,8 @@ TEST(EmulOutputPagesE2E, TypePresetChartAndCalculatorReachTheController) {
             return fail("no EZP item in the type menu");
         }
         WaitFor([&] { return s->FEmulationTypes[eot1]->IntValue() == EMU_Out1_EZP_ANALOG; }, 5s);
-        if (!ChooseFromMenu(page->FCtlEmulEzp->Control<TAdvGlowButton>(QStringLiteral("AdvGwBEzpType")), EZP_MANUAL)) {
+        if (!ChooseFromMenu(page->FCtlEmulEzp->Control<TAdvGlowButton>(QStringLiteral("AdvGwBEzpType")),
+                            EZP_MANUAL)) {
             return fail("no manual item in the EZP type menu");
         }
         WaitFor([&] { return s->FLocalEmulIsEzpManual->Enabled(); }, 5s);
@@ -195,7 +200,8 @@ TEST(EmulOutputPagesE2E, TypePresetChartAndCalculatorReachTheController) {
         }
         WaitFor([&] { return false; }, 800ms);
         const std::size_t ezpBefore = Writes(sim, KBlockWrite, KEzpBlock).size();
-        auto* apply = page->FCtlEmulEzp->Control(QStringLiteral("GrBCalculator"))->findChild<TAdvGlowButton*>(QStringLiteral("AdvGwBEzpCalcApply"));
+        auto* apply = page->FCtlEmulEzp->Control(QStringLiteral("GrBCalculator"))
+                          ->findChild<TAdvGlowButton*>(QStringLiteral("AdvGwBEzpCalcApply"));
         if (!WaitFor([&] { return apply->isEnabled(); }, 3s)) {
             return fail("Apply stays disabled");
         }
