@@ -42,7 +42,7 @@ bool TOrvexController::DoSetBaudRate(IChangeBaudRateModule* Module, TBaudRateTyp
     }
     bool mainTimer = false;
     bool threadTimer = false;
-    StopTimers(mainTimer, threadTimer, QStringLiteral("DoSetBaudRate"));
+    StopTimersHourglass(mainTimer, threadTimer, QStringLiteral("DoSetBaudRate"));
     bool result = Module && Module->ChangeBaudRate(static_cast<std::uint8_t>(Rate));
     if (result) {
         try {
@@ -62,7 +62,7 @@ bool TOrvexController::DoSetBaudRate(IChangeBaudRateModule* Module, TBaudRateTyp
     if (!result) {
         FManager->SetComPortBaudRate(FManager->GetBaudRateSafeDefault());
     }
-    RestoreTimers(mainTimer, threadTimer, QStringLiteral("DoSetBaudRate"));
+    RestoreTimersHourglass(mainTimer, threadTimer, QStringLiteral("DoSetBaudRate"));
     return result;
 }
 

@@ -209,6 +209,7 @@ public:
     void ChangeTestFastCommunicationRate(TBaudRateType Rate);
     void ChangeTestFastUpdateRate(TBaudRateType Rate);
     TBaudRateType TestFastCommunicationRate() const { return FTestFastCommunicationRate; }
+    TBaudRateType TestFastUpdateRate() const { return FTestFastUpdateRate; }
     // Not blocked (in application mode; otherwise always true).
     bool CanPerformFastCommunication();
     bool CanPerformFastUpdate() const { return !FastBaudRateBlocked(); }

@@ -76,11 +76,11 @@
 #include "Win.PageConfigExtended.h"
 #include "Win.PageConfigInjectors.h"
 #include "Win.PageConfigSwitching.h"
-#include "Win.PageDiagnosticErrors.h"
 #include "Win.PageDIConfig.h"
 #include "Win.PageDIEmulation.h"
 #include "Win.PageDIExtended.h"
 #include "Win.PageDIStrategies.h"
+#include "Win.PageDiagnosticErrors.h"
 #include "Win.PageEmulControl.h"
 #include "Win.PageEmulFuncInOut1.h"
 #include "Win.PageEmulFuncInOut2.h"
@@ -713,6 +713,17 @@ void TStartup::InitializeMenus() {
     menus->Controller.UpdateComFTDIActions = [controller] { controller->UpdateComFTDIActions(); };
     menus->Controller.UpdatePopMnPanelCylSwitch = [controller](QMenu* Menu) {
         controller->UpdatePopMnPanelCylSwitch(Menu);
+    };
+    // The test rates of the fast-link and fast-update buttons' menus.
+    menus->Controller.TestFastCommunicationRate = [controller] {
+        return controller->TestFastCommunicationRate();
+    };
+    menus->Controller.ChangeTestFastCommunicationRate = [controller](TBaudRateType Rate) {
+        controller->ChangeTestFastCommunicationRate(Rate);
+    };
+    menus->Controller.TestFastUpdateRate = [controller] { return controller->TestFastUpdateRate(); };
+    menus->Controller.ChangeTestFastUpdateRate = [controller](TBaudRateType Rate) {
+        controller->ChangeTestFastUpdateRate(Rate);
     };
     FShortCuts = Own(new TAppShortCutFilter, "TAppShortCutFilter");
     FShortCuts->FOnRibbonPreviewMenuVisible = [menus] { return menus->IsRibbonPreviewMenuVisible(); };
