@@ -663,6 +663,10 @@ void TImages::ApplySettingsImages(TAdvGlowButton* Button) {
         return;
     }
     const TImageList* list = Button->height() < 33 ? Images->SettingsSmall() : Images->SettingsLarge();
+    // Only on a change: a new picture asks for a new layout, which sizes the button again.
+    if (Button->iconSize() == list->ImageSize() && !Button->Picture().isNull()) {
+        return;
+    }
     Button->setIconSize(list->ImageSize());
     Button->SetPicture(list->Icon(0));
 }

@@ -4,8 +4,8 @@
 // a recording kept OFF-LINE is saved through the close question into a recorder file and the window
 // closes.
 
-#include "App.Preferences.h"
 #include "AdvMenus.h"
+#include "App.Preferences.h"
 #include "App.Startup.h"
 #include "Lib.DataRecorder.h"
 #include "Lib.OrvexControllerVcl.h"
@@ -78,7 +78,8 @@ TEST(DeviceLinkE2E, TheFastLinkReopensThePortAt115200AndOffersTheStandardRate) {
         }
         // The fast-link button's menu: 115200 switches at once.
         TAdvPopupMenu* rates = OrvexMenus->Menu(QStringLiteral("PopMnTestFastCommunication"));
-        auto* item = rates ? rates->findChild<QAction*>(QStringLiteral("MnITestFastCommunication115200")) : nullptr;
+        auto* item =
+            rates ? rates->findChild<QAction*>(QStringLiteral("MnITestFastCommunication115200")) : nullptr;
         if (!item) {
             failure = QStringLiteral("no 115200 item in the fast-link menu");
             return;

@@ -164,6 +164,20 @@ TEST(RecorderReviewE2E, RecordReviewSearchSaveAndLoadOffline) {
         ramp.start(50);
         WaitFor([] { return DataRecorder->DataCount() >= 10; }, 5s);
         controller->Action("ActMarkingsAdd")->Execute();
+        // The marker reaches the recorder with the next message delivery and marks the next sample.
+        const bool marked = WaitFor(
+            [] {
+                for (const TSample& sample : Samples(*DataRecorder)) {
+                    if (sample.Marking) {
+                        return true;
+                    }
+                }
+                return false;
+            },
+            5s);
+        if (!marked) {
+            return fail("the marker was not recorded");
+        }
         WaitFor([] { return DataRecorder->DataCount() >= 60; }, 10s);
         ramp.stop();
         if (!record(false) || DataRecorder->DataCount() < 60) {
