@@ -1,9 +1,13 @@
 #include "Win.ObdPageParts.h"
 
+#include "AdvGlowButton.h"
 #include "AdvSmoothPanel.h"
 #include "AdvSmoothStatusIndicator.h"
 #include "AdvStyler.h"
 #include "App.Styles.h"
+#include "Lib.Binder.h"
+#include "Lib.BindingUtils.h"
+#include "Modules.OBD.Data.h"
 
 #include <QCheckBox>
 #include <QIcon>
@@ -87,6 +91,27 @@ QCheckBox* CheckBox(QWidget* Parent, const char* Name, const QString& Caption, i
     box->setObjectName(QLatin1String(Name));
     box->setGeometry(Left, Top, Width, Height);
     return box;
+}
+
+QWidget* BindCorrectionsTypeAndInversion(TUIStateOBD* Ui, QWidget* Page, TAdvGlowButton* GwBType,
+                                         QCheckBox* ChBInverted, const QString& Category) {
+    Binder
+        ->Bind(Ui->FOBDCorrectionsType, GwBType, QStringLiteral("Caption"),
+               {boReadWrite, boOneBased, boIndexMenu}, QString(), Category)
+        ->SetMenuStringArray(
+            {QStringLiteral("Standard"), QStringLiteral("Divided by 4"), QStringLiteral("Fiat")})
+        ->AddDetails({bdInvalidateOsaTables});
+    Binder
+        ->Bind(Ui->FOBDConfig_1_EE_isCorrectionsInverted, ChBInverted, QStringLiteral("Checked"),
+               {boReadWrite, boBoolValue}, QStringLiteral("OnClick"), Category)
+        ->AddDetails({bdInvalidateOsaTables});
+    QWidget* invertedPanel = Page->findChild<QWidget*>(QStringLiteral("PnlOBDCorrectionsInverted"));
+    Binder->BindReadOnly(Ui->FOBDConfig_1_EE_isCorrectionsInverted, invertedPanel,
+                         BindingUtils->Handler(&TBindingUtils::PanelWarnOptionEnabled), Category);
+    Binder->BindReadOnly(Ui->FOBDCorrectionsType,
+                         Page->findChild<QWidget*>(QStringLiteral("PnlOBDCorrectionsType")),
+                         BindingUtils->Handler(&TBindingUtils::PanelWarnParamNotStandard), Category);
+    return invertedPanel;
 }
 
 }  // namespace ObdPageParts

@@ -9,7 +9,9 @@ class QCheckBox;
 class QPixmap;
 class QLabel;
 class QWidget;
+class TAdvGlowButton;
 class TAdvSmoothPanel;
+class TUIStateOBD;
 
 namespace ObdPageParts {
 
@@ -28,5 +30,11 @@ QLabel* ValuePanel(QWidget* Parent, const char* Name, const QString& Caption, in
                    int Height);
 QCheckBox* CheckBox(QWidget* Parent, const char* Name, const QString& Caption, int Left, int Top, int Width,
                     int Height);
+
+// Binds the OBD corrections type (GwBType's menu) and the inverted-corrections box of the
+// configuration and OSA pages, with the warn panels "PnlOBDCorrectionsType" and
+// "PnlOBDCorrectionsInverted" found under Page; answers the latter.
+QWidget* BindCorrectionsTypeAndInversion(TUIStateOBD* Ui, QWidget* Page, TAdvGlowButton* GwBType,
+                                         QCheckBox* ChBInverted, const QString& Category);
 
 }  // namespace ObdPageParts

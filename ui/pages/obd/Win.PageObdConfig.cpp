@@ -240,22 +240,8 @@ void TPageObdConfig::BindControls() {
             AdvSmPnlConnectedControllerKeywords->setVisible(protocol >= 1 && protocol <= 3);
         },
         KCategory);
-    Binder
-        ->Bind(ui->FOBDCorrectionsType, GwBOBDCorrectionsType, QStringLiteral("Caption"),
-               {boReadWrite, boOneBased, boIndexMenu}, QString(), KCategory)
-        ->SetMenuStringArray(
-            {QStringLiteral("Standard"), QStringLiteral("Divided by 4"), QStringLiteral("Fiat")})
-        ->AddDetails({bdInvalidateOsaTables});
-    Binder
-        ->Bind(ui->FOBDConfig_1_EE_isCorrectionsInverted, ChBOBDCorrectionsInverted,
-               QStringLiteral("Checked"), {boReadWrite, boBoolValue}, QStringLiteral("OnClick"), KCategory)
-        ->AddDetails({bdInvalidateOsaTables});
-    QWidget* invertedPanel = page->findChild<QWidget*>(QStringLiteral("PnlOBDCorrectionsInverted"));
-    Binder->BindReadOnly(ui->FOBDConfig_1_EE_isCorrectionsInverted, invertedPanel,
-                         BindingUtils->Handler(&TBindingUtils::PanelWarnOptionEnabled), KCategory);
-    Binder->BindReadOnly(ui->FOBDCorrectionsType,
-                         page->findChild<QWidget*>(QStringLiteral("PnlOBDCorrectionsType")),
-                         BindingUtils->Handler(&TBindingUtils::PanelWarnParamNotStandard), KCategory);
+    QWidget* invertedPanel = ObdPageParts::BindCorrectionsTypeAndInversion(
+        ui, page, GwBOBDCorrectionsType, ChBOBDCorrectionsInverted, KCategory);
     for (QWidget* control : {static_cast<QWidget*>(ChBOBDCorrectionsInverted), invertedPanel}) {
         Binder->Bind(ui->FOBDConfig_1_EE_isCorrectionsInverted, control, QStringLiteral("Hint"),
                      {boReadOnly, boVarHint}, QString(), KCategory);

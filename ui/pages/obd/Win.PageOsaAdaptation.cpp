@@ -638,22 +638,8 @@ void TPageOsaAdaptation::BindControls() {
         ->Bind(ui->FOBDConfig_1_EE_isNotUseDivCorrs, ChBOBDAdaptNotUseDivCorrs, QStringLiteral("Checked"),
                {boReadWrite, boBoolValue}, QStringLiteral("OnClick"), KCategory)
         ->AddDetails({bdInvalidateOsaTables});
-    Binder
-        ->Bind(ui->FOBDCorrectionsType, GwBOBDCorrectionsType, QStringLiteral("Caption"),
-               {boReadWrite, boOneBased, boIndexMenu}, QString(), KCategory)
-        ->SetMenuStringArray(
-            {QStringLiteral("Standard"), QStringLiteral("Divided by 4"), QStringLiteral("Fiat")})
-        ->AddDetails({bdInvalidateOsaTables});
-    Binder
-        ->Bind(ui->FOBDConfig_1_EE_isCorrectionsInverted, ChBOBDCorrectionsInverted,
-               QStringLiteral("Checked"), {boReadWrite, boBoolValue}, QStringLiteral("OnClick"), KCategory)
-        ->AddDetails({bdInvalidateOsaTables});
-    QWidget* invertedPanel = page->findChild<QWidget*>(QStringLiteral("PnlOBDCorrectionsInverted"));
-    Binder->BindReadOnly(ui->FOBDConfig_1_EE_isCorrectionsInverted, invertedPanel,
-                         BindingUtils->Handler(&TBindingUtils::PanelWarnOptionEnabled), KCategory);
-    Binder->BindReadOnly(ui->FOBDCorrectionsType,
-                         page->findChild<QWidget*>(QStringLiteral("PnlOBDCorrectionsType")),
-                         BindingUtils->Handler(&TBindingUtils::PanelWarnParamNotStandard), KCategory);
+    QWidget* invertedPanel = ObdPageParts::BindCorrectionsTypeAndInversion(
+        ui, page, GwBOBDCorrectionsType, ChBOBDCorrectionsInverted, KCategory);
     const std::pair<TVariable*, QWidget*> hints[] = {
         {ui->FOBDConfig_1_EE_isCorrectionsInverted, ChBOBDCorrectionsInverted},
         {ui->FOBDConfig_1_EE_isCorrectionsInverted, invertedPanel},
