@@ -202,7 +202,7 @@ TEST(Startup, TheProgramStartsShowsItsWindowAndQuitsOnATimer) {
         });
     };
     // The build tree is no complete installation (no trouble-code lists, no update files): the
-    // start asks whether to go on anyway, and Yes goes on.
+    // start asks whether to go on anyway, and Yes goes on; notices are acknowledged.
     QStringList installQuestions;
     QTimer answer;
     QObject::connect(&answer, &QTimer::timeout, [&] {
@@ -213,6 +213,9 @@ TEST(Startup, TheProgramStartsShowsItsWindowAndQuitsOnATimer) {
             text->text().startsWith(QLatin1String("The following components could not be found:"))) {
             installQuestions << text->text();
             yes->click();
+        } else if (auto* ok = box ? box->findChild<QPushButton*>(QStringLiteral("OK")) : nullptr) {
+            // A notice the start may give when it runs long enough (the translations' version).
+            ok->click();
         }
     });
     answer.start(5);
