@@ -13,6 +13,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QLabel>
 #include <QMessageBox>
@@ -22,6 +23,9 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
+
+#include <gtest/gtest.h>
 
 // The machine's serial ports as the simulated controller's pseudo-terminal alone, so a port search
 // (the connect action, the reconnection after an update) finds it.
@@ -60,6 +64,8 @@ inline void ConnectToPort(TStartup& Startup, const QString& Port) {
 // Asks the window to close every 100 ms until it goes: a settings write still queued refuses the
 // close meanwhile. With Quiet the close question and the settings and recording save questions are
 // switched off first.
+// A window still open after 90 s of asking fails the test with what held it (the modal dialog and
+// its texts, the link's state) and ends every event loop, so a refused close never hangs the suite.
 inline void KeepClosing(QWidget* Form, bool Quiet = true) {
     if (Quiet) {
         Config->Preferences()->StoreConfirmApplicationClose(false);
@@ -67,7 +73,36 @@ inline void KeepClosing(QWidget* Form, bool Quiet = true) {
         Config->Preferences()->StoreAskIfSaveRecorder(false);
     }
     auto* closer = new QTimer(Form);
-    QObject::connect(closer, &QTimer::timeout, Form, [Form] { Form->close(); });
+    auto since = std::make_shared<QElapsedTimer>();
+    since->start();
+    QObject::connect(closer, &QTimer::timeout, Form, [Form, closer, since] {
+        Form->close();
+        if (!Form->isVisible() || since->elapsed() < 90000) {
+            return;
+        }
+        closer->stop();
+        QString held;
+        if (QWidget* modal = QApplication::activeModalWidget()) {
+            held += QStringLiteral("modal %1 \"%2\"")
+                        .arg(QString::fromLatin1(modal->metaObject()->className()), modal->windowTitle());
+            for (QLabel* label : modal->findChildren<QLabel*>()) {
+                held += QStringLiteral(" [%1]").arg(label->text());
+            }
+            for (QAbstractButton* button : modal->findChildren<QAbstractButton*>()) {
+                held += QStringLiteral(" <%1>").arg(button->objectName());
+            }
+        } else {
+            held += QStringLiteral("no modal dialog");
+        }
+        if (OrvexManager) {
+            held += QStringLiteral("; off-line %1, application mode %2, settings write pending %3")
+                        .arg(OrvexManager->IsOffLineModeActive())
+                        .arg(OrvexManager->IsApplicationModeActive())
+                        .arg(OrvexManager->GetPendingSettingsWrite());
+        }
+        ADD_FAILURE() << "the main window refused to close for 90 s: " << held.toStdString();
+        QCoreApplication::exit(99);
+    });
     closer->start(100);
 }
 

@@ -25,12 +25,18 @@ void NamedDescendants(QObject* Root, std::vector<QObject*>& Found) {
     }
 }
 
+// The first object named Name in the order of NamedDescendants. Runs on every resize of every
+// page, so it stops at the match and gathers nothing.
 QObject* FindNamed(QObject* Root, const QString& Name) {
-    std::vector<QObject*> all;
-    NamedDescendants(Root, all);
-    for (QObject* o : all) {
-        if (o->objectName() == Name) {
-            return o;
+    if (Name.isEmpty() || Name == QLatin1String("TControlEvents")) {
+        return nullptr;
+    }
+    for (QObject* child : Root->children()) {
+        if (child->objectName() == Name) {
+            return child;
+        }
+        if (QObject* found = FindNamed(child, Name)) {
+            return found;
         }
     }
     return nullptr;

@@ -216,6 +216,10 @@ TEST(Startup, TheProgramStartsShowsItsWindowAndQuitsOnATimer) {
         } else if (auto* ok = box ? box->findChild<QPushButton*>(QStringLiteral("OK")) : nullptr) {
             // A notice the start may give when it runs long enough (the translations' version).
             ok->click();
+        } else if (auto* cancel = box ? box->findChild<QPushButton*>(QStringLiteral("Cancel")) : nullptr) {
+            // On a slow machine the automatic connect may end before the close: no controller
+            // here, and no retry.
+            cancel->click();
         }
     });
     answer.start(5);
