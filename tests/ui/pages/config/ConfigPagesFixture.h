@@ -9,6 +9,7 @@
 #include "AdvKeys.h"
 #include "App.Preferences.h"
 #include "App.Startup.h"
+#include "GlowButtonMenu.h"
 #include "Lib.Binder.h"
 #include "Lib.EventEngine.h"
 #include "Lib.OrvexControllerVcl.h"
@@ -50,18 +51,6 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <memory>
-
-// The menu of a glow button as a user opens it (Enter), built and closed again.
-inline QMenu* OpenedMenu(TAdvGlowButton* Button) {
-    TVirtualKey enter = VK_RETURN;
-    Button->OnKeyDown(Button, enter, {});
-    QMenu* menu = Button->DropDownMenu();
-    if (menu) {
-        menu->popup(QPoint(0, 0));
-        menu->hide();
-    }
-    return menu;
-}
 
 template <class T>
 T* Find(TEngineDrivenPage* Page, const char* Name) {

@@ -6,8 +6,8 @@
 
 #include "AdvGlowButton.h"
 #include "AdvGroupBox.h"
-#include "AdvKeys.h"
 #include "App.Startup.h"
+#include "GlowButtonMenu.h"
 #include "Lib.BaseView.h"
 #include "Lib.OrvexControllerVcl.h"
 #include "Lib.OrvexManager.h"
@@ -99,12 +99,7 @@ TEST(ErrorsActionsE2E, TheObdErrorButtonOpensTheDialogWhoseChoiceReachesTheContr
         // The dialog's focus child (the offscreen window need not be the active one).
         focused = dialog->focusWidget() ? dialog->focusWidget()->objectName() : QString();
         TAdvGlowButton* button = dialog->ErrorButton(35);
-        TVirtualKey enter = VK_RETURN;
-        button->OnKeyDown(button, enter, {});
-        QMenu* menu = button->DropDownMenu();
-        if (menu) {
-            menu->popup(QPoint(0, 0));
-            menu->hide();
+        if (QMenu* menu = OpenedMenu(button)) {
             for (QAction* item : menu->actions()) {
                 if (item->text() == QLatin1String("Switch to petrol with auto-return")) {
                     item->trigger();
