@@ -4,7 +4,8 @@
 // program asks about a second later whether to connect, and Yes sends the connect. "Read" shows the
 // trouble-code page and starts the read. With the link up, the Auto-Clear templates: too little
 // room refuses with the slot arithmetic and adds nothing, a table with a gap keeps its codes, and a
-// template already present only informs; a non-CAN protocol is refused in master-broadcast mode.
+// template already present only informs; a non-CAN protocol is refused in master-broadcast mode. A
+// locked controller and the slave-listen mode take the protocol, detection and reconnection away.
 
 #include "AdvStyler.h"
 #include "App.ExtraHints.h"
@@ -117,6 +118,10 @@ TEST(ObdConnectionE2E, DetectAsksToConnectReadStartsAndTemplatesKeepTheTable) {
     QString autoConnectHint;
     QString autoConnectCover;
     QStringList textsTemplates;
+    QList<bool> lockedDisconnected;
+    QList<bool> lockedConnected;
+    QList<bool> slaveListenDisconnected;
+    QList<bool> slaveListenConnected;
     const auto scenario = [&] {
         auto close = qScopeGuard([&] { KeepClosing(form); });
         auto fail = [&](const char* What) { failure = QString::fromLatin1(What); };
@@ -321,6 +326,36 @@ TEST(ObdConnectionE2E, DetectAsksToConnectReadStartsAndTemplatesKeepTheTable) {
             TVariable::TSectionLock lock;
             ui->FOBDAutoClearErrorsType->SetIntValue(0);
         }
+
+        // The enabling rows of a locked controller and of the slave-listen mode, with the polling
+        // held so that the state set here is the one the program sees.
+        TVariable* locked = manager->FindModule<TModuleTarvo>()->UIState()->FRealDeviceIsLocked;
+        const auto row = [&](int Main, bool Locked, bool SlaveListen) {
+            {
+                TVariable::TSectionLock lock;
+                ui->FOBDactionMain->SetIntValue(Main);
+                ui->FOBDactionDetect->SetIntValue(1);
+                locked->SetIntValue(Locked ? 1 : 0);
+                ui->FOBDConfig_1_EE_isSlaveListenMode->SetIntValue(SlaveListen ? 1 : 0);
+            }
+            controller->RefreshUIFlags();
+            controller->UpdateOBDConnectionActions();
+            QList<bool> enabled;
+            for (const char* name :
+                 {"ActOBDProtocol", "ActOBDDetect", "ActOBDConnect", "ActOBDDisconnect", "ActOBDReconnect"}) {
+                enabled << controller->Action(name)->isEnabled();
+            }
+            return enabled;
+        };
+        bool mainTimer = false;
+        bool threadTimer = false;
+        controller->StopTimers(mainTimer, threadTimer, QStringLiteral("WinObdConnectionE2ETest"));
+        lockedDisconnected = row(1, true, false);
+        lockedConnected = row(4, true, false);
+        slaveListenDisconnected = row(1, false, true);
+        slaveListenConnected = row(4, false, true);
+        row(4, false, false);
+        controller->RestoreTimers(mainTimer, threadTimer, QStringLiteral("WinObdConnectionE2ETest"));
     };
     const auto onShown = [&](TFormMainOrvex* Form) {
         form = Form;
@@ -331,6 +366,11 @@ TEST(ObdConnectionE2E, DetectAsksToConnectReadStartsAndTemplatesKeepTheTable) {
     answer.stop();
 
     EXPECT_TRUE(failure.isEmpty()) << failure.toStdString();
+    // Protocol, Detect, Connect, Disconnect, Reconnect; the protocol is CAN_11_500k.
+    EXPECT_EQ(lockedDisconnected, (QList<bool>{false, false, true, false, false}));
+    EXPECT_EQ(lockedConnected, (QList<bool>{false, false, false, true, true}));
+    EXPECT_EQ(slaveListenDisconnected, (QList<bool>{true, false, true, false, false}));
+    EXPECT_EQ(slaveListenConnected, (QList<bool>{false, false, false, true, false}));
     EXPECT_FALSE(statusWhileDetecting.isEmpty());
     EXPECT_TRUE(connectTexts.contains(
         QStringLiteral("Detected OBD protocol: CAN_11_500k\r\n\r\nConnect to the OBD?")))

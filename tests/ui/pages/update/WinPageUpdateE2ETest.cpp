@@ -77,6 +77,8 @@ TEST(PageUpdateE2E, ANewerFileIsListedAndProgrammedThroughTheBootLoader) {
     QString listedHint, percent;
     int listedAfterReconnect = 0;
     int rowsAfterReconnect = 0;
+    bool sawUpdating = false;
+    bool enabledWhileUpdating = false;
 
     // From the start: an incomplete installation is asked about before the window shows.
     QObject answers;
@@ -117,8 +119,18 @@ TEST(PageUpdateE2E, ANewerFileIsListedAndProgrammedThroughTheBootLoader) {
         listedHint = page->FileGridHint(1, 0, false);
         grid->selectRow(1);
 
-        OrvexControllerVcl->Action("ActUpdateFirmware")->trigger();
-        if (!WaitFor([&] { return !Updater->UpdateInProgress() && !Updater->TimerUpdateActive(); }, 30s)) {
+        TAction* updateFirmware = OrvexControllerVcl->Action("ActUpdateFirmware");
+        updateFirmware->trigger();
+        // The technician cannot start a second update while one runs.
+        if (!WaitFor(
+                [&] {
+                    if (Updater->UpdateInProgress()) {
+                        sawUpdating = true;
+                        enabledWhileUpdating = enabledWhileUpdating || updateFirmware->isEnabled();
+                    }
+                    return !Updater->UpdateInProgress() && !Updater->TimerUpdateActive();
+                },
+                30s)) {
             return fail("the update did not end");
         }
         percent = form->findChild<QLabel*>(QStringLiteral("LblUpdatePercent"))->text();
@@ -147,6 +159,8 @@ TEST(PageUpdateE2E, ANewerFileIsListedAndProgrammedThroughTheBootLoader) {
         << listedHint.toStdString();
     EXPECT_EQ(boot.Image(), TSimBytes(body.begin(), body.end()));
     EXPECT_EQ(boot.BadChunkFrames(), 0);
+    EXPECT_TRUE(sawUpdating);
+    EXPECT_FALSE(enabledWhileUpdating) << "ActUpdateFirmware stayed enabled during the update";
     EXPECT_EQ(percent, QStringLiteral("(100%)"));
     EXPECT_TRUE(messages.filter(QStringLiteral("Update finished successfully.")).size() == 1)
         << messages.join(QLatin1Char('\n')).toStdString();
