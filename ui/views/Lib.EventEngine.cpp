@@ -122,7 +122,10 @@ void TBaseEvents::AddResizerIgnoredControl(TResizeHelper* AHelper, QObject* ACon
 }
 
 void TBaseEvents::ResizeStatusIndicator(QObject* AControl, QObject* Pnl, QObject* StI) {
-    if (AControl && FindTargetPageControl(Pnl) != AControl) {
+    // Every resized control of every page comes here: one of another name is let go before the
+    // search through the page.
+    if (AControl &&
+        (!Pnl || AControl->objectName() != Pnl->objectName() || FindTargetPageControl(Pnl) != AControl)) {
         return;
     }
     if (auto* indicator = qobject_cast<QWidget*>(FindTargetPageControl(StI))) {
