@@ -294,8 +294,27 @@ TEST(BreakerDialogsE2E, CylindersBreakerSendsTheMaskAndPutsEveryCylinderBack) {
                 QTest::mouseClick(Dialog->Indicator(3), Qt::LeftButton);
                 Dialog->UpdateCyclicValues();
                 resultAfterSix = Dialog->LblLastBreakerResult->text();
-                if (!WaitFor([&] { return Dialog->Indicator(3)->Status() == 1; }, 10s)) {
+                // The second click toggles the mask the program holds: it must be the controller's
+                // new one, not a reading asked for before the first click and answered after it.
+                if (!WaitFor(
+                        [&] {
+                            TVariable::TSectionLock lock;
+                            return Dialog->Indicator(3)->Status() == 1 &&
+                                   ui->FBreakerCylindersMask->IntValue() == 4;
+                        },
+                        10s)) {
                     failure = QStringLiteral("cylinder 3 was not shown broken");
+                    return;
+                }
+                const std::size_t settled = rig.sim.Requests().size();
+                WaitFor([&] { return rig.sim.Requests().size() >= settled + 6; }, 10s);
+                if (!WaitFor(
+                        [&] {
+                            TVariable::TSectionLock lock;
+                            return ui->FBreakerCylindersMask->IntValue() == 4;
+                        },
+                        10s)) {
+                    failure = QStringLiteral("the controller did not keep cylinder 3 broken");
                     return;
                 }
                 queue(TSimReply::Action(KSetBreaker, {}));
