@@ -19,6 +19,7 @@
 #include "Lib.OrvexManager.h"
 #include "Lib.OrvexTimerThread.h"
 #include "Lib.Types.h"
+#include "MainWindowScenario.h"
 #include "ResizeHelper.h"
 #include "RwNotebook.h"
 #include "Win.FormMain.h"
@@ -196,9 +197,9 @@ TEST(Startup, TheProgramStartsShowsItsWindowAndQuitsOnATimer) {
                     withoutPicture << button->objectName();
                 }
             }
-            // Closing asks "Do you want to close application?" unless the preference is off.
-            Config->Preferences()->StoreConfirmApplicationClose(false);
-            Form->close();
+            // Closing asks "Do you want to close application?" unless the preference is off; a close
+            // refused while the automatic connect searches is asked again.
+            KeepClosing(Form);
         });
     };
     // The build tree is no complete installation (no trouble-code lists, no update files): the
