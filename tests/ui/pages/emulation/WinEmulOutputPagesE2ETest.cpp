@@ -163,7 +163,15 @@ TEST(EmulOutputPagesE2E, TypePresetChartAndCalculatorReachTheController) {
             return fail("no manual item in the ECW type menu");
         }
         WaitFor([&] { return s->FLocalEmulIsEcwManual->Enabled(); }, 5s);
-        WaitFor([&] { return false; }, 500ms);
+        // The type change writes the block too, later on a slow machine: counted from the moment
+        // no write has come for half a second.
+        for (int quiet = 0; quiet < 20; ++quiet) {
+            const std::size_t seen = Writes(sim, KBlockWrite, KEcwBlock).size();
+            WaitFor([&] { return false; }, 500ms);
+            if (Writes(sim, KBlockWrite, KEcwBlock).size() == seen) {
+                break;
+            }
+        }
         const std::size_t ecwBefore = Writes(sim, KBlockWrite, KEcwBlock).size();
         page->FCtlEmulEcw->Control<TAdvGlowButton>(QStringLiteral("AdvGwBEcwMan40Perc"))->click();
         WaitFor([&] { return Writes(sim, KBlockWrite, KEcwBlock).size() > ecwBefore; }, 5s);
