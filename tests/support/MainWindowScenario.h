@@ -64,8 +64,9 @@ inline void ConnectToPort(TStartup& Startup, const QString& Port) {
 // Asks the window to close every 100 ms until it goes: a settings write still queued refuses the
 // close meanwhile. With Quiet the close question and the settings and recording save questions are
 // switched off first.
-// A window still open after 90 s of asking fails the test with what held it (the modal dialog and
-// its texts, the link's state) and ends every event loop, so a refused close never hangs the suite.
+// Once the window is gone, any other window still open is closed too. A program still running
+// 90 s after the first ask fails the test with what held it (its windows, the modal dialog and its
+// texts, the link's state) and ends every event loop, so a refused close never hangs the suite.
 inline void KeepClosing(QWidget* Form, bool Quiet = true) {
     if (Quiet) {
         Config->Preferences()->StoreConfirmApplicationClose(false);
@@ -77,11 +78,25 @@ inline void KeepClosing(QWidget* Form, bool Quiet = true) {
     since->start();
     QObject::connect(closer, &QTimer::timeout, Form, [Form, closer, since] {
         Form->close();
-        if (!Form->isVisible() || since->elapsed() < 90000) {
+        if (!Form->isVisible()) {
+            // A window left open (a search or tool window) would keep the program running.
+            for (QWidget* top : QApplication::topLevelWidgets()) {
+                if (top->isVisible() && top->isWindow()) {
+                    top->close();
+                }
+            }
+        }
+        if (since->elapsed() < 90000) {
             return;
         }
         closer->stop();
         QString held;
+        for (QWidget* top : QApplication::topLevelWidgets()) {
+            if (top->isVisible()) {
+                held += QStringLiteral("window %1 \"%2\"; ")
+                            .arg(QString::fromLatin1(top->metaObject()->className()), top->objectName());
+            }
+        }
         if (QWidget* modal = QApplication::activeModalWidget()) {
             held += QStringLiteral("modal %1 \"%2\"")
                         .arg(QString::fromLatin1(modal->metaObject()->className()), modal->windowTitle());
@@ -100,7 +115,8 @@ inline void KeepClosing(QWidget* Form, bool Quiet = true) {
                         .arg(OrvexManager->IsApplicationModeActive())
                         .arg(OrvexManager->GetPendingSettingsWrite());
         }
-        ADD_FAILURE() << "the main window refused to close for 90 s: " << held.toStdString();
+        ADD_FAILURE() << "the program did not end 90 s after its window was asked to close: "
+                      << held.toStdString();
         QCoreApplication::exit(99);
     });
     closer->start(100);
