@@ -688,6 +688,9 @@ void TStartup::WireControllerEvents() {
     controller->InstallConfigurationHandlers();
     // The cylinders breaker, In/Out breaker and gas-injector cleaning dialogs.
     controller->InstallBreakerHandlers();
+    // --- automatic setup and the car and workshop details
+    controller->InstallAutoSetupHandlers();
+    // ---
     controller->FOnDataDirChanged = [files] { files->ForgetLastOpenSaveSettingsPath(); };
 
     // Predefined and factory settings, the predefined tables' pop-ups, the workshop file and the

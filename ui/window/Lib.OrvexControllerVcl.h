@@ -542,6 +542,11 @@ public:
     QWidget* FDlgBreaker = nullptr;
     QWidget* FDlgGasInjClean = nullptr;
 
+    // --- automatic setup and the car details (Lib.OrvexControllerVcl.AutoSetup.cpp)
+    // The car and workshop details dialog, into ActionManagerMain.
+    void InstallAutoSetupHandlers();
+    QWidget* FDlgCarInfo = nullptr;
+
     TModuleOBD* ModuleObd() const;
     bool ObdSlaveListenMode() const;
 

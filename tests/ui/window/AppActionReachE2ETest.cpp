@@ -26,7 +26,6 @@ namespace {
 // Actions whose behaviour is still to be built, with the capability each waits for.
 const std::map<QString, const char*>& StillToBuild() {
     static const std::map<QString, const char*> list = {
-        {"ActDlgCarInfo", "automatic setup and calibration"},
         {"ActDlgConfigBanks", "colours, banks, further-injections window"},
         {"ActDlgSubstractValDI", "colours, banks, further-injections window"},
         {"ActEAssemblyManual", "direct-injection pages"},
