@@ -308,6 +308,8 @@ public:
     bool SessionCommunicationErrorsFound() const { return FSessionCommunicationErrorsFound.load(); }
     // Reading returns the flag and clears it.
     bool RefreshCommunicationRequired() { return FRefreshCommunicationRequired.exchange(false); }
+    // Asks for the communication to be refreshed (a view found the device gone).
+    void SetRefreshCommunicationRequired() { FRefreshCommunicationRequired.store(true); }
     bool TimerThreadSkipExecute() { return FTimerThreadSkipExecute.exchange(false); }
     void SetTimerThreadSkipExecute(bool Value) { FTimerThreadSkipExecute.store(Value); }
     bool WritingSettingsToDevice() const { return FWritingSettingsToDevice.load(); }

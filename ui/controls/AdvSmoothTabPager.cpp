@@ -5,6 +5,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QToolTip>
 
 TAdvSmoothTabPager::TAdvSmoothTabPager(QWidget* AParent) : QWidget(AParent) {}
 
@@ -31,7 +32,8 @@ void TAdvSmoothTabPager::TabsChanged() {
 }
 
 void TAdvSmoothTabPager::SetActivePageIndex(int Value) {
-    if (Value < 0 || Value >= PageCount() || Value == FActivePageIndex) {
+    if (Value < 0 || Value >= PageCount() || Value == FActivePageIndex ||
+        !FTabs[std::size_t(Value)].TabVisible) {
         return;
     }
     FTabs[std::size_t(FActivePageIndex)].Page->hide();
@@ -61,6 +63,9 @@ QRect TAdvSmoothTabPager::TabRect(int Index) const {
     int x = FTabMarginStart;
     for (int i = 0; i < PageCount(); ++i) {
         const TTab& t = FTabs[std::size_t(i)];
+        if (!t.TabVisible) {
+            continue;
+        }
         const int w = QFontMetrics(t.Font).horizontalAdvance(t.Caption) + FTabMarginLeft + FTabMarginRight +
                       QFontMetrics(t.Font).height();
         if (i == Index) {
@@ -118,6 +123,21 @@ void TAdvSmoothTabPager::mousePressEvent(QMouseEvent* Event) {
     QWidget::mousePressEvent(Event);
 }
 
+bool TAdvSmoothTabPager::event(QEvent* Event) {
+    if (Event->type() == QEvent::ToolTip) {
+        auto* help = static_cast<QHelpEvent*>(Event);
+        const int tab = TabAt(help->pos());
+        if (tab >= 0 && !FTabs[std::size_t(tab)].Hint.isEmpty()) {
+            QToolTip::showText(help->globalPos(), FTabs[std::size_t(tab)].Hint, this);
+        } else {
+            QToolTip::hideText();
+            Event->ignore();
+        }
+        return true;
+    }
+    return QWidget::event(Event);
+}
+
 void TAdvSmoothTabPager::paintEvent(QPaintEvent* /*Event*/) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
@@ -126,6 +146,9 @@ void TAdvSmoothTabPager::paintEvent(QPaintEvent* /*Event*/) {
     p.drawLine(0, FTabHeight - 1, width(), FTabHeight - 1);
     for (int i = 0; i < PageCount(); ++i) {
         const TTab& t = FTabs[std::size_t(i)];
+        if (!t.TabVisible) {
+            continue;
+        }
         const QRectF r = QRectF(TabRect(i)).adjusted(0.5, 2.5, -0.5, 4);
         const bool active = i == FActivePageIndex;
         QPainterPath path;

@@ -29,6 +29,9 @@ public:
         QFont Font;
         TTabStatus Status;
         QWidget* Page = nullptr;  // owned by the pager
+        // A hidden tab takes no room in the strip and cannot become active.
+        bool TabVisible = true;
+        QString Hint;  // the tab's tool tip
     };
 
     explicit TAdvSmoothTabPager(QWidget* AParent = nullptr);
@@ -61,6 +64,7 @@ public:
     QRect StatusRect(int Index) const;
 
 protected:
+    bool event(QEvent* Event) override;
     void paintEvent(QPaintEvent* Event) override;
     void resizeEvent(QResizeEvent* Event) override;
     void mousePressEvent(QMouseEvent* Event) override;

@@ -63,7 +63,8 @@ QLabel* Caption(QWidget* Parent, const QString& Text, int X, int Y, int Width) {
 
 // --- TByteLimitedMemo
 
-TByteLimitedMemo::TByteLimitedMemo(int MaxBytes, QWidget* Parent) : QPlainTextEdit(Parent), FMaxBytes(MaxBytes) {
+TByteLimitedMemo::TByteLimitedMemo(int MaxBytes, QWidget* Parent)
+    : QPlainTextEdit(Parent), FMaxBytes(MaxBytes) {
     setTabChangesFocus(true);
     connect(this, &QPlainTextEdit::textChanged, this, &TByteLimitedMemo::TextChanged);
 }
@@ -178,38 +179,38 @@ std::vector<double> TCtlCarInfo::NozzleSizes() {
 void TCtlCarInfo::FormCreate() {
     // --- car details
     auto* car = Named(new QGroupBox(::Translate("Car details"), PnlInfo), "GrBCarDetails", 4, 4, 592, 160);
-    LblEnginePowerCaption = Named(new QLabel(::Translate("Engine power:"), car), "LblEnginePowerCaption", 10,
-                                  24, 130, 21);
+    LblEnginePowerCaption =
+        Named(new QLabel(::Translate("Engine power:"), car), "LblEnginePowerCaption", 10, 24, 130, 21);
     EdtEnginePower = Named(new QLineEdit(car), "EdtEnginePower", 144, 24, 60, 21);
     Caption(car, QStringLiteral("[kW]"), 208, 24, 34);
     LblEnginePowerHPValue = Named(new QLabel(car), "LblEnginePowerHPValue", 244, 24, 50, 21);
     LblEnginePowerHPValue->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     Caption(car, QStringLiteral("[HP]"), 298, 24, 34);
-    LblEngineCapacity = Named(new QLabel(::Translate("Engine capacity:"), car), "LblEngineCapacity", 10, 50,
-                              130, 21);
+    LblEngineCapacity =
+        Named(new QLabel(::Translate("Engine capacity:"), car), "LblEngineCapacity", 10, 50, 130, 21);
     EdtEngineCapacity = Named(new QLineEdit(car), "EdtEngineCapacity", 144, 50, 60, 21);
     Caption(car, QStringLiteral("[ccm]"), 208, 50, 40);
     LblNozzleSize = Named(new QLabel(::Translate("Nozzle size:"), car), "LblNozzleSize", 10, 76, 130, 21);
     GwBNozzleSize = Named(new TAdvGlowButton(car), "GwBNozzleSize", 144, 74, 100, 24);
     GwBNozzleSize->SetDropDownButton(true);
     Caption(car, QStringLiteral("[mm]"), 248, 76, 40);
-    LblProductionYear = Named(new QLabel(::Translate("Year of production:"), car), "LblProductionYear", 10,
-                              102, 130, 21);
+    LblProductionYear =
+        Named(new QLabel(::Translate("Year of production:"), car), "LblProductionYear", 10, 102, 130, 21);
     EdtProductionYear = Named(new QLineEdit(car), "EdtProductionYear", 144, 102, 60, 21);
     EdtProductionYear->setMaxLength(4);
-    ChBConfEngineTurbo = Named(new QCheckBox(QStringLiteral("TURBO"), car), "ChBConfEngineTurbo", 144, 130,
-                               100, 21);
+    ChBConfEngineTurbo =
+        Named(new QCheckBox(QStringLiteral("TURBO"), car), "ChBConfEngineTurbo", 144, 130, 100, 21);
     PnlWorkshopInfoStr = Named(new QWidget(car), "PnlWorkshopInfoStr", 340, 20, 244, 110);
     Named(new QLabel(::Translate("(model, engine code, VIN, reducer, etc...)"), PnlWorkshopInfoStr),
           "LblCarInfoDetails", 3, 0, 238, 18);
-    MemCarInfoDetails = Named(new TByteLimitedMemo(KCarInfoBytes, PnlWorkshopInfoStr), "MemCarInfoDetails", 3,
-                              20, 238, 86);
+    MemCarInfoDetails =
+        Named(new TByteLimitedMemo(KCarInfoBytes, PnlWorkshopInfoStr), "MemCarInfoDetails", 3, 20, 238, 86);
     LblCarDetailsRemaining = Named(new QLabel(car), "LblCarDetailsRemaining", 540, 132, 44, 21);
     LblCarDetailsRemaining->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
 
     // --- workshop details
-    auto* workshop =
-        Named(new QGroupBox(::Translate("Workshop details"), PnlInfo), "GrBWorkshopDetails", 4, 170, 592, 126);
+    auto* workshop = Named(new QGroupBox(::Translate("Workshop details"), PnlInfo), "GrBWorkshopDetails", 4,
+                           170, 592, 126);
     PnlWorkshopInfoDetails = Named(new QWidget(workshop), "PnlWorkshopInfoDetails", 10, 20, 430, 98);
     Named(new QLabel(::Translate("(name, contact phone, email, etc...)"), PnlWorkshopInfoDetails),
           "LblWorkshopInfoDetails", 3, 0, 424, 18);
@@ -296,12 +297,13 @@ void TCtlCarInfo::MakeBindings() {
 
     // 2. the three numbers, whole 0 .. 65535
     if (BindingUtils) {
-        for (const auto& [variable, edit] : {std::pair<TVariable*, QLineEdit*>{t->FConfigEnginePower, EdtEnginePower},
-                                             {t->FConfigEngineCubicCapacity, EdtEngineCapacity},
-                                             {t->FConfigYearOfProduction, EdtProductionYear}}) {
+        for (const auto& [variable, edit] :
+             {std::pair<TVariable*, QLineEdit*>{t->FConfigEnginePower, EdtEnginePower},
+              {t->FConfigEngineCubicCapacity, EdtEngineCapacity},
+              {t->FConfigYearOfProduction, EdtProductionYear}}) {
             Binder->BindReadWrite(variable, edit, BindingUtils->Handler(&TBindingUtils::EdtVariableChanged),
-                                  BindingUtils->Handler(&TBindingUtils::Edt16bitChanged), QStringLiteral("OnChange"),
-                                  KCategory);
+                                  BindingUtils->Handler(&TBindingUtils::Edt16bitChanged),
+                                  QStringLiteral("OnChange"), KCategory);
         }
     }
 
@@ -326,18 +328,20 @@ void TCtlCarInfo::MakeBindings() {
         [this](const TVariableChange& Change) {
             if (CommonUi) {
                 CommonUi->EnableControls(
-                    AdvGwBSaveWorkshopInfo, !static_cast<TStringVariable*>(Change.Variable)->StringValue().isEmpty(),
-                    false, ::Translate("Actual workshop informations are empty and cannot be saved on this PC"));
+                    AdvGwBSaveWorkshopInfo,
+                    !static_cast<TStringVariable*>(Change.Variable)->StringValue().isEmpty(), false,
+                    ::Translate("Actual workshop informations are empty and cannot be saved on this PC"));
             }
         },
         KCategory);
 
     // 7. TURBO, unavailable under Valvetronic
-    Binder->Bind(t->FOptionEngineTurbo, ChBConfEngineTurbo, QStringLiteral("Checked"), {boReadWrite, boBoolValue},
-                 QStringLiteral("OnClick"), KCategory);
+    Binder->Bind(t->FOptionEngineTurbo, ChBConfEngineTurbo, QStringLiteral("Checked"),
+                 {boReadWrite, boBoolValue}, QStringLiteral("OnClick"), KCategory);
     if (BindingUtils) {
         Binder->BindReadOnly(t->FOptionEngineValvetronic, ChBConfEngineTurbo,
-                             BindingUtils->Handler(&TBindingUtils::DisableControlWhenOptionEnabled), KCategory);
+                             BindingUtils->Handler(&TBindingUtils::DisableControlWhenOptionEnabled),
+                             KCategory);
     }
     Binder->Bind(t->FOptionEngineTurbo, ChBConfEngineTurbo, QStringLiteral("Hint"), {boReadOnly, boVarHint},
                  QString(), KCategory);
@@ -347,22 +351,24 @@ void TCtlCarInfo::MakeBindings() {
         TVariable* Variable;
         QLabel* Label;
         bool (TModuleTarvo::*Filled)();
-    } marks[] = {{t->FConfigEnginePower, LblEnginePowerCaption, &TModuleTarvo::CheckCarInfo_EnginePower},
-                 {t->FConfigEngineCubicCapacity, LblEngineCapacity, &TModuleTarvo::CheckCarInfo_EngineCapacity},
-                 {t->FConfigNozzleSize, LblNozzleSize, &TModuleTarvo::CheckCarInfo_NozzleSize},
-                 {t->FConfigYearOfProduction, LblProductionYear, &TModuleTarvo::CheckCarInfo_YearOfProd}};
+    } marks[] = {
+        {t->FConfigEnginePower, LblEnginePowerCaption, &TModuleTarvo::CheckCarInfo_EnginePower},
+        {t->FConfigEngineCubicCapacity, LblEngineCapacity, &TModuleTarvo::CheckCarInfo_EngineCapacity},
+        {t->FConfigNozzleSize, LblNozzleSize, &TModuleTarvo::CheckCarInfo_NozzleSize},
+        {t->FConfigYearOfProduction, LblProductionYear, &TModuleTarvo::CheckCarInfo_YearOfProd}};
     for (const auto& m : marks) {
         QLabel* label = m.Label;
         const auto filled = m.Filled;
         Binder->BindReadOnly(
-            m.Variable, label, [tarvo, label, filled](const TVariableChange&) { MarkLabel(label, !(tarvo->*filled)()); },
+            m.Variable, label,
+            [tarvo, label, filled](const TVariableChange&) { MarkLabel(label, !(tarvo->*filled)()); },
             KCategory);
     }
 
     // 9. predefined settings lock the car's data, not the workshop text nor TURBO
     if (TModuleDI* di = Di()) {
-        for (QWidget* control : std::initializer_list<QWidget*>{EdtEnginePower, EdtEngineCapacity, GwBNozzleSize,
-                                                                EdtProductionYear, MemCarInfoDetails}) {
+        for (QWidget* control : std::initializer_list<QWidget*>{
+                 EdtEnginePower, EdtEngineCapacity, GwBNozzleSize, EdtProductionYear, MemCarInfoDetails}) {
             Binder->BindReadOnly(
                 di->UIState()->FPredefinedSettings, control,
                 [this](const TVariableChange&) { PredefinedSettingsChanged(); }, KCategory);
@@ -392,15 +398,16 @@ void TCtlCarInfo::BindMemo(TStringVariable* Variable, TByteLimitedMemo* Memo, QL
         KCategory);
     Binder->BindReadOnly(
         Variable, MarkPanelWidget,
-        [MarkPanelWidget, Filled](const TVariableChange&) { MarkPanel(MarkPanelWidget, !Filled()); }, KCategory);
+        [MarkPanelWidget, Filled](const TVariableChange&) { MarkPanel(MarkPanelWidget, !Filled()); },
+        KCategory);
 }
 
 void TCtlCarInfo::PredefinedSettingsChanged() {
     const bool locked = OrvexLogic && OrvexLogic->IsPredefinedSettingsActive();
     const QString hint = ::Translate("Cannot edit with predefined settings");
     if (CommonUi) {
-        for (QWidget* control : std::initializer_list<QWidget*>{EdtEnginePower, EdtEngineCapacity, GwBNozzleSize,
-                                                                EdtProductionYear}) {
+        for (QWidget* control : std::initializer_list<QWidget*>{EdtEnginePower, EdtEngineCapacity,
+                                                                GwBNozzleSize, EdtProductionYear}) {
             CommonUi->EnableControls(control, !locked, false, hint);
         }
     }
@@ -408,7 +415,8 @@ void TCtlCarInfo::PredefinedSettingsChanged() {
     MemCarInfoDetails->setToolTip(locked ? hint : QString());
     MemCarInfoDetails->viewport()->setCursor(locked ? Qt::ForbiddenCursor : Qt::IBeamCursor);
     QPalette palette = MemCarInfoDetails->palette();
-    palette.setColor(QPalette::Base, locked ? ColorToQColor(KLockedMemoColor) : QPalette().color(QPalette::Base));
+    palette.setColor(QPalette::Base,
+                     locked ? ColorToQColor(KLockedMemoColor) : QPalette().color(QPalette::Base));
     MemCarInfoDetails->setPalette(palette);
 }
 
@@ -418,7 +426,8 @@ void TCtlCarInfo::UpdateCyclicValues() {
     if (!CommonUi) {
         return;
     }
-    for (TAdvGlowButton* button : {AdvGwBLoadWorkshopInfo, AdvGwBDeleteWorkshopInfo, AdvGwBShowWorkshopInfo}) {
+    for (TAdvGlowButton* button :
+         {AdvGwBLoadWorkshopInfo, AdvGwBDeleteWorkshopInfo, AdvGwBShowWorkshopInfo}) {
         // Only on a change: the overlay is made and removed by EnableControls.
         if (button->isEnabled() != exists) {
             CommonUi->EnableControls(button, exists, false,

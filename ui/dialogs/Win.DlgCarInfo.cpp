@@ -49,9 +49,9 @@ TDlgCarInfo::TDlgCarInfo(QObject* ActionList, QWidget* Parent)
     addAction(MnIDialogClose);
     connect(MnIDialogClose, &QAction::triggered, this, &QDialog::reject);
     if (ActionList) {
-        for (const char* name : {"ActHiddenSwitchFuel", "ActHiddenSwitchFuelWait", "ActGasEcuConnect",
-                                 "ActGasEcuOffline", "ActMarkingsAdd", "ActDebugActiveViews", "ActDebugAllViews",
-                                 "ActDebugBindingsSave"}) {
+        for (const char* name :
+             {"ActHiddenSwitchFuel", "ActHiddenSwitchFuelWait", "ActGasEcuConnect", "ActGasEcuOffline",
+              "ActMarkingsAdd", "ActDebugActiveViews", "ActDebugAllViews", "ActDebugBindingsSave"}) {
             if (auto* action = ActionList->findChild<QAction*>(QLatin1String(name))) {
                 MnuDialog->addAction(action);
                 addAction(action);

@@ -94,6 +94,7 @@
 #include "Win.PageRecorder.h"
 #include "Win.PageStatusOrvexQuarn.h"
 #include "Win.PageUpdate.h"
+#include "Win.SplitPageAutoSetup.h"
 #include "Win.SplitPageCorrsMap.h"
 #include "Win.SplitPageLinearCorrs.h"
 #include "Win.SplitPageMap.h"
@@ -1151,7 +1152,7 @@ const std::array<TProgramPage, 36>& ProgramPages() {
         {"TPageConfigAdvanced", TBaseView::ClassOf<TPageConfigAdvanced>()},
         {"TPageConfigExtended", TBaseView::ClassOf<TPageConfigExtended>()},
         {"TPageConfigInjectors", TBaseView::ClassOf<TPageConfigInjectors>()},
-        {"TSplitPageAutoSetup", {}},
+        {"TSplitPageAutoSetup", TBaseView::ClassOf<TSplitPageAutoSetup>()},
         {"TSplitPageModel", TBaseView::ClassOf<TSplitPageModel>()},
         {"TSplitPageMap", TBaseView::ClassOf<TSplitPageMap>()},
         {"TSplitPageCorrsMap", TBaseView::ClassOf<TSplitPageCorrsMap>()},

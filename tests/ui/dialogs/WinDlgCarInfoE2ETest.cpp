@@ -40,9 +40,9 @@ namespace {
 using namespace std::chrono_literals;
 
 constexpr std::uint8_t KDiagnosticWrite = 49;
-constexpr std::size_t KNozzle = 5;      // after flags, emergency starts, ratio, next inspection (2)
-constexpr std::size_t KPower = 6;       // word
-constexpr std::size_t KCarInfo = 12;    // after power, capacity and year (2 each)
+constexpr std::size_t KNozzle = 5;    // after flags, emergency starts, ratio, next inspection (2)
+constexpr std::size_t KPower = 6;     // word
+constexpr std::size_t KCarInfo = 12;  // after power, capacity and year (2 each)
 
 const QColor KMagenta = ColorToQColor(0xFF00FF);
 const QString KRequired = QStringLiteral("* Required to start Auto-Setup process");
@@ -57,8 +57,8 @@ struct TSeen {
 };
 
 void Look(TCtlCarInfo* Ctl, TSeen& Seen) {
-    for (QLabel* label : {Ctl->LblEnginePowerCaption, Ctl->LblEngineCapacity, Ctl->LblNozzleSize,
-                          Ctl->LblProductionYear}) {
+    for (QLabel* label :
+         {Ctl->LblEnginePowerCaption, Ctl->LblEngineCapacity, Ctl->LblNozzleSize, Ctl->LblProductionYear}) {
         if (label->palette().color(QPalette::WindowText) == KMagenta && label->toolTip() == KRequired) {
             Seen.MarkedLabels << label->objectName();
         }
@@ -169,8 +169,12 @@ void RunWithDialog(const char* Name, TRig& Rig, const std::function<void(TDlgCar
         }
         // The edits go to the controller through the pending writes.
         if (ExpectWrite) {
-            WaitFor([&] { return !Rig.DiagnosticWrites(RequestsBefore).empty() && !manager->GetPendingSettingsWrite(); },
-                    5s);
+            WaitFor(
+                [&] {
+                    return !Rig.DiagnosticWrites(RequestsBefore).empty() &&
+                           !manager->GetPendingSettingsWrite();
+                },
+                5s);
         }
     };
     const auto onShown = [&](TFormMainOrvex* Form) {

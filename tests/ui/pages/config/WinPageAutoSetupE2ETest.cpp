@@ -1,0 +1,378 @@
+// labels: e2e
+// The whole program offscreen, connected to the simulated controller:
+// - a setup with calibration started from the "Start" tab (offset 1.2 ms, all cylinders) writes
+//   the configuration and the Diagnostic section, then sends action 22 with 00 EA 01; the dialog
+//   follows the controller's work type 4 through its states and steps with the exact texts and
+//   percentages, shows the finished text when the work type returns to 0 with status 1, reads the
+//   parameters back, and "Close and show Map" shows the map page;
+// - a controller already in an auto-setup when the program connects is shown on the auto-setup page
+//   and continued without any action sent; a second continue meanwhile only beeps.
+
+#include "AdvGlowButton.h"
+#include "App.Startup.h"
+#include "Lib.OrvexControllerVcl.h"
+#include "Lib.OrvexManager.h"
+#include "Lib.Variables.h"
+#include "MainWindowScenario.h"
+#include "Modules.Tarvo.Data.h"
+#include "Modules.Tarvo.Module.h"
+#include "RActions.h"
+#include "SimDi.h"
+#include "SimEmul.h"
+#include "SimObd.h"
+#include "SimTarvo.h"
+#include "SimulatedController.h"
+#include "TestApplication.h"
+#include "WaitFor.h"
+#include "Win.DlgAutoSetup.h"
+#include "Win.FormMain.h"
+#include "Win.PageAutoSetup.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QPushButton>
+#include <QScopeGuard>
+#include <QTest>
+#include <QTimer>
+#include <mutex>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr std::uint8_t KAction = 4;
+constexpr std::uint8_t KStartSetupWithCalibration = 22;
+constexpr std::uint8_t KConfigWrite = 16;
+constexpr std::uint8_t KPanelWrite = 18;
+constexpr std::uint8_t KBanksWrite = 20;
+constexpr std::uint8_t KDiagnosticWrite = 49;
+constexpr std::uint8_t KConfigRead = 15;
+constexpr std::uint8_t KCalibrationRead = 21;
+constexpr std::uint8_t KModelRead = 23;
+// Standard readings: the work type after the system state.
+constexpr std::size_t KWorkType = 49;
+// Session: the two maxima.
+constexpr std::size_t KSetupMaxStep = 12;
+constexpr std::size_t KCalibrationMaxStep = 13;  // word
+// The auto-setup readings.
+constexpr std::size_t KCalState = 0;
+constexpr std::size_t KCalStep = 2;  // word
+constexpr std::size_t KSetupState = 4;
+constexpr std::size_t KSetupStatus = 5;
+constexpr std::size_t KSetupStep = 6;
+
+const QString KCrLf = QStringLiteral("\r\n");
+
+// The controller's procedure as the simulated main module reports it.
+struct TProcedure {
+    // The session the program reads on connecting: 4 setup steps and 6 calibration steps.
+    explicit TProcedure(TSimTarvo& Tarvo) : tarvo(Tarvo) {
+        TSimBytes session = tarvo.Bytes(QStringLiteral("TarvoSession"));
+        session[KSetupMaxStep] = 4;
+        session[KCalibrationMaxStep] = 0;
+        session[KCalibrationMaxStep + 1] = 6;
+        tarvo.SetBytes(QStringLiteral("TarvoSession"), session);
+    }
+    void Set(int WorkType, int SetupState, int SetupStep, int CalState, int CalStep, int SetupStatus = 0) {
+        std::lock_guard lock(mutex);
+        TSimBytes std = tarvo.Bytes(QStringLiteral("TarvoReadingsStd"));
+        std[KWorkType] = std::uint8_t(WorkType);
+        tarvo.SetBytes(QStringLiteral("TarvoReadingsStd"), std);
+        TSimBytes as = tarvo.Bytes(QStringLiteral("TarvoReadingsAsAcAv"));
+        as[KCalState] = std::uint8_t(CalState);
+        as[KCalStep] = 0;
+        as[KCalStep + 1] = std::uint8_t(CalStep);
+        as[KSetupState] = std::uint8_t(SetupState);
+        as[KSetupStatus] = std::uint8_t(SetupStatus);
+        as[KSetupStep] = std::uint8_t(SetupStep);
+        tarvo.SetBytes(QStringLiteral("TarvoReadingsAsAcAv"), as);
+    }
+    TSimTarvo& tarvo;
+    std::mutex mutex;
+};
+
+struct TSimRig {
+    TSimRig() { sim.SetIdentity(identity); }
+    TSimulatedController sim;
+    TSimIdentity identity;
+    TSimTarvo tarvo{sim, identity.Record.AppMainModuleVersion};
+    TSimDi di{sim, identity.Record.AppExt1ModuleVersion};
+    TSimObd obd{sim, identity.Record.AppExt2ModuleVersion};
+    TSimEmul emul{sim, identity.Record.AppExt3ModuleVersion};
+};
+
+// The first index from From on of a request with Code (and, for actions, the action byte).
+std::size_t Find(const std::vector<TSimRequest>& Requests, std::size_t From, std::uint8_t Code, int Action = -1) {
+    for (std::size_t i = From; i < Requests.size(); ++i) {
+        const TSimBytes data = Requests[i].Data();
+        if (Requests[i].Code() == Code && (Action < 0 || (!data.empty() && data[0] == Action))) {
+            return i;
+        }
+    }
+    return Requests.size();
+}
+
+// Yes or OK to what connecting asks; No to the question whether to give the start up for the
+// program's warnings.
+QTimer* AnswerStart(QObject* Owner, QStringList& Texts) {
+    return AnswerPlatformDialogs(Owner, Texts, [](const QString& Text) {
+        return Text.contains(QStringLiteral("Do you want to cancel the launch of Auto-Setup process?"))
+                   ? QStringLiteral("No")
+                   : QString();
+    });
+}
+
+TEST(PageAutoSetupE2E, ASetupWithCalibrationRunsToItsEndAndShowsTheMap) {
+    TOrvexApplication& app = TestApplication("WinPageAutoSetupE2ETest");
+    QStringList shown;
+    TOrvexApplication::OnShowException = [&](const QString& Text) { shown << Text; };
+    TSimRig rig;
+    TProcedure procedure(rig.tarvo);
+    // The start action puts the controller into its procedure before it answers.
+    rig.sim.SetHandler(KAction, [&](const TSimRequest& Request) {
+        const TSimBytes data = Request.Data();
+        if (!data.empty() && data[0] == KStartSetupWithCalibration) {
+            procedure.Set(4, 3, 2, 0, 0);
+            return TSimReply::Action(KStartSetupWithCalibration, {0xA5});
+        }
+        return rig.tarvo.Serve(Request);
+    });
+
+    TFormMainOrvex* form = nullptr;
+    QString failure;
+    bool checksDone = false;
+    QStringList texts;
+    QObject holder;
+    AnswerStart(&holder, texts);
+    std::size_t before = 0;
+    std::size_t atEnd = 0;
+    QStringList infos;
+    QStringList percents;
+    QStringList statuses;
+    bool closedWithMap = false;
+    bool mapShown = false;
+
+    // Inside the dialog: records what it shows and moves the controller on once each phase shows;
+    // a run that stalls is closed, so the test ends.
+    int phase = 1;
+    QElapsedTimer running;
+    QTimer driver;
+    QObject::connect(&driver, &QTimer::timeout, [&] {
+        auto* dialog = qobject_cast<TDlgAutoSetup*>(QApplication::activeModalWidget());
+        if (!dialog) {
+            return;
+        }
+        if (!running.isValid()) {
+            running.start();
+        } else if (running.elapsed() > 30000) {
+            dialog->ActAutoSetupCloseExecute();
+            return;
+        }
+        const auto note = [](QStringList& List, const QString& Text) {
+            if (List.isEmpty() || List.back() != Text) {
+                List << Text;
+            }
+        };
+        note(infos, dialog->LblInfo->text());
+        if (dialog->PnlPercent->isVisible()) {
+            note(percents, dialog->LblPercent->text());
+            note(statuses, dialog->LblStatus->text());
+        }
+        const QString percent = dialog->PnlPercent->isVisible() ? dialog->LblPercent->text() : QString();
+        if (phase == 1 && percent == QLatin1String("20%")) {
+            procedure.Set(4, 6, 4, 9, 3);
+            phase = 2;
+        } else if (phase == 2 && percent == QLatin1String("70%")) {
+            procedure.Set(4, 7, 4, 18, 6);
+            phase = 3;
+        } else if (phase == 3 && percent == QLatin1String("100%")) {
+            atEnd = rig.sim.Requests().size();
+            procedure.Set(0, 8, 4, 18, 6, 1);
+            phase = 4;
+        } else if (phase == 4 && dialog->BtBCloseShowMap->isVisible()) {
+            phase = 5;
+            closedWithMap = true;
+            QTest::mouseClick(dialog->BtBCloseShowMap, Qt::LeftButton);
+        }
+    });
+    driver.start(10);
+
+    auto* startup = new TStartup;
+    const auto scenario = [&] {
+        auto close = qScopeGuard([&] { KeepClosing(form); });
+        TOrvexManager* manager = startup->Manager();
+        ConnectToPort(*startup, rig.sim.PortPath());
+        if (!manager->IsApplicationModeActive()) {
+            failure = QStringLiteral("not connected to the simulated controller");
+            return;
+        }
+        if (!WaitFor([&] { return checksDone && !QApplication::activeModalWidget(); }, 20s) ||
+            !WaitFor([&] { return !manager->GetPendingSettingsWrite(); }, 5s)) {
+            failure = QStringLiteral("the checks after connecting did not end");
+            return;
+        }
+        OrvexControllerVcl->Action("ActAutoSetupStart")->trigger();
+        TPageAutoSetup* page = ShownView<TPageAutoSetup>();
+        if (!page) {
+            failure = QStringLiteral("the start tab's action did not show the auto-setup page");
+            return;
+        }
+        {
+            auto* tarvo = manager->FindModule<TModuleTarvo>();
+            TVariable::TSectionLock lock;
+            tarvo->UIState()->FLocalInjectorOffset->SetDoubleValue(1.2);
+        }
+        if (!page->ChBAutoConfig->isChecked() || !page->ChBAutoCalibration->isChecked()) {
+            failure = QStringLiteral("Auto-Config and Auto-Calibration are not both checked at first");
+            return;
+        }
+        QTest::mouseClick(page->ChBAutoCalAllCylinders, Qt::LeftButton);
+        before = rig.sim.Requests().size();
+        auto* start = form->findChild<TAdvGlowButton*>(QStringLiteral("BtBAutoStart"));
+        if (!start) {
+            failure = QStringLiteral("no start button in the main window");
+            return;
+        }
+        QTimer::singleShot(0, start, [start] { QTest::mouseClick(start, Qt::LeftButton); });
+        // The dialog runs modally inside this wait.
+        if (!WaitFor([&] { return phase == 5 && !QApplication::activeModalWidget(); }, 60s)) {
+            failure = QStringLiteral("the procedure did not end in phase %1").arg(phase);
+            return;
+        }
+        mapShown = WaitFor([] { return ViewSwitcher->HasActiveView(QStringLiteral("PageMap")); }, 5s);
+    };
+    const auto onShown = [&](TFormMainOrvex* Form) {
+        form = Form;
+        NoteWhenRun(OrvexControllerVcl->FOnCheckVariablesAfterConnect, checksDone);
+        OrvexControllerVcl->MarkGasEcuOffline(true, false, false);
+        QTimer::singleShot(300, Form, scenario);
+    };
+    EXPECT_EQ(RunProgram(app, onShown, {}, startup), 0);
+    driver.stop();
+
+    EXPECT_TRUE(failure.isEmpty()) << failure.toStdString();
+    // The writes, then the start with the offset and the all-cylinders option.
+    const std::vector<TSimRequest> requests = rig.sim.Requests();
+    const std::size_t config = Find(requests, before, KConfigWrite);
+    const std::size_t panel = Find(requests, before, KPanelWrite);
+    const std::size_t banks = Find(requests, before, KBanksWrite);
+    const std::size_t diagnostic = Find(requests, before, KDiagnosticWrite);
+    const std::size_t started = Find(requests, before, KAction, KStartSetupWithCalibration);
+    ASSERT_LT(started, requests.size());
+    EXPECT_LT(config, panel);
+    EXPECT_LT(panel, banks);
+    EXPECT_LT(banks, diagnostic);
+    EXPECT_LT(diagnostic, started);
+    EXPECT_EQ(requests[started].Data(), TSimBytes({KStartSetupWithCalibration, 0x00, 0xEA, 0x01}));
+    EXPECT_EQ(Find(requests, started + 1, KAction, KStartSetupWithCalibration), requests.size());
+
+    // The first display may come before the step readings' first tick.
+    if (!percents.isEmpty() && percents.front() == QLatin1String("0%")) {
+        percents.pop_front();
+    }
+    EXPECT_EQ(percents, QStringList({"20%", "70%", "100%"}));
+    EXPECT_EQ(statuses, QStringList({"Auto-Setup in progress", "Auto-Calibration in progress"}));
+    const QStringList expectedInfos = {
+        "Auto-Setup" + KCrLf + "Checking RPM...",
+        "Auto-Setup" + KCrLf + "Preparing Auto-Calibration..." + KCrLf + "Waiting for complete switch to gas...",
+        "Auto-Setup" + KCrLf + "(Auto-Calibration phase)" + KCrLf + "Calibration finished.",
+        "Auto-Setup finished." + KCrLf + "Now drive in specific RPM range for collecting map points"};
+    // Before the first reading the dialog prepares.
+    ASSERT_FALSE(infos.isEmpty());
+    EXPECT_EQ(infos.front(), "Preparing for Auto-Setup...");
+    EXPECT_EQ(infos.mid(infos.size() - 4), expectedInfos) << infos.join(" | ").toStdString();
+    // The parameters are read back after the end.
+    ASSERT_GT(atEnd, 0u);
+    EXPECT_LT(Find(requests, atEnd, KConfigRead), requests.size());
+    EXPECT_LT(Find(requests, atEnd, KCalibrationRead), requests.size());
+    EXPECT_LT(Find(requests, atEnd, KModelRead), requests.size());
+    EXPECT_TRUE(closedWithMap);
+    EXPECT_TRUE(mapShown);
+    TOrvexApplication::OnShowException = nullptr;
+    EXPECT_TRUE(shown.isEmpty()) << shown.join('\n').toStdString();
+}
+
+TEST(PageAutoSetupE2E, ARunningSetupIsContinuedWithoutAnyActionAndASecondContinueBeeps) {
+    TOrvexApplication& app = TestApplication("WinPageAutoSetupE2ETest");
+    QStringList shown;
+    TOrvexApplication::OnShowException = [&](const QString& Text) { shown << Text; };
+    TSimRig rig;
+    TProcedure procedure(rig.tarvo);
+    procedure.Set(2, 4, 1, 0, 0);  // auto-setup, waiting for idle
+
+    auto* startup = new TBeepRecordingStartup;
+    TFormMainOrvex* form = nullptr;
+    QString failure;
+    QStringList texts;
+    QObject holder;
+    AnswerStart(&holder, texts);
+    std::size_t connectedAt = 0;
+    QString infoWhileRunning;
+    bool pageShown = false;
+    bool secondBeeped = false;
+    QString infoAtEnd;
+    int phase = 1;
+    QElapsedTimer running;
+    QTimer driver;
+    QObject::connect(&driver, &QTimer::timeout, [&] {
+        auto* dialog = qobject_cast<TDlgAutoSetup*>(QApplication::activeModalWidget());
+        if (!dialog) {
+            return;
+        }
+        if (!running.isValid()) {
+            running.start();
+        } else if (running.elapsed() > 30000) {
+            dialog->ActAutoSetupCloseExecute();
+            return;
+        }
+        if (phase == 1 && dialog->PnlPercent->isVisible()) {
+            phase = 2;
+            infoWhileRunning = dialog->LblInfo->text();
+            pageShown = ShownView<TPageAutoSetup>() != nullptr;
+            startup->Beeper->Beeps.clear();
+            ShownView<TPageAutoSetup>()->ActAutoContinue->trigger();
+            secondBeeped = startup->Beeper->Beeps.contains(QStringLiteral("PageAutoSetup.ActAutoContinueExecute"));
+            procedure.Set(0, 8, 1, 0, 0, 1);
+        } else if (phase == 2 && dialog->BtnClose->isVisible() && dialog->Finished()) {
+            phase = 3;
+            infoAtEnd = dialog->LblInfo->text();
+            QTest::mouseClick(dialog->BtnClose, Qt::LeftButton);
+        }
+    });
+    driver.start(10);
+
+    const auto scenario = [&] {
+        auto close = qScopeGuard([&] { KeepClosing(form); });
+        connectedAt = rig.sim.Requests().size();
+        ConnectToPort(*startup, rig.sim.PortPath());
+        if (!WaitFor([&] { return phase == 3 && !QApplication::activeModalWidget(); }, 40s)) {
+            failure = QStringLiteral("the running setup was not continued to its end (phase %1)").arg(phase);
+        }
+    };
+    const auto onShown = [&](TFormMainOrvex* Form) {
+        form = Form;
+        OrvexControllerVcl->MarkGasEcuOffline(true, false, false);
+        QTimer::singleShot(300, Form, scenario);
+    };
+    EXPECT_EQ(RunProgram(app, onShown, {}, startup), 0);
+    driver.stop();
+
+    EXPECT_TRUE(failure.isEmpty()) << failure.toStdString();
+    EXPECT_TRUE(pageShown);
+    EXPECT_EQ(infoWhileRunning, "Auto-Setup" + KCrLf + "Waiting for idle...");
+    EXPECT_TRUE(secondBeeped);
+    EXPECT_EQ(infoAtEnd, "Auto-Setup finished." + KCrLf + "Now drive in specific RPM range for collecting map points");
+    // Nothing was started or stopped: no action 19 .. 22.
+    const std::vector<TSimRequest> requests = rig.sim.Requests();
+    for (std::uint8_t action : {19, 20, 21, 22}) {
+        EXPECT_EQ(Find(requests, connectedAt, KAction, action), requests.size()) << int(action);
+    }
+    TOrvexApplication::OnShowException = nullptr;
+    EXPECT_TRUE(shown.isEmpty()) << shown.join('\n').toStdString();
+}
+
+}  // namespace
