@@ -128,7 +128,8 @@ QString TDlgAutoSetup::CalibrationStateText(int Value, bool ApplicationMode) {
 }
 
 QString TDlgAutoSetup::AutoSetupStatusText(int Value, bool ApplicationMode, bool& Disconnected) {
-    return StatusText(KAutoSetupStatuses, Value, "Unrecognized Auto-Setup status", ApplicationMode, Disconnected);
+    return StatusText(KAutoSetupStatuses, Value, "Unrecognized Auto-Setup status", ApplicationMode,
+                      Disconnected);
 }
 
 QString TDlgAutoSetup::CalibrationStatusText(int Value, bool ApplicationMode, bool& Disconnected) {
@@ -186,16 +187,16 @@ TDlgAutoSetup::TDlgAutoSetup(QWidget* Parent)
       LblStep(Named(new QLabel(::Translate("Step 1 of X"), PnlProgress), "LblStep", 340, 0, 100, 20)),
       PrBSetupStep(Named(new QProgressBar(PnlProgress), "PrBSetupStep", 0, 26, 440, 22)),
       PnlElapsedTime(Named(new QFrame(PnlDialog), "PnlElapsedTime", 10, 164, 300, 22)),
-      LblElapsedTime(Named(new QLabel(::Translate("Elapsed time:"), PnlElapsedTime), "LblElapsedTime", 0, 0, 300,
-                           22)),
+      LblElapsedTime(
+          Named(new QLabel(::Translate("Elapsed time:"), PnlElapsedTime), "LblElapsedTime", 0, 0, 300, 22)),
       PnlPercent(Named(new QFrame(PnlDialog), "PnlPercent", 350, 164, 100, 22)),
       LblPercent(Named(new QLabel(QStringLiteral("0%"), PnlPercent), "LblPercent", 0, 0, 100, 22)),
       BtnClose(Named(new QPushButton(::Translate("Close"), PnlDialog), "BtnClose", 360, 196, 90, 28)),
       BtnCancel(Named(new QPushButton(::Translate("Cancel"), PnlDialog), "BtnCancel", 360, 196, 90, 28)),
       BtBNext(Named(new QPushButton(::Translate("Next"), PnlDialog), "BtBNext", 260, 196, 90, 28)),
       PnlCloseButtons(Named(new QFrame(this), "PnlCloseButtons", 0, 270, 460, 44)),
-      BtBCloseShowMap(
-          Named(new QPushButton(::Translate("Close and show Map"), PnlCloseButtons), "BtBCloseShowMap", 10, 8, 215, 28)),
+      BtBCloseShowMap(Named(new QPushButton(::Translate("Close and show Map"), PnlCloseButtons),
+                            "BtBCloseShowMap", 10, 8, 215, 28)),
       BtBCloseShowModel(Named(new QPushButton(::Translate("Close and show Model"), PnlCloseButtons),
                               "BtBCloseShowModel", 235, 8, 215, 28)),
       ActAutoSetupStart(new QAction(QStringLiteral("Start"), this)),
@@ -248,7 +249,8 @@ void TDlgAutoSetup::FormCreate() {
     connect(ActAutoSetupContinue, &QAction::triggered, this, [this] { ActAutoSetupContinueExecute(); });
     connect(ActAutoSetupCancel, &QAction::triggered, this, [this] { ActAutoSetupCancelExecute(); });
     connect(ActAutoSetupClose, &QAction::triggered, this, [this] { ActAutoSetupCloseExecute(); });
-    connect(ActAutoSetupFinished, &QAction::triggered, this, [this] { ActAutoSetupFinishedExecute(nullptr); });
+    connect(ActAutoSetupFinished, &QAction::triggered, this,
+            [this] { ActAutoSetupFinishedExecute(nullptr); });
     connect(BtnCancel, &QPushButton::clicked, ActAutoSetupCancel, &QAction::trigger);
     connect(BtnClose, &QPushButton::clicked, ActAutoSetupClose, &QAction::trigger);
     connect(BtBCloseShowMap, &QPushButton::clicked, this, [this] { BtBCloseShowMapClick(); });
@@ -276,15 +278,16 @@ void TDlgAutoSetup::MakeBindings() {
     }
     TUIStateTarvo* t = FTarvo->UIState();
     const TVariableChangeEvent step = [this](const TVariableChange&) { RefreshStep(); };
-    for (TVariable* variable : std::initializer_list<TVariable*>{t->FSessionAutoSetupMaxStep, t->FRealAutoSetupStep,
-                                                                 t->FSessionCalibrationMaxStep, t->FRealCalibrationStep}) {
+    for (TVariable* variable :
+         std::initializer_list<TVariable*>{t->FSessionAutoSetupMaxStep, t->FRealAutoSetupStep,
+                                           t->FSessionCalibrationMaxStep, t->FRealCalibrationStep}) {
         Binder->BindReadOnly(variable, PrBSetupStep, step, KCategory);
         Binder->BindReadOnly(variable, LblStep, step, KCategory);
         Binder->BindReadOnly(variable, LblPercent, step, KCategory);
     }
     // The state readings only ask for the next cyclic refresh.
-    for (TVariable* variable :
-         std::initializer_list<TVariable*>{t->FRealWorkType, t->FRealAutoSetupState, t->FRealCalibrationState}) {
+    for (TVariable* variable : std::initializer_list<TVariable*>{t->FRealWorkType, t->FRealAutoSetupState,
+                                                                 t->FRealCalibrationState}) {
         Binder->BindReadOnly(
             variable, LblStatus, [this](const TVariableChange&) { FUpdateInfoRequired = true; }, KCategory);
     }
@@ -313,7 +316,8 @@ void TDlgAutoSetup::RefreshStep() {
     StepInfo(FAutoSetupType, Readings(), step, max);
     const int workType = FTarvo ? IntOf(FTarvo->UIState()->FRealWorkType) : 0;
     PrBSetupStep->setMaximum(std::max(max, 0));
-    PrBSetupStep->setValue(workType == 0 && FFinished ? PrBSetupStep->maximum() : std::min(step, PrBSetupStep->maximum()));
+    PrBSetupStep->setValue(workType == 0 && FFinished ? PrBSetupStep->maximum()
+                                                      : std::min(step, PrBSetupStep->maximum()));
     TbLSetupStep->SetProgressMax(PrBSetupStep->maximum());
     TbLSetupStep->SetProgressPos(PrBSetupStep->value());
     LblStep->setText(Format(::Translate("Step %d of %d"), {step, max}));
@@ -334,7 +338,8 @@ void TDlgAutoSetup::SetInfo(const QString& Text, bool Red) {
     LblInfo->setText(Text);
     FInfoRed = Red;
     QPalette palette = LblInfo->palette();
-    palette.setColor(QPalette::WindowText, Red ? ColorToQColor(clRed) : QPalette().color(QPalette::WindowText));
+    palette.setColor(QPalette::WindowText,
+                     Red ? ColorToQColor(clRed) : QPalette().color(QPalette::WindowText));
     LblInfo->setPalette(palette);
 }
 
@@ -350,7 +355,8 @@ void TDlgAutoSetup::ShowAction(QAction* Action, QPushButton* Button, bool Show) 
 }
 
 void TDlgAutoSetup::DrawTicker() {
-    LblTicker->resize(FTickerWidth + (PnlTicker->width() - FTickerWidth) * FTickerPos / 8, LblTicker->height());
+    LblTicker->resize(FTickerWidth + (PnlTicker->width() - FTickerWidth) * FTickerPos / 8,
+                      LblTicker->height());
     LblTicker->move(PnlTicker->width() - LblTicker->width(), 0);
 }
 
@@ -372,7 +378,8 @@ void TDlgAutoSetup::RefreshInfo() {
         // A: the controller is busy.
         if (workType != 1 && workType != 2 && workType != 4) {
             LblStatus->setText(::Translate("Unrecognized work type") + QStringLiteral(" (") +
-                               (t ? t->FRealWorkType->Formatted() : QString::number(workType)) + QLatin1Char(')'));
+                               (t ? t->FRealWorkType->Formatted() : QString::number(workType)) +
+                               QLatin1Char(')'));
             return;
         }
         if (blockerClose) {
@@ -385,14 +392,16 @@ void TDlgAutoSetup::RefreshInfo() {
         const bool calibrationPhase = setupState == 6 || setupState == 7;
         if (workType == 2) {
             SetInfo(autoSetup + KCrLf +
-                        (calibrationPhase ? ::Translate("Auto-Config in progress...") : AutoSetupStateText(setupState, app)),
+                        (calibrationPhase ? ::Translate("Auto-Config in progress...")
+                                          : AutoSetupStateText(setupState, app)),
                     false);
             LblStatus->setText(::Translate("Auto-Setup in progress"));
         } else if (workType == 1) {
             SetInfo(autoCalibration + KCrLf + CalibrationStateText(calState, app), false);
             LblStatus->setText(::Translate("Auto-Calibration in progress"));
         } else if (calibrationPhase) {
-            SetInfo(autoSetup + KCrLf + AutoSetupStateText(setupState, app) + KCrLf + CalibrationStateText(calState, app),
+            SetInfo(autoSetup + KCrLf + AutoSetupStateText(setupState, app) + KCrLf +
+                        CalibrationStateText(calState, app),
                     false);
             LblStatus->setText(::Translate("Auto-Calibration in progress"));
         } else {
@@ -440,7 +449,8 @@ void TDlgAutoSetup::RefreshInfo() {
                         ::Translate("Now drive in specific RPM range for collecting map points"),
                     false);
         } else if (calStatus >= 3 && calStatus <= 6) {
-            SetInfo(::Translate("Auto-Calibration error.") + KCrLf + CalibrationStatusText(calStatus, app, disconnected),
+            SetInfo(::Translate("Auto-Calibration error.") + KCrLf +
+                        CalibrationStatusText(calStatus, app, disconnected),
                     true);
             TbLSetupStep->SetProgressState(psError);
         } else {
@@ -518,7 +528,8 @@ void TDlgAutoSetup::UpdateCyclicValues() {
             }
             DrawTicker();
         }
-        LblElapsedTime->setText(::Translate("Elapsed time:") + QLatin1Char(' ') + ElapsedText(now - FSetupStartTime));
+        LblElapsedTime->setText(::Translate("Elapsed time:") + QLatin1Char(' ') +
+                                ElapsedText(now - FSetupStartTime));
     }
     if (FUpdateInfoRequired) {
         FUpdateInfoRequired = false;
@@ -601,7 +612,8 @@ void TDlgAutoSetup::ActAutoSetupStartExecute() {
 }
 
 void TDlgAutoSetup::ActAutoSetupContinueExecute() {
-    const bool continueType = FAutoSetupType == astContinueAutoSetup || FAutoSetupType == astContinueAutoCalibration ||
+    const bool continueType = FAutoSetupType == astContinueAutoSetup ||
+                              FAutoSetupType == astContinueAutoCalibration ||
                               FAutoSetupType == astContinueAutoSetupWithAutoCalibration;
     if (!ApplicationMode() || !InProgress() || !continueType || !FTarvo) {
         Common->WarningBeep(QStringLiteral("ActAutoSetupContinueExecute"), false);
@@ -640,7 +652,8 @@ void TDlgAutoSetup::ActAutoSetupContinueExecute() {
 TDlgAutoSetup::TCancelResult TDlgAutoSetup::ActAutoSetupCancelExecute() {
     if (!ApplicationMode() || !InProgress() || !FTarvo) {
         Common->WarningBeep(
-            QStringLiteral("ActAutoSetupCancelExecute: (not OrvexManager.IsApplicationModeActive) or (not InProgress)"),
+            QStringLiteral(
+                "ActAutoSetupCancelExecute: (not OrvexManager.IsApplicationModeActive) or (not InProgress)"),
             false);
         return TCancelResult::Refused;
     }

@@ -82,8 +82,8 @@ std::vector<double> InspectionDistances() {
 TDlgAutoSetup* TPageAutoSetup::FDlgAutoSetup = nullptr;
 
 const QStringList& TPageAutoSetup::TabMessages() {
-    static const QStringList messages = {"AUTOSETUP_TAB_PARAMS_1", "AUTOSETUP_TAB_PARAMS_2", "AUTOSETUP_TAB_DIRECT",
-                                         "AUTOSETUP_TAB_START"};
+    static const QStringList messages = {"AUTOSETUP_TAB_PARAMS_1", "AUTOSETUP_TAB_PARAMS_2",
+                                         "AUTOSETUP_TAB_DIRECT", "AUTOSETUP_TAB_START"};
     return messages;
 }
 
@@ -94,7 +94,8 @@ bool TPageAutoSetup::IsAdaptingEngineType(int DIEngineType) {
 }
 
 TPageAutoSetup::TPageAutoSetup(QObject* AOwner, bool AutoCreateView)
-    : TEngineDrivenPage(AOwner, AutoCreateView, {"PageAutoSetup", "Auto-Setup", &TPageAutoSetup::BuildLayout, false, true}) {
+    : TEngineDrivenPage(AOwner, AutoCreateView,
+                        {"PageAutoSetup", "Auto-Setup", &TPageAutoSetup::BuildLayout, false, true}) {
     FormCreate();
 }
 
@@ -144,11 +145,11 @@ void TPageAutoSetup::BuildLayout(QWidget* Parent) {
     Glow(obd, "AdvGwBOBDDetect", 28, 70, 110, 24, QStringLiteral("Detect"));
     Glow(obd, "AdvGwBOBDConnect", 144, 70, 110, 24, QStringLiteral("Connect"));
     Glow(obd, "AdvGwBOBDDisconnect", 260, 70, 118, 24, QStringLiteral("Disconnect"));
-    Button(p1, "BtnWriteFactorySettings", QStringLiteral("Write factory settings before starting Auto-Setup"), 4, 266,
-           384, 28);
+    Button(p1, "BtnWriteFactorySettings", QStringLiteral("Write factory settings before starting Auto-Setup"),
+           4, 266, 384, 28);
     QWidget* options =
-        Group(p1, "PnlEngineOptions", QStringLiteral("Engine options - RPM wire connection recommended"), 394, 4,
-              384, 120);
+        Group(p1, "PnlEngineOptions", QStringLiteral("Engine options - RPM wire connection recommended"), 394,
+              4, 384, 120);
     Check(options, "ChBConfEngineStartStop", QStringLiteral("Start&&Stop"), 8, 20, 150);
     MultiStatus(options, "PnlStartStopActive", "StIStartStopActive", KGreen, 160, 20);
     Check(options, "ChBConfEngineValvetronic", QStringLiteral("Valvetronic"), 8, 42, 150);
@@ -234,9 +235,11 @@ void TPageAutoSetup::BuildLayout(QWidget* Parent) {
     Edit(calOptions, "EdtAutoCalOffset", 66, 2, 60, 22, true);
     UpDown(calOptions, "UpDAutoCalOffset", 126, 2);
     Label(calOptions, "LblAutoCalOffsetUnit", QStringLiteral("[ms]"), 148, 4, 40);
-    Check(calOptions, "ChBAutoCalAllCylinders", QStringLiteral("Switch all cylinders at the same time"), 4, 34, 360);
+    Check(calOptions, "ChBAutoCalAllCylinders", QStringLiteral("Switch all cylinders at the same time"), 4,
+          34, 360);
     Glow(p4, "BtBAutoStart", 394, 4, 384, 64, QStringLiteral("Start Auto-Setup"))
-        ->setToolTip(QStringLiteral("Auto-Setup - fully automatic configuration and calibration of gas controller"));
+        ->setToolTip(
+            QStringLiteral("Auto-Setup - fully automatic configuration and calibration of gas controller"));
     Glow(p4, "BtBAutoMap", 394, 74, 384, 48, QStringLiteral("Show map [F10]"));
     SpeedButton(p4, "SpBAdvInfo", 394, 128, 120, 24)->setText(QStringLiteral("Additional info..."));
 }
@@ -263,9 +266,10 @@ void TPageAutoSetup::FormCreate() {
         connect(a, &QAction::triggered, this, Run);
         return a;
     };
-    ActAutoStart = action("ActAutoStart", QStringLiteral("Start Auto-Setup"), [this] { ActAutoStartExecute(); });
-    ActAutoContinue =
-        action("ActAutoContinue", QStringLiteral("Continue Auto-Setup"), [this] { ActAutoContinueExecute(); });
+    ActAutoStart =
+        action("ActAutoStart", QStringLiteral("Start Auto-Setup"), [this] { ActAutoStartExecute(); });
+    ActAutoContinue = action("ActAutoContinue", QStringLiteral("Continue Auto-Setup"),
+                             [this] { ActAutoContinueExecute(); });
     ActPrevPage = action("ActPrevPage", QStringLiteral("Previous"), [this] { ActPrevPageExecute(); });
     ActNextPage = action("ActNextPage", QStringLiteral("Next"), [this] { ActNextPageExecute(); });
 
@@ -298,8 +302,12 @@ void TPageAutoSetup::FormCreate() {
 
 void TPageAutoSetup::LinkActions() {
     QWidget* page = PnlPage();
-    const auto button = [page](const char* Name) { return page->findChild<QAbstractButton*>(QLatin1String(Name)); };
-    const auto glow = [page](const char* Name) { return page->findChild<TAdvGlowButton*>(QLatin1String(Name)); };
+    const auto button = [page](const char* Name) {
+        return page->findChild<QAbstractButton*>(QLatin1String(Name));
+    };
+    const auto glow = [page](const char* Name) {
+        return page->findChild<TAdvGlowButton*>(QLatin1String(Name));
+    };
     LinkAction(button("BtnDIDetectIgnitionSeq"), "ActConfigDetectIgnitionSeq");
     LinkAction(glow("AdvGwBCylindersBreaker"), "ActDlgBreaker");
     LinkAction(button("BtnConfGasInjectorsBanks"), "ActDlgConfigBanks");
@@ -324,14 +332,17 @@ void TPageAutoSetup::MakeBindings() {
     }
     TUIStateTarvo* t = tarvo->UIState();
     QWidget* page = PnlPage();
-    const auto glow = [page](const char* Name) { return page->findChild<TAdvGlowButton*>(QLatin1String(Name)); };
+    const auto glow = [page](const char* Name) {
+        return page->findChild<TAdvGlowButton*>(QLatin1String(Name));
+    };
 
     // Inspection: the choice goes through the module, which asks before recalculating.
     const std::vector<double> ratios = InspectionRatios();
     Binder
         ->Bind(t->FInspectionTimeDistRatio, glow("GwBInspectionRatio"), QStringLiteral("Caption"),
                {boReadWrite, boValueMenu}, QString(), KCategory)
-        ->SetMenuValueArray(ratios, QStringLiteral("%.0f"), QStringLiteral("%.0f"), QString(), QString(), 1, 20)
+        ->SetMenuValueArray(ratios, QStringLiteral("%.0f"), QStringLiteral("%.0f"), QString(), QString(), 1,
+                            20)
         ->OverrideCustomHandler([this, t, ratios](const TVariableChange& Change) {
             InspectionChosen(t->FInspectionTimeDistRatio, Change, ratios);
         });
@@ -339,8 +350,8 @@ void TPageAutoSetup::MakeBindings() {
     Binder
         ->Bind(t->FNextInspectionDistance, glow("GwBNextInspection"), QStringLiteral("Caption"),
                {boReadWrite, boDisabledItem, boValueMenu}, QString(), KCategory)
-        ->SetMenuValueArray(distances, QStringLiteral("%.0f"), QStringLiteral("%.0f"), QStringLiteral("Disabled"),
-                            QString(), 1, 0)
+        ->SetMenuValueArray(distances, QStringLiteral("%.0f"), QStringLiteral("%.0f"),
+                            QStringLiteral("Disabled"), QString(), 1, 0)
         ->OverrideCustomHandler([this, t, distances](const TVariableChange& Change) {
             InspectionChosen(t->FNextInspectionDistance, Change, distances);
         });
@@ -352,9 +363,10 @@ void TPageAutoSetup::MakeBindings() {
     Binder->BindReadOnly(
         t->FBankInjectorBits, banks,
         [tarvo, banks](const TVariableChange&) {
-            banks->setText(Format(QStringLiteral("%s: %s   %s: %s"),
-                                  {QStringLiteral("B1"), tarvo->GetBankInjectorsString(1, bfCompactNumbers),
-                                   QStringLiteral("B2"), tarvo->GetBankInjectorsString(2, bfCompactNumbers)}));
+            banks->setText(
+                Format(QStringLiteral("%s: %s   %s: %s"),
+                       {QStringLiteral("B1"), tarvo->GetBankInjectorsString(1, bfCompactNumbers),
+                        QStringLiteral("B2"), tarvo->GetBankInjectorsString(2, bfCompactNumbers)}));
         },
         KCategory);
     if (BindingUtils && OrvexControllerVcl) {
@@ -494,7 +506,8 @@ void TPageAutoSetup::OnTabMessage(const TMessageParams& Params) {
 void TPageAutoSetup::OnChangeTab(const QString& Message) {
     const int index = int(TabMessages().indexOf(Message));
     if (index < 0) {
-        throw EProgrammingError(QStringLiteral("TPageAutoSetup.OnChangeTab - unhandled message: [%s]"), {Message});
+        throw EProgrammingError(QStringLiteral("TPageAutoSetup.OnChangeTab - unhandled message: [%s]"),
+                                {Message});
     }
     if (!AdvSmPgAutoSetup->Tab(index).TabVisible) {
         Beep("OnChangeTab");
@@ -505,7 +518,7 @@ void TPageAutoSetup::OnChangeTab(const QString& Message) {
 }
 
 bool TPageAutoSetup::OnAppShortCut(QKeyEvent* Event) {
-    if (!ViewSwitcher || !ViewSwitcher->HasActiveView(objectName())) {
+    if (!IsActive()) {
         return false;
     }
     if (Event->modifiers() != Qt::ControlModifier) {
@@ -539,7 +552,8 @@ void TPageAutoSetup::ChBAutoCalibrationClick() {
 void TPageAutoSetup::UpDAutoCalOffsetClick(TUDBtnType Button, Qt::KeyboardModifiers Modifiers) {
     TModuleTarvo* tarvo = Tarvo();
     if (tarvo) {
-        TBindingUtils::UpDownClick(tarvo->UIState()->FLocalInjectorOffset, Button, 0, 10, 0.1, 1.0, 1.0, Modifiers);
+        TBindingUtils::UpDownClick(tarvo->UIState()->FLocalInjectorOffset, Button, 0, 10, 0.1, 1.0, 1.0,
+                                   Modifiers);
     }
 }
 
@@ -562,16 +576,17 @@ void TPageAutoSetup::ActAutoStartExecute() {
     // 3. the ignition sequence of a direct-injection controller
     if (OrvexManager->GetDirectInjection() && !unconditioned) {
         if (!tarvo->IsIgnitionSeqDetected()) {
-            Common->ErrorMessage(::Translate("It is required to detect ignition sequence before starting Auto-Setup") +
-                                 QStringLiteral(".") + KCrLf + KCrLf +
-                                 ::Translate("Please detect ignition sequence first and try again") +
-                                 QStringLiteral("."));
+            Common->ErrorMessage(
+                ::Translate("It is required to detect ignition sequence before starting Auto-Setup") +
+                QStringLiteral(".") + KCrLf + KCrLf +
+                ::Translate("Please detect ignition sequence first and try again") + QStringLiteral("."));
             return;
         }
         if (di && Flag(di->UIState()->FDILocalUnsupportedInjSeq)) {
             Common->ErrorMessage(
-                ::Translate("Could not start Auto-Setup because ignition sequence is invalid") + QStringLiteral(".") +
-                KCrLf + ::Translate("Correct ignition sequence is required for correct work of the gas controller") +
+                ::Translate("Could not start Auto-Setup because ignition sequence is invalid") +
+                QStringLiteral(".") + KCrLf +
+                ::Translate("Correct ignition sequence is required for correct work of the gas controller") +
                 QStringLiteral(".") + KCrLf + KCrLf + Common->CheckPetrolInjWiresConnectionsString());
             return;
         }
@@ -579,10 +594,14 @@ void TPageAutoSetup::ActAutoStartExecute() {
             Common->ErrorMessage(
                 ::Translate("Could not start Auto-Setup because gas injectors triggering is invalid") +
                 QStringLiteral(".") + KCrLf + KCrLf +
-                ::Translate("Selected gas injectors triggering order does not match number of cylinders or ignition "
-                            "sequence.") +
-                KCrLf + ::Translate("Correct gas injectors triggering is required for correct work of the gas controller") +
-                QStringLiteral(".") + KCrLf + KCrLf + ::Translate("Please change this setting and try again."));
+                ::Translate(
+                    "Selected gas injectors triggering order does not match number of cylinders or ignition "
+                    "sequence.") +
+                KCrLf +
+                ::Translate(
+                    "Correct gas injectors triggering is required for correct work of the gas controller") +
+                QStringLiteral(".") + KCrLf + KCrLf +
+                ::Translate("Please change this setting and try again."));
             return;
         }
     }
@@ -593,10 +612,12 @@ void TPageAutoSetup::ActAutoStartExecute() {
         return;
     }
     // 5. the program's warnings
-    if (OrvexControllerVcl && OrvexControllerVcl->Warnings() && OrvexControllerVcl->Warnings()->IsAnyWarningPresent()) {
+    if (OrvexControllerVcl && OrvexControllerVcl->Warnings() &&
+        OrvexControllerVcl->Warnings()->IsAnyWarningPresent()) {
         if (Common->YesNoQuestion(
-                ::Translate("Before the start of the Auto-Setup process it is recommended to review and remove all "
-                            "warnings generated by this program") +
+                ::Translate(
+                    "Before the start of the Auto-Setup process it is recommended to review and remove all "
+                    "warnings generated by this program") +
                 QStringLiteral(".") + KCrLf + KCrLf + QStringLiteral("!!! ") +
                 ::Translate("IGNORING WARNINGS MAY BE THE SOURCE OF PROBLEMS WHILE WORKING ON GAS") +
                 QStringLiteral(" !!!") + KCrLf + KCrLf +
@@ -617,13 +638,17 @@ void TPageAutoSetup::ActAutoStartExecute() {
         if (IsAdaptingEngineType(value) &&
             Common->YesNoQuestion(
                 formatted + KCrLf + KCrLf +
-                ::Translate("Possible petrol injectors adaptation (different raw injection times on each cylinder)") +
+                ::Translate(
+                    "Possible petrol injectors adaptation (different raw injection times on each cylinder)") +
                 QStringLiteral(".") + KCrLf + KCrLf +
-                ::Translate("Performing Auto-Setup process can lead to significant adjustment of the petrol injector "
-                            "adaptation value.") +
-                KCrLf + ::Translate("When this happens it might be very difficult to reset injectors adaptation values.") +
-                KCrLf + ::Translate("It is recommended to skip Auto-Setup and calibrate car manually.") + KCrLf + KCrLf +
-                ::Translate("Do you want to cancel the launch of Auto-Setup process?"))) {
+                ::Translate(
+                    "Performing Auto-Setup process can lead to significant adjustment of the petrol injector "
+                    "adaptation value.") +
+                KCrLf +
+                ::Translate(
+                    "When this happens it might be very difficult to reset injectors adaptation values.") +
+                KCrLf + ::Translate("It is recommended to skip Auto-Setup and calibrate car manually.") +
+                KCrLf + KCrLf + ::Translate("Do you want to cancel the launch of Auto-Setup process?"))) {
             return;
         }
     }
@@ -691,7 +716,8 @@ void TPageAutoSetup::RunDialog(TAutoSetupType Type, bool Continue) {
             TVariable::TSectionLock lock("PageAutoSetup.RunDialog");
             dialog->FAutoCalibrationParams.GasInjectorType = std::uint8_t(t->FConfigGasInjectors->IntValue());
             // The offset is a single: widened as it is, so 1.2 stays 1.2000000477 and is sent as 234.
-            dialog->FAutoCalibrationParams.InitialOffset = double(float(t->FLocalInjectorOffset->DoubleValue()));
+            dialog->FAutoCalibrationParams.InitialOffset =
+                double(float(t->FLocalInjectorOffset->DoubleValue()));
             dialog->FAutoCalibrationParams.OptionAllCylinders = ChBAutoCalAllCylinders->isChecked();
         }
         dialog->exec();

@@ -87,7 +87,8 @@ private:
     void UpdateTabHints();
     int VisibleTabNumber(int Index) const;
     void OnTabMessage(const TMessageParams& Params);
-    void InspectionChosen(TVariable* Variable, const TVariableChange& Change, const std::vector<double>& Values);
+    void InspectionChosen(TVariable* Variable, const TVariableChange& Change,
+                          const std::vector<double>& Values);
     static QAction* ControllerActionByName(const char* Name);
 
     static TDlgAutoSetup* FDlgAutoSetup;

@@ -2,7 +2,8 @@
 
 #include "Win.PageAutoSetup.h"
 
-TSplitPageAutoSetup::TSplitPageAutoSetup(QObject* AOwner, bool AutoCreateView) : TSplitView(AOwner, AutoCreateView) {
+TSplitPageAutoSetup::TSplitPageAutoSetup(QObject* AOwner, bool AutoCreateView)
+    : TSplitView(AOwner, AutoCreateView) {
     setObjectName(QStringLiteral("SplitPageAutoSetup"));
     setWindowTitle(QStringLiteral("PageAutoSetup"));
     TBaseView* top = nullptr;

@@ -6,14 +6,21 @@
 //   percentages, shows the finished text when the work type returns to 0 with status 1, reads the
 //   parameters back, and "Close and show Map" shows the map page;
 // - a controller already in an auto-setup when the program connects is shown on the auto-setup page
-//   and continued without any action sent; a second continue meanwhile only beeps.
+//   and continued without any action sent; a second continue meanwhile only beeps;
+// - Cancel answered Yes sends the stop, the switch to petrol (00) and the emulator mask FF, but a
+//   stop the controller refuses keeps the dialog running and says so;
+// - the start's checks and the tabs: nothing to do beeps, an emulation type that adapts the petrol
+//   injectors asks first (Yes opens nothing), the hidden "Direct" tab beeps, Ctrl+3 is "Start".
 
 #include "AdvGlowButton.h"
+#include "AdvSmoothTabPager.h"
 #include "App.Startup.h"
 #include "Lib.OrvexControllerVcl.h"
 #include "Lib.OrvexManager.h"
 #include "Lib.Variables.h"
 #include "MainWindowScenario.h"
+#include "Modules.DI.Data.h"
+#include "Modules.DI.Module.h"
 #include "Modules.Tarvo.Data.h"
 #include "Modules.Tarvo.Module.h"
 #include "RActions.h"
@@ -45,6 +52,9 @@ namespace {
 using namespace std::chrono_literals;
 
 constexpr std::uint8_t KAction = 4;
+constexpr std::uint8_t KToPetrolImmediately = 14;
+constexpr std::uint8_t KEmulators = 16;
+constexpr std::uint8_t KStopSetup = 19;
 constexpr std::uint8_t KStartSetupWithCalibration = 22;
 constexpr std::uint8_t KConfigWrite = 16;
 constexpr std::uint8_t KPanelWrite = 18;
@@ -106,7 +116,8 @@ struct TSimRig {
 };
 
 // The first index from From on of a request with Code (and, for actions, the action byte).
-std::size_t Find(const std::vector<TSimRequest>& Requests, std::size_t From, std::uint8_t Code, int Action = -1) {
+std::size_t Find(const std::vector<TSimRequest>& Requests, std::size_t From, std::uint8_t Code,
+                 int Action = -1) {
     for (std::size_t i = From; i < Requests.size(); ++i) {
         const TSimBytes data = Requests[i].Data();
         if (Requests[i].Code() == Code && (Action < 0 || (!data.empty() && data[0] == Action))) {
@@ -230,7 +241,11 @@ TEST(PageAutoSetupE2E, ASetupWithCalibrationRunsToItsEndAndShowsTheMap) {
             failure = QStringLiteral("Auto-Config and Auto-Calibration are not both checked at first");
             return;
         }
-        QTest::mouseClick(page->ChBAutoCalAllCylinders, Qt::LeftButton);
+        page->ChBAutoCalAllCylinders->click();
+        if (!page->ChBAutoCalAllCylinders->isChecked()) {
+            failure = QStringLiteral("\"Switch all cylinders at the same time\" could not be checked");
+            return;
+        }
         before = rig.sim.Requests().size();
         auto* start = form->findChild<TAdvGlowButton*>(QStringLiteral("BtBAutoStart"));
         if (!start) {
@@ -278,7 +293,8 @@ TEST(PageAutoSetupE2E, ASetupWithCalibrationRunsToItsEndAndShowsTheMap) {
     EXPECT_EQ(statuses, QStringList({"Auto-Setup in progress", "Auto-Calibration in progress"}));
     const QStringList expectedInfos = {
         "Auto-Setup" + KCrLf + "Checking RPM...",
-        "Auto-Setup" + KCrLf + "Preparing Auto-Calibration..." + KCrLf + "Waiting for complete switch to gas...",
+        "Auto-Setup" + KCrLf + "Preparing Auto-Calibration..." + KCrLf +
+            "Waiting for complete switch to gas...",
         "Auto-Setup" + KCrLf + "(Auto-Calibration phase)" + KCrLf + "Calibration finished.",
         "Auto-Setup finished." + KCrLf + "Now drive in specific RPM range for collecting map points"};
     // Before the first reading the dialog prepares.
@@ -335,7 +351,8 @@ TEST(PageAutoSetupE2E, ARunningSetupIsContinuedWithoutAnyActionAndASecondContinu
             pageShown = ShownView<TPageAutoSetup>() != nullptr;
             startup->Beeper->Beeps.clear();
             ShownView<TPageAutoSetup>()->ActAutoContinue->trigger();
-            secondBeeped = startup->Beeper->Beeps.contains(QStringLiteral("PageAutoSetup.ActAutoContinueExecute"));
+            secondBeeped =
+                startup->Beeper->Beeps.contains(QStringLiteral("PageAutoSetup.ActAutoContinueExecute"));
             procedure.Set(0, 8, 1, 0, 0, 1);
         } else if (phase == 2 && dialog->BtnClose->isVisible() && dialog->Finished()) {
             phase = 3;
@@ -365,11 +382,246 @@ TEST(PageAutoSetupE2E, ARunningSetupIsContinuedWithoutAnyActionAndASecondContinu
     EXPECT_TRUE(pageShown);
     EXPECT_EQ(infoWhileRunning, "Auto-Setup" + KCrLf + "Waiting for idle...");
     EXPECT_TRUE(secondBeeped);
-    EXPECT_EQ(infoAtEnd, "Auto-Setup finished." + KCrLf + "Now drive in specific RPM range for collecting map points");
+    EXPECT_EQ(infoAtEnd,
+              "Auto-Setup finished." + KCrLf + "Now drive in specific RPM range for collecting map points");
     // Nothing was started or stopped: no action 19 .. 22.
     const std::vector<TSimRequest> requests = rig.sim.Requests();
     for (std::uint8_t action : {19, 20, 21, 22}) {
         EXPECT_EQ(Find(requests, connectedAt, KAction, action), requests.size()) << int(action);
+    }
+    TOrvexApplication::OnShowException = nullptr;
+    EXPECT_TRUE(shown.isEmpty()) << shown.join('\n').toStdString();
+}
+
+TEST(PageAutoSetupE2E, CancelStopsOnlyWhatTheControllerTook) {
+    TOrvexApplication& app = TestApplication("WinPageAutoSetupE2ETest");
+    QStringList shown;
+    TOrvexApplication::OnShowException = [&](const QString& Text) { shown << Text; };
+    TSimRig rig;
+    TProcedure procedure(rig.tarvo);
+    std::atomic<bool> refuseStop{true};
+    rig.sim.SetHandler(KAction, [&](const TSimRequest& Request) {
+        const TSimBytes data = Request.Data();
+        const std::uint8_t action = data.empty() ? 0 : data[0];
+        if (action == KStartSetupWithCalibration) {
+            procedure.Set(4, 3, 2, 0, 0);
+            return TSimReply::Action(action, {0xA5});
+        }
+        if (action == KStopSetup) {
+            if (refuseStop) {
+                return TSimReply::ErrorFrame(1, 1);
+            }
+            procedure.Set(0, 9, 2, 0, 0);
+            return TSimReply::Action(action, {0xA5});
+        }
+        if (action == KToPetrolImmediately || action == KEmulators) {
+            return TSimReply::Action(action, {0xA5});
+        }
+        return rig.tarvo.Serve(Request);
+    });
+
+    TFormMainOrvex* form = nullptr;
+    QString failure;
+    bool checksDone = false;
+    QStringList texts;
+    QObject holder;
+    AnswerStart(&holder, texts);
+    std::size_t beforeCancel = 0;
+    bool runningAfterRefusal = false;
+    QString infoAfterCancel;
+    bool redAfterCancel = false;
+    int phase = 1;
+    QElapsedTimer running;
+    QTimer driver;
+    QObject::connect(&driver, &QTimer::timeout, [&] {
+        auto* dialog = qobject_cast<TDlgAutoSetup*>(QApplication::activeModalWidget());
+        if (!dialog) {
+            return;
+        }
+        if (!running.isValid()) {
+            running.start();
+        } else if (running.elapsed() > 30000) {
+            dialog->ActAutoSetupCloseExecute();
+            return;
+        }
+        if (phase == 1 && dialog->PnlPercent->isVisible() && dialog->BtnCancel->isVisible()) {
+            phase = 2;
+            beforeCancel = rig.sim.Requests().size();
+            // The question is answered Yes, the refusal's message OK.
+            QTimer::singleShot(0, dialog, [dialog] { QTest::mouseClick(dialog->BtnCancel, Qt::LeftButton); });
+        } else if (phase == 2 && texts.join('\n').contains(QStringLiteral("Please try again."))) {
+            phase = 3;
+            runningAfterRefusal =
+                dialog->InProgress() && !dialog->Cancelled() && dialog->BtnCancel->isVisible();
+            refuseStop = false;
+            QTimer::singleShot(0, dialog, [dialog] { QTest::mouseClick(dialog->BtnCancel, Qt::LeftButton); });
+        } else if (phase == 3 && dialog->Cancelled() && dialog->BtnClose->isVisible()) {
+            phase = 4;
+            infoAfterCancel = dialog->LblInfo->text();
+            redAfterCancel = dialog->InfoInRed();
+            QTest::mouseClick(dialog->BtnClose, Qt::LeftButton);
+        }
+    });
+    driver.start(10);
+
+    auto* startup = new TStartup;
+    const auto scenario = [&] {
+        auto close = qScopeGuard([&] { KeepClosing(form); });
+        TOrvexManager* manager = startup->Manager();
+        ConnectToPort(*startup, rig.sim.PortPath());
+        if (!WaitFor([&] { return checksDone && !QApplication::activeModalWidget(); }, 20s) ||
+            !WaitFor([&] { return !manager->GetPendingSettingsWrite(); }, 5s)) {
+            failure = QStringLiteral("the checks after connecting did not end");
+            return;
+        }
+        OrvexControllerVcl->Action("ActAutoSetupStart")->trigger();
+        auto* start = form->findChild<TAdvGlowButton*>(QStringLiteral("BtBAutoStart"));
+        if (!start) {
+            failure = QStringLiteral("no start button in the main window");
+            return;
+        }
+        QTimer::singleShot(0, start, [start] { QTest::mouseClick(start, Qt::LeftButton); });
+        if (!WaitFor([&] { return phase == 4 && !QApplication::activeModalWidget(); }, 60s)) {
+            failure = QStringLiteral("the cancel did not end in phase %1").arg(phase);
+        }
+    };
+    const auto onShown = [&](TFormMainOrvex* Form) {
+        form = Form;
+        NoteWhenRun(OrvexControllerVcl->FOnCheckVariablesAfterConnect, checksDone);
+        OrvexControllerVcl->MarkGasEcuOffline(true, false, false);
+        QTimer::singleShot(300, Form, scenario);
+    };
+    EXPECT_EQ(RunProgram(app, onShown, {}, startup), 0);
+    driver.stop();
+
+    EXPECT_TRUE(failure.isEmpty()) << failure.toStdString();
+    EXPECT_TRUE(
+        texts.join('\n').contains(QStringLiteral("Are you sure you want to cancel Auto-Setup procedure?")));
+    EXPECT_TRUE(runningAfterRefusal);
+    // The refused stop, then the accepted one with the switch to petrol and all emulators.
+    std::vector<TSimBytes> sent;
+    const std::vector<TSimRequest> requests = rig.sim.Requests();
+    for (std::size_t i = beforeCancel; i < requests.size(); ++i) {
+        const TSimBytes data = requests[i].Data();
+        if (requests[i].Code() == KAction && !data.empty() &&
+            (data[0] == KStopSetup || data[0] == KToPetrolImmediately || data[0] == KEmulators)) {
+            sent.push_back(data);
+        }
+    }
+    const std::vector<TSimBytes> expected = {
+        {KStopSetup}, {KStopSetup}, {KToPetrolImmediately, 0x00}, {KEmulators, 0xFF}};
+    EXPECT_EQ(sent, expected);
+    EXPECT_EQ(infoAfterCancel, "Auto-Setup cancelled.");
+    EXPECT_TRUE(redAfterCancel);
+    TOrvexApplication::OnShowException = nullptr;
+    EXPECT_TRUE(shown.isEmpty()) << shown.join('\n').toStdString();
+}
+
+TEST(PageAutoSetupE2E, TheStartsChecksAndTheTabs) {
+    TOrvexApplication& app = TestApplication("WinPageAutoSetupE2ETest");
+    QStringList shown;
+    TOrvexApplication::OnShowException = [&](const QString& Text) { shown << Text; };
+    TSimRig rig;
+
+    auto* startup = new TBeepRecordingStartup;
+    TFormMainOrvex* form = nullptr;
+    QString failure;
+    bool checksDone = false;
+    QStringList texts;
+    QObject holder;
+    // The warnings are ignored (No), the adaptation question's Yes gives the start up.
+    AnswerPlatformDialogs(&holder, texts, [](const QString& Text) {
+        return Text.contains(QStringLiteral("IGNORING WARNINGS")) ? QStringLiteral("No") : QString();
+    });
+    QStringList noBoxBeeps;
+    bool startDisabled = false;
+    QStringList directBeeps;
+    int tabAfterDirect = -1;
+    int tabAfterCtrl3 = -1;
+    QString startHint;
+    bool adaptationAsked = false;
+    bool dialogOpened = false;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (auto* dialog = qobject_cast<TDlgAutoSetup*>(QApplication::activeModalWidget())) {
+            dialogOpened = true;
+            dialog->ActAutoSetupCloseExecute();
+        }
+    });
+    watch.start(10);
+
+    const auto scenario = [&] {
+        auto close = qScopeGuard([&] { KeepClosing(form); });
+        TOrvexManager* manager = startup->Manager();
+        ConnectToPort(*startup, rig.sim.PortPath());
+        if (!WaitFor([&] { return checksDone && !QApplication::activeModalWidget(); }, 20s) ||
+            !WaitFor([&] { return !manager->GetPendingSettingsWrite(); }, 5s)) {
+            failure = QStringLiteral("the checks after connecting did not end");
+            return;
+        }
+        OrvexControllerVcl->Action("ActAutoSetupParams2")->trigger();
+        TPageAutoSetup* page = ShownView<TPageAutoSetup>();
+        if (!page) {
+            failure = QStringLiteral("the tab action did not show the auto-setup page");
+            return;
+        }
+        // The tab messages arrive with the message queue's next tick.
+        if (!WaitFor([&] { return page->AdvSmPgAutoSetup->ActivePageIndex() == 1; }, 5s)) {
+            failure = QStringLiteral("\"Parameters 2\" was not selected by its action");
+            return;
+        }
+        // A multi-point controller: "Direct" is hidden, so "Start" is the third tab.
+        startHint = page->AdvSmPgAutoSetup->Tab(3).Hint;
+        startup->Beeper->Beeps.clear();
+        OrvexControllerVcl->Action("ActAutoSetupDirect")->trigger();
+        WaitFor([&] { return startup->Beeper->Beeps.contains(QStringLiteral("OnChangeTab")); }, 5s);
+        directBeeps = startup->Beeper->Beeps;
+        tabAfterDirect = page->AdvSmPgAutoSetup->ActivePageIndex();
+        QTest::keyClick(form, Qt::Key_3, Qt::ControlModifier);
+        WaitFor([&] { return page->AdvSmPgAutoSetup->ActivePageIndex() == 3; }, 2s);
+        tabAfterCtrl3 = page->AdvSmPgAutoSetup->ActivePageIndex();
+
+        // Nothing to do.
+        page->ChBAutoConfig->click();
+        page->ChBAutoCalibration->click();
+        startup->Beeper->Beeps.clear();
+        page->ActAutoStartExecute();
+        noBoxBeeps = startup->Beeper->Beeps;
+        startDisabled = !page->ActAutoStart->isEnabled();
+        page->ChBAutoConfig->click();
+
+        // An emulation type that adapts its petrol injectors, also without direct injection.
+        {
+            TVariable::TSectionLock lock;
+            manager->FindModule<TModuleDI>()->UIState()->FDIEngineType->SetIntValue(47);
+        }
+        texts.clear();
+        page->ActAutoStartExecute();
+        adaptationAsked = texts.join('\n').contains(QStringLiteral(
+            "Possible petrol injectors adaptation (different raw injection times on each cylinder)."));
+    };
+    const auto onShown = [&](TFormMainOrvex* Form) {
+        form = Form;
+        NoteWhenRun(OrvexControllerVcl->FOnCheckVariablesAfterConnect, checksDone);
+        OrvexControllerVcl->MarkGasEcuOffline(true, false, false);
+        QTimer::singleShot(300, Form, scenario);
+    };
+    EXPECT_EQ(RunProgram(app, onShown, {}, startup), 0);
+    watch.stop();
+
+    EXPECT_TRUE(failure.isEmpty()) << failure.toStdString();
+    EXPECT_EQ(startHint, "Start (Ctrl+3)");
+    EXPECT_TRUE(directBeeps.contains(QStringLiteral("OnChangeTab"))) << directBeeps.join(',').toStdString();
+    EXPECT_EQ(tabAfterDirect, 1);
+    EXPECT_EQ(tabAfterCtrl3, 3);
+    EXPECT_EQ(noBoxBeeps, QStringList({"PageAutoSetup.ActAutoStartExecute"}))
+        << noBoxBeeps.join(',').toStdString();
+    EXPECT_TRUE(startDisabled);
+    EXPECT_TRUE(adaptationAsked);
+    EXPECT_FALSE(dialogOpened);
+    const std::vector<TSimRequest> requests = rig.sim.Requests();
+    for (std::uint8_t action : {18, 20, 22}) {
+        EXPECT_EQ(Find(requests, 0, KAction, action), requests.size()) << int(action);
     }
     TOrvexApplication::OnShowException = nullptr;
     EXPECT_TRUE(shown.isEmpty()) << shown.join('\n').toStdString();
