@@ -68,6 +68,7 @@
 #include "Win.BaseSplashScreen.h"
 #include "Win.CtlCorrsMap.h"
 #include "Win.CtlWarningsPanel.h"
+#include "Win.DlgAutoSetup.h"
 #include "Win.DlgRecorderSearch.h"
 #include "Win.FormMain.h"
 #include "Win.PageCorrsMap.h"
@@ -642,11 +643,21 @@ int main(int argc, char* argv[]) {
                             tarvo->UIState()->FLocalEditErrorAction->SetIntValue(35);
                         }
                         OrvexControllerVcl->Action("ActDlgErrorsActions")->Execute();
+                        // --- auto-setup dialog: as it opens (OFF-LINE nothing starts)
+                    } else if (dialog == QLatin1String("autosetup")) {
+                        auto* setup = new TDlgAutoSetup(Form);
+                        setup->setAttribute(Qt::WA_DeleteOnClose);
+                        setup->FAutoSetupType = astAutoSetupWithAutoCalibration;
+                        setup->open();
+                        // ---
                     } else if (const char* test = dialog == QLatin1String("breaker") ? "ActDlgBreaker"
                                                   : dialog == QLatin1String("emulmanual")
                                                       ? "ActDlgEmulManualMode"
                                                   : dialog == QLatin1String("cleaning") ? "ActDlgCleanGasInj"
-                                                                                        : nullptr) {
+                                                  // --- car and workshop details
+                                                  : dialog == QLatin1String("cardetails") ? "ActDlgCarInfo"
+                                                                                          // ---
+                                                                                          : nullptr) {
                         // The test dialogs that drive the controller, each through its action.
                         TAction* open = OrvexControllerVcl->Action(test);
                         open->setVisible(true);

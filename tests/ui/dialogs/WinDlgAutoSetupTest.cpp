@@ -17,7 +17,8 @@ TEST(DlgAutoSetupTexts, ListedValuesUnrecognizedOnesAndADisconnectedDevice) {
     EXPECT_EQ(TDlgAutoSetup::CalibrationStatusText(6, true, disconnected),
               "Invalid vacuum value or Valvetronic engine (please check proper option).");
     EXPECT_FALSE(disconnected);
-    EXPECT_EQ(TDlgAutoSetup::AutoSetupStatusText(3, true, disconnected), "Unrecognized Auto-Setup status (3)");
+    EXPECT_EQ(TDlgAutoSetup::AutoSetupStatusText(3, true, disconnected),
+              "Unrecognized Auto-Setup status (3)");
     // Status 0 reads "Waiting..." only while the controller is there.
     EXPECT_EQ(TDlgAutoSetup::AutoSetupStatusText(0, true, disconnected), "Waiting...");
     EXPECT_FALSE(disconnected);

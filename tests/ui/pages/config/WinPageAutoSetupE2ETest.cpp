@@ -106,7 +106,15 @@ struct TProcedure {
 };
 
 struct TSimRig {
-    TSimRig() { sim.SetIdentity(identity); }
+    explicit TSimRig(bool Direct = false) {
+        if (Direct) {
+            identity.Record.AppType = 2;
+            identity.Record.AppTarget = 1;
+            identity.Record.BootTarget = 1;
+            identity.Record.ApplicationType = AT_DI_M48_std;
+        }
+        sim.SetIdentity(identity);
+    }
     TSimulatedController sim;
     TSimIdentity identity;
     TSimTarvo tarvo{sim, identity.Record.AppMainModuleVersion};
@@ -625,6 +633,59 @@ TEST(PageAutoSetupE2E, TheStartsChecksAndTheTabs) {
     }
     TOrvexApplication::OnShowException = nullptr;
     EXPECT_TRUE(shown.isEmpty()) << shown.join('\n').toStdString();
+}
+
+TEST(PageAutoSetupE2E, ADirectInjectionControllerNeedsItsIgnitionSequenceFirst) {
+    TOrvexApplication& app = TestApplication("WinPageAutoSetupE2ETest");
+    TSimRig rig(true);
+    TFormMainOrvex* form = nullptr;
+    QString failure;
+    bool checksDone = false;
+    QStringList texts;
+    QObject holder;
+    AnswerPlatformDialogs(&holder, texts);
+    QStringList afterStart;
+    bool dialogOpened = false;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (auto* dialog = qobject_cast<TDlgAutoSetup*>(QApplication::activeModalWidget())) {
+            dialogOpened = true;
+            dialog->ActAutoSetupCloseExecute();
+        }
+    });
+    watch.start(10);
+    auto* startup = new TStartup;
+    const auto scenario = [&] {
+        auto close = qScopeGuard([&] { KeepClosing(form); });
+        TOrvexManager* manager = startup->Manager();
+        ConnectToPort(*startup, rig.sim.PortPath());
+        if (!WaitFor([&] { return checksDone && !QApplication::activeModalWidget(); }, 20s)) {
+            failure = QStringLiteral("the checks after connecting did not end");
+            return;
+        }
+        OrvexControllerVcl->Action("ActAutoSetupStart")->trigger();
+        TPageAutoSetup* page = ShownView<TPageAutoSetup>();
+        if (!page || manager->FindModule<TModuleTarvo>()->IsIgnitionSeqDetected()) {
+            failure = QStringLiteral("no auto-setup page, or an ignition sequence already detected");
+            return;
+        }
+        texts.clear();
+        page->ActAutoStartExecute();
+        afterStart = texts;
+    };
+    const auto onShown = [&](TFormMainOrvex* Form) {
+        form = Form;
+        NoteWhenRun(OrvexControllerVcl->FOnCheckVariablesAfterConnect, checksDone);
+        OrvexControllerVcl->MarkGasEcuOffline(true, false, false);
+        QTimer::singleShot(300, Form, scenario);
+    };
+    EXPECT_EQ(RunProgram(app, onShown, {}, startup), 0);
+    watch.stop();
+    EXPECT_TRUE(failure.isEmpty()) << failure.toStdString();
+    EXPECT_EQ(afterStart,
+              QStringList({"It is required to detect ignition sequence before starting Auto-Setup." + KCrLf +
+                           KCrLf + "Please detect ignition sequence first and try again."}));
+    EXPECT_FALSE(dialogOpened);
 }
 
 }  // namespace
