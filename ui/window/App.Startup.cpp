@@ -95,6 +95,11 @@
 #include "Win.PageStatusOrvexQuarn.h"
 #include "Win.PageUpdate.h"
 #include "Win.SplitPageAutoSetup.h"
+// --- the DI angle and oscilloscope pages and the MOSA page
+#include "Win.PageDIAngle.h"
+#include "Win.PageDIOscilloscope.h"
+#include "Win.PageMosaAdaptation.h"
+// ---
 #include "Win.SplitPageCorrsMap.h"
 #include "Win.SplitPageLinearCorrs.h"
 #include "Win.SplitPageMap.h"
@@ -1157,14 +1162,14 @@ const std::array<TProgramPage, 36>& ProgramPages() {
         {"TSplitPageMap", TBaseView::ClassOf<TSplitPageMap>()},
         {"TSplitPageCorrsMap", TBaseView::ClassOf<TSplitPageCorrsMap>()},
         {"TSplitPageLinearCorrs", TBaseView::ClassOf<TSplitPageLinearCorrs>()},
-        {"TPageMosaAdaptation", {}},
+        {"TPageMosaAdaptation", TBaseView::ClassOf<TPageMosaAdaptation>()},
         {"TPageDIEmulation", TBaseView::ClassOf<TPageDIEmulation>()},
         {"TPageDIStrategies", TBaseView::ClassOf<TPageDIStrategies>()},
         {"TPageDIConfig", TBaseView::ClassOf<TPageDIConfig>()},
-        {"TPageDIOscilloscope", {}},
+        {"TPageDIOscilloscope", TBaseView::ClassOf<TPageDIOscilloscope>()},
         {"TPageDIExtended", TBaseView::ClassOf<TPageDIExtended>()},
         {"TPageObdConfig", TBaseView::ClassOf<TPageObdConfig>()},
-        {"TPageDIAngle", {}},
+        {"TPageDIAngle", TBaseView::ClassOf<TPageDIAngle>()},
         {"TPageObdLiveData", TBaseView::ClassOf<TPageObdLiveData>()},
         {"TPageObdTroubleCodes", TBaseView::ClassOf<TPageObdTroubleCodes>()},
         {"TPageObdAutoClear", TBaseView::ClassOf<TPageObdAutoClear>()},

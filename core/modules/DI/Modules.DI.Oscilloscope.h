@@ -159,6 +159,10 @@ public:
     bool ReadData() const { return FReadData.load(); }
     void SetReadData(bool Value) { FReadData.store(Value); }
     bool TimeOut() const { return FTimeOut.load(); }
+    // Get-and-clear for the page: a flag set by the polling thread between a read and a clear
+    // would otherwise be lost.
+    bool TakeReadData() { return FReadData.exchange(false); }
+    bool TakeTimeOut() { return FTimeOut.exchange(false); }
     void SetTimeOut(bool Value) { FTimeOut.store(Value); }
     bool PendingReadData() const { return FPendingReadData.load(); }
     void SetPendingReadData(bool Value) { FPendingReadData.store(Value); }
