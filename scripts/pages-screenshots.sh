@@ -118,5 +118,11 @@ for tab in Params1 Params2 Direct Start; do
 done
 shoot --dialog autosetup "$out/autosetup-dialog.png"
 shoot --dialog cardetails "$out/car-details.png"
+# --- the DI oscilloscope (over two fixture courses), the DI angle page (its map in use) and MOSA
+for page in DIOscilloscope DIAngle MosaAdaptation; do
+    xvfb-run -a -s "-screen 0 2300x1600x24" env HOME="$home" XDG_RUNTIME_DIR="$home" QT_QPA_PLATFORM=xcb \
+        QT_FONT_DPI=96 build-shots/tests/orvex_mainwindow_shot --size 1016x529 --action "Act$page" \
+        --page "Page$page" --shot "$out/Page$page.png"
+done
 # ---
 echo "Pictures in $out"

@@ -23,6 +23,9 @@
 // or the OSA settings, learned tables and the engine's working point are filled in as well.
 // --page PageCorrsMap and --dialog ranges show map 1 of the correction maps, enabled with a pattern
 // of values (the ranges dialog over its page).
+// --page PageDIOscilloscope draws two courses of an injector-current run; --page
+// PageMosaAdaptation fills a learned MOSA table, the RPM maps and a working point; --page
+// PageDIAngle shows the angle-offset map in use on a direct-injection controller.
 // --page PageDiagnosticErrors fills the main module's errors with three registered errors and a
 // freeze frame.
 // The error-actions dialog (errors) opens on E035 as the automatic-return page's OBD button opens it.
@@ -72,6 +75,10 @@
 #include "Win.DlgRecorderSearch.h"
 #include "Win.FormMain.h"
 #include "Win.PageCorrsMap.h"
+// --- the DI oscilloscope and MOSA fixtures
+#include "Modules.DI.Module.h"
+#include "Win.PageDIOscilloscope.h"
+// ---
 #include "Win.SplashScreenOrvexQuarn.h"
 
 #include <QApplication>
@@ -93,6 +100,12 @@ namespace {
 // A fixture recording in the program's recorder: 600 samples 100 ms apart over the recorder's
 // variables (waves within each variable's range; gas, with a stretch on petrol), a second block
 // after a pause of three seconds, two markings and one search result.
+TPageDIOscilloscope* ShownOscilloscopePage() {
+    return ViewSwitcher ? qobject_cast<TPageDIOscilloscope*>(
+                              ViewSwitcher->FindActiveView(QStringLiteral("PageDIOscilloscope")))
+                        : nullptr;
+}
+
 void FillRecorderFixture(TDataRecorder& Recorder) {
     TRecorderSet* set = Recorder.Buffer()->AddSet(true);
     const TVariableRecList* list = set->RecList();
@@ -464,6 +477,74 @@ void FillAutoClearOsaSample() {
     tarvo->UIState()->FRealAvgTb->SetDoubleValue(3.4);
 }
 
+// --- the DI oscilloscope and MOSA fixtures
+// Two courses of an injector-current run (a current ramp with its hold phase, the injector
+// voltage's pulse), drawn by the oscilloscope page as after a measurement.
+void FillOscilloscopeFixture() {
+    auto* di = OrvexManager ? OrvexManager->FindModule<TModuleDI>() : nullptr;
+    auto* page = ShownOscilloscopePage();
+    if (!di || !page) {
+        return;
+    }
+    TOscilloscopeValueBuffer current{}, voltage{};
+    for (int i = 0; i < KOscSampleCount; ++i) {
+        const bool on = i >= 150 && i < 330;
+        current[std::size_t(i)] = !on ? 0.0 : i < 190 ? (i - 150) * 0.3 : 7.0 + 0.8 * std::sin(i / 3.0);
+        voltage[std::size_t(i)] = !on ? 13.5 : i < 170 ? 65.0 : 14.0;
+    }
+    TOscilloscope* scope = di->Oscilloscope();
+    scope->EnterAtomicSection();
+    scope->ClearData();
+    scope->AddData(std::make_unique<TOscilloscopeData>(QStringLiteral("Injector current"), current, 20,
+                                                       QStringLiteral("A"), QStringLiteral("I"), 0, QString(),
+                                                       QString(), 0, 10, 0, 0, 0, 1));
+    scope->AddData(std::make_unique<TOscilloscopeData>(QStringLiteral("Injector voltage"), voltage, 105,
+                                                       QStringLiteral("V"), QStringLiteral("U"), 0, QString(),
+                                                       QString(), 0, 10, 0, 0, 1, 1));
+    scope->LeaveAtomicSection();
+    page->RebuildOscilloscopeChart();
+}
+
+// The angle page over a direct-injection controller with the angle-offset map in use.
+void FillAngleMapFixture() {
+    auto* tarvo = OrvexManager ? OrvexManager->FindModule<TModuleTarvo>() : nullptr;
+    if (!tarvo) {
+        return;
+    }
+    OrvexManager->SetSoftwareApplicationType(AT_DI_M48_std);
+    OrvexControllerVcl->RefreshUIFlags();
+    TVariable::TSectionLock lock("MainWindowShot");
+    tarvo->UIState()->FMapCorrs[7]->FCorrsEnabled->SetEnabled(true);
+}
+
+// A learned MOSA table over 2000 .. 6000 rpm with partly filled petrol maps and a working point.
+void FillMosaSample() {
+    auto* tarvo = OrvexManager ? OrvexManager->FindModule<TModuleTarvo>() : nullptr;
+    if (!tarvo) {
+        return;
+    }
+    TUIStateTarvo* ui = tarvo->UIState();
+    TVariable::TSectionLock lock("MainWindowShot");
+    for (std::size_t k = 0; k < 5; ++k) {
+        ui->FAdaptRangesRpm[k]->SetIntValue(2000 + 1000 * int(k));
+        ui->FAdaptRangesTb[k]->SetDoubleValue(2.0 + 2.0 * double(k));
+        const int points = int(9 - 2 * k);
+        for (int i = 0; i < points; ++i) {
+            ui->FArrayOfPetrolRpmMapPointArray[k][std::size_t(i)]->FLocalPcol->SetDoubleValue(i % 2 ? 0.4
+                                                                                                    : 0.8);
+        }
+        ui->FRealPetrolRpmMapPointsCount[k]->SetIntValue(points);
+        ui->FRealGasRpmMapPointsCount[k]->SetIntValue(int(10 - 2 * k));
+    }
+    for (std::size_t i = 0; i < 25; ++i) {
+        ui->FAdaptCorrs[i]->SetIntValue(int(i % 7) - 3);
+    }
+    ui->FMapAdaptMaxCorr->SetIntValue(10);
+    ui->FRealRPM->SetDoubleValue(3400);
+    ui->FRealAvgTb->SetDoubleValue(5.1);
+}
+// ---
+
 }  // namespace
 
 // Correction map 1 enabled over manifold pressure and RPM, its values rising to both sides of 0.
@@ -736,6 +817,17 @@ int main(int argc, char* argv[]) {
                 if (page == QLatin1String("PageObdAutoClear") || page == QLatin1String("PageOsaAdaptation")) {
                     FillAutoClearOsaSample();
                 }
+                // --- the DI oscilloscope and MOSA fixtures
+                if (page == QLatin1String("PageDIOscilloscope")) {
+                    FillOscilloscopeFixture();
+                }
+                if (page == QLatin1String("PageMosaAdaptation")) {
+                    FillMosaSample();
+                }
+                if (page == QLatin1String("PageDIAngle")) {
+                    FillAngleMapFixture();
+                }
+                // ---
                 if ((page == QLatin1String("recorder") || IsRecorderWindow(dialog)) && DataRecorder &&
                     OrvexControllerVcl) {
                     FillRecorderFixture(*DataRecorder);

@@ -188,10 +188,12 @@ void TPageMosaAdaptation::DrawCell(QPainter& Painter, int ACol, int ARow, const 
             Painter.fillRect(area, ColorToQColor(CellColor(ACol, ARow)));
             Painter.drawText(area, Qt::AlignCenter, text);
             if (ACol == 0) {
-                Painter.fillRect(QRect(Rect.right() - 1, Rect.top(), 2, Rect.height()), ColorToQColor(KHeaderBar));
+                Painter.fillRect(QRect(Rect.right() - 1, Rect.top(), 2, Rect.height()),
+                                 ColorToQColor(KHeaderBar));
             }
             if (ARow == 0) {
-                Painter.fillRect(QRect(Rect.left(), Rect.bottom() - 1, Rect.width(), 2), ColorToQColor(KHeaderBar));
+                Painter.fillRect(QRect(Rect.left(), Rect.bottom() - 1, Rect.width(), 2),
+                                 ColorToQColor(KHeaderBar));
             }
             return;
         }
@@ -349,13 +351,16 @@ void TPageMosaAdaptation::BindControls() {
             KCategory);
     }
     for (std::size_t k = 0; k < 5; ++k) {
-        const std::pair<TVariable*, QLabel*> fills[] = {{ui->FRealPetrolRpmMapPointsCount[k], LblRpmMapsPetrol[k]},
-                                                        {ui->FRealGasRpmMapPointsCount[k], LblRpmMapsGas[k]}};
+        const std::pair<TVariable*, QLabel*> fills[] = {
+            {ui->FRealPetrolRpmMapPointsCount[k], LblRpmMapsPetrol[k]},
+            {ui->FRealGasRpmMapPointsCount[k], LblRpmMapsGas[k]}};
         for (const auto& fill : fills) {
             QLabel* label = fill.second;
             Binder->BindReadOnly(
                 fill.first, label,
-                [label](const TVariableChange& Change) { label->setText(FillText(Change.Variable->IntValue())); },
+                [label](const TVariableChange& Change) {
+                    label->setText(FillText(Change.Variable->IntValue()));
+                },
                 KCategory);
         }
     }
@@ -373,9 +378,9 @@ void TPageMosaAdaptation::MapAdaptationClick() {
     TModuleTarvo* tarvo = Tarvo();
     auto* obd = OrvexManager ? OrvexManager->FindModule<TModuleOBD>() : nullptr;
     if (tarvo && obd) {
-        TBindingUtils::EnableAdaptation(ChBMapAdaptation->isChecked(), tarvo->UIState()->FOptionMapAdaptationEnabled,
-                                        obd->UIState()->FOBDConfig_1_EE_isAdaptationEnabled,
-                                        ::Translate("OSA - OBD System Adaptation"));
+        TBindingUtils::EnableAdaptation(
+            ChBMapAdaptation->isChecked(), tarvo->UIState()->FOptionMapAdaptationEnabled,
+            obd->UIState()->FOBDConfig_1_EE_isAdaptationEnabled, ::Translate("OSA - OBD System Adaptation"));
     }
     // The box shows the setting, whatever the answer was.
     if (tarvo && Binder) {

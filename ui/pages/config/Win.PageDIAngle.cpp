@@ -217,15 +217,16 @@ void TPageDIAngle::CopyRangesToMap(int Target) {
         }
     }
     if (!missing.isEmpty()) {
-        Common->ErrorMessage(QStringLiteral("!!! ") + Tr("Copy failed") + QStringLiteral(" !!!") + KCrLf + KCrLf +
+        Common->ErrorMessage(QStringLiteral("!!! ") + Tr("Copy failed") + QStringLiteral(" !!!") + KCrLf +
+                             KCrLf +
                              Tr("The following ranges are not supported on the target correction map") +
                              QStringLiteral(":") + missing);
         return;
     }
     const QString text = Tr("All ranges in target correction map will be overwritten.") + KCrLf + KCrLf +
-                         Tr("Copy map ranges") + QStringLiteral(": \"") + from->FormatMapCorrsCaption().trimmed() +
-                         QStringLiteral("\" -> \"") + to->FormatMapCorrsCaption().trimmed() +
-                         QStringLiteral("\" ?");
+                         Tr("Copy map ranges") + QStringLiteral(": \"") +
+                         from->FormatMapCorrsCaption().trimmed() + QStringLiteral("\" -> \"") +
+                         to->FormatMapCorrsCaption().trimmed() + QStringLiteral("\" ?");
     if (!Common->YesNoQuestion(text, Tr("Copy correction map"))) {
         return;
     }
@@ -273,7 +274,8 @@ void TPageDIAngle::CleanDependencies() {
     TEngineDrivenPage::CleanDependencies();
     if (MessageQueue) {
         for (const char* name : KOptionMessages) {
-            MessageQueue->UnSubscribe(QLatin1String(name), TMessageHandler(this, &TPageDIAngle::UpdateOptionsFont));
+            MessageQueue->UnSubscribe(QLatin1String(name),
+                                      TMessageHandler(this, &TPageDIAngle::UpdateOptionsFont));
         }
     }
     if (OrvexControllerVcl) {
@@ -302,8 +304,8 @@ void TPageDIAngle::RetranslateUI() {
 
 void TPageDIAngle::UpdateCyclicValues() {
     TEngineDrivenPage::UpdateCyclicValues();
-    const QString caption = Format(QStringLiteral("%s - %s"),
-                                   {Map(KAngleMap)->FormatMapCorrsName(cfoFullDesc), Tr("disabled")});
+    const QString caption =
+        Format(QStringLiteral("%s - %s"), {Map(KAngleMap)->FormatMapCorrsName(cfoFullDesc), Tr("disabled")});
     if (PnlAngleMap->text() != caption) {
         PnlAngleMap->setText(caption);
     }

@@ -307,12 +307,13 @@ void TPageDIOscilloscope::UpdateOptionsMenus() {
     };
     checkAxis(FLeftAxisType, MnIHideLeftAxis, FLeftItems);
     checkAxis(FRightAxisType, MnIHideRightAxis, FRightItems);
-    for (auto [menu, type] : {std::pair{MnILeftAxis, FLeftAxisType}, std::pair{MnIRightAxis, FRightAxisType}}) {
+    for (auto [menu, type] :
+         {std::pair{MnILeftAxis, FLeftAxisType}, std::pair{MnIRightAxis, FRightAxisType}}) {
         menu->menuAction()->setCheckable(true);
         menu->menuAction()->setChecked(type >= 0);
     }
-    const bool any = MnIShowLegend->isChecked() || MnIShowCursors->isChecked() || MnIEditOffsets->isChecked() ||
-                     FLeftAxisType >= 0 || FRightAxisType >= 0;
+    const bool any = MnIShowLegend->isChecked() || MnIShowCursors->isChecked() ||
+                     MnIEditOffsets->isChecked() || FLeftAxisType >= 0 || FRightAxisType >= 0;
     AdvGwBOscilloscopeOptions->SetFontColor(any ? 0x008000 : clWindowText);
 }
 
@@ -562,7 +563,7 @@ int TPageDIOscilloscope::FindValueCursorAt(double Y) const {
 
 void TPageDIOscilloscope::TimeCursorBarChanged(int Position) {
     FTimeCursors[std::size_t(FSelectedTimeCursor - 1)]->setData({double(Position), double(Position)},
-                                                                 {0, double(KRawMax)});
+                                                                {0, double(KRawMax)});
     UpdateChannelPanels();
     Replot();
 }
@@ -639,8 +640,9 @@ void TPageDIOscilloscope::UpdateChannelPanels() {
         const auto& labels = FPanelLabels[std::size_t(i)];
         auto* badge = panel->findChild<QLabel*>(QStringLiteral("LblChannel%1Badge").arg(i + 1));
         TOscilloscopeData* data = MeasurementAt(i);
-        QCPGraph* series =
-            data && i < int(FSeriesIndexes.size()) ? FResults[std::size_t(FSeriesIndexes[std::size_t(i)])] : nullptr;
+        QCPGraph* series = data && i < int(FSeriesIndexes.size())
+                               ? FResults[std::size_t(FSeriesIndexes[std::size_t(i)])]
+                               : nullptr;
         TGDIPFill fill = panel->Fill();
         fill.BorderWidth = 1;
         fill.BorderColor = clSilver;
@@ -665,7 +667,8 @@ void TPageDIOscilloscope::UpdateChannelPanels() {
             panel->setToolTip(QString());
             if ((FOffsetEditMode || data->ChartOffset() != 0) && data->Visible()) {
                 FBadges[std::size_t(i)] =
-                    Format(QStringLiteral("<FONT bgcolor=\"#FF0000\" ><B>%d</B></FONT>"), {int(data->ChartOffset())});
+                    Format(QStringLiteral("<FONT bgcolor=\"#FF0000\" ><B>%d</B></FONT>"),
+                           {int(data->ChartOffset())});
             }
             const QColor pen = series->pen().color();
             const TColor color = RGBToColor(pen.red(), pen.green(), pen.blue());
@@ -685,28 +688,31 @@ void TPageDIOscilloscope::UpdateChannelPanels() {
                     found[std::size_t(k)] = data->GetXYWithOffset(idx, realX[std::size_t(k)], y);
                     const double level = ValueCursorY(k + 1);
                     values[std::size_t(k)] = level * data->GetFactor();
-                    const QString time =
-                        found[std::size_t(k)] ? Format(QStringLiteral("%d"), {idx * int(data->Step())}) : KNone;
+                    const QString time = found[std::size_t(k)]
+                                             ? Format(QStringLiteral("%d"), {idx * int(data->Step())})
+                                             : KNone;
                     const QString value = found[std::size_t(k)]
                                               ? Format(QStringLiteral("%.2f"), {values[std::size_t(k)]})
                                               : KNone;
                     QLabel* label = labels[std::size_t(k)];
                     label->setText(Format(QStringLiteral("t%d: %s / %s%d: %s"),
                                           {k + 1, time, data->UnitSymbol(), k + 1, value}));
-                    label->setToolTip(data->ChannelTypeId() == 0 && found[std::size_t(k)]
-                                          ? Format(QStringLiteral("%s%d: %s [%s] -> %.0f"),
-                                                   {data->UnitSymbol(), k + 1, value, Tr(data->UnitSign()), level})
-                                          : QString());
+                    label->setToolTip(
+                        data->ChannelTypeId() == 0 && found[std::size_t(k)]
+                            ? Format(QStringLiteral("%s%d: %s [%s] -> %.0f"),
+                                     {data->UnitSymbol(), k + 1, value, Tr(data->UnitSign()), level})
+                            : QString());
                 }
                 QLabel* delta = labels[2];
                 if (found[0] && found[1]) {
                     const int dt = std::abs(realX[0] - realX[1]) * int(data->Step());
-                    delta->setText(Format(QStringLiteral("Δt: %s / Δ%s: %s"),
-                                          {Format(QStringLiteral("%d"), {dt}), data->UnitSymbol(),
-                                           Format(QStringLiteral("%.2f"), {std::abs(values[0] - values[1])})}));
-                    delta->setToolTip(data->ChannelTypeId() == 0
-                                          ? Format(QStringLiteral("Δt: %d [%s] -> %d"), {dt, Tr("us"), dt / 10})
-                                          : QString());
+                    delta->setText(
+                        Format(QStringLiteral("Δt: %s / Δ%s: %s"),
+                               {Format(QStringLiteral("%d"), {dt}), data->UnitSymbol(),
+                                Format(QStringLiteral("%.2f"), {std::abs(values[0] - values[1])})}));
+                    delta->setToolTip(data->ChannelTypeId() == 0 ? Format(QStringLiteral("Δt: %d [%s] -> %d"),
+                                                                          {dt, Tr("us"), dt / 10})
+                                                                 : QString());
                 } else {
                     delta->setText(
                         Format(QStringLiteral("Δt: %s / Δ%s: %s"), {KNone, data->UnitSymbol(), KNone}));
@@ -818,7 +824,8 @@ void TPageDIOscilloscope::LayoutChartControls() {
         label->adjustSize();
     }
     LblOscWires->move(plot.right() - 5 - LblOscWires->width(), plot.top() + 2);
-    LblOscAutoMode->move(plot.right() - 5 - LblOscAutoMode->width(), LblOscWires->y() + LblOscWires->height() + 7);
+    LblOscAutoMode->move(plot.right() - 5 - LblOscAutoMode->width(),
+                         LblOscWires->y() + LblOscWires->height() + 7);
 }
 
 void TPageDIOscilloscope::UpdateControlSize(QWidget* AControl) {

@@ -37,9 +37,9 @@ namespace {
 const QString KCategory = QStringLiteral("PageDIOscilloscope");
 
 constexpr TSectionName KOptionSections[9] = {
-    snDIOscilloscopeOptionsInjCurr,   snDIOscilloscopeOptionsInjVolt,   snDIOscilloscopeOptionsDetect,
-    snDIOscilloscopeOptionsPumpValve, snDIOscilloscopeOptionsAnalog1,   snDIOscilloscopeOptionsAnalog2,
-    snDIOscilloscopeOptionsAnalog3,   snDIOscilloscopeOptionsAnalog4,   snDIOscilloscopeOptionsCustom};
+    snDIOscilloscopeOptionsInjCurr,   snDIOscilloscopeOptionsInjVolt, snDIOscilloscopeOptionsDetect,
+    snDIOscilloscopeOptionsPumpValve, snDIOscilloscopeOptionsAnalog1, snDIOscilloscopeOptionsAnalog2,
+    snDIOscilloscopeOptionsAnalog3,   snDIOscilloscopeOptionsAnalog4, snDIOscilloscopeOptionsCustom};
 
 // Progress panel ($BBGGRR): green while a single measurement runs, red after an automatic-mode
 // time-out.
@@ -57,7 +57,8 @@ bool IsAnalog(int Mode) {
     return Mode >= otcLocalAnalog1 && Mode <= otcLocalAnalog4;
 }
 
-QLabel* MakeLabel(QWidget* Parent, const QString& Name, const QString& Caption, int X, int Y, int W, int H = 18) {
+QLabel* MakeLabel(QWidget* Parent, const QString& Name, const QString& Caption, int X, int Y, int W,
+                  int H = 18) {
     auto* label = new QLabel(Caption, Parent);
     label->setObjectName(Name);
     label->setGeometry(X, Y, W, H);
@@ -105,8 +106,9 @@ const std::array<TPageDIOscilloscope::TOscMode, 9>& TPageDIOscilloscope::Modes()
 }
 
 QString TPageDIOscilloscope::WiringText(int Mode) {
-    static const char* const analogWires[5] = {"InAn5 (green-orange)", "InAn1 (gray-orange)", "InAn2 (yellow-orange)",
-                                               "InAn3 (violet-orange)", "InAn4 (blue-orange)"};
+    static const char* const analogWires[5] = {"InAn5 (green-orange)", "InAn1 (gray-orange)",
+                                               "InAn2 (yellow-orange)", "InAn3 (violet-orange)",
+                                               "InAn4 (blue-orange)"};
     switch (Mode) {
         case otcChannel1:
             return Format(QStringLiteral("%s: %s + %s"),
@@ -121,15 +123,18 @@ QString TPageDIOscilloscope::WiringText(int Mode) {
         case otcLocalAnalog2:
         case otcLocalAnalog3:
         case otcLocalAnalog4:
-            return Format(QStringLiteral("%s: %s"), {Tr("use wire"), Tr(analogWires[Mode - otcLocalPumpValve])});
+            return Format(QStringLiteral("%s: %s"),
+                          {Tr("use wire"), Tr(analogWires[Mode - otcLocalPumpValve])});
         case otcLocalCustom:
             return QString();
         default:
-            throw EProgrammingError(Format(QStringLiteral("Unhandled case in TriggerChannelChanged: %d"), {Mode}));
+            throw EProgrammingError(
+                Format(QStringLiteral("Unhandled case in TriggerChannelChanged: %d"), {Mode}));
     }
 }
 
-TPageDIOscilloscope::TPageDIOscilloscope(QObject* AOwner, bool AutoCreateView) : TBaseView(AOwner, AutoCreateView) {
+TPageDIOscilloscope::TPageDIOscilloscope(QObject* AOwner, bool AutoCreateView)
+    : TBaseView(AOwner, AutoCreateView) {
     // The switcher files the page under its caption.
     setObjectName(QStringLiteral("PageDIOscilloscope"));
     setWindowTitle(QStringLiteral("PageDIOscilloscope"));
@@ -188,7 +193,8 @@ void TPageDIOscilloscope::CreateControls() {
     if (QAction* automatic = TEngineDrivenPage::ControllerAction("ActTwoStStartOscilloscopeAuto")) {
         connect(automatic, &QAction::changed, this, [this] { SyncAutoButton(); });
     }
-    BtnStartOsciloscope = MakeButton(PnlValues, "BtnStartOsciloscope", QStringLiteral("Start"), 116, 4, 108, 30);
+    BtnStartOsciloscope =
+        MakeButton(PnlValues, "BtnStartOsciloscope", QStringLiteral("Start"), 116, 4, 108, 30);
     TEngineDrivenPage::LinkAction(BtnStartOsciloscope, "ActStartOscilloscope");
     GwbTriggerChannel = MakeGlow(PnlValues, QStringLiteral("GwbTriggerChannel"), 4, 40, 220, 26);
     ChBShowAdvanced = new QCheckBox(QStringLiteral("Advanced mode"), PnlValues);
@@ -202,7 +208,8 @@ void TPageDIOscilloscope::CreateControls() {
     RwNtBOscAdvanced->setObjectName(QStringLiteral("RwNtBOscAdvanced"));
     RwNtBOscAdvanced->setGeometry(PnlOscAdvanced->rect());
     CreateOptionPages();
-    AdvGwBOscilloscopeOptions = MakeGlow(PnlValues, QStringLiteral("AdvGwBOscilloscopeOptions"), 4, 308, 220, 26);
+    AdvGwBOscilloscopeOptions =
+        MakeGlow(PnlValues, QStringLiteral("AdvGwBOscilloscopeOptions"), 4, 308, 220, 26);
     AdvGwBOscilloscopeOptions->SetCaption(QStringLiteral("Options"));
     PnlOscButtons = new QWidget(PnlValues);
     PnlOscButtons->setObjectName(QStringLiteral("PnlOscButtons"));
@@ -211,7 +218,8 @@ void TPageDIOscilloscope::CreateControls() {
     connect(BtnClearSelected, &QAbstractButton::clicked, this, [this] { ClearMeasurements(); });
     BtnSaveData = MakeButton(PnlOscButtons, "BtnSaveData", QStringLiteral("To file..."), 78, 0, 72, 28);
     TEngineDrivenPage::LinkAction(BtnSaveData, "ActOscilloscopeSaveFile");
-    BtnLoadFromFile = MakeButton(PnlOscButtons, "BtnLoadFromFile", QStringLiteral("From file..."), 154, 0, 70, 28);
+    BtnLoadFromFile =
+        MakeButton(PnlOscButtons, "BtnLoadFromFile", QStringLiteral("From file..."), 154, 0, 70, 28);
     TEngineDrivenPage::LinkAction(BtnLoadFromFile, "ActOscilloscopeLoadFile");
 
     PnlShowHide = MakeLabel(PnlPage, QStringLiteral("PnlShowHide"), QStringLiteral(">"), 232, 0, 12, 402);
@@ -223,8 +231,9 @@ void TPageDIOscilloscope::CreateControls() {
     AdvSmPnlOscilloscopeInProgress = new TAdvSmoothPanel(PnlPage);
     AdvSmPnlOscilloscopeInProgress->setObjectName(QStringLiteral("AdvSmPnlOscilloscopeInProgress"));
     AdvSmPnlOscilloscopeInProgress->setGeometry(340, 170, 320, 60);
-    AdvSmLblOscilloscopeInProgress = MakeLabel(AdvSmPnlOscilloscopeInProgress,
-                                               QStringLiteral("AdvSmLblOscilloscopeInProgress"), QString(), 56, 8, 256, 44);
+    AdvSmLblOscilloscopeInProgress =
+        MakeLabel(AdvSmPnlOscilloscopeInProgress, QStringLiteral("AdvSmLblOscilloscopeInProgress"), QString(),
+                  56, 8, 256, 44);
     AdvSmLblOscilloscopeInProgress->setAlignment(Qt::AlignCenter);
     AdvSmLblOscilloscopeInProgress->setWordWrap(true);
     auto* circle = new TAdvCircularProgress(AdvSmPnlOscilloscopeInProgress);
@@ -239,10 +248,11 @@ void TPageDIOscilloscope::CreateOptionPages() {
         TRWPage* page = RwNtBOscAdvanced->AppendPage(QLatin1String(modes[m].Page));
         page->setObjectName(QLatin1String(modes[m].Page));
         const QString s = QLatin1String(modes[m].Suffix);
-        MakeLabel(page, QStringLiteral("LblMeasurementType") + s, QStringLiteral("Type of measurement"), 4, 0, 220);
+        MakeLabel(page, QStringLiteral("LblMeasurementType") + s, QStringLiteral("Type of measurement"), 4, 0,
+                  220);
         for (int ch = 1; ch <= 2; ++ch) {
-            TAdvGlowButton* type =
-                MakeGlow(page, QStringLiteral("GwBChannel%1Type").arg(ch) + s, 4 + (ch - 1) * 112, 18, 108, 24);
+            TAdvGlowButton* type = MakeGlow(page, QStringLiteral("GwBChannel%1Type").arg(ch) + s,
+                                            4 + (ch - 1) * 112, 18, 108, 24);
             type->setToolTip(ch == 1 ? QStringLiteral("Type of measurement input for channel 1")
                                      : QStringLiteral("Type of measurement input for channel 2"));
             type->setEnabled(int(m) == otcLocalCustom);
@@ -258,11 +268,12 @@ void TPageDIOscilloscope::CreateOptionPages() {
                     {"Time:", "TrbTriggerSampleCount", "LblTriggerSampleCountValue", 255}};
         int y = 46;
         for (const auto& row : rows) {
-            MakeLabel(page, QLatin1String(row.Track) + QStringLiteral("Caption") + s, QLatin1String(row.Caption), 4, y,
-                      56);
+            MakeLabel(page, QLatin1String(row.Track) + QStringLiteral("Caption") + s,
+                      QLatin1String(row.Caption), 4, y, 56);
             MakeLabel(page, QLatin1String(row.Value) + s, QString(), 60, y, 50);
             if (QLatin1String(row.Track) == QLatin1String("TrBTriggerAtd")) {
-                FTriggerLabels[m] = MakeLabel(page, QStringLiteral("LblTriggerValue") + s, QString(), 112, y, 112);
+                FTriggerLabels[m] =
+                    MakeLabel(page, QStringLiteral("LblTriggerValue") + s, QString(), 112, y, 112);
             }
             auto* track = new QSlider(Qt::Horizontal, page);
             track->setObjectName(QLatin1String(row.Track) + s);
@@ -282,7 +293,8 @@ void TPageDIOscilloscope::BindControls() {
     TUIStateDI* ui = di->UIState();
     Binder->BindReadOnly(
         ui->FDILocalOscTriggerChannel, RwNtBOscAdvanced,
-        [this](const TVariableChange& Change) { TriggerChannelChanged(Change.Variable->IntValue()); }, KCategory);
+        [this](const TVariableChange& Change) { TriggerChannelChanged(Change.Variable->IntValue()); },
+        KCategory);
     QStringList captions;
     for (const TOscMode& mode : Modes()) {
         captions << QLatin1String(mode.Caption);
@@ -299,7 +311,8 @@ void TPageDIOscilloscope::BindControls() {
     for (QWidget* target : {static_cast<QWidget*>(GwbTriggerChannel), PnlOscButtons}) {
         Binder->BindReadOnly(
             ui->FDILocalOscAutoMode_UI, target,
-            [this](const TVariableChange& Change) { AutoModeChanged(Change.Variable->IntValue() != 0); }, KCategory);
+            [this](const TVariableChange& Change) { AutoModeChanged(Change.Variable->IntValue() != 0); },
+            KCategory);
     }
     QStringList types;
     for (int t = 0; t < 7; ++t) {
@@ -314,12 +327,12 @@ void TPageDIOscilloscope::BindControls() {
         QWidget* page = RwNtBOscAdvanced->Page(int(m));
         const QString s = QLatin1String(modes[m].Suffix);
         const auto child = [page](const QString& Name) { return page->findChild<QWidget*>(Name); };
-        const std::pair<TVariable*, const char*> typeButtons[] = {{set->FDIOscChannel1Type, "GwBChannel1Type"},
-                                                                   {set->FDIOscChannel2Type, "GwBChannel2Type"}};
+        const std::pair<TVariable*, const char*> typeButtons[] = {
+            {set->FDIOscChannel1Type, "GwBChannel1Type"}, {set->FDIOscChannel2Type, "GwBChannel2Type"}};
         for (const auto& [variable, name] : typeButtons) {
             Binder
-                ->Bind(variable, child(QLatin1String(name) + s), QStringLiteral("Caption"), {boReadWrite, boIndexMenu},
-                       QString(), KCategory)
+                ->Bind(variable, child(QLatin1String(name) + s), QStringLiteral("Caption"),
+                       {boReadWrite, boIndexMenu}, QString(), KCategory)
                 ->SetMenuStringArray(types);
         }
         const std::pair<TVariable*, const char*> tracks[] = {
@@ -329,13 +342,16 @@ void TPageDIOscilloscope::BindControls() {
             {set->FDIOscTriggerSampleCount, "TriggerSampleCount"}};
         for (const auto& [variable, name] : tracks) {
             const QString track =
-                (QLatin1String(name) == QLatin1String("TriggerSampleCount") ? QStringLiteral("Trb") : QStringLiteral("TrB")) +
+                (QLatin1String(name) == QLatin1String("TriggerSampleCount") ? QStringLiteral("Trb")
+                                                                            : QStringLiteral("TrB")) +
                 QLatin1String(name) + s;
             Binder->Bind(variable, child(track), QStringLiteral("Position"), {boReadWrite, boIntValue},
                          QStringLiteral("OnChange"), KCategory);
-            auto* value = qobject_cast<QLabel*>(child(QStringLiteral("Lbl") + QLatin1String(name) + QStringLiteral("Value") + s));
+            auto* value = qobject_cast<QLabel*>(
+                child(QStringLiteral("Lbl") + QLatin1String(name) + QStringLiteral("Value") + s));
             Binder->BindReadOnly(
-                variable, value, [value](const TVariableChange& Change) { value->setText(Change.Variable->Formatted()); },
+                variable, value,
+                [value](const TVariableChange& Change) { value->setText(Change.Variable->Formatted()); },
                 KCategory);
         }
         for (TVariable* variable : {static_cast<TVariable*>(set->FDIOscTriggerAtd),
@@ -370,12 +386,14 @@ void TPageDIOscilloscope::TriggerChannelSelected(int NewMode) {
         keepOld();
         return;
     }
-    if (compatible && IsAnalog(NewMode) && di->VersionVariable() && di->VersionVariable()->LessThan(6, 0.001)) {
-        const QString text =
-            OrvexController ? OrvexController->MessageUpdateRequiredForThisOption(QStringLiteral("5.1C r1"), false)
-                            : QString();
+    if (compatible && IsAnalog(NewMode) && di->VersionVariable() &&
+        di->VersionVariable()->LessThan(6, 0.001)) {
+        const QString text = OrvexController ? OrvexController->MessageUpdateRequiredForThisOption(
+                                                   QStringLiteral("5.1C r1"), false)
+                                             : QString();
         if (Common->YesNoQuestion(text)) {
-            TCommonUi::ExecuteActionOrBeep(TEngineDrivenPage::ControllerAction("ActUpdate"), GwbTriggerChannel);
+            TCommonUi::ExecuteActionOrBeep(TEngineDrivenPage::ControllerAction("ActUpdate"),
+                                           GwbTriggerChannel);
         }
         keepOld();
         return;
@@ -428,7 +446,8 @@ void TPageDIOscilloscope::TriggerChannelSelected(int NewMode) {
 
 void TPageDIOscilloscope::TriggerChannelChanged(int Mode) {
     if (Mode < 0 || Mode > otcLocalCustom) {
-        throw EProgrammingError(Format(QStringLiteral("Unhandled case in TriggerChannelChanged: %d"), {Mode}));
+        throw EProgrammingError(
+            Format(QStringLiteral("Unhandled case in TriggerChannelChanged: %d"), {Mode}));
     }
     RwNtBOscAdvanced->SetPageIndex(Mode);
     const QString wires = WiringText(Mode);
@@ -490,7 +509,8 @@ void TPageDIOscilloscope::PnlShowHideUpdate(bool Visible) {
 }
 
 void TPageDIOscilloscope::SyncAutoButton() {
-    auto* automatic = qobject_cast<TAction*>(TEngineDrivenPage::ControllerAction("ActTwoStStartOscilloscopeAuto"));
+    auto* automatic =
+        qobject_cast<TAction*>(TEngineDrivenPage::ControllerAction("ActTwoStStartOscilloscopeAuto"));
     if (!automatic) {
         return;
     }
@@ -524,11 +544,13 @@ void TPageDIOscilloscope::UpdateMeasurementState(bool ForceRebuild) {
         AdvSmLblOscilloscopeInProgress->setText(Tr("Measurement in progress..."));
         AdvSmLblOscilloscopeInProgress->setStyleSheet(
             QStringLiteral("QLabel { color: %1; }").arg(ColorToQColor(KProgressGreenText).name()));
-        AdvSmPnlOscilloscopeInProgress->setVisible(compatible && di->UIState()->FDIIsOscilloscopInProgress->IntValue() != 0);
+        AdvSmPnlOscilloscopeInProgress->setVisible(
+            compatible && di->UIState()->FDIIsOscilloscopInProgress->IntValue() != 0);
     } else {
         fill.Color = KProgressRedFrom;
         fill.ColorTo = KProgressRedTo;
-        AdvSmLblOscilloscopeInProgress->setText(Tr("Oscilloscope could not collect data.") + QStringLiteral(".."));
+        AdvSmLblOscilloscopeInProgress->setText(Tr("Oscilloscope could not collect data.") +
+                                                QStringLiteral(".."));
         AdvSmLblOscilloscopeInProgress->setStyleSheet(QString());
         if (!compatible || r) {
             AdvSmPnlOscilloscopeInProgress->hide();
@@ -610,8 +632,8 @@ bool TPageDIOscilloscope::eventFilter(QObject* Watched, QEvent* Event) {
     } else if (Event->type() == QEvent::MouseButtonRelease) {
         for (int i = 0; i < 4; ++i) {
             if (Watched == FDetailPanels[std::size_t(i)] ||
-                std::find(FPanelLabels[std::size_t(i)].begin(), FPanelLabels[std::size_t(i)].end(), Watched) !=
-                    FPanelLabels[std::size_t(i)].end()) {
+                std::find(FPanelLabels[std::size_t(i)].begin(), FPanelLabels[std::size_t(i)].end(),
+                          Watched) != FPanelLabels[std::size_t(i)].end()) {
                 SelectOffsetMeasurement(i + 1);
                 return true;
             }

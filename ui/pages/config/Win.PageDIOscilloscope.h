@@ -112,7 +112,9 @@ public:
     QCPAxis* BottomAxis() const;
     int RebuildCount() const { return FRebuildCount; }
     TAdvSmoothPanel* ChannelPanel(int I) const { return FDetailPanels[std::size_t(I - 1)]; }
-    QLabel* ChannelLabel(int I, int Line) const { return FPanelLabels[std::size_t(I - 1)][std::size_t(Line)]; }
+    QLabel* ChannelLabel(int I, int Line) const {
+        return FPanelLabels[std::size_t(I - 1)][std::size_t(Line)];
+    }
     // The HTML badge of channel panel I (empty when none).
     QString ChannelBadge(int I) const;
     TAdvSmoothPanel* ProgressPanel() const { return AdvSmPnlOscilloscopeInProgress; }

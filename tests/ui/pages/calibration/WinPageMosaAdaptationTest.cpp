@@ -196,7 +196,8 @@ TEST_F(MosaPage, EnablingWhileOsaIsOnAsksAndSwitchesOsaOff) {
     enable->click();
     Tick();
     ASSERT_EQ(Questions.size(), 1);
-    EXPECT_TRUE(Questions[0].contains(QStringLiteral("OSA - OBD System Adaptation"))) << Questions[0].toStdString();
+    EXPECT_TRUE(Questions[0].contains(QStringLiteral("OSA - OBD System Adaptation")))
+        << Questions[0].toStdString();
     EXPECT_TRUE(Ui->FOptionMapAdaptationEnabled->Enabled());
     EXPECT_FALSE(Obd->UIState()->FOBDConfig_1_EE_isAdaptationEnabled->Enabled());
     EXPECT_TRUE(enable->isChecked());

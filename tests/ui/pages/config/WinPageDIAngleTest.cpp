@@ -59,12 +59,14 @@ TEST_F(DiAnglePage, OptionsAndKeysOnlyWhileTheAngleMapIsInUse) {
     EXPECT_TRUE(map->ChBMapCorrsEnabled->isHidden());
     EXPECT_FALSE(map->FAllowAutoJumpForView);
     map->SetSelection(3, 3, 3, 3);
-    const double before = map->MapCorrs()->FCorrValue[std::size_t(map->DisplayRow(3) * 15 + 3)]->DoubleValue();
+    const double before =
+        map->MapCorrs()->FCorrValue[std::size_t(map->DisplayRow(3) * 15 + 3)]->DoubleValue();
 
     EnableMap8(false);
     EXPECT_TRUE(Page->OptionsButton()->parentWidget()->isHidden());
     EXPECT_FALSE(CtrlUp());
-    EXPECT_DOUBLE_EQ(map->MapCorrs()->FCorrValue[std::size_t(map->DisplayRow(3) * 15 + 3)]->DoubleValue(), before);
+    EXPECT_DOUBLE_EQ(map->MapCorrs()->FCorrValue[std::size_t(map->DisplayRow(3) * 15 + 3)]->DoubleValue(),
+                     before);
 
     EnableMap8(true);
     EXPECT_FALSE(Page->OptionsButton()->parentWidget()->isHidden());
@@ -101,7 +103,8 @@ TEST_F(DiAnglePage, CopyRangesToMapOneTakesTypesAndBreakpointsButNotValues) {
     EXPECT_EQ(item->text(), QStringLiteral("Copy ranges to Map &1"));
     item->trigger();
     ASSERT_EQ(Questions.size(), 1);
-    EXPECT_TRUE(Questions[0].contains(QStringLiteral("All ranges in target correction map will be overwritten.")));
+    EXPECT_TRUE(
+        Questions[0].contains(QStringLiteral("All ranges in target correction map will be overwritten.")));
     EXPECT_TRUE(Questions[0].contains(Map8->FormatMapCorrsCaption().trimmed())) << Questions[0].toStdString();
     EXPECT_TRUE(Questions[0].contains(Map1->FormatMapCorrsCaption().trimmed()));
     for (std::size_t i = 0; i < 15; ++i) {
@@ -110,7 +113,8 @@ TEST_F(DiAnglePage, CopyRangesToMapOneTakesTypesAndBreakpointsButNotValues) {
     }
     EXPECT_EQ(Map1->FCorrValue[17]->IntValue(), valueBefore);
     // The analog maps are offered only in the internal mode.
-    EXPECT_FALSE(Page->OptionsMenu()->findChild<QAction*>(QStringLiteral("MnICopyRangesToMap11"))->isVisible());
+    EXPECT_FALSE(
+        Page->OptionsMenu()->findChild<QAction*>(QStringLiteral("MnICopyRangesToMap11"))->isVisible());
     EXPECT_EQ(Page->OptionsMenu()->findChild<QAction*>(QStringLiteral("MnICopyRangesToMap8")), nullptr);
 }
 

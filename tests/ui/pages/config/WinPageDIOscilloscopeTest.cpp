@@ -29,8 +29,8 @@ std::unique_ptr<TOscilloscopeData> Measurement(const char* Title, int From, doub
         buffer[std::size_t(i)] = Sample(i);
     }
     return std::make_unique<TOscilloscopeData>(QLatin1String(Title), buffer, Max, QLatin1String(Unit),
-                                               QLatin1String(Symbol), std::uint8_t(From), QString(), QString(), 0,
-                                               std::uint16_t(Step), 0, 0, Type, 0);
+                                               QLatin1String(Symbol), std::uint8_t(From), QString(),
+                                               QString(), 0, std::uint16_t(Step), 0, 0, Type, 0);
 }
 
 // The page's part shared by the OFF-LINE and the connected fixtures.
@@ -84,7 +84,8 @@ protected:
 
 TEST_F(DiScopePage, ModesKeepOrClearTheDataAndRestoreTheirOptions) {
     Add(Measurement("Injector current", otcChannel1, 20, 1, [](int) { return 1.0; }));
-    Add(Measurement("Injector voltage", otcChannel1, 105, 1, [](int) { return 2.0; }, 1, "V", "U"));
+    Add(Measurement(
+        "Injector voltage", otcChannel1, 105, 1, [](int) { return 2.0; }, 1, "V", "U"));
     TDIOscilloscopeOptions* volt = Ui->FOscOptions[otcChannel2];
     Write([&] {
         volt->FDIOscXStep->SetIntValue(7);
@@ -118,7 +119,8 @@ TEST_F(DiScopePage, ModesKeepOrClearTheDataAndRestoreTheirOptions) {
     EXPECT_EQ(Page->Chart()->yAxis2->label(), QString());
     EXPECT_EQ(Page->WiresLabel()->text(), QStringLiteral("use wire: InAn1 (gray-orange)"));
     // Analogue 1 -> 3: the data stay, the left axis follows.
-    Add(Measurement("Analog input 1", otcLocalAnalog1, 5, 1, [](int) { return 1.0; }, 3, "V", "U"));
+    Add(Measurement(
+        "Analog input 1", otcLocalAnalog1, 5, 1, [](int) { return 1.0; }, 3, "V", "U"));
     Page->TriggerChannelSelected(otcLocalAnalog3);
     Tick();
     EXPECT_EQ(Scope->DataCount(), 1);
@@ -144,7 +146,8 @@ TEST_F(DiScopePage, TheTriggerLabelScalesTheLevelByTheChannelType) {
 TEST_F(DiScopePage, CursorsReadTheSamplesAndAShiftKeepsItsBadge) {
     // 20 A full scale (a raw step 20 / 255 A), 2 us per sample.
     Add(Measurement("Injector current", otcChannel1, 20, 2, [](int i) { return i / 100.0; }));
-    Add(Measurement("Injector voltage", otcChannel1, 105, 2, [](int) { return 3.0; }, 1, "V", "U"));
+    Add(Measurement(
+        "Injector voltage", otcChannel1, 105, 2, [](int) { return 3.0; }, 1, "V", "U"));
     Page->RebuildOscilloscopeChart();
     SetTimeCursor(1, 100);
     SetTimeCursor(2, 110);
@@ -191,7 +194,8 @@ TEST_F(DiScopePage, CursorsReadTheSamplesAndAShiftKeepsItsBadge) {
     Page->SetOffsetEditMode(true);
     Page->SelectOffsetMeasurement(3);
     EXPECT_FALSE(Page->DataOffsetPanel()->isEnabled());
-    EXPECT_EQ(Page->DataOffsetPanel()->toolTip(), QStringLiteral("Click panel on top of the page to select data to move"));
+    EXPECT_EQ(Page->DataOffsetPanel()->toolTip(),
+              QStringLiteral("Click panel on top of the page to select data to move"));
 }
 
 TEST_F(DiScopePage, ALongMeasurementHasEightSeparatorsAndACursorBeyondANormalOneGoesBack) {
@@ -227,7 +231,8 @@ TEST_F(DiScopePage, ALongMeasurementHasEightSeparatorsAndACursorBeyondANormalOne
 
 TEST_F(DiScopePage, ClickedLinesComeToTheFrontAndFiveMeasurementsDraw) {
     Add(Measurement("Injector current", otcChannel1, 20, 1, [](int) { return 1.0; }));
-    Add(Measurement("Injector voltage", otcChannel1, 105, 1, [](int) { return 2.0; }, 1, "V", "U"));
+    Add(Measurement(
+        "Injector voltage", otcChannel1, 105, 1, [](int) { return 2.0; }, 1, "V", "U"));
     Page->RebuildOscilloscopeChart();
     QCPGraph* first = Page->ResultSeries()[0];
     Page->BringMeasurementToFront(0);
