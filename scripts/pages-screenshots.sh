@@ -38,6 +38,9 @@ shoot --dialog errors "$out/errors-actions-dialog.png"
 shoot --dialog breaker "$out/breaker-dialog.png"
 shoot --dialog emulmanual "$out/inout-breaker-dialog.png"
 shoot --dialog cleaning "$out/gas-injectors-cleaning-dialog.png"
+# --- the banks dialog
+shoot --dialog banks "$out/banks-dialog.png"
+# ---
 # --- status page, splash screen, crash report
 shoot --action ActStatus "$out/status-page.png"
 shoot --dialog splash "$out/splash.png"

@@ -739,6 +739,10 @@ int main(int argc, char* argv[]) {
                                                   : dialog == QLatin1String("cardetails") ? "ActDlgCarInfo"
                                                                                           // ---
                                                                                           : nullptr) {
+                                                  // --- the banks dialog
+                                                  : dialog == QLatin1String("banks") ? "ActDlgConfigBanks"
+                                                                                     // ---
+                                                                                     : nullptr) {
                         // The test dialogs that drive the controller, each through its action.
                         TAction* open = OrvexControllerVcl->Action(test);
                         open->setVisible(true);

@@ -9,6 +9,7 @@
 #include "Lib.OrvexManager.h"
 #include "Platform.Qt.h"
 #include "Platform.SerialPorts.h"
+#include "WaitFor.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -18,10 +19,13 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QStringList>
+#include <QTest>
 #include <QTimer>
 #include <QWidget>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 
@@ -253,4 +257,31 @@ inline QTimer* AnswerPlatformDialogs(QObject* Owner, QStringList& Texts,
     });
     timer->start(5);
     return timer;
+}
+
+// Runs Inside once the modal dialog of class T that Open shows is up, then closes it with Esc
+// unless Inside closed it; Failure tells when it never opened. Returns when Open has returned and
+// Inside has run.
+template <class T>
+void WithModalDialog(const std::function<void()>& Open, const std::function<void(T* Dialog)>& Inside,
+                     QString& Failure) {
+    using namespace std::chrono_literals;
+    bool ran = false;
+    QTimer::singleShot(0, [&] {
+        auto done = qScopeGuard([&] { ran = true; });
+        T* dialog = nullptr;
+        WaitFor([&] { return (dialog = qobject_cast<T*>(QApplication::activeModalWidget())) != nullptr; },
+                10s);
+        if (!dialog) {
+            Failure = QStringLiteral("the dialog did not open");
+            return;
+        }
+        Inside(dialog);
+        if (dialog->isVisible() && QApplication::activeModalWidget() == dialog) {
+            QTest::keyClick(dialog, Qt::Key_Escape);
+        }
+    });
+    Open();
+    // Open may have shown nothing: the check above still runs before its references go.
+    WaitFor([&] { return ran; }, 30s);
 }

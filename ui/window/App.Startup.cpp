@@ -697,6 +697,8 @@ void TStartup::WireControllerEvents() {
     // --- automatic setup and the car and workshop details
     controller->InstallAutoSetupHandlers();
     // ---
+    // The banks dialog and the DI further-injections correction window.
+    controller->InstallInjectorCorrectionHandlers();
     controller->FOnDataDirChanged = [files] { files->ForgetLastOpenSaveSettingsPath(); };
 
     // Predefined and factory settings, the predefined tables' pop-ups, the workshop file and the

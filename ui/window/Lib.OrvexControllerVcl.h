@@ -546,6 +546,11 @@ public:
     // The car and workshop details dialog, into ActionManagerMain.
     void InstallAutoSetupHandlers();
     QWidget* FDlgCarInfo = nullptr;
+    // --- injector corrections (Lib.OrvexControllerVcl.InjectorCorrections.cpp)
+    // The banks dialog (modal) and the DI further-injections correction tool window (its check
+    // action toggles it).
+    void InstallInjectorCorrectionHandlers();
+    QWidget* FDlgConfigBanks = nullptr;
 
     TModuleOBD* ModuleObd() const;
     bool ObdSlaveListenMode() const;

@@ -26,8 +26,6 @@ namespace {
 // Actions whose behaviour is still to be built, with the capability each waits for.
 const std::map<QString, const char*>& StillToBuild() {
     static const std::map<QString, const char*> list = {
-        {"ActDlgConfigBanks", "colours, banks, further-injections window"},
-        {"ActDlgSubstractValDI", "colours, banks, further-injections window"},
         {"ActEAssemblyManual", "direct-injection pages"},
         {"ActReadings", "readings windows"},
         {"ActReadingsReset", "readings windows"},

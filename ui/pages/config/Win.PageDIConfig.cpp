@@ -17,12 +17,10 @@ TPageDIConfig::TPageDIConfig(QObject* AOwner, bool AutoCreateView)
                          .Layout = &TPageDIConfig::BuildLayout,
                          .LockedByPredefined = true}) {}
 
-void TPageDIConfig::BuildLayout(QWidget* Parent) {
+void TPageDIConfig::BuildFurtherInjections(QWidget* Parent, const char* GroupName, int X, int Y) {
     using namespace PageLayout;
-    // --- corrections for further injections W2..W6
-    TAdvGroupBox* subst =
-        Group(Parent, "GrBDISubstInj", QStringLiteral("Correction for another injections in the cycle"), 2, 2,
-              392, 164);
+    TAdvGroupBox* subst = Group(
+        Parent, GroupName, QStringLiteral("Correction for another injections in the cycle"), X, Y, 392, 164);
     Label(subst, "LblDISubstMultCaption", QStringLiteral("Multiplier [%]"), 120, 16, 100);
     Label(subst, "LblDISubstOffsetCaption", QStringLiteral("Offset [us]"), 230, 16, 100);
     for (int n = 2; n <= 6; ++n) {
@@ -36,10 +34,12 @@ void TPageDIConfig::BuildLayout(QWidget* Parent) {
         Glow(row, ("AdvGwBDISubstClear" + w).constData(), 322, 0, 60, 24, QStringLiteral("Erase"))
             ->setToolTip(QStringLiteral("Erase multiplier and offset"));
     }
+}
 
-    // --- injection-time check (debug)
+void TPageDIConfig::BuildInjectionTimeCheck(QWidget* Parent, int X, int Y) {
+    using namespace PageLayout;
     TAdvGroupBox* check =
-        Group(Parent, "GrBTrueTimeDebug", QStringLiteral("Injection time check"), 2, 168, 392, 110);
+        Group(Parent, "GrBTrueTimeDebug", QStringLiteral("Injection time check"), X, Y, 392, 110);
     for (int n = 1; n <= 6; ++n) {
         const QByteArray w = QByteArray::number(n);
         Label(check, ("LblRawGasInj" + w).constData(), QString(), 8 + (n - 1) * 62, 18, 60);
@@ -47,8 +47,16 @@ void TPageDIConfig::BuildLayout(QWidget* Parent) {
     }
     Label(check, "LblGasTimeSum", QString(), 8, 62, 120);
     Label(check, "LblSubbedTb", QString(), 132, 62, 120);
-    TAdvGroupBox* notify = Group(check, "AdvGrBCalcDoseNotify", QString(), 256, 60, 130, 24);
-    Q_UNUSED(notify);
+    Group(check, "AdvGrBCalcDoseNotify", QString(), 256, 60, 130, 24);
+}
+
+void TPageDIConfig::BuildLayout(QWidget* Parent) {
+    using namespace PageLayout;
+    // --- corrections for further injections W2..W6
+    BuildFurtherInjections(Parent, "GrBDISubstInj", 2, 2);
+
+    // --- injection-time check (debug)
+    BuildInjectionTimeCheck(Parent, 2, 168);
 
     // --- switch to petrol on cut-off (the same box as on the automatic-return page)
     TPageConfigAutoReturn::BuildSwitchToPetrolOnCutOff(Parent, 396, 2);

@@ -10,4 +10,8 @@ class TPageDIConfig : public TEngineDrivenPage {
 public:
     explicit TPageDIConfig(QObject* AOwner = nullptr, bool AutoCreateView = true);
     static void BuildLayout(QWidget* Parent);
+    // The corrections of further injections (rows 2 .. 6) in a group of that name, and the
+    // injection-time check group; the further-injections correction window shows them too.
+    static void BuildFurtherInjections(QWidget* Parent, const char* GroupName, int X, int Y);
+    static void BuildInjectionTimeCheck(QWidget* Parent, int X, int Y);
 };
