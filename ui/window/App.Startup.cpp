@@ -73,6 +73,7 @@
 #include "Win.PageConfigAdvanced.h"
 #include "Win.PageConfigAutoReturn.h"
 #include "Win.PageConfigBasic.h"
+#include "Win.PageConfigDriverPanel.h"
 #include "Win.PageConfigExtended.h"
 #include "Win.PageConfigInjectors.h"
 #include "Win.PageConfigSwitching.h"
@@ -1152,7 +1153,7 @@ const std::array<TProgramPage, 36>& ProgramPages() {
         {"TPageDiagnosticInjsTest", {}},
         {"TPageDiagnosticOtherTests", {}},
         {"TPageWorkshop", {}},
-        {"TPageConfigDriverPanel", {}},
+        {"TPageConfigDriverPanel", TBaseView::ClassOf<TPageConfigDriverPanel>()},
         {"TPageConfigBasic", TBaseView::ClassOf<TPageConfigBasic>()},
         {"TPageConfigSwitching", TBaseView::ClassOf<TPageConfigSwitching>()},
         {"TPageConfigAutoReturn", TBaseView::ClassOf<TPageConfigAutoReturn>()},
