@@ -56,6 +56,13 @@ done
 xvfb-run -a -s "-screen 0 2300x1600x24" env HOME="$home" XDG_RUNTIME_DIR="$home" QT_QPA_PLATFORM=xcb \
     QT_FONT_DPI=96 build-shots/tests/orvex_mainwindow_shot --size 1016x529 --action ActCorrsMap --page PageCorrsMap \
     --shot "$out/PageCorrsMap.png"
+# The driver-panel page: the square and round switch, the RGB model in the user colour schema and
+# its "RGB Options" tab.
+for panel in 1 2 4 4rgb; do
+    xvfb-run -a -s "-screen 0 2300x1600x24" env HOME="$home" XDG_RUNTIME_DIR="$home" QT_QPA_PLATFORM=xcb \
+        QT_FONT_DPI=96 build-shots/tests/orvex_mainwindow_shot --size 1016x529 --action ActConfigDriverPanel \
+        --page PageConfigDriverPanel --panel "$panel" --shot "$out/config-driver-panel-$panel.png"
+done
 shoot --menu readings "$out/readings-grid.png"
 # Debug mode: the "..Debug" tab with its thread-options menu open.
 shoot --menu debug "$out/debug-menu.png" --debug

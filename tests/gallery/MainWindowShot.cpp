@@ -28,6 +28,8 @@
 // PageDIAngle shows the angle-offset map in use on a direct-injection controller.
 // --page PageDiagnosticErrors fills the main module's errors with three registered errors and a
 // freeze frame.
+// --page PageConfigDriverPanel with --panel 1, 2 or 4 shows that driver-panel model (4 in the user
+// colour schema, with its level LEDs linked); --panel 4rgb shows the RGB model's "RGB Options" tab.
 // The error-actions dialog (errors) opens on E035 as the automatic-return page's OBD button opens it.
 // The recorder search dialog (search) and the small recorder window (small) open over the Recorder
 // page's fixture recording.
@@ -90,6 +92,7 @@
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QTimer>
 
 #include <cmath>
@@ -571,6 +574,28 @@ void FillCorrsMapFixture() {
     }
 }
 
+// The driver-panel model Panel ("1", "2", "4", or "4rgb" for the RGB options tab) on its page.
+void FillDriverPanelSample(QWidget* Form, const QString& Panel) {
+    TModuleTarvo* tarvo = OrvexManager ? OrvexManager->FindModule<TModuleTarvo>() : nullptr;
+    if (!tarvo) {
+        return;
+    }
+    TUIStateTarvo* t = tarvo->UIState();
+    {
+        TVariable::TSectionLock lock;
+        t->FDriverPanelType->SetIntValue(Panel.left(1).toInt());
+        t->FPanelRgbColorSchema->SetIntValue(1);
+        t->FPanelRgbLedLevelR->SetIntValue(0x0000FF);
+        t->FPanelRgbLedState->SetIntValue(0x0080FF);
+    }
+    Binder->ProcessBindingEvents(QString());
+    if (Panel == QLatin1String("4rgb")) {
+        if (auto* tabs = Form->findChild<QTabWidget*>(QStringLiteral("GrBPanelConfOptions"))) {
+            tabs->setCurrentIndex(1);
+        }
+    }
+}
+
 int main(int argc, char* argv[]) {
     TOrvexApplication app(argc, argv);
     QCommandLineParser parser;
@@ -594,6 +619,9 @@ int main(int argc, char* argv[]) {
          QStringLiteral("dialog")});
     // Passed on to the program, as on its own command line.
     parser.addOption({QStringLiteral("debug"), QStringLiteral("Debug mode.")});
+    parser.addOption({QStringLiteral("panel"),
+                      QStringLiteral("Driver-panel model on its page: 1, 2, 4, or 4rgb (the RGB options)."),
+                      QStringLiteral("panel")});
     parser.process(app);
     const QString action = parser.value(QStringLiteral("action"));
     const QString page = parser.value(QStringLiteral("page"));
@@ -602,6 +630,7 @@ int main(int argc, char* argv[]) {
     const QString shot = parser.value(QStringLiteral("shot"));
     const QString menu = parser.value(QStringLiteral("menu"));
     const QString dialog = parser.value(QStringLiteral("dialog"));
+    const QString panel = parser.value(QStringLiteral("panel"));
     bool saved = false;
     // The build tree is no complete installation: start anyway, and take note of the catalogues'
     // version warning; closing at the end is confirmed.
@@ -817,6 +846,9 @@ int main(int argc, char* argv[]) {
                 }
                 if (page.startsWith(QLatin1String("PageObd"))) {
                     FillObdSample(Form);
+                }
+                if (page == QLatin1String("PageConfigDriverPanel")) {
+                    FillDriverPanelSample(Form, panel);
                 }
                 if (page == QLatin1String("PageObdAutoClear") || page == QLatin1String("PageOsaAdaptation")) {
                     FillAutoClearOsaSample();

@@ -188,15 +188,15 @@ void TPageConfigDriverPanel::BuildRgbPage(QWidget* Page) {
 void TPageConfigDriverPanel::BuildRgbOptions(QWidget* Tab) {
     ChBPanelLedRAlwaysOn = new QCheckBox(QStringLiteral("Gas level reserve LED always on"), Tab);
     ChBPanelLedRAlwaysOn->setObjectName(QStringLiteral("ChBPanelLedRAlwaysOn"));
-    ChBPanelLedRAlwaysOn->setGeometry(8, 6, 370, 20);
+    ChBPanelLedRAlwaysOn->setGeometry(8, 2, 370, 18);
     ChBPanelLedRuseG1color =
         new QCheckBox(QStringLiteral("Auto change colors of gas level reserve LED"), Tab);
     ChBPanelLedRuseG1color->setObjectName(QStringLiteral("ChBPanelLedRuseG1color"));
-    ChBPanelLedRuseG1color->setGeometry(8, 28, 370, 20);
+    ChBPanelLedRuseG1color->setGeometry(8, 20, 370, 18);
     auto* group = new QFrame(Tab);
     group->setObjectName(QStringLiteral("GrBLevelDisplaySchema"));
     group->setFrameShape(QFrame::StyledPanel);
-    group->setGeometry(4, 52, 378, 104);
+    group->setGeometry(4, 40, 378, 98);
     auto* title = new QLabel(QStringLiteral("LEDs visualisation"), group);
     title->setGeometry(8, 4, 300, 18);
     auto* pictures = new TImageList(this);
@@ -222,7 +222,7 @@ void TPageConfigDriverPanel::BuildRgbOptions(QWidget* Tab) {
     }
     auto* scheme = new QCheckBox(QStringLiteral("Long press of panel button to change color scheme"), Tab);
     scheme->setObjectName(QStringLiteral("ChBPanelLedRgbButtonScheme"));
-    scheme->setGeometry(8, 162, 370, 20);
+    scheme->setGeometry(8, 140, 370, 18);
     scheme->hide();
 }
 

@@ -108,7 +108,7 @@ QFrame* Group(QWidget* Parent, const char* Name, const QString& Caption, int Lef
 QCheckBox* CheckBox(QWidget* Parent, const char* Name, const QString& Caption, int Left, int Top, int Width) {
     auto* box = new QCheckBox(Caption, Parent);
     box->setObjectName(QLatin1String(Name));
-    box->setGeometry(Left, Top, Width, 20);
+    box->setGeometry(Left, Top, Width, 18);
     return box;
 }
 
@@ -186,7 +186,7 @@ TPageConfigDriverPanel::TPageConfigDriverPanel(QObject* AOwner, bool AutoCreateV
     setObjectName(QStringLiteral("PageConfigDriverPanel"));
     setWindowTitle(QStringLiteral("PageConfigDriverPanel"));
     FPnlPage->setObjectName(QStringLiteral("PnlPage"));
-    FPnlPage->setGeometry(0, 0, 796, 560);
+    FPnlPage->setGeometry(0, 0, 796, 460);
     FPnlPage->setAutoFillBackground(true);
     BuildLayout();
     SetAlign(FPnlPage, alClient);
@@ -219,33 +219,33 @@ bool TPageConfigDriverPanel::OffLine() const {
 void TPageConfigDriverPanel::BuildLayout() {
     QWidget* page = FPnlPage;
 
-    QWidget* type = Panel(page, "PnlDriverPanelType", 8, 8, 380, 34);
-    Label(type, "LblDriverPanelType", QStringLiteral("Driver panel type:"), 6, 8, 140);
-    GwBDriverPanelType = GlowButton(type, "GwBDriverPanelType", QString(), 148, 4, 194);
+    QWidget* type = Panel(page, "PnlDriverPanelType", 8, 4, 380, 30);
+    Label(type, "LblDriverPanelType", QStringLiteral("Driver panel type:"), 6, 6, 140);
+    GwBDriverPanelType = GlowButton(type, "GwBDriverPanelType", QString(), 148, 2, 194);
     SpBConfPhotoDriverPanel =
-        PictureButton(type, "SpBConfPhotoDriverPanel", QStringLiteral("Driver panel picture"), 348, 4);
+        PictureButton(type, "SpBConfPhotoDriverPanel", QStringLiteral("Driver panel picture"), 348, 2);
     connect(SpBConfPhotoDriverPanel, &QToolButton::clicked, this, [this] { SpBConfPhotoDriverPanelClick(); });
 
-    QWidget* sensor = Panel(page, "PnlLevelSensorTypeInfo", 8, 44, 380, 34);
-    Label(sensor, "LblLevelSensorType", QStringLiteral("Gas level sensor:"), 6, 8, 140);
-    GwBConfGasLevelSensor = GlowButton(sensor, "GwBConfGasLevelSensor", QString(), 148, 4, 194);
+    QWidget* sensor = Panel(page, "PnlLevelSensorTypeInfo", 8, 34, 380, 30);
+    Label(sensor, "LblLevelSensorType", QStringLiteral("Gas level sensor:"), 6, 6, 140);
+    GwBConfGasLevelSensor = GlowButton(sensor, "GwBConfGasLevelSensor", QString(), 148, 2, 194);
     SpBConfPhotoGasLev =
-        PictureButton(sensor, "SpBConfPhotoGasLev", QStringLiteral("Gas level sensor picture"), 348, 4);
+        PictureButton(sensor, "SpBConfPhotoGasLev", QStringLiteral("Gas level sensor picture"), 348, 2);
     connect(SpBConfPhotoGasLev, &QToolButton::clicked, this, [this] { SpBConfPhotoGasLevClick(); });
 
-    QWidget* level = Panel(page, "PnlGasLevInfo", 8, 80, 380, 30);
-    Label(level, "LblGasLevInfo", QStringLiteral("Current gas level value:"), 6, 6, 170);
-    ValuePanel(level, QStringLiteral("PnlGasLevel"), 180, 3, 80)
+    QWidget* level = Panel(page, "PnlGasLevInfo", 8, 64, 380, 26);
+    Label(level, "LblGasLevInfo", QStringLiteral("Current gas level value:"), 6, 4, 170);
+    ValuePanel(level, QStringLiteral("PnlGasLevel"), 180, 2, 80)
         ->setToolTip(QStringLiteral("Current gas level value - average"));
-    ValuePanel(level, QStringLiteral("PnlRealTankLevelATD"), 264, 3, 80)
+    ValuePanel(level, QStringLiteral("PnlRealTankLevelATD"), 264, 2, 80)
         ->setToolTip(QStringLiteral("Current gas level value - fast"));
-    Label(level, "LblGasLevUnit", QStringLiteral("[V]"), 350, 6, 26);
+    Label(level, "LblGasLevUnit", QStringLiteral("[V]"), 350, 4, 26);
 
     // --- "Gas level control": one notebook page per model
-    QFrame* control = Group(page, "GrBPanelConf", QStringLiteral("Gas level control"), 8, 114, 380, 300);
+    QFrame* control = Group(page, "GrBPanelConf", QStringLiteral("Gas level control"), 8, 92, 380, 306);
     NtBPanelConf = new TRWNotebook(control);
     NtBPanelConf->setObjectName(QStringLiteral("NtBPanelConf"));
-    NtBPanelConf->setGeometry(4, 24, 372, 272);
+    NtBPanelConf->setGeometry(4, 22, 372, 282);
     NtBPanelConf->SetPages({QStringLiteral(".Unknown"), QStringLiteral(".Ulvo4"), QStringLiteral(".Ulvo5"),
                             QStringLiteral("..Ulvo6"), QStringLiteral(".Ulvo7rgb"),
                             QStringLiteral("..Ulvo7wrls")});
@@ -351,74 +351,74 @@ void TPageConfigDriverPanel::BuildLayout() {
     BuildRgbPage(NtBPanelConf->Page(4));
 
     // --- "Buzzer"
-    QFrame* buzzer = Group(page, "GrBBuzzer", QStringLiteral("Buzzer"), 8, 418, 380, 134);
+    QFrame* buzzer = Group(page, "GrBBuzzer", QStringLiteral("Buzzer"), 396, 170, 392, 62);
     NtBBuzzerConf = new TRWNotebook(buzzer);
     NtBBuzzerConf->setObjectName(QStringLiteral("NtBBuzzerConf"));
-    NtBBuzzerConf->setGeometry(4, 24, 372, 106);
+    NtBBuzzerConf->setGeometry(4, 20, 384, 40);
     NtBBuzzerConf->SetPages(
         {QStringLiteral(".Unknown"), QStringLiteral(".Ulvo4Ulvo5"), QStringLiteral(".Ulvo6Ulvo7")});
     LblBuzzerTypeUnknownValue =
         Label(NtBBuzzerConf->Page(0), "LblBuzzerTypeUnknownValue", QString(), 8, 8, 300);
     {
         QWidget* simple = NtBBuzzerConf->Page(1);
-        Label(simple, "", QStringLiteral("Volume"), 8, 10, 70);
-        TrBBuzzerVolume = TrackBar(simple, QStringLiteral("TrBBuzzerVolume"), 0, 20, 80, 6, 180);
-        auto* test = Button(simple, "BtnBuzzerTest", QStringLiteral("Buzzer test"), 270, 4, 96);
+        Label(simple, "", QStringLiteral("Volume"), 4, 8, 54);
+        TrBBuzzerVolume = TrackBar(simple, QStringLiteral("TrBBuzzerVolume"), 0, 20, 60, 6, 180);
+        auto* test = Button(simple, "BtnBuzzerTest", QStringLiteral("Buzzer test"), 290, 4, 90);
         connect(test, &QPushButton::clicked, this, [this, test] { BtnBuzzerTestClick(test); });
     }
     {
         QWidget* rgb = NtBBuzzerConf->Page(2);
-        Label(rgb, "", QStringLiteral("Volume"), 8, 10, 70);
-        TrBBuzzerPwm = TrackBar(rgb, QStringLiteral("TrBBuzzerPwm"), 3, 128, 80, 6, 140);
-        ValuePanel(rgb, QStringLiteral("PnlBuzzerPwmValue"), 224, 4, 40);
-        GwBBuzzerFrequency = GlowButton(rgb, "GwBBuzzerFrequency", QString(), 80, 40, 140);
+        Label(rgb, "", QStringLiteral("Volume"), 4, 8, 54);
+        TrBBuzzerPwm = TrackBar(rgb, QStringLiteral("TrBBuzzerPwm"), 3, 128, 60, 6, 110);
+        ValuePanel(rgb, QStringLiteral("PnlBuzzerPwmValue"), 174, 6, 36);
+        GwBBuzzerFrequency = GlowButton(rgb, "GwBBuzzerFrequency", QString(), 214, 4, 72);
         GwBBuzzerFrequency->setToolTip(QStringLiteral("Ulvo7: buzzer frequency"));
-        auto* test = Button(rgb, "BtnRgbBuzzerTest", QStringLiteral("Buzzer test"), 270, 4, 96);
+        auto* test = Button(rgb, "BtnRgbBuzzerTest", QStringLiteral("Buzzer test"), 290, 4, 90);
         connect(test, &QPushButton::clicked, this, [this, test] { BtnBuzzerTestClick(test); });
     }
 
     // --- "Diodes brightness"
     QFrame* bright =
-        Group(page, "GrBPanelConfDarkThreshold", QStringLiteral("Diodes brightness"), 396, 8, 392, 214);
-    Label(bright, "", QStringLiteral("Current sunlight level value:"), 8, 28, 200);
-    ValuePanel(bright, QStringLiteral("PnlLightLevel"), 216, 26, 80)
+        Group(page, "GrBPanelConfDarkThreshold", QStringLiteral("Diodes brightness"), 396, 4, 392, 164);
+    Label(bright, "", QStringLiteral("Current sunlight level value:"), 8, 24, 200);
+    ValuePanel(bright, QStringLiteral("PnlLightLevel"), 216, 22, 80)
         ->setToolTip(QStringLiteral("Current sunlight level value - average"));
-    ValuePanel(bright, QStringLiteral("PnlLightLevelATD"), 300, 26, 80)
+    ValuePanel(bright, QStringLiteral("PnlLightLevelATD"), 300, 22, 80)
         ->setToolTip(QStringLiteral("Current sunlight level value - fast"));
-    Label(bright, "", QStringLiteral("Bright/dark threshold:"), 8, 58, 200);
+    Label(bright, "", QStringLiteral("Bright/dark threshold:"), 8, 46, 200);
     auto* lights = new TImageList(this);
     lights->SetIcon(0, LightPicture(false));
     lights->SetIcon(1, LightPicture(true));
     SelImgAtdLevLow = new TSelectedImage(bright);
     SelImgAtdLevLow->setObjectName(QStringLiteral("SelImgAtdLevLow"));
-    SelImgAtdLevLow->setGeometry(8, 80, 32, 32);
+    SelImgAtdLevLow->setGeometry(8, 64, 32, 32);
     SelImgAtdLevLow->SetImageList(lights);
     SelImgAtdLevLow->SetImageIndex(0);
     SelImgAtdLevLow->installEventFilter(this);
-    TrBDarkAtdLevel = TrackBar(bright, QStringLiteral("TrBDarkAtdLevel"), 1, 255, 44, 84, 218);
+    TrBDarkAtdLevel = TrackBar(bright, QStringLiteral("TrBDarkAtdLevel"), 1, 255, 44, 68, 218);
     SelImgAtdLevHigh = new TSelectedImage(bright);
     SelImgAtdLevHigh->setObjectName(QStringLiteral("SelImgAtdLevHigh"));
-    SelImgAtdLevHigh->setGeometry(266, 80, 32, 32);
+    SelImgAtdLevHigh->setGeometry(266, 64, 32, 32);
     SelImgAtdLevHigh->SetImageList(lights);
     SelImgAtdLevHigh->SetImageIndex(1);
     SelImgAtdLevHigh->installEventFilter(this);
-    ValuePanel(bright, QStringLiteral("LblDarkAtdLevel"), 304, 84, 76);
-    PnlDimmingScale = Panel(bright, "PnlDimmingScale", 4, 118, 384, 92);
+    ValuePanel(bright, QStringLiteral("LblDarkAtdLevel"), 304, 68, 76);
+    PnlDimmingScale = Panel(bright, "PnlDimmingScale", 4, 98, 384, 64);
     Label(PnlDimmingScale, "", QStringLiteral("Dimming"), 4, 2, 200)
         ->setStyleSheet(QStringLiteral("font-weight: bold;"));
-    PnlBrightScaleMode = Panel(PnlDimmingScale, "PnlBrightScaleMode", 2, 22, 380, 32);
-    Label(PnlBrightScaleMode, "", QStringLiteral("Bright mode:"), 6, 7, 100);
-    TrBBrightScale = TrackBar(PnlBrightScaleMode, QStringLiteral("TrBBrightScale"), 0, 80, 110, 4, 200);
-    PnlBrightScale = ValuePanel(PnlBrightScaleMode, QStringLiteral("PnlBrightScale"), 316, 5, 58);
-    PnlDarkScaleMode = Panel(PnlDimmingScale, "PnlDarkScaleMode", 2, 56, 380, 32);
-    Label(PnlDarkScaleMode, "", QStringLiteral("Dark mode:"), 6, 7, 100);
-    TrBDarkScale = TrackBar(PnlDarkScaleMode, QStringLiteral("TrBDarkScale"), 0, 80, 110, 4, 200);
-    PnlDarkScale = ValuePanel(PnlDarkScaleMode, QStringLiteral("PnlDarkScale"), 316, 5, 58);
+    PnlBrightScaleMode = Panel(PnlDimmingScale, "PnlBrightScaleMode", 2, 18, 188, 44);
+    Label(PnlBrightScaleMode, "", QStringLiteral("Bright mode:"), 4, 1, 180);
+    TrBBrightScale = TrackBar(PnlBrightScaleMode, QStringLiteral("TrBBrightScale"), 0, 80, 4, 18, 128);
+    PnlBrightScale = ValuePanel(PnlBrightScaleMode, QStringLiteral("PnlBrightScale"), 136, 19, 48);
+    PnlDarkScaleMode = Panel(PnlDimmingScale, "PnlDarkScaleMode", 194, 18, 188, 44);
+    Label(PnlDarkScaleMode, "", QStringLiteral("Dark mode:"), 4, 1, 180);
+    TrBDarkScale = TrackBar(PnlDarkScaleMode, QStringLiteral("TrBDarkScale"), 0, 80, 4, 18, 128);
+    PnlDarkScale = ValuePanel(PnlDarkScaleMode, QStringLiteral("PnlDarkScale"), 136, 19, 48);
 
     // --- options
     GrBPanelConfOptions = new QTabWidget(page);
     GrBPanelConfOptions->setObjectName(QStringLiteral("GrBPanelConfOptions"));
-    GrBPanelConfOptions->setGeometry(396, 226, 392, 230);
+    GrBPanelConfOptions->setGeometry(396, 234, 392, 168);
     auto* options = new QWidget;
     options->setObjectName(QStringLiteral("TbSPanelConfBitOptions"));
     GrBPanelConfOptions->addTab(options, QStringLiteral("Options"));
@@ -426,28 +426,28 @@ void TPageConfigDriverPanel::BuildLayout() {
     TbSPanelConfRgbOptions->setObjectName(QStringLiteral("TbSPanelConfRgbOptions"));
     GrBPanelConfOptions->addTab(TbSPanelConfRgbOptions, QStringLiteral("RGB Options"));
     CheckBox(options, "ChBBlinkingTempToGasSwitching",
-             QStringLiteral("Display temperature for switching to gas"), 8, 6, 370);
+             QStringLiteral("Display temperature for switching to gas"), 8, 2, 370);
     CheckBox(options, "ChBGasReserveSoundAtStart",
-             QStringLiteral("Enable additional sound for gas reserve at start"), 8, 28, 370);
+             QStringLiteral("Enable additional sound for gas reserve at start"), 8, 20, 370);
     CheckBox(options, "ChBAutoSwitchToSilenMalf",
-             QStringLiteral("Switch automatically to silent malfunction mode"), 8, 50, 370);
-    CheckBox(options, "ChBSignalingSwitchingToGas", QStringLiteral("Signaling switching to gas"), 8, 72, 370);
+             QStringLiteral("Switch automatically to silent malfunction mode"), 8, 38, 370);
+    CheckBox(options, "ChBSignalingSwitchingToGas", QStringLiteral("Signaling switching to gas"), 8, 56, 370);
     const auto warned = [options](const char* Frame, const char* Name, const QString& Caption, int Top) {
-        QWidget* frame = Panel(options, Frame, 4, Top, 380, 24);
-        CheckBox(frame, Name, Caption, 4, 2, 370);
+        QWidget* frame = Panel(options, Frame, 4, Top, 380, 18);
+        CheckBox(frame, Name, Caption, 4, 0, 370);
     };
     warned("PnlBlinkingErrorCodes", "ChBBlinkingErrorCodes",
-           QStringLiteral("Display flash/color codes for detected errors"), 94);
+           QStringLiteral("Display flash/color codes for detected errors"), 74);
     warned("PnlBuzzerEnabled", "ChBBuzzerEnabled", QStringLiteral("Enable sounds (switching, errors, etc)"),
-           120);
+           92);
     warned("PnlSignalizingDrivingOnPetrol", "ChBSignalizingDrivingOnPetrol",
-           QStringLiteral("Signaling driving on petrol"), 146);
+           QStringLiteral("Signaling driving on petrol"), 110);
     warned("PnlHideSwitchToPetrol", "ChBHideSwitchingToPetrol", QStringLiteral("Hide switching to petrol"),
-           172);
+           128);
     BuildRgbOptions(TbSPanelConfRgbOptions);
 
     // --- debug
-    PnlDebugIndicators = Panel(page, "PnlDebugIndicators", 396, 460, 392, 40);
+    PnlDebugIndicators = Panel(page, "PnlDebugIndicators", 8, 404, 380, 40);
     QWidget* lin = Panel(PnlDebugIndicators, "PnlStI12VlinPin", 4, 6, 28, 28);
     StI12VlinPin = new TAdvSmoothStatusIndicator(lin);
     StI12VlinPin->setObjectName(QStringLiteral("StI12VlinPin"));
@@ -456,7 +456,7 @@ void TPageConfigDriverPanel::BuildLayout() {
     StISensorsPullUp = new TAdvSmoothStatusIndicator(pull);
     StISensorsPullUp->setObjectName(QStringLiteral("StISensorsPullUp"));
     Label(PnlDebugIndicators, "", QStringLiteral(".Sensor pull-up"), 196, 11, 150);
-    PnlLinDebug = Panel(page, "PnlLinDebug", 396, 504, 392, 48);
+    PnlLinDebug = Panel(page, "PnlLinDebug", 396, 404, 392, 52);
     Label(PnlLinDebug, "", QStringLiteral("Delay tank:"), 4, 4, 80);
     auto* delayTank = new QLineEdit(PnlLinDebug);
     delayTank->setObjectName(QStringLiteral("EdtDelayTank"));
