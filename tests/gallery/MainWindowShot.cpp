@@ -671,117 +671,116 @@ int main(int argc, char* argv[]) {
     const int result = RunProgram(
         app,
         [&](TFormMainOrvex* Form) {
-            Form->move(0, 0);
-            if (target.isValid()) {
-                Form->resize(target);
-            }
-            // The delayed rescaling runs some 120 ms after the last size change.
-            if (!dialog.isEmpty() && dialog != QLatin1String("pin") && !IsRecorderWindow(dialog)) {
+        Form->move(0, 0);
+        if (target.isValid()) {
+            Form->resize(target);
+        }
+        // The delayed rescaling runs some 120 ms after the last size change.
+        if (!dialog.isEmpty() && dialog != QLatin1String("pin") && !IsRecorderWindow(dialog)) {
                 QTimer::singleShot(1500, Form, [&, Form] {
-                    // Taken from inside the dialog's own loop, then the dialog is closed.
-                    QTimer::singleShot(700, Form, [&, Form] {
-                        // --- splash screen: the splash alone
-                        if (TBaseSplashScreen* splash = TBaseSplashScreen::ActiveSplashScreen();
-                            splash && dialog == QLatin1String("splash")) {
-                            saved = !shot.isEmpty() && splash->grab().save(shot);
-                            TBaseSplashScreen::HideSplashScreen();
-                            return;
-                        }
-                        // ---
-                        saved = !shot.isEmpty() && WindowWithPopups(Form).save(shot);
-                        if (dialog == QLatin1String("wait")) {
-                            OrvexControllerVcl->RequestWaitDialogClose();
-                        } else if (dialog == QLatin1String("busy")) {
-                            // Nothing modal holds the window open: it closes after the picture.
-                            OrvexLogic->SetReadingSettingsFromFile(false);
-                            Form->close();
-                        } else if (auto* box = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
-                            box->reject();
-                        }
-                    });
+                // Taken from inside the dialog's own loop, then the dialog is closed.
+                QTimer::singleShot(700, Form, [&, Form] {
+                    // --- splash screen: the splash alone
+                    if (TBaseSplashScreen* splash = TBaseSplashScreen::ActiveSplashScreen();
+                        splash && dialog == QLatin1String("splash")) {
+                        saved = !shot.isEmpty() && splash->grab().save(shot);
+                        TBaseSplashScreen::HideSplashScreen();
+                        return;
+                    }
+                    // ---
+                    saved = !shot.isEmpty() && WindowWithPopups(Form).save(shot);
                     if (dialog == QLatin1String("wait")) {
-                        QTimer::singleShot(0, Form, [] {
-                            OrvexControllerVcl->WaitDialogSleep(400, QStringLiteral("Reading settings..."));
-                            OrvexControllerVcl->WaitForWaitDialogClose();
-                        });
-                        OrvexControllerVcl->ShowWaitDialog({}, [] { return 40; });
-                    } else if (dialog == QLatin1String("bluetooth")) {
-                        auto* action = OrvexControllerVcl->ActionManagerMain()->findChild<TAction*>(
-                            QStringLiteral("ActAddBluetoothDevice"));
-                        action->Execute();
+                        OrvexControllerVcl->RequestWaitDialogClose();
                     } else if (dialog == QLatin1String("busy")) {
-                        // The flag a settings file's reading sets; the next tick shows the panel
-                        // over the window in front.
-                        Form->activateWindow();
-                        OrvexLogic->SetReadingSettingsFromFile(true);
-                    } else if (dialog == QLatin1String("predefined")) {
-                        TAction* load = OrvexControllerVcl->Action("ActPredefinedSettingsLoad");
-                        load->setVisible(true);
-                        load->setEnabled(true);
-                        load->Execute();
-                    } else if (dialog == QLatin1String("warning")) {
-                        OrvexControllerVcl->Warnings()->ShowSuggestedAutoRetDisabled();
-                    } else if (dialog == QLatin1String("ranges")) {
-                        FillCorrsMapFixture();
-                        OrvexControllerVcl->Action("ActCorrsMap")->trigger();
-                        for (QWidget* w : QApplication::allWidgets()) {
-                            if (auto* corrs = qobject_cast<TPageCorrsMap*>(w)) {
-                                corrs->Control(1)->BtnMapCorrConfClick();
-                                break;
-                            }
+                        // Nothing modal holds the window open: it closes after the picture.
+                        OrvexLogic->SetReadingSettingsFromFile(false);
+                        Form->close();
+                    } else if (auto* box = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+                        box->reject();
+                    }
+                });
+                if (dialog == QLatin1String("wait")) {
+                    QTimer::singleShot(0, Form, [] {
+                        OrvexControllerVcl->WaitDialogSleep(400, QStringLiteral("Reading settings..."));
+                        OrvexControllerVcl->WaitForWaitDialogClose();
+                    });
+                    OrvexControllerVcl->ShowWaitDialog({}, [] { return 40; });
+                } else if (dialog == QLatin1String("bluetooth")) {
+                    auto* action = OrvexControllerVcl->ActionManagerMain()->findChild<TAction*>(
+                        QStringLiteral("ActAddBluetoothDevice"));
+                    action->Execute();
+                } else if (dialog == QLatin1String("busy")) {
+                    // The flag a settings file's reading sets; the next tick shows the panel
+                    // over the window in front.
+                    Form->activateWindow();
+                    OrvexLogic->SetReadingSettingsFromFile(true);
+                } else if (dialog == QLatin1String("predefined")) {
+                    TAction* load = OrvexControllerVcl->Action("ActPredefinedSettingsLoad");
+                    load->setVisible(true);
+                    load->setEnabled(true);
+                    load->Execute();
+                } else if (dialog == QLatin1String("warning")) {
+                    OrvexControllerVcl->Warnings()->ShowSuggestedAutoRetDisabled();
+                } else if (dialog == QLatin1String("ranges")) {
+                    FillCorrsMapFixture();
+                    OrvexControllerVcl->Action("ActCorrsMap")->trigger();
+                    for (QWidget* w : QApplication::allWidgets()) {
+                        if (auto* corrs = qobject_cast<TPageCorrsMap*>(w)) {
+                            corrs->Control(1)->BtnMapCorrConfClick();
+                            break;
                         }
-                    } else if (dialog == QLatin1String("splash")) {
-                        // --- splash screen: as it stands while the pages are made
-                        TBaseSplashScreen::CustomSplashScreenClass = [] {
-                            return static_cast<TBaseSplashScreen*>(new TSplashScreenOrvexQuarn);
-                        };
-                        TBaseSplashScreen::MainFormProvider = [] { return nullptr; };
-                        VclCommon->ShowSplashScreen();
-                        TBaseSplashScreen::UpdateCoreProgressInit(50);
-                        TBaseSplashScreen::UpdateViewProgressInit(100.0 * 21 / 36);
-                        // ---
-                    } else if (dialog == QLatin1String("crash")) {
-                        // --- crash report: an exception a guarded step raises (shown modally)
-                        TOrvexApplication::Guarded([] {
-                            throw EProgrammingError(QStringLiteral("Variable not assigned to Tarvo"));
-                        });
-                        // ---
-                    } else if (dialog == QLatin1String("errors")) {
-                        // The jump to E035 is served by the main tick while the dialog is open.
-                        if (auto* tarvo = OrvexManager->FindModule<TModuleTarvo>()) {
-                            TVariable::TSectionLock lock("MainWindowShot");
-                            tarvo->UIState()->FLocalEditErrorAction->SetIntValue(35);
-                        }
-                        OrvexControllerVcl->Action("ActDlgErrorsActions")->Execute();
-                        // --- auto-setup dialog: as it opens (OFF-LINE nothing starts)
-                    } else if (dialog == QLatin1String("autosetup")) {
-                        auto* setup = new TDlgAutoSetup(Form);
-                        setup->setAttribute(Qt::WA_DeleteOnClose);
-                        setup->FAutoSetupType = astAutoSetupWithAutoCalibration;
-                        setup->open();
-                        // ---
-                    } else if (const char* test = dialog == QLatin1String("breaker") ? "ActDlgBreaker"
-                                                  : dialog == QLatin1String("emulmanual")
-                                                      ? "ActDlgEmulManualMode"
-                                                  : dialog == QLatin1String("cleaning") ? "ActDlgCleanGasInj"
-                                                  // --- car and workshop details
-                                                  : dialog == QLatin1String("cardetails") ? "ActDlgCarInfo"
-                                                                                          // ---
-                                                                                          : nullptr) {
-                                                  // --- the banks dialog
+                    }
+                } else if (dialog == QLatin1String("splash")) {
+                    // --- splash screen: as it stands while the pages are made
+                    TBaseSplashScreen::CustomSplashScreenClass = [] {
+                        return static_cast<TBaseSplashScreen*>(new TSplashScreenOrvexQuarn);
+                    };
+                    TBaseSplashScreen::MainFormProvider = [] { return nullptr; };
+                    VclCommon->ShowSplashScreen();
+                    TBaseSplashScreen::UpdateCoreProgressInit(50);
+                    TBaseSplashScreen::UpdateViewProgressInit(100.0 * 21 / 36);
+                    // ---
+                } else if (dialog == QLatin1String("crash")) {
+                    // --- crash report: an exception a guarded step raises (shown modally)
+                    TOrvexApplication::Guarded(
+                        [] { throw EProgrammingError(QStringLiteral("Variable not assigned to Tarvo")); });
+                    // ---
+                } else if (dialog == QLatin1String("errors")) {
+                    // The jump to E035 is served by the main tick while the dialog is open.
+                    if (auto* tarvo = OrvexManager->FindModule<TModuleTarvo>()) {
+                        TVariable::TSectionLock lock("MainWindowShot");
+                        tarvo->UIState()->FLocalEditErrorAction->SetIntValue(35);
+                    }
+                    OrvexControllerVcl->Action("ActDlgErrorsActions")->Execute();
+                    // --- auto-setup dialog: as it opens (OFF-LINE nothing starts)
+                } else if (dialog == QLatin1String("autosetup")) {
+                    auto* setup = new TDlgAutoSetup(Form);
+                    setup->setAttribute(Qt::WA_DeleteOnClose);
+                    setup->FAutoSetupType = astAutoSetupWithAutoCalibration;
+                    setup->open();
+                    // ---
+                } else if (const char* test = dialog == QLatin1String("breaker")      ? "ActDlgBreaker"
+                                              : dialog == QLatin1String("emulmanual") ? "ActDlgEmulManualMode"
+                                              : dialog == QLatin1String("cleaning")   ? "ActDlgCleanGasInj"
+                                              // --- car and workshop details
+                                              : dialog == QLatin1String("cardetails") ? "ActDlgCarInfo"
+                                                                                      // ---
+                                                                                      : nullptr) {
+                    // --- the banks dialog
                                                   : dialog == QLatin1String("banks") ? "ActDlgConfigBanks"
                                                                                      // ---
                                                                                      : nullptr) {
-                        // The test dialogs that drive the controller, each through its action.
-                        TAction* open = OrvexControllerVcl->Action(test);
-                        open->setVisible(true);
-                        open->setEnabled(true);
-                        open->Execute();
-                    }
-                    Config->Preferences()->StoreConfirmApplicationClose(false);
-                    if (dialog != QLatin1String("busy")) {
-                        Form->close();
-                    }
+                                                      // The test dialogs that drive the controller, each
+                                                      // through its action.
+                                                      TAction* open = OrvexControllerVcl->Action(test);
+                                                      open->setVisible(true);
+                                                      open->setEnabled(true);
+                                                      open->Execute();
+                                                  }
+                                                  Config->Preferences()->StoreConfirmApplicationClose(false);
+                                                  if (dialog != QLatin1String("busy")) {
+                                                      Form->close();
+                                                  }
                 });
                 return;
             }
@@ -896,5 +895,5 @@ int main(int argc, char* argv[]) {
             });
         },
         onTrace);
-    return result == 0 && saved ? 0 : 1;
+        return result == 0 && saved ? 0 : 1;
 }

@@ -1,10 +1,9 @@
 #pragma once
 // Steps the end-to-end tests share when they drive the real main window.
 
-#include "AdvGlowButton.h"
-#include "AdvKeys.h"
 #include "App.Preferences.h"
 #include "App.Startup.h"
+#include "GlowButtonMenu.h"
 #include "Lib.BaseView.h"
 #include "Lib.Common.h"
 #include "Lib.OrvexControllerVcl.h"
@@ -287,23 +286,4 @@ void WithModalDialog(const std::function<void()>& Open, const std::function<void
     Open();
     // Open may have shown nothing: the check above still runs before its references go.
     WaitFor([&] { return ran; }, 30s);
-// The item with that tag (a choice's code) of a glow button's menu, reached as a user does: Enter
-// on the button makes the menu, dropping it down fills it; nullptr when there is none.
-inline QAction* GlowMenuItemByTag(TAdvGlowButton* Button, int Tag) {
-    TVirtualKey enter = VK_RETURN;
-    if (Button->OnKeyDown) {
-        Button->OnKeyDown(Button, enter, {});
-    }
-    QMenu* menu = Button->DropDownMenu();
-    if (!menu) {
-        return nullptr;
-    }
-    menu->popup(QPoint(0, 0));
-    menu->hide();
-    for (QAction* item : menu->findChildren<QAction*>()) {
-        if (!item->menu() && item->property("Tag").isValid() && item->property("Tag").toInt() == Tag) {
-            return item;
-        }
-    }
-    return nullptr;
 }

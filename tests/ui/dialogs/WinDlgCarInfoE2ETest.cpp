@@ -10,6 +10,7 @@
 #include "AdvKeys.h"
 #include "AdvStyler.h"
 #include "App.Startup.h"
+#include "GlowButtonMenu.h"
 #include "Lib.OrvexControllerVcl.h"
 #include "Lib.OrvexManager.h"
 #include "MainWindowScenario.h"
@@ -76,14 +77,10 @@ void Look(TCtlCarInfo* Ctl, TSeen& Seen) {
 
 // Picks the caption from the glow button's drop-down menu as a user does.
 bool Choose(TAdvGlowButton* Button, const QString& Caption) {
-    TVirtualKey enter = VK_RETURN;
-    Button->OnKeyDown(Button, enter, {});
-    QMenu* menu = Button->DropDownMenu();
+    QMenu* menu = OpenedMenu(Button);
     if (!menu) {
         return false;
     }
-    menu->popup(QPoint(0, 0));
-    menu->hide();
     for (QAction* item : menu->actions()) {
         if (item->text() == Caption) {
             item->trigger();

@@ -208,18 +208,7 @@ protected:
     // The main tick's binding pass.
     static void Tick() { Binder->ProcessBindingEvents(QString()); }
     // The menu item with that tag (a choice's code, a value's index), as a user reaches it.
-    static QAction* Item(TAdvGlowButton* Button, int Tag) {
-        QMenu* menu = OpenedMenu(Button);
-        if (!menu) {
-            return nullptr;
-        }
-        for (QAction* item : menu->findChildren<QAction*>()) {
-            if (item->property("Tag").toInt() == Tag && !item->menu()) {
-                return item;
-            }
-        }
-        return nullptr;
-    }
+    static QAction* Item(TAdvGlowButton* Button, int Tag) { return GlowMenuItemByTag(Button, Tag); }
 
     QTemporaryDir Home;
     std::unique_ptr<TStartup> Startup;
