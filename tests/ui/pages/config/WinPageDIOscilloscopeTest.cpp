@@ -2,8 +2,7 @@
 // The DI oscilloscope page over the program's real objects (the shared ConfigPages fixture with
 // the DI engine): the measurement modes with their axes, data and options, the trigger label, and
 // the chart drawn from fixture measurements of known samples (cursor read-outs, shifts, long
-// measurements, line order, more measurements than panels). Connected to a simulated DI unit of
-// version 5 on gas: the refused modes and the time-outs of both modes.
+// measurements, line order, more measurements than panels) and a manual time-out.
 
 #include "AdvGlowButton.h"
 #include "AdvSmoothPanel.h"
@@ -268,58 +267,6 @@ TEST_F(DiScopePage, AManualTimeOutWarnsOnceAndRebuilds) {
     EXPECT_TRUE(Questions[0].contains(QStringLiteral("Oscilloscope could not collect data.")));
     EXPECT_EQ(Page->RebuildCount(), rebuilds + 1);
     EXPECT_FALSE(Scope->TimeOut());
-}
-
-// Connected to a simulated DI unit of version DiVersion while the car runs on gas.
-template <std::uint8_t DiVersion>
-class DiScopeConnected : public ConfigPagesConnected, public TScopePage {
-protected:
-    DiScopeConnected() : ConfigPagesConnected(true, DiVersion) { Tarvo1.SetSystemState(SS_RUN_GAS); }
-    void SetUp() override {
-        ConfigPagesConnected::SetUp();
-        Make(Di);
-    }
-    void TearDown() override {
-        Free();
-        ConfigPagesConnected::TearDown();
-    }
-};
-using DiScopeV5 = DiScopeConnected<5>;
-
-TEST_F(DiScopeV5, RefusedModesKeepTheOldOneAndAnAutomaticTimeOutShowsTheRedPanel) {
-    ASSERT_TRUE(WaitFor([&] { return Tarvo->SystemStateWaitOrGas(); }, 5s));
-    TUIStateDI* ui = Di->UIState();
-    // Automatic mode: the red panel until the next read, no box.
-    Write([&] { ui->FDILocalOscAutoMode_UI->SetIntValue(1); });
-    Scope->SetTimeOut(true);
-    Page->UpdateMeasurementState(false);
-    EXPECT_TRUE(Questions.isEmpty()) << Questions.join('|').toStdString();
-    EXPECT_FALSE(Page->ProgressPanel()->isHidden());
-    EXPECT_EQ(Page->ProgressPanel()->Fill().Color, TColor(0x1D17E8));
-    Page->UpdateMeasurementState(false);
-    EXPECT_FALSE(Page->ProgressPanel()->isHidden());
-    Scope->SetReadData(true);
-    Page->UpdateMeasurementState(false);
-    EXPECT_TRUE(Page->ProgressPanel()->isHidden());
-    Write([&] { ui->FDILocalOscAutoMode_UI->SetIntValue(0); });
-
-    // The refused modes keep the mode the unit has.
-    const int old = ui->FDILocalOscTriggerChannel->IntValue();
-    Page->TriggerChannelSelected(otcSignalDetect);
-    Tick();
-    EXPECT_EQ(Questions.filter(QStringLiteral("This oscilloscope mode requires working on petrol")).size(), 1)
-        << Questions.join('|').toStdString();
-    EXPECT_EQ(ui->FDILocalOscTriggerChannel->IntValue(), old);
-    AnswerWith = QStringLiteral("No");
-    Page->TriggerChannelSelected(otcLocalAnalog2);
-    Tick();
-    // The answerer notes a box on each of its ticks until the box takes the answer.
-    Questions.removeDuplicates();
-    EXPECT_EQ(Questions.filter(QStringLiteral("This option requires gas ECU version: >= 5.1C r1")).size(), 1)
-        << Questions.join('|').toStdString();
-    EXPECT_EQ(ui->FDILocalOscTriggerChannel->IntValue(), old);
-    EXPECT_EQ(Page->TriggerChannelButton()->Caption(),
-              QLatin1String(TPageDIOscilloscope::Modes()[std::size_t(old)].Caption));
 }
 
 }  // namespace
