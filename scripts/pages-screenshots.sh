@@ -40,6 +40,9 @@ shoot --dialog emulmanual "$out/inout-breaker-dialog.png"
 shoot --dialog cleaning "$out/gas-injectors-cleaning-dialog.png"
 # --- the banks dialog
 shoot --dialog banks "$out/banks-dialog.png"
+# --- readings windows
+shoot --dialog readings "$out/readings-big.png"
+shoot --action ActReadingsSmall "$out/readings-small.png"
 # ---
 # --- status page, splash screen, crash report
 shoot --action ActStatus "$out/status-page.png"

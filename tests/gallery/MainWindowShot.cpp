@@ -43,6 +43,7 @@
 //                         pin|wait|busy|bluetooth|predefined|warning|ranges|errors|breaker|emulmanual|cleaning]
 //                         [--dialog pin|wait|busy|bluetooth|predefined|warning|ranges|errors|search|small]
 //                         [--dialog pin|wait|busy|bluetooth|predefined|warning|ranges|errors|splash|crash]
+//                         [--dialog readings]
 //                         [--debug]
 //                         --shot main.png
 
@@ -694,6 +695,66 @@ int main(int argc, char* argv[]) {
                     } else if (dialog == QLatin1String("busy")) {
                         // Nothing modal holds the window open: it closes after the picture.
                         OrvexLogic->SetReadingSettingsFromFile(false);
+                        // The flag a settings file's reading sets; the next tick shows the panel
+                        // over the window in front.
+                        Form->activateWindow();
+                        OrvexLogic->SetReadingSettingsFromFile(true);
+                    } else if (dialog == QLatin1String("predefined")) {
+                        TAction* load = OrvexControllerVcl->Action("ActPredefinedSettingsLoad");
+                        load->setVisible(true);
+                        load->setEnabled(true);
+                        load->Execute();
+                    } else if (dialog == QLatin1String("warning")) {
+                        OrvexControllerVcl->Warnings()->ShowSuggestedAutoRetDisabled();
+                    } else if (dialog == QLatin1String("ranges")) {
+                        FillCorrsMapFixture();
+                        OrvexControllerVcl->Action("ActCorrsMap")->trigger();
+                        for (QWidget* w : QApplication::allWidgets()) {
+                            if (auto* corrs = qobject_cast<TPageCorrsMap*>(w)) {
+                                corrs->Control(1)->BtnMapCorrConfClick();
+                                break;
+                            }
+                        }
+                    } else if (dialog == QLatin1String("splash")) {
+                        // --- splash screen: as it stands while the pages are made
+                        TBaseSplashScreen::CustomSplashScreenClass = [] {
+                            return static_cast<TBaseSplashScreen*>(new TSplashScreenOrvexQuarn);
+                        };
+                        TBaseSplashScreen::MainFormProvider = [] { return nullptr; };
+                        VclCommon->ShowSplashScreen();
+                        TBaseSplashScreen::UpdateCoreProgressInit(50);
+                        TBaseSplashScreen::UpdateViewProgressInit(100.0 * 21 / 36);
+                        // ---
+                    } else if (dialog == QLatin1String("crash")) {
+                        // --- crash report: an exception a guarded step raises (shown modally)
+                        TOrvexApplication::Guarded([] {
+                            throw EProgrammingError(QStringLiteral("Variable not assigned to Tarvo"));
+                        });
+                        // ---
+                        // --- readings windows: the big one through its action (modal)
+                    } else if (dialog == QLatin1String("readings")) {
+                        OrvexControllerVcl->Action("ActReadings")->Execute();
+                        // ---
+                    } else if (dialog == QLatin1String("errors")) {
+                        // The jump to E035 is served by the main tick while the dialog is open.
+                        if (auto* tarvo = OrvexManager->FindModule<TModuleTarvo>()) {
+                            TVariable::TSectionLock lock("MainWindowShot");
+                            tarvo->UIState()->FLocalEditErrorAction->SetIntValue(35);
+                        }
+                        OrvexControllerVcl->Action("ActDlgErrorsActions")->Execute();
+                    } else if (const char* test = dialog == QLatin1String("breaker") ? "ActDlgBreaker"
+                                                  : dialog == QLatin1String("emulmanual")
+                                                      ? "ActDlgEmulManualMode"
+                                                  : dialog == QLatin1String("cleaning") ? "ActDlgCleanGasInj"
+                                                                                        : nullptr) {
+                        // The test dialogs that drive the controller, each through its action.
+                        TAction* open = OrvexControllerVcl->Action(test);
+                        open->setVisible(true);
+                        open->setEnabled(true);
+                        open->Execute();
+                    }
+                    Config->Preferences()->StoreConfirmApplicationClose(false);
+                    if (dialog != QLatin1String("busy")) {
                         Form->close();
                     } else if (auto* box = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
                         box->reject();

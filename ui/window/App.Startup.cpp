@@ -691,6 +691,9 @@ void TStartup::WireControllerEvents() {
     // --- recorder windows and the recorder search dialog
     controller->InstallRecorderWindowHandlers();
     // ---
+    // --- readings windows
+    controller->InstallReadingsHandlers();
+    // ---
     // The error-actions dialog of the configuration pages.
     controller->InstallConfigurationHandlers();
     // The cylinders breaker, In/Out breaker and gas-injector cleaning dialogs.

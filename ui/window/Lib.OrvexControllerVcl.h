@@ -486,6 +486,17 @@ public:
     QWidget* FDlgRecorderSmall = nullptr;
     QWidget* FDlgRecorderSearch = nullptr;
 
+    // --- readings windows (Lib.OrvexControllerVcl.Readings.cpp)
+    // "Readings" (modal, opened again while the window asks for it after a layout change), "Small
+    // readings" (made once and kept; a visible one goes back to its default place) and the two
+    // "Reset defaults" actions of the displays' menus, each only while its window exists.
+    void InstallReadingsHandlers();
+    void ActReadingsExecute();
+    void ActReadingsSmallExecute();
+    void ReadingsResetExecute(QWidget* Window);
+    QWidget* FDlgReadings = nullptr;
+    QWidget* FDlgReadingsSmall = nullptr;
+
     // --- OBD connection actions (Lib.OrvexControllerVcl.Obd.cpp)
     // Connect, disconnect, detect, reconnect, read and clear, OSA reset, Auto-Clear clearing and
     // templates, into ActionManagerMain.

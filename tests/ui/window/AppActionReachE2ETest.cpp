@@ -27,10 +27,6 @@ namespace {
 const std::map<QString, const char*>& StillToBuild() {
     static const std::map<QString, const char*> list = {
         {"ActEAssemblyManual", "direct-injection pages"},
-        {"ActReadings", "readings windows"},
-        {"ActReadingsReset", "readings windows"},
-        {"ActReadingsSmall", "readings windows"},
-        {"ActReadingsSmallReset", "readings windows"},
         {"ActRecorderMap", "recorder colours, debug pages, recorder map"},
         {"ActRecorderSelectColors", "recorder, oscilloscope and OBD connection actions"},
         {"ActTwoStWebUpdAutoCheckForUpdates", "program update over the internet"},
