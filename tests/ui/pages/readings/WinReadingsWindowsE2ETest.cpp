@@ -25,6 +25,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QMenu>
 #include <QPointer>
 #include <QPushButton>
@@ -67,6 +68,23 @@ bool RunMenuItem(TCtlReadingsDisplay* Ctl, int N, const QString& Item) {
     return true;
 }
 
+// The window in front takes the short-cuts.
+bool Activate(QWidget* Form) {
+    return WaitFor(
+        [Form] {
+            Form->activateWindow();
+            return QApplication::activeWindow() == Form;
+        },
+        5s);
+}
+
+QString ActiveName() {
+    QWidget* active = QApplication::activeWindow();
+    return active ? QString::fromLatin1(active->metaObject()->className()) + QLatin1Char(' ') +
+                        active->objectName()
+                  : QStringLiteral("none");
+}
+
 TEST(ReadingsWindowsE2E, ShortCutsOpenTheWindowsAndTheirChoicesAreKept) {
     TOrvexApplication& app = TestApplication("WinReadingsWindowsE2ETest");
     QStringList shown;
@@ -86,16 +104,27 @@ TEST(ReadingsWindowsE2E, ShortCutsOpenTheWindowsAndTheirChoicesAreKept) {
     QString layoutKey;
 
     // Inside the big window's modal loop: the first one gets "1 Column", the one opened again is
-    // looked at and closed. Any other question is answered Yes or OK.
-    QPointer<QWidget> lastBig;
+    // looked at and closed. A close the controller refuses (a write still pending) is asked again
+    // every 10 ms; a window that stays 20 s is a failure and is ended. Any other question is
+    // answered Yes or OK.
+    QPointer<TDlgReadings> lastBig;
+    QElapsedTimer since;
     QTimer drive;
     QObject::connect(&drive, &QTimer::timeout, [&] {
         QWidget* modal = QApplication::activeModalWidget();
         if (auto* big = qobject_cast<TDlgReadings*>(modal)) {
-            if (big == lastBig || !big->isVisible()) {
+            if (big == lastBig) {
+                if (since.elapsed() > 20000) {
+                    failure = QStringLiteral("the big readings window does not close");
+                    TDlgReadings::ReopenRequested = false;
+                    big->done(QDialog::Rejected);
+                } else {
+                    big->close();
+                }
                 return;
             }
             lastBig = big;
+            since.start();
             ++bigOpenings;
             if (bigOpenings == 1) {
                 firstBig = Variables(big->CtlReadingsDisplay());
@@ -129,9 +158,8 @@ TEST(ReadingsWindowsE2E, ShortCutsOpenTheWindowsAndTheirChoicesAreKept) {
             failure = QStringLiteral("not connected");
             return;
         }
-        form->activateWindow();
-        if (!QTest::qWaitForWindowActive(form)) {
-            failure = QStringLiteral("the main window is not active");
+        if (!Activate(form)) {
+            failure = QStringLiteral("the main window is not active: ") + ActiveName();
             return;
         }
         QTest::keyClick(form, Qt::Key_F3, Qt::ControlModifier);
@@ -154,8 +182,10 @@ TEST(ReadingsWindowsE2E, ShortCutsOpenTheWindowsAndTheirChoicesAreKept) {
             TMemIniFile(Config->IniFilePath())
                 .ReadString(QStringLiteral("SmallReadings"), QStringLiteral("Display1_Template"), QString());
 
-        form->activateWindow();
-        QTest::qWaitForWindowActive(form);
+        if (!Activate(form)) {
+            failure = QStringLiteral("the main window is not active again: ") + ActiveName();
+            return;
+        }
         // Returns when the big window has closed for good.
         QTest::keyClick(form, Qt::Key_F4, Qt::ControlModifier);
         layoutKey = TMemIniFile(Config->IniFilePath())
