@@ -330,6 +330,14 @@ TEST_F(ReadingsWindows, ResetActionsAskAndReturnTheStandardVariablesWrittenWhenH
     OrvexControllerVcl->Action("ActReadingsSmall")->Execute();
     EXPECT_EQ(OrvexControllerVcl->FDlgReadingsSmall, window);
     EXPECT_TRUE(window->isVisible());
+    // Visible, the action puts it back over the main window's bottom corner on the panel's (right) side.
+    window->move(0, 0);
+    OrvexControllerVcl->Action("ActReadingsSmall")->Execute();
+    const QRect main = Form->frameGeometry();
+    const QRect own = window->frameGeometry();
+    EXPECT_EQ(own.topLeft(),
+              QPoint(main.x() + main.width() - own.width(), main.y() + main.height() - own.height()));
+    EXPECT_NE(own.topLeft(), QPoint(0, 0));
 
     // The big window's reset acts only while it exists.
     Startup->Recorder->Messages.clear();
