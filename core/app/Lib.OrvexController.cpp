@@ -272,6 +272,7 @@ void TOrvexController::ProgramInit() {
     if (FQueue) {
         FQueue->TimerMessages->start();
     }
+    CheckWebUpdaterPreferences();
 }
 
 void TOrvexController::TimerMainProgramStart() {

@@ -526,6 +526,8 @@ protected:
     // The form part's steps of the life cycle; nothing here.
     virtual void RestoreWindowSizeFromConfig() {}
     virtual void AfterOrvexFormShow() {}
+    // Once, at the end of ProgramInit: the on-line updater's preference check (the window side).
+    virtual void CheckWebUpdaterPreferences() {}
     // Whether the installation is complete enough to start; true here.
     virtual bool AnalyzeExeComponents() { return true; }
     // The first tick's connection: leaves OFF-LINE when the OFF-LINE mark is clear (auto-connect).

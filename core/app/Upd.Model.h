@@ -6,6 +6,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <exception>
 #include <vector>
 
 // The answer of the product-information request; a member missing from the JSON leaves its field
@@ -40,6 +41,10 @@ struct TApiError {
 class EUpdateError : public Exception {
 public:
     using Exception::Exception;
+    // The failure a wrapper stands for (the download and digest wrappers); empty otherwise.
+    EUpdateError(const QString& Msg, std::exception_ptr Inner)
+        : Exception(Msg), InnerException(std::move(Inner)) {}
+    std::exception_ptr InnerException;
 };
 class EUpdateProcessError : public Exception {
 public:

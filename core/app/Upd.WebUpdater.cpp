@@ -171,7 +171,8 @@ void TWebUpdater::Verify() {
     } catch (const EConservationError&) {
         throw;
     } catch (const Exception& e) {
-        throw EUpdateFileVerificationError(e.Message() + QStringLiteral("\r\nCould not verify update file."));
+        throw EUpdateFileVerificationError(e.Message() + QStringLiteral("\r\nCould not verify update file."),
+                                           std::current_exception());
     }
 }
 
@@ -195,7 +196,8 @@ void TWebUpdater::DownloadTask() {
     } catch (const Exception& e) {
         FUpdateFileProgress = 0;
         FUseCalculatedProgress = false;
-        throw EUpdateFileDownloadError(e.Message() + QStringLiteral("\r\nCould not download update file."));
+        throw EUpdateFileDownloadError(e.Message() + QStringLiteral("\r\nCould not download update file."),
+                                       std::current_exception());
     }
     Verify();
     if (FDownloadedNewVersion) {

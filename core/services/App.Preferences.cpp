@@ -172,6 +172,7 @@ void TConfigSectionSettings::Load(TMemIniFile& Ini) {
         Ini.ReadString(s, QStringLiteral("UpdateServiceUser"), QString::fromLatin1(DefaultUpdateServiceUser));
     FUpdateServicePassword = Ini.ReadString(s, QStringLiteral("UpdateServicePassword"),
                                             QString::fromLatin1(DefaultUpdateServicePassword));
+    FUpdateServiceCaFile = Ini.ReadString(s, QStringLiteral("UpdateServiceCaFile"), QString());
 }
 
 void TConfigSectionSettings::Save(TMemIniFile& Ini) {

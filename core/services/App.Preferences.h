@@ -92,6 +92,9 @@ public:
     static constexpr const char* DefaultUpdateServiceAddress = "https://upd.orvex.example";
     static constexpr const char* DefaultUpdateServiceUser = "orvexquar";
     static constexpr const char* DefaultUpdateServicePassword = "Kq7#vRx2!mPw";
+    // PEM certificates the update service's client trusts besides the system's CAs (key
+    // "UpdateServiceCaFile"; empty: none), for a service whose certificate a private CA signed.
+    const QString& UpdateServiceCaFile() const { return FUpdateServiceCaFile; }
 
     // Each stores a changed value and saves the section at once; an equal value changes nothing.
     void StoreComPortNumber(const QString& Value);
@@ -130,6 +133,7 @@ private:
     QString FUpdateServiceAddress = QString::fromLatin1(DefaultUpdateServiceAddress);
     QString FUpdateServiceUser = QString::fromLatin1(DefaultUpdateServiceUser);
     QString FUpdateServicePassword = QString::fromLatin1(DefaultUpdateServicePassword);
+    QString FUpdateServiceCaFile;
 };
 
 // Section "Preferences": 24 switches and six layout choices, each read and written under its key in

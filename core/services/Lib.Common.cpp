@@ -19,6 +19,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLocalServer>
+#include <QLocalSocket>
 #include <QStandardPaths>
 #include <algorithm>
 #include <chrono>
@@ -1559,7 +1561,58 @@ QString TCommon::InstancesFolder(const QString& ExeFullPath) {
 }
 
 bool TCommon::RegisterApplicationInstance() {
-    return FInstanceLock.Acquire(InstancesFolder(GetExeName()));
+    const QString folder = InstancesFolder(GetExeName());
+    if (!FInstanceLock.Acquire(folder)) {
+        return false;
+    }
+    ListenForQuitRequests(folder);
+    return true;
+}
+
+namespace {
+const QByteArray QuitRequest = QByteArrayLiteral("quit\n");
+QString QuitSocketPath(const QString& Folder, qint64 Pid) {
+    return Folder + QLatin1Char('/') + QString::number(Pid) + QStringLiteral(".sock");
+}
+}  // namespace
+
+void TCommon::ListenForQuitRequests(const QString& Folder) {
+    if (FQuitServer) {
+        return;
+    }
+    const QString path = QuitSocketPath(Folder, ::getpid());
+    // A leftover of an earlier process with this number.
+    QLocalServer::removeServer(path);
+    FQuitServer = new QLocalServer(this);
+    FQuitServer->setSocketOptions(QLocalServer::UserAccessOption);
+    if (!FQuitServer->listen(path)) {
+        delete FQuitServer;
+        FQuitServer = nullptr;
+        return;
+    }
+    connect(FQuitServer, &QLocalServer::newConnection, this, [this] {
+        while (QLocalSocket* peer = FQuitServer->nextPendingConnection()) {
+            connect(peer, &QLocalSocket::disconnected, peer, &QObject::deleteLater);
+            connect(peer, &QLocalSocket::readyRead, this, [this, peer] {
+                if (!peer->canReadLine()) {
+                    if (peer->bytesAvailable() > QuitRequest.size()) {
+                        peer->abort();
+                    }
+                    return;
+                }
+                const QByteArray line = peer->readLine(QuitRequest.size() + 1);
+                peer->disconnectFromServer();
+                if (line != QuitRequest) {
+                    return;
+                }
+                if (OnQuitRequested) {
+                    OnQuitRequested();
+                } else {
+                    QCoreApplication::quit();
+                }
+            });
+        }
+    });
 }
 
 int TCommon::ForEachInstanceOfApp(const QString& ExeFullPath, const TAppInstanceOptions& Options) {
@@ -1587,10 +1640,12 @@ int TCommon::ForEachInstanceOfApp(const QString& ExeFullPath, const TAppInstance
                 continue;
             }
             if (Options.Contains(aioKill) && pid != self) {
-                ::kill(static_cast<pid_t>(pid), SIGTERM);
-                const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(250);
-                while (IsInstanceEntryLive(entry.filePath()) && std::chrono::steady_clock::now() < deadline) {
-                    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                QLocalSocket peer;
+                peer.connectToServer(QuitSocketPath(folder, pid));
+                if (peer.waitForConnected(250)) {
+                    peer.write(QuitRequest);
+                    peer.waitForBytesWritten(250);
+                    peer.disconnectFromServer();
                 }
             }
             if (Options.Contains(aioCount)) {

@@ -139,6 +139,8 @@ public:
     virtual bool IsBluetoothEnabled() = 0;
 };
 
+class QLocalServer;
+
 class TCommon : public QObject {
     Q_OBJECT
 public:
@@ -510,12 +512,17 @@ public:
     // programs; no process is found by its name.
     bool RegisterApplicationInstance();
     // aioCount: the number of live copies of ExeFullPath (this one included when registered);
-    // aioKill: asks every other copy to end (SIGTERM) and waits up to 250 ms for each. Never raises.
+    // aioKill: asks every other copy to quit over its local socket (nothing is signalled or
+    // killed); the copy ends on its own, so callers count again. Never raises.
     int ForEachInstanceOfApp(const QString& ExeFullPath, const TAppInstanceOptions& Options);
     int CountThisApplicationInstances();
     int KillOtherInstancesOfThisApplication();
     // The private per-user folder of the copies of ExeFullPath.
     static QString InstancesFolder(const QString& ExeFullPath);
+    // Runs on the main thread when another copy asks this one to quit (its update is about to
+    // start): stop polling, close the port and quit without questions. Without a handler the
+    // application quits.
+    std::function<void()> OnQuitRequested;
 
     bool IsBluetoothEnabled();
     // The per-user settings stand in for the registry: Key is a section and Value a key of the
@@ -604,6 +611,10 @@ private:
     QString FLastShellError;
     QString FUserSettingsFile;
     TAppInstanceLock FInstanceLock;
+    // Every registered copy listens here (<folder>/<pid>.sock, in the user's private folder) for
+    // the request to quit.
+    QLocalServer* FQuitServer = nullptr;
+    void ListenForQuitRequests(const QString& Folder);
 
     // --- OBD and scrambler fields
     QStringList FOBDErrorCodes;

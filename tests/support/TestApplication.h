@@ -28,6 +28,8 @@ inline TOrvexApplication& TestApplication(const char* Name,
     static int argc = static_cast<int>(words.size());
     static TOrvexApplication* app = [] {
         QStandardPaths::setTestModeEnabled(true);
+        // No test reaches the maker's update service; the update tests run their own.
+        TStartup::WithoutWebUpdater = true;
         return new TOrvexApplication(argc, argv.data());
     }();
     return *app;

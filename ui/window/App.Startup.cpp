@@ -36,6 +36,7 @@
 #include "Lib.PlatformUtil.h"
 #include "Lib.PortFinder.h"
 #include "Lib.Protocols.h"
+#include "Lib.Translate.h"
 #include "Lib.Updater.h"
 #include "Lib.VclCommon.h"
 #include "Lib.Warnings.h"
@@ -55,6 +56,7 @@
 #include "Platform.Qt.h"
 #include "RActions.h"
 #include "RwNotebook.h"
+#include "Upd.WebUpdater.h"
 #include "Win.BaseSplashScreen.h"
 #include "Win.CtlDriverPanel.h"
 #include "Win.CtlReadingsPanelGrid.h"
@@ -288,6 +290,7 @@ void TStartup::CreateComponents() {
     FController->SetPortFinder(FPortFinder);
     FDataRecorder = Own(new TDataRecorder(nullptr, FLogic, FManager), "TDataRecorder");
     FUpdater = Own(new TUpdater, "TUpdater");
+    FWebUpdater = std::make_unique<TWebUpdater>();
     // The emulation pages' shared bindings and handlers.
     Own(new TEmulViewHelper, "TEmulViewHelper");
 }
@@ -1101,9 +1104,81 @@ QString TStartup::UpdateServiceAddress() const {
     return FConfig ? FConfig->Settings()->UpdateServiceAddress() : QString();
 }
 
+TStartup::TWebUpdateService TStartup::WebUpdateService() const {
+    if (!FConfig) {
+        return {};
+    }
+    const TConfigSectionSettings* settings = FConfig->Settings();
+    return {settings->UpdateServiceAddress(), settings->UpdateServiceUser(),
+            settings->UpdateServicePassword(), settings->UpdateServiceCaFile()};
+}
+
 void TStartup::InitializeWebUpdater() {
-    // The web updater comes later; its address and credentials are settings already.
     Trace(QStringLiteral("InitializeWebUpdater"));
+    if (!FController || !FWebUpdater) {
+        return;
+    }
+    FController->InstallWebUpdateHandlers();
+    FController->SetWebUpdater(FWebUpdater.get());
+    // Another copy's update asks this one to quit over the instances' local socket.
+    FCommon->OnQuitRequested = [controller = QPointer<TOrvexControllerVcl>(FController)] {
+        if (controller) {
+            controller->QuitOnRequest();
+        }
+    };
+    if (WithoutWebUpdater) {
+        FController->DisableWebUpdaterActions();
+        return;
+    }
+    const auto translate = [](const char* Text) { return ::Translate(QString::fromLatin1(Text)); };
+    if (!FWebUpdater->MinOsVersionSatisfied()) {
+        FController->DisableWebUpdaterActions();
+        FCommon->WarningMessage(translate("Software updates functionality requires at least Windows XP.") +
+                                QStringLiteral("\r\n\r\n") +
+                                translate("Automatic update service will be unavailable."));
+        return;
+    }
+    if (!FWebUpdater->OpenSSLAvailable()) {
+        FController->DisableWebUpdaterActions();
+        const QString text =
+            translate("This program was installed incorrectly.") + QStringLiteral("\r\n\r\n") +
+            translate(
+                "Files required to establish safe connection with software provider server are missing.") +
+            QStringLiteral("\r\n\r\n") + translate("Required files") +
+            QStringLiteral(": \r\n   * ssleay32.dll\r\n") + QStringLiteral("   * libeay32.dll\r\n\r\n") +
+            translate("Automatic update service will be unavailable.") + QStringLiteral("\r\n\r\n") +
+            translate("Application may not work properly and should be reinstalled") +
+            QStringLiteral(".\r\n\r\n") + translate("Do you want to start application anyway?");
+        if (FCommon->MessageBoxPos(text, QString(), mtError, {mbYes, mbNo}, mbDefButton2, -1, -1) != mrYes) {
+            // The start finishes; the message loop ends as soon as it runs.
+            QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+            return;
+        }
+    }
+    const QPointer<TOrvexControllerVcl> controller(FController);
+    FWebUpdater->OnNotificationClick = [controller] {
+        if (controller) {
+            controller->OnUpdateTrayClick();
+        }
+    };
+    // After the installer started the program ends (the message loop, then the usual tear-down).
+    FWebUpdater->OnTerminate = [] { QCoreApplication::exit(0); };
+    // The installed version is the program's own; the service's newest one is compared with it.
+    FWebUpdater->Common().InstalledVersion = FCommon->CurrentVersion();
+    const TWebUpdateService service = WebUpdateService();
+    try {
+        FWebUpdater->Service().SetExtraCaFile(service.CaFile);
+    } catch (const Exception& e) {
+        // The service then answers only with a certificate the system trusts.
+        FCommon->WarningMessage(e.Message());
+    }
+    FWebUpdater->Initialize(service.Address, service.User, service.Password, 2, FConfig->WebUpdateFilesDir(),
+                            86400000u);
+    TAction* keep = FController->Action("ActTwoStWebUpdKeepOldUpdateFiles");
+    if (keep && !keep->isChecked()) {
+        int deleted = 0;
+        FController->DeleteOldWebUpdateFiles(deleted);
+    }
 }
 
 // --- tear-down

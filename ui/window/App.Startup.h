@@ -55,6 +55,7 @@ class TPortFinder;
 class TLoadChecks;
 class TSettingsFile;
 class TUpdater;
+class TWebUpdater;
 class TVclCommon;
 class TStyles;
 class TAppShortCutFilter;
@@ -147,6 +148,9 @@ public:
     // debug menu's file actions, for this run only.
     void SetDebugModeRequested(bool Value) { FDebugModeRequested = Value; }
     static bool DebugModeArgument(const QStringList& Arguments);
+    // Test programs run without the on-line updater: its actions disabled, no automatic check.
+    static inline bool WithoutWebUpdater = false;
+    TWebUpdater* WebUpdater() const { return FWebUpdater.get(); }
     // The product name the INI file and the folders are named after.
     QString ConfigProductName() const;
 
@@ -168,6 +172,14 @@ protected:
     virtual void RegisterSplitViews();
     virtual void InitializeUpdater();
     virtual void InitializeWebUpdater();
+    // The update service's address, credentials and extra CA file, from the settings.
+    struct TWebUpdateService {
+        QString Address;
+        QString User;
+        QString Password;
+        QString CaFile;
+    };
+    virtual TWebUpdateService WebUpdateService() const;
     virtual void InitializeViewSwitcher();
     virtual void InitializeHiddenActions();
     virtual void InitializeModules();
@@ -215,6 +227,7 @@ protected:
     TOrvexControllerVcl* FController = nullptr;
     TDataRecorder* FDataRecorder = nullptr;
     TUpdater* FUpdater = nullptr;
+    std::unique_ptr<TWebUpdater> FWebUpdater;  // outlives the controller, which uses it
     TGlobalDevState* FGlobalDevState = nullptr;
     TGlobalUIState* FGlobalUIState = nullptr;
     QObject* FActionList = nullptr;

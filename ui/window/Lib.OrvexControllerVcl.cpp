@@ -586,6 +586,7 @@ void TOrvexControllerVcl::OnUpdateController() {
     } else if (FManager->CanUpdateWarningsAfterThread()) {
         UpdateWarningsList();
     }
+    WebUpdaterTimerQueue();
 }
 
 void TOrvexControllerVcl::UpdateWarningsList() {

@@ -15,6 +15,7 @@
 
 #include <QPointer>
 #include <QWidget>
+#include <exception>
 #include <functional>
 #include <initializer_list>
 #include <vector>
@@ -38,6 +39,8 @@ class TModuleBoot;
 class TOrvexMenus;
 class TWarningsVcl;
 class TDlgConnection;
+class TWebUpdater;
+class QSystemTrayIcon;
 
 class TOrvexControllerVcl : public TOrvexController {
 public:
@@ -566,6 +569,47 @@ public:
     TModuleOBD* ModuleObd() const;
     bool ObdSlaveListenMode() const;
 
+    // --- updating the program over the internet (Lib.OrvexControllerVcl.WebUpdate.cpp)
+    // The web updater the start-up made (it outlives this controller); also makes the tray icon
+    // that mirrors the updater's notification when the desktop has a system tray.
+    void SetWebUpdater(TWebUpdater* AUpdater);
+    TWebUpdater* WebUpdater() const { return FWebUpdater; }
+    // The web-update actions, the changelog, old installers and the two preferences.
+    void InstallWebUpdateHandlers();
+    // The automatic part, on every controller update: the daily check, the notification, the
+    // question once per run, errors of automatic checks.
+    void WebUpdaterTimerQueue();
+    // At program initialisation: offers to switch the automatic check back on.
+    void CheckWebUpdaterPreferences() override;
+    // Every ".WebUpdate" action, the on-line updater's menu place holders and the assembly manual
+    // hidden and disabled.
+    void DisableWebUpdaterActions();
+    // Nothing runs that an update question or a download would disturb.
+    bool IsSoftwareIdle();
+    // The update question, then the download and installation inside the wait dialog.
+    void OnUpdateTrayClick();
+    // Task dialogs' "Changelog" button (100) opens the changelog and keeps the dialog open.
+    void ChangelogDialogButtonClick(QObject* Sender, int ButtonID);
+    void OnCancelUpdate(QObject* Sender);
+    void OnCancelWebUpdCheck(QObject* Sender);
+    int GetDownloadUpdFileProgress() const;
+    // Shows the updater's last error, if any, in the box its class calls for.
+    void RaiseAndHandleLastUpdaterException(bool bShowConnectionErrors, bool bAuto, const QString& AMsg);
+    // Deletes the installers in the web-update folder; the failures' text, empty when none.
+    QString DeleteOldWebUpdateFiles(int& DelCnt);
+    void ActWebUpdCheckForUpdatesExecute();
+    void ActWebUpdCheckForUpdatesLaterExecute();
+    void ActUpdateSoftwareExecute();
+    void ActWebUpdChangelogExecute();
+    void ActWebUpdDeleteOldUpdateFilesExecute();
+    // Other running copies of the program: counted, and on the user's Yes asked to quit.
+    void CloseOtherInstancesBeforeUpdate();
+    // Another copy of the program asked this one to quit before its update: the polling and the
+    // timers stop, the port closes and the program ends without questions.
+    void QuitOnRequest();
+    bool FWebUpdaterManual = false;
+    bool FWebUpdShowMessage = true;
+
 protected:
     void RestoreWindowSizeFromConfig() override;
     void AfterProgramClose() override;
@@ -610,6 +654,10 @@ private:
     // The speed question and change of the FTDI actions.
     void ChangeFtdiSpeed(bool SpeedUp);
 
+    void ReportUpdaterError(const Exception& E, const std::exception_ptr& Error, bool bShowConnectionErrors,
+                            bool bAuto, const QString& AMsg);
+    TWebUpdater* FWebUpdater = nullptr;
+    QPointer<QSystemTrayIcon> FTrayIcon;
     QPointer<QObject> FActionList;
     TWarningsVcl* FWarnings = nullptr;
     QPointer<QWidget> FMainForm;

@@ -123,7 +123,14 @@ TEST_F(UpdWebUpdater, MaintenanceDuringTheDownloadIsStoredUnwrappedAndDisables) 
     Finish();
     Updater.DownloadUpdateFile();
     Finish();
-    EXPECT_THROW(Updater.RaiseLastException(), EUpdateFileDownloadError);
+    try {
+        Updater.RaiseLastException();
+        ADD_FAILURE() << "the failed download left no error";
+    } catch (const EUpdateFileDownloadError& e) {
+        // The wrapper keeps the failure itself, class and message, for the report.
+        EXPECT_EQ(e.Message(), "[404] Status\r\nCould not download update file.");
+        EXPECT_THROW(std::rethrow_exception(e.InnerException), EServerError);
+    }
     EXPECT_TRUE(Updater.Enabled());
 }
 

@@ -10,17 +10,34 @@
 #include "Platform.IniFiles.h"
 
 #include <gtest/gtest.h>
+#include <spawn.h>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <QTimer>
+#include <vector>
+#include "WaitFor.h"
 
 #include <sys/wait.h>
 #include <unistd.h>
 #include <cerrno>
 #include <csignal>
 
+extern char** environ;
+
 namespace {
+
+using namespace std::chrono_literals;
+
+QCoreApplication& App() {
+    static int argc = 1;
+    static char name[] = "LibCommonShellTest";
+    static char* argv[] = {name, nullptr};
+    static auto* app = new QCoreApplication(argc, argv);
+    return *app;
+}
 
 // The desktop: records what it is asked to open and answers as told.
 class TFakeShell : public TShellServices {
@@ -228,28 +245,19 @@ protected:
     }
     void TearDown() override { qputenv("XDG_RUNTIME_DIR", OldRuntime); }
 
-    // Another copy of this program: a child process that registers and waits to be ended.
+    // Another copy of this program: this test program run again as the child below, which
+    // registers, listens and quits when asked. Its exit code is its test's result.
     pid_t StartCopy() {
-        int ready[2];
-        EXPECT_EQ(::pipe(ready), 0);
-        const QString folder = TCommon::InstancesFolder(TCommon::GetExeName());
-        const pid_t pid = ::fork();
-        if (pid == 0) {
-            ::close(ready[0]);
-            TAppInstanceLock lock;
-            const char ok = lock.Acquire(folder) ? 'y' : 'n';
-            if (::write(ready[1], &ok, 1) != 1) {
-                ::_exit(2);
-            }
-            for (;;) {
-                ::pause();
-            }
+        std::vector<QByteArray> args{QFile::encodeName(TCommon::GetExeName()),
+                                     "--gtest_also_run_disabled_tests",
+                                     "--gtest_filter=CommonInstancesChild.DISABLED_QuitsWhenAsked"};
+        std::vector<char*> argv;
+        for (QByteArray& a : args) {
+            argv.push_back(a.data());
         }
-        ::close(ready[1]);
-        char ok = 0;
-        EXPECT_EQ(::read(ready[0], &ok, 1), 1);
-        ::close(ready[0]);
-        EXPECT_EQ(ok, 'y');
+        argv.push_back(nullptr);
+        pid_t pid = 0;
+        EXPECT_EQ(::posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ), 0);
         return pid;
     }
 
@@ -259,6 +267,7 @@ protected:
 };
 
 TEST_F(CommonInstancesTest, CountsAndEndsOnlyOtherCopiesOfThisProgram) {
+    App();  // the socket this copy listens on is served by its event loop
     TCommon common;
     EXPECT_EQ(common.CountThisApplicationInstances(), 1);
     EXPECT_EQ(common.CountThisApplicationInstances(), 1);
@@ -273,15 +282,26 @@ TEST_F(CommonInstancesTest, CountsAndEndsOnlyOtherCopiesOfThisProgram) {
     EXPECT_NE(TCommon::InstancesFolder(QStringLiteral("/usr/bin/other-program")), folder);
 
     const pid_t copy = StartCopy();
-    EXPECT_EQ(common.CountThisApplicationInstances(), 2);
+    EXPECT_TRUE(WaitFor([&] { return common.CountThisApplicationInstances() == 2; }, 10s));
     EXPECT_FALSE(QFileInfo::exists(leftover.fileName()));
 
+    // Asked over its socket, the copy quits by itself: exit code 0, no signal.
     common.KillOtherInstancesOfThisApplication();
     int status = 0;
     ASSERT_EQ(::waitpid(copy, &status, 0), copy);
-    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
     EXPECT_EQ(common.CountThisApplicationInstances(), 1);  // this one, still running
     EXPECT_EQ(common.ForEachInstanceOfApp(QStringLiteral("/usr/bin/other-program"), {aioCount}), 0);
+}
+
+// The copy StartCopy runs: registered and listening until another copy asks it to quit (or 20 s).
+TEST(CommonInstancesChild, DISABLED_QuitsWhenAsked) {
+    QCoreApplication& app = App();
+    TCommon common;
+    common.OnQuitRequested = [] { QCoreApplication::exit(0); };
+    ASSERT_TRUE(common.RegisterApplicationInstance());
+    QTimer::singleShot(20000, [] { QCoreApplication::exit(3); });
+    EXPECT_EQ(app.exec(), 0);
 }
 
 }  // namespace

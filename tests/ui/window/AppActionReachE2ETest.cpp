@@ -29,15 +29,6 @@ const std::map<QString, const char*>& StillToBuild() {
         {"ActEAssemblyManual", "direct-injection pages"},
         {"ActRecorderMap", "recorder colours, debug pages, recorder map"},
         {"ActRecorderSelectColors", "recorder, oscilloscope and OBD connection actions"},
-        {"ActTwoStWebUpdAutoCheckForUpdates", "program update over the internet"},
-        {"ActTwoStWebUpdKeepOldUpdateFiles", "program update over the internet"},
-        {"ActUpdateSoftware", "page and dialog actions, language, preferences"},
-        {"ActWebUpdChangelog", "program update over the internet"},
-        {"ActWebUpdCheckForUpdates", "program update over the internet"},
-        {"ActWebUpdCheckForUpdatesLater", "program update over the internet"},
-        {"ActWebUpdDeleteOldUpdateFiles", "program update over the internet"},
-        {"ActWebUpdOpenUpdFilesDir", "program update over the internet"},
-        {"ActWebUpdUpdateTrayClick", "program update over the internet"},
     };
     return list;
 }
