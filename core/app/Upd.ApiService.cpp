@@ -178,8 +178,8 @@ TProductInfo TApiService::GetProductInfo(int ProductId) {
     if (OnGetUpdLogInfo) {
         params = std::make_unique<TUpdParams>();
         OnGetUpdLogInfo(*params);
-        params->insert(QStringLiteral("UpdRequestCount"), QString::number(FUpdRequests));
-        params->insert(QStringLiteral("UpdResponseCount"), QString::number(FUpdResponses));
+        params->insert(QStringLiteral("UpdRequestCount"), QString::number(FUpdRequests.load()));
+        params->insert(QStringLiteral("UpdResponseCount"), QString::number(FUpdResponses.load()));
         params->insert(QStringLiteral("UpdLastResponse"), BoolParam(FUpdLastResponse));
         params->insert(QStringLiteral("Manual"), BoolParam(UpdManual));
         params->insert(QStringLiteral("UpdAfter24H"), BoolParam(UpdAfter24H));

@@ -88,8 +88,8 @@ private:
     QList<QSslCertificate> FExtraCa;
     std::atomic<int> FProgress{0};
     std::atomic<bool> FCancelled{false};
-    int FUpdRequests = 0;
-    int FUpdResponses = 0;
+    std::atomic<int> FUpdRequests{0};  // read by the main thread for statistics
+    std::atomic<int> FUpdResponses{0};
     bool FUpdLastResponse = false;
     QMutex FReplyLock;
     QPointer<QNetworkReply> FReply;  // the request in progress, guarded by FReplyLock

@@ -13,10 +13,20 @@ TWebUpdater::TWebUpdater() = default;
 
 TWebUpdater::~TWebUpdater() {
     HideNotification();
+    {
+        std::lock_guard lock(FPauseLock);
+        FTerminating = true;
+    }
+    FPauseWake.notify_all();
     if (FThread) {
         FThread->wait();
         delete FThread;
     }
+}
+
+void TWebUpdater::Pause(int Ms) {
+    std::unique_lock lock(FPauseLock);
+    FPauseWake.wait_for(lock, std::chrono::milliseconds(Ms), [this] { return FTerminating; });
 }
 
 std::uint32_t TWebUpdater::TickCount() {
@@ -138,7 +148,7 @@ void TWebUpdater::CheckTask() {
         FCheckForUpdatesErrorCnt = 5;
     } catch (const ESocketError&) {
         if (CheckForUpdatesRequired())
-            QThread::msleep(RetryPauseMs);
+            Pause(RetryPauseMs);
         if (FCheckForUpdatesErrorCnt < 4)
             ++FCheckForUpdatesErrorCnt;
         throw;
@@ -202,7 +212,7 @@ void TWebUpdater::DownloadTask() {
     Verify();
     if (FDownloadedNewVersion) {
         FUpdateFileProgress = 100;
-        QThread::msleep(VerifiedPauseMs);
+        Pause(VerifiedPauseMs);
     }
 }
 

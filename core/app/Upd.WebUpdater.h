@@ -10,6 +10,7 @@
 
 #include <QString>
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <exception>
 #include <functional>
@@ -23,7 +24,8 @@ public:
     using TTask = std::function<void()>;
 
     TWebUpdater();
-    // Hides the notification and waits for a running task to end (a transfer is not cancelled).
+    // Hides the notification and waits for a running task to end (a transfer is not cancelled; a
+    // pause of the worker ends at once).
     ~TWebUpdater();
 
     void Initialize(const QString& BaseAddress, const QString& User, const QString& Passwd, int ProdId,
@@ -95,6 +97,8 @@ private:
     void DownloadTask();
     void Verify();
     static std::uint32_t TickCount();
+    // The worker's pauses: Ms milliseconds, or until the updater is being destroyed.
+    void Pause(int Ms);
 
     TApiService FService;
     TUpdCommon FCommon;
@@ -119,6 +123,9 @@ private:
     mutable std::mutex FCriticalSection;
     std::exception_ptr FLastException;  // guarded by FCriticalSection
     QThread* FThread = nullptr;         // the last task's thread, main thread only
+    std::mutex FPauseLock;
+    std::condition_variable FPauseWake;
+    bool FTerminating = false;  // guarded by FPauseLock
     bool FNotificationVisible = false;
     QString FNotificationHint;
     QString FNotificationTitle;

@@ -133,7 +133,8 @@ void TOrvexControllerVcl::DisableWebUpdaterActions() {
             SetActionVisibleAndEnabled(action, false);
         }
     }
-    for (const char* name : {"ActViewDummySpaceWebUpdater", "ActViewDummyCaptionWebUpdater", "ActEAssemblyManual"}) {
+    for (const char* name :
+         {"ActViewDummySpaceWebUpdater", "ActViewDummyCaptionWebUpdater", "ActEAssemblyManual"}) {
         if (TAction* action = Action(name)) {
             SetActionVisibleAndEnabled(action, false);
         }
@@ -145,8 +146,9 @@ bool TOrvexControllerVcl::IsSoftwareIdle() {
     const bool linkIdle = FManager->IsOffLineModeActive() ||
                           (FManager->IsApplicationConnected() && tarvo && tarvo->WorkTypeNormalActive()) ||
                           FManager->IsBootloaderConnected();
-    const bool firmwareUpdate = Updater && (Updater->PrepareBootloaderInProgress() ||
-                                            Updater->PrepareApplicationInProgress() || Updater->UpdateInProgress());
+    const bool firmwareUpdate =
+        Updater && (Updater->PrepareBootloaderInProgress() || Updater->PrepareApplicationInProgress() ||
+                    Updater->UpdateInProgress());
     const bool messageOpen = PlatformUtil && PlatformUtil->MessageCount() > 0;
     return linkIdle && !FTimerMainSemaphore && !messageOpen && !firmwareUpdate && IsMainTimerEnabled() &&
            !QApplication::activeModalWidget() && CanChangeView();
@@ -189,7 +191,8 @@ void TOrvexControllerVcl::WebUpdaterTimerQueue() {
 }
 
 void TOrvexControllerVcl::CheckWebUpdaterPreferences() {
-    if (!FWebUpdater || !FWebUpdater->Enabled() || !FConfig || FConfig->Preferences()->AutoCheckForWebUpdates()) {
+    if (!FWebUpdater || !FWebUpdater->Enabled() || !FConfig ||
+        FConfig->Preferences()->AutoCheckForWebUpdates()) {
         return;
     }
     if (Common->YesNoQuestion(QStringLiteral("On-line updater\r\n\r\n") +
@@ -247,9 +250,10 @@ void TOrvexControllerVcl::ActWebUpdCheckForUpdatesExecute() {
         // A cancelled check shows nothing and clears the mark.
         RaiseAndHandleLastUpdaterException(true, false, QString());
     } else {
-        Common->OkCustomMessage(T("On-line updater") + KTwoLines + T("You have most recent version of this software") +
-                                    QLatin1Char(':') + KCrLf + info[piSoftVer].Text,
-                                T("Changelog"), [this](QObject* Sender, int Id) { ChangelogDialogButtonClick(Sender, Id); });
+        Common->OkCustomMessage(
+            T("On-line updater") + KTwoLines + T("You have most recent version of this software") +
+                QLatin1Char(':') + KCrLf + info[piSoftVer].Text,
+            T("Changelog"), [this](QObject* Sender, int Id) { ChangelogDialogButtonClick(Sender, Id); });
         FWebUpdater->HideNotification();
     }
 }
@@ -303,14 +307,17 @@ void TOrvexControllerVcl::OnUpdateTrayClick() {
     }
     const QString question =
         T("On-line updater") + KTwoLines +
-        Format(QStringLiteral("%s: %s"),
-               {T("More recent version of this software is available on the manufacturer's or distributor's website"),
-                FWebUpdater->NewestVersionInfo().NewestVersionName}) +
+        Format(
+            QStringLiteral("%s: %s"),
+            {T("More recent version of this software is available on the manufacturer's or distributor's website"),
+             FWebUpdater->NewestVersionInfo().NewestVersionName}) +
         KTwoLines + T("Do you want to update application?") + KTwoLines +
-        T("Starting the on-line update process will force switching the gas ECU into off-line mode.") + KCrLf +
+        T("Starting the on-line update process will force switching the gas ECU into off-line mode.") +
+        KCrLf +
         T("After successfully downloading the update file from the server this PC software will be closed.");
-    if (!Common->YesNoCustomQuestion(question, QString(), T("Changelog"),
-                                     [this](QObject* Sender, int Id) { ChangelogDialogButtonClick(Sender, Id); })) {
+    if (!Common->YesNoCustomQuestion(question, QString(), T("Changelog"), [this](QObject* Sender, int Id) {
+            ChangelogDialogButtonClick(Sender, Id);
+        })) {
         return;
     }
     if (!LastChanceForSavingOfflineSettings(lcaSoftUpdate)) {
@@ -325,7 +332,8 @@ void TOrvexControllerVcl::OnUpdateTrayClick() {
     CloseOtherInstancesBeforeUpdate();
     TCommonUi::InvokeLater(FMainForm, Action("ActUpdateSoftware"));
     FWebUpdater->ClearUpdateFileProgress();
-    ShowWaitDialog([this](QObject* Sender) { OnCancelUpdate(Sender); }, [this] { return GetDownloadUpdFileProgress(); });
+    ShowWaitDialog([this](QObject* Sender) { OnCancelUpdate(Sender); },
+                   [this] { return GetDownloadUpdFileProgress(); });
 }
 
 void TOrvexControllerVcl::CloseOtherInstancesBeforeUpdate() {
@@ -334,10 +342,11 @@ void TOrvexControllerVcl::CloseOtherInstancesBeforeUpdate() {
         return;
     }
     QString warning;
-    if (Common->YesNoQuestion(T("This application has probably been started more than once.") + KCrLf +
-                              T("Update process WILL FAIL if other instances this application will keep running.") +
-                              KTwoLines + T("Do you want to close them automatically?") + KTwoLines +
-                              T("All unsaved data will be lost."))) {
+    if (Common->YesNoQuestion(
+            T("This application has probably been started more than once.") + KCrLf +
+            T("Update process WILL FAIL if other instances this application will keep running.") + KTwoLines +
+            T("Do you want to close them automatically?") + KTwoLines +
+            T("All unsaved data will be lost."))) {
         Common->KillOtherInstancesOfThisApplication();
         // An asked instance closes its port and quits on its own: counted again in 200 ms steps for
         // up to 2 s.
@@ -357,10 +366,11 @@ void TOrvexControllerVcl::CloseOtherInstancesBeforeUpdate() {
         warning = T("You must manually close other instances of this application.");
     }
     if (!warning.isEmpty()) {
-        Common->WarningMessage(warning + KTwoLines +
-                               Format(QStringLiteral("%s: [%d]"), {T("Number of remaining instances"), count - 1}) +
-                               KTwoLines + T("Close them and click \"OK\".") + KCrLf +
-                               T("Update process WILL FAIL if they will keep running."));
+        Common->WarningMessage(
+            warning + KTwoLines +
+            Format(QStringLiteral("%s: [%d]"), {T("Number of remaining instances"), count - 1}) + KTwoLines +
+            T("Close them and click \"OK\".") + KCrLf +
+            T("Update process WILL FAIL if they will keep running."));
     }
 }
 
@@ -426,17 +436,20 @@ void TOrvexControllerVcl::ReportUpdaterError(const Exception& E, const std::exce
     if (!AMsg.isEmpty()) {
         h += AMsg + KTwoLines;
     }
-    const QString d = E.Message().isEmpty() ? QString()
-                                            : QStringLiteral("\r\n\r\n\r\n*** ") + T("Diagnostic informations") +
-                                                  QLatin1Char(':') + KCrLf + E.Message();
+    const QString d = E.Message().isEmpty()
+                          ? QString()
+                          : QStringLiteral("\r\n\r\n\r\n*** ") + T("Diagnostic informations") +
+                                QLatin1Char(':') + KCrLf + E.Message();
     const auto* wrapper = dynamic_cast<const EUpdateError*>(&E);
-    const QString s = wrapper && IsSocketError(wrapper->InnerException)
-                          ? KTwoLines + T("Could not connect to server.") + KCrLf + T("Check internet connection.")
-                          : QString();
+    const QString s =
+        wrapper && IsSocketError(wrapper->InnerException)
+            ? KTwoLines + T("Could not connect to server.") + KCrLf + T("Check internet connection.")
+            : QString();
     if (Is<EUnknownApiException>(E) || Is<EAuthFailed>(E)) {
         Common->ErrorMessage(h + E.Message() + QStringLiteral(" - contact technical support"));
     } else if (Is<EVersionDoesNotExist>(E)) {
-        Common->ErrorMessage(h + QStringLiteral("Specified version does not exist - contact technical support"));
+        Common->ErrorMessage(h +
+                             QStringLiteral("Specified version does not exist - contact technical support"));
     } else if (Is<EUpdateFileNotExists>(E)) {
         Common->ErrorMessage(h + T("Could not find installer file"));
     } else if (Is<EUpdateProcessError>(E)) {
@@ -449,8 +462,9 @@ void TOrvexControllerVcl::ReportUpdaterError(const Exception& E, const std::exce
     } else if (Is<EConservationError>(E)) {
         Common->InformationMessage(h + T("Update server is being maintained - try again later"));
     } else if (Is<EUpdateFileAccessError>(E)) {
-        Common->ErrorMessage(h + T("Cannot delete old installer file.") + KCrLf + T("Probably it is still running.") +
-                             KTwoLines + T("Close installer manually and retry."));
+        Common->ErrorMessage(h + T("Cannot delete old installer file.") + KCrLf +
+                             T("Probably it is still running.") + KTwoLines +
+                             T("Close installer manually and retry."));
     } else if (Is<EServerError>(E)) {
         Common->ErrorMessage(h + QStringLiteral("Server error: \r\n") + E.Message() +
                              QStringLiteral("\r\n\r\nContact technical support"));
@@ -461,14 +475,18 @@ void TOrvexControllerVcl::ReportUpdaterError(const Exception& E, const std::exce
         FWebUpdater->SetCheckForUpdatesErrorCnt(5);
         if (bAuto) {
             Common->InformationMessage(
-                h + T("This PC software is equipped with an automatic on-line update mechanism.") + KTwoLines +
+                h + T("This PC software is equipped with an automatic on-line update mechanism.") +
+                KTwoLines +
                 T("An attempt was made to check the availability of a newer version on the manufacturer's server.") +
-                KCrLf + QStringLiteral("   * ") + T("Could not connect to server.") + KCrLf + QStringLiteral("   * ") +
-                T("Check internet connection.") + KTwoLines +
-                T("An internet connection is not necessary for the correct operation of this software.") + KCrLf +
-                T("Notifications about the new version of the software require connection to the update server.") + d);
+                KCrLf + QStringLiteral("   * ") + T("Could not connect to server.") + KCrLf +
+                QStringLiteral("   * ") + T("Check internet connection.") + KTwoLines +
+                T("An internet connection is not necessary for the correct operation of this software.") +
+                KCrLf +
+                T("Notifications about the new version of the software require connection to the update server.") +
+                d);
         } else {
-            Common->ErrorMessage(h + T("Could not connect to server.") + KCrLf + T("Check internet connection.") + d);
+            Common->ErrorMessage(h + T("Could not connect to server.") + KCrLf +
+                                 T("Check internet connection.") + d);
         }
     }
     // Any other error is consumed silently.
@@ -486,11 +504,13 @@ void TOrvexControllerVcl::ActWebUpdChangelogExecute() {
         FWebUpdater->WriteChangelogToFile(file);
     } catch (const Exception& e) {
         Common->ErrorMessage(T("Could not create changelog file") + QStringLiteral(": ") + file + KTwoLines +
-                             T("Close all programs that are using this file and try again.") + KTwoLines + e.Message());
+                             T("Close all programs that are using this file and try again.") + KTwoLines +
+                             e.Message());
         return;
     }
     if (!Common->ShellOpen(file, QString())) {
-        Common->WarningMessage(T("Problem while opening:") + QLatin1Char(' ') + file + KTwoLines + Common->LastShellError());
+        Common->WarningMessage(T("Problem while opening:") + QLatin1Char(' ') + file + KTwoLines +
+                               Common->LastShellError());
     }
 }
 

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 #include <QCryptographicHash>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QTcpServer>
 
 namespace {
@@ -154,6 +155,24 @@ TEST_F(UpdWebUpdater, ConnectionFailuresCountToFourAndASuccessEndsTheCount) {
     Updater.CheckForUpdates(false, false);
     Finish();
     EXPECT_EQ(Updater.CheckForUpdatesErrorCnt(), 5u);
+}
+
+TEST(UpdWebUpdaterEnd, DestructionEndsTheRetryPauseAtOnce) {
+    UpdateTestApp();
+    QTcpServer closed;
+    ASSERT_TRUE(closed.listen(QHostAddress::LocalHost));
+    const quint16 deadPort = closed.serverPort();
+    closed.close();
+    QTemporaryDir dir;
+    QElapsedTimer clock;
+    {
+        TWebUpdater dead;  // the 5 s pause after a failed connection
+        dead.Initialize(QStringLiteral("https://127.0.0.1:%1").arg(deadPort), "u", "p", 2, dir.path(),
+                        86400000);
+        dead.CheckForUpdates(false, false);
+        clock.start();
+    }
+    EXPECT_LT(clock.elapsed(), 4000);
 }
 
 TEST_F(UpdWebUpdater, CancelledDownloadShowsNoErrorAndKeepsTheOldFile) {

@@ -9,8 +9,8 @@
 #include "MainWindowScenario.h"
 #include "RActions.h"
 #include "TestApplication.h"
-#include "UpdateServer.h"
 #include "Upd.WebUpdater.h"
+#include "UpdateServer.h"
 #include "WaitFor.h"
 #include "Win.FormMain.h"
 
@@ -51,9 +51,10 @@ TEST(WebUpdateE2E, ACheckFindsANewerVersionAndYesInstallsIt) {
         const QString path = Url.path();
         paths << path;
         if (path == QLatin1String("/productInfo/2")) {
-            return TAnswer{200, R"({"Available":true,"Name":"Orvex","VersionId":"v9",)"
-                                R"("NewestVersionName":"Orvex 9.9","NewestVersionNumber":"9.9.9.9",)"
-                                R"("FileName":"setup.sh","Args":"--quiet \"two words\"","Changelog":"fixes"})"};
+            return TAnswer{200,
+                           R"({"Available":true,"Name":"Orvex","VersionId":"v9",)"
+                           R"("NewestVersionName":"Orvex 9.9","NewestVersionNumber":"9.9.9.9",)"
+                           R"("FileName":"setup.sh","Args":"--quiet \"two words\"","Changelog":"fixes"})"};
         }
         if (path == QLatin1String("/newestVersionFile/v9")) {
             return TAnswer{200, KInstaller};
@@ -125,7 +126,8 @@ TEST(WebUpdateE2E, ACheckFindsANewerVersionAndYesInstallsIt) {
     EXPECT_EQ(ReadAll(dir.filePath("setup.sh")), KInstaller);
     EXPECT_EQ(ReadAll(dir.filePath("Orvex-Changelog.txt")), "fixes");
     const QString args = dir.filePath("setup.sh.args");
-    EXPECT_TRUE(WaitFor([&] { return QFileInfo::exists(args) && ReadAll(args) == "--quiet two words\n"; }, 10s));
+    EXPECT_TRUE(
+        WaitFor([&] { return QFileInfo::exists(args) && ReadAll(args) == "--quiet two words\n"; }, 10s));
     EXPECT_TRUE(shown.isEmpty()) << shown.join("\n").toStdString();
     TOrvexApplication::OnShowException = nullptr;
 }
