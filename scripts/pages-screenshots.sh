@@ -49,6 +49,9 @@ shoot --action ActStatus "$out/status-page.png"
 shoot --dialog splash "$out/splash.png"
 shoot --dialog crash "$out/crash-dialog.png"
 # ---
+# --- update question: the user's check against a local update service that offers a newer version
+shoot --dialog update "$out/update-question.png"
+# ---
 shoot_page() {  # page file
     xvfb-run -a -s "-screen 0 2300x1600x24" env HOME="$home" XDG_RUNTIME_DIR="$home" QT_QPA_PLATFORM=xcb \
         QT_FONT_DPI=96 build-shots/tests/orvex_mainwindow_shot --size 1016x529 --action "ActConfig$1" --page "PageConfig$1" --shot "$2"

@@ -87,13 +87,19 @@
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPlainTextEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QSslKey>
+#include <QSslServer>
+#include <QTcpSocket>
+#include <QTemporaryDir>
 #include <QTimer>
 
 #include <cmath>
@@ -596,6 +602,94 @@ void FillDriverPanelSample(QWidget* Form, const QString& Panel) {
         }
     }
 }
+// --- update question: a local HTTPS update service that offers a newer version (a self-signed
+// certificate made with the openssl command, trusted through the extra-CA setting); the user's
+// check finds it and the picture is taken from inside the update question.
+struct TUpdateService {
+    QTemporaryDir Dir;
+    QSslServer Server;
+    bool Start() {
+        QProcess openssl;
+        openssl.setWorkingDirectory(Dir.path());
+        openssl.start(QStringLiteral("openssl"),
+                      {"req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes",
+                       "-keyout", "key.pem", "-out", "cert.pem", "-days", "2", "-subj", "/CN=127.0.0.1",
+                       "-addext", "subjectAltName=IP:127.0.0.1"});
+        if (!openssl.waitForFinished(30000) || openssl.exitCode() != 0) {
+            return false;
+        }
+        QFile cert(Dir.filePath("cert.pem"));
+        QFile key(Dir.filePath("key.pem"));
+        if (!cert.open(QIODevice::ReadOnly) || !key.open(QIODevice::ReadOnly)) {
+            return false;
+        }
+        QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+        tls.setLocalCertificate(QSslCertificate(cert.readAll()));
+        tls.setPrivateKey(QSslKey(key.readAll(), QSsl::Ec));
+        Server.setSslConfiguration(tls);
+        QObject::connect(&Server, &QTcpServer::pendingConnectionAvailable, [this] {
+            while (QTcpSocket* socket = Server.nextPendingConnection()) {
+                QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+                QObject::connect(socket, &QTcpSocket::readyRead, socket, [socket] {
+                    if (!socket->peek(1 << 16).contains("\r\n\r\n")) {
+                        return;
+                    }
+                    socket->readAll();
+                    const QByteArray body =
+                        R"({"Available":true,"Name":"QUARN-ORVEX","VersionId":"2","NewestVersionName":)"
+                        R"("QUARN-ORVEX 2.0","NewestVersionNumber":"2.0.0.0","FileName":"setup.bin",)"
+                        R"("Args":"","Changelog":"New pages and fixes."})";
+                    socket->write("HTTP/1.1 200 OK\r\nConnection: close\r\nContent-Length: " +
+                                  QByteArray::number(body.size()) + "\r\n\r\n" + body);
+                    socket->disconnectFromHost();
+                });
+            }
+        });
+        return Server.listen(QHostAddress::LocalHost);
+    }
+    // The settings that point the program at this service.
+    QByteArray Settings() const {
+        return "[Settings]\r\nUpdateServiceAddress=https://127.0.0.1:" +
+               QByteArray::number(Server.serverPort()) +
+               "\r\nUpdateServiceCaFile=" + QFile::encodeName(Dir.filePath("cert.pem")) + "\r\n";
+    }
+};
+
+// The update question (the automatic check's or the user's) is taken and answered No.
+void ShootUpdateQuestion(QWidget* Form, const QString& Shot, bool& Saved) {
+    OrvexControllerVcl->Action("ActTwoStWebUpdAutoCheckForUpdates")->SetChecked(false);
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* box = QApplication::activeModalWidget();
+        auto* text = box ? box->findChild<QLabel*>(QStringLiteral("Message")) : nullptr;
+        if (!text) {
+            return;
+        }
+        if (!text->text().contains(QLatin1String("Do you want to update application?"))) {
+            // Anything else the check says is noted and acknowledged, so nothing hangs.
+            if (auto* ok = box->findChild<QPushButton*>(QStringLiteral("OK"))) {
+                qWarning("%s", qPrintable(text->text()));
+                ok->click();
+            }
+            return;
+        }
+        Saved = Saved || (!Shot.isEmpty() && WindowWithPopups(Form).save(Shot));
+        if (auto* no = box->findChild<QPushButton*>(QStringLiteral("No"))) {
+            no->click();
+        }
+    });
+    poll.start(300);
+    // The automatic check may have asked already; otherwise the user's check, once nothing is open.
+    QElapsedTimer waited;
+    waited.start();
+    while (!Saved && !OrvexControllerVcl->IsSoftwareIdle() && waited.elapsed() < 20000) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    }
+    if (!Saved) {
+        OrvexControllerVcl->Action("ActWebUpdCheckForUpdates")->trigger();
+    }
+}
+// ---
 
 int main(int argc, char* argv[]) {
     TOrvexApplication app(argc, argv);
@@ -615,8 +709,8 @@ int main(int argc, char* argv[]) {
     parser.addOption(
         {QStringLiteral("dialog"),
          QStringLiteral(
-             "Dialog to show: pin, wait, busy, bluetooth, predefined, warning, ranges, errors, splash "
-             "or crash."),
+             "Dialog to show: pin, wait, busy, bluetooth, predefined, warning, ranges, errors, splash, "
+             "crash or update."),
          QStringLiteral("dialog")});
     // Passed on to the program, as on its own command line.
     parser.addOption({QStringLiteral("debug"), QStringLiteral("Debug mode.")});
@@ -657,7 +751,16 @@ int main(int argc, char* argv[]) {
     // With a menu the program starts OFF-LINE, as after the user turned the automatic connection off,
     // so no connection attempt on the machine's own ports covers the menu: a fresh INI file says so
     // before it is read.
-    const auto onTrace = [&menu, &page, &dialog, &action](const QString& What) {
+    // --- update question
+    std::unique_ptr<TUpdateService> updateService;
+    if (dialog == QLatin1String("update")) {
+        updateService = std::make_unique<TUpdateService>();
+        if (!updateService->Start()) {
+            return 1;
+        }
+    }
+    // ---
+    const auto onTrace = [&menu, &page, &dialog, &action, &updateService](const QString& What) {
         if ((menu.isEmpty() && page.isEmpty() && dialog.isEmpty() && action.isEmpty()) ||
             What != QLatin1String("ProgramStart") || !Config || !Common) {
             return;
@@ -667,6 +770,11 @@ int main(int argc, char* argv[]) {
         QFile ini(Config->IniFilePath());
         if (!ini.exists() && ini.open(QIODevice::WriteOnly)) {
             ini.write("[Preferences]\r\nGasEcuAutoConnect=0\r\n");
+            // --- update question
+            if (updateService) {
+                ini.write(updateService->Settings());
+            }
+            // ---
         }
     };
     const int result = RunProgram(
@@ -678,6 +786,22 @@ int main(int argc, char* argv[]) {
         }
         // The delayed rescaling runs some 120 ms after the last size change.
         if (!dialog.isEmpty() && dialog != QLatin1String("pin") && !IsRecorderWindow(dialog)) {
+            Form->move(0, 0);
+            if (target.isValid()) {
+                Form->resize(target);
+            }
+            // The delayed rescaling runs some 120 ms after the last size change.
+            // --- update question
+            if (dialog == QLatin1String("update")) {
+                QTimer::singleShot(1500, Form, [&, Form] {
+                    ShootUpdateQuestion(Form, shot, saved);
+                    Config->Preferences()->StoreConfirmApplicationClose(false);
+                    Form->close();
+                });
+                return;
+            }
+            // ---
+            if (!dialog.isEmpty() && dialog != QLatin1String("pin") && !IsRecorderWindow(dialog)) {
                 QTimer::singleShot(1500, Form, [&, Form] {
                 // Taken from inside the dialog's own loop, then the dialog is closed.
                 QTimer::singleShot(700, Form, [&, Form] {

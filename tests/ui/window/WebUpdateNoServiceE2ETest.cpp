@@ -136,7 +136,8 @@ TEST(WebUpdateNoServiceE2E, FailuresAreReportedOnceAutomaticallyAndAlwaysOnReque
         "On-line updater\r\n\r\nCould not connect to server.\r\nCheck internet connection.\r\n\r\n\r\n"
         "*** Diagnostic informations:\r\n"))
         << manual[0].toStdString();
-    EXPECT_EQ(deletion, (QStringList{"Do you want to delete old update files?", "Number of deleted files: [1]."}));
+    EXPECT_EQ(deletion,
+              (QStringList{"Do you want to delete old update files?", "Number of deleted files: [1]."}));
     EXPECT_EQ(left, (QStringList{"P-Changelog.txt", "b.EXE"}));
     EXPECT_TRUE(shown.isEmpty()) << shown.join("\n").toStdString();
     TOrvexApplication::OnShowException = nullptr;
