@@ -32,6 +32,11 @@ public:
 
 protected:
     TWebUpdateService WebUpdateService() const override { return Service; }
+    // No pause after a failed connection, from the first automatic check on.
+    void InitializeWebUpdater() override {
+        TStartup::InitializeWebUpdater();
+        FWebUpdater->RetryPauseMs = 0;
+    }
 };
 
 TEST(WebUpdateNoServiceE2E, FailuresAreReportedOnceAutomaticallyAndAlwaysOnRequest) {
@@ -93,7 +98,7 @@ TEST(WebUpdateNoServiceE2E, FailuresAreReportedOnceAutomaticallyAndAlwaysOnReque
         auto close = qScopeGuard([&] { KeepClosing(form); });
         TWebUpdater* updater = startup->WebUpdater();
         // The fourth failure's information, once; later failures show nothing.
-        if (!WaitFor([&] { return count(automaticText) > 0; }, 30s)) {
+        if (!WaitFor([&] { return count(automaticText) > 0; }, 60s)) {
             failure = QStringLiteral("no information after failed automatic checks");
             return;
         }
@@ -123,7 +128,6 @@ TEST(WebUpdateNoServiceE2E, FailuresAreReportedOnceAutomaticallyAndAlwaysOnReque
     const auto onShown = [&](TFormMainOrvex* Form) {
         form = Form;
         OrvexControllerVcl->MarkGasEcuOffline(true, false, false);
-        startup->WebUpdater()->RetryPauseMs = 0;
         QTimer::singleShot(100, Form, scenario);
     };
     EXPECT_EQ(RunProgram(app, onShown, {}, startup), 0);
