@@ -168,6 +168,13 @@ void TOrvexControllerVcl::WebUpdaterTimerQueue() {
     }
     TAction* autoCheck = Action("ActTwoStWebUpdAutoCheckForUpdates");
     const bool automatic = autoCheck && autoCheck->isChecked();
+    // The last check's error is reported before the next check starts: a starting task frees it.
+    if (automatic && !FWebUpdater->Working() && !FWebUpdater->UpdateAvailable() &&
+        FWebUpdater->ErrorPresent() && IsSoftwareIdle()) {
+        FTimerMainSemaphore = true;
+        auto release = qScopeGuard([this] { FTimerMainSemaphore = false; });
+        RaiseAndHandleLastUpdaterException(FWebUpdater->ShouldShowCommunicationError(), true, QString());
+    }
     if (automatic) {
         FWebUpdater->CheckForUpdatesIfRequired();
     }

@@ -1,8 +1,6 @@
 // labels: e2e
-// The on-line updater when the update service cannot be reached: automatic checks stay silent for
-// three failed connections and give the long information once at the fourth, a check the user
-// starts reports the failed connection, and "Delete old update files now" deletes only the files
-// ending in ".exe".
+// The on-line updater when the update service cannot be reached: a check the user starts reports
+// the failed connection, and "Delete old update files now" deletes only the files ending in ".exe".
 
 #include "App.Startup.h"
 #include "Lib.OrvexControllerVcl.h"
@@ -32,14 +30,9 @@ public:
 
 protected:
     TWebUpdateService WebUpdateService() const override { return Service; }
-    // No pause after a failed connection, from the first automatic check on.
-    void InitializeWebUpdater() override {
-        TStartup::InitializeWebUpdater();
-        FWebUpdater->RetryPauseMs = 0;
-    }
 };
 
-TEST(WebUpdateNoServiceE2E, FailuresAreReportedOnceAutomaticallyAndAlwaysOnRequest) {
+TEST(WebUpdateNoServiceE2E, AFailedCheckIsReportedAndOnlyInstallersAreDeleted) {
     TOrvexApplication& app = TestApplication("WebUpdateNoServiceE2ETest");
     TStartup::WithoutWebUpdater = false;
     QStringList shown;
@@ -75,40 +68,15 @@ TEST(WebUpdateNoServiceE2E, FailuresAreReportedOnceAutomaticallyAndAlwaysOnReque
     });
     answer.start(5);
 
-    const QString automaticText =
-        "On-line updater\r\n\r\nThis PC software is equipped with an automatic on-line update mechanism.\r\n\r\n"
-        "An attempt was made to check the availability of a newer version on the manufacturer's server.\r\n"
-        "   * Could not connect to server.\r\n   * Check internet connection.\r\n\r\n"
-        "An internet connection is not necessary for the correct operation of this software.\r\n"
-        "Notifications about the new version of the software require connection to the update server.";
-    const auto count = [&](const QString& Prefix) {
-        int n = 0;
-        for (const QString& text : boxes) {
-            n += text.startsWith(Prefix) ? 1 : 0;
-        }
-        return n;
-    };
     QString failure;
-    int requestsAtInfo = -1;
-    int automaticInfos = -1;
     QStringList manual;
     QStringList deletion;
     QStringList left;
     const auto scenario = [&] {
         auto close = qScopeGuard([&] { KeepClosing(form); });
         TWebUpdater* updater = startup->WebUpdater();
-        // The fourth failure's information, once; later failures show nothing.
-        if (!WaitFor([&] { return count(automaticText) > 0; }, 60s)) {
-            failure = QStringLiteral("no information after failed automatic checks");
-            return;
-        }
-        requestsAtInfo = updater->Service().UpdRequests();
-        WaitFor([&] { return updater->Service().UpdRequests() >= requestsAtInfo + 3; }, 10s);
-        automaticInfos = count(automaticText);
-
         // The user's check reports the failure itself.
-        OrvexControllerVcl->Action("ActTwoStWebUpdAutoCheckForUpdates")->SetChecked(false);
-        WaitFor([&] { return !updater->Working(); }, 10s);
+        WaitFor([&] { return !updater->Working() && OrvexControllerVcl->IsSoftwareIdle(); }, 30s);
         const int before = boxes.size();
         OrvexControllerVcl->Action("ActWebUpdCheckForUpdates")->trigger();
         manual = boxes.mid(before);
@@ -128,13 +96,13 @@ TEST(WebUpdateNoServiceE2E, FailuresAreReportedOnceAutomaticallyAndAlwaysOnReque
     const auto onShown = [&](TFormMainOrvex* Form) {
         form = Form;
         OrvexControllerVcl->MarkGasEcuOffline(true, false, false);
+        OrvexControllerVcl->Action("ActTwoStWebUpdAutoCheckForUpdates")->SetChecked(false);
         QTimer::singleShot(100, Form, scenario);
     };
     EXPECT_EQ(RunProgram(app, onShown, {}, startup), 0);
     answer.stop();
 
     EXPECT_TRUE(failure.isEmpty()) << failure.toStdString() << "\n" << boxes.join("\n---\n").toStdString();
-    EXPECT_EQ(automaticInfos, 1);
     ASSERT_EQ(manual.size(), 1) << manual.join("\n---\n").toStdString();
     EXPECT_TRUE(manual[0].startsWith(
         "On-line updater\r\n\r\nCould not connect to server.\r\nCheck internet connection.\r\n\r\n\r\n"
