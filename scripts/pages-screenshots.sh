@@ -27,6 +27,13 @@ shoot --menu obd "$out/obd-tab.png"
 shoot --page recorder "$out/PageRecorder.png"
 shoot --dialog search "$out/recorder-search.png"
 shoot --dialog small "$out/recorder-small-window.png"
+# --- recorder colours and map, and in debug mode the emulation options and the debug pages
+shoot --dialog colors "$out/recorder-colors-dialog.png"
+shoot --dialog map "$out/recorder-map-dialog.png" --debug
+shoot --dialog emuloptions "$out/emulation-options-dialog.png" --debug
+shoot --action ActDebugTarvo "$out/PageDebug.png" --page PageDebug --debug
+shoot --action ActDebugObd "$out/PageDebugObd.png" --page PageDebugObd --debug
+# ---
 shoot --dialog pin "$out/pin-box.png"
 shoot --dialog wait "$out/wait-dialog.png"
 shoot --dialog busy "$out/busy-panel.png"

@@ -8,7 +8,7 @@ PACKAGES=(
   clang libclang-rt-dev lld clang-format
   qt6-base-dev qt6-base-dev-tools libqt6opengl6-dev
   qt6-serialport-dev qt6-connectivity-dev qt6-multimedia-dev
-  libqcustomplot-dev qt6-datavisualization-dev
+  libqcustomplot-dev qt6-datavisualization-dev qt6-declarative-dev
   libboost-locale-dev libboost-stacktrace-dev
   gettext
   libssl3 openssl

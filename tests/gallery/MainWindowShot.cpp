@@ -66,6 +66,7 @@
 #include "Lib.WarningsVcl.h"
 #include "Modules.Emul.Data.h"
 #include "Modules.Emul.Module.h"
+#include "Modules.Emul.ViewHelper.h"
 #include "Modules.OBD.Module.h"
 #include "Modules.Tarvo.Data.h"
 #include "Modules.Tarvo.Maps.h"
@@ -75,6 +76,7 @@
 #include "Win.CtlCorrsMap.h"
 #include "Win.CtlWarningsPanel.h"
 #include "Win.DlgAutoSetup.h"
+#include "Win.DlgRecorderMap.h"
 #include "Win.DlgRecorderSearch.h"
 #include "Win.FormMain.h"
 #include "Win.PageCorrsMap.h"
@@ -153,12 +155,36 @@ void FillRecorderFixture(TDataRecorder& Recorder) {
 
 // The recorder's modeless windows, shown over the Recorder page.
 bool IsRecorderWindow(const QString& Dialog) {
-    return Dialog == QLatin1String("search") || Dialog == QLatin1String("small");
+    return Dialog == QLatin1String("search") || Dialog == QLatin1String("small") ||
+           Dialog == QLatin1String("map");
 }
+
+// --- recorder map: engine speed over pressure of the fixture recording, averaging 5
+void ShowRecorderMap(QWidget* Form) {
+    OrvexControllerVcl->Action("ActRecorderMap")->Execute();
+    auto* map = qobject_cast<TDlgRecorderMap*>(OrvexControllerVcl->FDlgRecorderMap);
+    if (!map) {
+        return;
+    }
+    map->move(Form->mapToGlobal(QPoint(10, 10)));
+    const TVariableRecList* list = DataRecorder->CurrentVariables();
+    map->SelectVariable(0, list->IndexOf(QStringLiteral("RealRPM")));
+    map->SelectVariable(1, list->IndexOf(QStringLiteral("RealPcol")));
+    map->TrBAveragging->setValue(5);
+    map->BtnConditionAddClick();
+    map->SelectConditionVariable(1, list->IndexOf(QStringLiteral("RealRPM")));
+    map->SetValueText(1, QStringLiteral("1000"));
+    map->AdvGwBGenerateChartClick();
+}
+// ---
 
 // The small recorder window below the page's graph, or the search dialog with a sound row (engine
 // speed above 4000, searched), a row without a variable (red) and one with a bad value (orange).
 void ShowRecorderWindow(const QString& Which, QWidget* Form) {
+    if (Which == QLatin1String("map")) {
+        ShowRecorderMap(Form);
+        return;
+    }
     if (Which == QLatin1String("small")) {
         OrvexControllerVcl->Action("ActDlgRecorderSmall")->Execute();
         if (QWidget* small = OrvexControllerVcl->FDlgRecorderSmall) {
@@ -866,6 +892,20 @@ int main(int argc, char* argv[]) {
                             tarvo->UIState()->FLocalEditErrorAction->SetIntValue(35);
                         }
                         OrvexControllerVcl->Action("ActDlgErrorsActions")->Execute();
+                        // --- recorder colours (opened from channel 2) and emulation options (output 1, debug
+                        // mode)
+                    } else if (dialog == QLatin1String("colors")) {
+                        OrvexControllerVcl->Action("ActRecorder")->Execute();
+                        // As the channel menu's item of channel 2 runs it.
+                        QAction item;
+                        item.setData(2);
+                        TAction* colors = OrvexControllerVcl->Action("ActRecorderSelectColors");
+                        colors->setProperty("ActionComponent", QVariant::fromValue<QObject*>(&item));
+                        colors->Execute();
+                        colors->setProperty("ActionComponent", QVariant());
+                    } else if (dialog == QLatin1String("emuloptions") && EmulViewHelper) {
+                        EmulViewHelper->EmulOptionsButtonClick(eot1);
+                        // ---
                     } else if (const char* test = dialog == QLatin1String("breaker") ? "ActDlgBreaker"
                                                   : dialog == QLatin1String("emulmanual")
                                                       ? "ActDlgEmulManualMode"

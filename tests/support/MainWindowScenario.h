@@ -287,3 +287,19 @@ void WithModalDialog(const std::function<void()>& Open, const std::function<void
     // Open may have shown nothing: the check above still runs before its references go.
     WaitFor([&] { return ran; }, 30s);
 }
+
+// Fills Menu as opening it does (its aboutToShow handlers run) and triggers the item whose text is
+// Text; false when the menu offers none.
+inline bool TriggerMenuItem(QMenu* Menu, const QString& Text) {
+    if (!Menu) {
+        return false;
+    }
+    emit Menu->aboutToShow();
+    for (QAction* item : Menu->actions()) {
+        if (!item->isSeparator() && item->text() == Text) {
+            item->trigger();
+            return true;
+        }
+    }
+    return false;
+}

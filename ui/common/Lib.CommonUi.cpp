@@ -298,8 +298,12 @@ QAction* TCommonUi::CreateMenuItemFromAction(QMenu* AParent, QAction* Act, bool 
     if (Act) {
         QObject::connect(Act, &QAction::changed, item, follow);
         QObject::connect(item, &QAction::triggered, Act, [item, action] {
+            // The item is the invoking control while the action runs (VCL's ActionComponent): a
+            // handler may read its data, such as the channel of a recorder channel menu.
+            action->setProperty("ActionComponent", QVariant::fromValue<QObject*>(item));
             action->trigger();
             if (action) {
+                action->setProperty("ActionComponent", QVariant());
                 item->setChecked(action->isChecked());
             }
         });

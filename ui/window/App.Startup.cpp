@@ -83,6 +83,8 @@
 #include "Win.PageDIEmulation.h"
 #include "Win.PageDIExtended.h"
 #include "Win.PageDIStrategies.h"
+#include "Win.PageDebug.h"
+#include "Win.PageDebugObd.h"
 #include "Win.PageDiagnosticErrors.h"
 #include "Win.PageEmulControl.h"
 #include "Win.PageEmulFuncInOut1.h"
@@ -696,6 +698,9 @@ void TStartup::WireControllerEvents() {
     // ---
     // --- readings windows
     controller->InstallReadingsHandlers();
+    // --- recorder colours and map, the emulation options dialog
+    controller->InstallRecorderDialogHandlers();
+    controller->InstallEmulationOptionsDialog();
     // ---
     // The error-actions dialog of the configuration pages.
     controller->InstallConfigurationHandlers();
@@ -1258,8 +1263,8 @@ const std::array<TProgramPage, 36>& ProgramPages() {
         {"TPageEmulControl", TBaseView::ClassOf<TPageEmulControl>()},
         {"TPageEmulFuncInOut1", TBaseView::ClassOf<TPageEmulFuncInOut1>()},
         {"TPageEmulFuncInOut2", TBaseView::ClassOf<TPageEmulFuncInOut2>()},
-        {"TPageDebug", {}},
-        {"TPageDebugObd", {}},
+        {"TPageDebug", TBaseView::ClassOf<TPageDebug>()},
+        {"TPageDebugObd", TBaseView::ClassOf<TPageDebugObd>()},
     }};
     return pages;
 }

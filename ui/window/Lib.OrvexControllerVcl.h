@@ -499,6 +499,18 @@ public:
     void ReadingsResetExecute(QWidget* Window);
     QWidget* FDlgReadings = nullptr;
     QWidget* FDlgReadingsSmall = nullptr;
+    // --- recorder colours and recorder map (Lib.OrvexControllerVcl.RecorderDialogs.cpp)
+    // "Select colors...": the channel of the invoking control (a menu item's data, else its "Tag")
+    // is marked, then the colour dialog is shown modally. ".Recorder map...": modeless, made on
+    // first use and kept.
+    void InstallRecorderDialogHandlers();
+    static int InvokingControlTag(QObject* Sender);
+    QWidget* FDlgRecorderColors = nullptr;
+    QWidget* FDlgRecorderMap = nullptr;
+    // --- the emulation options dialog (Lib.OrvexControllerVcl.EmulationOptions.cpp)
+    // The emulation view helper's options button in debug mode: the dialog of that output, modal.
+    void InstallEmulationOptionsDialog();
+    QWidget* FDlgEmulationOptions = nullptr;
 
     // --- OBD connection actions (Lib.OrvexControllerVcl.Obd.cpp)
     // Connect, disconnect, detect, reconnect, read and clear, OSA reset, Auto-Clear clearing and

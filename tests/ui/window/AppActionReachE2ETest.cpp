@@ -27,8 +27,6 @@ namespace {
 const std::map<QString, const char*>& StillToBuild() {
     static const std::map<QString, const char*> list = {
         {"ActEAssemblyManual", "direct-injection pages"},
-        {"ActRecorderMap", "recorder colours, debug pages, recorder map"},
-        {"ActRecorderSelectColors", "recorder, oscilloscope and OBD connection actions"},
     };
     return list;
 }

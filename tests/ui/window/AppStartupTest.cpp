@@ -232,19 +232,7 @@ TEST(Startup, TheProgramStartsShowsItsWindowAndQuitsOnATimer) {
         << installQuestions[0].toStdString();
     // The core, then the event engine, the main form and the pages that exist, then the last phase.
     // The configuration and DI engines come before every page they serve.
-    const QStringList mainBlock = {"TEventEngine",        "TFormMainOrvexQuarn",    "TEngineConfiguration",
-                                   "TEngineDI",           "TPageStatusOrvexQuarn",  "TPageUpdate",
-                                   "TPageRecorder",       "TPageDiagnosticErrors",  "TPageConfigDriverPanel",
-                                   "TPageConfigBasic",    "TPageConfigSwitching",   "TPageConfigAutoReturn",
-                                   "TPageConfigAdvanced", "TPageConfigExtended",    "TPageConfigInjectors",
-                                   "TSplitPageAutoSetup", "TSplitPageModel",        "TSplitPageMap",
-                                   "TSplitPageCorrsMap",  "TSplitPageLinearCorrs",  "TPageMosaAdaptation",
-                                   "TPageDIEmulation",    "TPageDIStrategies",      "TPageDIConfig",
-                                   "TPageDIOscilloscope", "TPageDIExtended",        "TPageObdConfig",
-                                   "TPageDIAngle",        "TPageObdLiveData",       "TPageObdTroubleCodes",
-                                   "TPageObdAutoClear",   "TPageOsaAdaptation",     "TPageEmulControl",
-                                   "TPageEmulFuncInOut1", "TPageEmulFuncInOut2",    "ProgramStart",
-                                   "CreateSidePanels",    "InitializeViewSwitcher", "InitializePreferences",
+    const QStringList mainBlock = {"TEventEngine", "TFormMainOrvexQuarn", "TEngineConfiguration", "TEngineDI", "TPageStatusOrvexQuarn", "TPageUpdate", "TPageRecorder", "TPageDiagnosticErrors", "TPageConfigDriverPanel", "TPageConfigBasic", "TPageConfigSwitching", "TPageConfigAutoReturn", "TPageConfigAdvanced", "TPageConfigExtended", "TPageConfigInjectors", "TSplitPageAutoSetup", "TSplitPageModel", "TSplitPageMap", "TSplitPageCorrsMap", "TSplitPageLinearCorrs", "TPageMosaAdaptation", "TPageDIEmulation", "TPageDIStrategies", "TPageDIConfig", "TPageDIOscilloscope", "TPageDIExtended", "TPageObdConfig", "TPageDIAngle", "TPageObdLiveData", "TPageObdTroubleCodes", "TPageObdAutoClear", "TPageOsaAdaptation", "TPageEmulControl", "TPageEmulFuncInOut1", "TPageEmulFuncInOut2", "TPageDebug", "TPageDebugObd", "ProgramStart", "CreateSidePanels", "InitializeViewSwitcher", "InitializePreferences", "InitializeWebUpdater"};
                                    "InitializeWebUpdater"};
     EXPECT_EQ(trace, CoreOrder() + mainBlock);
     EXPECT_TRUE(sawWindow);

@@ -3,12 +3,14 @@
 #include "AdvStyler.h"
 #include "Lib.DataRecorder.h"
 #include "Lib.OrvexController.h"
+#include "Lib.OrvexControllerVcl.h"
 #include "Lib.OrvexManager.h"
 #include "Lib.Translate.h"
 #include "Lib.Variables.h"
 #include "Modules.Common.h"
 #include "Modules.OBD.Module.h"
 #include "Platform.IniFiles.h"
+#include "RActions.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -656,6 +658,8 @@ TRecorderMenuContext TCtlRecorderPanel::MenuContext() const {
         context.Availability.UIFlags = flags;
         context.OBDConnected = true;
     }
+    context.ColorsAction =
+        ::OrvexControllerVcl ? ::OrvexControllerVcl->Action("ActRecorderSelectColors") : nullptr;
     TDataRecorder* recorder = Recorder();
     context.VarDesc = [recorder](const TVariableRec* ARec) {
         return recorder ? recorder->GetVarDesc(ARec) : QString();
