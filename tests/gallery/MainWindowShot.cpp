@@ -102,6 +102,7 @@
 #include <QSslServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
+#include <QSlider>
 #include <QTimer>
 
 #include <cmath>
