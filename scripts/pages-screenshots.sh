@@ -89,6 +89,14 @@ for n in 1 2; do
         QT_FONT_DPI=96 build-shots/tests/orvex_mainwindow_shot --size 1016x529 --action "ActEmulFuncInOut$n" \
         --page "PageEmulFuncInOut$n" --shot "$out/PageEmulFuncInOut$n.png"
 done
+# --- injector test (a finished test), other tests and workshop (a ring of five changes, one from this computer)
+for page in DiagnosticInjsTest:ActDiagnosticInjectorsTest DiagnosticOtherTests:ActDiagnosticOtherTests \
+    Workshop:ActWorkshop; do
+    xvfb-run -a -s "-screen 0 2300x1600x24" env HOME="$home" XDG_RUNTIME_DIR="$home" QT_QPA_PLATFORM=xcb \
+        QT_FONT_DPI=96 build-shots/tests/orvex_mainwindow_shot --size 1016x529 --action "${page#*:}" \
+        --page "Page${page%%:*}" --shot "$out/Page${page%%:*}.png"
+done
+# ---
 # --- model page
 xvfb-run -a -s "-screen 0 2300x1600x24" env HOME="$home" XDG_RUNTIME_DIR="$home" QT_QPA_PLATFORM=xcb \
     QT_FONT_DPI=96 build-shots/tests/orvex_mainwindow_shot --size 1016x529 --action ActModel --page PageModel \

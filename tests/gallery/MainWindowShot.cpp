@@ -60,6 +60,7 @@
 #include "Lib.OrvexControllerVcl.h"
 #include "Lib.OrvexLogic.h"
 #include "Lib.OrvexManager.h"
+#include "Lib.PlatformUtil.h"
 #include "Lib.Types.h"
 #include "Lib.Variables.h"
 #include "Lib.VclCommon.h"
@@ -338,6 +339,37 @@ void FillDiagnosticErrorsSample() {
     frame->FSupply5Von->SetDoubleValue(5.0);
     frame->FTankLevel->SetDoubleValue(2.5);
 }
+
+// --- injector test and workshop sample data
+// The injector test finished on four cylinders with counts 100, 110, 90, 100; the workshop's ring
+// of five changes, the newest (index 1) made from this computer.
+void FillDiagnosticTestPagesSample() {
+    TModuleTarvo* tarvo = OrvexManager ? OrvexManager->FindModule<TModuleTarvo>() : nullptr;
+    if (!tarvo) {
+        return;
+    }
+    TUIStateTarvo* s = tarvo->UIState();
+    TVariable::TSectionLock lock;
+    s->FConfigCylindersCount->SetIntValue(4);
+    const int counts[] = {100, 110, 90, 100};
+    for (std::size_t i = 0; i < 4; ++i) {
+        s->FGasInjsTestCyclesCountTable[i]->SetIntValue(counts[i]);
+    }
+    s->FGasInjsTestFinished->SetEnabled(true);
+    const int codes[] = {0x1A2B3C4D, 0, 0x0BADF00D, 0x00C0FFEE, 0x7E57C0DE};
+    for (std::size_t i = 0; i < 5; ++i) {
+        // 2024-03-(10 + i) 09:15
+        s->FLastChangesPCtimeAndDate[i]->SetIntValue((2024 << 20) | (3 << 16) | ((10 + int(i)) << 11) |
+                                                     (9 << 6) | 15);
+        s->FLastChangesPCcomputerCode[i]->SetIntValue(codes[i]);
+    }
+    s->FLastChangesPCcomputerCode[1]->SetIntValue(
+        PlatformUtil ? static_cast<int>(PlatformUtil->GetSystemVolumeSerialNumber()) : 0);
+    s->FLastModificationIdx->SetIntValue(1);
+    s->FFirstPCtimeAndDate->SetIntValue((2023 << 20) | (6 << 16) | (1 << 11) | (8 << 6));
+    s->FFirstPCcomputerCode->SetIntValue(0x1A2B3C4D);
+}
+// ---
 
 // --- OBD sample data
 // The OBD UI state as the polling would leave it with a link up; the two report texts go straight
@@ -1031,6 +1063,12 @@ int main(int argc, char* argv[]) {
                 if (page == QLatin1String("PageDiagnosticErrors")) {
                     FillDiagnosticErrorsSample();
                 }
+                // --- injector test and workshop pages
+                if (page == QLatin1String("PageDiagnosticInjsTest") ||
+                    page == QLatin1String("PageWorkshop")) {
+                    FillDiagnosticTestPagesSample();
+                }
+                // ---
                 if (TAction* run = action.isEmpty() || !OrvexControllerVcl
                                        ? nullptr
                                        : OrvexControllerVcl->Action(action.toLatin1().constData())) {

@@ -86,6 +86,8 @@
 #include "Win.PageDebug.h"
 #include "Win.PageDebugObd.h"
 #include "Win.PageDiagnosticErrors.h"
+#include "Win.PageDiagnosticInjsTest.h"
+#include "Win.PageDiagnosticOtherTests.h"
 #include "Win.PageEmulControl.h"
 #include "Win.PageEmulFuncInOut1.h"
 #include "Win.PageEmulFuncInOut2.h"
@@ -105,6 +107,7 @@
 #include "Win.PageDIOscilloscope.h"
 #include "Win.PageMosaAdaptation.h"
 // ---
+#include "Win.PageWorkshop.h"
 #include "Win.SplitPageCorrsMap.h"
 #include "Win.SplitPageLinearCorrs.h"
 #include "Win.SplitPageMap.h"
@@ -1233,9 +1236,9 @@ const std::array<TProgramPage, 36>& ProgramPages() {
         {"TPageUpdate", TBaseView::ClassOf<TPageUpdate>()},
         {"TPageRecorder", TBaseView::ClassOf<TPageRecorder>()},
         {"TPageDiagnosticErrors", TBaseView::ClassOf<TPageDiagnosticErrors>()},
-        {"TPageDiagnosticInjsTest", {}},
-        {"TPageDiagnosticOtherTests", {}},
-        {"TPageWorkshop", {}},
+        {"TPageDiagnosticInjsTest", TBaseView::ClassOf<TPageDiagnosticInjsTest>()},
+        {"TPageDiagnosticOtherTests", TBaseView::ClassOf<TPageDiagnosticOtherTests>()},
+        {"TPageWorkshop", TBaseView::ClassOf<TPageWorkshop>()},
         {"TPageConfigDriverPanel", TBaseView::ClassOf<TPageConfigDriverPanel>()},
         {"TPageConfigBasic", TBaseView::ClassOf<TPageConfigBasic>()},
         {"TPageConfigSwitching", TBaseView::ClassOf<TPageConfigSwitching>()},
