@@ -232,20 +232,65 @@ TEST(Startup, TheProgramStartsShowsItsWindowAndQuitsOnATimer) {
         << installQuestions[0].toStdString();
     // The core, then the event engine, the main form and the pages that exist, then the last phase.
     // The configuration and DI engines come before every page they serve.
-    const QStringList mainBlock = {"TEventEngine", "TFormMainOrvexQuarn", "TEngineConfiguration", "TEngineDI", "TPageStatusOrvexQuarn", "TPageUpdate", "TPageRecorder", "TPageDiagnosticErrors", "TPageDiagnosticInjsTest", "TPageDiagnosticOtherTests", "TPageWorkshop", "TPageConfigDriverPanel", "TPageConfigBasic", "TPageConfigSwitching", "TPageConfigAutoReturn", "TPageConfigAdvanced", "TPageConfigExtended", "TPageConfigInjectors", "TSplitPageAutoSetup", "TSplitPageModel", "TSplitPageMap", "TSplitPageCorrsMap", "TSplitPageLinearCorrs", "TPageMosaAdaptation", "TPageDIEmulation", "TPageDIStrategies", "TPageDIConfig", "TPageDIOscilloscope", "TPageDIExtended", "TPageObdConfig", "TPageDIAngle", "TPageObdLiveData", "TPageObdTroubleCodes", "TPageObdAutoClear", "TPageOsaAdaptation", "TPageEmulControl", "TPageEmulFuncInOut1", "TPageEmulFuncInOut2", "TPageDebug", "TPageDebugObd", "ProgramStart", "CreateSidePanels", "InitializeViewSwitcher", "InitializePreferences", "InitializeWebUpdater"};
+    const QStringList mainBlock = {"TEventEngine",
+                                   "TFormMainOrvexQuarn",
+                                   "TEngineConfiguration",
+                                   "TEngineDI",
+                                   "TPageStatusOrvexQuarn",
+                                   "TPageUpdate",
+                                   "TPageRecorder",
+                                   "TPageDiagnosticErrors",
+                                   "TPageDiagnosticInjsTest",
+                                   "TPageDiagnosticOtherTests",
+                                   "TPageWorkshop",
+                                   "TPageConfigDriverPanel",
+                                   "TPageConfigBasic",
+                                   "TPageConfigSwitching",
+                                   "TPageConfigAutoReturn",
+                                   "TPageConfigAdvanced",
+                                   "TPageConfigExtended",
+                                   "TPageConfigInjectors",
+                                   "TSplitPageAutoSetup",
+                                   "TSplitPageModel",
+                                   "TSplitPageMap",
+                                   "TSplitPageCorrsMap",
+                                   "TSplitPageLinearCorrs",
+                                   "TPageMosaAdaptation",
+                                   "TPageDIEmulation",
+                                   "TPageDIStrategies",
+                                   "TPageDIConfig",
+                                   "TPageDIOscilloscope",
+                                   "TPageDIExtended",
+                                   "TPageObdConfig",
+                                   "TPageDIAngle",
+                                   "TPageObdLiveData",
+                                   "TPageObdTroubleCodes",
+                                   "TPageObdAutoClear",
+                                   "TPageOsaAdaptation",
+                                   "TPageEmulControl",
+                                   "TPageEmulFuncInOut1",
+                                   "TPageEmulFuncInOut2",
+                                   "TPageDebug",
+                                   "TPageDebugObd",
+                                   "ProgramStart",
+                                   "CreateSidePanels",
+                                   "InitializeViewSwitcher",
+                                   "InitializePreferences",
                                    "InitializeWebUpdater"};
-    EXPECT_EQ(trace, CoreOrder() + mainBlock);
-    EXPECT_TRUE(sawWindow);
-    EXPECT_EQ(tabs, (QStringList{"Device", "Recorder", "Diagnostics", "Configuration", "Calibration",
-                                 "Direct", "OBD", "EMUL", "..Debug"}));
-    EXPECT_FALSE(debugTabVisible);
-    EXPECT_EQ(withoutPicture, QStringList());
-    EXPECT_TRUE(timerRunsAtShow);
-    EXPECT_TRUE(timerRunsLater);
-    EXPECT_EQ(tickInterval, 50);
-    EXPECT_EQ(EventEngine, nullptr);
-    EXPECT_TRUE(shown.empty()) << shown.front().toStdString();
-    TOrvexApplication::OnShowException = nullptr;
+    "InitializeWebUpdater"
+};
+EXPECT_EQ(trace, CoreOrder() + mainBlock);
+EXPECT_TRUE(sawWindow);
+EXPECT_EQ(tabs, (QStringList{"Device", "Recorder", "Diagnostics", "Configuration", "Calibration", "Direct",
+                             "OBD", "EMUL", "..Debug"}));
+EXPECT_FALSE(debugTabVisible);
+EXPECT_EQ(withoutPicture, QStringList());
+EXPECT_TRUE(timerRunsAtShow);
+EXPECT_TRUE(timerRunsLater);
+EXPECT_EQ(tickInterval, 50);
+EXPECT_EQ(EventEngine, nullptr);
+EXPECT_TRUE(shown.empty()) << shown.front().toStdString();
+TOrvexApplication::OnShowException = nullptr;
 }
 
 }  // namespace
