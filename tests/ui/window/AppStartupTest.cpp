@@ -277,20 +277,18 @@ TEST(Startup, TheProgramStartsShowsItsWindowAndQuitsOnATimer) {
                                    "InitializeViewSwitcher",
                                    "InitializePreferences",
                                    "InitializeWebUpdater"};
-    "InitializeWebUpdater"
-};
-EXPECT_EQ(trace, CoreOrder() + mainBlock);
-EXPECT_TRUE(sawWindow);
-EXPECT_EQ(tabs, (QStringList{"Device", "Recorder", "Diagnostics", "Configuration", "Calibration", "Direct",
-                             "OBD", "EMUL", "..Debug"}));
-EXPECT_FALSE(debugTabVisible);
-EXPECT_EQ(withoutPicture, QStringList());
-EXPECT_TRUE(timerRunsAtShow);
-EXPECT_TRUE(timerRunsLater);
-EXPECT_EQ(tickInterval, 50);
-EXPECT_EQ(EventEngine, nullptr);
-EXPECT_TRUE(shown.empty()) << shown.front().toStdString();
-TOrvexApplication::OnShowException = nullptr;
+    EXPECT_EQ(trace, CoreOrder() + mainBlock);
+    EXPECT_TRUE(sawWindow);
+    EXPECT_EQ(tabs, (QStringList{"Device", "Recorder", "Diagnostics", "Configuration", "Calibration",
+                                 "Direct", "OBD", "EMUL", "..Debug"}));
+    EXPECT_FALSE(debugTabVisible);
+    EXPECT_EQ(withoutPicture, QStringList());
+    EXPECT_TRUE(timerRunsAtShow);
+    EXPECT_TRUE(timerRunsLater);
+    EXPECT_EQ(tickInterval, 50);
+    EXPECT_EQ(EventEngine, nullptr);
+    EXPECT_TRUE(shown.empty()) << shown.front().toStdString();
+    TOrvexApplication::OnShowException = nullptr;
 }
 
 }  // namespace
