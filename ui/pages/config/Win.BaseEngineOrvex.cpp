@@ -161,3 +161,16 @@ void TBaseEngineOrvex::MissingControl(const char* Name) const {
     throw EProgrammingError(QStringLiteral("%s has no control %s"),
                             {objectName(), QString::fromLatin1(Name)});
 }
+
+void TBaseEngineOrvex::ResizeStatusIndicators(QWidget* AControl, const std::vector<TIndicator>& Indicators) {
+    for (const TIndicator& indicator : Indicators) {
+        if (AControl && AControl->objectName() != QLatin1String(indicator.Panel)) {
+            continue;
+        }
+        QObject* panel = findChild<QObject*>(QLatin1String(indicator.Panel));
+        QObject* mine = findChild<QObject*>(QLatin1String(indicator.Indicator));
+        if (panel && mine) {
+            ResizeStatusIndicator(AControl, panel, mine);
+        }
+    }
+}

@@ -55,6 +55,15 @@ public:
         return qobject_cast<T*>(TBaseEvents::FindTargetPageControl(AControl));
     }
 
+    // A status indicator the engine sizes, with the panel it stands in.
+    struct TIndicator {
+        const char* Panel;
+        const char* Indicator;
+    };
+    // Centres each of Indicators in its panel; with AControl, only those whose panel it is (it runs
+    // for every resized control).
+    void ResizeStatusIndicators(QWidget* AControl, const std::vector<TIndicator>& Indicators);
+
     using TEngineHandler = void (TBaseEngineOrvex::*)(const TVariableChange& Change);
     // A handler of this engine as a binder event.
     TVariableChangeEvent Handler(TEngineHandler Method);

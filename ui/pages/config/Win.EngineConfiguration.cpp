@@ -796,17 +796,7 @@ void TEngineConfiguration::PrepareControls(TResizeHelper* AHelper) {
 }
 
 void TEngineConfiguration::UpdateControlSize(QWidget* AControl) {
-    for (const TIndicator& indicator : Indicators()) {
-        // Runs for every resized control: only the indicator's own panel is looked up.
-        if (AControl && AControl->objectName() != QLatin1String(indicator.Panel)) {
-            continue;
-        }
-        QObject* panel = findChild<QObject*>(QLatin1String(indicator.Panel));
-        QObject* mine = findChild<QObject*>(QLatin1String(indicator.Indicator));
-        if (panel && mine) {
-            ResizeStatusIndicator(AControl, panel, mine);
-        }
-    }
+    ResizeStatusIndicators(AControl, Indicators());
     if (auto* coefficient = PageControl<TAdvTrackBarDropDown>("AdvTrBCoefficient");
         coefficient && (!AControl || AControl == coefficient)) {
         coefficient->SetDropDownWidth(int(std::lround(coefficient->width() * 1.25)));

@@ -45,10 +45,6 @@ public:
     void UpdateGUIToHardware() override;
 
     // The status indicators sized by the engine, with the panel each stands in.
-    struct TIndicator {
-        const char* Panel;
-        const char* Indicator;
-    };
     static const std::vector<TIndicator>& Indicators();
 
     // --- handlers (public for the pages' tests)

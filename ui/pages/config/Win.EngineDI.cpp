@@ -289,17 +289,7 @@ void TEngineDI::PrepareControls(TResizeHelper* AHelper) {
 }
 
 void TEngineDI::UpdateControlSize(QWidget* AControl) {
-    for (const TIndicator& indicator : Indicators()) {
-        // Runs for every resized control: only the indicator's own panel is looked up.
-        if (AControl && AControl->objectName() != QLatin1String(indicator.Panel)) {
-            continue;
-        }
-        QObject* panel = findChild<QObject*>(QLatin1String(indicator.Panel));
-        QObject* mine = findChild<QObject*>(QLatin1String(indicator.Indicator));
-        if (panel && mine) {
-            ResizeStatusIndicator(AControl, panel, mine);
-        }
-    }
+    ResizeStatusIndicators(AControl, Indicators());
 }
 
 void TEngineDI::RetranslateUI() {

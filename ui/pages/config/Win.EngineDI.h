@@ -42,10 +42,6 @@ public:
     static void BuildAngleLayout(QWidget* Parent);
 
     // The status indicators sized by the engine, with the panel each stands in.
-    struct TIndicator {
-        const char* Panel;
-        const char* Indicator;
-    };
     static const std::vector<TIndicator>& Indicators();
 
     // --- rules of the emulation (public for the tests)
