@@ -861,113 +861,22 @@ int main(int argc, char* argv[]) {
             }
             // ---
             if (!dialog.isEmpty() && dialog != QLatin1String("pin") && !IsRecorderWindow(dialog)) {
-                QTimer::singleShot(1500, Form, [&, Form] {
-                    // Taken from inside the dialog's own loop, then the dialog is closed.
-                    QTimer::singleShot(700, Form, [&, Form] {
-                        // --- splash screen: the splash alone
-                        if (TBaseSplashScreen* splash = TBaseSplashScreen::ActiveSplashScreen();
-                            splash && dialog == QLatin1String("splash")) {
-                            saved = !shot.isEmpty() && splash->grab().save(shot);
-                            TBaseSplashScreen::HideSplashScreen();
-                            return;
-                        }
-                        // ---
-                        saved = !shot.isEmpty() && WindowWithPopups(Form).save(shot);
-                        if (dialog == QLatin1String("wait")) {
-                            OrvexControllerVcl->RequestWaitDialogClose();
-                        } else if (dialog == QLatin1String("busy")) {
-                            // Nothing modal holds the window open: it closes after the picture.
-                            OrvexLogic->SetReadingSettingsFromFile(false);
-                            // The flag a settings file's reading sets; the next tick shows the panel
-                            // over the window in front.
-                            Form->activateWindow();
-                            OrvexLogic->SetReadingSettingsFromFile(true);
-                        } else if (dialog == QLatin1String("predefined")) {
-                            TAction* load = OrvexControllerVcl->Action("ActPredefinedSettingsLoad");
-                            load->setVisible(true);
-                            load->setEnabled(true);
-                            load->Execute();
-                        } else if (dialog == QLatin1String("warning")) {
-                            OrvexControllerVcl->Warnings()->ShowSuggestedAutoRetDisabled();
-                        } else if (dialog == QLatin1String("ranges")) {
-                            FillCorrsMapFixture();
-                            OrvexControllerVcl->Action("ActCorrsMap")->trigger();
-                            for (QWidget* w : QApplication::allWidgets()) {
-                                if (auto* corrs = qobject_cast<TPageCorrsMap*>(w)) {
-                                    corrs->Control(1)->BtnMapCorrConfClick();
-                                    break;
-                                }
-                            }
-                        } else if (dialog == QLatin1String("splash")) {
-                            // --- splash screen: as it stands while the pages are made
-                            TBaseSplashScreen::CustomSplashScreenClass = [] {
-                                return static_cast<TBaseSplashScreen*>(new TSplashScreenOrvexQuarn);
-                            };
-                            TBaseSplashScreen::MainFormProvider = [] { return nullptr; };
-                            VclCommon->ShowSplashScreen();
-                            TBaseSplashScreen::UpdateCoreProgressInit(50);
-                            TBaseSplashScreen::UpdateViewProgressInit(100.0 * 21 / 36);
-                            // ---
-                        } else if (dialog == QLatin1String("crash")) {
-                            // --- crash report: an exception a guarded step raises (shown modally)
-                            TOrvexApplication::Guarded([] {
-                                throw EProgrammingError(QStringLiteral("Variable not assigned to Tarvo"));
-                            });
-                            // ---
-                            // --- readings windows: the big one through its action (modal)
-                        } else if (dialog == QLatin1String("readings")) {
-                            OrvexControllerVcl->Action("ActReadings")->Execute();
-                            // ---
-                        } else if (dialog == QLatin1String("errors")) {
-                            // The jump to E035 is served by the main tick while the dialog is open.
-                            if (auto* tarvo = OrvexManager->FindModule<TModuleTarvo>()) {
-                                TVariable::TSectionLock lock("MainWindowShot");
-                                tarvo->UIState()->FLocalEditErrorAction->SetIntValue(35);
-                            }
-                            OrvexControllerVcl->Action("ActDlgErrorsActions")->Execute();
-                            // --- recorder colours (opened from channel 2) and emulation options (output 1,
-                            // debug mode)
-                        } else if (dialog == QLatin1String("colors")) {
-                            OrvexControllerVcl->Action("ActRecorder")->Execute();
-                            // As the channel menu's item of channel 2 runs it.
-                            QAction item;
-                            item.setData(2);
-                            TAction* colors = OrvexControllerVcl->Action("ActRecorderSelectColors");
-                            colors->setProperty("ActionComponent", QVariant::fromValue<QObject*>(&item));
-                            colors->Execute();
-                            colors->setProperty("ActionComponent", QVariant());
-                        } else if (dialog == QLatin1String("emuloptions") && EmulViewHelper) {
-                            EmulViewHelper->EmulOptionsButtonClick(eot1);
-                            // ---
-                        } else if (const char* test =
-                                       dialog == QLatin1String("breaker")      ? "ActDlgBreaker"
-                                       : dialog == QLatin1String("emulmanual") ? "ActDlgEmulManualMode"
-                                       : dialog == QLatin1String("cleaning")   ? "ActDlgCleanGasInj"
-                                                                               : nullptr) {
-                            // The test dialogs that drive the controller, each through its action.
-                            TAction* open = OrvexControllerVcl->Action(test);
-                            open->setVisible(true);
-                            open->setEnabled(true);
-                            open->Execute();
-                        }
-                        Config->Preferences()->StoreConfirmApplicationClose(false);
-                        if (dialog != QLatin1String("busy")) {
-                            Form->close();
-                        } else if (auto* box = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
-                            box->reject();
-                        }
-                    });
+                // Taken from inside the dialog's own loop, then the dialog is closed.
+                QTimer::singleShot(700, Form, [&, Form] {
+                    // --- splash screen: the splash alone
+                    if (TBaseSplashScreen* splash = TBaseSplashScreen::ActiveSplashScreen();
+                        splash && dialog == QLatin1String("splash")) {
+                        saved = !shot.isEmpty() && splash->grab().save(shot);
+                        TBaseSplashScreen::HideSplashScreen();
+                        return;
+                    }
+                    // ---
+                    saved = !shot.isEmpty() && WindowWithPopups(Form).save(shot);
                     if (dialog == QLatin1String("wait")) {
-                        QTimer::singleShot(0, Form, [] {
-                            OrvexControllerVcl->WaitDialogSleep(400, QStringLiteral("Reading settings..."));
-                            OrvexControllerVcl->WaitForWaitDialogClose();
-                        });
-                        OrvexControllerVcl->ShowWaitDialog({}, [] { return 40; });
-                    } else if (dialog == QLatin1String("bluetooth")) {
-                        auto* action = OrvexControllerVcl->ActionManagerMain()->findChild<TAction*>(
-                            QStringLiteral("ActAddBluetoothDevice"));
-                        action->Execute();
+                        OrvexControllerVcl->RequestWaitDialogClose();
                     } else if (dialog == QLatin1String("busy")) {
+                        // Nothing modal holds the window open: it closes after the picture.
+                        OrvexLogic->SetReadingSettingsFromFile(false);
                         // The flag a settings file's reading sets; the next tick shows the panel
                         // over the window in front.
                         Form->activateWindow();
@@ -1004,6 +913,10 @@ int main(int argc, char* argv[]) {
                             throw EProgrammingError(QStringLiteral("Variable not assigned to Tarvo"));
                         });
                         // ---
+                        // --- readings windows: the big one through its action (modal)
+                    } else if (dialog == QLatin1String("readings")) {
+                        OrvexControllerVcl->Action("ActReadings")->Execute();
+                        // ---
                     } else if (dialog == QLatin1String("errors")) {
                         // The jump to E035 is served by the main tick while the dialog is open.
                         if (auto* tarvo = OrvexManager->FindModule<TModuleTarvo>()) {
@@ -1011,156 +924,235 @@ int main(int argc, char* argv[]) {
                             tarvo->UIState()->FLocalEditErrorAction->SetIntValue(35);
                         }
                         OrvexControllerVcl->Action("ActDlgErrorsActions")->Execute();
-                        // --- auto-setup dialog: as it opens (OFF-LINE nothing starts)
-                    } else if (dialog == QLatin1String("autosetup")) {
-                        auto* setup = new TDlgAutoSetup(Form);
-                        setup->setAttribute(Qt::WA_DeleteOnClose);
-                        setup->FAutoSetupType = astAutoSetupWithAutoCalibration;
-                        setup->open();
+                        // --- recorder colours (opened from channel 2) and emulation options (output 1,
+                        // debug mode)
+                    } else if (dialog == QLatin1String("colors")) {
+                        OrvexControllerVcl->Action("ActRecorder")->Execute();
+                        // As the channel menu's item of channel 2 runs it.
+                        QAction item;
+                        item.setData(2);
+                        TAction* colors = OrvexControllerVcl->Action("ActRecorderSelectColors");
+                        colors->setProperty("ActionComponent", QVariant::fromValue<QObject*>(&item));
+                        colors->Execute();
+                        colors->setProperty("ActionComponent", QVariant());
+                    } else if (dialog == QLatin1String("emuloptions") && EmulViewHelper) {
+                        EmulViewHelper->EmulOptionsButtonClick(eot1);
                         // ---
                     } else if (const char* test = dialog == QLatin1String("breaker") ? "ActDlgBreaker"
                                                   : dialog == QLatin1String("emulmanual")
                                                       ? "ActDlgEmulManualMode"
                                                   : dialog == QLatin1String("cleaning") ? "ActDlgCleanGasInj"
-                                                  // --- car and workshop details
-                                                  : dialog == QLatin1String("cardetails") ? "ActDlgCarInfo"
-                                                                                          // ---
-                                                                                          : nullptr) {
-                        // --- the banks dialog
-                                                  : dialog == QLatin1String("banks") ? "ActDlgConfigBanks"
-                                                                                     // ---
-                                                                                     : nullptr) {
-                                                      // The test dialogs that drive the controller, each
-                                                      // through its action.
-                                                      TAction* open = OrvexControllerVcl->Action(test);
-                                                      open->setVisible(true);
-                                                      open->setEnabled(true);
-                                                      open->Execute();
-                                                  }
-                                                  Config->Preferences()->StoreConfirmApplicationClose(false);
-                                                  if (dialog != QLatin1String("busy")) {
-                                                      Form->close();
-                                                  }
+                                                                                        : nullptr) {
+                        // The test dialogs that drive the controller, each through its action.
+                        TAction* open = OrvexControllerVcl->Action(test);
+                        open->setVisible(true);
+                        open->setEnabled(true);
+                        open->Execute();
+                    }
+                    Config->Preferences()->StoreConfirmApplicationClose(false);
+                    if (dialog != QLatin1String("busy")) {
+                        Form->close();
+                    } else if (auto* box = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+                        box->reject();
+                    }
+                });
+                if (dialog == QLatin1String("wait")) {
+                    QTimer::singleShot(0, Form, [] {
+                        OrvexControllerVcl->WaitDialogSleep(400, QStringLiteral("Reading settings..."));
+                        OrvexControllerVcl->WaitForWaitDialogClose();
                     });
-                    return;
+                    OrvexControllerVcl->ShowWaitDialog({}, [] { return 40; });
+                } else if (dialog == QLatin1String("bluetooth")) {
+                    auto* action = OrvexControllerVcl->ActionManagerMain()->findChild<TAction*>(
+                        QStringLiteral("ActAddBluetoothDevice"));
+                    action->Execute();
+                } else if (dialog == QLatin1String("busy")) {
+                    // The flag a settings file's reading sets; the next tick shows the panel
+                    // over the window in front.
+                    Form->activateWindow();
+                    OrvexLogic->SetReadingSettingsFromFile(true);
+                } else if (dialog == QLatin1String("predefined")) {
+                    TAction* load = OrvexControllerVcl->Action("ActPredefinedSettingsLoad");
+                    load->setVisible(true);
+                    load->setEnabled(true);
+                    load->Execute();
+                } else if (dialog == QLatin1String("warning")) {
+                    OrvexControllerVcl->Warnings()->ShowSuggestedAutoRetDisabled();
+                } else if (dialog == QLatin1String("ranges")) {
+                    FillCorrsMapFixture();
+                    OrvexControllerVcl->Action("ActCorrsMap")->trigger();
+                    for (QWidget* w : QApplication::allWidgets()) {
+                        if (auto* corrs = qobject_cast<TPageCorrsMap*>(w)) {
+                            corrs->Control(1)->BtnMapCorrConfClick();
+                            break;
+                        }
+                    }
+                } else if (dialog == QLatin1String("splash")) {
+                    // --- splash screen: as it stands while the pages are made
+                    TBaseSplashScreen::CustomSplashScreenClass = [] {
+                        return static_cast<TBaseSplashScreen*>(new TSplashScreenOrvexQuarn);
+                    };
+                    TBaseSplashScreen::MainFormProvider = [] { return nullptr; };
+                    VclCommon->ShowSplashScreen();
+                    TBaseSplashScreen::UpdateCoreProgressInit(50);
+                    TBaseSplashScreen::UpdateViewProgressInit(100.0 * 21 / 36);
+                    // ---
+                } else if (dialog == QLatin1String("crash")) {
+                    // --- crash report: an exception a guarded step raises (shown modally)
+                    TOrvexApplication::Guarded(
+                        [] { throw EProgrammingError(QStringLiteral("Variable not assigned to Tarvo")); });
+                    // ---
+                } else if (dialog == QLatin1String("errors")) {
+                    // The jump to E035 is served by the main tick while the dialog is open.
+                    if (auto* tarvo = OrvexManager->FindModule<TModuleTarvo>()) {
+                        TVariable::TSectionLock lock("MainWindowShot");
+                        tarvo->UIState()->FLocalEditErrorAction->SetIntValue(35);
+                    }
+                    OrvexControllerVcl->Action("ActDlgErrorsActions")->Execute();
+                    // --- auto-setup dialog: as it opens (OFF-LINE nothing starts)
+                } else if (dialog == QLatin1String("autosetup")) {
+                    auto* setup = new TDlgAutoSetup(Form);
+                    setup->setAttribute(Qt::WA_DeleteOnClose);
+                    setup->FAutoSetupType = astAutoSetupWithAutoCalibration;
+                    setup->open();
+                    // ---
+                } else if (const char* test = dialog == QLatin1String("breaker")      ? "ActDlgBreaker"
+                                              : dialog == QLatin1String("emulmanual") ? "ActDlgEmulManualMode"
+                                              : dialog == QLatin1String("cleaning")   ? "ActDlgCleanGasInj"
+                                              // --- car and workshop details
+                                              : dialog == QLatin1String("cardetails") ? "ActDlgCarInfo"
+                                              // --- the banks dialog
+                                              : dialog == QLatin1String("banks") ? "ActDlgConfigBanks"
+                                                                                 // ---
+                                                                                 : nullptr) {
+                    // The test dialogs that drive the controller, each through its action.
+                    TAction* open = OrvexControllerVcl->Action(test);
+                    open->setVisible(true);
+                    open->setEnabled(true);
+                    open->Execute();
+                }
+                Config->Preferences()->StoreConfirmApplicationClose(false);
+                if (dialog != QLatin1String("busy")) {
+                    Form->close();
+                }
+                return;
             }
             QTimer::singleShot(1500, Form, [&, Form] {
-                    if (dialog == QLatin1String("pin")) {
-                        // The box is modal: the picture is taken from inside it, then it is closed.
-                        QTimer::singleShot(500, Form, [&, Form] {
-                            saved = !shot.isEmpty() && WindowWithPopups(Form).save(shot);
-                            if (QWidget* box = QApplication::activeModalWidget()) {
-                                box->close();
-                            }
-                        });
-                        QString pin = QStringLiteral("1234");
-                        TOrvexControllerVcl::AskDeviceLockPin(false, pin);
-                        Config->Preferences()->StoreConfirmApplicationClose(false);
-                        Form->close();
-                        return;
-                    }
-                    if (page == QLatin1String("PageCorrsMap")) {
-                        FillCorrsMapFixture();
-                    }
-                    if (page == QLatin1String("PageDiagnosticErrors")) {
-                        FillDiagnosticErrorsSample();
-                    }
-                    // --- injector test and workshop pages
-                    if (page == QLatin1String("PageDiagnosticInjsTest") ||
-                        page == QLatin1String("PageWorkshop")) {
-                        FillDiagnosticTestPagesSample();
-                    }
-                    // ---
-                    if (TAction* run = action.isEmpty() || !OrvexControllerVcl
-                                           ? nullptr
-                                           : OrvexControllerVcl->Action(action.toLatin1().constData())) {
-                        // OFF-LINE some pages' actions wait for the hardware that offers them.
-                        run->setVisible(true);
-                        run->setEnabled(true);
-                        run->trigger();
-                        // A page whose action the connected hardware would offer: shown directly.
-                        if (!page.isEmpty() && ViewSwitcher && !ViewSwitcher->HasActiveView(page)) {
-                            ViewSwitcher->ChangeView(page, run, true);
-                        }
-                    }
-                    if (menu == QLatin1String("app")) {
-                        Click(Form->findChild<TAdvShapeButton*>(QStringLiteral("MainMenuShapeButton")));
-                    } else if (menu == QLatin1String("port")) {
-                        Click(Form->findChild<TAdvGlowButton*>(QStringLiteral("AdvGwBGasEcuPort")));
-                    } else if (menu == QLatin1String("engine") || menu == QLatin1String("debug") ||
-                               menu == QLatin1String("obd")) {
-                        // The button's ribbon tab first.
-                        auto* button = Form->findChild<TAdvGlowButton*>(
-                            menu == QLatin1String("debug") ? QStringLiteral("AdvGwBDebugThreadOptions")
-                            : menu == QLatin1String("obd") ? QStringLiteral("AdvGwBOBDProtocol")
-                                                           : QStringLiteral("AdvGwBDIEngineType"));
-                        if (auto* pager = Form->findChild<TAdvToolBarPager*>(); pager && button) {
-                            for (int i = 0; i < pager->PageCount(); ++i) {
-                                if (pager->Pages(i)->isAncestorOf(button)) {
-                                    pager->SetActivePageIndex(i);
-                                }
-                            }
-                        }
-                        Click(button);
-                    }
-                    if (page == QLatin1String("PageEmulControl")) {
-                        FillEmulationFixture();
-                    }
-                    if (page.startsWith(QLatin1String("PageEmulFuncInOut"))) {
-                        FillEmulationOutputFixture();
-                    }
-                    if (page.startsWith(QLatin1String("PageObd"))) {
-                        FillObdSample(Form);
-                    }
-                    if (page == QLatin1String("PageConfigDriverPanel")) {
-                        FillDriverPanelSample(Form, panel);
-                    }
-                    if (page == QLatin1String("PageObdAutoClear") ||
-                        page == QLatin1String("PageOsaAdaptation")) {
-                        FillAutoClearOsaSample();
-                    }
-                    // --- the DI oscilloscope and MOSA fixtures
-                    if (page == QLatin1String("PageDIOscilloscope")) {
-                        FillOscilloscopeFixture();
-                    }
-                    if (page == QLatin1String("PageMosaAdaptation")) {
-                        FillMosaSample();
-                    }
-                    if (page == QLatin1String("PageDIAngle")) {
-                        FillAngleMapFixture();
-                    }
-                    // ---
-                    if ((page == QLatin1String("recorder") || IsRecorderWindow(dialog)) && DataRecorder &&
-                        OrvexControllerVcl) {
-                        FillRecorderFixture(*DataRecorder);
-                        OrvexControllerVcl->Action("ActRecorder")->Execute();
-                        DataRecorder->RefreshAllViews(true, false, false);
-                    }
-                    if (IsRecorderWindow(dialog) && DataRecorder && OrvexControllerVcl) {
-                        ShowRecorderWindow(dialog, Form);
-                    }
+                if (dialog == QLatin1String("pin")) {
+                    // The box is modal: the picture is taken from inside it, then it is closed.
                     QTimer::singleShot(500, Form, [&, Form] {
-                        if (menu == QLatin1String("sidepanels")) {
-                            ShowSidePanels();
+                        saved = !shot.isEmpty() && WindowWithPopups(Form).save(shot);
+                        if (QWidget* box = QApplication::activeModalWidget()) {
+                            box->close();
                         }
-                        if (menu == QLatin1String("readings")) {
-                            auto* area = Form->findChild<QWidget*>(QStringLiteral("PnlReadingsClient"));
-                            saved = !shot.isEmpty() && area && area->grab().save(shot);
-                        } else {
-                            saved = !shot.isEmpty() && WindowWithPopups(Form).save(shot);
-                        }
-                        for (QWidget* top : QApplication::topLevelWidgets()) {
-                            if (top != Form && top->isVisible()) {
-                                top->hide();
+                    });
+                    QString pin = QStringLiteral("1234");
+                    TOrvexControllerVcl::AskDeviceLockPin(false, pin);
+                    Config->Preferences()->StoreConfirmApplicationClose(false);
+                    Form->close();
+                    return;
+                }
+                if (page == QLatin1String("PageCorrsMap")) {
+                    FillCorrsMapFixture();
+                }
+                if (page == QLatin1String("PageDiagnosticErrors")) {
+                    FillDiagnosticErrorsSample();
+                }
+                // --- injector test and workshop pages
+                if (page == QLatin1String("PageDiagnosticInjsTest") ||
+                    page == QLatin1String("PageWorkshop")) {
+                    FillDiagnosticTestPagesSample();
+                }
+                // ---
+                if (TAction* run = action.isEmpty() || !OrvexControllerVcl
+                                       ? nullptr
+                                       : OrvexControllerVcl->Action(action.toLatin1().constData())) {
+                    // OFF-LINE some pages' actions wait for the hardware that offers them.
+                    run->setVisible(true);
+                    run->setEnabled(true);
+                    run->trigger();
+                    // A page whose action the connected hardware would offer: shown directly.
+                    if (!page.isEmpty() && ViewSwitcher && !ViewSwitcher->HasActiveView(page)) {
+                        ViewSwitcher->ChangeView(page, run, true);
+                    }
+                }
+                if (menu == QLatin1String("app")) {
+                    Click(Form->findChild<TAdvShapeButton*>(QStringLiteral("MainMenuShapeButton")));
+                } else if (menu == QLatin1String("port")) {
+                    Click(Form->findChild<TAdvGlowButton*>(QStringLiteral("AdvGwBGasEcuPort")));
+                } else if (menu == QLatin1String("engine") || menu == QLatin1String("debug") ||
+                           menu == QLatin1String("obd")) {
+                    // The button's ribbon tab first.
+                    auto* button = Form->findChild<TAdvGlowButton*>(
+                        menu == QLatin1String("debug") ? QStringLiteral("AdvGwBDebugThreadOptions")
+                        : menu == QLatin1String("obd") ? QStringLiteral("AdvGwBOBDProtocol")
+                                                       : QStringLiteral("AdvGwBDIEngineType"));
+                    if (auto* pager = Form->findChild<TAdvToolBarPager*>(); pager && button) {
+                        for (int i = 0; i < pager->PageCount(); ++i) {
+                            if (pager->Pages(i)->isAncestorOf(button)) {
+                                pager->SetActivePageIndex(i);
                             }
                         }
-                        // Closing would ask whether to close; the picture is taken, so no question.
-                        Config->Preferences()->StoreConfirmApplicationClose(false);
-                        Config->Preferences()->StoreAskIfSaveRecorder(false);
-                        Form->close();
-                    });
+                    }
+                    Click(button);
+                }
+                if (page == QLatin1String("PageEmulControl")) {
+                    FillEmulationFixture();
+                }
+                if (page.startsWith(QLatin1String("PageEmulFuncInOut"))) {
+                    FillEmulationOutputFixture();
+                }
+                if (page.startsWith(QLatin1String("PageObd"))) {
+                    FillObdSample(Form);
+                }
+                if (page == QLatin1String("PageConfigDriverPanel")) {
+                    FillDriverPanelSample(Form, panel);
+                }
+                if (page == QLatin1String("PageObdAutoClear") || page == QLatin1String("PageOsaAdaptation")) {
+                    FillAutoClearOsaSample();
+                }
+                // --- the DI oscilloscope and MOSA fixtures
+                if (page == QLatin1String("PageDIOscilloscope")) {
+                    FillOscilloscopeFixture();
+                }
+                if (page == QLatin1String("PageMosaAdaptation")) {
+                    FillMosaSample();
+                }
+                if (page == QLatin1String("PageDIAngle")) {
+                    FillAngleMapFixture();
+                }
+                // ---
+                if ((page == QLatin1String("recorder") || IsRecorderWindow(dialog)) && DataRecorder &&
+                    OrvexControllerVcl) {
+                    FillRecorderFixture(*DataRecorder);
+                    OrvexControllerVcl->Action("ActRecorder")->Execute();
+                    DataRecorder->RefreshAllViews(true, false, false);
+                }
+                if (IsRecorderWindow(dialog) && DataRecorder && OrvexControllerVcl) {
+                    ShowRecorderWindow(dialog, Form);
+                }
+                QTimer::singleShot(500, Form, [&, Form] {
+                    if (menu == QLatin1String("sidepanels")) {
+                        ShowSidePanels();
+                    }
+                    if (menu == QLatin1String("readings")) {
+                        auto* area = Form->findChild<QWidget*>(QStringLiteral("PnlReadingsClient"));
+                        saved = !shot.isEmpty() && area && area->grab().save(shot);
+                    } else {
+                        saved = !shot.isEmpty() && WindowWithPopups(Form).save(shot);
+                    }
+                    for (QWidget* top : QApplication::topLevelWidgets()) {
+                        if (top != Form && top->isVisible()) {
+                            top->hide();
+                        }
+                    }
+                    // Closing would ask whether to close; the picture is taken, so no question.
+                    Config->Preferences()->StoreConfirmApplicationClose(false);
+                    Config->Preferences()->StoreAskIfSaveRecorder(false);
+                    Form->close();
+                });
             });
-            },
+        },
         onTrace);
-            return result == 0 && saved ? 0 : 1;
+        return result == 0 && saved ? 0 : 1;
         }
