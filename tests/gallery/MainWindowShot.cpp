@@ -839,12 +839,6 @@ int main(int argc, char* argv[]) {
     const int result = RunProgram(
         app,
         [&](TFormMainOrvex* Form) {
-        Form->move(0, 0);
-        if (target.isValid()) {
-            Form->resize(target);
-        }
-        // The delayed rescaling runs some 120 ms after the last size change.
-        if (!dialog.isEmpty() && dialog != QLatin1String("pin") && !IsRecorderWindow(dialog)) {
             Form->move(0, 0);
             if (target.isValid()) {
                 Form->resize(target);
@@ -1154,5 +1148,5 @@ int main(int argc, char* argv[]) {
             });
         },
         onTrace);
-        return result == 0 && saved ? 0 : 1;
-        }
+    return result == 0 && saved ? 0 : 1;
+}
