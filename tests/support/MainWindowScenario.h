@@ -67,6 +67,37 @@ inline void ConnectToPort(TStartup& Startup, const QString& Port) {
     OrvexControllerVcl->ActGasEcuChangePortExecute(serial, Port);
 }
 
+// What holds a running program: its visible windows, the modal dialog with its texts and buttons,
+// and the link's state.
+inline QString DescribeWindows() {
+    QString held;
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        if (top->isVisible()) {
+            held += QStringLiteral("window %1 \"%2\"; ")
+                        .arg(QString::fromLatin1(top->metaObject()->className()), top->objectName());
+        }
+    }
+    if (QWidget* modal = QApplication::activeModalWidget()) {
+        held += QStringLiteral("modal %1 \"%2\"")
+                    .arg(QString::fromLatin1(modal->metaObject()->className()), modal->windowTitle());
+        for (QLabel* label : modal->findChildren<QLabel*>()) {
+            held += QStringLiteral(" [%1]").arg(label->text());
+        }
+        for (QAbstractButton* button : modal->findChildren<QAbstractButton*>()) {
+            held += QStringLiteral(" <%1>").arg(button->objectName());
+        }
+    } else {
+        held += QStringLiteral("no modal dialog");
+    }
+    if (OrvexManager) {
+        held += QStringLiteral("; off-line %1, application mode %2, settings write pending %3")
+                    .arg(OrvexManager->IsOffLineModeActive())
+                    .arg(OrvexManager->IsApplicationModeActive())
+                    .arg(OrvexManager->GetPendingSettingsWrite());
+    }
+    return held;
+}
+
 // Asks the window to close every 100 ms until it goes: a settings write still queued refuses the
 // close meanwhile. With Quiet the close question and the settings and recording save questions are
 // switched off first.
@@ -96,31 +127,7 @@ inline void KeepClosing(QWidget* Form, bool Quiet = true) {
             return;
         }
         closer->stop();
-        QString held;
-        for (QWidget* top : QApplication::topLevelWidgets()) {
-            if (top->isVisible()) {
-                held += QStringLiteral("window %1 \"%2\"; ")
-                            .arg(QString::fromLatin1(top->metaObject()->className()), top->objectName());
-            }
-        }
-        if (QWidget* modal = QApplication::activeModalWidget()) {
-            held += QStringLiteral("modal %1 \"%2\"")
-                        .arg(QString::fromLatin1(modal->metaObject()->className()), modal->windowTitle());
-            for (QLabel* label : modal->findChildren<QLabel*>()) {
-                held += QStringLiteral(" [%1]").arg(label->text());
-            }
-            for (QAbstractButton* button : modal->findChildren<QAbstractButton*>()) {
-                held += QStringLiteral(" <%1>").arg(button->objectName());
-            }
-        } else {
-            held += QStringLiteral("no modal dialog");
-        }
-        if (OrvexManager) {
-            held += QStringLiteral("; off-line %1, application mode %2, settings write pending %3")
-                        .arg(OrvexManager->IsOffLineModeActive())
-                        .arg(OrvexManager->IsApplicationModeActive())
-                        .arg(OrvexManager->GetPendingSettingsWrite());
-        }
+        const QString held = DescribeWindows();
         ADD_FAILURE() << "the program did not end 90 s after its window was asked to close: "
                       << held.toStdString();
         QCoreApplication::exit(99);

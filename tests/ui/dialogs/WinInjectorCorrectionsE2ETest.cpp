@@ -370,9 +370,14 @@ TEST(InjectorCorrectionsE2E, FurtherInjectionsWindowFollowsThePagesAndTheControl
         }
         checkedWhileOpen = action->isChecked();
         narrowWidth = window->width();
+        // The rows follow the controller's injectors from the window's first refresh on.
+        rows56Disabled = WaitFor(
+            [&] {
+                return !window->findChild<QWidget*>(QStringLiteral("PnlDISubstInj5"))->isEnabled() &&
+                       !window->findChild<QWidget*>(QStringLiteral("PnlDISubstInj6"))->isEnabled();
+            },
+            5s);
         row2Enabled = window->findChild<QWidget*>(QStringLiteral("PnlDISubstInj2"))->isEnabled();
-        rows56Disabled = !window->findChild<QWidget*>(QStringLiteral("PnlDISubstInj5"))->isEnabled() &&
-                         !window->findChild<QWidget*>(QStringLiteral("PnlDISubstInj6"))->isEnabled();
         row5Hint = CoverHint(window, "PnlDISubstInj5");
 
         // "+" on row 2's multiplier: one byte of the DI configuration goes up by one.

@@ -76,7 +76,13 @@ TEST(WebUpdateNoServiceE2E, AFailedCheckIsReportedAndOnlyInstallersAreDeleted) {
         auto close = qScopeGuard([&] { KeepClosing(form); });
         TWebUpdater* updater = startup->WebUpdater();
         // The user's check reports the failure itself.
-        WaitFor([&] { return !updater->Working() && OrvexControllerVcl->IsSoftwareIdle(); }, 30s);
+        if (!WaitFor([&] { return !updater->Working() && OrvexControllerVcl->IsSoftwareIdle(); }, 60s)) {
+            failure = QStringLiteral("not idle after 60 s: updater working %1, software idle %2; %3")
+                          .arg(updater->Working())
+                          .arg(OrvexControllerVcl->IsSoftwareIdle())
+                          .arg(DescribeWindows());
+            return;
+        }
         const int before = boxes.size();
         OrvexControllerVcl->Action("ActWebUpdCheckForUpdates")->trigger();
         manual = boxes.mid(before);

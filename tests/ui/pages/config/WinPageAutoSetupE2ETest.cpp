@@ -308,7 +308,18 @@ TEST(PageAutoSetupE2E, ASetupWithCalibrationRunsToItsEndAndShowsTheMap) {
     // Before the first reading the dialog prepares.
     ASSERT_FALSE(infos.isEmpty());
     EXPECT_EQ(infos.front(), "Preparing for Auto-Setup...");
-    EXPECT_EQ(infos.mid(infos.size() - 4), expectedInfos) << infos.join(" | ").toStdString();
+    // In this order; a reading taken while the controller moves between steps may show a passing
+    // text in between.
+    qsizetype at = 0;
+    for (const QString& expected : expectedInfos) {
+        at = infos.indexOf(expected, at);
+        EXPECT_GE(at, 0) << expected.toStdString()
+                         << " not shown in order: " << infos.join(" | ").toStdString();
+        if (at < 0) {
+            break;
+        }
+    }
+    EXPECT_EQ(infos.back(), expectedInfos.back());
     // The parameters are read back after the end.
     ASSERT_GT(atEnd, 0u);
     EXPECT_LT(Find(requests, atEnd, KConfigRead), requests.size());

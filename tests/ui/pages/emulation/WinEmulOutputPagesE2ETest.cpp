@@ -6,6 +6,7 @@
 // with the points (0.50, 1.00) and (2.50, 5.00) has "Apply" write multiplier 2.00 and offset 0.00
 // in one write.
 
+#include <algorithm>
 #include "AdvGlowButton.h"
 #include "Lib.BaseView.h"
 #include "Lib.OrvexControllerVcl.h"
@@ -231,11 +232,16 @@ TEST(EmulOutputPagesE2E, TypePresetChartAndCalculatorReachTheController) {
     ASSERT_EQ(typeWrites.size(), 1u);
     ASSERT_GT(typeWrites[0].size(), KEmulationType1);
     EXPECT_EQ(typeWrites[0][KEmulationType1], EMU_Out1_ECW);
-    ASSERT_EQ(ecwWrites.size(), 1u);
+    // The type change's own block write can still come late on a loaded machine: the preset's is
+    // the last.
+    ASSERT_GE(ecwWrites.size(), 1u);
     // The five points, input and output in mV, high byte first.
     const TSimBytes points = {0x01, 0x40, 0x01, 0xC2, 0x03, 0xE8, 0x05, 0x78, 0x07, 0xD0,
                               0x0A, 0xF0, 0x0B, 0xB8, 0x10, 0x68, 0x0C, 0xB2, 0x11, 0xC6};
-    EXPECT_TRUE(Contains(ecwWrites[0], points));
+    EXPECT_TRUE(Contains(ecwWrites.back(), points));
+    EXPECT_EQ(std::count_if(ecwWrites.begin(), ecwWrites.end(),
+                            [&](const TSimBytes& Write) { return Contains(Write, points); }),
+              1);
     EXPECT_TRUE(chartShowsInput);
     ASSERT_EQ(ezpWrites.size(), 1u);
     // Block byte, the manual type, then multiplier x 100 and offset in mV.

@@ -159,7 +159,8 @@ TEST(ReadingsWindowsE2E, ShortCutsOpenTheWindowsAndTheirChoicesAreKept) {
             return;
         }
         if (!Activate(form)) {
-            failure = QStringLiteral("the main window is not active: ") + ActiveName();
+            failure = QStringLiteral("the main window is not active: ") + ActiveName() +
+                      QStringLiteral("; ") + DescribeWindows();
             return;
         }
         QTest::keyClick(form, Qt::Key_F3, Qt::ControlModifier);
@@ -183,7 +184,8 @@ TEST(ReadingsWindowsE2E, ShortCutsOpenTheWindowsAndTheirChoicesAreKept) {
                 .ReadString(QStringLiteral("SmallReadings"), QStringLiteral("Display1_Template"), QString());
 
         if (!Activate(form)) {
-            failure = QStringLiteral("the main window is not active again: ") + ActiveName();
+            failure = QStringLiteral("the main window is not active again: ") + ActiveName() +
+                      QStringLiteral("; ") + DescribeWindows();
             return;
         }
         // Returns when the big window has closed for good.
