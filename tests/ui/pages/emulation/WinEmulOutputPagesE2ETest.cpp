@@ -68,6 +68,16 @@ bool Contains(const TSimBytes& Data, const TSimBytes& Part) {
     return std::search(Data.begin(), Data.end(), Part.begin(), Part.end()) != Data.end();
 }
 
+bool StartsWith(const TSimBytes& Data, const TSimBytes& Head) {
+    return Data.size() >= Head.size() && std::equal(Head.begin(), Head.end(), Data.begin());
+}
+
+// The 40 % preset's five points, input and output in mV, high byte first.
+const TSimBytes KEcw40Points = {0x01, 0x40, 0x01, 0xC2, 0x03, 0xE8, 0x05, 0x78, 0x07, 0xD0,
+                                0x0A, 0xF0, 0x0B, 0xB8, 0x10, 0x68, 0x0C, 0xB2, 0x11, 0xC6};
+// The calculator's result: block byte, the manual type, then multiplier x 100 and offset in mV.
+const TSimBytes KEzpCalcHead = {KEzpBlock, EZP_MANUAL, 0x00, 0xC8, 0x00, 0x00};
+
 // Gives the button the focus (which makes a bound button's menu), drops its menu down as a click
 // would and triggers the item carrying Code.
 bool ChooseFromMenu(TAdvGlowButton* Button, int Code) {
@@ -128,6 +138,16 @@ TEST(EmulOutputPagesE2E, TypePresetChartAndCalculatorReachTheController) {
 
     const auto scenario = [&] {
         auto close = qScopeGuard([&] { KeepClosing(form); });
+        // Counts start once no write of Block has come for half a second.
+        const auto untilQuiet = [&](std::uint8_t Block) {
+            for (int quiet = 0; quiet < 20; ++quiet) {
+                const std::size_t seen = Writes(sim, KBlockWrite, Block).size();
+                WaitFor([&] { return false; }, 500ms);
+                if (Writes(sim, KBlockWrite, Block).size() == seen) {
+                    break;
+                }
+            }
+        };
         auto fail = [&](const char* What) { failure = QString::fromLatin1(What); };
         TOrvexManager* manager = startup->Manager();
         ConnectToPort(*startup, sim.PortPath());
@@ -164,19 +184,19 @@ TEST(EmulOutputPagesE2E, TypePresetChartAndCalculatorReachTheController) {
             return fail("no manual item in the ECW type menu");
         }
         WaitFor([&] { return s->FLocalEmulIsEcwManual->Enabled(); }, 5s);
-        // The type change writes the block too, later on a slow machine: counted from the moment
-        // no write has come for half a second.
-        for (int quiet = 0; quiet < 20; ++quiet) {
-            const std::size_t seen = Writes(sim, KBlockWrite, KEcwBlock).size();
-            WaitFor([&] { return false; }, 500ms);
-            if (Writes(sim, KBlockWrite, KEcwBlock).size() == seen) {
-                break;
-            }
-        }
+        // The type change writes the block too, later on a slow machine.
+        untilQuiet(KEcwBlock);
         const std::size_t ecwBefore = Writes(sim, KBlockWrite, KEcwBlock).size();
         page->FCtlEmulEcw->Control<TAdvGlowButton>(QStringLiteral("AdvGwBEcwMan40Perc"))->click();
-        WaitFor([&] { return Writes(sim, KBlockWrite, KEcwBlock).size() > ecwBefore; }, 5s);
-        WaitFor([&] { return false; }, 500ms);
+        // A late write of the type change may come first: wait for the preset's, then for quiet.
+        WaitFor(
+            [&] {
+                const auto ecws = Writes(sim, KBlockWrite, KEcwBlock);
+                return std::any_of(ecws.begin() + static_cast<std::ptrdiff_t>(ecwBefore), ecws.end(),
+                                   [](const TSimBytes& Write) { return Contains(Write, KEcw40Points); });
+            },
+            10s);
+        untilQuiet(KEcwBlock);
         const auto ecws = Writes(sim, KBlockWrite, KEcwBlock);
         ecwWrites.assign(ecws.begin() + static_cast<std::ptrdiff_t>(ecwBefore), ecws.end());
 
@@ -200,6 +220,8 @@ TEST(EmulOutputPagesE2E, TypePresetChartAndCalculatorReachTheController) {
             return fail("no manual item in the EZP type menu");
         }
         WaitFor([&] { return s->FLocalEmulIsEzpManual->Enabled(); }, 5s);
+        // The type change's block write first: reading it back would reset the calculator.
+        untilQuiet(KEzpBlock);
         {
             TVariable::TSectionLock lock("test");
             s->FLocalEzpCalcX1->SetDoubleValue(0.50);
@@ -207,7 +229,6 @@ TEST(EmulOutputPagesE2E, TypePresetChartAndCalculatorReachTheController) {
             s->FLocalEzpCalcX2->SetDoubleValue(2.50);
             s->FLocalEzpCalcY2->SetDoubleValue(5.00);
         }
-        WaitFor([&] { return false; }, 800ms);
         const std::size_t ezpBefore = Writes(sim, KBlockWrite, KEzpBlock).size();
         auto* apply = page->FCtlEmulEzp->Control(QStringLiteral("GrBCalculator"))
                           ->findChild<TAdvGlowButton*>(QStringLiteral("AdvGwBEzpCalcApply"));
@@ -215,8 +236,14 @@ TEST(EmulOutputPagesE2E, TypePresetChartAndCalculatorReachTheController) {
             return fail("Apply stays disabled");
         }
         apply->click();
-        WaitFor([&] { return Writes(sim, KBlockWrite, KEzpBlock).size() > ezpBefore; }, 5s);
-        WaitFor([&] { return false; }, 500ms);
+        WaitFor(
+            [&] {
+                const auto ezps = Writes(sim, KBlockWrite, KEzpBlock);
+                return std::any_of(ezps.begin() + static_cast<std::ptrdiff_t>(ezpBefore), ezps.end(),
+                                   [](const TSimBytes& Write) { return StartsWith(Write, KEzpCalcHead); });
+            },
+            10s);
+        untilQuiet(KEzpBlock);
         const auto ezps = Writes(sim, KBlockWrite, KEzpBlock);
         ezpWrites.assign(ezps.begin() + static_cast<std::ptrdiff_t>(ezpBefore), ezps.end());
     };
@@ -232,21 +259,23 @@ TEST(EmulOutputPagesE2E, TypePresetChartAndCalculatorReachTheController) {
     ASSERT_EQ(typeWrites.size(), 1u);
     ASSERT_GT(typeWrites[0].size(), KEmulationType1);
     EXPECT_EQ(typeWrites[0][KEmulationType1], EMU_Out1_ECW);
-    // The type change's own block write can still come late on a loaded machine: the preset's is
-    // the last.
+    // The preset and the calculator each write their block once, the last write of it; a late
+    // write of the type change may come before.
     ASSERT_GE(ecwWrites.size(), 1u);
-    // The five points, input and output in mV, high byte first.
-    const TSimBytes points = {0x01, 0x40, 0x01, 0xC2, 0x03, 0xE8, 0x05, 0x78, 0x07, 0xD0,
-                              0x0A, 0xF0, 0x0B, 0xB8, 0x10, 0x68, 0x0C, 0xB2, 0x11, 0xC6};
-    EXPECT_TRUE(Contains(ecwWrites.back(), points));
+    EXPECT_TRUE(Contains(ecwWrites.back(), KEcw40Points));
     EXPECT_EQ(std::count_if(ecwWrites.begin(), ecwWrites.end(),
-                            [&](const TSimBytes& Write) { return Contains(Write, points); }),
+                            [](const TSimBytes& Write) { return Contains(Write, KEcw40Points); }),
               1);
     EXPECT_TRUE(chartShowsInput);
-    ASSERT_EQ(ezpWrites.size(), 1u);
-    // Block byte, the manual type, then multiplier x 100 and offset in mV.
-    const TSimBytes head = {KEzpBlock, EZP_MANUAL, 0x00, 0xC8, 0x00, 0x00};
-    EXPECT_TRUE(std::equal(head.begin(), head.end(), ezpWrites[0].begin())) << ezpWrites[0].size();
+    ASSERT_GE(ezpWrites.size(), 1u);
+    EXPECT_TRUE(StartsWith(ezpWrites.back(), KEzpCalcHead))
+        << QByteArray(reinterpret_cast<const char*>(ezpWrites.back().data()),
+                      qsizetype(ezpWrites.back().size()))
+               .toHex(' ')
+               .toStdString();
+    EXPECT_EQ(std::count_if(ezpWrites.begin(), ezpWrites.end(),
+                            [](const TSimBytes& Write) { return StartsWith(Write, KEzpCalcHead); }),
+              1);
     EXPECT_TRUE(shown.isEmpty()) << shown.join(QLatin1Char('\n')).toStdString();
     TOrvexApplication::OnShowException = nullptr;
 }

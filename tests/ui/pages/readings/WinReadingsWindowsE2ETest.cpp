@@ -75,7 +75,7 @@ bool Activate(QWidget* Form) {
             Form->activateWindow();
             return QApplication::activeWindow() == Form;
         },
-        5s);
+        20s);
 }
 
 QString ActiveName() {
