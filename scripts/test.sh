@@ -18,15 +18,32 @@ cd "$(dirname "$0")/.."
 # CTest gives each test its environment (offscreen, the sanitizers' options and suppressions).
 jobs=$(nproc)
 
+# The processor time the finished children took, user and system, in whole seconds, into cpu (the
+# shell's own "times", so not in a subshell): on a machine with fewer cores the wall time comes
+# near it.
+cpu_file=$(mktemp)
+trap 'rm -f "$cpu_file"' EXIT
+cpu=0
+to_seconds() { local m=${1%%m*} s=${1#*m}; s=${s%s}; echo $(( 10#$m * 60 + 10#${s%.*} )); }
+read_cpu() {
+  local self children
+  times >"$cpu_file"
+  { read -r self; read -r children; } <"$cpu_file"
+  cpu=$(( $(to_seconds "${children% *}") + $(to_seconds "${children#* }") ))
+}
+
 started=$SECONDS
 stage_started=$SECONDS
+stage_cpu=0
 stage_name=""
 stage() {
+  read_cpu
   if [ -n "$stage_name" ]; then
-    printf '== %s: %d s\n' "$stage_name" $((SECONDS - stage_started))
+    printf '== %s: %d s (processor time %d s)\n' "$stage_name" $((SECONDS - stage_started)) $((cpu - stage_cpu))
   fi
   stage_name=$1
   stage_started=$SECONDS
+  stage_cpu=$cpu
   [ -n "$stage_name" ] && printf '== %s\n' "$stage_name"
   return 0
 }
@@ -69,4 +86,5 @@ stage "thread tests under ThreadSanitizer"
 ctest --test-dir build-tsan --output-on-failure -j "$jobs" -L threads
 
 stage ""
-printf '== all stages: %d s\n' $((SECONDS - started))
+read_cpu
+printf '== all stages: %d s (processor time %d s)\n' $((SECONDS - started)) "$cpu"
