@@ -15,6 +15,7 @@
 #include "Lib.Variables.h"
 #include "Modules.Common.h"
 #include "Modules.OBD.Module.h"
+#include "PlaceHolder.h"
 #include "Platform.IniFiles.h"
 #include "ResizeHelper.h"
 #include "SelectedImage.h"
@@ -874,6 +875,25 @@ void TCtlReadingsDisplay::DestroyDisplay(int CtlNumber) {
     }
     info.TemplatePanel = nullptr;
     info.Control = nullptr;
+}
+
+void TCtlReadingsDisplay::PlaceDisplay(TPlaceHolder* Target) {
+    QWidget* old = Target->Content()->Control();
+    QWidget* panel = PrepareDisplayAndBinding(Target->Content()->Template(), Target->Content()->Tag() - 1);
+    panel->setGeometry(Target->rect());
+    Target->Content()->SetControl(panel);
+    // Parented first: the alignment follows the place holder's size from then on.
+    SetAlign(panel, alClient);
+    if (old && old != panel) {
+        delete old;
+    }
+}
+
+void TCtlReadingsDisplay::DestroyWithDisplays(TCtlReadingsDisplay* Control) {
+    if (Control) {
+        Control->DestroyDisplays(true);
+        delete Control;
+    }
 }
 
 void TCtlReadingsDisplay::DestroyDisplays(bool CleanUpResizer) {

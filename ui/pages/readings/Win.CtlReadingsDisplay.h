@@ -37,6 +37,7 @@ class QMenu;
 class QToolButton;
 class TBinding;
 class TCtlReadingsDisplay;
+class TPlaceHolder;
 class TDataRecorder;
 class TImageList;
 class TMemIniFile;
@@ -180,6 +181,9 @@ public:
     void PrepareDefaultDisplayConfig(const QString& SectionName, int DisplayCount,
                                      QAction* ActionResetSettings, const QStringList& StandardVars);
     QWidget* PrepareDisplayAndBinding(const QString& Template, int CtlNumber);
+    // A window's place holder made ready: the display for its template and place (its tag counts
+    // from 1) fills it, replacing what it held.
+    void PlaceDisplay(TPlaceHolder* Target);
     void PrepareControls(TResizeHelper* AHelper);
     void InitLayoutCommands(const TInitLayoutMenuItemProc& InitLayoutRows,
                             const TInitLayoutMenuItemProc& InitLayoutCols);
@@ -200,6 +204,8 @@ public:
     void DestroyBinding(int CtlNumber);
     void DestroyDisplay(int CtlNumber);
     void DestroyDisplays(bool CleanUpResizer);
+    // A window's end: the displays go before their place holders, then Control itself.
+    static void DestroyWithDisplays(TCtlReadingsDisplay* Control);
     int DisplayCount() const { return static_cast<int>(FValueLabels.size()); }
     const TReadingsDisplayInfo& Display(int CtlNumber) const {
         return FValueLabels.at(static_cast<std::size_t>(CtlNumber));

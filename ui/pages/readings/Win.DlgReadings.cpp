@@ -146,7 +146,9 @@ TDlgReadings::TDlgReadings(QObject* ActionList, QWidget* AParent)
                 holder->setObjectName(QStringLiteral("PlHdrReading%1%2").arg(c).arg(number));
                 holder->setGeometry(0, (k - 1) * KHolderHeight, KListWidth, KHolderHeight);
                 holder->Content()->SetTag((c - 1) * 8 + number);
-                holder->OnInitComponent = [this](TPlaceHolder* Target) { CreateReadingComponent(Target); };
+                holder->OnInitComponent = [this](TPlaceHolder* Target) {
+                    FCtlReadingsDisplay->PlaceDisplay(Target);
+                };
                 // Setting the template makes the display (OnInitComponent).
                 holder->Content()->SetTemplate(QStringLiteral("LABEL"));
             }
@@ -166,24 +168,7 @@ TDlgReadings::~TDlgReadings() {
     if (::Binder) {
         ::Binder->UnbindControls(this);
     }
-    // The displays go before their place holders.
-    if (FCtlReadingsDisplay) {
-        FCtlReadingsDisplay->DestroyDisplays(true);
-        delete FCtlReadingsDisplay;
-    }
-}
-
-void TDlgReadings::CreateReadingComponent(TPlaceHolder* Target) {
-    QWidget* old = Target->Content()->Control();
-    QWidget* panel = FCtlReadingsDisplay->PrepareDisplayAndBinding(Target->Content()->Template(),
-                                                                   Target->Content()->Tag() - 1);
-    panel->setGeometry(Target->rect());
-    Target->Content()->SetControl(panel);
-    // Parented first: the alignment follows the place holder's size from then on.
-    SetAlign(panel, alClient);
-    if (old && old != panel) {
-        delete old;
-    }
+    TCtlReadingsDisplay::DestroyWithDisplays(FCtlReadingsDisplay);
 }
 
 void TDlgReadings::FormCreate() {

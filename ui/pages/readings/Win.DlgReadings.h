@@ -92,7 +92,6 @@ protected:
     void hideEvent(QHideEvent* Event) override;
 
 private:
-    void CreateReadingComponent(TPlaceHolder* Target);
     void FormCreate();
     void FormShow();
     void FormClose();

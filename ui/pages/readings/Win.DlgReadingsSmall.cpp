@@ -95,7 +95,7 @@ TDlgReadingsSmall::TDlgReadingsSmall(QObject* ActionList, QWidget* MainForm, QWi
         holder->setObjectName(QStringLiteral("PlHdrReading%1").arg(k));
         holder->setGeometry(0, (k - 1) * KHolderHeight, KHolderWidth, KHolderHeight);
         holder->Content()->SetTag(k);
-        holder->OnInitComponent = [this](TPlaceHolder* Target) { CreateReadingComponent(Target); };
+        holder->OnInitComponent = [this](TPlaceHolder* Target) { FCtlReadingsDisplay->PlaceDisplay(Target); };
         holder->Content()->SetTemplate(QStringLiteral("LABEL"));
     }
     FormCreate();
@@ -105,24 +105,7 @@ TDlgReadingsSmall::~TDlgReadingsSmall() {
     if (::Binder) {
         ::Binder->UnbindControls(this);
     }
-    if (FCtlReadingsDisplay) {
-        TCtlReadingsDisplay* control = FCtlReadingsDisplay;
-        control->DestroyDisplays(true);
-        delete control;
-    }
-}
-
-void TDlgReadingsSmall::CreateReadingComponent(TPlaceHolder* Target) {
-    QWidget* old = Target->Content()->Control();
-    QWidget* panel = FCtlReadingsDisplay->PrepareDisplayAndBinding(Target->Content()->Template(),
-                                                                   Target->Content()->Tag() - 1);
-    panel->setGeometry(Target->rect());
-    Target->Content()->SetControl(panel);
-    // Parented first: the alignment follows the place holder's size from then on.
-    SetAlign(panel, alClient);
-    if (old && old != panel) {
-        delete old;
-    }
+    TCtlReadingsDisplay::DestroyWithDisplays(FCtlReadingsDisplay);
 }
 
 void TDlgReadingsSmall::FormCreate() {

@@ -81,7 +81,6 @@ protected:
     void hideEvent(QHideEvent* Event) override;
 
 private:
-    void CreateReadingComponent(TPlaceHolder* Target);
     void FormCreate();
     void FormShow();
     void FormHide();
