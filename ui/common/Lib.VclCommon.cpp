@@ -25,6 +25,7 @@
 #include <QLineEdit>
 #include <QLinearGradient>
 #include <QMediaDevices>
+#include <QMenuBar>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPlainTextEdit>
@@ -206,6 +207,27 @@ void TVclCommon::DoInvokeLater(QWidget* Form, QAction* Action) {
 void TVclCommon::InvokeLaterHandler(QAction* Action) {
     if (Action) {
         Action->trigger();
+    }
+}
+
+const std::vector<const char*>& TVclCommon::MainWindowShortCutActions() {
+    static const std::vector<const char*> names = {
+        "ActHiddenSwitchFuel", "ActHiddenSwitchFuelWait", "ActGasEcuConnect", "ActGasEcuOffline",
+        "ActMarkingsAdd",      "ActDebugActiveViews",     "ActDebugAllViews", "ActDebugBindingsSave"};
+    return names;
+}
+
+void TVclCommon::AddMainWindowShortCuts(QWidget* Dialog, QObject* ActionList, QMenuBar* Menu) {
+    if (!ActionList) {
+        return;
+    }
+    for (const char* name : MainWindowShortCutActions()) {
+        if (auto* action = ActionList->findChild<QAction*>(QLatin1String(name))) {
+            if (Menu) {
+                Menu->addAction(action);
+            }
+            Dialog->addAction(action);
+        }
     }
 }
 

@@ -24,6 +24,7 @@ class QCheckBox;
 class QDragMoveEvent;
 class QFileDialog;
 class QLineEdit;
+class QMenuBar;
 class QMouseEvent;
 class QPainter;
 class QScrollArea;
@@ -66,6 +67,13 @@ public:
 
     // Moves an action list (any QObject holding actions) to a new owner.
     static void ChangeActionListOwnership(QObject* NewOwner, QObject* ActionList);
+
+    // The main window's actions whose keys keep working over its dialogs: fuel switching, the
+    // connection, markings and the debug views.
+    static const std::vector<const char*>& MainWindowShortCutActions();
+    // Adds those of ActionList (may be nullptr) to Dialog, and to Menu where given (a hidden menu
+    // that only carries short-cuts).
+    static void AddMainWindowShortCuts(QWidget* Dialog, QObject* ActionList, QMenuBar* Menu = nullptr);
 
     // --- grids
     // Sizes of Count sections sharing ClientSize: section i ends at ClientSize × (i + 1) div Count,

@@ -18,6 +18,7 @@
 #include "Lib.OrvexManager.h"
 #include "Lib.Translate.h"
 #include "Lib.Variables.h"
+#include "Lib.VclCommon.h"
 #include "Modules.Common.h"
 #include "Modules.Emul.Data.h"
 #include "Modules.Emul.Module.h"
@@ -220,16 +221,7 @@ void TDlgBreakerBase::BuildSharedForm() {
     MnIDialogClose->setShortcut(QKeySequence(Qt::Key_Escape));
     addAction(MnIDialogClose);
     connect(MnIDialogClose, &QAction::triggered, this, &QDialog::reject);
-    if (FActionList) {
-        for (const char* name :
-             {"ActHiddenSwitchFuel", "ActHiddenSwitchFuelWait", "ActGasEcuConnect", "ActGasEcuOffline",
-              "ActMarkingsAdd", "ActDebugActiveViews", "ActDebugAllViews", "ActDebugBindingsSave"}) {
-            if (auto* action = FActionList->findChild<QAction*>(QLatin1String(name))) {
-                MnuDialog->addAction(action);
-                addAction(action);
-            }
-        }
-    }
+    TVclCommon::AddMainWindowShortCuts(this, FActionList, MnuDialog);
 }
 
 TAdvGroupBox* TDlgBreakerBase::Group(QWidget* Parent, const char* Name, const QString& Caption,

@@ -6,6 +6,7 @@
 #include "Lib.Binder.h"
 #include "Lib.CommonUi.h"
 #include "Lib.Translate.h"
+#include "Lib.VclCommon.h"
 #include "Win.CtlCarInfo.h"
 
 #include <QAction>
@@ -48,16 +49,7 @@ TDlgCarInfo::TDlgCarInfo(QObject* ActionList, QWidget* Parent)
     MnIDialogClose->setShortcut(QKeySequence(Qt::Key_Escape));
     addAction(MnIDialogClose);
     connect(MnIDialogClose, &QAction::triggered, this, &QDialog::reject);
-    if (ActionList) {
-        for (const char* name :
-             {"ActHiddenSwitchFuel", "ActHiddenSwitchFuelWait", "ActGasEcuConnect", "ActGasEcuOffline",
-              "ActMarkingsAdd", "ActDebugActiveViews", "ActDebugAllViews", "ActDebugBindingsSave"}) {
-            if (auto* action = ActionList->findChild<QAction*>(QLatin1String(name))) {
-                MnuDialog->addAction(action);
-                addAction(action);
-            }
-        }
-    }
+    TVclCommon::AddMainWindowShortCuts(this, ActionList, MnuDialog);
 
     // The embedded details: a registered view of their own, owned by the dialog.
     if (ViewSwitcher) {

@@ -14,6 +14,7 @@
 #include "Lib.OrvexManager.h"
 #include "Lib.Translate.h"
 #include "Lib.Variables.h"
+#include "Lib.VclCommon.h"
 #include "Lib.Warnings.h"
 #include "Modules.DI.Module.h"
 #include "Modules.Tarvo.Data.h"
@@ -70,16 +71,7 @@ TDlgConfigBanks::TDlgConfigBanks(TOrvexController* Controller, TWarnings* Warnin
     close->setShortcut(QKeySequence(Qt::Key_Escape));
     addAction(close);
     connect(close, &QAction::triggered, this, &QDialog::reject);
-    if (ActionList) {
-        for (const char* name :
-             {"ActHiddenSwitchFuel", "ActHiddenSwitchFuelWait", "ActGasEcuConnect", "ActGasEcuOffline",
-              "ActMarkingsAdd", "ActDebugActiveViews", "ActDebugAllViews", "ActDebugBindingsSave"}) {
-            if (auto* action = ActionList->findChild<QAction*>(QLatin1String(name))) {
-                MnuDialog->addAction(action);
-                addAction(action);
-            }
-        }
-    }
+    TVclCommon::AddMainWindowShortCuts(this, ActionList, MnuDialog);
     Bind();
 }
 

@@ -10,6 +10,7 @@
 #include "Lib.Rtl.h"
 #include "Lib.Translate.h"
 #include "Lib.Variables.h"
+#include "Lib.VclCommon.h"
 #include "Modules.Emul.Data.h"
 #include "Modules.Emul.Module.h"
 #include "UpDown.h"
@@ -150,9 +151,7 @@ void TDlgEmulationOptions::AddShortCuts(QObject* ActionList) {
     if (!ActionList) {
         return;
     }
-    for (const char* name :
-         {"ActHiddenSwitchFuel", "ActHiddenSwitchFuelWait", "ActGasEcuConnect", "ActGasEcuOffline",
-          "ActMarkingsAdd", "ActDebugActiveViews", "ActDebugAllViews", "ActDebugBindingsSave"}) {
+    for (const char* name : TVclCommon::MainWindowShortCutActions()) {
         auto* action = ActionList->findChild<QAction*>(QLatin1String(name));
         if (!action || action->shortcut().isEmpty()) {
             continue;

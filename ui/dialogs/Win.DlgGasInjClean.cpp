@@ -12,6 +12,7 @@
 #include "Lib.Rtl.h"
 #include "Lib.Translate.h"
 #include "Lib.Variables.h"
+#include "Lib.VclCommon.h"
 #include "Modules.Tarvo.Data.h"
 #include "Modules.Tarvo.Module.h"
 
@@ -116,16 +117,7 @@ TDlgGasInjClean::TDlgGasInjClean(TOrvexController* Controller, QObject* ActionLi
     close->setShortcut(QKeySequence(Qt::Key_Escape));
     addAction(close);
     connect(close, &QAction::triggered, this, &QDialog::reject);
-    if (ActionList) {
-        for (const char* name :
-             {"ActHiddenSwitchFuel", "ActHiddenSwitchFuelWait", "ActGasEcuConnect", "ActGasEcuOffline",
-              "ActMarkingsAdd", "ActDebugActiveViews", "ActDebugAllViews", "ActDebugBindingsSave"}) {
-            if (auto* action = ActionList->findChild<QAction*>(QLatin1String(name))) {
-                MnuDialog->addAction(action);
-                addAction(action);
-            }
-        }
-    }
+    TVclCommon::AddMainWindowShortCuts(this, ActionList, MnuDialog);
     TimerCleaningGasInjectors->setObjectName(QStringLiteral("TimerCleaningGasInjectors"));
     TimerCleaningGasInjectors->setInterval(KTimerMs);
     connect(TimerCleaningGasInjectors, &QTimer::timeout, this, [this] { TimerCleaningGasInjectorsTimer(); });

@@ -9,6 +9,7 @@
 #include "Lib.OrvexController.h"
 #include "Lib.Translate.h"
 #include "Lib.Types.h"
+#include "Lib.VclCommon.h"
 #include "PlaceHolder.h"
 #include "Platform.IniFiles.h"
 #include "ResizeHelper.h"
@@ -30,16 +31,7 @@ QMenuBar* MakeReadingsDialogMenu(QDialog* Dialog, QObject* ActionList) {
     close->setShortcut(QKeySequence(Qt::Key_Escape));
     Dialog->addAction(close);
     QObject::connect(close, &QAction::triggered, Dialog, &QDialog::close);
-    if (ActionList) {
-        for (const char* name :
-             {"ActHiddenSwitchFuel", "ActHiddenSwitchFuelWait", "ActGasEcuConnect", "ActGasEcuOffline",
-              "ActMarkingsAdd", "ActDebugActiveViews", "ActDebugAllViews", "ActDebugBindingsSave"}) {
-            if (auto* action = ActionList->findChild<QAction*>(QLatin1String(name))) {
-                menu->addAction(action);
-                Dialog->addAction(action);
-            }
-        }
-    }
+    TVclCommon::AddMainWindowShortCuts(Dialog, ActionList, menu);
     return menu;
 }
 

@@ -9,6 +9,7 @@
 #include "Lib.OrvexManager.h"
 #include "Lib.Translate.h"
 #include "Lib.Variables.h"
+#include "Lib.VclCommon.h"
 #include "Modules.Common.h"
 #include "Modules.OBD.Module.h"
 #include "RActions.h"
@@ -159,13 +160,7 @@ TDlgRecorderSearch::TDlgRecorderSearch(QWidget* AParent, TDataRecorder* ARecorde
     addAction(close);
     connect(close, &QAction::triggered, this, &QDialog::close);
     // The window's fuel, connection, marking and debug keys keep working over the dialog.
-    for (const char* name :
-         {"ActHiddenSwitchFuel", "ActHiddenSwitchFuelWait", "ActGasEcuConnect", "ActGasEcuOffline",
-          "ActMarkingsAdd", "ActDebugActiveViews", "ActDebugAllViews", "ActDebugBindingsSave"}) {
-        if (auto* action = ActionList ? ActionList->findChild<QAction*>(QLatin1String(name)) : nullptr) {
-            addAction(action);
-        }
-    }
+    TVclCommon::AddMainWindowShortCuts(this, ActionList);
 
     connect(BtnConditionAdd, &QPushButton::clicked, this, [this] { BtnConditionAddClick(); });
     connect(BtnSearch, &QPushButton::clicked, this, [this] { BtnSearchClick(); });
