@@ -497,12 +497,6 @@ void TModuleDI::TimerThreadWorkStep() {
         } else {
             GetOscilloscopeData(true);
         }
-        if (pendingRead) {
-            FOscilloscope->SetReadData(true);
-        }
-        if (pendingTimeOut) {
-            FOscilloscope->SetTimeOut(true);
-        }
         FOscilloscope->SetPendingReadData(false);
         FOscilloscope->SetPendingTimeOut(false);
         if (autoMode) {
@@ -510,6 +504,14 @@ void TModuleDI::TimerThreadWorkStep() {
             StartOscilloscope(status);
         }
         FOscilloscope->UpdateDataFromTemp(clearStart, clearCount);
+        // Announced only once the pair is in the store: the page takes a flag and draws at once, so
+        // a flag ahead of its data would draw the previous run and never this one.
+        if (pendingRead) {
+            FOscilloscope->SetReadData(true);
+        }
+        if (pendingTimeOut) {
+            FOscilloscope->SetTimeOut(true);
+        }
     }
 
     if (configChanged) {

@@ -7,11 +7,15 @@
 #include "ConnectionRig.h"
 #include "Modules.DI.Module.h"
 #include "SimDi.h"
+#include "WaitFor.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <functional>
+#include <thread>
 
 namespace {
 
@@ -262,6 +266,70 @@ TEST(ModuleDI, ATimeoutInSignalDetectModeGivesAnEmptyPair) {
         for (double v : d->ValueBuffer()) {
             ASSERT_EQ(v, 0.0);
         }
+    }
+}
+
+// The page takes the read or time-out flag and then draws under the store's lock. The polling
+// thread must raise a flag only with its run's pair in the store, or the page draws the run before
+// and never this one. Here the page holds the lock from the run's last buffer request on: the flag
+// may not rise while the pair waits for the lock.
+TEST(ModuleDI, AReadOrATimeOutIsAnnouncedOnlyWithItsPairInTheStore) {
+    using namespace std::chrono_literals;
+    struct TCase {
+        const char* Name;
+        std::uint8_t ReadingBits;  // bit 2 a finished run, bit 3 a time-out
+        TOscilloscopeTriggerChannel Trigger;
+        TSimBytes LastBufferRequest;
+        bool (TOscilloscope::*Take)();
+    };
+    const TCase cases[] = {
+        {"finished run", 0x04, otcChannel1, {1, 3}, &TOscilloscope::TakeReadData},
+        {"signal-detection time-out", 0x08, otcSignalDetect, {0, 0}, &TOscilloscope::TakeTimeOut},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TDiRig rig;
+        TModuleDI* di = rig.Module;
+        TOscilloscope* store = di->Oscilloscope();
+        {
+            TVariable::TSectionLock section;
+            di->UIState()->FDILocalOscTriggerChannel->SetIntValue(c.Trigger);
+        }
+        rig.Di.SetReading4cyl(0, c.ReadingBits);
+        rig.Manager.ThreadOptions = {optDIRealVars4cyl, optDIOscilloscope};
+
+        std::atomic<bool> lastRequest{false};
+        std::atomic<bool> pageHoldsLock{false};
+        rig.Link.Sim.SetOnRequest([&](const TSimRequest& Request) {
+            if (Request.Code() != 136 || Request.Data() != c.LastBufferRequest) {
+                return;
+            }
+            lastRequest = true;
+            // Answered once the page holds the lock, well inside the link's time-out.
+            const auto until = std::chrono::steady_clock::now() + 150ms;
+            while (!pageHoldsLock && std::chrono::steady_clock::now() < until) {
+                std::this_thread::yield();
+            }
+        });
+
+        std::thread polling([di] { di->TimerThreadWorkStep(); });
+        const bool reached = WaitFor([&] { return lastRequest.load(); }, 10s);
+        store->EnterAtomicSection();
+        pageHoldsLock = true;
+        const bool flagWithoutPair = reached && WaitFor([&] { return (store->*c.Take)(); }, 300ms);
+        const int countWhileHeld = store->DataCount();
+        store->LeaveAtomicSection();
+        polling.join();
+        rig.Link.Sim.SetOnRequest(nullptr);
+
+        ASSERT_TRUE(reached);
+        EXPECT_FALSE(flagWithoutPair);
+        EXPECT_EQ(countWhileHeld, 0);
+        // Taken once the pair is in: the page draws this run.
+        EXPECT_TRUE((store->*c.Take)());
+        ASSERT_EQ(store->DataCount(), 2);
+        EXPECT_EQ(store->DataItem(0)->MeasureId(), 1);
+        EXPECT_EQ(store->DataItem(1)->MeasureId(), 1);
     }
 }
 
