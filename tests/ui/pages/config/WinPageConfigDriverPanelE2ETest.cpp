@@ -3,8 +3,9 @@
 // user colour schema: the driver-panel page is shown by its action; "Buzzer test" sends action 35;
 // the sensor GLS_0_90 makes the panel write carry the thresholds 21, 47, 61, 72; LED 2's colour
 // label opens the colour dialog at (20, 20) of "Diodes brightness", RED reaches the panel write at
-// once and Cancel writes the old colour back; with the controller locked the test button only
-// beeps and sends nothing.
+// once and Cancel writes the old colour back; "Turn off" on the state LED writes the panel with bit
+// 7 of its first option byte set and nothing else changed; with the controller locked the test
+// button only beeps and sends nothing.
 
 #include "App.Startup.h"
 #include "Lib.OrvexControllerVcl.h"
@@ -41,6 +42,7 @@ constexpr std::uint8_t KPanelWrite = 18;
 // (three bytes, low byte first).
 constexpr std::size_t KThreshold0 = 1;
 constexpr std::size_t KPanelType = 5;
+constexpr std::size_t KLinBitOptions = 9;  // bit 7: the state LED turned off
 constexpr std::size_t KColorSchema = 15;
 constexpr std::size_t KLevelG2 = 32;
 // Standard readings: RealPanelOutputs (bit 6 the state LED) and RealSystemStateFlags3 (bit 0 the
@@ -87,7 +89,8 @@ TEST(PageConfigDriverPanelE2E, ButtonsSensorAndColoursReachTheController) {
     tarvo.AnswerActions({doACT_Tarvo_buzzerBeep});
     TSimBytes panel = tarvo.Bytes(QStringLiteral("TarvoPanel"));
     panel[KPanelType] = DPT_Ulvo7rgb;
-    panel[KColorSchema] = 1;  // user defined colours
+    panel[KLinBitOptions] = 0x55;  // the controller's defaults: state LED on
+    panel[KColorSchema] = 1;       // user defined colours
     panel[KLevelG2] = 0x00, panel[KLevelG2 + 1] = 0xFF, panel[KLevelG2 + 2] = 0x00;
     tarvo.SetBytes(QStringLiteral("TarvoPanel"), panel);
 
@@ -102,7 +105,7 @@ TEST(PageConfigDriverPanelE2E, ButtonsSensorAndColoursReachTheController) {
     TFormMainOrvex* form = nullptr;
     QString failure;
     bool checksDone = false;
-    std::vector<TSimBytes> buzzerFrames, sensorWrites, redWrites, cancelWrites;
+    std::vector<TSimBytes> buzzerFrames, sensorWrites, redWrites, cancelWrites, turnOffWrites;
     QPoint dialogAt, expectedAt;
     int colourDuringDialog = -1;
     int lockedFramesAfter = -1;
@@ -188,7 +191,12 @@ TEST(PageConfigDriverPanelE2E, ButtonsSensorAndColoursReachTheController) {
         if (!turnOff || !stateLed) {
             return fail("no state LED controls");
         }
+        before = sim.Requests().size();
         QTest::mouseClick(turnOff, Qt::LeftButton);
+        WaitFor(
+            [&] { return !Sent(sim, KPanelWrite, before).empty() && !manager->GetPendingSettingsWrite(); },
+            5s);
+        turnOffWrites = Sent(sim, KPanelWrite, before);
         const auto report = [&](bool Malfunction) {
             TSimBytes readings = tarvo.Bytes(QStringLiteral("TarvoReadingsStd"));
             readings[KPanelOutputs] |= 0x40;
@@ -255,6 +263,11 @@ TEST(PageConfigDriverPanelE2E, ButtonsSensorAndColoursReachTheController) {
     ASSERT_FALSE(cancelWrites.empty());
     EXPECT_EQ(TSimBytes(cancelWrites.back().begin() + KLevelG2, cancelWrites.back().begin() + KLevelG2 + 3),
               (TSimBytes{0x00, 0xFF, 0x00}));
+    ASSERT_FALSE(turnOffWrites.empty());
+    TSimBytes expectedTurnOff = cancelWrites.back();
+    ASSERT_EQ(expectedTurnOff[KLinBitOptions], 0x55);
+    expectedTurnOff[KLinBitOptions] = 0xD5;
+    EXPECT_EQ(turnOffWrites.back(), expectedTurnOff);
     EXPECT_TRUE(lockedBeeps.contains(QStringLiteral("DeviceDoAction -> TTarvoDoAction: 35")))
         << lockedBeeps.join('|').toStdString();
     EXPECT_EQ(lockedFramesAfter, 0);
