@@ -310,3 +310,15 @@ inline bool TriggerMenuItem(QMenu* Menu, const QString& Text) {
     }
     return false;
 }
+
+// --- the on-line updater's update service
+
+// The program with Service as its update service (a test's local one, or an address nothing answers
+// on); everything else as installed.
+class TWebServiceStartup : public TStartup {
+public:
+    TWebUpdateService Service;
+
+protected:
+    TWebUpdateService WebUpdateService() const override { return Service; }
+};

@@ -5,6 +5,7 @@
 
 #include "App.ActionCatalogue.h"
 #include "App.Preferences.h"
+#include "App.Startup.h"
 #include "Lib.Common.h"
 #include "Lib.CommonUi.h"
 #include "Lib.OrvexControllerVcl.h"
@@ -401,7 +402,11 @@ void TOrvexControllerVcl::ActUpdateSoftwareExecute() {
         RequestWaitDialogClose();
     });
     SetWaitDialogStatus(T("On-line updater") + KCrLf + T("Downloading update file") + QStringLiteral("..."));
-    FWebUpdater->DownloadUpdateFile();
+    // A download that cannot start is the program's error report, shown here: thrown on, it would
+    // cross Qt's action and event code, which does not unwind.
+    if (!TOrvexApplication::Guarded([this] { FWebUpdater->DownloadUpdateFile(); })) {
+        return;
+    }
     try {
         QString changelog;
         FWebUpdater->WriteChangelogToFile(changelog);
@@ -475,6 +480,10 @@ void TOrvexControllerVcl::ReportUpdaterError(const Exception& E, const std::exce
     } else if (Is<EServerError>(E)) {
         Common->ErrorMessage(h + QStringLiteral("Server error: \r\n") + E.Message() +
                              QStringLiteral("\r\n\r\nContact technical support"));
+    } else if (Is<EApiError>(E)) {
+        // The service's other refusals (unknown product or client, support expired): a refused
+        // check is told like an unknown refusal, never passed over in silence.
+        Common->ErrorMessage(h + E.Message() + QStringLiteral(" - contact technical support"));
     } else if (IsSocketError(Error)) {
         if (!bShowConnectionErrors) {
             return;
