@@ -2,9 +2,12 @@
 // The program updates itself from a local HTTPS update service (a CA and a certificate made at test
 // time, trusted through the extra-CA setting): "Check for software updates on-line" finds a newer
 // version, Yes downloads and verifies the installer, writes the changelog and starts the
-// installer, which records its arguments; the program then ends by itself.
+// installer, which records its arguments; the program then ends by itself. A second copy of the
+// program runs meanwhile: asked whether to close it, Yes makes it quit by itself over the copies'
+// local socket (exit code 0).
 
 #include "App.Startup.h"
+#include "Lib.Common.h"
 #include "Lib.OrvexControllerVcl.h"
 #include "MainWindowScenario.h"
 #include "RActions.h"
@@ -20,8 +23,17 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScopeGuard>
+#include <QTemporaryDir>
 #include <QTimer>
+
+#include <spawn.h>
+#include <sys/wait.h>
+#include <csignal>
+#include <vector>
+
+extern char** environ;
 
 namespace {
 
@@ -38,7 +50,35 @@ protected:
 
 const QByteArray KInstaller = "#!/bin/sh\necho \"$@\" > \"$0.args\"\n";
 
+// Another copy of the program: this test program run again as the copy below.
+pid_t StartCopy() {
+    std::vector<QByteArray> args{QFile::encodeName(TCommon::GetExeName()), "--gtest_also_run_disabled_tests",
+                                 "--gtest_filter=WebUpdateE2ECopy.DISABLED_QuitsWhenAnotherCopyUpdates"};
+    std::vector<char*> argv;
+    for (QByteArray& a : args) {
+        argv.push_back(a.data());
+    }
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    return ::posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) == 0 ? pid : 0;
+}
+
+// The copy's exit status once it has ended by itself within Timeout; else it is killed and -1.
+int WaitForCopy(pid_t Pid, std::chrono::milliseconds Timeout) {
+    int status = 0;
+    if (WaitFor([&] { return ::waitpid(Pid, &status, WNOHANG) == Pid; }, Timeout)) {
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    ::kill(Pid, SIGKILL);
+    ::waitpid(Pid, &status, 0);
+    return -1;
+}
+
 TEST(WebUpdateE2E, ACheckFindsANewerVersionAndYesInstallsIt) {
+    // The copies of this run meet in a runtime folder of their own.
+    QTemporaryDir runtime;
+    ASSERT_TRUE(runtime.isValid());
+    qputenv("XDG_RUNTIME_DIR", runtime.path().toUtf8());
     TOrvexApplication& app = TestApplication("WebUpdateE2ETest");
     TStartup::WithoutWebUpdater = false;
     QStringList shown;
@@ -73,6 +113,8 @@ TEST(WebUpdateE2E, ACheckFindsANewerVersionAndYesInstallsIt) {
     QStringList boxes;
     bool questionAnswered = false;
     bool closedByTest = false;
+    const pid_t copy = StartCopy();
+    ASSERT_NE(copy, 0);
 
     // The build tree is no complete installation: the start's question is answered Yes, as is the
     // update question; a message OK.
@@ -104,7 +146,7 @@ TEST(WebUpdateE2E, ACheckFindsANewerVersionAndYesInstallsIt) {
         OrvexControllerVcl->Action("ActTwoStWebUpdAutoCheckForUpdates")->SetChecked(false);
         auto* start = new QTimer(Form);
         QObject::connect(start, &QTimer::timeout, Form, [start] {
-            if (OrvexControllerVcl->IsSoftwareIdle()) {
+            if (OrvexControllerVcl->IsSoftwareIdle() && Common->CountThisApplicationInstances() == 2) {
                 start->stop();
                 OrvexControllerVcl->Action("ActWebUpdCheckForUpdates")->trigger();
             }
@@ -121,6 +163,16 @@ TEST(WebUpdateE2E, ACheckFindsANewerVersionAndYesInstallsIt) {
 
     EXPECT_FALSE(closedByTest) << boxes.join("\n---\n").toStdString();
     EXPECT_TRUE(questionAnswered);
+    EXPECT_EQ(WaitForCopy(copy, 60s), 0);
+    EXPECT_EQ(boxes.filter("This application has probably been started more than once.").size(), 1)
+        << boxes.join("\n---\n").toStdString();
+    // Counted again for up to 2 s: a loaded machine may end the copy later than that.
+    EXPECT_EQ(boxes
+                  .filter(QRegularExpression("^(All other instances of this application are closed\\.|"
+                                             "Could not close all other instances)"))
+                  .size(),
+              1)
+        << boxes.join("\n---\n").toStdString();
     EXPECT_EQ(paths, (QStringList{"/productInfo/2", "/newestVersionFile/v9", "/checkMd5/v9"}));
     const QDir dir(updateDir);
     EXPECT_EQ(ReadAll(dir.filePath("setup.sh")), KInstaller);
@@ -130,6 +182,25 @@ TEST(WebUpdateE2E, ACheckFindsANewerVersionAndYesInstallsIt) {
         WaitFor([&] { return QFileInfo::exists(args) && ReadAll(args) == "--quiet two words\n"; }, 10s));
     EXPECT_TRUE(shown.isEmpty()) << shown.join("\n").toStdString();
     TOrvexApplication::OnShowException = nullptr;
+}
+
+// The copy StartCopy runs: the whole program, idle, until another copy's update asks it to quit; one
+// not asked within 90 s closes and fails.
+TEST(WebUpdateE2ECopy, DISABLED_QuitsWhenAnotherCopyUpdates) {
+    TOrvexApplication& app = TestApplication("WebUpdateE2ECopy");
+    QStringList texts;
+    QObject owner;
+    AnswerPlatformDialogs(&owner, texts);
+    bool notAsked = false;
+    const auto onShown = [&](TFormMainOrvex* Form) {
+        OrvexControllerVcl->MarkGasEcuOffline(true, false, false);
+        QTimer::singleShot(90000, Form, [&, Form] {
+            notAsked = true;
+            KeepClosing(Form);
+        });
+    };
+    EXPECT_EQ(RunProgram(app, onShown, {}), 0);
+    EXPECT_FALSE(notAsked);
 }
 
 }  // namespace
