@@ -749,12 +749,22 @@ void TPageDIOscilloscope::SetOffsetEditMode(bool On) {
 
 void TPageDIOscilloscope::SelectOffsetMeasurement(int N) {
     FOffsetEditIdx = N;
-    TOscilloscopeData* data = N >= 1 ? MeasurementAt(N - 1) : nullptr;
-    if (data) {
+    // Looked up and read under the store's lock: the polling thread replaces measurements.
+    bool found = false;
+    int offset = 0;
+    if (TOscilloscope* scope = Scope(); scope && N >= 1) {
+        scope->EnterAtomicSection();
+        if (TOscilloscopeData* data = MeasurementAt(N - 1)) {
+            found = true;
+            offset = data->ChartOffset();
+        }
+        scope->LeaveAtomicSection();
+    }
+    if (found) {
         PnlDataOffset->setEnabled(true);
         PnlDataOffset->setToolTip(QString());
         const QSignalBlocker block(TrBDataOffset);
-        TrBDataOffset->setValue(data->ChartOffset());
+        TrBDataOffset->setValue(offset);
         TrBDataOffset->setFocus();
     } else {
         PnlDataOffset->setEnabled(false);
@@ -768,14 +778,21 @@ void TPageDIOscilloscope::DataOffsetBarChanged(int Position) {
         return;
     }
     TOscilloscope* scope = Scope();
-    TOscilloscopeData* data = MeasurementAt(FOffsetEditIdx - 1);
-    if (!scope || !data) {
+    if (!scope) {
         SelectOffsetMeasurement(-1);
         return;
     }
+    // The measurement is looked up under the same lock that its change is made under.
     scope->EnterAtomicSection();
-    data->SetChartOffset(Position);
+    TOscilloscopeData* data = MeasurementAt(FOffsetEditIdx - 1);
+    if (data) {
+        data->SetChartOffset(Position);
+    }
     scope->LeaveAtomicSection();
+    if (!data) {
+        SelectOffsetMeasurement(-1);
+        return;
+    }
     RebuildOscilloscopeChart();
 }
 
