@@ -38,11 +38,15 @@ TEST(WebUpdateServiceErrorsE2E, EveryRefusalOfACheckIsTold) {
     };
     const QString h = QStringLiteral("On-line updater\r\n\r\n");
     const std::vector<TCase> cases = {
-        {{400, R"({"Message":"No such product","Code":1})"}, h + "400No such product - contact technical support"},
-        {{400, R"({"Message":"Support expired","Code":3})"}, h + "400Support expired - contact technical support"},
-        {{400, R"({"Message":"No such client","Code":4})"}, h + "400No such client - contact technical support"},
+        {{400, R"({"Message":"No such product","Code":1})"},
+         h + "400No such product - contact technical support"},
+        {{400, R"({"Message":"Support expired","Code":3})"},
+         h + "400Support expired - contact technical support"},
+        {{400, R"({"Message":"No such client","Code":4})"},
+         h + "400No such client - contact technical support"},
         {{400, R"({"Message":"Odd","Code":7})"}, h + "400Odd - contact technical support"},
-        {{400, R"({"Message":"Gone","Code":2})"}, h + "Specified version does not exist - contact technical support"},
+        {{400, R"({"Message":"Gone","Code":2})"},
+         h + "Specified version does not exist - contact technical support"},
         {{403}, h + "[403] Auth failed - contact technical support"},
         {{423}, h + "Update server is being maintained - try again later"},
         {{500}, h + "Server error: \r\n[500] Internal server error\r\n\r\nContact technical support"},
@@ -67,9 +71,10 @@ TEST(WebUpdateServiceErrorsE2E, EveryRefusalOfACheckIsTold) {
         for (current = 0; current < cases.size(); ++current) {
             if (!WaitFor([&] { return !updater->Working() && OrvexControllerVcl->IsSoftwareIdle(); }, 60s)) {
                 QWidget* modal = QApplication::activeModalWidget();
-                failure = QStringLiteral("the program did not become idle: modal %1 %2; boxes %3")
-                              .arg(modal ? QString::fromLatin1(modal->metaObject()->className()) : QString(),
-                                   modal ? modal->objectName() : QString(), texts.join(QStringLiteral(" | ")));
+                failure =
+                    QStringLiteral("the program did not become idle: modal %1 %2; boxes %3")
+                        .arg(modal ? QString::fromLatin1(modal->metaObject()->className()) : QString(),
+                             modal ? modal->objectName() : QString(), texts.join(QStringLiteral(" | ")));
                 return;
             }
             const qsizetype before = texts.size();
