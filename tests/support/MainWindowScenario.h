@@ -6,6 +6,7 @@
 #include "GlowButtonMenu.h"
 #include "Lib.BaseView.h"
 #include "Lib.Common.h"
+#include "Lib.ModuleCommands.h"
 #include "Lib.OrvexControllerVcl.h"
 #include "Lib.OrvexManager.h"
 #include "Platform.Qt.h"
@@ -99,8 +100,10 @@ inline QString DescribeWindows() {
 }
 
 // Asks the window to close every 100 ms until it goes: a settings write still queued refuses the
-// close meanwhile. With Quiet the close question and the settings and recording save questions are
-// switched off first.
+// close meanwhile. While a modal dialog is up (a question of the main tick, the close question)
+// nothing is asked: a user cannot close the window behind it, and a close accepted then would end
+// the polling thread under the question, whose answer may still queue writes. With Quiet the close
+// question and the settings and recording save questions are switched off first.
 // Once the window is gone, any other window still open is closed too. A program still running
 // 90 s after the first ask fails the test with what held it (its windows, the modal dialog and its
 // texts, the link's state) and ends every event loop, so a refused close never hangs the suite.
@@ -114,7 +117,9 @@ inline void KeepClosing(QWidget* Form, bool Quiet = true) {
     auto since = std::make_shared<QElapsedTimer>();
     since->start();
     QObject::connect(closer, &QTimer::timeout, Form, [Form, closer, since] {
-        Form->close();
+        if (!QApplication::activeModalWidget()) {
+            Form->close();
+        }
         if (!Form->isVisible()) {
             // A window left open (a search or tool window) would keep the program running.
             for (QWidget* top : QApplication::topLevelWidgets()) {
@@ -128,6 +133,35 @@ inline void KeepClosing(QWidget* Form, bool Quiet = true) {
         }
         closer->stop();
         const QString held = DescribeWindows();
+        QString held;
+        for (QWidget* top : QApplication::topLevelWidgets()) {
+            if (top->isVisible()) {
+                held += QStringLiteral("window %1 \"%2\"; ")
+                            .arg(QString::fromLatin1(top->metaObject()->className()), top->objectName());
+            }
+        }
+        if (QWidget* modal = QApplication::activeModalWidget()) {
+            held += QStringLiteral("modal %1 \"%2\"")
+                        .arg(QString::fromLatin1(modal->metaObject()->className()), modal->windowTitle());
+            for (QLabel* label : modal->findChildren<QLabel*>()) {
+                held += QStringLiteral(" [%1]").arg(label->text());
+            }
+            for (QAbstractButton* button : modal->findChildren<QAbstractButton*>()) {
+                held += QStringLiteral(" <%1>").arg(button->objectName());
+            }
+        } else {
+            held += QStringLiteral("no modal dialog");
+        }
+        if (OrvexManager) {
+            held += QStringLiteral("; off-line %1, application mode %2, settings write pending %3")
+                        .arg(OrvexManager->IsOffLineModeActive())
+                        .arg(OrvexManager->IsApplicationModeActive())
+                        .arg(OrvexManager->GetPendingSettingsWrite());
+            for (TReadWriteCommand* command : OrvexManager->PendingSettingsWriteCommands()) {
+                held += QStringLiteral(" <%1>").arg(command->Name());
+            }
+            held += QStringLiteral(", polling thread %1").arg(OrvexManager->GetTimerThreadEnabled());
+        }
         ADD_FAILURE() << "the program did not end 90 s after its window was asked to close: "
                       << held.toStdString();
         QCoreApplication::exit(99);
