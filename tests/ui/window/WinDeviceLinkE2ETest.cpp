@@ -114,13 +114,13 @@ TEST(DeviceLinkE2E, TheFastLinkReopensThePortAt115200AndTheMenusStandardRateBrin
         }
         // The fast-link button's menu: 115200 switches at once.
         TAdvPopupMenu* rates = OrvexMenus->Menu(QStringLiteral("PopMnTestFastCommunication"));
-        auto* item = rates ? rates->findChild<QAction*>(QStringLiteral("MnITestFastCommunication115200")) : nullptr;
+        auto* item =
+            rates ? rates->findChild<QAction*>(QStringLiteral("MnITestFastCommunication115200")) : nullptr;
         if (!item) {
             failure = QStringLiteral("no 115200 item in the fast-link menu");
             return;
         }
-        auto* standard =
-            rates->findChild<QAction*>(QStringLiteral("MnITestFastCommunication38400"));
+        auto* standard = rates->findChild<QAction*>(QStringLiteral("MnITestFastCommunication38400"));
         if (!standard) {
             failure = QStringLiteral("no 38400 item in the fast-link menu");
             return;
@@ -187,19 +187,20 @@ TEST_P(CommunicationErrorsYesE2E, ShowsTheUpdatePageAndAsksForTheBootLoader) {
             return;
         }
         TAction* offLine = OrvexControllerVcl->Action("ActGasEcuOffline");
-        QObject::connect(offLine, &QAction::toggled, form, [&](bool Checked) {
-            wentOffLine = wentOffLine || (Checked && errorSent);
-        });
+        QObject::connect(offLine, &QAction::toggled, form,
+                         [&](bool Checked) { wentOffLine = wentOffLine || (Checked && errorSent); });
         // The controller answers a readings request cut short: a session error.
         errorSent = true;
         bench.sim.Queue(KReadingsStd, TSimReply::Answer({1, 2, 3}));
-        if (!WaitFor([&] { return !texts.filter(QStringLiteral("Communication error(s)")).isEmpty(); }, 30s)) {
+        if (!WaitFor([&] { return !texts.filter(QStringLiteral("Communication error(s)")).isEmpty(); },
+                     30s)) {
             failure = QStringLiteral("the communication-errors question was not asked");
             return;
         }
         WaitFor(
             [&] {
-                updatePageShown = updatePageShown || ViewSwitcher->HasActiveView(QStringLiteral("PageUpdate"));
+                updatePageShown =
+                    updatePageShown || ViewSwitcher->HasActiveView(QStringLiteral("PageUpdate"));
                 bootLoaderMode = bootLoaderMode || startup->Manager()->IsBootloaderModeActive();
                 return updatePageShown && (bootLoader ? bootLoaderMode : wentOffLine);
             },
@@ -228,7 +229,8 @@ TEST_P(CommunicationErrorsYesE2E, ShowsTheUpdatePageAndAsksForTheBootLoader) {
         EXPECT_FALSE(bootLoaderMode);
         EXPECT_TRUE(wentOffLine) << "the program stayed on-line with no boot loader answering";
         ASSERT_EQ(noAnswer.size(), 1) << texts.join(QStringLiteral("\n---\n")).toStdString();
-        EXPECT_TRUE(noAnswer[0].endsWith(QLatin1String("Program will automatically connect to device again")));
+        EXPECT_TRUE(
+            noAnswer[0].endsWith(QLatin1String("Program will automatically connect to device again")));
     }
 }
 
