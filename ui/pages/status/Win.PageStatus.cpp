@@ -19,6 +19,8 @@
 #include <QLabel>
 #include <QToolButton>
 
+#include <algorithm>
+
 namespace {
 
 QLabel* Label(QWidget* Parent, const char* Name, const QString& Caption, int Left, int Top) {
@@ -29,6 +31,10 @@ QLabel* Label(QWidget* Parent, const char* Name, const QString& Caption, int Lef
     label->adjustSize();
     return label;
 }
+
+// The contact lines stand 13 px apart: a font of 11 px keeps them apart and the longest line inside
+// the box, whatever font the window gives its pages.
+constexpr int KContactFontPixels = 11;
 
 // A value line: wide enough for the longest version text.
 QLabel* ValueLabel(QWidget* Parent, const char* Name, int Left, int Top) {
@@ -102,25 +108,7 @@ TPageStatus::TPageStatus(QObject* AOwner, bool AutoCreateView)
     if (OrvexMenus) {
         AdvGwBConnectionSchemas->SetDropDownMenu(OrvexMenus->Menu(QStringLiteral("AdvPopMnManuals")));
     }
-    {
-        const int w = GdPActions->width();
-        const int h = GdPActions->height();
-        const int half = w / 2;
-        const int row0 = int(h * 0.398);
-        const int row1 = int(h * 0.400);
-        const int row2 = int(h * 0.202);
-        const QRect cells[3][2] = {
-            {QRect(0, 0, half, row0), QRect(half, 0, w - half, row0)},
-            {QRect(0, row0, half, row1), QRect(half, row0, w - half, row1)},
-            {QRect(0, row0 + row1, half, row2), QRect(half, row0 + row1, w - half, row2)},
-        };
-        PlaceInCell(BtBAction1, cells[0][0]);
-        PlaceInCell(BtBAction2, cells[0][1]);
-        PlaceInCell(BtBAction3, cells[1][0]);
-        PlaceInCell(BtBAction4, cells[1][1]);
-        PlaceInCell(BtBAction5, cells[2][0]);
-        PlaceInCell(AdvGwBConnectionSchemas, cells[2][1]);
-    }
+    PlaceActionButtons();
 
     // --- versions
     PnlVersionInfo = LoweredPanel(PnlPage, "PnlVersionInfo", 8, 284, 780, 110);
@@ -148,6 +136,15 @@ TPageStatus::TPageStatus(QObject* AOwner, bool AutoCreateView)
     LblCompanyPhone = Label(PnlCompanyInfo, "LblCompanyPhone", QStringLiteral(".Phone"), 12, 43);
     LblCompanyFax = Label(PnlCompanyInfo, "LblCompanyFax", QStringLiteral(".Fax"), 12, 56);
     LblCompanyHomePage = Label(PnlCompanyInfo, "LblCompanyHomePage", QStringLiteral(".HomePage"), 12, 69);
+    for (QLabel* label : {LblCompanyName, LblCompanyAddress, LblCompanyZipCode, LblCompanyPhone,
+                          LblCompanyFax, LblCompanyHomePage}) {
+        QFont font = label->font();
+        font.setPixelSize(KContactFontPixels);
+        label->setFont(font);
+        // As wide as the box: the window's resize helper scales the font further than the width.
+        label->setProperty("AutoSize", false);
+        label->resize(PnlCompanyInfo->width() - label->x() - 2, label->sizeHint().height());
+    }
     {
         QFont font = LblCompanyHomePage->font();
         font.setUnderline(true);
@@ -184,10 +181,51 @@ TPageStatus::TPageStatus(QObject* AOwner, bool AutoCreateView)
         picture->setGeometry(smooth->rect());
     }
     NtBCompanyLogo->SetPageIndex(0);
+    // Labels sized to their text follow the window's font.
+    for (QLabel* label : PnlPage->findChildren<QLabel*>()) {
+        if (label->property("AutoSize").toBool()) {
+            label->installEventFilter(this);
+        }
+    }
+}
+
+void TPageStatus::FitLogos() {
+    // The logo pages follow the notebook, which the contact data may have made lower.
+    for (int i = 0; i < NtBCompanyLogo->PageCount(); ++i) {
+        const QRect area(QPoint(0, 0), NtBCompanyLogo->size());
+        const QString suffix = QString::number(i);
+        for (const QString& name :
+             {QStringLiteral("PnlLogo"), QStringLiteral("AdvSmPnlLogo"), QStringLiteral("ImgLogo")}) {
+            if (auto* part = NtBCompanyLogo->findChild<QWidget*>(name + suffix)) {
+                part->setGeometry(area);
+            }
+        }
+    }
+}
+
+void TPageStatus::PlaceActionButtons() {
+    const int w = GdPActions->width();
+    const int h = GdPActions->height();
+    const int half = w / 2;
+    const int row0 = int(h * 0.398);
+    const int row1 = int(h * 0.400);
+    const int row2 = int(h * 0.202);
+    const QRect cells[3][2] = {
+        {QRect(0, 0, half, row0), QRect(half, 0, w - half, row0)},
+        {QRect(0, row0, half, row1), QRect(half, row0, w - half, row1)},
+        {QRect(0, row0 + row1, half, row2), QRect(half, row0 + row1, w - half, row2)},
+    };
+    PlaceInCell(BtBAction1, cells[0][0]);
+    PlaceInCell(BtBAction2, cells[0][1]);
+    PlaceInCell(BtBAction3, cells[1][0]);
+    PlaceInCell(BtBAction4, cells[1][1]);
+    PlaceInCell(BtBAction5, cells[2][0]);
+    PlaceInCell(AdvGwBConnectionSchemas, cells[2][1]);
 }
 
 void TPageStatus::AfterConstruction() {
     ShowCompanyInfo();
+    FitLogos();
     LoadLogos();
     TBaseView::AfterConstruction();
 }
@@ -271,6 +309,14 @@ void TPageStatus::UpdateVersionInfo() {
 }
 
 bool TPageStatus::eventFilter(QObject* Watched, QEvent* Event) {
+    if (Event->type() == QEvent::FontChange) {
+        if (auto* label = qobject_cast<QLabel*>(Watched); label && label->property("AutoSize").toBool()) {
+            // The label takes the new font first; its size hint follows only then.
+            const bool handled = static_cast<QObject*>(label)->event(Event);
+            label->adjustSize();
+            return handled;
+        }
+    }
     if (Watched == LblProgramVersion && Event->type() == QEvent::Enter) {
         LblProgramVersionMouseEnter();
     } else if (Watched == LblCompanyHomePage && Event->type() == QEvent::MouseButtonRelease) {

@@ -83,6 +83,9 @@ protected:
     TRWNotebook* NtBCompanyLogo;
 
 private:
+    // The task buttons in their grid cells; the logo pages at the notebook's size.
+    void PlaceActionButtons();
+    void FitLogos();
     void UpdateVersionInfo();
     void LblProgramVersionMouseEnter();
     void LblCompanyHomePageClick();

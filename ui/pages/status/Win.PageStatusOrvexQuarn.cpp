@@ -40,9 +40,6 @@ void TPageStatusOrvexQuarn::ShowCompanyInfo() {
     LblCompanyPhone->setText(Translate("Technical support") + QStringLiteral(": ") +
                              QLatin1String(SupportPhone));
     LblCompanyHomePage->setText(QLatin1String(WebDomain));
-    for (QLabel* label : {LblCompanyAddress, LblCompanyZipCode, LblCompanyPhone, LblCompanyHomePage}) {
-        label->adjustSize();
-    }
 }
 
 bool TPageStatusOrvexQuarn::LogoStretched(int Index) const {

@@ -1,7 +1,7 @@
 // labels: ui
 // The status page on its own: a page class without contact data fails at creation, the edition's
 // contact box, the version lines (left alone while inactive, the boot-loader line in its colour)
-// and the logo chosen by the application type's ordinal.
+// and the logo chosen by the application type's ordinal; no text cut in the window's font.
 
 #include "AdvStyler.h"
 #include "Lib.Rtl.h"
@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 #include <QApplication>
+#include <QFontMetrics>
 #include <QLabel>
 
 namespace {
@@ -117,6 +118,33 @@ TEST_F(PageStatus, TheLogoFollowsTheApplicationType) {
         auto* picture = logos->findChild<QLabel*>(QStringLiteral("ImgLogo") + QString::number(i));
         ASSERT_TRUE(picture);
         EXPECT_FALSE(picture->pixmap().isNull()) << i;
+        // Inside the notebook, which the contact data made lower than the contact box.
+        EXPECT_TRUE(logos->rect().contains(picture->geometry())) << i;
+    }
+}
+
+// The window gives its pages a larger font than the page was made with (9 pt against the
+// application's): no text is cut by its label, and no label by its panel.
+TEST_F(PageStatus, NoTextIsCutInTheWindowsFont) {
+    page->Info[piSoftVer].Text = QStringLiteral("QUARN-ORVEX - 1.0.0, 2026-12-13");
+    page->Info[piFirmBootVer].Text = QStringLiteral("Bootloader: (not connected)");
+    page->RetranslateUI();
+    QFont font = page->PnlView()->font();
+    if (font.pointSize() > 0) {
+        font.setPointSize(font.pointSize() + 3);
+    } else {
+        font.setPixelSize(font.pixelSize() + 4);
+    }
+    page->PnlView()->setFont(font);
+    ASSERT_GT(QFontMetrics(font).height(), QFontMetrics(QApplication::font()).height());
+    for (QLabel* label : page->PnlView()->findChildren<QLabel*>()) {
+        if (label->text().isEmpty() || !label->pixmap().isNull()) {
+            continue;
+        }
+        const QString name = label->objectName();
+        EXPECT_LE(label->fontMetrics().horizontalAdvance(label->text()), label->width())
+            << name.toStdString() << ": " << label->text().toStdString();
+        EXPECT_TRUE(label->parentWidget()->rect().contains(label->geometry())) << name.toStdString();
     }
 }
 
