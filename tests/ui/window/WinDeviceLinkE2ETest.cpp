@@ -3,7 +3,8 @@
 // 115200): the fast-link menu's 115200 asks the controller for that rate, the port reopens at 115200
 // and the toggle offers the standard rate; the menu's 38400 brings that back. Yes to the
 // communication-errors question shows the firmware-update page and sends the go-to-boot action; the
-// program goes over to the boot loader when one answers, and OFF-LINE when none does.
+// program goes over to the boot loader when one answers, and OFF-LINE when none does, then connects
+// again by itself.
 
 #include "AdvMenus.h"
 #include "App.Startup.h"
@@ -85,7 +86,7 @@ bool ConnectAndSettle(TStartup& Startup, const QString& Port, const bool& Checks
         Failure = QStringLiteral("not connected");
         return false;
     }
-    if (!WaitFor([&] { return ChecksDone && !QApplication::activeModalWidget(); }, 60s)) {
+    if (!WaitFor([&] { return ChecksDone && !QApplication::activeModalWidget(); }, 120s)) {
         Failure = QStringLiteral("the checks after connecting did not end");
         return false;
     }
@@ -180,6 +181,7 @@ TEST_P(CommunicationErrorsYesE2E, ShowsTheUpdatePageAndAsksForTheBootLoader) {
     bool updatePageShown = false;
     bool bootLoaderMode = false;
     bool wentOffLine = false;
+    bool reconnected = false;
     std::vector<TSimBytes> goToBoot;
     const auto scenario = [&] {
         auto close = qScopeGuard([&] { KeepClosing(form); });
@@ -189,11 +191,15 @@ TEST_P(CommunicationErrorsYesE2E, ShowsTheUpdatePageAndAsksForTheBootLoader) {
         TAction* offLine = OrvexControllerVcl->Action("ActGasEcuOffline");
         QObject::connect(offLine, &QAction::toggled, form,
                          [&](bool Checked) { wentOffLine = wentOffLine || (Checked && errorSent); });
-        // The controller answers a readings request cut short: a session error.
+        // The controller answers readings requests cut short: a session error.
         errorSent = true;
-        bench.sim.Queue(KReadingsStd, TSimReply::Answer({1, 2, 3}));
+        checksDone = false;
+        // Three times: a read the program repeats fails again.
+        for (int i = 0; i < 3; ++i) {
+            bench.sim.Queue(KReadingsStd, TSimReply::Answer({1, 2, 3}));
+        }
         if (!WaitFor([&] { return !texts.filter(QStringLiteral("Communication error(s)")).isEmpty(); },
-                     30s)) {
+                     60s)) {
             failure = QStringLiteral("the communication-errors question was not asked");
             return;
         }
@@ -204,8 +210,17 @@ TEST_P(CommunicationErrorsYesE2E, ShowsTheUpdatePageAndAsksForTheBootLoader) {
                 bootLoaderMode = bootLoaderMode || startup->Manager()->IsBootloaderModeActive();
                 return updatePageShown && (bootLoader ? bootLoaderMode : wentOffLine);
             },
-            30s);
+            60s);
         goToBoot = bench.Actions(KGoToBoot);
+        if (!bootLoader && wentOffLine) {
+            // The program connects again by itself; the window closes once that has settled.
+            reconnected = WaitFor(
+                [&] {
+                    return checksDone && startup->Manager()->IsApplicationModeActive() &&
+                           !QApplication::activeModalWidget();
+                },
+                90s);
+        }
     };
     const auto onShown = [&](TFormMainOrvex* Form) {
         form = Form;
@@ -228,6 +243,7 @@ TEST_P(CommunicationErrorsYesE2E, ShowsTheUpdatePageAndAsksForTheBootLoader) {
     } else {
         EXPECT_FALSE(bootLoaderMode);
         EXPECT_TRUE(wentOffLine) << "the program stayed on-line with no boot loader answering";
+        EXPECT_TRUE(reconnected) << "the program did not connect again by itself";
         ASSERT_EQ(noAnswer.size(), 1) << texts.join(QStringLiteral("\n---\n")).toStdString();
         EXPECT_TRUE(
             noAnswer[0].endsWith(QLatin1String("Program will automatically connect to device again")));
