@@ -69,7 +69,7 @@ inline void ConnectToPort(TStartup& Startup, const QString& Port) {
 }
 
 // What holds a running program: its visible windows, the modal dialog with its texts and buttons,
-// and the link's state.
+// and the link's state (the settings writes still queued, the polling thread).
 inline QString DescribeWindows() {
     QString held;
     for (QWidget* top : QApplication::topLevelWidgets()) {
@@ -95,6 +95,10 @@ inline QString DescribeWindows() {
                     .arg(OrvexManager->IsOffLineModeActive())
                     .arg(OrvexManager->IsApplicationModeActive())
                     .arg(OrvexManager->GetPendingSettingsWrite());
+        for (TReadWriteCommand* command : OrvexManager->PendingSettingsWriteCommands()) {
+            held += QStringLiteral(" <%1>").arg(command->Name());
+        }
+        held += QStringLiteral(", polling thread %1").arg(OrvexManager->GetTimerThreadEnabled());
     }
     return held;
 }
@@ -133,35 +137,6 @@ inline void KeepClosing(QWidget* Form, bool Quiet = true) {
         }
         closer->stop();
         const QString held = DescribeWindows();
-        QString held;
-        for (QWidget* top : QApplication::topLevelWidgets()) {
-            if (top->isVisible()) {
-                held += QStringLiteral("window %1 \"%2\"; ")
-                            .arg(QString::fromLatin1(top->metaObject()->className()), top->objectName());
-            }
-        }
-        if (QWidget* modal = QApplication::activeModalWidget()) {
-            held += QStringLiteral("modal %1 \"%2\"")
-                        .arg(QString::fromLatin1(modal->metaObject()->className()), modal->windowTitle());
-            for (QLabel* label : modal->findChildren<QLabel*>()) {
-                held += QStringLiteral(" [%1]").arg(label->text());
-            }
-            for (QAbstractButton* button : modal->findChildren<QAbstractButton*>()) {
-                held += QStringLiteral(" <%1>").arg(button->objectName());
-            }
-        } else {
-            held += QStringLiteral("no modal dialog");
-        }
-        if (OrvexManager) {
-            held += QStringLiteral("; off-line %1, application mode %2, settings write pending %3")
-                        .arg(OrvexManager->IsOffLineModeActive())
-                        .arg(OrvexManager->IsApplicationModeActive())
-                        .arg(OrvexManager->GetPendingSettingsWrite());
-            for (TReadWriteCommand* command : OrvexManager->PendingSettingsWriteCommands()) {
-                held += QStringLiteral(" <%1>").arg(command->Name());
-            }
-            held += QStringLiteral(", polling thread %1").arg(OrvexManager->GetTimerThreadEnabled());
-        }
         ADD_FAILURE() << "the program did not end 90 s after its window was asked to close: "
                       << held.toStdString();
         QCoreApplication::exit(99);
