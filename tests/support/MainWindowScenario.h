@@ -12,6 +12,7 @@
 #include "Platform.Qt.h"
 #include "Platform.SerialPorts.h"
 #include "WaitFor.h"
+#include "Win.FormMain.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -331,3 +332,38 @@ public:
 protected:
     TWebUpdateService WebUpdateService() const override { return Service; }
 };
+// Runs the whole program (App, started by Startup, which the run takes over) connected to Port;
+// once the checks after connecting have ended (or, with Ready, once it holds: a locked controller
+// is not checked) and no dialog is open, Step runs with the window up and may set Failure. The
+// window then closes through KeepClosing, also after a failure. Returns Failure, or what kept Step
+// from running.
+inline QString RunConnected(TOrvexApplication& App, TStartup* Startup, const QString& Port,
+                            const std::function<void(QString& Failure)>& Step,
+                            const std::function<bool()>& Ready = {}) {
+    using namespace std::chrono_literals;
+    TFormMainOrvex* form = nullptr;
+    bool checksDone = false;
+    QString failure;
+    const auto scenario = [&] {
+        auto close = qScopeGuard([&] { KeepClosing(form); });
+        ConnectToPort(*Startup, Port);
+        if (!Startup->Manager()->IsApplicationModeActive()) {
+            failure = QStringLiteral("not connected to the simulated controller");
+            return;
+        }
+        if (!WaitFor([&] { return (Ready ? Ready() : checksDone) && !QApplication::activeModalWidget(); },
+                     20s)) {
+            failure = QStringLiteral("the checks after connecting did not end");
+            return;
+        }
+        Step(failure);
+    };
+    const auto onShown = [&](TFormMainOrvex* Form) {
+        form = Form;
+        NoteWhenRun(OrvexControllerVcl->FOnCheckVariablesAfterConnect, checksDone);
+        OrvexControllerVcl->MarkGasEcuOffline(true, false, false);
+        QTimer::singleShot(300, Form, scenario);
+    };
+    EXPECT_EQ(RunProgram(App, onShown, {}, Startup), 0);
+    return failure;
+}

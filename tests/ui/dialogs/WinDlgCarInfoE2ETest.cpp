@@ -4,7 +4,9 @@
 // details dialog opened by its action marks the four values and both texts while the controller is
 // unlocked, shows the remaining bytes of the texts (UTF-8, as the controller stores them) and the
 // horsepower, and the user's choices reach the controller as one Diagnostic write. On a
-// multi-point controller nothing is required, so nothing is marked.
+// multi-point controller nothing is required, so nothing is marked. The workshop page's "Details" tab
+// holds the same view: marked while the controller is unlocked, unmarked and disabled while it is
+// locked (the unlock question answered No).
 
 #include "AdvGlowButton.h"
 #include "AdvKeys.h"
@@ -25,6 +27,7 @@
 #include "Win.CtlCarInfo.h"
 #include "Win.DlgCarInfo.h"
 #include "Win.FormMain.h"
+#include "Win.PageWorkshop.h"
 
 #include <gtest/gtest.h>
 
@@ -47,6 +50,7 @@ constexpr std::size_t KCarInfo = 12;  // after power, capacity and year (2 each)
 
 const QColor KMagenta = ColorToQColor(0xFF00FF);
 const QString KRequired = QStringLiteral("* Required to start Auto-Setup process");
+const QString KUnlockQuestion = QStringLiteral("Would you like to unlock the device now?");
 
 struct TSeen {
     QStringList MarkedLabels;
@@ -90,8 +94,11 @@ bool Choose(TAdvGlowButton* Button, const QString& Caption) {
     return false;
 }
 
+// RealSystemStateFlags3 in the standard readings; bit 0 is the controller's lock.
+constexpr std::size_t KLockFlagsOffset = 85;
+
 struct TRig {
-    explicit TRig(bool Direct) {
+    explicit TRig(bool Direct, bool Locked = false) {
         if (Direct) {
             identity.Record.AppType = 2;
             identity.Record.AppTarget = 1;
@@ -102,6 +109,11 @@ struct TRig {
         TSimBytes diagnostic = tarvo.Bytes(QStringLiteral("TarvoDiagnostic"));
         diagnostic[KNozzle] = 0xFF;
         tarvo.SetBytes(QStringLiteral("TarvoDiagnostic"), diagnostic);
+        if (Locked) {
+            TSimBytes readings = tarvo.Bytes(QStringLiteral("TarvoReadingsStd"));
+            readings[KLockFlagsOffset] |= 1u;
+            tarvo.SetBytes(QStringLiteral("TarvoReadingsStd"), readings);
+        }
     }
     std::vector<TSimBytes> DiagnosticWrites(std::size_t From) const {
         std::vector<TSimBytes> found;
@@ -121,18 +133,36 @@ struct TRig {
     TSimEmul emul{sim, identity.Record.AppExt3ModuleVersion};
 };
 
-// Runs the program connected to Rig, opens the dialog through its action and hands it to InDialog
-// once its bindings ran; the dialog is closed afterwards. Failure names what did not happen.
-void RunWithDialog(const char* Name, TRig& Rig, const std::function<void(TDlgCarInfo*)>& InDialog,
-                   QString& Failure, std::size_t& RequestsBefore, bool ExpectWrite) {
+// Runs the program connected to Rig and, once the settings the checks after connecting changed
+// are written, Step. The unlock question is answered No (a locked controller is not checked after
+// connecting: Step runs once it was asked), anything else Yes or OK.
+void RunOnRig(const char* Name, TRig& Rig, const std::function<void(QString& Failure)>& Step,
+              QString& Failure, bool Locked = false) {
     TOrvexApplication& app = TestApplication(Name);
-    TFormMainOrvex* form = nullptr;
-    bool checksDone = false;
-    bool opened = false;
-    // What the start asks is answered Yes or OK.
     QStringList texts;
     QObject holder;
-    AnswerPlatformDialogs(&holder, texts);
+    AnswerPlatformDialogs(&holder, texts, [](const QString& Text) {
+        return Text.contains(KUnlockQuestion) ? QStringLiteral("No") : QString();
+    });
+    Failure = RunConnected(
+        app, new TStartup, Rig.sim.PortPath(),
+        [&](QString& Fail) {
+            if (!WaitFor([&] { return !OrvexManager->GetPendingSettingsWrite(); }, 5s)) {
+                Fail = QStringLiteral("the settings written after connecting stay pending");
+                return;
+            }
+            Step(Fail);
+        },
+        Locked ? std::function<bool()>([&] { return texts.join('\n').contains(KUnlockQuestion); })
+               : std::function<bool()>());
+}
+
+// Opens the dialog through its action and hands it to InDialog once its bindings ran; the dialog is
+// closed afterwards.
+void RunWithDialog(const char* Name, TRig& Rig, const std::function<void(TDlgCarInfo*)>& InDialog,
+                   QString& Failure, std::size_t& RequestsBefore, bool ExpectWrite) {
+    TestApplication(Name);  // before the first timer
+    bool opened = false;
     QTimer inDialog;
     QObject::connect(&inDialog, &QTimer::timeout, [&] {
         auto* dialog = qobject_cast<TDlgCarInfo*>(QApplication::activeModalWidget());
@@ -144,43 +174,26 @@ void RunWithDialog(const char* Name, TRig& Rig, const std::function<void(TDlgCar
         QTest::mouseClick(dialog->BtBOk, Qt::LeftButton);
     });
     inDialog.start(20);
-    auto* startup = new TStartup;
-    const auto scenario = [&] {
-        auto close = qScopeGuard([&] { KeepClosing(form); });
-        TOrvexManager* manager = startup->Manager();
-        ConnectToPort(*startup, Rig.sim.PortPath());
-        if (!manager->IsApplicationModeActive()) {
-            Failure = QStringLiteral("not connected to the simulated controller");
-            return;
-        }
-        if (!WaitFor([&] { return checksDone && !QApplication::activeModalWidget(); }, 20s) ||
-            !WaitFor([&] { return !manager->GetPendingSettingsWrite(); }, 5s)) {
-            Failure = QStringLiteral("the checks after connecting did not end");
-            return;
-        }
-        RequestsBefore = Rig.sim.Requests().size();
-        OrvexControllerVcl->Action("ActDlgCarInfo")->trigger();
-        if (!opened) {
-            Failure = QStringLiteral("ActDlgCarInfo opened no dialog");
-            return;
-        }
-        // The edits go to the controller through the pending writes.
-        if (ExpectWrite) {
-            WaitFor(
-                [&] {
-                    return !Rig.DiagnosticWrites(RequestsBefore).empty() &&
-                           !manager->GetPendingSettingsWrite();
-                },
-                5s);
-        }
-    };
-    const auto onShown = [&](TFormMainOrvex* Form) {
-        form = Form;
-        NoteWhenRun(OrvexControllerVcl->FOnCheckVariablesAfterConnect, checksDone);
-        OrvexControllerVcl->MarkGasEcuOffline(true, false, false);
-        QTimer::singleShot(300, Form, scenario);
-    };
-    EXPECT_EQ(RunProgram(app, onShown, {}, startup), 0);
+    RunOnRig(
+        Name, Rig,
+        [&](QString& Fail) {
+            RequestsBefore = Rig.sim.Requests().size();
+            OrvexControllerVcl->Action("ActDlgCarInfo")->trigger();
+            if (!opened) {
+                Fail = QStringLiteral("ActDlgCarInfo opened no dialog");
+                return;
+            }
+            // The edits go to the controller through the pending writes.
+            if (ExpectWrite) {
+                WaitFor(
+                    [&] {
+                        return !Rig.DiagnosticWrites(RequestsBefore).empty() &&
+                               !OrvexManager->GetPendingSettingsWrite();
+                    },
+                    5s);
+            }
+        },
+        Failure);
     inDialog.stop();
 }
 
@@ -255,6 +268,62 @@ TEST(DlgCarInfoE2E, AMultipointControllerShowsNoMarks) {
     EXPECT_EQ(seen.Nozzle, "Unknown");
     EXPECT_TRUE(seen.MarkedLabels.isEmpty()) << seen.MarkedLabels.join(',').toStdString();
     EXPECT_TRUE(seen.MarkedPanels.isEmpty()) << seen.MarkedPanels.join(',').toStdString();
+}
+
+TEST(DlgCarInfoE2E, TheWorkshopPagesDetailsAreMarkedOnlyWhileTheControllerIsUnlocked) {
+    const struct {
+        bool Locked;
+        bool TabEnabled;
+        QStringList Labels;
+        QStringList Panels;
+    } cases[] = {
+        {false,
+         true,
+         {"LblEnginePowerCaption", "LblEngineCapacity", "LblNozzleSize", "LblProductionYear"},
+         {"PnlWorkshopInfoStr", "PnlWorkshopInfoDetails"}},
+        {true, false, {}, {}},
+    };
+    for (const auto& c : cases) {
+        TRig rig(true, c.Locked);
+        TSeen seen;
+        QString failure;
+        bool inTab = false;
+        bool tabEnabled = !c.TabEnabled;
+        RunOnRig(
+            "WinDlgCarInfoE2ETest", rig,
+            [&](QString& Fail) {
+                if (!WaitFor([&] { return OrvexControllerVcl->UIFlags()[uiDeviceUnlocked] != c.Locked; },
+                             5s)) {
+                    Fail = QStringLiteral("the controller's lock was not seen");
+                    return;
+                }
+                OrvexControllerVcl->Action("ActWorkshop")->trigger();
+                auto* page = ShownView<TPageWorkshop>();
+                if (!page) {
+                    Fail = QStringLiteral("ActWorkshop did not show the workshop page");
+                    return;
+                }
+                auto* details = page->PnlView()->findChild<QWidget*>(QStringLiteral("AdvSmTbPageDetails"));
+                TCtlCarInfo* ctl = page->CtlInfo();
+                inTab = ctl && details && details->isAncestorOf(ctl->FPanel) &&
+                        ctl->FPanel->parentWidget() == page->PnlInfoBack();
+                tabEnabled = details && details->isEnabled();
+                // The main tick runs the view's bindings.
+                WaitFor([&] { return ctl && ctl->LblCarDetailsRemaining->text() == QStringLiteral("80"); },
+                        5s);
+                if (ctl) {
+                    Look(ctl, seen);
+                }
+            },
+            failure, c.Locked);
+        const char* which = c.Locked ? "locked" : "unlocked";
+        EXPECT_TRUE(failure.isEmpty()) << which << ": " << failure.toStdString();
+        EXPECT_TRUE(inTab) << which;
+        EXPECT_EQ(tabEnabled, c.TabEnabled) << which;
+        EXPECT_EQ(seen.CarLeft, "80") << which;
+        EXPECT_EQ(seen.MarkedLabels, c.Labels) << which;
+        EXPECT_EQ(seen.MarkedPanels, c.Panels) << which;
+    }
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include "Lib.VclCommon.h"
 #include "Modules.Tarvo.Data.h"
 #include "Modules.Tarvo.Module.h"
+#include "Win.CtlCarInfo.h"
 #include "Win.ObdPageParts.h"
 
 #include <QApplication>
@@ -24,6 +25,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPainter>
+#include <QScrollArea>
 
 namespace Workshop {
 
@@ -164,10 +166,28 @@ TPageWorkshop::TPageWorkshop(QObject* AOwner, bool AutoCreateView)
     ChBBlockWorkOnGasAfterInspection =
         CheckBox(block, "ChBBlockWorkOnGasAfterInspection",
                  QStringLiteral("Block work on gas after inspection time"), 4, 4, 364, 24);
-    // The car and workshop details view moves its panel in here when it is created.
-    FPnlInfoBack = new QWidget(FTabDetails);
+    // The car and workshop details: their panel moves in here; the view itself is registered
+    // with the switcher, so it gets the main tick, and the page frees it with itself.
+    // The details are wider than this column: the tab scrolls them rather than cutting them off.
+    auto* scroll = new QScrollArea(FTabDetails);
+    scroll->setObjectName(QStringLiteral("ScBInfoBack"));
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setGeometry(0, 0, 388, 230);
+    SetAlign(scroll, alClient);
+    FPnlInfoBack = new QWidget;
     FPnlInfoBack->setObjectName(QStringLiteral("PnlInfoBack"));
-    FPnlInfoBack->setGeometry(0, 0, 388, 230);
+    FPnlInfoBack->resize(600, 300);
+    scroll->setWidget(FPnlInfoBack);
+    if (ViewSwitcher) {
+        ViewSwitcher->CreateView(FCtlInfo);
+    } else {
+        FCtlInfo = new TCtlCarInfo;
+    }
+    FCtlInfo->setParent(FPnlInfoBack, Qt::Widget);
+    FCtlInfo->hide();
+    TCommonUi::ChangeControlParent(FPnlInfoBack, FCtlInfo->FPanel);
+    FCtlInfo->FPanel->move(0, 0);
+    FCtlInfo->FPanel->show();
 
     // --- working times
     auto* times = Group(page, "GrBWorkTime", QStringLiteral("Gas ECU working time [days:hrs:min:sec]"),
@@ -243,6 +263,9 @@ TPageWorkshop::TPageWorkshop(QObject* AOwner, bool AutoCreateView)
 }
 
 TPageWorkshop::~TPageWorkshop() {
+    if (ViewSwitcher && FCtlInfo) {
+        ViewSwitcher->UnregisterView(FCtlInfo);
+    }
     if (Binder && FBound && FPnlPage) {
         Binder->UnbindControls(FPnlPage);
     }
@@ -322,6 +345,14 @@ void TPageWorkshop::UpdateGUIToHardware() {
                 child->setEnabled(true);
             }
         }
+    }
+    // The details disable some of their controls for reasons of their own (a predefined settings
+    // set, an empty workshop text, Valvetronic) and mark missing values only while unlocked: their
+    // bindings run again, so neither the lock nor its end leaves them stale.
+    if (FCtlInfo && Binder && FCtlInfoUnlocked != unlocked) {
+        FCtlInfoUnlocked = unlocked;
+        Binder->ForceBindingEvents(FCtlInfo->objectName());
+        FCtlInfo->UpdateCyclicValues();
     }
 }
 

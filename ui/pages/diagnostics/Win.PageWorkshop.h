@@ -11,6 +11,7 @@
 #include <QString>
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 class QCheckBox;
@@ -18,6 +19,7 @@ class QLabel;
 class TAdvGlowButton;
 class TAdvSmoothTabPager;
 class TAdvStringGrid;
+class TCtlCarInfo;
 class TModuleTarvo;
 
 namespace Workshop {
@@ -55,6 +57,8 @@ public:
     void RefillChanges();
     // The "Details" tab's place: the car and workshop details view moves its panel in here.
     QWidget* PnlInfoBack() const { return FPnlInfoBack; }
+    // The embedded car and workshop details: a registered view of its own, owned by the page.
+    TCtlCarInfo* CtlInfo() const { return FCtlInfo; }
     // Whether a drawn code cell of the list (rows 1..5) shows in red: this computer's code.
     bool CodeCellRed(int Row) const;
 
@@ -70,6 +74,9 @@ private:
     QWidget* FTabInspection;
     QWidget* FTabDetails;
     QWidget* FPnlInfoBack;
+    TCtlCarInfo* FCtlInfo = nullptr;
+    // The lock state the details' bindings last ran under (starts unknown: run once).
+    std::optional<bool> FCtlInfoUnlocked;
     TAdvGlowButton* GwBInspectionRatio;
     TAdvGlowButton* GwBNextInspection;
     QCheckBox* ChBBlockWorkOnGasAfterInspection;
