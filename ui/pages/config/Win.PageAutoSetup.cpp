@@ -5,20 +5,27 @@
 #include "AdvSmoothStatusIndicator.h"
 #include "AdvSmoothTabPager.h"
 #include "AdvStyler.h"
+#include "App.Custom.h"
+#include "App.CustomUi.h"
 #include "App.Styles.h"
+#include "ImageList.h"
 #include "Lib.Binder.h"
 #include "Lib.BindingUtils.h"
 #include "Lib.Common.h"
 #include "Lib.CommonUi.h"
+#include "Lib.Images.h"
 #include "Lib.MessageQueue.h"
 #include "Lib.OrvexControllerVcl.h"
 #include "Lib.OrvexLogic.h"
 #include "Lib.OrvexManager.h"
 #include "Lib.Translate.h"
 #include "Lib.Variables.h"
+#include "Lib.VclCommon.h"
 #include "Lib.WarningsVcl.h"
 #include "Modules.DI.Data.h"
 #include "Modules.DI.Module.h"
+#include "Modules.Emul.Data.h"
+#include "Modules.Emul.Module.h"
 #include "Modules.Tarvo.Data.h"
 #include "Modules.Tarvo.Module.h"
 #include "RActions.h"
@@ -32,6 +39,8 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QPainter>
 #include <QScopeGuard>
 #include <QToolButton>
 
@@ -52,6 +61,16 @@ TModuleTarvo* Tarvo() {
 
 TModuleDI* Di() {
     return OrvexManager ? OrvexManager->FindModule<TModuleDI>() : nullptr;
+}
+
+TModuleEmul* Emul() {
+    return OrvexManager ? OrvexManager->FindModule<TModuleEmul>() : nullptr;
+}
+
+// The code an emulation menu item stands for: the edition's items carry it as "Tag", the preset
+// items as their data as well.
+int TagOf(QObject* Item) {
+    return Item ? Item->property("Tag").toInt() : 0;
 }
 
 void Beep(const char* Caller) {
@@ -295,6 +314,16 @@ void TPageAutoSetup::FormCreate() {
     auto* start = page->findChild<TAdvGlowButton*>(QStringLiteral("BtBAutoStart"));
     start->OnClick = [this](TAdvGlowButton*) { ActAutoStart->trigger(); };
     connect(ActAutoStart, &QAction::enabledChanged, start, &QWidget::setEnabled);
+    // The emulation menus are filled each time they open.
+    for (int output : {1, 2}) {
+        auto* menu = new QMenu(page);
+        menu->setObjectName(QStringLiteral("AdvPopMnEmul%1").arg(output));
+        (output == 1 ? AdvPopMnEmul1 : AdvPopMnEmul2) = menu;
+        connect(menu, &QMenu::aboutToShow, this, [this, output] { AdvPopMnEmulPopup(output); });
+        page->findChild<TAdvGlowButton*>(QStringLiteral("AdvGwBInOutEmulation%1").arg(output))
+            ->SetDropDownMenu(menu);
+    }
+    page->findChild<QWidget*>(QStringLiteral("PntOBDCaption"))->installEventFilter(this);
     LinkActions();
     MakeBindings();
     UpdatePrevNext();
@@ -369,6 +398,7 @@ void TPageAutoSetup::MakeBindings() {
                         QStringLiteral("B2"), tarvo->GetBankInjectorsString(2, bfCompactNumbers)}));
         },
         KCategory);
+    MakeEmulationBindings();
     if (BindingUtils && OrvexControllerVcl) {
         TOrvexControllerVcl* controller = OrvexControllerVcl;
         BindingUtils->BindObdConnectionControls(
@@ -376,6 +406,158 @@ void TPageAutoSetup::MakeBindings() {
             [controller](const TVariableChange& Change) { controller->OBDProtocolChanged(Change); },
             [controller](const TVariableChange& Change) { controller->EnableOBDConnectionActions(Change); });
     }
+}
+
+void TPageAutoSetup::MakeEmulationBindings() {
+    TModuleEmul* emul = Emul();
+    if (!emul) {
+        return;
+    }
+    TUIStateEmul* e = emul->UIState();
+    QWidget* page = PnlPage();
+    auto* label1 = page->findChild<QLabel*>(QStringLiteral("LblEmulation1Type"));
+    auto* label2 = page->findChild<QLabel*>(QStringLiteral("LblEmulation2Type"));
+    const auto show1 = [emul, label1](const TVariableChange&) {
+        label1->setText(emul->FormatEmulation1TypeString(true));
+        TBindingUtils::SetEmulationTypeCaptionColor(label1, emul->GetEmulation1CaptionColor());
+    };
+    const auto show2 = [emul, label2](const TVariableChange&) {
+        label2->setText(emul->FormatEmulation2TypeString(true));
+        TBindingUtils::SetEmulationTypeCaptionColor(label2, emul->GetEmulation2CaptionColor());
+    };
+    for (TVariable* variable : std::initializer_list<TVariable*>{
+             e->FEmulationTypes[eot1], e->FEmulLocalEcwParamsDiffers, e->FEmulLocalEzpParamsDiffers}) {
+        Binder->BindReadOnly(variable, label1, show1, KCategory);
+    }
+    for (TVariable* variable : std::initializer_list<TVariable*>{
+             e->FEmulationTypes[eot2], e->FEmulLocalEppParamsDiffers, e->FEmulLocalEocParamsDiffers}) {
+        Binder->BindReadOnly(variable, label2, show2, KCategory);
+    }
+}
+
+void TPageAutoSetup::AdvPopMnEmulPopup(int Output) {
+    QMenu* menu = Output == 1 ? AdvPopMnEmul1 : AdvPopMnEmul2;
+    TModuleEmul* emul = Emul();
+    TCustomParamByte* param = nullptr;
+    if (Custom) {
+        param = Output == 1 ? static_cast<TCustomParamByte*>(Custom->FCustomEmulation1)
+                            : static_cast<TCustomParamByte*>(Custom->FCustomEmulation2);
+    }
+    if (!emul || !param || !OrvexControllerVcl) {
+        menu->clear();
+        return;
+    }
+    TOrvexControllerVcl* controller = OrvexControllerVcl;
+    // 1. the edition's choices
+    CustomUi::UpdatePopup(*param, menu, [controller, Output](QObject* Sender) {
+        if (Output == 1) {
+            controller->SelectEmulation1(TagOf(Sender));
+        } else {
+            controller->SelectEmulation2(TagOf(Sender));
+        }
+    });
+    // 2. the caption and a separator on top (tag 0, like every item without a code)
+    QAction* first = menu->actions().isEmpty() ? nullptr : menu->actions().first();
+    auto* caption =
+        new QAction(::Translate(Output == 1 ? "Emulation 1" : "Emulation 2") + QStringLiteral(":"), menu);
+    caption->setEnabled(false);
+    auto* separator = new QAction(menu);
+    separator->setSeparator(true);
+    menu->insertAction(first, caption);
+    menu->insertAction(first, separator);
+    // 3. the types with presets get theirs as a sub-menu; a preset is chosen after its type.
+    const auto presets = [controller, emul, Output](int Type, QMenu* Sub) {
+        if (Output == 1 && Type == EMU_Out1_ECW) {
+            controller->PrepareEcwPopup(Sub, [controller, emul](QObject* Sender) {
+                if (controller->SelectEmulation1(EMU_Out1_ECW)) {
+                    emul->SelectEcwType(TagOf(Sender));
+                }
+            });
+        } else if (Output == 1 && Type == EMU_Out1_EZP_ANALOG) {
+            controller->PrepareEzpPopup(Sub, [controller](QObject* Sender) {
+                if (controller->SelectEmulation1(EMU_Out1_EZP_ANALOG)) {
+                    controller->SelectEzpType(TagOf(Sender));
+                }
+            });
+        } else if (Output == 2 && Type == EMU_Out2_EPP) {
+            controller->PrepareEppPopup(Sub, [controller, emul](QObject* Sender) {
+                if (controller->SelectEmulation2(EMU_Out2_EPP)) {
+                    emul->SelectEppType(TagOf(Sender));
+                }
+            });
+        } else if (Output == 2 && Type == EMU_Out2_EOC) {
+            controller->PrepareEocPopup(Sub, [controller](QObject* Sender) {
+                if (controller->SelectEmulation2(EMU_Out2_EOC)) {
+                    controller->SelectEocType(TagOf(Sender));
+                }
+            });
+        } else {
+            return false;
+        }
+        return true;
+    };
+    int current = 0;
+    {
+        TVariable::TSectionLock lock("PageAutoSetup.EmulPopup");
+        current = emul->UIState()->FEmulationTypes[Output == 1 ? eot1 : eot2]->IntValue();
+    }
+    for (QAction* item : menu->actions()) {
+        if (item->menu()) {
+            continue;  // the debug-only choices, checked by what they hold
+        }
+        const int tag = TagOf(item);
+        QAction* shown = item;
+        if (!item->isSeparator() && item != caption) {
+            auto* sub = new QMenu(item->text(), menu);
+            if (presets(tag, sub)) {
+                shown = sub->menuAction();
+                shown->setProperty("Tag", tag);
+                menu->insertAction(item, shown);
+                menu->removeAction(item);
+                delete item;
+            } else {
+                delete sub;
+                item->setProperty("RadioItem", true);
+            }
+        }
+        // 4. the current type checked; with none (0) that is the caption and the separator.
+        shown->setCheckable(true);
+        shown->setChecked(tag == current);
+    }
+}
+
+void TPageAutoSetup::UpdateActionButtons() {
+    if (!Images) {
+        return;
+    }
+    QWidget* page = PnlPage();
+    auto* map = qobject_cast<TAction*>(ControllerAction("ActSynchAutoSetupMap"));
+    const struct {
+        const char* Button;
+        int Image;
+    } buttons[] = {{"BtBAutoStart", aiAutoSetup},
+                   {"BtBAutoMap", map && map->ImageIndex() >= 0 ? map->ImageIndex() : int(aiMap)}};
+    for (const auto& b : buttons) {
+        auto* button = page->findChild<TAdvGlowButton*>(QLatin1String(b.Button));
+        button->SetPicture(Images->ActionsLarge()->Icon(b.Image));
+        QFont font = button->font();
+        font.setPointSize(14);
+        button->setFont(font);
+    }
+}
+
+void TPageAutoSetup::PntOBDCaptionPaint(QPainter* Painter) {
+    QWidget* box = PnlPage()->findChild<QWidget*>(QStringLiteral("PntOBDCaption"));
+    TVclCommon::PntRowsUnitPaint(box, Painter, ::Translate("OBD"));
+}
+
+bool TPageAutoSetup::eventFilter(QObject* Watched, QEvent* Event) {
+    if (Event->type() == QEvent::Paint && Watched->objectName() == QLatin1String("PntOBDCaption")) {
+        QPainter painter(static_cast<QWidget*>(Watched));
+        PntOBDCaptionPaint(&painter);
+        return true;
+    }
+    return TEngineDrivenPage::eventFilter(Watched, Event);
 }
 
 void TPageAutoSetup::InspectionChosen(TVariable* Variable, const TVariableChange& Change,
@@ -396,6 +578,7 @@ void TPageAutoSetup::InitDependencies() {
         OrvexControllerVcl->FOnAutoSetupDetected = [this](QObject*) { AutoSetupDetected(); };
         OrvexControllerVcl->RegisterShortCutTarget(this);
     }
+    UpdateActionButtons();
     if (MessageQueue && !FSubscribed) {
         FSubscribed = true;
         for (const QString& name : TabMessages()) {
@@ -430,6 +613,17 @@ void TPageAutoSetup::UpdateControlColors() {
         palette.setColor(QPalette::Window, color);
         tab->setPalette(palette);
         tab->setAutoFillBackground(true);
+    }
+}
+
+void TPageAutoSetup::UpdateControlSize(QWidget* AControl) {
+    TEngineDrivenPage::UpdateControlSize(AControl);
+    QWidget* mark = PnlPage()->findChild<QWidget*>(QStringLiteral("StIStartStopActive"));
+    if (mark && (!AControl || AControl == mark->parentWidget())) {
+        TCommonUi::CenterControlInParent(mark, true);
+    }
+    if (!AControl || AControl == AdvSmPgAutoSetup) {
+        TVclCommon::ScaleSmoothTabPager(AdvSmPgAutoSetup, PnlPage());
     }
 }
 

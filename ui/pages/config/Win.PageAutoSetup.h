@@ -20,6 +20,8 @@ class QAction;
 class QCheckBox;
 class QKeyEvent;
 class QLineEdit;
+class QMenu;
+class QPainter;
 class TAdvSmoothTabPager;
 class TDlgAutoSetup;
 class TUpDown;
@@ -43,6 +45,8 @@ public:
     void InitDependencies() override;
     void CleanDependencies() override;
     void UpdateControlColors() override;
+    // The start/stop mark square and centred in its panel; the tabs scaled to the page's font.
+    void UpdateControlSize(QWidget* AControl) override;
     void UpdateGUIToHardware() override;
 
     // --- IShortCutTarget: Ctrl and a digit select the n-th visible tab while the page is shown.
@@ -60,6 +64,13 @@ public:
     void EnableStartButton();
     void ChBAutoCalibrationClick();
     void UpDAutoCalOffsetClick(TUDBtnType Button, Qt::KeyboardModifiers Modifiers);
+    // Fills an emulation menu (Output 1 or 2) as it opens: the edition's choices under a disabled
+    // caption, the preset types of ECW, EZP, EPP and EOC as sub-menus, the current type checked.
+    void AdvPopMnEmulPopup(int Output);
+    // The large pictures of the start and map buttons on their glow buttons.
+    void UpdateActionButtons();
+    // The OBD group's caption, written upwards.
+    void PntOBDCaptionPaint(QPainter* Painter);
 
     // The dialog while one runs.
     static TDlgAutoSetup* Dialog() { return FDlgAutoSetup; }
@@ -75,11 +86,17 @@ public:
     QAction* ActAutoContinue = nullptr;
     QAction* ActPrevPage = nullptr;
     QAction* ActNextPage = nullptr;
+    QMenu* AdvPopMnEmul1 = nullptr;
+    QMenu* AdvPopMnEmul2 = nullptr;
+
+protected:
+    bool eventFilter(QObject* Watched, QEvent* Event) override;
 
 private:
     static void BuildLayout(QWidget* Parent);
     void FormCreate();
     void MakeBindings();
+    void MakeEmulationBindings();
     void LinkActions();
     void RunDialog(TAutoSetupType Type, bool Continue);
     void ChangePage(int Step);

@@ -6,11 +6,14 @@
 //   percentages, shows the finished text when the work type returns to 0 with status 1, reads the
 //   parameters back, and "Close and show Map" shows the map page;
 // - a controller already in an auto-setup when the program connects is shown on the auto-setup page
-//   and continued without any action sent; a second continue meanwhile only beeps;
+//   and continued without any action sent; a second continue meanwhile only beeps; a work type the
+//   dialog does not follow (3, the injector test) changes only its status line;
 // - Cancel answered Yes sends the stop, the switch to petrol (00) and the emulator mask FF, but a
 //   stop the controller refuses keeps the dialog running and says so;
 // - the start's checks and the tabs: nothing to do beeps, an emulation type that adapts the petrol
-//   injectors asks first (Yes opens nothing), the hidden "Direct" tab beeps, Ctrl+3 is "Start".
+//   injectors asks first (Yes opens nothing), the hidden "Direct" tab beeps, Ctrl+3 is "Start";
+// - on a direct-injection controller the start wants the ignition sequence first, and the emulation
+//   1 menu checks its caption while no type is set and offers the ECW presets.
 
 #include "AdvGlowButton.h"
 #include "AdvSmoothTabPager.h"
@@ -21,6 +24,8 @@
 #include "MainWindowScenario.h"
 #include "Modules.DI.Data.h"
 #include "Modules.DI.Module.h"
+#include "Modules.Emul.Data.h"
+#include "Modules.Emul.Module.h"
 #include "Modules.Tarvo.Data.h"
 #include "Modules.Tarvo.Module.h"
 #include "RActions.h"
@@ -41,6 +46,7 @@
 #include <QCheckBox>
 #include <QElapsedTimer>
 #include <QLabel>
+#include <QMenu>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QTest>
@@ -87,11 +93,9 @@ struct TProcedure {
         session[KCalibrationMaxStep + 1] = 6;
         tarvo.SetBytes(QStringLiteral("TarvoSession"), session);
     }
+    // The states first, the work type last: a reading of the new work type finds the new states.
     void Set(int WorkType, int SetupState, int SetupStep, int CalState, int CalStep, int SetupStatus = 0) {
         std::lock_guard lock(mutex);
-        TSimBytes std = tarvo.Bytes(QStringLiteral("TarvoReadingsStd"));
-        std[KWorkType] = std::uint8_t(WorkType);
-        tarvo.SetBytes(QStringLiteral("TarvoReadingsStd"), std);
         TSimBytes as = tarvo.Bytes(QStringLiteral("TarvoReadingsAsAcAv"));
         as[KCalState] = std::uint8_t(CalState);
         as[KCalStep] = 0;
@@ -100,6 +104,14 @@ struct TProcedure {
         as[KSetupStatus] = std::uint8_t(SetupStatus);
         as[KSetupStep] = std::uint8_t(SetupStep);
         tarvo.SetBytes(QStringLiteral("TarvoReadingsAsAcAv"), as);
+        // While the controller runs its injector test (3) the program polls only the test readings,
+        // which carry the work type first.
+        TSimBytes eff = tarvo.Bytes(QStringLiteral("ReadingsGasInjEff"));
+        eff[0] = std::uint8_t(WorkType);
+        tarvo.SetBytes(QStringLiteral("ReadingsGasInjEff"), eff);
+        TSimBytes std = tarvo.Bytes(QStringLiteral("TarvoReadingsStd"));
+        std[KWorkType] = std::uint8_t(WorkType);
+        tarvo.SetBytes(QStringLiteral("TarvoReadingsStd"), std);
     }
     TSimTarvo& tarvo;
     std::mutex mutex;
@@ -201,14 +213,20 @@ TEST(PageAutoSetupE2E, ASetupWithCalibrationRunsToItsEndAndShowsTheMap) {
             note(percents, dialog->LblPercent->text());
             note(statuses, dialog->LblStatus->text());
         }
+        // The percentage follows the readings at once, the texts on the next tick: a phase ends once
+        // both show.
         const QString percent = dialog->PnlPercent->isVisible() ? dialog->LblPercent->text() : QString();
-        if (phase == 1 && percent == QLatin1String("20%")) {
+        const QString info = dialog->LblInfo->text();
+        if (phase == 1 && percent == QLatin1String("20%") &&
+            info.endsWith(QLatin1String("Checking RPM..."))) {
             procedure.Set(4, 6, 4, 9, 3);
             phase = 2;
-        } else if (phase == 2 && percent == QLatin1String("70%")) {
+        } else if (phase == 2 && percent == QLatin1String("70%") &&
+                   info.endsWith(QLatin1String("Waiting for complete switch to gas..."))) {
             procedure.Set(4, 7, 4, 18, 6);
             phase = 3;
-        } else if (phase == 3 && percent == QLatin1String("100%")) {
+        } else if (phase == 3 && percent == QLatin1String("100%") &&
+                   info.endsWith(QLatin1String("Calibration finished."))) {
             atEnd = rig.sim.Requests().size();
             procedure.Set(0, 8, 4, 18, 6, 1);
             phase = 4;
@@ -350,6 +368,9 @@ TEST(PageAutoSetupE2E, ARunningSetupIsContinuedWithoutAnyActionAndASecondContinu
     bool pageShown = false;
     bool secondBeeped = false;
     QString infoAtEnd;
+    QString statusWhileRunning;
+    QString statusInTest, infoInTest;
+    bool percentShownInTest = false;
     int phase = 1;
     QElapsedTimer running;
     QTimer driver;
@@ -372,9 +393,17 @@ TEST(PageAutoSetupE2E, ARunningSetupIsContinuedWithoutAnyActionAndASecondContinu
             ShownView<TPageAutoSetup>()->ActAutoContinue->trigger();
             secondBeeped =
                 startup->Beeper->Beeps.contains(QStringLiteral("PageAutoSetup.ActAutoContinueExecute"));
-            procedure.Set(0, 8, 1, 0, 0, 1);
-        } else if (phase == 2 && dialog->BtnClose->isVisible() && dialog->Finished()) {
+            // A work type the dialog does not follow (the injector test).
+            statusWhileRunning = dialog->LblStatus->text();
+            procedure.Set(3, 4, 1, 0, 0);
+        } else if (phase == 2 && dialog->LblStatus->text() != statusWhileRunning) {
             phase = 3;
+            statusInTest = dialog->LblStatus->text();
+            infoInTest = dialog->LblInfo->text();
+            percentShownInTest = dialog->PnlPercent->isVisible();
+            procedure.Set(0, 8, 1, 0, 0, 1);
+        } else if (phase == 3 && dialog->BtnClose->isVisible() && dialog->Finished()) {
+            phase = 4;
             infoAtEnd = dialog->LblInfo->text();
             QTest::mouseClick(dialog->BtnClose, Qt::LeftButton);
         }
@@ -385,7 +414,7 @@ TEST(PageAutoSetupE2E, ARunningSetupIsContinuedWithoutAnyActionAndASecondContinu
         auto close = qScopeGuard([&] { KeepClosing(form); });
         connectedAt = rig.sim.Requests().size();
         ConnectToPort(*startup, rig.sim.PortPath());
-        if (!WaitFor([&] { return phase == 3 && !QApplication::activeModalWidget(); }, 40s)) {
+        if (!WaitFor([&] { return phase == 4 && !QApplication::activeModalWidget(); }, 40s)) {
             failure = QStringLiteral("the running setup was not continued to its end (phase %1)").arg(phase);
         }
     };
@@ -401,6 +430,11 @@ TEST(PageAutoSetupE2E, ARunningSetupIsContinuedWithoutAnyActionAndASecondContinu
     EXPECT_TRUE(pageShown);
     EXPECT_EQ(infoWhileRunning, "Auto-Setup" + KCrLf + "Waiting for idle...");
     EXPECT_TRUE(secondBeeped);
+    // Work type 3 changes the status line alone.
+    EXPECT_EQ(statusWhileRunning, "Auto-Setup in progress");
+    EXPECT_EQ(statusInTest, "Unrecognized work type (3)");
+    EXPECT_EQ(infoInTest, "Auto-Setup" + KCrLf + "Waiting for idle...");
+    EXPECT_TRUE(percentShownInTest);
     EXPECT_EQ(infoAtEnd,
               "Auto-Setup finished." + KCrLf + "Now drive in specific RPM range for collecting map points");
     // Nothing was started or stopped: no action 19 .. 22.
@@ -657,6 +691,11 @@ TEST(PageAutoSetupE2E, ADirectInjectionControllerNeedsItsIgnitionSequenceFirst) 
     AnswerPlatformDialogs(&holder, texts);
     QStringList afterStart;
     bool dialogOpened = false;
+    QStringList checkedAtUnknown;
+    bool captionEnabled = true;
+    int typeAfterPreset = -1;
+    int presetAfter = -1;
+    QList<int> checkedAfterPreset;
     QTimer watch;
     QObject::connect(&watch, &QTimer::timeout, [&] {
         if (auto* dialog = qobject_cast<TDlgAutoSetup*>(QApplication::activeModalWidget())) {
@@ -683,6 +722,51 @@ TEST(PageAutoSetupE2E, ADirectInjectionControllerNeedsItsIgnitionSequenceFirst) 
         texts.clear();
         page->ActAutoStartExecute();
         afterStart = texts;
+
+        // The emulation 1 menu: with no type yet its caption and separator are the checked items; an
+        // ECW preset chosen from its sub-menu selects ECW and then the preset.
+        TUIStateEmul* emul = manager->FindModule<TModuleEmul>()->UIState();
+        {
+            TVariable::TSectionLock lock;
+            emul->FEmulationTypes[eot1]->SetIntValue(EMU_Out1_UNKNOWN);
+        }
+        auto* button = page->PnlPage()->findChild<TAdvGlowButton*>(QStringLiteral("AdvGwBInOutEmulation1"));
+        QMenu* menu = OpenedMenu(button);
+        if (!menu || menu->actions().size() < 3) {
+            failure = QStringLiteral("the emulation 1 menu is empty");
+            return;
+        }
+        for (QAction* item : menu->actions()) {
+            if (item->isChecked()) {
+                checkedAtUnknown << (item->isSeparator() ? QStringLiteral("-") : item->text());
+            }
+        }
+        captionEnabled = menu->actions().first()->isEnabled();
+        QAction* preset = nullptr;
+        for (QAction* item : menu->actions()) {
+            if (item->menu() && item->property("Tag").toInt() == EMU_Out1_ECW) {
+                for (QAction* sub : item->menu()->findChildren<QAction*>()) {
+                    if (sub->property("Tag").toInt() == ECW_VW_POLO_10TSI_70kW_95KM_DKLA_2018_3cyl) {
+                        preset = sub;
+                    }
+                }
+            }
+        }
+        if (!preset) {
+            failure = QStringLiteral("the emulation 1 menu has no ECW preset");
+            return;
+        }
+        preset->trigger();
+        {
+            TVariable::TSectionLock lock;
+            typeAfterPreset = emul->FEmulationTypes[eot1]->IntValue();
+            presetAfter = emul->FEmulEcwType->IntValue();
+        }
+        for (QAction* item : OpenedMenu(button)->actions()) {
+            if (item->isChecked()) {
+                checkedAfterPreset << item->property("Tag").toInt();
+            }
+        }
     };
     const auto onShown = [&](TFormMainOrvex* Form) {
         form = Form;
@@ -697,6 +781,11 @@ TEST(PageAutoSetupE2E, ADirectInjectionControllerNeedsItsIgnitionSequenceFirst) 
               QStringList({"It is required to detect ignition sequence before starting Auto-Setup." + KCrLf +
                            KCrLf + "Please detect ignition sequence first and try again."}));
     EXPECT_FALSE(dialogOpened);
+    EXPECT_EQ(checkedAtUnknown, QStringList({"Emulation 1:", "-"}));
+    EXPECT_FALSE(captionEnabled);
+    EXPECT_EQ(typeAfterPreset, EMU_Out1_ECW);
+    EXPECT_EQ(presetAfter, ECW_VW_POLO_10TSI_70kW_95KM_DKLA_2018_3cyl);
+    EXPECT_EQ(checkedAfterPreset, QList<int>({EMU_Out1_ECW}));
 }
 
 }  // namespace
