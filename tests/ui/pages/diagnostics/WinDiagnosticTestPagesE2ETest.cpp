@@ -5,7 +5,9 @@
 // progress and counts 100, 110, 90, 100 end the test with "Gas injectors require corrections",
 // and "Copy corrections to device" writes the injector corrections once. Then on the other-tests
 // page a channel indicator sends one emulator-mask action and the emergency-start limit steps up
-// from 253 to 254 in the controller.
+// from 253 to 254 in the controller. A start with no injector chosen only tells so; a test whose
+// manifold pressure moves away from the start's is stopped by the page at once, without the
+// cancel question.
 
 #include "AdvSmoothStatusIndicator.h"
 #include "App.Startup.h"
@@ -24,6 +26,7 @@
 #include "TestApplication.h"
 #include "UpDown.h"
 #include "WaitFor.h"
+#include "Win.DlgWait.h"
 #include "Win.FormMain.h"
 #include "Win.PageDiagnosticInjsTest.h"
 #include "Win.PageDiagnosticOtherTests.h"
@@ -144,6 +147,21 @@ private:
     std::uint8_t FMask = 0;
 };
 
+// The wait dialog over a running test is modal: a wait begun before it opened cannot time out
+// until it closes. Past Limit it is closed as Cancel would (the page then stops the test), so no
+// run can hang on a test that never ends.
+QTimer* EndWaitDialogAfter(QObject* Owner, std::chrono::seconds Limit) {
+    auto* timer = new QTimer(Owner);
+    timer->setSingleShot(true);
+    QObject::connect(timer, &QTimer::timeout, Owner, [] {
+        if (DlgWait) {
+            DlgWait->done(2);
+        }
+    });
+    timer->start(Limit);
+    return timer;
+}
+
 TEST(DiagnosticTestPagesE2E, InjectorTestRunsToCorrectionsAndOtherTestsWriteTheController) {
     TOrvexApplication& app = TestApplication("WinDiagnosticTestPagesE2ETest");
     QStringList shown;
@@ -202,6 +220,7 @@ TEST(DiagnosticTestPagesE2E, InjectorTestRunsToCorrectionsAndOtherTestsWriteTheC
         }
         start->click();
         // The wait dialog runs while the controller tests; it closes itself when the test ends.
+        EndWaitDialogAfter(form, 40s);
         if (!WaitFor([&] { return page->LastResult().Result != 0 && !QApplication::activeModalWidget(); },
                      20s)) {
             return fail("the test did not end with a verdict");
@@ -284,6 +303,86 @@ TEST(DiagnosticTestPagesE2E, InjectorTestRunsToCorrectionsAndOtherTestsWriteTheC
     EXPECT_EQ(emulatorActions, 1u);
     EXPECT_TRUE(shown.isEmpty()) << shown.join(QLatin1Char('\n')).toStdString();
     TOrvexApplication::OnShowException = nullptr;
+}
+
+TEST(DiagnosticTestPagesE2E, AnEmptySelectionSendsNothingAndALoadChangeStopsTheTestWithoutAsking) {
+    TOrvexApplication& app = TestApplication("WinDiagnosticTestPagesE2ETest");
+    QStringList shown;
+    TOrvexApplication::OnShowException = [&](const QString& Text) { shown << Text; };
+
+    TSimulatedController sim;
+    TSimIdentity identity;
+    sim.SetIdentity(identity);
+    TSimTarvo tarvo(sim, identity.Record.AppMainModuleVersion);
+    TSimDi di(sim, identity.Record.AppExt1ModuleVersion);
+    TSimObd obd(sim, identity.Record.AppExt2ModuleVersion);
+    TSimEmul emul(sim, identity.Record.AppExt3ModuleVersion);
+    tarvo.AnswerActions({14, 23, 24});
+    // The test never ends by itself; from its third reading the manifold pressure is 0.25 bar.
+    TSimInjectorTest test(sim, tarvo, 0, 25);
+
+    QStringList texts;  // every message box and question, in order
+    QObject holder;
+    AnswerPlatformDialogs(&holder, texts);
+    QString textsAfterEmpty;
+    std::size_t actionsAfterEmpty = 0;
+    bool timersAfterEmpty = false;
+    QString verdict;
+    const QString failure = RunConnected(app, new TStartup, sim.PortPath(), [&](QString& Fail) {
+        {
+            TVariable::TSectionLock lock;
+            OrvexManager->FindModule<TModuleTarvo>()->UIState()->FConfigCylindersCount->SetIntValue(4);
+        }
+        OrvexControllerVcl->Action("ActDiagnosticInjectorsTest")->trigger();
+        auto* page = ShownView<TPageDiagnosticInjsTest>();
+        if (!page) {
+            Fail = QStringLiteral("ActDiagnosticInjectorsTest did not show the page");
+            return;
+        }
+        QWidget* view = page->PnlView();
+        auto* start = view->findChild<QPushButton*>(QStringLiteral("BtnStartStopTest"));
+        if (!WaitFor([&] { return start->isEnabled(); }, 5s)) {
+            Fail = QStringLiteral("the start button stays disabled");
+            return;
+        }
+        view->findChild<QPushButton*>(QStringLiteral("BtBSetAllCylindersInactive"))->click();
+        // The information is answered while the click still runs.
+        texts.clear();
+        start->click();
+        textsAfterEmpty = texts.join('|');
+        for (const TSimBytes& a : test.Actions()) {
+            actionsAfterEmpty += a[0] == 14 || a[0] == 23 ? 1 : 0;
+        }
+        timersAfterEmpty = OrvexControllerVcl->IsMainTimerEnabled();
+
+        view->findChild<QPushButton*>(QStringLiteral("BtBSetAllCylindersActive"))->click();
+        start->click();
+        EndWaitDialogAfter(page, 40s);
+        auto* info = view->findChild<QLabel*>(QStringLiteral("PnlGasInjTestInfo"));
+        const QString stopped = QStringLiteral("Gas injectors test is stopped - significant change of load!");
+        // The wait dialog closes itself once the controller has left the test.
+        if (!WaitFor([&] { return info->text() == stopped && !QApplication::activeModalWidget(); }, 30s)) {
+            Fail = QStringLiteral("the load change did not stop the test");
+        }
+        verdict = info->text();
+    });
+
+    EXPECT_TRUE(failure.isEmpty()) << failure.toStdString();
+    EXPECT_EQ(textsAfterEmpty, QStringLiteral("Please select injectors for test"));
+    EXPECT_EQ(actionsAfterEmpty, 0u);
+    EXPECT_TRUE(timersAfterEmpty);
+    std::vector<TSimBytes> testActions;
+    for (const TSimBytes& a : test.Actions()) {
+        if (a[0] == 14 || a[0] == 23 || a[0] == 24) {
+            testActions.push_back(a);
+        }
+    }
+    EXPECT_EQ(testActions, (std::vector<TSimBytes>{{14, 0}, {23, 0x0F}, {24}}));
+    EXPECT_FALSE(texts.contains(QStringLiteral("Cancel gas injectors test?")))
+        << texts.join('|').toStdString();
+    EXPECT_EQ(verdict, QStringLiteral("Gas injectors test is stopped - significant change of load!"));
+    TOrvexApplication::OnShowException = nullptr;
+    EXPECT_TRUE(shown.isEmpty()) << shown.join(QLatin1Char('\n')).toStdString();
 }
 
 }  // namespace
