@@ -96,6 +96,10 @@ for page in DiagnosticInjsTest:ActDiagnosticInjectorsTest DiagnosticOtherTests:A
         QT_FONT_DPI=96 build-shots/tests/orvex_mainwindow_shot --size 1016x529 --action "${page#*:}" \
         --page "Page${page%%:*}" --shot "$out/Page${page%%:*}.png"
 done
+# --- the workshop page's "Details" tab: the car and workshop details
+xvfb-run -a -s "-screen 0 2300x1600x24" env HOME="$home" XDG_RUNTIME_DIR="$home" QT_QPA_PLATFORM=xcb \
+    QT_FONT_DPI=96 build-shots/tests/orvex_mainwindow_shot --size 1016x529 --action ActWorkshop \
+    --page PageWorkshop --tab AdvSmTbPageDetails --shot "$out/PageWorkshop-details.png"
 # ---
 # --- model page
 xvfb-run -a -s "-screen 0 2300x1600x24" env HOME="$home" XDG_RUNTIME_DIR="$home" QT_QPA_PLATFORM=xcb \

@@ -26,6 +26,7 @@
 // --page PageDIOscilloscope draws two courses of an injector-current run; --page
 // PageMosaAdaptation fills a learned MOSA table, the RPM maps and a working point; --page
 // PageDIAngle shows the angle-offset map in use on a direct-injection controller.
+// --page PageAutoSetup shows the page of a direct-injection controller, its "Direct" tab included.
 // --page PageDiagnosticErrors fills the main module's errors with three registered errors and a
 // freeze frame.
 // --page PageConfigDriverPanel with --panel 1, 2 or 4 shows that driver-panel model (4 in the user
@@ -44,12 +45,14 @@
 //                         [--dialog pin|wait|busy|bluetooth|predefined|warning|ranges|errors|search|small]
 //                         [--dialog pin|wait|busy|bluetooth|predefined|warning|ranges|errors|splash|crash]
 //                         [--dialog readings]
+//                         [--tab AdvSmTbPageDetails]  (a tab sheet of the shown page, by name)
 //                         [--debug]
 //                         --shot main.png
 
 #include "AdvGlowButton.h"
 #include "AdvMenus.h"
 #include "AdvSmoothPopup.h"
+#include "AdvSmoothTabPager.h"
 #include "AdvToolBarPager.h"
 #include "App.Preferences.h"
 #include "App.Startup.h"
@@ -776,6 +779,11 @@ int main(int argc, char* argv[]) {
     parser.addOption({QStringLiteral("panel"),
                       QStringLiteral("Driver-panel model on its page: 1, 2, 4, or 4rgb (the RGB options)."),
                       QStringLiteral("panel")});
+    // --- a tab of the shown page
+    parser.addOption({QStringLiteral("tab"),
+                      QStringLiteral("Tab sheet of the shown page to bring forward, by its name."),
+                      QStringLiteral("tab")});
+    // ---
     parser.process(app);
     const QString action = parser.value(QStringLiteral("action"));
     const QString page = parser.value(QStringLiteral("page"));
@@ -785,6 +793,7 @@ int main(int argc, char* argv[]) {
     const QString menu = parser.value(QStringLiteral("menu"));
     const QString dialog = parser.value(QStringLiteral("dialog"));
     const QString panel = parser.value(QStringLiteral("panel"));
+    const QString tab = parser.value(QStringLiteral("tab"));
     bool saved = false;
     // The build tree is no complete installation: start anyway, and take note of the catalogues'
     // version warning; closing at the end is confirmed.
@@ -1052,6 +1061,12 @@ int main(int argc, char* argv[]) {
                 if (page == QLatin1String("PageDiagnosticErrors")) {
                     FillDiagnosticErrorsSample();
                 }
+                // --- the auto-setup page on a direct-injection controller: its "Direct" tab shows
+                if (page == QLatin1String("PageAutoSetup") && OrvexManager && ViewSwitcher) {
+                    OrvexManager->SetSoftwareApplicationType(AT_DI_M48_std);
+                    OrvexControllerVcl->RefreshUIFlags();
+                    ViewSwitcher->AllViewsUpdateGUIToHardware();
+                }
                 // --- injector test and workshop pages
                 if (page == QLatin1String("PageDiagnosticInjsTest") ||
                     page == QLatin1String("PageWorkshop")) {
@@ -1125,6 +1140,17 @@ int main(int argc, char* argv[]) {
                 if (IsRecorderWindow(dialog) && DataRecorder && OrvexControllerVcl) {
                     ShowRecorderWindow(dialog, Form);
                 }
+                // --- a tab of the shown page
+                if (!tab.isEmpty()) {
+                    for (auto* pager : Form->findChildren<TAdvSmoothTabPager*>()) {
+                        for (int i = 0; i < pager->PageCount(); ++i) {
+                            if (pager->Tab(i).Page->objectName() == tab) {
+                                pager->SetActivePageIndex(i);
+                            }
+                        }
+                    }
+                }
+                // ---
                 QTimer::singleShot(500, Form, [&, Form] {
                     if (menu == QLatin1String("sidepanels")) {
                         ShowSidePanels();
