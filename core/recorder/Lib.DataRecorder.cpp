@@ -51,6 +51,9 @@ const QString KAutoReturn = QStringLiteral("RealAutoReturnModeActive");
 // KChunkBytes of values.
 constexpr int KFirstChunkSamples = 16;
 constexpr std::int64_t KChunkBytes = 256 * 1024;
+// A bulk block's chunks: most of their values on huge pages.
+constexpr std::int64_t KBulkChunkBytes = 16 * 1024 * 1024;
+constexpr std::size_t KHugePage = 2 * 1024 * 1024;
 
 // Makes the whole pages of [Begin, Begin + Bytes) resident in one call: appending touches a chunk's
 // pages one by one, and a page fault each costs more than the sample written into it (most on a
@@ -101,21 +104,80 @@ bool TRecorderDataStripe::CanShowStripe() {
 // ------------------------------------------------------------------------------------------------
 // TRecorderBlock
 
+namespace {
+
+// A chunk's values: from the heap, or at least a huge page's worth mapped on their own at a
+// huge-page boundary and marked for huge pages (filling them then costs one page fault per 2 MB,
+// not per 4 KB).
+class TValueStore {
+public:
+    TValueStore() = default;
+    TValueStore(const TValueStore&) = delete;
+    TValueStore& operator=(const TValueStore&) = delete;
+    ~TValueStore() {
+        if (FMapped) {
+            munmap(FData, FMapped);
+        } else {
+            delete[] FData;
+        }
+    }
+    // std::bad_alloc when the memory cannot be had.
+    void Allocate(std::size_t Count) {
+        const std::size_t bytes = Count * sizeof(double);
+        if (bytes < KHugePage) {
+            FData = new double[Count];
+            return;
+        }
+        const std::size_t page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+        const std::size_t length = (bytes + page - 1) / page * page;
+        void* raw =
+            mmap(nullptr, length + KHugePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (raw == MAP_FAILED) {
+            throw std::bad_alloc();
+        }
+        const auto start = reinterpret_cast<std::uintptr_t>(raw);
+        const std::uintptr_t aligned = (start + KHugePage - 1) & ~(std::uintptr_t(KHugePage) - 1);
+        if (aligned > start) {
+            munmap(raw, aligned - start);
+        }
+        const std::uintptr_t tail = aligned + length;
+        const std::uintptr_t mappedEnd = start + length + KHugePage;
+        if (mappedEnd > tail) {
+            munmap(reinterpret_cast<void*>(tail), mappedEnd - tail);
+        }
+        FData = reinterpret_cast<double*>(aligned);
+        FMapped = length;
+#ifdef MADV_HUGEPAGE
+        madvise(FData, FMapped, MADV_HUGEPAGE);  // best effort
+#endif
+    }
+    double* Data() const {
+        return FData;
+    }
+
+private:
+    double* FData = nullptr;
+    std::size_t FMapped = 0;  // bytes mapped; 0 for heap memory
+};
+
+}  // namespace
+
 struct TRecorderBlock::TChunk {
-    std::unique_ptr<double[]> Values;
+    TValueStore Values;
     std::unique_ptr<TDateTime[]> When;
     std::unique_ptr<std::atomic<std::uint8_t>[]> Marks;
     std::int64_t Bytes = 0;
 };
 
-TRecorderBlock::TRecorderBlock(TRecorderSet* AOwner, int AStartIndex)
+TRecorderBlock::TRecorderBlock(TRecorderSet* AOwner, int AStartIndex, bool Bulk)
     : FOwner(AOwner),
       FStartIndex(AStartIndex),
       FWidth(AOwner && AOwner->RecList() ? AOwner->RecList()->Count() : 0) {
     // Chunk k holds min(KFirstChunkSamples << k, FChunkCap) samples; FChunkCap is a power of two
     // near KChunkBytes of values.
     const std::int64_t bytesPerSample = std::max<std::int64_t>(1, FWidth) * std::int64_t(sizeof(double));
-    const std::int64_t wanted = std::max<std::int64_t>(KFirstChunkSamples, KChunkBytes / bytesPerSample);
+    const std::int64_t wanted =
+        std::max<std::int64_t>(KFirstChunkSamples, (Bulk ? KBulkChunkBytes : KChunkBytes) / bytesPerSample);
     FChunkCap = static_cast<int>(std::bit_floor(static_cast<std::uint64_t>(wanted)));
     FChunkShift = std::countr_zero(static_cast<unsigned>(FChunkCap));
     FDoublingChunks = std::countr_zero(static_cast<unsigned>(FChunkCap / KFirstChunkSamples));
@@ -148,7 +210,7 @@ TRecDataArray TRecorderBlock::SampleAt(TChunk* const* Directory, int Index) cons
     Locate(Index, chunk, offset);
     TChunk* c = Directory[chunk];
     TRecDataArray sample;
-    sample.FValues = c->Values.get() + static_cast<std::ptrdiff_t>(offset) * FWidth;
+    sample.FValues = c->Values.Data() + static_cast<std::ptrdiff_t>(offset) * FWidth;
     sample.FWhen = c->When.get() + offset;
     sample.FMark = c->Marks.get() + offset;
     sample.FCount = FWidth;
@@ -179,9 +241,8 @@ void TRecorderBlock::EnsureChunk(int Index) {
     try {
         auto c = std::make_unique<TChunk>();
         // Not zeroed here: a sample is cleared when it is appended, while its memory is hot.
-        c->Values = std::make_unique_for_overwrite<double[]>(static_cast<std::size_t>(samples) *
-                                                             static_cast<std::size_t>(FWidth));
-        Prefault(c->Values.get(),
+        c->Values.Allocate(static_cast<std::size_t>(samples) * static_cast<std::size_t>(FWidth));
+        Prefault(c->Values.Data(),
                  static_cast<std::size_t>(samples) * static_cast<std::size_t>(FWidth) * sizeof(double));
         c->When = std::make_unique_for_overwrite<TDateTime[]>(static_cast<std::size_t>(samples));
         c->Marks = std::make_unique<std::atomic<std::uint8_t>[]>(static_cast<std::size_t>(samples));
@@ -261,6 +322,12 @@ void TRecorderBlock::AppendSamples(const TDateTime* When, const double* Values, 
     }
 }
 
+TRecDataArray TRecorderBlock::PrepareAppend() {
+    const int count = FCount.load(std::memory_order_relaxed);
+    EnsureChunk(count);
+    return SampleAt(FDirectory.load(std::memory_order_relaxed), count);
+}
+
 // ------------------------------------------------------------------------------------------------
 // TRecorderSet
 
@@ -272,8 +339,8 @@ TRecorderSet::TRecorderSet(const TVariableRecList* RecList, TRecorderBuffer* ABu
 
 TRecorderSet::~TRecorderSet() = default;
 
-TRecorderBlock* TRecorderSet::AddBlock(int StartIndex) {
-    FBlocks.push_back(std::make_unique<TRecorderBlock>(this, StartIndex));
+TRecorderBlock* TRecorderSet::AddBlock(int StartIndex, bool Bulk) {
+    FBlocks.push_back(std::make_unique<TRecorderBlock>(this, StartIndex, Bulk));
     return FBlocks.back().get();
 }
 
@@ -1644,20 +1711,11 @@ bool TDataRecorder::ReadBufferUnguarded(const QString& Path, TOrderArray& Order,
         if (!set) {
             throw ERecorderFile(FileFailure("[B3] - Missing header of variables block"));
         }
-        TRecorderBlock* block = set->AddBlock(FPosition.load());
-        // Samples are parsed into a small batch and appended whole, a batch at a time: no half-read
+        TRecorderBlock* block = set->AddBlock(FPosition.load(), true);
+        // Each sample is parsed in place into the block and published once whole: no half-read
         // sample is ever kept, and what was read before a failure is.
-        constexpr int KBatch = 128;
         const int width = block->Width();
-        std::vector<double> rows(static_cast<std::size_t>(KBatch) * static_cast<std::size_t>(width));
-        TDateTime whens[KBatch];
-        bool markings[KBatch];
-        int batched = 0;
-        const auto flush = [&] {
-            const auto position =
-                qScopeGuard([&] { FPosition.store(block->StartIndex() + block->DataCount()); });
-            block->AppendSamples(whens, rows.data(), markings, std::exchange(batched, 0));
-        };
+        const auto position = qScopeGuard([&] { FPosition.store(block->StartIndex() + block->DataCount()); });
         while ((pending = lines.Next(begin, end))) {
             if (begin == end || StartsWith(begin, end, KDateTimeHeader) || Equals(begin, end, KRecBlock)) {
                 break;
@@ -1670,16 +1728,13 @@ bool TDataRecorder::ReadBufferUnguarded(const QString& Path, TOrderArray& Order,
             const char* fieldEnd = nullptr;
             const char* fieldBegin = field(fieldEnd);
             TDateTime when = 0;
-            // Checked before the sample is appended: a failed load keeps no half-read sample.
+            // Checked before the sample is taken: a failed load keeps no half-read sample.
             if (!stamps.Parse(fieldBegin, fieldEnd, when)) {
-                flush();
                 throw EConvertError(
                     QStringLiteral("'%1' is not a valid date and time").arg(decode(fieldBegin, fieldEnd)));
             }
-            if (batched == KBatch) {
-                flush();
-            }
-            double* values = rows.data() + static_cast<std::ptrdiff_t>(batched) * width;
+            TRecDataArray sample = block->PrepareAppend();
+            double* values = sample.Values();
             std::fill_n(values, width, 0.0);
             bool marking = false;
             p = fieldEnd < end ? fieldEnd + 1 : end;
@@ -1712,11 +1767,10 @@ bool TDataRecorder::ReadBufferUnguarded(const QString& Path, TOrderArray& Order,
             if (more && p < end && *p == 'M') {
                 marking = true;
             }
-            whens[batched] = when;
-            markings[batched] = marking;
-            ++batched;
+            sample.SetWhen(when);
+            sample.SetMarkingHere(marking);
+            block->AppendPrepared();
         }
-        flush();
     }
     lock.unlock();
     if (!unrecognised.isEmpty()) {

@@ -129,7 +129,10 @@ public:
 // A run of consecutive samples recorded without interruption.
 class TRecorderBlock {
 public:
-    TRecorderBlock(TRecorderSet* AOwner, int AStartIndex);
+    // Bulk: a block filled at once (a loaded file), whose chunks grow to many megabytes and sit
+    // on the kernel's huge pages; a recorded block keeps small chunks, so the polling step that
+    // opens one stays short.
+    TRecorderBlock(TRecorderSet* AOwner, int AStartIndex, bool Bulk = false);
     ~TRecorderBlock();
     TRecorderBlock(const TRecorderBlock&) = delete;
     TRecorderBlock& operator=(const TRecorderBlock&) = delete;
@@ -149,6 +152,13 @@ public:
     // published together once complete. ERecorderBufferFull as RecordValues, after publishing the
     // samples that fitted.
     void AppendSamples(const TDateTime* When, const double* Values, const bool* Marking, int Count);
+    // The storage of the next sample (index DataCount()), unpublished: the caller writes it in place
+    // (values zero, time 0 and no marking are not set here) and publishes it with AppendPrepared;
+    // a sample never published is overwritten by the next. ERecorderBufferFull as RecordValues.
+    TRecDataArray PrepareAppend();
+    void AppendPrepared() {
+        FCount.store(FCount.load(std::memory_order_relaxed) + 1, std::memory_order_release);
+    }
     // Values per sample: the count of the set's variable list when the block was opened.
     int Width() const { return FWidth; }
 
@@ -186,7 +196,7 @@ public:
     TRecorderSet(const TRecorderSet&) = delete;
     TRecorderSet& operator=(const TRecorderSet&) = delete;
 
-    TRecorderBlock* AddBlock(int StartIndex);
+    TRecorderBlock* AddBlock(int StartIndex, bool Bulk = false);
     TRecorderBlock* LastBlock() const { return FBlocks.empty() ? nullptr : FBlocks.back().get(); }
     int DataCount() const;
     int BlocksCount() const { return static_cast<int>(FBlocks.size()); }

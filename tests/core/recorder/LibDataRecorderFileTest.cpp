@@ -382,6 +382,36 @@ TEST_F(RecorderFile, ALargeFileReadsWholeLinesAcrossPieces) {
     }
 }
 
+// A loaded block's chunks grow past 2 MB of values, which are mapped apart from the heap: the
+// samples in them read back, a line that fails there keeps exactly the samples before it, and
+// clearing gives every byte back.
+TEST_F(RecorderFile, ALongLoadFillsItsLargeChunksAndGivesThemBack) {
+    // 7 values a sample: samples 65520 to 131055 fill one chunk of 3.7 MB.
+    constexpr int KLines = 131100;
+    constexpr int KBad = 131050;  // a line with no time stamp, at that chunk's end
+    QByteArray bytes = "RECDATA\r\nDecimalSeparator;\".\"\r\n" + QByteArray(KHeader) + "RECBLOCK\r\n";
+    for (int i = 0; i < KLines; ++i) {
+        bytes += (i == KBad ? "x" : "2024-03-05 14:07:09.120") + QByteArray(";0;") + QByteArray::number(i) +
+                 ";;;;;;" + QByteArray::number(-i) + "\r\n";
+    }
+    TRecorderRig rig;
+    TOrderArray order;
+    EXPECT_FALSE(rig.Recorder->ReadBuffer(Write(bytes), order, false));
+    EXPECT_EQ(rig.TakeWarnings().size(), 1);
+    ASSERT_EQ(rig.Recorder->DataCount(), KBad);
+    EXPECT_EQ(RecorderLayout(*rig.Recorder), "[0+131050]");
+    for (int i = 0; i < KBad; ++i) {
+        const TRecDataArray s = rig.Recorder->FindSample(i);
+        ASSERT_EQ(s.Value(0), i) << i;
+        ASSERT_EQ(s.Value(1), 0) << i;
+        ASSERT_EQ(s.Value(6), -i) << i;
+        ASSERT_FALSE(s.MarkingHere()) << i;
+    }
+    EXPECT_GT(rig.Recorder->Buffer()->BytesHeld(), std::int64_t(KBad) * 7 * 8);
+    rig.Recorder->ClearBuffer(false);
+    EXPECT_EQ(rig.Recorder->Buffer()->BytesHeld(), 0);
+}
+
 TEST_F(RecorderFile, LineBreaksOfEveryKind) {
     for (const QByteArray& brk : {QByteArray("\r\n"), QByteArray("\n"), QByteArray("\r")}) {
         QByteArray bytes = "RECDATA" + brk + "DecimalSeparator;\".\"" + brk + QByteArray(KHeader).chopped(2) +
