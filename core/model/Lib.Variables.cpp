@@ -68,6 +68,32 @@ void RawToSingle(TVariable* Variable, std::span<std::uint8_t> RawData) {
 // Stands in for the encoder while a constant's default is set without touching its bytes.
 void KeepRawData(TVariable*, std::span<std::uint8_t>) {}
 
+// A variable's section text, one shared copy per distinct text: every variable carries one and the
+// program has only a few dozen sections. Variables are made section by section, so the last text
+// found usually matches at once.
+QString SharedSectionText(QStringView Text) {
+    static std::mutex lock;
+    static std::vector<QString> texts;
+    static std::size_t last = 0;
+    std::lock_guard guard(lock);
+    if (last < texts.size() && texts[last] == Text) {
+        return texts[last];
+    }
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        if (texts[i] == Text) {
+            last = i;
+            return texts[i];
+        }
+    }
+    constexpr std::size_t KKept = 256;  // far above the program's sections; a bound all the same
+    if (texts.size() >= KKept) {
+        return Text.toString();
+    }
+    texts.push_back(Text.toString());
+    last = texts.size() - 1;
+    return texts.back();
+}
+
 }  // namespace
 
 QString TranslateVariableText(const QString& Text) {
@@ -93,7 +119,7 @@ TVariable::TVariable(TVariableList* AOwner, const QString& Name, const QString& 
                      const QString& DisplayFormat) {
     const auto colon = Name.indexOf(QLatin1Char(':'));
     if (colon >= 0) {
-        FSection = Name.left(colon);
+        FSection = SharedSectionText(QStringView(Name).left(colon));
         FName = Name.mid(colon + 1);
     } else {
         FName = Name;
@@ -1388,6 +1414,12 @@ bool TVariableList::SameRawDataAs(TVariableList* Other, TVariable* Variable) con
 void TVariableList::Append(TVariableList* Other, int StartIdx, int EndIdx) {
     if (EndIdx < 0) {
         EndIdx = Other->VariableCount();
+    }
+    // The program-wide lists take thousands of variables at once: room for them in one step.
+    if (EndIdx > StartIdx) {
+        const auto added = static_cast<std::size_t>(EndIdx - StartIdx);
+        FVariablesList.reserve(FVariablesList.size() + added);
+        FNameIndex.reserve(FNameIndex.size() + static_cast<qsizetype>(added));
     }
     for (int i = StartIdx; i < EndIdx; ++i) {
         Add(Other->GetVariableByIndex(i));

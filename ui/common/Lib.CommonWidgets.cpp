@@ -16,6 +16,9 @@
 #include <QToolButton>
 #include <QVariantMap>
 
+#include <algorithm>
+#include <vector>
+
 // --- input box
 
 TInputBoxDialog::TInputBoxDialog(QObject* AOwner) : QObject(AOwner) {
@@ -149,16 +152,33 @@ bool IsSubMenuAction(QObject* Object) {
     return menu && menu->menuAction() == action;
 }
 
+// The engine's "Class.property" pairs, split once per list rather than for every property of
+// every object a translation walks.
+struct TIgnoredProperty {
+    QByteArray Class;
+    QString Property;
+};
+const std::vector<TIgnoredProperty>& SplitIgnoredProperties(const QStringList& Pairs) {
+    thread_local QStringList source;
+    thread_local std::vector<TIgnoredProperty> split;
+    if (source != Pairs) {
+        split.clear();
+        for (const QString& pair : Pairs) {
+            split.push_back(
+                {pair.section(QLatin1Char('.'), 0, 0).toLatin1(), pair.section(QLatin1Char('.'), 1)});
+        }
+        source = Pairs;
+    }
+    return split;
+}
+
 QList<TTextAccess> ReadTexts(QObject* Object, const QStringList& IgnoredProperties) {
     QList<TTextAccess> texts;
+    const std::vector<TIgnoredProperty>& ignoredPairs = SplitIgnoredProperties(IgnoredProperties);
     auto ignored = [&](const QString& Key) {
-        for (const QString& pair : IgnoredProperties) {
-            const QString cls = pair.section(QLatin1Char('.'), 0, 0);
-            if (pair.section(QLatin1Char('.'), 1) == Key && Object->inherits(cls.toLatin1().constData())) {
-                return true;
-            }
-        }
-        return false;
+        return std::any_of(ignoredPairs.begin(), ignoredPairs.end(), [&](const TIgnoredProperty& Pair) {
+            return Pair.Property == Key && Object->inherits(Pair.Class.constData());
+        });
     };
     // A submenu's action and a tool button bound to an action show texts owned elsewhere.
     if (IsSubMenuAction(Object)) {
@@ -264,6 +284,8 @@ void TWidgetTranslator::TranslateObject(QObject* Object) {
     if (texts.isEmpty() && originals.isEmpty()) {
         return;
     }
+    // Most objects carry only empty texts: they keep no record (an unset record reads as empty).
+    bool changed = false;
     for (const TTextAccess& text : texts) {
         if (released.contains(text.Key)) {
             continue;
@@ -273,6 +295,7 @@ void TWidgetTranslator::TranslateObject(QObject* Object) {
             originals.remove(text.Key);
             applied.remove(text.Key);
             released.append(text.Key);
+            changed = true;
             continue;
         }
         if (!originals.contains(text.Key)) {
@@ -280,16 +303,22 @@ void TWidgetTranslator::TranslateObject(QObject* Object) {
                 continue;
             }
             originals.insert(text.Key, text.Value);
+            changed = true;
         }
         const QString translated = ::Translate(originals.value(text.Key).toString());
         if (translated != text.Value) {
             WriteText(Object, text.Key, translated);
         }
-        applied.insert(text.Key, translated);
+        if (applied.value(text.Key).toString() != translated || !applied.contains(text.Key)) {
+            applied.insert(text.Key, translated);
+            changed = true;
+        }
     }
-    Object->setProperty(OriginalTexts, originals);
-    Object->setProperty(AppliedTexts, applied);
-    Object->setProperty(ReleasedTexts, released);
+    if (changed) {
+        Object->setProperty(OriginalTexts, originals);
+        Object->setProperty(AppliedTexts, applied);
+        Object->setProperty(ReleasedTexts, released);
+    }
 }
 
 void InstallCommonWidgets(TCommon& ACommon) {

@@ -127,6 +127,29 @@ TEST_F(CommonWidgetsTest, SwitchingToPolishAndBackRestoresTheEnglishTexts) {
     Common.UnTranslate(&menus.Window);
 }
 
+// A property ignored only after a first translation is ignored from then on, in every window; a
+// text that was empty then is translated once set.
+TEST_F(CommonWidgetsTest, IgnoredPropertiesAddedLaterHoldFromThenOn) {
+    TSettingsDialog before;
+    Common.Translate(&before.Dialog);
+    Common.GnuGetText().IgnoreClassProperty(QStringLiteral("QAbstractButton"), QStringLiteral("text"));
+    TSettingsDialog after;
+    after.Prompt->clear();
+    Common.Translate(&after.Dialog);
+    after.Prompt->setText(QStringLiteral("Name of the workshop"));
+
+    Common.SwitchLanguage(QStringLiteral("pl"));
+    EXPECT_EQ(before.Close->text(), QStringLiteral("Close"));
+    EXPECT_EQ(after.Close->text(), QStringLiteral("Close"));
+    EXPECT_EQ(before.Prompt->text(), QStringLiteral("Nazwa warsztatu"));
+    EXPECT_EQ(after.Dialog.windowTitle(), QStringLiteral("Ustawienia"));
+    EXPECT_EQ(after.Prompt->text(), QStringLiteral("Nazwa warsztatu"));
+    Common.SwitchLanguage(QStringLiteral("en"));
+    EXPECT_EQ(after.Prompt->text(), QStringLiteral("Name of the workshop"));
+    Common.UnTranslate(&before.Dialog);
+    Common.UnTranslate(&after.Dialog);
+}
+
 // Acts on the input box once it is shown; a box the act left open is cancelled, so a failed
 // check cannot hang the test.
 void WhenShown(const std::function<void(QDialog*)>& Act) {
