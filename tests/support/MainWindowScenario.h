@@ -367,3 +367,32 @@ inline QString RunConnected(TOrvexApplication& App, TStartup* Startup, const QSt
     EXPECT_EQ(RunProgram(App, onShown, {}, Startup), 0);
     return failure;
 }
+// --- a simulated controller with its four modules
+#include "Modules.Types.h"
+#include "SimDi.h"
+#include "SimEmul.h"
+#include "SimObd.h"
+#include "SimTarvo.h"
+#include "SimulatedController.h"
+
+// The simulated controller with its main, DI, OBD and emulation modules at the identity's
+// versions. Direct makes it a direct-injection controller: the DI software's firmware type and
+// targets, and the application type that turns the program's direct-injection flag on.
+struct TSimControllerRig {
+    explicit TSimControllerRig(bool Direct = false) {
+        if (Direct) {
+            identity.Record.AppType = 2;
+            identity.Record.AppTarget = 1;
+            identity.Record.BootTarget = 1;
+            identity.Record.ApplicationType = AT_DI_M48_std;
+        }
+        sim.SetIdentity(identity);
+    }
+    TSimulatedController sim;
+    TSimIdentity identity;
+    TSimTarvo tarvo{sim, identity.Record.AppMainModuleVersion};
+    TSimDi di{sim, identity.Record.AppExt1ModuleVersion};
+    TSimObd obd{sim, identity.Record.AppExt2ModuleVersion};
+    TSimEmul emul{sim, identity.Record.AppExt3ModuleVersion};
+};
+// ---

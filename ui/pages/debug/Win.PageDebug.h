@@ -11,6 +11,7 @@
 
 #include "Lib.BaseView.h"
 
+#include <QFrame>
 #include <QPointer>
 #include <array>
 
@@ -20,11 +21,12 @@ class QLineEdit;
 class TMessageParams;
 class TModuleTarvo;
 
-// The page's content panel: a class of its own, so component translation passes it by.
-class TPageDebugPanel : public QWidget {
+// The page's content panel: a class of its own, so component translation passes it by; a frame
+// without a border, so the binding utilities colour it as the panel it stands for.
+class TPageDebugPanel : public QFrame {
     Q_OBJECT
 public:
-    using QWidget::QWidget;
+    using QFrame::QFrame;
 };
 
 class TPageDebug : public TBaseView {
