@@ -30,6 +30,7 @@ shoot --dialog small "$out/recorder-small-window.png"
 # --- recorder colours and map, and in debug mode the emulation options and the debug pages
 shoot --dialog colors "$out/recorder-colors-dialog.png"
 shoot --dialog map "$out/recorder-map-dialog.png" --debug
+shoot --dialog map3d "$out/recorder-map-dialog-3d.png" --debug
 shoot --dialog emuloptions "$out/emulation-options-dialog.png" --debug
 shoot --action ActDebugTarvo "$out/PageDebug.png" --page PageDebug --debug
 shoot --action ActDebugObd "$out/PageDebugObd.png" --page PageDebugObd --debug
@@ -61,11 +62,22 @@ shoot --dialog update "$out/update-question.png"
 # ---
 shoot_page() {  # page file
     xvfb-run -a -s "-screen 0 2300x1600x24" env HOME="$home" XDG_RUNTIME_DIR="$home" QT_QPA_PLATFORM=xcb \
-        QT_FONT_DPI=96 build-shots/tests/orvex_mainwindow_shot --size 1016x529 --action "ActConfig$1" --page "PageConfig$1" --shot "$2"
+        QT_FONT_DPI=96 build-shots/tests/orvex_mainwindow_shot --size 1016x529 --action "ActConfig$1" --page "PageConfig$1" --shot "$2" "${@:3}"
 }
-for page in Basic Switching AutoReturn Advanced Injectors Extended; do
+for page in Basic Switching AutoReturn Advanced; do
     shoot_page "$page" "$out/config-$(echo "$page" | tr '[:upper:]' '[:lower:]').png"
 done
+# The injectors and extended pages are debug mode's.
+for page in Injectors Extended; do
+    shoot_page "$page" "$out/config-$(echo "$page" | tr '[:upper:]' '[:lower:]').png" --debug
+done
+# --- the configuration pages with direct-injection controls, connected to a simulated DI controller
+# (debug mode: the extended page's action, and the DI debug groups), and the DI further-injections window
+for page in Switching AutoReturn Advanced Extended; do
+    shoot_page "$page" "$out/config-$(echo "$page" | tr '[:upper:]' '[:lower:]')-di.png" --controller di --debug
+done
+shoot --dialog disubst "$out/di-further-injections.png" --controller di
+# ---
 xvfb-run -a -s "-screen 0 2300x1600x24" env HOME="$home" XDG_RUNTIME_DIR="$home" QT_QPA_PLATFORM=xcb \
     QT_FONT_DPI=96 build-shots/tests/orvex_mainwindow_shot --size 1016x529 --action ActCorrsMap --page PageCorrsMap \
     --shot "$out/PageCorrsMap.png"

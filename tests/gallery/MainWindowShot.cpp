@@ -36,6 +36,9 @@
 // page's fixture recording.
 // The splash screen (splash) is saved alone, half-way through a start; the crash-report dialog
 // (crash) shows the report of an exception a step raised.
+// With --controller di the program first connects to a simulated direct-injection controller (the
+// end-to-end tests' one) and shows the page or dialog as that hardware has it; --dialog disubst then
+// opens the DI further-injections window over the map page.
 // For review and the README; not part of the program.
 //   orvex_mainwindow_shot [--size 1016x529] [--menu app|port|engine|obd|debug|readings|sidepanels]
 //                         [--page recorder]
@@ -47,6 +50,7 @@
 //                         [--dialog readings]
 //                         [--tab AdvSmTbPageDetails]  (a tab sheet of the shown page, by name)
 //                         [--debug]
+//                         [--debug] [--controller di] [--dialog disubst]
 //                         --shot main.png
 
 #include "AdvGlowButton.h"
@@ -68,6 +72,7 @@
 #include "Lib.Variables.h"
 #include "Lib.VclCommon.h"
 #include "Lib.WarningsVcl.h"
+#include "MainWindowScenario.h"
 #include "Modules.Emul.Data.h"
 #include "Modules.Emul.Module.h"
 #include "Modules.Emul.ViewHelper.h"
@@ -161,11 +166,48 @@ void FillRecorderFixture(TDataRecorder& Recorder) {
 // The recorder's modeless windows, shown over the Recorder page.
 bool IsRecorderWindow(const QString& Dialog) {
     return Dialog == QLatin1String("search") || Dialog == QLatin1String("small") ||
-           Dialog == QLatin1String("map");
+           Dialog == QLatin1String("map") || Dialog == QLatin1String("map3d");
 }
 
-// --- recorder map: engine speed over pressure of the fixture recording, averaging 5
-void ShowRecorderMap(QWidget* Form) {
+// --- recorder colours and emulation options: the window closes inside the dialog's loop, before
+// the program's own loop runs, so that loop is ended as soon as it runs.
+void QuitOnceRunning(QWidget* Form) {
+    QTimer::singleShot(0, Form, [] { QCoreApplication::quit(); });
+}
+// ---
+
+// --- the simulated controller's pictures
+// Windows that stay open beside the main window, shown over a connected controller's page.
+bool IsToolWindow(const QString& Dialog) {
+    return Dialog == QLatin1String("disubst");
+}
+
+// Connects to the simulated controller and waits until the checks after connecting have run (their
+// questions answered Yes: the simulated controller's blank settings are repaired) and nothing is
+// left to ask or write; false when the program did not connect.
+bool ConnectToSimulatedController(TStartup& Startup, TSimControllerRig& Rig) {
+    using namespace std::chrono_literals;
+    QTimer answer;
+    AnswerModalDialogs(answer);
+    bool variablesChecked = false;
+    bool emulationsChecked = false;
+    NoteWhenRun(OrvexControllerVcl->FOnCheckVariablesAfterConnect, variablesChecked);
+    NoteWhenRun(OrvexControllerVcl->FOnCheckEmulationsAfterConnect, emulationsChecked);
+    ConnectToPort(Startup, Rig.sim.PortPath());
+    TOrvexManager* manager = Startup.Manager();
+    return manager->IsApplicationModeActive() && WaitFor(
+                                                     [&] {
+                                                         return variablesChecked && emulationsChecked &&
+                                                                !QApplication::activeModalWidget() &&
+                                                                !manager->GetPendingSettingsWrite();
+                                                     },
+                                                     30s);
+}
+// ---
+
+// --- recorder map: engine speed over pressure of the fixture recording, averaging 5; with Depth
+// over the reducer temperature as well (the 3D chart, or the note that stands for it without OpenGL)
+void ShowRecorderMap(QWidget* Form, bool Depth) {
     OrvexControllerVcl->Action("ActRecorderMap")->Execute();
     auto* map = qobject_cast<TDlgRecorderMap*>(OrvexControllerVcl->FDlgRecorderMap);
     if (!map) {
@@ -175,6 +217,9 @@ void ShowRecorderMap(QWidget* Form) {
     const TVariableRecList* list = DataRecorder->CurrentVariables();
     map->SelectVariable(0, list->IndexOf(QStringLiteral("RealRPM")));
     map->SelectVariable(1, list->IndexOf(QStringLiteral("RealPcol")));
+    if (Depth) {
+        map->SelectVariable(2, list->IndexOf(QStringLiteral("RealTred")));
+    }
     map->TrBAveragging->setValue(5);
     map->BtnConditionAddClick();
     map->SelectConditionVariable(1, list->IndexOf(QStringLiteral("RealRPM")));
@@ -186,8 +231,8 @@ void ShowRecorderMap(QWidget* Form) {
 // The small recorder window below the page's graph, or the search dialog with a sound row (engine
 // speed above 4000, searched), a row without a variable (red) and one with a bad value (orange).
 void ShowRecorderWindow(const QString& Which, QWidget* Form) {
-    if (Which == QLatin1String("map")) {
-        ShowRecorderMap(Form);
+    if (Which == QLatin1String("map") || Which == QLatin1String("map3d")) {
+        ShowRecorderMap(Form, Which == QLatin1String("map3d"));
         return;
     }
     if (Which == QLatin1String("small")) {
@@ -776,6 +821,11 @@ int main(int argc, char* argv[]) {
          QStringLiteral("dialog")});
     // Passed on to the program, as on its own command line.
     parser.addOption({QStringLiteral("debug"), QStringLiteral("Debug mode.")});
+    // --- the simulated controller's pictures
+    parser.addOption({QStringLiteral("controller"),
+                      QStringLiteral("Simulated controller to connect to first: di (direct injection)."),
+                      QStringLiteral("controller")});
+    // ---
     parser.addOption({QStringLiteral("panel"),
                       QStringLiteral("Driver-panel model on its page: 1, 2, 4, or 4rgb (the RGB options)."),
                       QStringLiteral("panel")});
@@ -794,6 +844,13 @@ int main(int argc, char* argv[]) {
     const QString dialog = parser.value(QStringLiteral("dialog"));
     const QString panel = parser.value(QStringLiteral("panel"));
     const QString tab = parser.value(QStringLiteral("tab"));
+    // --- the simulated controller's pictures
+    std::unique_ptr<TSimControllerRig> rig;
+    if (parser.value(QStringLiteral("controller")) == QLatin1String("di")) {
+        rig = std::make_unique<TSimControllerRig>(true);
+    }
+    auto* startup = new TStartup;
+    // ---
     bool saved = false;
     // The build tree is no complete installation: start anyway, and take note of the catalogues'
     // version warning; closing at the end is confirmed.
@@ -863,7 +920,8 @@ int main(int argc, char* argv[]) {
                 return;
             }
             // ---
-            if (!dialog.isEmpty() && dialog != QLatin1String("pin") && !IsRecorderWindow(dialog)) {
+            if (!dialog.isEmpty() && dialog != QLatin1String("pin") && !IsRecorderWindow(dialog) &&
+                !IsToolWindow(dialog)) {
                 // Taken from inside the dialog's own loop, then the dialog is closed.
                 QTimer::singleShot(700, Form, [&, Form] {
                     // --- splash screen: the splash alone
@@ -929,17 +987,11 @@ int main(int argc, char* argv[]) {
                         OrvexControllerVcl->Action("ActDlgErrorsActions")->Execute();
                         // --- recorder colours (opened from channel 2) and emulation options (output 1,
                         // debug mode)
-                    } else if (dialog == QLatin1String("colors")) {
-                        OrvexControllerVcl->Action("ActRecorder")->Execute();
-                        // As the channel menu's item of channel 2 runs it.
-                        QAction item;
-                        item.setData(2);
-                        TAction* colors = OrvexControllerVcl->Action("ActRecorderSelectColors");
-                        colors->setProperty("ActionComponent", QVariant::fromValue<QObject*>(&item));
-                        colors->Execute();
-                        colors->setProperty("ActionComponent", QVariant());
-                    } else if (dialog == QLatin1String("emuloptions") && EmulViewHelper) {
-                        EmulViewHelper->EmulOptionsButtonClick(eot1);
+                    } else if (dialog == QLatin1String("colors") || dialog == QLatin1String("emuloptions")) {
+                        // Taken: the dialog is closed as Esc closes it.
+                        if (QWidget* open = QApplication::activeModalWidget()) {
+                            open->close();
+                        }
                         // ---
                     } else if (const char* test = dialog == QLatin1String("breaker") ? "ActDlgBreaker"
                                                   : dialog == QLatin1String("emulmanual")
@@ -1012,6 +1064,21 @@ int main(int argc, char* argv[]) {
                         tarvo->UIState()->FLocalEditErrorAction->SetIntValue(35);
                     }
                     OrvexControllerVcl->Action("ActDlgErrorsActions")->Execute();
+                    // --- recorder colours (opened from channel 2) and emulation options (output 1,
+                    // debug mode), modal: taken from inside their loops
+                } else if (dialog == QLatin1String("colors")) {
+                    OrvexControllerVcl->Action("ActRecorder")->Execute();
+                    // As the channel menu's item of channel 2 runs it.
+                    QAction item;
+                    item.setData(2);
+                    TAction* colors = OrvexControllerVcl->Action("ActRecorderSelectColors");
+                    colors->setProperty("ActionComponent", QVariant::fromValue<QObject*>(&item));
+                    colors->Execute();
+                    colors->setProperty("ActionComponent", QVariant());
+                    QuitOnceRunning(Form);
+                } else if (dialog == QLatin1String("emuloptions") && EmulViewHelper) {
+                    EmulViewHelper->EmulOptionsButtonClick(eot1);
+                    QuitOnceRunning(Form);
                     // --- auto-setup dialog: as it opens (OFF-LINE nothing starts)
                 } else if (dialog == QLatin1String("autosetup")) {
                     auto* setup = new TDlgAutoSetup(Form);
@@ -1055,6 +1122,13 @@ int main(int argc, char* argv[]) {
                     Form->close();
                     return;
                 }
+                // --- the simulated controller's pictures
+                if (rig && !ConnectToSimulatedController(*startup, *rig)) {
+                    Config->Preferences()->StoreConfirmApplicationClose(false);
+                    Form->close();
+                    return;
+                }
+                // ---
                 if (page == QLatin1String("PageCorrsMap")) {
                     FillCorrsMapFixture();
                 }
@@ -1149,12 +1223,26 @@ int main(int argc, char* argv[]) {
                             }
                         }
                     }
+                // --- the simulated controller's pictures: the further-injections window over the map page
+                if (dialog == QLatin1String("disubst")) {
+                    OrvexControllerVcl->Action("ActMap")->Execute();
+                    OrvexControllerVcl->Action("ActDlgSubstractValDI")->Execute();
                 }
                 // ---
                 QTimer::singleShot(500, Form, [&, Form] {
                     if (menu == QLatin1String("sidepanels")) {
                         ShowSidePanels();
                     }
+                    // --- a page the program did not show (an action of debug mode without --debug)
+                    // gives no picture rather than one of another page
+                    if (!page.isEmpty() && page != QLatin1String("recorder") && ViewSwitcher &&
+                        !ViewSwitcher->HasActiveView(page)) {
+                        qCritical("The page %s is not shown", qPrintable(page));
+                        Config->Preferences()->StoreConfirmApplicationClose(false);
+                        Form->close();
+                        return;
+                    }
+                    // ---
                     if (menu == QLatin1String("readings")) {
                         auto* area = Form->findChild<QWidget*>(QStringLiteral("PnlReadingsClient"));
                         saved = !shot.isEmpty() && area && area->grab().save(shot);
@@ -1169,10 +1257,16 @@ int main(int argc, char* argv[]) {
                     // Closing would ask whether to close; the picture is taken, so no question.
                     Config->Preferences()->StoreConfirmApplicationClose(false);
                     Config->Preferences()->StoreAskIfSaveRecorder(false);
+                    // --- the simulated controller's pictures: a write still queued refuses the close
+                    if (rig) {
+                        KeepClosing(Form);
+                        return;
+                    }
+                    // ---
                     Form->close();
                 });
             });
         },
-        onTrace);
+        onTrace, startup);
     return result == 0 && saved ? 0 : 1;
 }

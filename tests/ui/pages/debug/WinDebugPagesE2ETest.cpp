@@ -149,7 +149,8 @@ TEST(DebugPagesE2E, DebugBitsReachTheControllerAndAChannelColourTheIniAndThePage
         if (file.open(QIODevice::ReadOnly)) {
             ini = QString::fromUtf8(file.readAll());
         }
-        WaitFor([&] { return panel->GetValue(3).AValue->property("FontColor").toInt() == int(KChosen); }, 20s);
+        WaitFor([&] { return panel->GetValue(3).AValue->property("FontColor").toInt() == int(KChosen); },
+                20s);
         labelColor = static_cast<TColor>(panel->GetValue(3).AValue->property("FontColor").toInt());
 
         // --- the emulation options of output 1, and the recorder map
