@@ -68,7 +68,8 @@ TSeen Look(QString& Failure) {
         OrvexControllerVcl->Action(row.Action)->Execute();
         TBaseView* view = ViewSwitcher ? ViewSwitcher->FindActiveView(QLatin1String(row.Page)) : nullptr;
         if (!view) {
-            Failure = QStringLiteral("%1 did not show %2").arg(QLatin1String(row.Action), QLatin1String(row.Page));
+            Failure =
+                QStringLiteral("%1 did not show %2").arg(QLatin1String(row.Action), QLatin1String(row.Page));
             return seen;
         }
         QWidget* root = view->PnlView();
