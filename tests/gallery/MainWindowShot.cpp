@@ -1223,6 +1223,7 @@ int main(int argc, char* argv[]) {
                             }
                         }
                     }
+                }
                 // --- the simulated controller's pictures: the further-injections window over the map page
                 if (dialog == QLatin1String("disubst")) {
                     OrvexControllerVcl->Action("ActMap")->Execute();

@@ -9,8 +9,14 @@
 #include "Lib.ModuleCommands.h"
 #include "Lib.OrvexControllerVcl.h"
 #include "Lib.OrvexManager.h"
+#include "Modules.Types.h"
 #include "Platform.Qt.h"
 #include "Platform.SerialPorts.h"
+#include "SimDi.h"
+#include "SimEmul.h"
+#include "SimObd.h"
+#include "SimTarvo.h"
+#include "SimulatedController.h"
 #include "WaitFor.h"
 #include "Win.FormMain.h"
 
@@ -367,13 +373,6 @@ inline QString RunConnected(TOrvexApplication& App, TStartup* Startup, const QSt
     EXPECT_EQ(RunProgram(App, onShown, {}, Startup), 0);
     return failure;
 }
-// --- a simulated controller with its four modules
-#include "Modules.Types.h"
-#include "SimDi.h"
-#include "SimEmul.h"
-#include "SimObd.h"
-#include "SimTarvo.h"
-#include "SimulatedController.h"
 
 // The simulated controller with its main, DI, OBD and emulation modules at the identity's
 // versions. Direct makes it a direct-injection controller: the DI software's firmware type and
@@ -395,4 +394,3 @@ struct TSimControllerRig {
     TSimObd obd{sim, identity.Record.AppExt2ModuleVersion};
     TSimEmul emul{sim, identity.Record.AppExt3ModuleVersion};
 };
-// ---
