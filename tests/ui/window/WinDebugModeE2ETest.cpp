@@ -105,6 +105,7 @@ TEST(DebugModeE2E, TheDebugTabPollsAndClearsThroughItsMenus) {
     bool atdStopped = false;
     bool optionRemoved = false;
     std::vector<TSimBytes> clearActions;
+    bool checksDone = false;
     const auto scenario = [&] {
         auto close = qScopeGuard([&] { KeepClosing(form); });
         auto fail = [&](const char* What) { failure = QString::fromLatin1(What); };
@@ -120,6 +121,11 @@ TEST(DebugModeE2E, TheDebugTabPollsAndClearsThroughItsMenus) {
         ConnectToPort(*startup, sim.PortPath());
         if (!manager->IsApplicationModeActive()) {
             return fail("not connected to the simulated controller");
+        }
+        // The checks after connecting and their questions end first: a close accepted between
+        // them would stop polling under them.
+        if (!WaitFor([&] { return checksDone && !QApplication::activeModalWidget(); }, 60s)) {
+            return fail("the checks after connecting did not end");
         }
         // The tab stays through the hardware adaptation of the connect.
         tabShown = tabShown && form->findChild<TAdvPage*>(QStringLiteral("TbPageDebug"))->TabVisible();
@@ -176,6 +182,7 @@ TEST(DebugModeE2E, TheDebugTabPollsAndClearsThroughItsMenus) {
     };
     const auto onShown = [&](TFormMainOrvex* Form) {
         form = Form;
+        NoteWhenRun(OrvexControllerVcl->FOnCheckVariablesAfterConnect, checksDone);
         OrvexControllerVcl->MarkGasEcuOffline(true, false, false);
         QTimer::singleShot(300, Form, scenario);
     };
