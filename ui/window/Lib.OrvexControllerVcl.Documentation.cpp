@@ -54,6 +54,8 @@ void TOrvexControllerVcl::InstallDocumentationHandlers() {
     };
     InstallActionHandler("ActEnginesTypesFile", notImplemented);
     InstallActionHandler("ActEnginesTypesWeb", notImplemented);
+    // The E-Assembly sheet is always hidden; its handler does nothing.
+    InstallActionHandler("ActEAssemblyManual", [](QObject*) {});
 }
 
 void TOrvexControllerVcl::SendEAssemblyManual(const QString&, bool) {

@@ -25,9 +25,7 @@ namespace {
 
 // Actions whose behaviour is still to be built, with the capability each waits for.
 const std::map<QString, const char*>& StillToBuild() {
-    static const std::map<QString, const char*> list = {
-        {"ActEAssemblyManual", "direct-injection pages"},
-    };
+    static const std::map<QString, const char*> list = {};
     return list;
 }
 
