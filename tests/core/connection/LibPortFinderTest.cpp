@@ -15,6 +15,7 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 
+#include <atomic>
 #include <map>
 #include <mutex>
 
@@ -39,6 +40,7 @@ private:
     // Declared first, so they outlive the controllers: a controller's thread may still read a
     // late request, and record it, until that controller is destroyed.
     mutable std::mutex Lock;
+    std::atomic<int> StepsRunning{0};
     std::vector<std::pair<QString, TSteady::time_point>> Connects;
     std::vector<std::pair<QString, TSteady::time_point>> Steps;
 
@@ -80,12 +82,14 @@ public:
                 QString name, display;
                 const bool tries = finder->SearchProgress(max, next, name, display) && next < max;
                 const auto at = TSteady::now();
+                ++StepsRunning;
                 step(Sender);
                 if (tries) {
                     const QString tried = NameOf(Rig.Manager->GetComPortDevice());
                     std::lock_guard lock(Lock);
                     Steps.emplace_back(tried, at);
                 }
+                --StepsRunning;
             };
         return *Finder;
     }
@@ -114,8 +118,10 @@ public:
                 return !Finder->SearchPortInProgress();
             },
             30s);
-        // The search may end inside a step: let that step finish, so its try is recorded.
+        // The search may end inside a step, which disables the thread itself, so disabling it
+        // here need not wait: let that step finish, so its try is recorded.
         Finder->SearchPortThread->SetEnabled(false);
+        WaitFor([&] { return StepsRunning.load() == 0; }, 10s);
         return cancelled || Finder->SearchPortInProgress() ? mrCancel : mrOk;
     }
     // The ports the search tried, in the order of its steps, and when those steps started. Taken
