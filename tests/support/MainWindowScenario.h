@@ -376,16 +376,32 @@ inline QString RunConnected(TOrvexApplication& App, TStartup* Startup, const QSt
 
 // The simulated controller with its main, DI, OBD and emulation modules at the identity's
 // versions. Direct makes it a direct-injection controller: the DI software's firmware type and
-// targets, and the application type that turns the program's direct-injection flag on.
+// targets, and the application type that turns the program's direct-injection flag on. The identity
+// is complete before the modules are made, so each serves the version the controller reports.
 struct TSimControllerRig {
-    explicit TSimControllerRig(bool Direct = false) {
-        if (Direct) {
-            identity.Record.AppType = 2;
-            identity.Record.AppTarget = 1;
-            identity.Record.BootTarget = 1;
-            identity.Record.ApplicationType = AT_DI_M48_std;
-        }
+    explicit TSimControllerRig(bool Direct = false,
+                               std::uint8_t DiVersion = TSimDeviceRecord{}.AppExt1ModuleVersion)
+        : identity(MakeIdentity(Direct, DiVersion)) {
         sim.SetIdentity(identity);
+    }
+    static TSimIdentity MakeIdentity(bool Direct, std::uint8_t DiVersion) {
+        TSimIdentity made;
+        if (Direct) {
+            made.Record.AppType = 2;
+            made.Record.AppTarget = 1;
+            made.Record.BootTarget = 1;
+            made.Record.ApplicationType = AT_DI_M48_std;
+        }
+        made.Record.AppExt1ModuleVersion = DiVersion;
+        return made;
+    }
+    // The requests with Code the controller has got so far.
+    int Requests(std::uint8_t Code) const {
+        int count = 0;
+        for (const TSimRequest& request : sim.Requests()) {
+            count += request.Code() == Code ? 1 : 0;
+        }
+        return count;
     }
     TSimulatedController sim;
     TSimIdentity identity;

@@ -51,33 +51,7 @@ using namespace std::chrono_literals;
 
 constexpr std::uint8_t KDiConfigWrite = 133;
 
-// The simulated controller with its four modules at the identity's versions; Direct makes it a
-// direct-injection controller.
-struct TSimRig {
-    explicit TSimRig(bool Direct, std::uint8_t DiVersion = 7) {
-        if (Direct) {
-            identity.Record.AppType = 2;
-            identity.Record.AppTarget = 1;
-            identity.Record.BootTarget = 1;
-            identity.Record.ApplicationType = AT_DI_M48_std;
-        }
-        identity.Record.AppExt1ModuleVersion = DiVersion;
-        sim.SetIdentity(identity);
-    }
-    int Requests(std::uint8_t Code) const {
-        int count = 0;
-        for (const TSimRequest& request : sim.Requests()) {
-            count += request.Code() == Code ? 1 : 0;
-        }
-        return count;
-    }
-    TSimulatedController sim;
-    TSimIdentity identity;
-    TSimTarvo tarvo{sim, identity.Record.AppMainModuleVersion};
-    TSimDi di{sim, identity.Record.AppExt1ModuleVersion};
-    TSimObd obd{sim, identity.Record.AppExt2ModuleVersion};
-    TSimEmul emul{sim, identity.Record.AppExt3ModuleVersion};
-};
+using TSimRig = TSimControllerRig;
 
 // Connects and waits until the checks after connecting have ended and nothing is left to write.
 bool ConnectAndSettle(TStartup& Startup, TSimRig& Rig, const bool& Checked) {

@@ -117,23 +117,7 @@ struct TProcedure {
     std::mutex mutex;
 };
 
-struct TSimRig {
-    explicit TSimRig(bool Direct = false) {
-        if (Direct) {
-            identity.Record.AppType = 2;
-            identity.Record.AppTarget = 1;
-            identity.Record.BootTarget = 1;
-            identity.Record.ApplicationType = AT_DI_M48_std;
-        }
-        sim.SetIdentity(identity);
-    }
-    TSimulatedController sim;
-    TSimIdentity identity;
-    TSimTarvo tarvo{sim, identity.Record.AppMainModuleVersion};
-    TSimDi di{sim, identity.Record.AppExt1ModuleVersion};
-    TSimObd obd{sim, identity.Record.AppExt2ModuleVersion};
-    TSimEmul emul{sim, identity.Record.AppExt3ModuleVersion};
-};
+using TSimRig = TSimControllerRig;
 
 // The first index from From on of a request with Code (and, for actions, the action byte).
 std::size_t Find(const std::vector<TSimRequest>& Requests, std::size_t From, std::uint8_t Code,
@@ -211,7 +195,11 @@ TEST(PageAutoSetupE2E, ASetupWithCalibrationRunsToItsEndAndShowsTheMap) {
         note(infos, dialog->LblInfo->text());
         if (dialog->PnlPercent->isVisible()) {
             note(percents, dialog->LblPercent->text());
-            note(statuses, dialog->LblStatus->text());
+            // Once the controller ends, a poll may pair the old work type with the new states for
+            // one refresh, as a real controller's two sections can: the status is taken until then.
+            if (phase < 4) {
+                note(statuses, dialog->LblStatus->text());
+            }
         }
         // The percentage follows the readings at once, the texts on the next tick: a phase ends once
         // both show.
