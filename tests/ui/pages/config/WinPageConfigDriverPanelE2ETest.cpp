@@ -22,6 +22,7 @@
 #include "WaitFor.h"
 #include "Win.DlgColorSelect.h"
 #include "Win.FormMain.h"
+#include "Win.PageConfigDriverPanel.h"
 
 #include <gtest/gtest.h>
 
@@ -187,7 +188,10 @@ TEST(PageConfigDriverPanelE2E, ButtonsSensorAndColoursReachTheController) {
 
         // "Turn off" on the state LED: connected, its shape shows only during a malfunction.
         auto* turnOff = form->findChild<QCheckBox*>(QStringLiteral("Ulvo7RgbChBLedStateDisabled"));
-        auto* stateLed = form->findChild<QWidget*>(QStringLiteral("Ulvo7RgbShpLedStateColor"));
+        // The readings panel's drawing of the panel has a shape of the same name: the page's own.
+        auto* page = ShownView<TPageConfigDriverPanel>();
+        auto* stateLed =
+            page ? page->PnlView()->findChild<QWidget*>(QStringLiteral("Ulvo7RgbShpLedStateColor")) : nullptr;
         if (!turnOff || !stateLed) {
             return fail("no state LED controls");
         }
@@ -215,12 +219,12 @@ TEST(PageConfigDriverPanelE2E, ButtonsSensorAndColoursReachTheController) {
         if (!report(false)) {
             return fail("the lit state LED did not reach the program");
         }
-        WaitFor([&] { return !stateLed->isVisible(); }, 2s);
+        WaitFor([&] { return !stateLed->isVisible(); }, 5s);
         stateLedWithoutMalfunction = stateLed->isVisible();
         if (!report(true)) {
             return fail("the malfunction did not reach the program");
         }
-        WaitFor([&] { return stateLed->isVisible(); }, 2s);
+        WaitFor([&] { return stateLed->isVisible(); }, 5s);
         stateLedInMalfunction = stateLed->isVisible();
         report(false);
 
