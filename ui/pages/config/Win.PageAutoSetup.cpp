@@ -32,6 +32,7 @@
 #include "RwNotebook.h"
 #include "UpDown.h"
 #include "Win.DlgAutoSetup.h"
+#include "Win.PageConfigBasic.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -188,25 +189,7 @@ void TPageAutoSetup::BuildLayout(QWidget* Parent) {
     SpeedButton(inst, "SpBConfPhotoInj", 302, 46)->setToolTip(QStringLiteral("Injector picture"));
     Label(inst, "LblConfRpmSource", QStringLiteral("RPM wire connection"), 8, 76, 150);
     Glow(inst, "GwBConfRpmSource", 158, 74, 140);
-    TRWNotebook* rpm = Notebook(inst, "NtBRpmConfiguration", 4, 102, 376, 58, 3);
-    QWidget* divider = rpm->Page(0);
-    Label(divider, "LblConfIgnitionSystemDivider", QStringLiteral("RPM divider"), 4, 4, 150);
-    Glow(divider, "GwBConfIgnitionSystemDivider", 154, 2, 140);
-    Label(divider, "LblIgnSysDivObdRpmCaption", QStringLiteral("OBD RPM:"), 4, 32, 150);
-    Label(divider, "LblIgnSysDivObdRpm", QString(), 154, 32, 80);
-    QWidget* ignition = rpm->Page(1);
-    Label(ignition, "LblConfIgnitionSystem", QStringLiteral("Ignition system"), 4, 4, 150);
-    Glow(ignition, "GwBConfIgnitionSystem", 154, 2, 210);
-    Label(ignition, "LblIgnSysObdRpmCaption", QStringLiteral("OBD RPM:"), 4, 32, 150);
-    Label(ignition, "LblIgnSysObdRpm", QString(), 154, 32, 80);
-    QWidget* camshaft = rpm->Page(2);
-    Label(camshaft, "LblRpmCamshaftDivider", QStringLiteral("Divider"), 4, 4, 50);
-    Edit(camshaft, "YedRpmCamshaftDividerVal", 56, 2, 40);
-    Label(camshaft, "LblActualRpmValue", QStringLiteral("Actual RPM"), 102, 4, 66);
-    Edit(camshaft, "YedActualRpmValue", 168, 2, 50);
-    Button(camshaft, "BtnDetermineCamshaftDiv", QStringLiteral("Determine divider"), 222, 0, 122);
-    Button(camshaft, "BtnDetermineCamshaftDivFromObd", QStringLiteral("Detect from OBD"), 222, 28, 122);
-    Label(camshaft, "LblObdRpm", QString(), 348, 30, 28);
+    TPageConfigBasic::BuildRpmConfiguration(inst, 4, 102, false);
     QWidget* inspection = Group(p2, "GrBInspection", QStringLiteral("Inspection"), 394, 4, 384, 84);
     Label(inspection, "LblInspectionRatio", QStringLiteral("Time/distance ratio"), 8, 22, 150);
     Label(inspection, "LblInspectionRatioH", QStringLiteral("1h = "), 160, 22, 36);

@@ -59,26 +59,7 @@ void TPageConfigBasic::BuildLayout(QWidget* Parent) {
     Label(g, "LblConfRpmSource", QStringLiteral("RPM wire connection"), 8, 132, 150);
     Glow(g, "GwBConfRpmSource", 158, 130, 140);
 
-    TRWNotebook* rpm = Notebook(g, "NtBRpmConfiguration", 4, 156, 376, 58, 3);
-    QWidget* divider = rpm->Page(0);
-    Label(divider, "LblConfIgnitionSystemDivider", QStringLiteral("RPM divider"), 4, 4, 150);
-    Glow(divider, "GwBConfIgnitionSystemDivider", 154, 2, 140);
-    Label(divider, "LblIgnSysDivObdRpmCaption", QStringLiteral("OBD RPM:"), 4, 32, 150);
-    Label(divider, "LblIgnSysDivObdRpm", QString(), 154, 32, 80);
-    QWidget* ignition = rpm->Page(1);
-    Label(ignition, "LblConfIgnitionSystem", QStringLiteral("Ignition system"), 4, 4, 150);
-    Glow(ignition, "GwBConfIgnitionSystem", 154, 2, 210);
-    Label(ignition, "LblIgnSysObdRpmCaption", QStringLiteral("OBD RPM:"), 4, 32, 150);
-    Label(ignition, "LblIgnSysObdRpm", QString(), 154, 32, 80);
-    QWidget* camshaft = rpm->Page(2);
-    Label(camshaft, "LblRpmCamshaftDivider", QStringLiteral("Divider"), 4, 4, 50);
-    Edit(camshaft, "YedRpmCamshaftDividerVal", 56, 2, 40);
-    Label(camshaft, "LblActualRpmValue", QStringLiteral("Actual RPM"), 102, 4, 66);
-    Edit(camshaft, "YedActualRpmValue", 168, 2, 50);
-    Button(camshaft, "BtnDetermineCamshaftDiv", QStringLiteral("Determine divider"), 222, 0, 122);
-    Button(camshaft, "BtnDetermineCamshaftDivFromObd", QStringLiteral("Detect from OBD"), 222, 28, 122);
-    CircularProgress(camshaft, "AdvCirProgressCamshDivider", 348, 0);
-    Label(camshaft, "LblObdRpm", QString(), 348, 30, 28);
+    BuildRpmConfiguration(g, 4, 156, true);
 
     Label(g, "LblConfWorkingPressure", QStringLiteral("Working pressure [bar]"), 8, 222, 150);
     Glow(g, "GwBConfWorkingPressure", 158, 220, 80);
@@ -141,4 +122,30 @@ void TPageConfigBasic::BuildLayout(QWidget* Parent) {
         Group(Parent, "GrBDIIgnitionSequence", QStringLiteral("Ignition sequence"), 394, 338, 392, 52);
     Label(seq, "LblIgnitionSequence", QString(), 8, 22, 260);
     Button(seq, "BtnDIDetectIgnitionSeq", QStringLiteral("Detect"), 272, 18, 112);
+}
+
+void TPageConfigBasic::BuildRpmConfiguration(QWidget* Parent, int X, int Y, bool WithProgress) {
+    using namespace PageLayout;
+    TRWNotebook* rpm = Notebook(Parent, "NtBRpmConfiguration", X, Y, 376, 58, 3);
+    QWidget* divider = rpm->Page(0);
+    Label(divider, "LblConfIgnitionSystemDivider", QStringLiteral("RPM divider"), 4, 4, 150);
+    Glow(divider, "GwBConfIgnitionSystemDivider", 154, 2, 140);
+    Label(divider, "LblIgnSysDivObdRpmCaption", QStringLiteral("OBD RPM:"), 4, 32, 150);
+    Label(divider, "LblIgnSysDivObdRpm", QString(), 154, 32, 80);
+    QWidget* ignition = rpm->Page(1);
+    Label(ignition, "LblConfIgnitionSystem", QStringLiteral("Ignition system"), 4, 4, 150);
+    Glow(ignition, "GwBConfIgnitionSystem", 154, 2, 210);
+    Label(ignition, "LblIgnSysObdRpmCaption", QStringLiteral("OBD RPM:"), 4, 32, 150);
+    Label(ignition, "LblIgnSysObdRpm", QString(), 154, 32, 80);
+    QWidget* camshaft = rpm->Page(2);
+    Label(camshaft, "LblRpmCamshaftDivider", QStringLiteral("Divider"), 4, 4, 50);
+    Edit(camshaft, "YedRpmCamshaftDividerVal", 56, 2, 40);
+    Label(camshaft, "LblActualRpmValue", QStringLiteral("Actual RPM"), 102, 4, 66);
+    Edit(camshaft, "YedActualRpmValue", 168, 2, 50);
+    Button(camshaft, "BtnDetermineCamshaftDiv", QStringLiteral("Determine divider"), 222, 0, 122);
+    Button(camshaft, "BtnDetermineCamshaftDivFromObd", QStringLiteral("Detect from OBD"), 222, 28, 122);
+    if (WithProgress) {
+        CircularProgress(camshaft, "AdvCirProgressCamshDivider", 348, 0);
+    }
+    Label(camshaft, "LblObdRpm", QString(), 348, 30, 28);
 }
