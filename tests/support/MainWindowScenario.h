@@ -9,6 +9,7 @@
 #include "Lib.ModuleCommands.h"
 #include "Lib.OrvexControllerVcl.h"
 #include "Lib.OrvexManager.h"
+#include "Lib.PlatformUtil.h"
 #include "Modules.Types.h"
 #include "Platform.Qt.h"
 #include "Platform.SerialPorts.h"
@@ -338,6 +339,33 @@ public:
 protected:
     TWebUpdateService WebUpdateService() const override { return Service; }
 };
+
+// Runs Scenario once DelayMs have passed and no modal dialog or message box is up, or on its way
+// out. A question the start-up asks (missing catalogues, for one) may still be open then: a scenario
+// started from inside its loop would keep that loop from ending and find each question of its own
+// refused while that one stands. After 10 s it runs anyway.
+// Whether no modal dialog is up and no message box is open or on its way out (hidden, its loop not
+// yet left).
+inline bool NoDialogOpen() {
+    return !QApplication::activeModalWidget() && (!PlatformUtil || PlatformUtil->MessageCount() == 0);
+}
+
+inline void StartScenario(QObject* Context, const std::function<void()>& Scenario, int DelayMs = 300) {
+    auto* timer = new QTimer(Context);
+    QElapsedTimer since;
+    since.start();
+    QObject::connect(timer, &QTimer::timeout, Context, [timer, Scenario, since, DelayMs] {
+        const bool dialogUp =
+            QApplication::activeModalWidget() || (PlatformUtil && PlatformUtil->MessageCount() > 0);
+        if (since.elapsed() < DelayMs || (dialogUp && since.elapsed() < 10000)) {
+            return;
+        }
+        timer->stop();  // kept until Context goes: the scenario runs inside this slot
+        Scenario();
+    });
+    timer->start(10);
+}
+
 // Runs the whole program (App, started by Startup, which the run takes over) connected to Port;
 // once the checks after connecting have ended (or, with Ready, once it holds: a locked controller
 // is not checked) and no dialog is open, Step runs with the window up and may set Failure. The
@@ -368,7 +396,7 @@ inline QString RunConnected(TOrvexApplication& App, TStartup* Startup, const QSt
         form = Form;
         NoteWhenRun(OrvexControllerVcl->FOnCheckVariablesAfterConnect, checksDone);
         OrvexControllerVcl->MarkGasEcuOffline(true, false, false);
-        QTimer::singleShot(300, Form, scenario);
+        StartScenario(Form, scenario);
     };
     EXPECT_EQ(RunProgram(App, onShown, {}, Startup), 0);
     return failure;

@@ -35,6 +35,7 @@
 #include <QPointer>
 #include <QTextEdit>
 #include <QThread>
+#include <QTimer>
 #include <QWidget>
 #include <cerrno>
 #include <cstring>
@@ -329,6 +330,9 @@ bool TOrvexControllerVcl::eventFilter(QObject* Watched, QEvent* Event) {
                 if (Event->isAccepted() && !FProgramClosed) {
                     FProgramClosed = true;
                     ProgramClose();
+                    // Qt's own quit after the last window can be lost when the close lands in a
+                    // nested event loop of the program's: it would run on with no window.
+                    QTimer::singleShot(0, qApp, &QCoreApplication::quit);
                 }
                 return handled;
             }

@@ -379,7 +379,7 @@ TEST(BreakerDialogsE2E, CylindersBreakerSendsTheMaskAndPutsEveryCylinderBack) {
         form = Form;
         NoteWhenRun(OrvexControllerVcl->FOnCheckVariablesAfterConnect, checked);
         OrvexControllerVcl->MarkGasEcuOffline(true, false, false);
-        QTimer::singleShot(300, Form, scenario);
+        StartScenario(Form, scenario);
     };
     EXPECT_EQ(RunProgram(app, onShown, {}, startup), 0);
 
@@ -492,7 +492,7 @@ TEST(BreakerDialogsE2E, InOutBreakerForcesAChannelAndReleasesItWhenClosed) {
         form = Form;
         NoteWhenRun(OrvexControllerVcl->FOnCheckVariablesAfterConnect, checked);
         OrvexControllerVcl->MarkGasEcuOffline(true, false, false);
-        QTimer::singleShot(300, Form, scenario);
+        StartScenario(Form, scenario);
     };
     EXPECT_EQ(RunProgram(app, onShown, {}, startup), 0);
 
@@ -750,7 +750,7 @@ TEST(BreakerDialogsE2E, CleaningDrivesOneCylinderAtATimeAndPutsTheEmulatorsBack)
         form = Form;
         NoteWhenRun(OrvexControllerVcl->FOnCheckVariablesAfterConnect, checked);
         OrvexControllerVcl->MarkGasEcuOffline(true, false, false);
-        QTimer::singleShot(300, Form, scenario);
+        StartScenario(Form, scenario);
     };
     EXPECT_EQ(RunProgram(app, onShown, {}, startup), 0);
     SetTickSource(nullptr);

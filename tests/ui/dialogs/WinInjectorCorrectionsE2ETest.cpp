@@ -263,7 +263,7 @@ TEST(InjectorCorrectionsE2E, BanksStepWriteAssignAndEraseTheCorrections) {
         form = Form;
         NoteWhenRun(OrvexControllerVcl->FOnCheckVariablesAfterConnect, checked);
         OrvexControllerVcl->MarkGasEcuOffline(true, false, false);
-        QTimer::singleShot(300, Form, scenario);
+        StartScenario(Form, scenario);
     };
     // Answered from the start: the start-up may ask before the window shows.
     QObject answersOwner;
@@ -423,7 +423,7 @@ TEST(InjectorCorrectionsE2E, FurtherInjectionsWindowFollowsThePagesAndTheControl
         form = Form;
         NoteWhenRun(OrvexControllerVcl->FOnCheckVariablesAfterConnect, checked);
         OrvexControllerVcl->MarkGasEcuOffline(true, false, false);
-        QTimer::singleShot(300, Form, scenario);
+        StartScenario(Form, scenario);
     };
     // Answered from the start: the start-up may ask before the window shows.
     QObject answersOwner;

@@ -165,7 +165,7 @@ TEST(WebUpdateNoServiceE2E, FailuresAreToldInTimeNothingHangsAndOnlyInstallersAr
     const auto onShown = [&](TFormMainOrvex* Form) {
         form = Form;
         OrvexControllerVcl->MarkGasEcuOffline(true, false, false);
-        QTimer::singleShot(100, Form, scenario);
+        StartScenario(Form, scenario, 100);
     };
     EXPECT_EQ(RunProgram(app, onShown, {}, startup), 0);
     answer.stop();

@@ -87,7 +87,7 @@ TEST(WebUpdateServiceErrorsE2E, EveryRefusalOfACheckIsTold) {
         OrvexControllerVcl->MarkGasEcuOffline(true, false, false);
         // Only the user's checks.
         OrvexControllerVcl->Action("ActTwoStWebUpdAutoCheckForUpdates")->SetChecked(false);
-        QTimer::singleShot(100, Form, scenario);
+        StartScenario(Form, scenario, 100);
     };
     EXPECT_EQ(RunProgram(app, onShown, {}, startup), 0);
 

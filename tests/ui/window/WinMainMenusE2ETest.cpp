@@ -207,11 +207,14 @@ protected:
 TEST_F(MainMenusE2E, PortMenuConnectsAndTheQuickSwitchFollowsTheController) {
     bool ran = false;
     const auto onShown = [&](TFormMainOrvex* Form) {
-        QTimer::singleShot(200, Form, [&, Form] {
-            ran = true;
-            Scenario(Form);
-            Form->close();
-        });
+        StartScenario(
+            Form,
+            [&, Form] {
+                ran = true;
+                Scenario(Form);
+                Form->close();
+            },
+            200);
     };
     const int result = RunProgram(TestApplication("WinMainMenusE2ETest"), onShown, [&](const QString& What) {
         if (What == QLatin1String("ProgramStart")) {

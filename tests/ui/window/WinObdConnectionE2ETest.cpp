@@ -360,7 +360,7 @@ TEST(ObdConnectionE2E, DetectAsksToConnectReadStartsAndTemplatesKeepTheTable) {
     const auto onShown = [&](TFormMainOrvex* Form) {
         form = Form;
         OrvexControllerVcl->MarkGasEcuOffline(true, false, false);
-        QTimer::singleShot(300, Form, scenario);
+        StartScenario(Form, scenario);
     };
     EXPECT_EQ(RunProgram(app, onShown, {}, startup), 0);
     answer.stop();
@@ -551,7 +551,7 @@ TEST(StatusIndicatorsE2E, SignalizationPriorityLegendAndInjectorsHint) {
     const auto onShown = [&](TFormMainOrvex* Form) {
         form = Form;
         OrvexControllerVcl->MarkGasEcuOffline(true, false, false);
-        QTimer::singleShot(300, Form, scenario);
+        StartScenario(Form, scenario);
     };
     EXPECT_EQ(RunProgram(app, onShown, {}, startup), 0);
     answer.stop();

@@ -348,7 +348,7 @@ TEST(PredefinedE2E, TablesPredefinedListAndFactoryReset) {
         NoteWhenRun(controller->FOnCheckVariablesAfterConnect, variablesChecked);
         NoteWhenRun(controller->FOnCheckEmulationsAfterConnect, emulationsChecked);
         OrvexControllerVcl->MarkGasEcuOffline(true, false, false);
-        QTimer::singleShot(300, Form, scenario);
+        StartScenario(Form, scenario);
     };
     EXPECT_EQ(RunProgram(app, onShown, {}, startup), 0);
     answer.stop();

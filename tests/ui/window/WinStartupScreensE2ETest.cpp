@@ -154,8 +154,9 @@ TEST(StartupScreensE2E, AnExceptionOfAQueuedCallOpensTheCrashReport) {
         QMetaObject::invokeMethod(
             Form, [] { RaiseFromQueuedCall(); }, Qt::QueuedConnection);
         auto* closer = new QTimer(Form);
-        QObject::connect(closer, &QTimer::timeout, Form, [Form, &details] {
-            if (!details.isEmpty() && !TExceptionDialogMail::DialogShowing()) {
+        QObject::connect(closer, &QTimer::timeout, Form, [Form, closer, &details] {
+            if (!details.isEmpty() && !TExceptionDialogMail::DialogShowing() && NoDialogOpen()) {
+                closer->stop();
                 KeepClosing(Form);
             }
         });

@@ -197,7 +197,7 @@ TEST(WarningsE2E, TheAutoReturnWarningIsRepairedFromTheDebugPopup) {
         NoteWhenRun(controller->FOnCheckEmulationsAfterConnect, emulationsChecked);
         // OFF-LINE until the test connects: no port search at the first tick.
         OrvexControllerVcl->MarkGasEcuOffline(true, false, false);
-        QTimer::singleShot(300, Form, scenario);
+        StartScenario(Form, scenario);
     };
     EXPECT_EQ(RunProgram(app, onShown, {}, startup), 0);
     answer.stop();

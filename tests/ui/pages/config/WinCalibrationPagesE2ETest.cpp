@@ -183,7 +183,7 @@ TEST(CalibrationPagesE2E, ACorrectionPointRaisedByKeyReachesTheControllerAndTheM
         form = Form;
         NoteWhenRun(OrvexControllerVcl->FOnCheckVariablesAfterConnect, checksDone);
         OrvexControllerVcl->MarkGasEcuOffline(true, false, false);
-        QTimer::singleShot(300, Form, scenario);
+        StartScenario(Form, scenario);
     };
     EXPECT_EQ(RunProgram(app, onShown, {}, startup), 0);
     answer.stop();
@@ -281,7 +281,7 @@ TEST(CalibrationPagesE2E, ClosedLoopCollectionOnAMainModuleBelowVersionSixWarnsA
         form = Form;
         NoteWhenRun(OrvexControllerVcl->FOnCheckVariablesAfterConnect, checksDone);
         OrvexControllerVcl->MarkGasEcuOffline(true, false, false);
-        QTimer::singleShot(300, Form, scenario);
+        StartScenario(Form, scenario);
     };
     EXPECT_EQ(RunProgram(app, onShown, {}, startup), 0);
     answer.stop();

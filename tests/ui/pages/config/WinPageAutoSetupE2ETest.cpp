@@ -278,7 +278,7 @@ TEST(PageAutoSetupE2E, ASetupWithCalibrationRunsToItsEndAndShowsTheMap) {
         form = Form;
         NoteWhenRun(OrvexControllerVcl->FOnCheckVariablesAfterConnect, checksDone);
         OrvexControllerVcl->MarkGasEcuOffline(true, false, false);
-        QTimer::singleShot(300, Form, scenario);
+        StartScenario(Form, scenario);
     };
     EXPECT_EQ(RunProgram(app, onShown, {}, startup), 0);
     driver.stop();
@@ -409,7 +409,7 @@ TEST(PageAutoSetupE2E, ARunningSetupIsContinuedWithoutAnyActionAndASecondContinu
     const auto onShown = [&](TFormMainOrvex* Form) {
         form = Form;
         OrvexControllerVcl->MarkGasEcuOffline(true, false, false);
-        QTimer::singleShot(300, Form, scenario);
+        StartScenario(Form, scenario);
     };
     EXPECT_EQ(RunProgram(app, onShown, {}, startup), 0);
     driver.stop();
@@ -530,7 +530,7 @@ TEST(PageAutoSetupE2E, CancelStopsOnlyWhatTheControllerTook) {
         form = Form;
         NoteWhenRun(OrvexControllerVcl->FOnCheckVariablesAfterConnect, checksDone);
         OrvexControllerVcl->MarkGasEcuOffline(true, false, false);
-        QTimer::singleShot(300, Form, scenario);
+        StartScenario(Form, scenario);
     };
     EXPECT_EQ(RunProgram(app, onShown, {}, startup), 0);
     driver.stop();
@@ -645,7 +645,7 @@ TEST(PageAutoSetupE2E, TheStartsChecksAndTheTabs) {
         form = Form;
         NoteWhenRun(OrvexControllerVcl->FOnCheckVariablesAfterConnect, checksDone);
         OrvexControllerVcl->MarkGasEcuOffline(true, false, false);
-        QTimer::singleShot(300, Form, scenario);
+        StartScenario(Form, scenario);
     };
     EXPECT_EQ(RunProgram(app, onShown, {}, startup), 0);
     watch.stop();
@@ -760,7 +760,7 @@ TEST(PageAutoSetupE2E, ADirectInjectionControllerNeedsItsIgnitionSequenceFirst) 
         form = Form;
         NoteWhenRun(OrvexControllerVcl->FOnCheckVariablesAfterConnect, checksDone);
         OrvexControllerVcl->MarkGasEcuOffline(true, false, false);
-        QTimer::singleShot(300, Form, scenario);
+        StartScenario(Form, scenario);
     };
     EXPECT_EQ(RunProgram(app, onShown, {}, startup), 0);
     watch.stop();

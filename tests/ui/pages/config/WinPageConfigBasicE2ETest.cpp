@@ -209,7 +209,7 @@ TEST(PageConfigBasicE2E, TheBasicPageWritesFuelPressureAndMicroInjectionCut) {
         TOrvexControllerVcl* controller = OrvexControllerVcl;
         NoteWhenRun(controller->FOnCheckVariablesAfterConnect, checksDone);
         OrvexControllerVcl->MarkGasEcuOffline(true, false, false);
-        QTimer::singleShot(300, Form, scenario);
+        StartScenario(Form, scenario);
     };
     EXPECT_EQ(RunProgram(app, onShown, {}, startup), 0);
     answer.stop();

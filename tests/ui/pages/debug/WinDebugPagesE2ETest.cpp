@@ -170,7 +170,7 @@ TEST(DebugPagesE2E, DebugBitsReachTheControllerAndAChannelColourTheIniAndThePage
     const auto onShown = [&](TFormMainOrvex* Form) {
         form = Form;
         OrvexControllerVcl->MarkGasEcuOffline(true, false, false);
-        QTimer::singleShot(300, Form, scenario);
+        StartScenario(Form, scenario);
     };
     EXPECT_EQ(RunProgram(app, onShown, {}, startup), 0);
     answer.stop();

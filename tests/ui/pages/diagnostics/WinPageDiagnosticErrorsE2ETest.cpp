@@ -111,7 +111,7 @@ TEST(DiagnosticErrorsE2E, RegisteredErrorsAndTheSelectedFreezeFrame) {
         form = Form;
         NoteWhenRun(OrvexControllerVcl->FOnCheckVariablesAfterConnect, checksDone);
         OrvexControllerVcl->MarkGasEcuOffline(true, false, false);
-        QTimer::singleShot(300, Form, scenario);
+        StartScenario(Form, scenario);
     };
     EXPECT_EQ(RunProgram(app, onShown, {}, startup), 0);
     answer.stop();

@@ -167,7 +167,7 @@ TEST(ReadingsGridE2E, TheGridShowsTheConnectedControllersReadings) {
         form = Form;
         // OFF-LINE until the test connects: no port search at the first tick.
         OrvexControllerVcl->MarkGasEcuOffline(true, false, false);
-        QTimer::singleShot(300, Form, scenario);
+        StartScenario(Form, scenario);
     };
     EXPECT_EQ(RunProgram(app, onShown, {}, startup), 0);
     answer.stop();

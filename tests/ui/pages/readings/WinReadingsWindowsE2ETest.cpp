@@ -198,7 +198,7 @@ TEST(ReadingsWindowsE2E, ShortCutsOpenTheWindowsAndTheirChoicesAreKept) {
     const auto onShown = [&](TFormMainOrvex* Form) {
         form = Form;
         OrvexControllerVcl->MarkGasEcuOffline(true, false, false);
-        QTimer::singleShot(300, Form, scenario);
+        StartScenario(Form, scenario);
     };
     EXPECT_EQ(RunProgram(app, onShown, {}, startup), 0);
     drive.stop();

@@ -273,7 +273,7 @@ TEST(RecorderReviewE2E, RecordReviewSearchSaveAndLoadOffline) {
         form = Form;
         // OFF-LINE until the test connects: no port search at the first tick.
         OrvexControllerVcl->MarkGasEcuOffline(true, false, false);
-        QTimer::singleShot(300, Form, scenario);
+        StartScenario(Form, scenario);
     };
     EXPECT_EQ(RunProgram(app, onShown, {}, startup), 0);
     user.stop();

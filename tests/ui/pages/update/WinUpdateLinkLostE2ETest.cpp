@@ -128,7 +128,7 @@ TEST(UpdateLinkLostE2E, TheUpdatesErrorIsShownNeverTheSuccess) {
         form = Form;
         NoteWhenRun(OrvexControllerVcl->FOnCheckVariablesAfterConnect, checksDone);
         OrvexControllerVcl->MarkGasEcuOffline(true, false, false);
-        QTimer::singleShot(300, Form, scenario);
+        StartScenario(Form, scenario);
     };
     EXPECT_EQ(RunProgram(app, onShown, {}, startup), 0);
 
