@@ -27,13 +27,20 @@ if(ORVEX_FUZZ)
     unset(CMAKE_REQUIRED_LINK_OPTIONS)
     if(ORVEX_HAVE_LIBFUZZER)
         set(ORVEX_FUZZ_ACTIVE ON)
-        # Coverage for the fuzzer in every library the targets reach.
-        add_compile_options(${ORVEX_FUZZ_COVERAGE_FLAGS})
     else()
         message(WARNING "ORVEX_FUZZ: ${CMAKE_CXX_COMPILER_ID} has no libFuzzer (use clang++); "
                         "the fuzz targets run over their corpus only")
     endif()
 endif()
+
+# Coverage for the fuzzer in what the targets reach: the core, the fuzz support and the targets
+# themselves. The UI and the tests are left uninstrumented: no fuzz target runs them, and the
+# counters would only slow their build and the suite.
+function(orvex_fuzz_coverage target)
+    if(ORVEX_FUZZ_ACTIVE)
+        target_compile_options(${target} PRIVATE ${ORVEX_FUZZ_COVERAGE_FLAGS})
+    endif()
+endfunction()
 
 # Called once the core library exists, after enable_testing().
 function(orvex_add_fuzz_targets)
@@ -51,6 +58,14 @@ function(orvex_add_fuzz_targets)
     target_link_libraries(orvex_fuzz_support PUBLIC orvex_core)
     target_include_directories(orvex_fuzz_support PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/tests/support ${fuzz_dir})
     orvex_set_warnings(orvex_fuzz_support)
+    orvex_fuzz_coverage(orvex_fuzz_support)
+    # The targets' precompiled header, compiled once in a holder with the targets' own flags.
+    add_library(orvex_fuzz_pch OBJECT ${fuzz_dir}/FuzzPch.cpp)
+    target_link_libraries(orvex_fuzz_pch PRIVATE orvex_fuzz_support)
+    target_precompile_headers(orvex_fuzz_pch PRIVATE ${fuzz_dir}/FuzzPch.h)
+    set_target_properties(orvex_fuzz_pch PROPERTIES AUTOMOC OFF)
+    orvex_set_warnings(orvex_fuzz_pch)
+    orvex_fuzz_coverage(orvex_fuzz_pch)
     if(NOT ORVEX_FUZZ_ACTIVE)
         # The corpus driver, compiled once for every target.
         add_library(orvex_fuzz_corpus_main OBJECT ${fuzz_dir}/FuzzCorpusMain.cpp)
@@ -98,6 +113,8 @@ function(orvex_add_fuzz_targets)
         endif()
         set_target_properties(${name} PROPERTIES AUTOMOC OFF)
         target_link_libraries(${name} PRIVATE orvex_fuzz_support)
+        target_precompile_headers(${name} REUSE_FROM orvex_fuzz_pch)
         orvex_set_warnings(${name})
+        orvex_fuzz_coverage(${name})
     endforeach()
 endfunction()

@@ -65,8 +65,10 @@ bash scripts/setup.sh
 stage "format: every tracked C++ file as clang-format lays it out"
 bash scripts/format.sh --check
 
-# The fuzz targets' coverage here is the light kind (edge counters, no comparison tracing): it slows
-# the suite by a fifth where the full kind doubles its time; scripts/fuzz.sh has the full kind.
+# The fuzz targets' coverage here is the light kind (edge counters, no comparison tracing), and only
+# in what they reach (the core, the fuzz support, the targets): the full kind doubles the suite's
+# time, and counters in the UI and the tests would cost their build two fifths; scripts/fuzz.sh has
+# the full kind.
 stage "build: everything with AddressSanitizer and UndefinedBehaviorSanitizer, libFuzzer targets"
 configure build clang++ -DORVEX_SANITIZE=address,undefined -DORVEX_FUZZ=ON -DORVEX_BUILD_BENCHMARKS=OFF \
     -DORVEX_FUZZ_COVERAGE_FLAGS=-fsanitize-coverage=inline-8bit-counters,pc-table

@@ -1,0 +1,1 @@
+// Compiled once to hold the fuzz targets' precompiled header.
