@@ -11,6 +11,8 @@
 
 #include <cxxabi.h>
 #include <QCoreApplication>
+#include <QList>
+#include <QSet>
 #include <QThread>
 #include <typeinfo>
 
@@ -954,19 +956,16 @@ void TBinder::UnbindControls(QObject* AParent) {
     if (!AParent) {
         return;
     }
-    auto isBelow = [AParent](QObject* Control) {
-        for (QObject* o = Control; o; o = o->parent()) {
-            if (o == AParent) {
-                return true;
-            }
-        }
-        return false;
-    };
+    // Every object below AParent, taken once: each page's and dialog's going would otherwise walk
+    // the parent chain of every binding of the program.
+    const QList<QObject*> children = AParent->findChildren<QObject*>();
+    QSet<QObject*> below(children.begin(), children.end());
+    below.insert(AParent);
     for (const auto& info : FBoundVars) {
         for (int i = info->BindingCount() - 1; i >= 0; --i) {
             TBinding* binding = info->GetBinding(i);
             // A control already gone cannot be told apart: its binding goes too.
-            if (binding->Control() && !isBelow(binding->Control())) {
+            if (binding->Control() && !below.contains(binding->Control())) {
                 continue;
             }
             binding->RestoreEvent();

@@ -281,6 +281,23 @@ TEST_F(BinderTest, UnbindGivesTheControlItsOwnHandlerBack) {
     EXPECT_EQ(B.FindBindInfo(Speed)->BindingCount(), 0);
 }
 
+TEST_F(BinderTest, UnbindControlsTakesWhatIsBelowTheParentAndNothingElse) {
+    QObject form;
+    auto* page = new QObject(&form);
+    auto* panel = new QObject(page);
+    auto* other = new QObject(&form);
+    auto* direct = new TTestControl("Direct", page);
+    auto* deep = new TTestControl("Deep", panel);
+    auto* outside = new TTestControl("Outside", other);
+    for (QObject* control : {static_cast<QObject*>(direct), static_cast<QObject*>(deep),
+                             static_cast<QObject*>(outside), static_cast<QObject*>(page)}) {
+        B.BindReadOnly(Speed, control, [](const TVariableChange&) {});
+    }
+    B.UnbindControls(page);
+    ASSERT_EQ(B.FindBindInfo(Speed)->BindingCount(), 1);
+    EXPECT_EQ(B.FindBindInfo(Speed)->GetBinding(0)->Control(), outside);
+}
+
 TEST_F(BinderTest, AControlUnboundDuringAnUpdatePassIsNotTouchedAgain) {
     QObject dialog;
     auto* first = new TTestControl("First", &dialog);
