@@ -167,13 +167,9 @@ TEST(DiagnosticTestPagesE2E, InjectorTestRunsToCorrectionsAndOtherTestsWriteTheC
     QStringList shown;
     TOrvexApplication::OnShowException = [&](const QString& Text) { shown << Text; };
 
-    TSimulatedController sim;
-    TSimIdentity identity;
-    sim.SetIdentity(identity);
-    TSimTarvo tarvo(sim, identity.Record.AppMainModuleVersion);
-    TSimDi di(sim, identity.Record.AppExt1ModuleVersion);
-    TSimObd obd(sim, identity.Record.AppExt2ModuleVersion);
-    TSimEmul emul(sim, identity.Record.AppExt3ModuleVersion);
+    TSimControllerRig rig;
+    TSimulatedController& sim = rig.sim;
+    TSimTarvo& tarvo = rig.tarvo;
     tarvo.AnswerActions({14, 16, 23, 24});
     TSimInjectorTest test(sim, tarvo);
 
@@ -310,13 +306,9 @@ TEST(DiagnosticTestPagesE2E, AnEmptySelectionSendsNothingAndALoadChangeStopsTheT
     QStringList shown;
     TOrvexApplication::OnShowException = [&](const QString& Text) { shown << Text; };
 
-    TSimulatedController sim;
-    TSimIdentity identity;
-    sim.SetIdentity(identity);
-    TSimTarvo tarvo(sim, identity.Record.AppMainModuleVersion);
-    TSimDi di(sim, identity.Record.AppExt1ModuleVersion);
-    TSimObd obd(sim, identity.Record.AppExt2ModuleVersion);
-    TSimEmul emul(sim, identity.Record.AppExt3ModuleVersion);
+    TSimControllerRig rig;
+    TSimulatedController& sim = rig.sim;
+    TSimTarvo& tarvo = rig.tarvo;
     tarvo.AnswerActions({14, 23, 24});
     // The test never ends by itself; from its third reading the manifold pressure is 0.25 bar.
     TSimInjectorTest test(sim, tarvo, 0, 25);
