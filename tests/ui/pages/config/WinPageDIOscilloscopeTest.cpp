@@ -13,7 +13,9 @@
 #include "Win.PageDIOscilloscope.h"
 
 #include <qcustomplot.h>
+#include <QAbstractButton>
 #include <QSlider>
+#include <QTest>
 
 namespace {
 
@@ -255,6 +257,66 @@ TEST_F(DiScopePage, ClickedLinesComeToTheFrontAndFiveMeasurementsDraw) {
     }
     EXPECT_EQ(colours.size(), 5);
     EXPECT_EQ(Page->ChannelPanel(4)->Caption(), QStringLiteral("Injector current [A]\nactual course"));
+}
+
+TEST_F(DiScopePage, CursorsArePickedWithinFifteenTheLegendHidesAndAutomaticModeLocksTheSettings) {
+    Add(Measurement("Injector current", otcChannel1, 20, 1, [](int) { return 1.0; }));
+    Add(Measurement(
+        "Injector voltage", otcChannel1, 105, 1, [](int) { return 2.0; }, 1, "V", "U"));
+    Page->RebuildOscilloscopeChart();
+    SetTimeCursor(1, 100);
+    SetTimeCursor(2, 130);
+    SetValueCursor(1, 51);
+    SetValueCursor(2, 200);
+    // The nearest cursor within 15, the first on a tie, none further away (0).
+    EXPECT_EQ(Page->FindTimeCursorAt(85), 1);
+    EXPECT_EQ(Page->FindTimeCursorAt(84), 0);
+    EXPECT_EQ(Page->FindTimeCursorAt(115), 1);
+    EXPECT_EQ(Page->FindTimeCursorAt(116), 2);
+    EXPECT_EQ(Page->FindTimeCursorAt(146), 0);
+    EXPECT_EQ(Page->FindValueCursorAt(66), 1);
+    EXPECT_EQ(Page->FindValueCursorAt(67), 0);
+    EXPECT_EQ(Page->FindValueCursorAt(186), 2);
+
+    // Ctrl+Right and Ctrl+Left move the selected cursor by 5.
+    Page->SelectTimeCursor(1);
+    QTest::keyClick(Page->TimeCursorBar(), Qt::Key_Right, Qt::ControlModifier);
+    EXPECT_DOUBLE_EQ(Page->TimeCursorX(1), 105);
+    QTest::keyClick(Page->TimeCursorBar(), Qt::Key_Left, Qt::ControlModifier);
+    QTest::keyClick(Page->TimeCursorBar(), Qt::Key_Left, Qt::ControlModifier);
+    EXPECT_DOUBLE_EQ(Page->TimeCursorX(1), 95);
+
+    // Unticked in the legend: the measurement is hidden and its panel reads nothing.
+    Page->ClickLegend(0, false);
+    EXPECT_FALSE(Scope->DataItem(0)->Visible());
+    EXPECT_TRUE(Scope->DataItem(1)->Visible());
+    EXPECT_EQ(Line(1, 0), QStringLiteral("... / ..."));
+    EXPECT_EQ(Line(2, 0), QStringLiteral("t1: 95 / U1: 21.00"));
+    Page->ClickLegend(0, true);
+    EXPECT_TRUE(Scope->DataItem(0)->Visible());
+
+    // Automatic mode: neither the mode nor Clear, Save and Load can be used.
+    QList<QWidget*> locked = {Page->TriggerChannelButton()};
+    for (const char* name : {"BtnClearSelected", "BtnSaveData", "BtnLoadFromFile"}) {
+        auto* button = Page->PnlView()->findChild<QAbstractButton*>(QLatin1String(name));
+        ASSERT_TRUE(button) << name;
+        locked << button;
+    }
+    Write([&] { Ui->FDILocalOscAutoMode_UI->SetIntValue(1); });
+    Tick();
+    for (QWidget* control : locked) {
+        SCOPED_TRACE(control->objectName().toStdString());
+        EXPECT_FALSE(control->isEnabled());
+        auto* overlay = control->parentWidget()->findChild<QLabel*>(control->objectName() +
+                                                                    QStringLiteral("_DisabledHintLabel"));
+        ASSERT_TRUE(overlay);
+        EXPECT_EQ(overlay->toolTip(), QStringLiteral("Unavailable with automatic oscilloscope mode"));
+    }
+    Write([&] { Ui->FDILocalOscAutoMode_UI->SetIntValue(0); });
+    Tick();
+    for (QWidget* control : locked) {
+        EXPECT_TRUE(control->isEnabled()) << control->objectName().toStdString();
+    }
 }
 
 TEST_F(DiScopePage, AManualTimeOutWarnsOnceAndRebuilds) {

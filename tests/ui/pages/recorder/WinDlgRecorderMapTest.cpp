@@ -90,6 +90,29 @@ TEST_F(RecorderMap, RunsOfNSamplesMakeOnePointEachAndLeftoversAreDropped) {
         RecorderMapPoints(*Rig.Recorder, {{0, 24}}, QStringLiteral("Nothing"), pcol, QString(), 1).empty());
 }
 
+TEST_F(RecorderMap, AnOlderSetIsReadByNameAndSkippedWhereItLacksAVariable) {
+    // A later set records pressure and engine speed only, in that order.
+    TVariableRecList later;
+    later.Add(Rig.Dev("RealPcol"), 0, 10, QString(), true, true, false);
+    later.Add(Rig.Dev("RealRPM"), 0, 10000, QString(), true, true, false);
+    Rig.Recorder->CurrentVariables()->Assign(&later);
+    Rig.Recorder->StartRecording(false);
+    Rig.Record(9000, 5, 2);
+    Rig.Recorder->StopRecording();
+    ASSERT_EQ(Rig.Recorder->DataCount(), 26);
+    const QString rpm = QStringLiteral("RealRPM"), pcol = QStringLiteral("RealPcol");
+    // Both sets give their points, each read by the variables' names.
+    const auto flat = RecorderMapPoints(*Rig.Recorder, {{0, 25}}, rpm, pcol, QString(), 1);
+    ASSERT_EQ(flat.size(), 26u);
+    EXPECT_NEAR(flat.back().X, 5, 1e-9);
+    EXPECT_NEAR(flat.back().Y, 9000, 1e-9);
+    // The later set lacks the system state: its sample gives no point.
+    const auto deep =
+        RecorderMapPoints(*Rig.Recorder, {{0, 25}}, rpm, pcol, QStringLiteral("RealSystemState"), 1);
+    ASSERT_EQ(deep.size(), 25u);
+    EXPECT_NEAR(deep.back().Y, 3400, 1e-9);
+}
+
 TEST_F(RecorderMap, WithoutConditionsTheWholeBufferIsMapped) {
     Choose2D(10);
     Dlg->AdvGwBGenerateChartClick();
