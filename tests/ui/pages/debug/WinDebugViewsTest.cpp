@@ -2,8 +2,8 @@
 // The developers' views over the program as the start-up makes it, with a fake platform and a
 // manager whose link state the test sets: the debug page's bit boxes and range-checked edits, its
 // extended groups, the OBD debug page's 1..255 edits, the smart gas valve's question, the version
-// rule and the report refresh, and the emulation options dialog's enabling, marking, steppers,
-// independent switches and closing without analog outputs.
+// rule and the report refresh, both pages' lock under predefined settings, and the emulation options
+// dialog's enabling, marking, steppers, independent switches and closing without analog outputs.
 
 #include "AdvGlowButton.h"
 #include "App.Startup.h"
@@ -13,6 +13,8 @@
 #include "Lib.OrvexController.h"
 #include "Lib.OrvexLogic.h"
 #include "Lib.OrvexManager.h"
+#include "Modules.DI.Data.h"
+#include "Modules.DI.Module.h"
 #include "Modules.Emul.Data.h"
 #include "Modules.Emul.Module.h"
 #include "Modules.OBD.Data.h"
@@ -299,6 +301,22 @@ TEST_F(DebugViews, ObdVersionSixDisablesTheValveAndMonitorAndRefreshShowsOneRepo
     EXPECT_EQ(twice.count(QLatin1Char('\n')), once.count(QLatin1Char('\n'))) << "one report, not two";
     page.CleanDependencies();
     EXPECT_TRUE(page.MemOBDInfo->toPlainText().isEmpty());
+}
+
+TEST_F(DebugViews, BothPagesAreLockedWhilePredefinedSettingsAreActive) {
+    TPageDebug page(nullptr, false);
+    TPageDebugObd obd(nullptr, false);
+    TVariable* predefined = Startup->Manager()->FindModule<TModuleDI>()->UIState()->FPredefinedSettings;
+    Write([&] { predefined->SetIntValue(3); });
+    Cycle();
+    for (QWidget* panel : {page.PnlPage(), obd.PnlPage()}) {
+        EXPECT_FALSE(panel->isEnabled()) << panel->window()->objectName().toStdString();
+    }
+    Write([&] { predefined->SetIntValue(0); });
+    Cycle();
+    for (QWidget* panel : {page.PnlPage(), obd.PnlPage()}) {
+        EXPECT_TRUE(panel->isEnabled()) << panel->window()->objectName().toStdString();
+    }
 }
 
 TEST_F(DebugViews, OptionsDialogEnablesAndMarksByTheIndependentSwitches) {
