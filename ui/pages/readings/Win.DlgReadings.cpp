@@ -36,10 +36,25 @@ QMenuBar* MakeReadingsDialogMenu(QDialog* Dialog, QObject* ActionList) {
 }
 
 // ------------------------------------------------------------------------------------------------
-// TConfigSectionBigReadings
+// TConfigSectionReadings, TConfigSectionBigReadings
+
+TConfigSectionReadings::TConfigSectionReadings(QObject* AOwner, const QString& ASectionName)
+    : TConfigSection(AOwner, ASectionName) {}
+
+void TConfigSectionReadings::Load(TMemIniFile& Ini) {
+    if (Window && Window->CtlReadingsDisplay()) {
+        Window->CtlReadingsDisplay()->LoadDisplaysConfig(Ini);
+    }
+}
+
+void TConfigSectionReadings::Save(TMemIniFile& Ini) {
+    if (Window && Window->CtlReadingsDisplay()) {
+        Window->CtlReadingsDisplay()->SaveDisplaysConfig(Ini);
+    }
+}
 
 TConfigSectionBigReadings::TConfigSectionBigReadings(QObject* AOwner)
-    : TConfigSection(AOwner, QStringLiteral("BigReadings")) {}
+    : TConfigSectionReadings(AOwner, QStringLiteral("BigReadings")) {}
 
 void TConfigSectionBigReadings::Load(TMemIniFile& Ini) {
     if (!Window || !Window->CtlReadingsDisplay()) {
@@ -47,7 +62,7 @@ void TConfigSectionBigReadings::Load(TMemIniFile& Ini) {
     }
     FLayoutCols = static_cast<int>(Ini.ReadInteger(SectionName(), QStringLiteral("LayoutCols"), 3));
     FLayoutRows = static_cast<int>(Ini.ReadInteger(SectionName(), QStringLiteral("LayoutRows"), 2));
-    Window->CtlReadingsDisplay()->LoadDisplaysConfig(Ini);
+    TConfigSectionReadings::Load(Ini);
 }
 
 void TConfigSectionBigReadings::Save(TMemIniFile& Ini) {
@@ -56,7 +71,122 @@ void TConfigSectionBigReadings::Save(TMemIniFile& Ini) {
     }
     Ini.WriteInteger(SectionName(), QStringLiteral("LayoutCols"), FLayoutCols);
     Ini.WriteInteger(SectionName(), QStringLiteral("LayoutRows"), FLayoutRows);
-    Window->CtlReadingsDisplay()->SaveDisplaysConfig(Ini);
+    TConfigSectionReadings::Save(Ini);
+}
+
+// ------------------------------------------------------------------------------------------------
+// TDlgReadingsBase
+
+TDlgReadingsBase::TDlgReadingsBase(QObject* ActionList, const QString& NamePrefix, const QString& SectionName,
+                                   int DisplayCount, const char* ResetAction, const QStringList& StandardVars,
+                                   QWidget* AParent)
+    : QDialog(AParent),
+      PnlDialog(new QFrame(this)),
+      MnuDialog(MakeReadingsDialogMenu(this, ActionList)),
+      ResizeHelperDlg(new TResizeHelper(this)),
+      FSectionName(SectionName),
+      FDisplayCount(DisplayCount) {
+    setWindowTitle(::Translate("Readings"));
+    FCtlReadingsDisplay = new TCtlReadingsDisplay();
+    FCtlReadingsDisplay->FControlNamePrefix = NamePrefix;
+    FCtlReadingsDisplay->FAllowsBindings = ::OrvexController ? ::OrvexController->FAllowsBindings : nullptr;
+    QAction* reset = ActionList ? ActionList->findChild<QAction*>(QLatin1String(ResetAction)) : nullptr;
+    FCtlReadingsDisplay->PrepareDefaultDisplayConfig(SectionName, DisplayCount, reset, StandardVars);
+    FCtlReadingsDisplay->FOnDestroy = [this] { FCtlReadingsDisplay = nullptr; };
+    PnlDialog->setObjectName(QStringLiteral("PnlDialog"));
+}
+
+TDlgReadingsBase::~TDlgReadingsBase() {
+    if (::Binder) {
+        ::Binder->UnbindControls(this);
+    }
+    TCtlReadingsDisplay::DestroyWithDisplays(FCtlReadingsDisplay);
+}
+
+void TDlgReadingsBase::CollectDisplays(const std::vector<QWidget*>& Parents) {
+    FDisplay.clear();
+    for (QWidget* parent : Parents) {
+        for (QObject* child : parent->children()) {
+            if (auto* holder = qobject_cast<TPlaceHolder*>(child)) {
+                FDisplay.push_back(holder);
+            }
+        }
+    }
+    if (static_cast<int>(FDisplay.size()) != FDisplayCount) {
+        throw EProgrammingError(Format(QStringLiteral("Number of display controls is %d, but should be %d"),
+                                       {static_cast<int>(FDisplay.size()), FDisplayCount}));
+    }
+}
+
+void TDlgReadingsBase::ResetSettings() {
+    if (FCtlReadingsDisplay) {
+        FCtlReadingsDisplay->ResetAllDisplaysAndBindings();
+    }
+}
+
+void TDlgReadingsBase::showEvent(QShowEvent* Event) {
+    QDialog::showEvent(Event);
+    FormShow();
+}
+
+void TDlgReadingsBase::FormShow() {
+    FHidden = false;
+    if (::ViewSwitcher) {
+        ::ViewSwitcher->UpdateActiveView(this, true);
+    }
+    UpdateGUIToHardware();
+    if (::Binder) {
+        ::Binder->ForceBindingEvents(objectName());
+    }
+}
+
+void TDlgReadingsBase::hideEvent(QHideEvent* Event) {
+    // Every way of closing (Esc, the close button, a layout choice) hides the window first.
+    FormHide();
+    QDialog::hideEvent(Event);
+}
+
+void TDlgReadingsBase::FormHide() {
+    if (FHidden) {
+        return;
+    }
+    FHidden = true;
+    if (::ViewSwitcher) {
+        ::ViewSwitcher->UpdateActiveView(this, false);
+    }
+    if (::Config) {
+        ::Config->SaveIniFile({FSectionName});
+    }
+}
+
+// --- IBaseView
+
+void TDlgReadingsBase::PrepareControls(TResizeHelper* AHelper) {
+    if (FCtlReadingsDisplay) {
+        FCtlReadingsDisplay->PrepareControls(AHelper);
+    }
+}
+
+void TDlgReadingsBase::UpdateControlColors() {
+    if (!::Styles || ::Styles->CustomDialogColor() == clNone) {
+        return;
+    }
+    QPalette palette = PnlDialog->palette();
+    palette.setColor(QPalette::Window, ColorToQColor(::Styles->CustomDialogColor()));
+    PnlDialog->setPalette(palette);
+    PnlDialog->setAutoFillBackground(true);
+}
+
+void TDlgReadingsBase::RetranslateUI() {
+    if (FCtlReadingsDisplay) {
+        FCtlReadingsDisplay->RetranslateUI();
+    }
+}
+
+void TDlgReadingsBase::UpdateCyclicValues() {
+    if (FCtlReadingsDisplay) {
+        FCtlReadingsDisplay->UpdateCyclicValues();
+    }
 }
 
 // ------------------------------------------------------------------------------------------------
@@ -91,34 +221,15 @@ const QStringList& TDlgReadings::StandardVars() {
 }
 
 TDlgReadings::TDlgReadings(QObject* ActionList, QWidget* AParent)
-    : QDialog(AParent),
-      PnlDialog(new QFrame(this)),
-      MnuDialog(MakeReadingsDialogMenu(this, ActionList)),
-      ResizeHelperDlg(new TResizeHelper(this)) {
+    : TDlgReadingsBase(ActionList, QString(), QStringLiteral("BigReadings"), KDisplayCount,
+                       "ActReadingsReset", StandardVars(), AParent) {
     setObjectName(QStringLiteral("DlgReadings"));
-    setWindowTitle(::Translate("Readings"));
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint);
     resize(KClientWidth, KClientHeight);
-
-    FCtlReadingsDisplay = new TCtlReadingsDisplay();
-    FCtlReadingsDisplay->FAllowsBindings = ::OrvexController ? ::OrvexController->FAllowsBindings : nullptr;
-    QAction* reset =
-        ActionList ? ActionList->findChild<QAction*>(QStringLiteral("ActReadingsReset")) : nullptr;
-    FCtlReadingsDisplay->PrepareDefaultDisplayConfig(QStringLiteral("BigReadings"), KDisplayCount, reset,
-                                                     StandardVars());
-    if (::Config) {
-        FSectionBigReadings =
-            qobject_cast<TConfigSectionBigReadings*>(::Config->Section(QStringLiteral("BigReadings")));
-        if (!FSectionBigReadings) {
-            FSectionBigReadings = new TConfigSectionBigReadings(::Config);
-        }
-        FSectionBigReadings->Window = this;
-        ::Config->LoadIniFile({QStringLiteral("BigReadings")});
-    }
+    FSectionBigReadings = LoadSection<TConfigSectionBigReadings>();
 
     // The form: three columns of two locked list views, each with four place holders.
-    PnlDialog->setObjectName(QStringLiteral("PnlDialog"));
     PnlDialog->setGeometry(0, 0, KClientWidth, KClientHeight);
     SetAlign(PnlDialog, alClient);
     for (int c = 1; c <= 3; ++c) {
@@ -156,29 +267,11 @@ TDlgReadings::TDlgReadings(QObject* ActionList, QWidget* AParent)
     ReopenRequested = false;
 }
 
-TDlgReadings::~TDlgReadings() {
-    if (::Binder) {
-        ::Binder->UnbindControls(this);
-    }
-    TCtlReadingsDisplay::DestroyWithDisplays(FCtlReadingsDisplay);
-}
-
 void TDlgReadings::FormCreate() {
     QFont f = font();
     f.setPointSize(9);
     setFont(f);
-    FDisplay.clear();
-    for (TDesignableListView* list : FListViews) {
-        for (QObject* child : list->children()) {
-            if (auto* holder = qobject_cast<TPlaceHolder*>(child)) {
-                FDisplay.push_back(holder);
-            }
-        }
-    }
-    if (static_cast<int>(FDisplay.size()) != KDisplayCount) {
-        throw EProgrammingError(Format(QStringLiteral("Number of display controls is %d, but should be %d"),
-                                       {static_cast<int>(FDisplay.size()), KDisplayCount}));
-    }
+    CollectDisplays(std::vector<QWidget*>(FListViews.begin(), FListViews.end()));
     PrepareControls(ResizeHelperDlg);
     FCtlReadingsDisplay->InitLayoutCommands(
         [this](QAction* Item, int Number) { InitLayoutRows(Item, Number); },
@@ -258,67 +351,4 @@ void TDlgReadings::LayoutClick(int* Field, int Number) {
     }
     ReopenRequested = true;
     close();
-}
-
-void TDlgReadings::ResetSettings() {
-    FCtlReadingsDisplay->ResetAllDisplaysAndBindings();
-}
-
-void TDlgReadings::showEvent(QShowEvent* Event) {
-    QDialog::showEvent(Event);
-    FormShow();
-}
-
-void TDlgReadings::FormShow() {
-    FClosed = false;
-    if (::ViewSwitcher) {
-        ::ViewSwitcher->UpdateActiveView(this, true);
-    }
-    UpdateGUIToHardware();
-    if (::Binder) {
-        ::Binder->ForceBindingEvents(objectName());
-    }
-}
-
-void TDlgReadings::hideEvent(QHideEvent* Event) {
-    // Every way of closing (Esc, the close button, a layout choice) hides the window first.
-    FormClose();
-    QDialog::hideEvent(Event);
-}
-
-void TDlgReadings::FormClose() {
-    if (FClosed) {
-        return;
-    }
-    FClosed = true;
-    if (::ViewSwitcher) {
-        ::ViewSwitcher->UpdateActiveView(this, false);
-    }
-    if (::Config) {
-        ::Config->SaveIniFile({QStringLiteral("BigReadings")});
-    }
-}
-
-// --- IBaseView
-
-void TDlgReadings::PrepareControls(TResizeHelper* AHelper) {
-    FCtlReadingsDisplay->PrepareControls(AHelper);
-}
-
-void TDlgReadings::UpdateControlColors() {
-    if (!::Styles || ::Styles->CustomDialogColor() == clNone) {
-        return;
-    }
-    QPalette palette = PnlDialog->palette();
-    palette.setColor(QPalette::Window, ColorToQColor(::Styles->CustomDialogColor()));
-    PnlDialog->setPalette(palette);
-    PnlDialog->setAutoFillBackground(true);
-}
-
-void TDlgReadings::RetranslateUI() {
-    FCtlReadingsDisplay->RetranslateUI();
-}
-
-void TDlgReadings::UpdateCyclicValues() {
-    FCtlReadingsDisplay->UpdateCyclicValues();
 }

@@ -21,7 +21,6 @@ class QFrame;
 class QMenuBar;
 class TCtlReadingsDisplay;
 class TDesignableListView;
-class TDlgReadings;
 class TPlaceHolder;
 class TResizeHelper;
 
@@ -29,8 +28,22 @@ class TResizeHelper;
 // actions of ActionList, so they work while the window is in front.
 QMenuBar* MakeReadingsDialogMenu(QDialog* Dialog, QObject* ActionList);
 
-// Section "BigReadings": the layout and the displays' keys.
-class TConfigSectionBigReadings : public TConfigSection {
+class TDlgReadingsBase;
+
+// The section of a readings window: the displays' keys. Load and Save act only while the window
+// and its display control exist.
+class TConfigSectionReadings : public TConfigSection {
+    Q_OBJECT
+public:
+    TConfigSectionReadings(QObject* AOwner, const QString& ASectionName);
+    void Load(TMemIniFile& Ini) override;
+    void Save(TMemIniFile& Ini) override;
+
+    QPointer<TDlgReadingsBase> Window;
+};
+
+// Section "BigReadings": the layout besides the displays' keys.
+class TConfigSectionBigReadings : public TConfigSectionReadings {
     Q_OBJECT
 public:
     explicit TConfigSectionBigReadings(QObject* AOwner);
@@ -39,36 +52,19 @@ public:
 
     int FLayoutCols = 3;
     int FLayoutRows = 2;
-    // Load and Save act only while the window and its display control exist.
-    QPointer<TDlgReadings> Window;
 };
 
-class TDlgReadings : public QDialog, public IBaseView {
+// What both readings windows share: the display control with its section, the hidden menu, the
+// resize helper, the place holders, and the view's life (active while shown; the section saved
+// whenever the window hides, which every way of closing does first).
+class TDlgReadingsBase : public QDialog, public IBaseView {
     Q_OBJECT
 public:
-    static constexpr int KDisplayCount = 24;
-    static constexpr int KClientWidth = 1016;
-    static constexpr int KClientHeight = 529;
-    static constexpr int KColumnWidth = 338;
-    static constexpr int KColumnMargin = 1;
-    static constexpr int KListWidth = 332;
-    static constexpr int KListHeight = 264;
-    static constexpr int KHolderHeight = 66;
-    // The standard variable of each display, display 1 first.
-    static const QStringList& StandardVars();
-    // Set by a layout choice, cleared by every new window: the controller opens it again.
-    static bool ReopenRequested;
-
-    // ActionList lends the reset action and the hidden short-cut actions (may be nullptr).
-    explicit TDlgReadings(QObject* ActionList, QWidget* AParent = nullptr);
-    ~TDlgReadings() override;
+    ~TDlgReadingsBase() override;
 
     TCtlReadingsDisplay* CtlReadingsDisplay() const { return FCtlReadingsDisplay; }
-    TConfigSectionBigReadings* Section() const { return FSectionBigReadings; }
-    // The place holders in display order (Row1Col1, Row2Col1, Row1Col2, ...).
+    // The place holders in display order.
     const std::vector<TPlaceHolder*>& Displays() const { return FDisplay; }
-    QFrame* Column(int Index) const { return FColumns.at(static_cast<std::size_t>(Index)); }
-    TDesignableListView* ListView(int Row, int Col) const;
     void ResetSettings();
 
     // --- IBaseView
@@ -88,23 +84,80 @@ public:
     TResizeHelper* ResizeHelperDlg;
 
 protected:
+    // Makes the display control (names prefixed with NamePrefix, the controller's OBD map) with the
+    // default configuration of SectionName for DisplayCount displays; ResetAction names the reset
+    // action of ActionList offered in the displays' menus.
+    TDlgReadingsBase(QObject* ActionList, const QString& NamePrefix, const QString& SectionName,
+                     int DisplayCount, const char* ResetAction, const QStringList& StandardVars,
+                     QWidget* AParent);
+    // The registered section of the display control's name (made when there is none), attached to
+    // this window and loaded from the INI file; nullptr without a configuration.
+    template <class TSection>
+    TSection* LoadSection();
+    // The place holders below Parents, in their order, as Displays; EProgrammingError "Number of
+    // display controls is %d, but should be %d" when there are not DisplayCount of them.
+    void CollectDisplays(const std::vector<QWidget*>& Parents);
     void showEvent(QShowEvent* Event) override;
     void hideEvent(QHideEvent* Event) override;
 
+    TCtlReadingsDisplay* FCtlReadingsDisplay = nullptr;
+    std::vector<TPlaceHolder*> FDisplay;
+
+private:
+    void FormShow();
+    void FormHide();
+
+    QString FSectionName;
+    int FDisplayCount;
+    bool FHidden = true;
+};
+
+template <class TSection>
+TSection* TDlgReadingsBase::LoadSection() {
+    if (!::Config) {
+        return nullptr;
+    }
+    auto* section = qobject_cast<TSection*>(::Config->Section(FSectionName));
+    if (!section) {
+        section = new TSection(::Config);
+    }
+    section->Window = this;
+    ::Config->LoadIniFile({FSectionName});
+    return section;
+}
+
+class TDlgReadings : public TDlgReadingsBase {
+    Q_OBJECT
+public:
+    static constexpr int KDisplayCount = 24;
+    static constexpr int KClientWidth = 1016;
+    static constexpr int KClientHeight = 529;
+    static constexpr int KColumnWidth = 338;
+    static constexpr int KColumnMargin = 1;
+    static constexpr int KListWidth = 332;
+    static constexpr int KListHeight = 264;
+    static constexpr int KHolderHeight = 66;
+    // The standard variable of each display, display 1 first.
+    static const QStringList& StandardVars();
+    // Set by a layout choice, cleared by every new window: the controller opens it again.
+    static bool ReopenRequested;
+
+    // ActionList lends the reset action and the hidden short-cut actions (may be nullptr).
+    explicit TDlgReadings(QObject* ActionList, QWidget* AParent = nullptr);
+
+    TConfigSectionBigReadings* Section() const { return FSectionBigReadings; }
+    QFrame* Column(int Index) const { return FColumns.at(static_cast<std::size_t>(Index)); }
+    TDesignableListView* ListView(int Row, int Col) const;
+
 private:
     void FormCreate();
-    void FormShow();
-    void FormClose();
     // Columns and rows as the section says.
     void ApplyLayout(int Cols, int Rows);
     void InitLayoutCols(QAction* Item, int Number);
     void InitLayoutRows(QAction* Item, int Number);
     void LayoutClick(int* Field, int Number);
 
-    TCtlReadingsDisplay* FCtlReadingsDisplay = nullptr;
     QPointer<TConfigSectionBigReadings> FSectionBigReadings;
-    std::vector<TPlaceHolder*> FDisplay;
     std::array<QFrame*, 3> FColumns{};
     std::array<TDesignableListView*, 6> FListViews{};
-    bool FClosed = false;
 };

@@ -9,34 +9,20 @@
 // (frameGeometry against geometry); under native Wayland the compositor places windows and it
 // does nothing. Main thread only.
 
-#include "App.Preferences.h"
-#include "Lib.Interfaces.h"
+#include "Win.DlgReadings.h"
 
-#include <QDialog>
 #include <QPointer>
 #include <QRect>
 #include <QStringList>
-#include <vector>
-
-class QFrame;
-class QMenuBar;
-class TCtlReadingsDisplay;
-class TDlgReadingsSmall;
-class TPlaceHolder;
-class TResizeHelper;
 
 // Section "SmallReadings": the displays' keys only.
-class TConfigSectionSmallReadings : public TConfigSection {
+class TConfigSectionSmallReadings : public TConfigSectionReadings {
     Q_OBJECT
 public:
     explicit TConfigSectionSmallReadings(QObject* AOwner);
-    void Load(TMemIniFile& Ini) override;
-    void Save(TMemIniFile& Ini) override;
-
-    QPointer<TDlgReadingsSmall> Window;
 };
 
-class TDlgReadingsSmall : public QDialog, public IBaseView {
+class TDlgReadingsSmall : public TDlgReadingsBase {
     Q_OBJECT
 public:
     static constexpr int KDisplayCount = 5;
@@ -52,41 +38,14 @@ public:
     // ActionList lends the reset action and the hidden short-cut actions (may be nullptr);
     // MainForm is the window the default position refers to (may be nullptr).
     TDlgReadingsSmall(QObject* ActionList, QWidget* MainForm, QWidget* AParent = nullptr);
-    ~TDlgReadingsSmall() override;
 
-    TCtlReadingsDisplay* CtlReadingsDisplay() const { return FCtlReadingsDisplay; }
-    const std::vector<TPlaceHolder*>& Displays() const { return FDisplay; }
-    void ResetSettings();
     void SetDefaultPosition();
 
-    // --- IBaseView
-    void InitDependencies() override {}
-    void CleanDependencies() override {}
-    void PrepareControls(TResizeHelper* AHelper) override;
-    void UpdateControlColors() override;
-    void UpdateControlSize(QWidget*) override {}
-    void RetranslateUI() override;
-    void SetThreadOptions(bool) override {}
-    void UpdateCyclicValues() override;
-    void UpdateGUIToHardware() override {}
-    void UpdateUI(bool) override {}
-
-    QFrame* PnlDialog;
     QFrame* FwPnlReadings;
-    QMenuBar* MnuDialog;
-    TResizeHelper* ResizeHelperDlg;
-
-protected:
-    void showEvent(QShowEvent* Event) override;
-    void hideEvent(QHideEvent* Event) override;
 
 private:
     void FormCreate();
-    void FormShow();
-    void FormHide();
 
-    TCtlReadingsDisplay* FCtlReadingsDisplay = nullptr;
     QPointer<TConfigSectionSmallReadings> FSectionSmallReadings;
-    std::vector<TPlaceHolder*> FDisplay;
     QPointer<QWidget> FMainForm;
 };
