@@ -28,6 +28,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPainter>
+#include <QSignalBlocker>
 #include <QToolButton>
 #include <algorithm>
 #include <cmath>
@@ -1104,7 +1105,8 @@ void TCtlReadingsDisplay::SetupObdAllow(int CtlNumber, bool AutoEnable) {
                             binding->OnCustomControlChange(), QStringLiteral("OnClick"));
     info.OAllow = qobject_cast<QCheckBox*>(binding->Control());
     info.CAllow->setVisible(info.OAllow && !info.OAllow->isHidden());
-    if (AutoEnable && info.OAllow && !info.OAllow->isHidden() && !info.OAllow->isChecked()) {
+    // A grey (partly checked) box counts as unchecked.
+    if (AutoEnable && info.OAllow && !info.OAllow->isHidden() && info.OAllow->checkState() != Qt::Checked) {
         bool compatible = false;
         if (FOnObdCompatible) {
             compatible = FOnObdCompatible();
@@ -1112,7 +1114,12 @@ void TCtlReadingsDisplay::SetupObdAllow(int CtlNumber, bool AutoEnable) {
             compatible = obd->ModuleCompatible();
         }
         if (compatible) {
-            // The box's click runs the page's handler, which writes the flag.
+            // The box's click runs the page's handler, which writes the flag. From grey, checking
+            // alone would not count as a click: the box is cleared quietly first.
+            if (info.OAllow->checkState() == Qt::PartiallyChecked) {
+                const QSignalBlocker quiet(info.OAllow.data());
+                info.OAllow->setCheckState(Qt::Unchecked);
+            }
             info.OAllow->setChecked(true);
             ::Binder->ForceBindingEvents(binding->Variable(), info.OAllow.data());
         }

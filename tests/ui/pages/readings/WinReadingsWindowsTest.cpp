@@ -27,6 +27,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QFile>
 #include <QFrame>
@@ -34,6 +35,7 @@
 #include <QMenu>
 #include <QSignalBlocker>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QToolButton>
 
 #include <memory>
@@ -343,6 +345,26 @@ TEST_F(ReadingsWindows, ResetActionsAskAndReturnTheStandardVariablesWrittenWhenH
     Startup->Recorder->Messages.clear();
     OrvexControllerVcl->Action("ActReadingsReset")->Execute();
     EXPECT_TRUE(Startup->Recorder->Messages.isEmpty());
+
+    // Open, it asks; Yes returns the standard variable, written when the window closes.
+    QStringList seen;
+    QTimer::singleShot(0, [&] {
+        auto* big = qobject_cast<TDlgReadings*>(QApplication::activeModalWidget());
+        if (!big) {
+            seen << "no big window";
+            return;
+        }
+        TCtlReadingsDisplay* bigCtl = big->CtlReadingsDisplay();
+        Choose(bigCtl, 0, "RealRPM");
+        seen << ReadIni("BigReadings", "Display1_Variable");
+        OrvexControllerVcl->Action("ActReadingsReset")->Execute();
+        seen << VarName(bigCtl, 0) << ReadIni("BigReadings", "Display1_Variable");
+        big->close();
+    });
+    OrvexControllerVcl->Action("ActReadings")->Execute();
+    EXPECT_EQ(seen, (QStringList{"RealRPM", "RealAvgTb", "RealRPM"}));
+    EXPECT_EQ(Startup->Recorder->Messages, QStringList{"Reset default readings settings?"});
+    EXPECT_EQ(ReadIni("BigReadings", "Display1_Variable"), "RealAvgTb");
 }
 
 TEST_F(ReadingsWindows, ChoosingAnObdReadingSwitchesThePagesBoxOnButALanguageChangeNever) {
@@ -389,8 +411,14 @@ TEST_F(ReadingsWindows, ChoosingAnObdReadingSwitchesThePagesBoxOnButALanguageCha
     EXPECT_FALSE(pageBox.isChecked());
     EXPECT_TRUE(ctl->Display(1).CAllow->isHidden());
 
+    // The page shows the box grey (a reading the car did not report yet): still not checked.
+    pageBox.setTristate(true);
+    {
+        const QSignalBlocker quiet(&pageBox);
+        pageBox.setCheckState(Qt::PartiallyChecked);
+    }
     Choose(ctl, 0, "OBDMAP");
-    EXPECT_TRUE(pageBox.isChecked());
+    EXPECT_EQ(pageBox.checkState(), Qt::Checked);
     EXPECT_TRUE(flag->Enabled());
     EXPECT_EQ(clicks, 1);
     const TReadingsDisplayInfo& info = ctl->Display(0);
