@@ -1,6 +1,7 @@
 // labels: e2e
 // The whole program offscreen, connected to a simulated controller with an RGB driver panel in the
-// user colour schema: the driver-panel page is shown by its action; "Buzzer test" sends action 35;
+// user colour schema: the driver-panel page is shown by its action; "Buzzer test" sends action 35,
+// the RGB page's "Auto" 34, "Test Bright" 36 and "Test Dark" 37;
 // the sensor GLS_0_90 makes the panel write carry the thresholds 21, 47, 61, 72; LED 2's colour
 // label opens the colour dialog at (20, 20) of "Diodes brightness", RED reaches the panel write at
 // once and Cancel writes the old colour back; "Turn off" on the state LED writes the panel with bit
@@ -87,7 +88,8 @@ TEST(PageConfigDriverPanelE2E, ButtonsSensorAndColoursReachTheController) {
     TSimDi di(sim, identity.Record.AppExt1ModuleVersion);
     TSimObd obd(sim, identity.Record.AppExt2ModuleVersion);
     TSimEmul emul(sim, identity.Record.AppExt3ModuleVersion);
-    tarvo.AnswerActions({doACT_Tarvo_buzzerBeep});
+    tarvo.AnswerActions({doACT_Tarvo_buzzerBeep, doACT_Tarvo_enableGasLevelSensCalibrMode,
+                         doACT_Tarvo_panelRGB_testLedBright, doACT_Tarvo_panelRGB_testLedDark});
     TSimBytes panel = tarvo.Bytes(QStringLiteral("TarvoPanel"));
     panel[KPanelType] = DPT_Ulvo7rgb;
     panel[KLinBitOptions] = 0x55;  // the controller's defaults: state LED on
@@ -107,6 +109,8 @@ TEST(PageConfigDriverPanelE2E, ButtonsSensorAndColoursReachTheController) {
     QString failure;
     bool checksDone = false;
     std::vector<TSimBytes> buzzerFrames, sensorWrites, redWrites, cancelWrites, turnOffWrites;
+    // The frames of the RGB page's "Auto", "Test Bright" and "Test Dark", in that order.
+    std::vector<std::vector<TSimBytes>> rgbButtonFrames;
     QPoint dialogAt, expectedAt;
     int colourDuringDialog = -1;
     int lockedFramesAfter = -1;
@@ -143,6 +147,21 @@ TEST(PageConfigDriverPanelE2E, ButtonsSensorAndColoursReachTheController) {
         QTest::mouseClick(buzzer, Qt::LeftButton);
         WaitFor([&] { return !ActionsSent(sim, doACT_Tarvo_buzzerBeep, before).empty(); }, 5s);
         buzzerFrames = ActionsSent(sim, doACT_Tarvo_buzzerBeep, before);
+        for (const auto& [name, code] :
+             {std::pair{"Ulvo7RgbBtnSetAutoCalibrationMode", doACT_Tarvo_enableGasLevelSensCalibrMode},
+              std::pair{"Ulvo7RgbBtnTestLedBright", doACT_Tarvo_panelRGB_testLedBright},
+              std::pair{"Ulvo7RgbBtnTestLedDark", doACT_Tarvo_panelRGB_testLedDark}}) {
+            auto* shown = ShownView<TPageConfigDriverPanel>();
+            auto* button = shown ? shown->PnlView()->findChild<QPushButton*>(QLatin1String(name)) : nullptr;
+            if (!button || !button->isEnabled()) {
+                return fail("an RGB page button is missing or disabled");
+            }
+            const std::uint8_t action = code;
+            before = sim.Requests().size();
+            QTest::mouseClick(button, Qt::LeftButton);
+            WaitFor([&] { return !ActionsSent(sim, action, before).empty(); }, 5s);
+            rgbButtonFrames.push_back(ActionsSent(sim, action, before));
+        }
 
         QAction* gls = GlowMenuItemByTag(sensor, GLS_0_90);
         if (!gls) {
@@ -254,6 +273,10 @@ TEST(PageConfigDriverPanelE2E, ButtonsSensorAndColoursReachTheController) {
     EXPECT_TRUE(failure.isEmpty()) << failure.toStdString();
     ASSERT_EQ(buzzerFrames.size(), 1u);
     EXPECT_EQ(buzzerFrames[0], (TSimBytes{35}));
+    ASSERT_EQ(rgbButtonFrames.size(), 3u);
+    EXPECT_EQ(rgbButtonFrames[0], std::vector<TSimBytes>{TSimBytes{34}});
+    EXPECT_EQ(rgbButtonFrames[1], std::vector<TSimBytes>{TSimBytes{36}});
+    EXPECT_EQ(rgbButtonFrames[2], std::vector<TSimBytes>{TSimBytes{37}});
     ASSERT_FALSE(sensorWrites.empty());
     const TSimBytes& sensorWrite = sensorWrites.back();
     EXPECT_EQ(sensorWrite[0], GLS_0_90);

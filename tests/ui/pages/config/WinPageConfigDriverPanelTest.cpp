@@ -6,6 +6,7 @@
 
 #include "AdvMenus.h"
 #include "ConfigPagesFixture.h"
+#include "Platform.IniFiles.h"
 #include "RwNotebook.h"
 #include "Shape.h"
 #include "Win.DlgColorSelect.h"
@@ -298,6 +299,37 @@ TEST_F(DriverPanelPage, LinkingAsksOnlyForDifferentColoursAndCancelChangesNothin
     EXPECT_TRUE(link->isChecked());
     EXPECT_TRUE(Config->Preferences()->SelectAllLevelLeds());
     EXPECT_EQ(Levels(), (std::array<int, 4>{0x00FF00, 0x00FF00, 0x00FF00, 0x00FF00}));
+    // Kept in the program's INI file for the next start.
+    ASSERT_FALSE(Config->IniFilePath().isEmpty());
+    EXPECT_EQ(TMemIniFile(Config->IniFilePath()).ReadString("Preferences", "SelectAllLevelLeds", QString()),
+              "1");
+}
+
+TEST_F(DriverPanelPage, AStoredLinkCopiesLevelFourAtCreationOnlyInTheUserSchema) {
+    struct Case {
+        int Schema;
+        std::array<int, 4> Levels;
+    };
+    for (const Case& c : {Case{1, {0x44, 0x44, 0x44, 0x44}}, Case{3, {0x11, 0x22, 0x33, 0x44}}}) {
+        SCOPED_TRACE(c.Schema);
+        Set(S->FDriverPanelType, DPT_Ulvo7rgb);
+        Set(S->FPanelRgbColorSchema, c.Schema);
+        Write([&] {
+            S->FPanelRgbLedLevelG1->SetIntValue(0x11);
+            S->FPanelRgbLedLevelG2->SetIntValue(0x22);
+            S->FPanelRgbLedLevelG3->SetIntValue(0x33);
+            S->FPanelRgbLedLevelG4->SetIntValue(0x44);
+        });
+        // The page as the next start makes it, with the link stored by the last run.
+        delete Page;
+        Config->Preferences()->StoreSelectAllLevelLeds(true);
+        Page = TBaseView::Create<TPageConfigDriverPanel>();
+        Binder->ForceBindingEvents(QString());
+        Tick();
+        EXPECT_TRUE(Get<QToolButton>("Ulvo7RgbSpBSelectAllLevelLeds")->isChecked());
+        EXPECT_EQ(Levels(), c.Levels);
+        EXPECT_TRUE(Questions.isEmpty()) << Questions.join('|').toStdString();
+    }
 }
 
 TEST_F(DriverPanelPage, ALinkedEditWritesLevelFourFirstThenThreeTwoOneAndTheReserveNeverCopies) {
@@ -377,6 +409,26 @@ TEST_F(DriverPanelPage, AMalfunctionLocksTheColoursAndCancelsAnOpenColourDialog)
     Set(S->FRealMalfunction, 0);
     EXPECT_TRUE(Get<QLabel>("Ulvo7RgbLblMalfunction")->isHidden());
     EXPECT_TRUE(Get<QPushButton>("Ulvo7RgbBtnTestLedDark")->isEnabled());
+}
+
+TEST_F(DriverPanelPage, AStartedLedTestHandsTheFocusToTheOtherTest) {
+    Set(S->FDriverPanelType, DPT_Ulvo7rgb);
+    Set(S->FRealMalfunction, 0);
+    auto* bright = Get<QPushButton>("Ulvo7RgbBtnTestLedBright");
+    auto* dark = Get<QPushButton>("Ulvo7RgbBtnTestLedDark");
+    QWidget* window = Page->PnlView()->window();
+    window->show();
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    bright->setFocus();
+    ASSERT_TRUE(bright->hasFocus());
+    Set(S->FRealPanelRgbDiodesTestBright, 1);
+    EXPECT_FALSE(bright->isEnabled());
+    EXPECT_TRUE(dark->isEnabled());
+    EXPECT_TRUE(dark->hasFocus());
+    Set(S->FRealPanelRgbDiodesTestBright, 0);
+    EXPECT_TRUE(bright->isEnabled());
+    EXPECT_TRUE(dark->isEnabled());
 }
 
 TEST_F(DriverPanelPage, OffLineATurnedOffStateLedIsHidden) {
