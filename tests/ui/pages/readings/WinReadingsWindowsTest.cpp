@@ -191,6 +191,8 @@ TEST_F(ReadingsWindows, MenusCarryTheirNamesAndTheSmallOneHasNoLayout) {
     MakeSmall();
     TCtlReadingsDisplay* small = Small->CtlReadingsDisplay();
     ASSERT_EQ(small->DisplayCount(), 5);
+    // Five 66-pixel displays and 5 pixels below; the frame lies outside the client area.
+    EXPECT_EQ(Small->size(), QSize(222, 5 * 66 + 5));
     EXPECT_EQ(small->Display(3).BDesc->objectName(), "Small_SpBDescription_3");
     EXPECT_EQ(small->Display(3).BDesc->property("Tag").toInt(), 4);
     QMenu* menu = OpenMenu(small, 0);
