@@ -203,6 +203,59 @@ TEST_F(DriverPanelPage, DimmingIsNegatedTheModeFrameLightsAndTheFrequencyIsInKil
     EXPECT_EQ(S->FPanelRgbBrightScale->IntValue(), 12);
 }
 
+TEST_F(DriverPanelPage, LightPicturesBuzzerWarnedOptionsAndPictureButtonsAreWired) {
+    Set(S->FDriverPanelType, DPT_Ulvo7rgb);
+    // The light level's pictures step the threshold within the track bar's limits 1 and 255.
+    const auto press = [this](const char* Name) {
+        QTest::mouseClick(Get<QWidget>(Name), Qt::LeftButton);
+        return S->FPanelDarkAtdValue->IntValue();
+    };
+    Set(S->FPanelDarkAtdValue, 2);
+    EXPECT_EQ(press("SelImgAtdLevLow"), 1);
+    EXPECT_EQ(press("SelImgAtdLevLow"), 1);
+    Set(S->FPanelDarkAtdValue, 254);
+    EXPECT_EQ(press("SelImgAtdLevHigh"), 255);
+    EXPECT_EQ(press("SelImgAtdLevHigh"), 255);
+
+    Get<QSlider>("TrBBuzzerVolume")->setValue(7);
+    EXPECT_EQ(S->FPanelBuzzerVolume->IntValue(), 7);
+    Set(S->FPanelRgbBuzzerPwm, 64);
+    EXPECT_TRUE(Get<QLabel>("PnlBuzzerPwmValue")->text().startsWith("64"))
+        << Get<QLabel>("PnlBuzzerPwmValue")->text().toStdString();
+
+    // Switching the sounds off is to be told to the driver; the frame stays orange while off.
+    const auto background = [this](const char* Name) {
+        QWidget* frame = Get<QWidget>(Name);
+        return frame->palette().color(frame->backgroundRole());
+    };
+    Set(S->FOptionPanelBuzzerEnabled, 1);
+    EXPECT_NE(background("PnlBuzzerEnabled"), QColor(0xFF, 0x80, 0x00));
+    Questions.clear();
+    QTest::mouseClick(Get<QCheckBox>("ChBBuzzerEnabled"), Qt::LeftButton);
+    Tick();
+    EXPECT_EQ(S->FOptionPanelBuzzerEnabled->IntValue(), 0);
+    ASSERT_EQ(Questions.size(), 1);
+    EXPECT_TRUE(Questions[0].contains("Please remember to inform car driver about DISABLING this option."))
+        << Questions[0].toStdString();
+    EXPECT_EQ(background("PnlBuzzerEnabled"), QColor(0xFF, 0x80, 0x00));
+    // Hiding the switch to petrol is told when switched on.
+    Set(S->FOptionPanelHideSwitchingToPetrol, 0);
+    Questions.clear();
+    QTest::mouseClick(Get<QCheckBox>("ChBHideSwitchingToPetrol"), Qt::LeftButton);
+    Tick();
+    ASSERT_EQ(Questions.size(), 1);
+    EXPECT_TRUE(Questions[0].contains("Please remember to inform car driver about ENABLING this option."));
+    EXPECT_EQ(background("PnlHideSwitchToPetrol"), QColor(0xFF, 0x80, 0x00));
+
+    // The model's picture: a second press closes it.
+    auto* picture = Get<QToolButton>("SpBConfPhotoDriverPanel");
+    QTest::mouseClick(picture, Qt::LeftButton);
+    ASSERT_NE(TDlgPicture::Instance(), nullptr);
+    EXPECT_TRUE(TDlgPicture::Instance()->isVisible());
+    QTest::mouseClick(picture, Qt::LeftButton);
+    EXPECT_FALSE(TDlgPicture::Instance() && TDlgPicture::Instance()->isVisible());
+}
+
 TEST_F(DriverPanelPage, DebugControlsShowOnlyWithTheDebugFlag) {
     EXPECT_TRUE(Get<QWidget>("PnlDebugIndicators")->isHidden());
     EXPECT_TRUE(Get<QWidget>("PnlLinDebug")->isHidden());
