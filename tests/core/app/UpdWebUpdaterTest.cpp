@@ -1,7 +1,8 @@
 // labels: core
 // The web updater against a local HTTPS update service: checks on the worker thread, the failure
 // counter, reuse of a verified installer, a maintenance answer during the download, cancelling,
-// the changelog file and the installer started without a shell.
+// the changelog file and the installer started without a shell, or the system's error when it
+// cannot start.
 
 #include "Upd.WebUpdater.h"
 #include "UpdateServer.h"
@@ -80,6 +81,42 @@ TEST_F(UpdWebUpdater, ChecksDownloadsVerifiesAndStartsTheInstaller) {
     ASSERT_TRUE(Updater.InstallUpdate());
     EXPECT_TRUE(terminated);
     EXPECT_TRUE(WaitFor([&] { return ReadAll(Dir.filePath("setup.sh.args")) == "--quiet two words\n"; }, 5s));
+}
+
+// An installer the system cannot run is the system's error with its code and text, the program goes
+// on; a missing one is told by its path.
+TEST_F(UpdWebUpdater, AnInstallerThatCannotStartIsASystemErrorAndAMissingOneIsNamed) {
+    Installer = QByteArray(64, '\x01');  // neither a script nor a program
+    Download = TAnswer{200, Installer};
+    Updater.CheckForUpdates(true, false);
+    Finish();
+    Updater.DownloadUpdateFile();
+    Finish();
+    Updater.RaiseLastException();
+    ASSERT_TRUE(Updater.ReadyToInstallUpdate());
+
+    bool terminated = false;
+    Updater.OnTerminate = [&] { terminated = true; };
+    EXPECT_FALSE(Updater.InstallUpdate());
+    EXPECT_FALSE(terminated);
+    EXPECT_TRUE(Updater.ErrorPresent());
+    try {
+        Updater.RaiseLastException();
+        ADD_FAILURE() << "no error stored";
+    } catch (const EUpdateProcessError& e) {
+        EXPECT_EQ(e.Message(), QStringLiteral("System Error.  Code: 8.\r\nExec format error"));
+    }
+    // The file is now executable for the user.
+    EXPECT_TRUE(QFile::permissions(Dir.filePath("setup.sh")) & QFileDevice::ExeOwner);
+
+    ASSERT_TRUE(QFile::remove(Dir.filePath("setup.sh")));
+    try {
+        Updater.InstallUpdate();
+        ADD_FAILURE() << "a missing installer started";
+    } catch (const EUpdateFileNotExists& e) {
+        EXPECT_EQ(e.Message(), Dir.filePath("setup.sh") + QStringLiteral(" does not exists"));
+    }
+    EXPECT_FALSE(terminated);
 }
 
 TEST_F(UpdWebUpdater, SameVersionOrUnavailableIsNoUpdate) {
