@@ -1121,6 +1121,10 @@ TStartup::TWebUpdateService TStartup::WebUpdateService() const {
             settings->UpdateServicePassword(), settings->UpdateServiceCaFile()};
 }
 
+bool TStartup::TlsSupported() const {
+    return FWebUpdater && FWebUpdater->OpenSSLAvailable();
+}
+
 void TStartup::InitializeWebUpdater() {
     Trace(QStringLiteral("InitializeWebUpdater"));
     if (!FController || !FWebUpdater) {
@@ -1146,7 +1150,7 @@ void TStartup::InitializeWebUpdater() {
                                 translate("Automatic update service will be unavailable."));
         return;
     }
-    if (!FWebUpdater->OpenSSLAvailable()) {
+    if (!TlsSupported()) {
         FController->DisableWebUpdaterActions();
         const QString text =
             translate("This program was installed incorrectly.") + QStringLiteral("\r\n\r\n") +

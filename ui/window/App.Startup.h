@@ -172,6 +172,8 @@ protected:
     virtual void RegisterSplitViews();
     virtual void InitializeUpdater();
     virtual void InitializeWebUpdater();
+    // Whether TLS is there for the update service (Qt's TLS back end loaded).
+    virtual bool TlsSupported() const;
     // The update service's address, credentials and extra CA file, from the settings.
     struct TWebUpdateService {
         QString Address;
