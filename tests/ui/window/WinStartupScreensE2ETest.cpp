@@ -25,9 +25,11 @@
 #include <QDir>
 #include <QEvent>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QProcess>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <cstdlib>
@@ -173,6 +175,45 @@ TEST(StartupScreensE2E, AnExceptionOfAQueuedCallOpensTheCrashReport) {
     const QStringList frames = details.mid(stack, end - stack);
     EXPECT_FALSE(frames.filter(QStringLiteral("RaiseFromQueuedCall")).isEmpty())
         << frames.join('\n').toStdString();
+
+    // The report's parts in their order: the exception, the stacks, the system, then the modules,
+    // the program's with its version and the registry's units, the others without version.
+    const char* const parts[] = {"Exception log with detailed tech info. Generated on ",
+                                 "Exception class: EProgrammingError",
+                                 "Exception message: ",
+                                 "Exception address: ",
+                                 "Main thread ID = ",
+                                 "Exception thread ID = ",
+                                 "Exception stack",
+                                 "Call stack for main thread",
+                                 "System   : ",
+                                 "Processor: ",
+                                 "Memory: ",
+                                 "Display  : ",
+                                 "List of loaded modules:",
+                                 "Unit versioning information:"};
+    qsizetype at = -1;
+    for (const char* part : parts) {
+        qsizetype found = -1;
+        for (qsizetype i = at + 1; i < details.size() && found < 0; ++i) {
+            if (details[i].trimmed().startsWith(QLatin1String(part))) {
+                found = i;
+            }
+        }
+        ASSERT_GT(found, at) << part << "\n" << details.join('\n').toStdString();
+        at = found;
+    }
+    const QString program = QFileInfo(QCoreApplication::applicationFilePath()).canonicalFilePath();
+    const QStringList programLine = details.filter(QRegularExpression(
+        QStringLiteral("^\\[[0-9A-Fa-f]{8,}\\] ") + QRegularExpression::escape(program) + QLatin1Char('$')));
+    ASSERT_EQ(programLine.size(), 1) << program.toStdString();
+    const qsizetype line = details.indexOf(programLine[0]);
+    EXPECT_NE(details.value(line + 1).trimmed(), QStringLiteral("(no module version info)"));
+    EXPECT_FALSE(details.filter(QStringLiteral("(no module version info)")).isEmpty());
+    EXPECT_FALSE(
+        details.filter(QRegularExpression(QStringLiteral("^ {13} CommunicatorSerial 152 2019-08-12$")))
+            .isEmpty())
+        << details.mid(at, 20).join('\n').toStdString();
 }
 
 // The child's side of the next test: the program, an exception, then the button the parent asked for.
