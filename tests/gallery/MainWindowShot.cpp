@@ -924,11 +924,13 @@ int main(int argc, char* argv[]) {
                 !IsToolWindow(dialog)) {
                 // Taken from inside the dialog's own loop, then the dialog is closed.
                 QTimer::singleShot(700, Form, [&, Form] {
-                    // --- splash screen: the splash alone
-                    if (TBaseSplashScreen* splash = TBaseSplashScreen::ActiveSplashScreen();
-                        splash && dialog == QLatin1String("splash")) {
-                        saved = !shot.isEmpty() && splash->grab().save(shot);
+                    // --- splash screen: the splash alone (none shown: no picture), then the program ends
+                    if (dialog == QLatin1String("splash")) {
+                        TBaseSplashScreen* splash = TBaseSplashScreen::ActiveSplashScreen();
+                        saved = splash && !shot.isEmpty() && splash->grab().save(shot);
                         TBaseSplashScreen::HideSplashScreen();
+                        Config->Preferences()->StoreConfirmApplicationClose(false);
+                        Form->close();
                         return;
                     }
                     // ---
@@ -958,16 +960,6 @@ int main(int argc, char* argv[]) {
                                 break;
                             }
                         }
-                    } else if (dialog == QLatin1String("splash")) {
-                        // --- splash screen: as it stands while the pages are made
-                        TBaseSplashScreen::CustomSplashScreenClass = [] {
-                            return static_cast<TBaseSplashScreen*>(new TSplashScreenOrvexQuarn);
-                        };
-                        TBaseSplashScreen::MainFormProvider = [] { return nullptr; };
-                        VclCommon->ShowSplashScreen();
-                        TBaseSplashScreen::UpdateCoreProgressInit(50);
-                        TBaseSplashScreen::UpdateViewProgressInit(100.0 * 21 / 36);
-                        // ---
                     } else if (dialog == QLatin1String("crash")) {
                         // --- crash report: an exception a guarded step raises (shown modally)
                         TOrvexApplication::Guarded([] {
@@ -1043,10 +1035,9 @@ int main(int argc, char* argv[]) {
                         }
                     }
                 } else if (dialog == QLatin1String("splash")) {
-                    // --- splash screen: as it stands while the pages are made
-                    TBaseSplashScreen::CustomSplashScreenClass = [] {
-                        return static_cast<TBaseSplashScreen*>(new TSplashScreenOrvexQuarn);
-                    };
+                    // --- splash screen: as it stands while the pages are made (the edition's, as the
+                    // main block registers it; the window already shown is not watched)
+                    InstallEditionSplashScreen();
                     TBaseSplashScreen::MainFormProvider = [] { return nullptr; };
                     VclCommon->ShowSplashScreen();
                     TBaseSplashScreen::UpdateCoreProgressInit(50);
