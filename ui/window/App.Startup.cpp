@@ -1162,8 +1162,9 @@ void TStartup::InitializeWebUpdater() {
             translate("Application may not work properly and should be reinstalled") +
             QStringLiteral(".\r\n\r\n") + translate("Do you want to start application anyway?");
         if (FCommon->MessageBoxPos(text, QString(), mtError, {mbYes, mbNo}, mbDefButton2, -1, -1) != mrYes) {
-            // The start finishes; the message loop ends as soon as it runs.
-            QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+            // The start finishes and RunProgram then enters no message loop. A queued quit would be
+            // lost in any event processing before the loop (the splash screen's, for one).
+            FTerminateRequested = true;
             return;
         }
     }
@@ -1364,7 +1365,7 @@ int RunProgram(TOrvexApplication& App, const std::function<void(TFormMainOrvex* 
             Common->ValidateMoFiles();
         }
     });
-    const int result = QApplication::exec();
+    const int result = startup->TerminateRequested() ? 0 : QApplication::exec();
     // --- splash screen: gone at the latest with the loop (a window never painted)
     TBaseSplashScreen::HideSplashScreen();
     // ---

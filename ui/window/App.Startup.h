@@ -151,6 +151,8 @@ public:
     // Test programs run without the on-line updater: its actions disabled, no automatic check.
     static inline bool WithoutWebUpdater = false;
     TWebUpdater* WebUpdater() const { return FWebUpdater.get(); }
+    // The start was told to end the program (a refused start-up question): no message loop follows.
+    bool TerminateRequested() const { return FTerminateRequested; }
     // The product name the INI file and the folders are named after.
     QString ConfigProductName() const;
 
@@ -230,6 +232,7 @@ protected:
     TDataRecorder* FDataRecorder = nullptr;
     TUpdater* FUpdater = nullptr;
     std::unique_ptr<TWebUpdater> FWebUpdater;  // outlives the controller, which uses it
+    bool FTerminateRequested = false;
     TGlobalDevState* FGlobalDevState = nullptr;
     TGlobalUIState* FGlobalUIState = nullptr;
     QObject* FActionList = nullptr;

@@ -51,7 +51,7 @@ struct TRun {
 
 // Starts the program without TLS, answering its TLS question with Answer and every other box with Yes
 // or OK. A program still running 5 s after its window showed is closed by the test.
-TRun Run(const QString& Answer) {
+TRun StartWithoutTls(const QString& Answer) {
     TOrvexApplication& app = TestApplication("WebUpdateNoTlsE2ETest");
     TStartup::WithoutWebUpdater = false;
     TRun run;
@@ -88,6 +88,7 @@ TRun Run(const QString& Answer) {
     answer.start(5);
     const auto onShown = [&run, startup](TFormMainOrvex* Form) {
         run.ReachedShown = true;
+        OrvexControllerVcl->MarkGasEcuOffline(true, false, false);
         run.Initialized = startup->WebUpdater() && startup->WebUpdater()->Initialized();
         TAction* check = OrvexControllerVcl->Action("ActWebUpdCheckForUpdates");
         run.CheckEnabled = check->isEnabled();
@@ -102,11 +103,11 @@ TRun Run(const QString& Answer) {
 }
 
 TEST(WebUpdateNoTlsE2E, NoEndsTheProgramRightAfterItsStart) {
-    const TRun run = Run(QStringLiteral("No"));
+    const TRun run = StartWithoutTls(QStringLiteral("No"));
     EXPECT_EQ(run.Boxes.filter(KQuestion).size(), 1) << run.Boxes.join("\n---\n").toStdString();
     EXPECT_TRUE(run.NoIsDefault);
     EXPECT_TRUE(run.ReachedShown);
-    EXPECT_FALSE(run.ClosedByTest);
+    EXPECT_FALSE(run.ClosedByTest) << run.Boxes.join("\n---\n").toStdString();
     EXPECT_EQ(run.ExitCode, 0);
     EXPECT_FALSE(run.Initialized);
     EXPECT_FALSE(run.CheckEnabled);
@@ -114,7 +115,7 @@ TEST(WebUpdateNoTlsE2E, NoEndsTheProgramRightAfterItsStart) {
 }
 
 TEST(WebUpdateNoTlsE2E, YesStartsItWithTheUpdatersActionsDisabled) {
-    const TRun run = Run(QStringLiteral("Yes"));
+    const TRun run = StartWithoutTls(QStringLiteral("Yes"));
     EXPECT_EQ(run.Boxes.filter(KQuestion).size(), 1) << run.Boxes.join("\n---\n").toStdString();
     EXPECT_TRUE(run.ClosedByTest);
     EXPECT_EQ(run.ExitCode, 0);
