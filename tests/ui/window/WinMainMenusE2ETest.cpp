@@ -12,6 +12,7 @@
 #include "Lib.Common.h"
 #include "Lib.OrvexControllerVcl.h"
 #include "Lib.OrvexManager.h"
+#include "MainWindowScenario.h"
 #include "Platform.Qt.h"
 #include "RActions.h"
 #include "SimDi.h"
