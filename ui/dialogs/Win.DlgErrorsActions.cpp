@@ -29,7 +29,9 @@ namespace {
 const QString KCategory = QStringLiteral("DlgErrorsActions");
 constexpr TColor KBorderRed = clRed;
 constexpr TColor KBorderJump = clBlue;
-constexpr int KGroupWidth = 620;
+constexpr int KGroupWidth = 680;
+// Wide enough for "Switch to petrol with auto-return" beside the drop-down arrow.
+constexpr int KButtonWidth = 260;
 constexpr int KGroupHeight = 50;
 constexpr int KGroupLeft = 8;
 constexpr int KFirstTop = 8;
@@ -158,17 +160,17 @@ void TDlgErrorsActions::FormCreate() {
         last->setGeometry(160, 20, 110, 18);
         QLabel* action = ActionLabel ? LblAction01_08 : new QLabel(QStringLiteral("Action:"), Group);
         action->setGeometry(350, 20, 56, 18);
-        Button->setGeometry(408, 16, 200, 24);
+        Button->setGeometry(408, 16, KButtonWidth, 24);
         Button->SetDropDownButton(true);
     };
     fixedGroup(GrBErrors01_08, QStringLiteral(" E001 - E008 "), "Cyl1", "Cyl8", KFirstTop, GwBAction01_08,
                "LblAction01_08");
     fixedGroup(GrBErrors09_16, QStringLiteral(" E009 - E016 "), "Cyl1", "Cyl8",
                KFirstTop + KGroupHeight + KGroupGap, GwBAction09_16, nullptr);
-    PnlHemiActivated->setGeometry(350, 16, 258, 26);
+    PnlHemiActivated->setGeometry(350, 16, 58 + KButtonWidth, 26);
     auto* hemi = new QLabel(QStringLiteral("HEMI/ECO"), PnlHemiActivated);
     hemi->setObjectName(QStringLiteral("LblHemiActivated"));
-    hemi->setGeometry(0, 0, 258, 26);
+    hemi->setGeometry(0, 0, 58 + KButtonWidth, 26);
     hemi->setAlignment(Qt::AlignCenter);
     PnlHemiActivated->setToolTip(
         QStringLiteral("Action disabled, HEMI/ECO engines may normally turn off some cylinders"));
@@ -256,7 +258,7 @@ TAdvGroupBox* TDlgErrorsActions::MakeErrorGroup(int Code, int Top) {
     action->setGeometry(350, 20, 56, 18);
     auto* button = new TAdvGlowButton(group);
     button->setObjectName(QStringLiteral("CmBAction") + number);
-    button->setGeometry(408, 16, 200, 24);
+    button->setGeometry(408, 16, KButtonWidth, 24);
     button->SetDropDownButton(true);
     group->show();
 

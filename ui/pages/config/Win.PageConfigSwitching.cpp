@@ -106,6 +106,8 @@ void TPageConfigSwitching::BuildLayout(QWidget* Parent) {
     pump->SetStatus(-1);
     QFrame* disabled = Panel(Parent, "PnlEzpDisabled", 396, 58, 392, 200);
     disabled->setFrameShape(QFrame::Box);
+    // Painted, so that it stands instead of the options below it rather than over them.
+    disabled->setAutoFillBackground(true);
     Label(disabled, "LblEzpDisabled", QStringLiteral("EZP - disabled"), 8, 90, 376)
         ->setAlignment(Qt::AlignCenter);
     disabled->hide();

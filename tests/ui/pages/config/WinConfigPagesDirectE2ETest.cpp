@@ -1,8 +1,9 @@
 // labels: e2e
 // The whole program started with --debug, offscreen: the switch-over, automatic-return, advanced
-// and extended configuration pages show their direct-injection controls once the program is
-// connected to a simulated direct-injection controller, and hide them (showing the port-injection
-// ones instead) while it is connected to a port-injection one.
+// and extended configuration pages (each shown by its action, the injectors page too) show their
+// direct-injection controls once the program is connected to a simulated direct-injection
+// controller, and hide them (showing the port-injection ones instead) while it is connected to a
+// port-injection one.
 
 #include "AdvGroupBox.h"
 #include "Lib.BaseView.h"
@@ -38,6 +39,8 @@ struct TDirectControl {
 const TDirectControl KControls[] = {
     {"ActConfigSwitching", "PageConfigSwitching", "GrBEzpSwitchOptions", false, true},
     {"ActConfigSwitching", "PageConfigSwitching", "GrBEmulLowRpmDisableEmulation", false, true},
+    // The simulated controller's first output emulates no EZP: the panel stands instead of the options.
+    {"ActConfigSwitching", "PageConfigSwitching", "PnlEzpDisabled", false, true},
     {"ActConfigAutoReturn", "PageConfigAutoReturn", "OptionAutoRetRpmMinACDelco", false, true},
     {"ActConfigAutoReturn", "PageConfigAutoReturn", "GrBHighCurrSrcTemp", false, true},
     {"ActConfigAutoReturn", "PageConfigAutoReturn", "GrBPetrolInjMerge", true, false},
@@ -50,6 +53,8 @@ const TDirectControl KControls[] = {
     // Under direct injection only in the DI module's debug mode, which --debug turns on.
     {"ActConfigAdvanced", "PageConfigAdvanced", "GrBAlwaysOnPetrolEmulMask", true, true},
     {"ActConfigExtended", "PageConfigExtended", "GrBDriveGasInjFromRPM", true, false},
+    // The injectors page (debug mode's) has no direct-injection control: shown on both.
+    {"ActConfigInjectors", "PageConfigInjectors", "GrBGasInjParams", true, true},
 };
 
 // What one page shows of its direct-injection controls.

@@ -53,18 +53,19 @@ TEST_F(ConfigPagesMore, UpDownsStepByTheModifiersAndStopAtTheirNeighbours) {
         Qt::KeyboardModifiers Modifiers;
         bool Up;
         double After;
+        bool Beeps;  // clamped at a limit
     };
     auto& p = T()->FGasInjPwmDutyCoeffPress;
     const TCase cases[] = {
-        {"UpDGasInjFullOpen", T()->FConfigGasInjFullOpenTime, 2.5, Qt::NoModifier, true, 2.51},
-        {"UpDGasInjFullOpen", T()->FConfigGasInjFullOpenTime, 2.5, Qt::ShiftModifier, true, 2.6},
+        {"UpDGasInjFullOpen", T()->FConfigGasInjFullOpenTime, 2.5, Qt::NoModifier, true, 2.51, false},
+        {"UpDGasInjFullOpen", T()->FConfigGasInjFullOpenTime, 2.5, Qt::ShiftModifier, true, 2.6, false},
         {"UpDGasInjFullOpen", T()->FConfigGasInjFullOpenTime, 2.5, Qt::ShiftModifier | Qt::ControlModifier,
-         true, 2.6},
-        {"UpDGasInjFullOpen", T()->FConfigGasInjFullOpenTime, 0.15, Qt::ShiftModifier, false, 0.1},
-        {"UpDGasInjFrequency", T()->FConfigGasInjPwmFrequency, 250, Qt::ShiftModifier, true, 255},
-        {"UpdGasInjPwmDutyCoeffPress1", p[0], 1.99, Qt::NoModifier, true, 2.0},
-        {"UpdGasInjPwmDutyCoeffPress1", p[0], 2.0, Qt::NoModifier, true, 2.0},
-        {"UpdGasInjPwmDutyCoeffPress2", p[1], 2.0, Qt::NoModifier, false, 2.0},
+         true, 2.6, false},
+        {"UpDGasInjFullOpen", T()->FConfigGasInjFullOpenTime, 0.15, Qt::ShiftModifier, false, 0.1, true},
+        {"UpDGasInjFrequency", T()->FConfigGasInjPwmFrequency, 250, Qt::ShiftModifier, true, 255, true},
+        {"UpdGasInjPwmDutyCoeffPress1", p[0], 1.99, Qt::NoModifier, true, 2.0, true},
+        {"UpdGasInjPwmDutyCoeffPress1", p[0], 2.0, Qt::NoModifier, true, 2.0, true},
+        {"UpdGasInjPwmDutyCoeffPress2", p[1], 2.0, Qt::NoModifier, false, 2.0, true},
     };
     Write([&] { p[1]->SetDoubleValue(2.0); });
     for (const TCase& c : cases) {
@@ -74,8 +75,10 @@ TEST_F(ConfigPagesMore, UpDownsStepByTheModifiersAndStopAtTheirNeighbours) {
         if (c.Variable == p[1]) {
             Write([&] { p[0]->SetDoubleValue(2.0); });
         }
+        Beeps().clear();
         QTest::mouseClick(c.Up ? arrows->UpButton() : arrows->DownButton(), Qt::LeftButton, c.Modifiers);
         EXPECT_NEAR(c.Variable->DoubleValue(), c.After, 1e-6) << c.Arrows << " from " << c.Start;
+        EXPECT_EQ(!Beeps().isEmpty(), c.Beeps) << c.Arrows << " from " << c.Start;
     }
 }
 
@@ -118,9 +121,12 @@ TEST_F(ConfigPagesMore, LeavingManualModeAsksOnlyAfterChangesAndNoKeepsIt) {
     EXPECT_DOUBLE_EQ(T()->FConfigGasInjFullOpenTime->DoubleValue(), changed);
 }
 
-TEST(GasInjectorName, ACodeWithoutAPresetIsUnknownWithItsNumber) {
-    EXPECT_EQ(TModuleTarvo::GasInjectorData(43), nullptr);
-    EXPECT_NE(TModuleTarvo::GasInjectorData(42), nullptr);
+// The manual-mode question names the injector; a code past the table's 0 .. 42 is "Unknown [n]".
+TEST_F(ConfigPagesMore, ACodeWithoutAPresetIsNamedUnknownWithItsNumber) {
+    EXPECT_EQ(Engine->GasInjectorName(43), "Unknown [43]");
+    EXPECT_EQ(Engine->GasInjectorName(255), "Unknown [255]");
+    EXPECT_FALSE(Engine->GasInjectorName(42).startsWith("Unknown"));
+    EXPECT_FALSE(Engine->GasInjectorName(42).isEmpty());
 }
 
 // --- extended: the ignition-sequence editor
@@ -237,6 +243,38 @@ TEST_F(ErrorsActionsDialog, TheSharedButtonSetsAllEightAndHemiDisablesIt) {
     EXPECT_FALSE(Dialog->GwBAction01_08->isEnabled());
     EXPECT_FALSE(Dialog->PnlHemiActivated->isHidden());
     EXPECT_TRUE(Dialog->LblAction01_08->isHidden());
+}
+
+// A recommended action set to "Do not signal" turns its group red; for the eight-code groups only on
+// an active cylinder.
+TEST_F(ErrorsActionsDialog, ASwitchedOffRecommendedActionTurnsTheBorderRed) {
+    const auto action = [this](int Code) { return T()->FEepromErrors[std::size_t(Code - 1)]->FAction; };
+    // The standard actions are the recommended ones.
+    TSectionNames errors;
+    errors.Include(snTarvoErrors);
+    Tarvo->SetStandardSettings(errors);
+    Write([&] { T()->FConfigCylindersCount->SetIntValue(4); });
+    Open();
+    EXPECT_EQ(Dialog->GrBErrors01_08->BorderColor(), TDlgErrorsActions::KBorderNormal);
+    EXPECT_EQ(Dialog->ErrorGroup(17)->BorderColor(), TDlgErrorsActions::KBorderNormal);
+    struct TCase {
+        int Code;
+        TAdvGroupBox* Group;
+        TColor Border;
+    };
+    const TCase cases[] = {
+        {3, Dialog->GrBErrors01_08, clRed},
+        {6, Dialog->GrBErrors01_08, TDlgErrorsActions::KBorderNormal},  // cylinder 6 of 4
+        {17, Dialog->ErrorGroup(17), clRed},
+    };
+    for (const TCase& c : cases) {
+        Write([&] { action(c.Code)->SetIntValue(0); });
+        Tick();
+        EXPECT_EQ(c.Group->BorderColor(), c.Border) << "E0" << c.Code;
+        Write([&] { T()->FEepromErrors[std::size_t(c.Code - 1)]->UseRecommendedAction(); });
+        Tick();
+        EXPECT_EQ(c.Group->BorderColor(), TDlgErrorsActions::KBorderNormal) << "E0" << c.Code;
+    }
 }
 
 TEST_F(ErrorsActionsDialog, AJumpRequestScrollsOutlinesFocusesAndIsReset) {

@@ -4,6 +4,7 @@
 // items write, borders, handlers, the OBD-safe change.
 
 #include "AdvGroupBox.h"
+#include "AdvSmoothSlider.h"
 #include "AdvSmoothStatusIndicator.h"
 #include "ConfigPagesFixture.h"
 #include "Lib.Common.h"
@@ -140,6 +141,9 @@ TEST_F(ConfigPagesMore, DisabledItemsWriteAllFFWhileAPlainFirstItemWritesItsValu
          Raw({0xFF, 0xFF})},
         {"PageConfigAutoReturn", "GwBConfAutoRetLoadTbMax", T()->FConfigAutoRetLoadTbMax, 60, "Disabled",
          Raw({0xFF})},
+        // A one-based menu: its first item writes 1.
+        {"PageConfigAutoReturn", "GwBConfAutoRetTgasLoadType", T()->FConfigAutoRetTgasLoadType, 2,
+         "and load (petrol) >", Raw({0x01})},
     };
     for (const TCase& c : cases) {
         Write([&] { c.Variable->SetDoubleValue(c.Before); });
@@ -232,6 +236,34 @@ TEST_F(ConfigPagesMore, TheThresholdEquationAddsTheThresholdToTheMinimalPressure
     EXPECT_EQ(label->text(), "+1.2=1.8 [bar]");
 }
 
+TEST_F(ConfigPagesMore, TheEzpSliderIsEnabledWhileTheCorrectionIsInPlaceAndItsToggleSetsItUpOrSwitchesItOff) {
+    auto* slider = Find<TAdvSmoothSlider>(Page("PageConfigSwitching"), "AdvSldEzpSwitchCorr");
+    auto* action = qobject_cast<TAction*>(TEngineDrivenPage::ControllerAction("ActLinearCorrUniver1"));
+    ASSERT_TRUE(slider && action);
+    int opened = 0;
+    action->SetOnExecute([&](QObject*) { ++opened; });
+    OrvexControllerVcl->DisableEzpSwitchingCorr();
+    Tick();
+    ASSERT_EQ(T()->FLocalIsEzpCorrectionActive->IntValue(), 1) << "on while the correction is missing";
+    EXPECT_EQ(slider->State(), TAdvSmoothSlider::ssOff);
+
+    // A click anywhere toggles it: universal correction 1 becomes the EZP correction, and opens later.
+    QTest::mouseClick(slider, Qt::LeftButton, Qt::NoModifier, QPoint(4, slider->height() / 2));
+    EXPECT_EQ(T()->FOptionUniver1CorrActive->IntValue(), 1);
+    EXPECT_EQ(T()->FUniver1CorrFunc->IntValue(), int(LinearCorr_FUNC_EzpCorr));
+    EXPECT_EQ(T()->FLocalIsEzpCorrectionActive->IntValue(), 0);
+    EXPECT_EQ(slider->State(), TAdvSmoothSlider::ssOn) << "state 0, \"Enabled\": the correction is in place";
+    EXPECT_EQ(opened, 0);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(opened, 1);
+
+    QTest::mouseClick(slider, Qt::LeftButton, Qt::NoModifier, QPoint(4, slider->height() / 2));
+    EXPECT_EQ(T()->FOptionUniver1CorrActive->IntValue(), 0);
+    EXPECT_EQ(slider->State(), TAdvSmoothSlider::ssOff);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(opened, 1) << "switching it off opens nothing";
+}
+
 // --- advanced
 
 TEST_F(ConfigPagesMore, AnEnrichmentWithoutAnRpmWireWarnsAndIsStoredAndDisabledDoesNotWarn) {
@@ -297,6 +329,55 @@ TEST_F(ConfigPagesMore, TheCutOffRestoreAsksOnlyWhenAValueIsOffItsDefault) {
     ASSERT_EQ(Questions.size(), 1);
     EXPECT_TRUE(Questions[0].contains("You do not have permissions to modify these parameters."));
     EXPECT_TRUE(space->IsDefaultValue());
+}
+
+// OFF-LINE: a sequence not detected or invalid marks both boxes red with the reason (they stay
+// enabled off-line); a valid one leaves them grey, and adding petrol (map 5) disables the shifted
+// injection with its hint.
+TEST_F(ConfigPagesMore,
+       TheSequenceRulesNameAMissingOrInvalidSequenceAndAddingPetrolDisablesShiftedInjection) {
+    TEngineDrivenPage* page = Page("PageConfigAdvanced");
+    auto* corr = Find<TAdvGroupBox>(page, "OptionInjectionSystemCorr");
+    auto* shifted = Find<TAdvGroupBox>(page, "GrBShiftedInjSystem");
+    ASSERT_TRUE(corr && shifted);
+    TVariable* adding = T()->FMapCorrs[4]->FCorrsEnabled;
+    auto& seq = T()->FConfigIgnitionSequence;
+    struct TCase {
+        std::vector<int> Sequence;
+        bool Adding;
+        TColor Border;
+        const char* Hint;
+        bool ShiftedEnabled;
+    };
+    const TCase cases[] = {
+        {{0, 0, 0, 0}, false, clRed, "Ignition sequence was not detected yet", true},
+        {{0, 1, 1, 3}, false, clRed, "Invalid ignition sequence", true},
+        {{0, 2, 1, 3}, false, clGray, "", true},
+        {{0, 2, 1, 3}, true, clGray, "", false},
+        {{0, 2, 1, 3}, false, clGray, "", true},
+    };
+    Write([&] { T()->FConfigCylindersCount->SetIntValue(4); });
+    for (const TCase& c : cases) {
+        Write([&] {
+            for (std::size_t i = 0; i < 4; ++i) {
+                seq[i]->SetIntValue(c.Sequence[i]);
+            }
+            adding->SetIntValue(c.Adding ? 1 : 0);
+        });
+        Tick();
+        const QString at = QStringLiteral("%1 %2").arg(QLatin1String(c.Hint)).arg(c.Adding);
+        EXPECT_EQ(corr->BorderColor(), c.Border) << at.toStdString();
+        EXPECT_EQ(corr->toolTip(), QLatin1String(c.Hint)) << at.toStdString();
+        EXPECT_TRUE(corr->isEnabled()) << at.toStdString();
+        EXPECT_EQ(shifted->BorderColor(), c.Border) << at.toStdString();
+        EXPECT_EQ(shifted->isEnabled(), c.ShiftedEnabled) << at.toStdString();
+        if (!c.ShiftedEnabled) {
+            auto* overlay = shifted->parentWidget()->findChild<QWidget*>(
+                QStringLiteral("GrBShiftedInjSystem_DisabledHintLabel"));
+            ASSERT_NE(overlay, nullptr);
+            EXPECT_EQ(overlay->toolTip(), "Adding petrol - option enabled");
+        }
+    }
 }
 
 TEST_F(ConfigPagesMore, IndicatorsOfCylindersBeyondTheCountAreHidden) {
@@ -389,6 +470,37 @@ TEST_F(ObdSafeChange, AMasterModeOnCanDisconnectsWritesBothFlagsAndReconnectsInO
     EXPECT_TRUE(Questions[0].contains("Program will also modify OBD MASTER-SLAVE option"));
 }
 
+TEST_F(ObdSafeChange, ASecondChangeWhileTheFirstWaitsIsRefusedWithABeep) {
+    auto* button = Find<TAdvGlowButton>(Page("PageConfigAdvanced"), "GwBMasterModeType");
+    Write([&] { T()->FConfigMasterModeType->SetIntValue(mmtDisabled); });
+    DisconnectWorks = false;
+    bool nested = true;
+    bool nestedChanged = false;
+    Engine->ObdHooks.Wait = [&](std::uint32_t) {
+        Connected = false;
+        if (Steps.contains("nested")) {
+            return;
+        }
+        Steps << "nested";
+        nested = Engine->ObdSafeChange(QStringLiteral("OBD MASTER-SLAVE"), QString(),
+                                       [&] { nestedChanged = true; },
+                                       {.Control = button,
+                                        .Variable = T()->FConfigMasterModeType,
+                                        .Tag = mmtMaster1,
+                                        .Reason = crUserChange});
+    };
+    Beeps().clear();
+    Engine->MasterModeClick({.Control = button,
+                             .Variable = T()->FConfigMasterModeType,
+                             .Tag = mmtSlave1,
+                             .Reason = crUserChange});
+    EXPECT_FALSE(nested);
+    EXPECT_FALSE(nestedChanged);
+    EXPECT_EQ(Beeps(), QStringList{"ObdSafeChange /running"});
+    EXPECT_EQ(T()->FConfigMasterModeType->IntValue(), int(mmtSlave1)) << "the first change goes on";
+    EXPECT_EQ(Steps.last(), "connect");
+}
+
 TEST_F(ObdSafeChange, RefusalsLeaveTheModeAndNameTheReason) {
     auto* button = Find<TAdvGlowButton>(Page("PageConfigAdvanced"), "GwBMasterModeType");
     struct TCase {
@@ -429,6 +541,27 @@ TEST_F(ObdSafeChange, RefusalsLeaveTheModeAndNameTheReason) {
         Tick();
         EXPECT_EQ(button->Caption(), caption) << c.Message;
     }
+}
+
+// Connected to a controller whose main module is version 1: the groups that need a later one are
+// disabled with the version they need (OFF-LINE every version is allowed).
+TEST_F(ConfigPagesConnected, GroupsNeedingALaterMainModuleAreDisabledWithTheVersionTheyNeed) {
+    const std::pair<TEngineDrivenPage*, const char*> gated[] = {
+        {Pages[1], "GrBSwitchingMaxPcol"},           {Pages[1], "GrBHotStartDelay"},
+        {AutoReturn, "OptionAutoRetRpmMinTimeOnly"}, {Pages[3], "GrBMasterOptions"},
+        {Pages[4], "GrBCalcedPcolForMaps"},
+    };
+    for (const auto& [page, name] : gated) {
+        auto* control = On<QWidget>(page, name);
+        ASSERT_NE(control, nullptr) << name;
+        EXPECT_FALSE(control->isEnabled()) << name;
+        auto* overlay = control->parentWidget()->findChild<QWidget*>(QLatin1String(name) +
+                                                                     QStringLiteral("_DisabledHintLabel"));
+        ASSERT_NE(overlay, nullptr) << name;
+        EXPECT_TRUE(overlay->toolTip().startsWith("This option requires gas ECU version: >= "))
+            << name << ": " << overlay->toolTip().toStdString();
+    }
+    EXPECT_TRUE(On<QWidget>(Pages[1], "GrBConfGasSwitching")->isEnabled());
 }
 
 }  // namespace
