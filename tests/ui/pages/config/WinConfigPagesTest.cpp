@@ -331,11 +331,12 @@ TEST_F(ConfigPagesMore, TheCutOffRestoreAsksOnlyWhenAValueIsOffItsDefault) {
     EXPECT_TRUE(space->IsDefaultValue());
 }
 
-// OFF-LINE: a sequence not detected or invalid marks both boxes red with the reason (they stay
+// OFF-LINE, port injection: a sequence not detected or invalid marks both boxes red with the reason (they stay
 // enabled off-line); a valid one leaves them grey, and adding petrol (map 5) disables the shifted
 // injection with its hint.
 TEST_F(ConfigPagesMore,
        TheSequenceRulesNameAMissingOrInvalidSequenceAndAddingPetrolDisablesShiftedInjection) {
+    SetType(AT_MPI_M48_std);  // the rules are port injection's
     TEngineDrivenPage* page = Page("PageConfigAdvanced");
     auto* corr = Find<TAdvGroupBox>(page, "OptionInjectionSystemCorr");
     auto* shifted = Find<TAdvGroupBox>(page, "GrBShiftedInjSystem");
@@ -350,10 +351,10 @@ TEST_F(ConfigPagesMore,
         bool ShiftedEnabled;
     };
     const TCase cases[] = {
-        {{0, 0, 0, 0}, false, clRed, "Ignition sequence was not detected yet", true},
-        {{0, 1, 1, 3}, false, clRed, "Invalid ignition sequence", true},
         {{0, 2, 1, 3}, false, clGray, "", true},
         {{0, 2, 1, 3}, true, clGray, "", false},
+        {{0, 0, 0, 0}, false, clRed, "Ignition sequence was not detected yet", true},
+        {{0, 1, 1, 3}, false, clRed, "Invalid ignition sequence", true},
         {{0, 2, 1, 3}, false, clGray, "", true},
     };
     Write([&] { T()->FConfigCylindersCount->SetIntValue(4); });
@@ -543,25 +544,38 @@ TEST_F(ObdSafeChange, RefusalsLeaveTheModeAndNameTheReason) {
     }
 }
 
-// Connected to a controller whose main module is version 1: the groups that need a later one are
-// disabled with the version they need (OFF-LINE every version is allowed).
+// Connected: a group gated at a main-module version the controller's module lacks is disabled with
+// the version it needs; one the module reaches stays enabled (OFF-LINE every version is allowed).
 TEST_F(ConfigPagesConnected, GroupsNeedingALaterMainModuleAreDisabledWithTheVersionTheyNeed) {
-    const std::pair<TEngineDrivenPage*, const char*> gated[] = {
-        {Pages[1], "GrBSwitchingMaxPcol"},           {Pages[1], "GrBHotStartDelay"},
-        {AutoReturn, "OptionAutoRetRpmMinTimeOnly"}, {Pages[3], "GrBMasterOptions"},
-        {Pages[4], "GrBCalcedPcolForMaps"},
+    // What the controller does with the connection on its tick.
+    OrvexControllerVcl->UpdateSoftwareToHardware(false);
+    const int version = Tarvo->VersionVariable()->IntValue();
+    struct TGate {
+        TEngineDrivenPage* Page;
+        const char* Name;
+        int Version;
     };
-    for (const auto& [page, name] : gated) {
-        auto* control = On<QWidget>(page, name);
-        ASSERT_NE(control, nullptr) << name;
-        EXPECT_FALSE(control->isEnabled()) << name;
-        auto* overlay = control->parentWidget()->findChild<QWidget*>(QLatin1String(name) +
+    const TGate gates[] = {
+        {Pages[1], "GrBSwitchingMaxPcol", 4},          {Pages[1], "GrBHotStartDelay", 7},
+        {AutoReturn, "OptionAutoRetRpmMinCold", 4},    {AutoReturn, "OptionAutoRetRpmMinTimeOnly", 7},
+        {Pages[3], "GrBMasterOptions", 5},             {Pages[4], "GrBCalcedPcolForMaps", 7},
+    };
+    int disabled = 0;
+    for (const TGate& g : gates) {
+        auto* control = On<QWidget>(g.Page, g.Name);
+        ASSERT_NE(control, nullptr) << g.Name;
+        const bool reached = version >= g.Version;
+        disabled += reached ? 0 : 1;
+        EXPECT_EQ(control->isEnabled(), reached) << g.Name << " on version " << version;
+        auto* overlay = control->parentWidget()->findChild<QWidget*>(QLatin1String(g.Name) +
                                                                      QStringLiteral("_DisabledHintLabel"));
-        ASSERT_NE(overlay, nullptr) << name;
-        EXPECT_TRUE(overlay->toolTip().startsWith("This option requires gas ECU version: >= "))
-            << name << ": " << overlay->toolTip().toStdString();
+        EXPECT_EQ(overlay != nullptr, !reached) << g.Name;
+        if (overlay) {
+            EXPECT_TRUE(overlay->toolTip().startsWith("This option requires gas ECU version: >= "))
+                << g.Name << ": " << overlay->toolTip().toStdString();
+        }
     }
-    EXPECT_TRUE(On<QWidget>(Pages[1], "GrBConfGasSwitching")->isEnabled());
+    EXPECT_GT(disabled, 0) << "the simulated module reaches every gate";
 }
 
 }  // namespace
