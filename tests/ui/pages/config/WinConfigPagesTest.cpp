@@ -331,8 +331,8 @@ TEST_F(ConfigPagesMore, TheCutOffRestoreAsksOnlyWhenAValueIsOffItsDefault) {
     EXPECT_TRUE(space->IsDefaultValue());
 }
 
-// OFF-LINE, port injection: a sequence not detected or invalid marks both boxes red with the reason (they stay
-// enabled off-line); a valid one leaves them grey, and adding petrol (map 5) disables the shifted
+// OFF-LINE, port injection: a sequence not detected or invalid marks both boxes red with the reason (they
+// stay enabled off-line); a valid one leaves them grey, and adding petrol (map 5) disables the shifted
 // injection with its hint.
 TEST_F(ConfigPagesMore,
        TheSequenceRulesNameAMissingOrInvalidSequenceAndAddingPetrolDisablesShiftedInjection) {
@@ -556,9 +556,9 @@ TEST_F(ConfigPagesConnected, GroupsNeedingALaterMainModuleAreDisabledWithTheVers
         int Version;
     };
     const TGate gates[] = {
-        {Pages[1], "GrBSwitchingMaxPcol", 4},          {Pages[1], "GrBHotStartDelay", 7},
-        {AutoReturn, "OptionAutoRetRpmMinCold", 4},    {AutoReturn, "OptionAutoRetRpmMinTimeOnly", 7},
-        {Pages[3], "GrBMasterOptions", 5},             {Pages[4], "GrBCalcedPcolForMaps", 7},
+        {Pages[1], "GrBSwitchingMaxPcol", 4},       {Pages[1], "GrBHotStartDelay", 7},
+        {AutoReturn, "OptionAutoRetRpmMinCold", 4}, {AutoReturn, "OptionAutoRetRpmMinTimeOnly", 7},
+        {Pages[3], "GrBMasterOptions", 5},          {Pages[4], "GrBCalcedPcolForMaps", 7},
     };
     int disabled = 0;
     for (const TGate& g : gates) {
