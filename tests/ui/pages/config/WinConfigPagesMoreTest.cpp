@@ -121,6 +121,21 @@ TEST_F(ConfigPagesMore, LeavingManualModeAsksOnlyAfterChangesAndNoKeepsIt) {
     EXPECT_DOUBLE_EQ(T()->FConfigGasInjFullOpenTime->DoubleValue(), changed);
 }
 
+// The parameters group shows a change from the chosen injector's preset by a blue double border.
+TEST_F(ConfigPagesMore, TheInjectorGroupIsBlueAndDoubleWhileItsParametersDifferFromThePreset) {
+    auto* group = Find<TAdvGroupBox>(Page("PageConfigInjectors"), "GrBGasInjParams");
+    ASSERT_NE(group, nullptr);
+    Tarvo->SelectGasInjectors(T()->FConfigGasInjectors->IntValue());
+    Tick();
+    EXPECT_EQ(group->BorderColor(), clGray);
+    EXPECT_EQ(group->BorderStyle(), TAdvGroupBox::bsSingle);
+    const double changed = T()->FConfigGasInjFullOpenTime->DoubleValue() + 0.5;
+    Write([&] { T()->FConfigGasInjFullOpenTime->SetDoubleValue(changed); });
+    Tick();
+    EXPECT_EQ(group->BorderColor(), clBlue);
+    EXPECT_EQ(group->BorderStyle(), TAdvGroupBox::bsDouble);
+}
+
 // The manual-mode question names the injector; a code past the table's 0 .. 42 is "Unknown [n]".
 TEST_F(ConfigPagesMore, ACodeWithoutAPresetIsNamedUnknownWithItsNumber) {
     EXPECT_EQ(Engine->GasInjectorName(43), "Unknown [43]");
