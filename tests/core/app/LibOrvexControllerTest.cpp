@@ -729,6 +729,55 @@ TEST_F(ControllerActions, ResetsAskFirstAndOffLineNothingIsSent) {
                            "SetGasEmulatorState / offline", "SetAllGasEmulatorState / offline"}));
 }
 
+// The map-point beep: with the preference and the controller's beep flag on, a warm reducer (from
+// 40 degrees) and a petrol reading on every active cylinder; while the map panel verifies points,
+// the gas pressure must lie in [minimum, maximum) as well.
+TEST_F(ControllerActions, TheMapPointBeepSoundsOnlyWhenAPointCanBeTaken) {
+    Hold();
+    SetUi(Ui()->FConfigCylindersCount, 2);
+    {
+        TVariable::TSectionLock lock;
+        Ui()->FLocalAutoVerifyPcolMin->SetDoubleValue(1.0);
+        Ui()->FLocalAutoVerifyPcolMax->SetDoubleValue(2.0);
+        Ui()->FRealTimePetrol[2]->SetDoubleValue(0);  // cylinder 3 is not active
+    }
+    const struct {
+        const char* What;
+        bool Preference;
+        bool Base;
+        double Tred;
+        double TbCylinder2;
+        bool Verifying;
+        double Pcol;
+        const char* Beep;  // nullptr: silent
+    } cases[] = {
+        {"warm, all readings", true, true, 40, 3.5, false, 0, "TimerRpmMapBeepTimer /2"},
+        {"preference off", false, true, 40, 3.5, false, 0, nullptr},
+        {"controller's flag off", true, false, 40, 3.5, false, 0, nullptr},
+        {"reducer cold", true, true, 39, 3.5, false, 0, nullptr},
+        {"a cylinder without reading", true, true, 40, 0, false, 0, nullptr},
+        {"verifying, pressure at minimum", true, true, 40, 3.5, true, 1.0, "TimerRpmMapBeepTimer /1"},
+        {"verifying, pressure at maximum", true, true, 40, 3.5, true, 2.0, nullptr},
+        {"verifying, pressure below", true, true, 40, 3.5, true, 0.9, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.What);
+        Config.Preferences()->StoreRpmMapBeep(c.Preference);
+        {
+            TVariable::TSectionLock lock;
+            Ui()->FRpmBaseMapBeep->SetEnabled(c.Base);
+            Ui()->FRealTred->SetDoubleValue(c.Tred);
+            Ui()->FRealTimePetrol[0]->SetDoubleValue(2.5);
+            Ui()->FRealTimePetrol[1]->SetDoubleValue(c.TbCylinder2);
+            Ui()->FLocalMapPanelAutoVerifyVisible->SetEnabled(c.Verifying);
+            Ui()->FRealPcol->SetDoubleValue(c.Pcol);
+        }
+        const std::size_t beeps = Rig.Platform.WarningBeeps.size();
+        Ctl->TimerRpmMapBeepTimer();
+        EXPECT_EQ(BeepsSince(beeps), c.Beep ? QStringList{c.Beep} : QStringList{});
+    }
+}
+
 // After an autosave the invalid gas map is cleared in the controller only with the preference on:
 // one clearing action, the flag cleared and the map page told.
 TEST_F(ControllerActions, AnInvalidGasMapIsClearedAfterAnAutosaveOnlyWhenWanted) {

@@ -12,6 +12,7 @@
 #include "Lib.MessageQueue.h"
 #include "Lib.OrvexControllerVcl.h"
 #include "RActions.h"
+#include "Win.DlgToolWindow.h"
 #include "Win.DlgWait.h"
 
 #include "Modules.Device.Module.h"
@@ -23,6 +24,8 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QKeyEvent>
+#include <QPushButton>
 #include <QStandardPaths>
 #include <QTest>
 #include <QTimer>
@@ -306,6 +309,43 @@ TEST_F(VclViews, WorkQueuedBeforeTheWaitDialogRunsInsideItAndClosesIt) {
     });
     Ctl->ShowWaitDialog({}, {});
     EXPECT_TRUE(seen.isEmpty());
+}
+
+// Esc with a tool window open closes the tool window and nothing else: the active window stays
+// and no short-cut target sees the key; the next Esc hides that window.
+TEST_F(VclViews, EscClosesAnOpenToolWindowAndNothingElse) {
+    struct TTool : TDlgToolWindow {
+        TToolWindowType GetWindowType() const override { return TWT_ONE_PAGE; }
+    };
+    struct TKeys : IShortCutTarget {
+        int Keys = 0;
+        bool OnAppShortCut(QKeyEvent*) override { return ++Keys, true; }
+    } target;
+    QWidget main;  // not shown: its first showing would start the controller
+    main.resize(400, 300);
+    auto* button = new QPushButton(&main);
+    button->setGeometry(10, 10, 40, 30);
+    Ctl->RegisterMainForm(&main);
+    Ctl->RegisterShortCutTarget(&target);
+    QPointer<TTool> tool = new TTool;
+    tool->resize(100, 80);
+    tool->AttachToActivator(button);
+    tool->show();
+    QWidget other;
+    other.resize(200, 100);
+    other.show();
+    other.activateWindow();
+    ASSERT_TRUE(WaitFor([&] { return QApplication::activeWindow() == &other; }, std::chrono::seconds(5)));
+
+    QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    EXPECT_TRUE(Ctl->AppShortCut(&esc));
+    EXPECT_TRUE(tool.isNull());
+    EXPECT_TRUE(other.isVisible());
+    EXPECT_EQ(target.Keys, 0);
+    EXPECT_TRUE(Ctl->AppShortCut(&esc));
+    EXPECT_FALSE(other.isVisible());
+    EXPECT_EQ(target.Keys, 0);
+    Ctl->UnregisterShortCutTarget(&target);
 }
 
 TEST_F(VclViews, DefaultViewRestartsOnlyOnceTheIniFileIsGone) {
