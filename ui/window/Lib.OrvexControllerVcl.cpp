@@ -279,6 +279,12 @@ void TOrvexControllerVcl::RegisterMainForm(QWidget* AMainForm) {
     if (FMainForm) {
         throw EProgrammingError(QStringLiteral("Main form already exists"));
     }
+    // The controller takes the form's context menu (it shows none): a form that arranged a menu of
+    // its own would lose it without a word.
+    const Qt::ContextMenuPolicy policy = AMainForm->contextMenuPolicy();
+    if (policy == Qt::CustomContextMenu || policy == Qt::ActionsContextMenu) {
+        throw EProgrammingError(QStringLiteral("Unable to set OnContextPopup on FMain"));
+    }
     FMainForm = AMainForm;
     if (ViewSwitcher) {
         if (auto* view = dynamic_cast<IBaseView*>(AMainForm)) {

@@ -147,7 +147,8 @@ public:
 
     // --- the main form
     // Once: the view switcher's view, the show and close hooks. Raises EProgrammingError
-    // "Main form already exists" for a second form.
+    // "Main form already exists" for a second form, and "Unable to set OnContextPopup on FMain" for
+    // a form with a context menu of its own (custom or actions policy).
     void RegisterMainForm(QWidget* AMainForm);
     QWidget* MainForm() const { return FMainForm; }
     // The main form answers LastChanceForSavingOfflineSettings(lcaAppClosing); any other true.

@@ -20,6 +20,7 @@
 #include <gtest/gtest.h>
 #include <QApplication>
 #include <QCheckBox>
+#include <QContextMenuEvent>
 #include <QDialog>
 #include <QDir>
 #include <QFile>
@@ -214,6 +215,58 @@ TEST_F(ControllerVcl, TheBusyPanelShowsItsTextOnlyWhileItsWindowIsInFront) {
     Rig.Logic.SetReadingSettingsFromFile(false);
     Ctl->ShowWaitStatusPanel();
     EXPECT_FALSE(panel->isVisible());
+
+    // The link's own states bring their colours ($00BBGGRR 0xF9C8E0 and 0x9FCFFF).
+    Rig.Manager->SetHardwareRestarted(true);
+    Rig.Manager->SetInitCommunicationInProgress(true);
+    Ctl->ShowWaitStatusPanel();
+    ASSERT_TRUE(panel->isVisible());
+    EXPECT_EQ(label->text(), QStringLiteral("Reading settings after hardware restart..."));
+    EXPECT_EQ(panel->palette().color(QPalette::Window), QColor(224, 200, 249));
+    Rig.Manager->SetInitCommunicationInProgress(false);
+    Rig.Manager->SetHardwareRestarted(false);
+    // A polling step that finds no controller restores the connection.
+    Rig.Manager->OnOfflineModeChange(false);
+    Rig.Manager->TimerThreadWorkStep();
+    ASSERT_TRUE(Rig.Manager->RestoringCommunicationByThread());
+    Ctl->ShowWaitStatusPanel();
+    ASSERT_TRUE(panel->isVisible());
+    EXPECT_EQ(label->text(), QStringLiteral("Restoring connection after communication error..."));
+    EXPECT_EQ(panel->palette().color(QPalette::Window), QColor(255, 207, 159));
+    dialog.show();
+    dialog.activateWindow();
+    ASSERT_TRUE(WaitFor([&] { return QApplication::activeWindow() == &dialog; }, std::chrono::seconds(5)));
+    Ctl->ShowWaitStatusPanel();
+    EXPECT_FALSE(panel->isVisible());
+    dialog.hide();
+    Rig.Manager->OnOfflineModeChange(true);
+}
+
+// The controller takes the main form's context menu: a form that arranged one of its own is
+// refused, and the registered form's own menu handler never runs.
+TEST_F(ControllerVcl, AMainFormWithAContextMenuOfItsOwnIsRefused) {
+    struct TMenuForm : QWidget {
+        int Menus = 0;
+        void contextMenuEvent(QContextMenuEvent*) override { ++Menus; }
+    };
+    Make();
+    for (Qt::ContextMenuPolicy policy : {Qt::CustomContextMenu, Qt::ActionsContextMenu}) {
+        QWidget own;
+        own.setContextMenuPolicy(policy);
+        try {
+            Ctl->RegisterMainForm(&own);
+            ADD_FAILURE() << "a form with its own context menu was taken, policy " << policy;
+        } catch (const EProgrammingError& E) {
+            EXPECT_TRUE(QString::fromUtf8(E.what()).endsWith("Unable to set OnContextPopup on FMain"))
+                << E.what();
+        }
+    }
+    TMenuForm form;
+    Ctl->RegisterMainForm(&form);  // the refused ones left nothing registered
+    EXPECT_EQ(Ctl->MainForm(), &form);
+    QContextMenuEvent menu(QContextMenuEvent::Mouse, QPoint(5, 5), form.mapToGlobal(QPoint(5, 5)));
+    QApplication::sendEvent(&form, &menu);
+    EXPECT_EQ(form.Menus, 0);
 }
 
 TEST_F(ControllerVcl, RecorderOptionsAreStoredAndAutostartOffLineDoesNotRecord) {
@@ -721,6 +774,36 @@ TEST_F(ControllerVcl, GoingOffLineAfterABluetoothLinkAsksOnceToUnplugIt) {
     EXPECT_FALSE(Ctl->FastBaudRateBlocked());
     Ctl->MarkGasEcuOffline(true, false, false);
     EXPECT_EQ(unplugShown(), 1);
+}
+
+// Over a Bluetooth link the fast rate is refused with its reason: the indicator shows the reason
+// in its hint, and the fast update only warns, nothing is sent.
+TEST_F(ControllerVcl, OverBluetoothTheFastRateIsRefusedWithTheReason) {
+    const QString reason = "Fast connection over Bluetooth port is not supported";
+    Rig.Serial.setObjectName(QStringLiteral("CommunicatorSerialBT"));
+    Rig.Serve(TSimIdentity{});
+    Make();
+    Rig.Manager->OnOfflineModeChange(false);
+    Rig.Connect();
+    ASSERT_TRUE(Rig.Manager->IsApplicationModeActive());
+    Queue.TimerMessages->start();
+    Queue.DispatchNow();  // the controller update sees the Bluetooth link
+    Queue.TimerMessages->stop();
+    TAction* fast = Act("ActDeviceFastCommunication");
+    EXPECT_EQ(fast->Caption(), "FAST");
+    EXPECT_EQ(fast->ImageIndex(), 75);
+    EXPECT_EQ(fast->Hint(), "Change communication speed - unavailable: " + reason);
+    EXPECT_EQ(Act("ActUpdateFirmwareFast")->ImageIndex(), 75);
+    EXPECT_EQ(Act("ActUpdateFirmwareFast")->Hint(), reason);
+
+    const int sent = Rig.Sim.TotalRequests();
+    Rig.Platform.MessageBoxes.clear();
+    Ctl->PerformBootloaderFastUpdate(useStandardRate);
+    ASSERT_EQ(Rig.Platform.MessageBoxes.size(), 1u);
+    EXPECT_EQ(Rig.Platform.MessageBoxes[0].Msg, reason);
+    EXPECT_EQ(Rig.Sim.TotalRequests(), sent);
+    EXPECT_EQ(Rig.Manager->GetComPortBaudRate(), BR_38400);
+    Rig.Platform.MessageBoxes.clear();
 }
 
 TEST_F(ControllerVcl, GoingOffLineAfterASerialLinkSaysNothingAboutBluetooth) {
