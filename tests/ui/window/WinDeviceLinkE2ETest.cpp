@@ -1,10 +1,11 @@
 // labels: e2e
 // The whole program, offscreen, against the simulated controller of application type 1 (fast rate
 // 115200): the fast-link menu's 115200 asks the controller for that rate, the port reopens at 115200
-// and the toggle offers the standard rate; the menu's 38400 brings that back. Yes to the
+// and the toggle offers the standard rate; the menu's 38400 brings that back (the toggle itself is
+// hidden in the running program). Yes to the
 // communication-errors question shows the firmware-update page and sends the go-to-boot action; the
 // program goes over to the boot loader when one answers, and OFF-LINE when none does, then connects
-// again by itself.
+// again by itself. From the boot loader "Reset device" starts the application and connects again.
 
 #include "AdvMenus.h"
 #include "App.Startup.h"
@@ -30,6 +31,7 @@
 #include <QScopeGuard>
 #include <QTimer>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -42,6 +44,19 @@ constexpr std::uint8_t KGoToBoot = 2;        // the application's "go to the boo
 constexpr std::uint8_t KBaudRate38400 = 3;   // rate ordinals from 1: 9600, 19200, 38400, 57600, 115200
 constexpr std::uint8_t KBaudRate115200 = 5;
 constexpr std::uint8_t KReadingsStd = 9;  // the standard readings, read on every polling loop
+constexpr std::uint8_t KBootReset = 2;    // the boot loader's "reset into the application" action
+
+// Counts the showings of the connection dialog, one per port search.
+class TSearchCounter : public QObject {
+public:
+    int Searches = 0;
+    bool eventFilter(QObject* Watched, QEvent* Event) override {
+        if (Event->type() == QEvent::Show && Watched->inherits("TDlgConnection")) {
+            ++Searches;
+        }
+        return false;
+    }
+};
 
 // A controller with every module the program polls, of application type 1, with a boot loader
 // behind the application when asked for.
@@ -127,6 +142,7 @@ TEST(DeviceLinkE2E, TheFastLinkReopensThePortAt115200AndTheMenusStandardRateBrin
             return;
         }
         TAction* toggle = OrvexControllerVcl->Action("ActDeviceFastCommunication");
+        // The menu's 115200 switches at once.
         item->trigger();
         WaitFor([&] { return LineSpeed(bench.sim) == B115200; }, 30s);
         fastSpeed = LineSpeed(bench.sim);
@@ -182,6 +198,8 @@ TEST_P(CommunicationErrorsYesE2E, ShowsTheUpdatePageAndAsksForTheBootLoader) {
     bool bootLoaderMode = false;
     bool wentOffLine = false;
     bool reconnected = false;
+    bool resetReconnected = false;
+    bool bootLoaderRunning = false;
     std::vector<TSimBytes> goToBoot;
     const auto scenario = [&] {
         auto close = qScopeGuard([&] { KeepClosing(form); });
@@ -212,6 +230,26 @@ TEST_P(CommunicationErrorsYesE2E, ShowsTheUpdatePageAndAsksForTheBootLoader) {
             },
             60s);
         goToBoot = bench.Actions(KGoToBoot);
+        bootLoaderRunning = bench.boot && bench.boot->BootLoaderRunning();
+        if (bootLoader && bootLoaderMode) {
+            // Reset device (Alt+R): the application starts and the program connects again by
+            // itself, though the reset went well.
+            TSearchCounter searches;
+            qApp->installEventFilter(&searches);
+            auto unfilter = qScopeGuard([&] { qApp->removeEventFilter(&searches); });
+            TAction* reset = OrvexControllerVcl->Action("ActResetDevice");
+            // Offered once the change to the boot loader has ended.
+            WaitFor([&] { return reset->isEnabled() && !QApplication::activeModalWidget(); }, 30s);
+            checksDone = false;
+            reset->trigger();
+            resetReconnected = WaitFor(
+                [&] {
+                    return searches.Searches > 0 && checksDone &&
+                           startup->Manager()->IsApplicationModeActive() &&
+                           !QApplication::activeModalWidget();
+                },
+                90s);
+        }
         if (!bootLoader && wentOffLine) {
             // The program connects again by itself; the window closes once that has settled.
             reconnected = WaitFor(
@@ -237,9 +275,14 @@ TEST_P(CommunicationErrorsYesE2E, ShowsTheUpdatePageAndAsksForTheBootLoader) {
     const QStringList noAnswer = texts.filter(QStringLiteral("Bootloader does not respond."));
     if (bootLoader) {
         EXPECT_TRUE(bootLoaderMode);
-        EXPECT_TRUE(bench.boot->BootLoaderRunning());
+        EXPECT_TRUE(bootLoaderRunning);
         EXPECT_FALSE(wentOffLine);
         EXPECT_TRUE(noAnswer.isEmpty()) << noAnswer.join(QLatin1Char('\n')).toStdString();
+        const std::vector<std::uint8_t> bootActions = bench.boot->BootActions();
+        EXPECT_NE(std::find(bootActions.begin(), bootActions.end(), KBootReset), bootActions.end())
+            << "no reset reached the boot loader";
+        EXPECT_FALSE(bench.boot->BootLoaderRunning());
+        EXPECT_TRUE(resetReconnected) << "no connection after the reset";
     } else {
         EXPECT_FALSE(bootLoaderMode);
         EXPECT_TRUE(wentOffLine) << "the program stayed on-line with no boot loader answering";
