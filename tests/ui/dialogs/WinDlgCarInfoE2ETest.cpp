@@ -4,7 +4,8 @@
 // details dialog opened by its action marks the four values and both texts while the controller is
 // unlocked, shows the remaining bytes of the texts (UTF-8, as the controller stores them) and the
 // horsepower, and the user's choices reach the controller as one Diagnostic write. On a
-// multi-point controller nothing is required, so nothing is marked. The workshop page's "Details" tab
+// multi-point controller nothing is required, so nothing is marked; the nozzle menu offers "Unknown",
+// a separator, "No nozzles" and 1.4 to 3.5 mm. The workshop page's "Details" tab
 // holds the same view: marked while the controller is unlocked, unmarked and disabled while it is
 // locked (the unlock question answered No).
 
@@ -59,6 +60,7 @@ struct TSeen {
     QString NozzleAfter, HorsePower, CarLeftAfter, MemoAfterLimit;
     bool NozzleLabelMarkedAfter = true;
     bool PowerLabelMarkedAfter = true;
+    QStringList NozzleMenu;  // the items' texts, "-" for a separator
 };
 
 void Look(TCtlCarInfo* Ctl, TSeen& Seen) {
@@ -262,10 +264,22 @@ TEST(DlgCarInfoE2E, AMultipointControllerShowsNoMarks) {
     QString failure;
     std::size_t before = 0;
     RunWithDialog(
-        "WinDlgCarInfoE2ETest", rig, [&](TDlgCarInfo* Dialog) { Look(Dialog->CtlInfo(), seen); }, failure,
-        before, false);
+        "WinDlgCarInfoE2ETest", rig,
+        [&](TDlgCarInfo* Dialog) {
+            Look(Dialog->CtlInfo(), seen);
+            if (QMenu* menu = OpenedMenu(Dialog->CtlInfo()->GwBNozzleSize)) {
+                for (QAction* item : menu->actions()) {
+                    seen.NozzleMenu << (item->isSeparator() ? QStringLiteral("-") : item->text());
+                }
+            }
+        },
+        failure, before, false);
     EXPECT_TRUE(failure.isEmpty()) << failure.toStdString();
     EXPECT_EQ(seen.Nozzle, "Unknown");
+    EXPECT_EQ(seen.NozzleMenu,
+              QStringList({"Unknown", "-",   "No nozzles", "1.4", "1.5", "1.6", "1.7", "1.8", "1.9",
+                           "2",       "2.1", "2.2",        "2.3", "2.4", "2.5", "2.6", "2.7", "2.8",
+                           "2.9",     "3",   "3.1",        "3.2", "3.3", "3.4", "3.5"}));
     EXPECT_TRUE(seen.MarkedLabels.isEmpty()) << seen.MarkedLabels.join(',').toStdString();
     EXPECT_TRUE(seen.MarkedPanels.isEmpty()) << seen.MarkedPanels.join(',').toStdString();
 }

@@ -6,14 +6,20 @@
 //   percentages, shows the finished text when the work type returns to 0 with status 1, reads the
 //   parameters back, and "Close and show Map" shows the map page;
 // - a controller already in an auto-setup when the program connects is shown on the auto-setup page
-//   and continued without any action sent; a second continue meanwhile only beeps; a work type the
-//   dialog does not follow (3, the injector test) changes only its status line;
+//   and continued without any action sent; a second continue or a start meanwhile only beeps; a
+//   work type the dialog does not follow (3, the injector test) changes only its status line;
 // - Cancel answered Yes sends the stop, the switch to petrol (00) and the emulator mask FF, but a
 //   stop the controller refuses keeps the dialog running and says so;
-// - the start's checks and the tabs: nothing to do beeps, an emulation type that adapts the petrol
-//   injectors asks first (Yes opens nothing), the hidden "Direct" tab beeps, Ctrl+3 is "Start";
-// - on a direct-injection controller the start wants the ignition sequence first, and the emulation
-//   1 menu checks its caption while no type is set and offers the ECW presets.
+// - a calibration alone (offset 1.4 ms: 01 10) cancelled with Yes sends the stop 21, the switch to
+//   petrol and the emulator mask; a Cancel answered after the controller ended by itself sends
+//   nothing and the run ends as finished; OFF-LINE closes a running dialog without a question, and
+//   OFF-LINE the start beeps;
+// - the start's checks and the tabs: nothing to do beeps, Yes to the warnings question gives up,
+//   an emulation type that adapts the petrol injectors asks first (Yes opens nothing), the hidden
+//   "Direct" tab beeps, Ctrl+3 is "Start";
+// - on a direct-injection controller the start wants the ignition sequence first, then the car
+//   details (a warning, then their dialog), and the emulation 1 menu checks its caption while no
+//   type is set and offers the ECW presets.
 
 #include "AdvGlowButton.h"
 #include "AdvSmoothTabPager.h"
@@ -37,6 +43,7 @@
 #include "TestApplication.h"
 #include "WaitFor.h"
 #include "Win.DlgAutoSetup.h"
+#include "Win.DlgCarInfo.h"
 #include "Win.FormMain.h"
 #include "Win.PageAutoSetup.h"
 
@@ -61,6 +68,8 @@ constexpr std::uint8_t KAction = 4;
 constexpr std::uint8_t KToPetrolImmediately = 14;
 constexpr std::uint8_t KEmulators = 16;
 constexpr std::uint8_t KStopSetup = 19;
+constexpr std::uint8_t KStartCalibration = 20;
+constexpr std::uint8_t KStopCalibration = 21;
 constexpr std::uint8_t KStartSetupWithCalibration = 22;
 constexpr std::uint8_t KConfigWrite = 16;
 constexpr std::uint8_t KPanelWrite = 18;
@@ -355,6 +364,7 @@ TEST(PageAutoSetupE2E, ARunningSetupIsContinuedWithoutAnyActionAndASecondContinu
     QString infoWhileRunning;
     bool pageShown = false;
     bool secondBeeped = false;
+    bool startBeeped = false;
     QString infoAtEnd;
     QString statusWhileRunning;
     QString statusInTest, infoInTest;
@@ -381,6 +391,11 @@ TEST(PageAutoSetupE2E, ARunningSetupIsContinuedWithoutAnyActionAndASecondContinu
             ShownView<TPageAutoSetup>()->ActAutoContinue->trigger();
             secondBeeped =
                 startup->Beeper->Beeps.contains(QStringLiteral("PageAutoSetup.ActAutoContinueExecute"));
+            // A start while the dialog runs is refused the same way.
+            startup->Beeper->Beeps.clear();
+            ShownView<TPageAutoSetup>()->ActAutoStartExecute();
+            startBeeped =
+                startup->Beeper->Beeps == QStringList({QStringLiteral("PageAutoSetup.ActAutoStartExecute")});
             // A work type the dialog does not follow (the injector test).
             statusWhileRunning = dialog->LblStatus->text();
             procedure.Set(3, 4, 1, 0, 0);
@@ -418,6 +433,7 @@ TEST(PageAutoSetupE2E, ARunningSetupIsContinuedWithoutAnyActionAndASecondContinu
     EXPECT_TRUE(pageShown);
     EXPECT_EQ(infoWhileRunning, "Auto-Setup" + KCrLf + "Waiting for idle...");
     EXPECT_TRUE(secondBeeped);
+    EXPECT_TRUE(startBeeped);
     // Work type 3 changes the status line alone.
     EXPECT_EQ(statusWhileRunning, "Auto-Setup in progress");
     EXPECT_EQ(statusInTest, "Unrecognized work type (3)");
@@ -558,6 +574,196 @@ TEST(PageAutoSetupE2E, CancelStopsOnlyWhatTheControllerTook) {
     EXPECT_TRUE(shown.isEmpty()) << shown.join('\n').toStdString();
 }
 
+// Three runs in one program: a calibration cancelled, a setup with calibration whose cancel comes
+// after the controller ended it, and one closed by OFF-LINE.
+TEST(PageAutoSetupE2E, CalibrationCancelAStopAfterTheEndAndOffLine) {
+    TOrvexApplication& app = TestApplication("WinPageAutoSetupE2ETest");
+    QStringList shown;
+    TOrvexApplication::OnShowException = [&](const QString& Text) { shown << Text; };
+    TSimRig rig;
+    TProcedure procedure(rig.tarvo);
+    rig.sim.SetHandler(KAction, [&](const TSimRequest& Request) {
+        const TSimBytes data = Request.Data();
+        const std::uint8_t action = data.empty() ? 0 : data[0];
+        if (action == KStartCalibration) {
+            procedure.Set(1, 0, 0, 3, 2);  // checking the gas injectors' connection
+        } else if (action == KStartSetupWithCalibration) {
+            procedure.Set(4, 3, 2, 0, 0);
+        } else if (action == KStopCalibration) {
+            procedure.Set(0, 0, 0, 17, 2);
+        } else if (action != KStopSetup && action != KToPetrolImmediately && action != KEmulators) {
+            return rig.tarvo.Serve(Request);
+        }
+        return TSimReply::Action(action, {0xA5});
+    });
+
+    auto* startup = new TBeepRecordingStartup;
+    TFormMainOrvex* form = nullptr;
+    QString failure;
+    bool checksDone = false;
+    QStringList texts;
+    QObject holder;
+    // The second run's controller ends its procedure while the cancel question is up; the warnings
+    // are ignored.
+    AnswerPlatformDialogs(&holder, texts, [&](const QString& Text) {
+        if (Text.contains(QStringLiteral("Are you sure you want to cancel Auto-Setup procedure?"))) {
+            procedure.Set(0, 8, 4, 18, 6, 1);
+        }
+        return Text.contains(QStringLiteral("Do you want to cancel the launch of Auto-Setup process?"))
+                   ? QStringLiteral("No")
+                   : QString();
+    });
+    std::size_t firstStart = 0;
+    std::size_t secondCancel = 0;
+    QString calibrationInfo;
+    bool secondCancelled = true;
+    QString secondInfo;
+    QStringList questionsAfterOffline;
+    QStringList offlineBeeps;
+    bool dialogAfterOffline = false;
+    QElapsedTimer offlineAt;
+    int phase = 1;
+    QElapsedTimer running;
+    QTimer driver;
+    QObject::connect(&driver, &QTimer::timeout, [&] {
+        auto* dialog = qobject_cast<TDlgAutoSetup*>(QApplication::activeModalWidget());
+        if (!dialog) {
+            return;
+        }
+        if (phase == 6) {
+            // The main tick closes it; one that stays is closed here so that the test ends.
+            if (offlineAt.elapsed() > 3000) {
+                dialogAfterOffline = true;
+                dialog->ActAutoSetupCloseExecute();
+            }
+            return;
+        }
+        if (!running.isValid()) {
+            running.start();
+        } else if (running.elapsed() > 60000) {
+            dialog->ActAutoSetupCloseExecute();
+            return;
+        }
+        const bool busy = dialog->PnlPercent->isVisible() && dialog->BtnCancel->isVisible();
+        if ((phase == 1 || phase == 3) && busy) {
+            if (phase == 3) {
+                secondCancel = rig.sim.Requests().size();
+            }
+            ++phase;
+            QTimer::singleShot(0, dialog, [dialog] { QTest::mouseClick(dialog->BtnCancel, Qt::LeftButton); });
+        } else if (phase == 2 && dialog->Cancelled() && dialog->BtnClose->isVisible()) {
+            phase = 3;
+            calibrationInfo = dialog->LblInfo->text();
+            QTest::mouseClick(dialog->BtnClose, Qt::LeftButton);
+        } else if (phase == 4 && dialog->Finished() && dialog->BtnClose->isVisible()) {
+            phase = 5;
+            secondCancelled = dialog->Cancelled();
+            secondInfo = dialog->LblInfo->text();
+            QTest::mouseClick(dialog->BtnClose, Qt::LeftButton);
+        } else if (phase == 5 && busy) {
+            // OFF-LINE closes it at the next tick, without the cancel question.
+            phase = 6;
+            texts.clear();
+            offlineAt.start();
+            OrvexControllerVcl->Action("ActGasEcuOffline")->trigger();
+        }
+    });
+    driver.start(10);
+
+    const auto scenario = [&] {
+        auto close = qScopeGuard([&] { KeepClosing(form); });
+        TOrvexManager* manager = startup->Manager();
+        ConnectToPort(*startup, rig.sim.PortPath());
+        if (!WaitFor([&] { return checksDone && !QApplication::activeModalWidget(); }, 20s) ||
+            !WaitFor([&] { return !manager->GetPendingSettingsWrite(); }, 5s)) {
+            failure = QStringLiteral("the checks after connecting did not end");
+            return;
+        }
+        OrvexControllerVcl->Action("ActAutoSetupStart")->trigger();
+        TPageAutoSetup* page = ShownView<TPageAutoSetup>();
+        if (!page) {
+            failure = QStringLiteral("the start tab's action did not show the auto-setup page");
+            return;
+        }
+        {
+            TVariable::TSectionLock lock;
+            manager->FindModule<TModuleTarvo>()->UIState()->FLocalInjectorOffset->SetDoubleValue(1.4);
+        }
+        const auto run = [&](int Until, const char* What) {
+            QTimer::singleShot(0, page, [page] { page->ActAutoStart->trigger(); });
+            if (!WaitFor([&] { return phase >= Until && !QApplication::activeModalWidget(); }, 60s)) {
+                failure = QStringLiteral("%1 did not end (phase %2)").arg(QLatin1String(What)).arg(phase);
+                return false;
+            }
+            return true;
+        };
+        // Calibration alone.
+        page->ChBAutoConfig->click();
+        firstStart = rig.sim.Requests().size();
+        if (!run(3, "the calibration")) {
+            return;
+        }
+        page->ChBAutoConfig->click();
+        if (!run(5, "the setup with calibration") || !run(6, "the run closed by OFF-LINE")) {
+            return;
+        }
+        if (!WaitFor([&] { return manager->IsOffLineModeActive(); }, 5s)) {
+            failure = QStringLiteral("the program did not go OFF-LINE");
+            return;
+        }
+        questionsAfterOffline = texts;
+        // OFF-LINE nothing may start.
+        startup->Beeper->Beeps.clear();
+        page->ActAutoStartExecute();
+        offlineBeeps = startup->Beeper->Beeps;
+    };
+    const auto onShown = [&](TFormMainOrvex* Form) {
+        form = Form;
+        NoteWhenRun(OrvexControllerVcl->FOnCheckVariablesAfterConnect, checksDone);
+        OrvexControllerVcl->MarkGasEcuOffline(true, false, false);
+        StartScenario(Form, scenario);
+    };
+    EXPECT_EQ(RunProgram(app, onShown, {}, startup), 0);
+    driver.stop();
+
+    EXPECT_TRUE(failure.isEmpty()) << failure.toStdString();
+    const std::vector<TSimRequest> requests = rig.sim.Requests();
+    // The calibration: the offset 1.4 ms is a single, 1.39999998 x 195 truncates to 272 (01 10);
+    // Yes to its cancel question stops it (21), switches to petrol (00) and sets all emulators.
+    std::vector<TSimBytes> calibration;
+    const std::size_t second = Find(requests, firstStart, KAction, KStartSetupWithCalibration);
+    for (std::size_t i = firstStart; i < second; ++i) {
+        const TSimBytes data = requests[i].Data();
+        if (requests[i].Code() == KAction && !data.empty() &&
+            (data[0] == KStartCalibration || data[0] == KStopCalibration || data[0] == KStopSetup ||
+             data[0] == KToPetrolImmediately || data[0] == KEmulators)) {
+            calibration.push_back(data);
+        }
+    }
+    const std::vector<TSimBytes> expected = {{KStartCalibration, 0x01, 0x10, 0x00},
+                                             {KStopCalibration},
+                                             {KToPetrolImmediately, 0x00},
+                                             {KEmulators, 0xFF}};
+    EXPECT_EQ(calibration, expected);
+    EXPECT_EQ(calibrationInfo, "Auto-Calibration cancelled.");
+    // Yes to the second run's question found the controller back in normal work: nothing is sent and
+    // the run ends as finished.
+    ASSERT_GT(secondCancel, 0u);
+    const std::size_t third = Find(requests, secondCancel, KAction, KStartSetupWithCalibration);
+    for (std::uint8_t action : {KStopSetup, KStopCalibration, KToPetrolImmediately, KEmulators}) {
+        EXPECT_GE(Find(requests, secondCancel, KAction, action), third) << int(action);
+    }
+    EXPECT_FALSE(secondCancelled);
+    EXPECT_EQ(secondInfo,
+              "Auto-Setup finished." + KCrLf + "Now drive in specific RPM range for collecting map points");
+    EXPECT_FALSE(dialogAfterOffline);
+    EXPECT_TRUE(questionsAfterOffline.isEmpty()) << questionsAfterOffline.join('\n').toStdString();
+    EXPECT_EQ(offlineBeeps, QStringList({"PageAutoSetup.ActAutoStartExecute"}))
+        << offlineBeeps.join(',').toStdString();
+    TOrvexApplication::OnShowException = nullptr;
+    EXPECT_TRUE(shown.isEmpty()) << shown.join('\n').toStdString();
+}
+
 TEST(PageAutoSetupE2E, TheStartsChecksAndTheTabs) {
     TOrvexApplication& app = TestApplication("WinPageAutoSetupE2ETest");
     QStringList shown;
@@ -570,10 +776,14 @@ TEST(PageAutoSetupE2E, TheStartsChecksAndTheTabs) {
     bool checksDone = false;
     QStringList texts;
     QObject holder;
-    // The warnings are ignored (No), the adaptation question's Yes gives the start up.
-    AnswerPlatformDialogs(&holder, texts, [](const QString& Text) {
-        return Text.contains(QStringLiteral("IGNORING WARNINGS")) ? QStringLiteral("No") : QString();
+    // The warnings are ignored (No) unless the test gives up for them; the adaptation question's Yes
+    // gives the start up.
+    bool giveUpForWarnings = false;
+    AnswerPlatformDialogs(&holder, texts, [&giveUpForWarnings](const QString& Text) {
+        return Text.contains(QStringLiteral("IGNORING WARNINGS")) && !giveUpForWarnings ? QStringLiteral("No")
+                                                                                        : QString();
     });
+    QStringList warningsYes;
     QStringList noBoxBeeps;
     bool startDisabled = false;
     QStringList directBeeps;
@@ -631,6 +841,13 @@ TEST(PageAutoSetupE2E, TheStartsChecksAndTheTabs) {
         startDisabled = !page->ActAutoStart->isEnabled();
         page->ChBAutoConfig->click();
 
+        // The program's warnings: Yes gives the start up before anything else is asked.
+        giveUpForWarnings = true;
+        texts.clear();
+        page->ActAutoStartExecute();
+        warningsYes = texts;
+        giveUpForWarnings = false;
+
         // An emulation type that adapts its petrol injectors, also without direct injection.
         {
             TVariable::TSectionLock lock;
@@ -658,6 +875,13 @@ TEST(PageAutoSetupE2E, TheStartsChecksAndTheTabs) {
     EXPECT_EQ(noBoxBeeps, QStringList({"PageAutoSetup.ActAutoStartExecute"}))
         << noBoxBeeps.join(',').toStdString();
     EXPECT_TRUE(startDisabled);
+    EXPECT_EQ(
+        warningsYes,
+        QStringList({"Before the start of the Auto-Setup process it is recommended to review and remove all "
+                     "warnings generated by this program." +
+                     KCrLf + KCrLf +
+                     "!!! IGNORING WARNINGS MAY BE THE SOURCE OF PROBLEMS WHILE WORKING ON GAS !!!" + KCrLf +
+                     KCrLf + "Do you want to cancel the launch of Auto-Setup process?"}));
     EXPECT_TRUE(adaptationAsked);
     EXPECT_FALSE(dialogOpened);
     const std::vector<TSimRequest> requests = rig.sim.Requests();
@@ -684,11 +908,17 @@ TEST(PageAutoSetupE2E, ADirectInjectionControllerNeedsItsIgnitionSequenceFirst) 
     int typeAfterPreset = -1;
     int presetAfter = -1;
     QList<int> checkedAfterPreset;
+    QStringList afterSequence;
+    bool carInfoOpened = false;
     QTimer watch;
     QObject::connect(&watch, &QTimer::timeout, [&] {
         if (auto* dialog = qobject_cast<TDlgAutoSetup*>(QApplication::activeModalWidget())) {
             dialogOpened = true;
             dialog->ActAutoSetupCloseExecute();
+        }
+        if (auto* details = qobject_cast<TDlgCarInfo*>(QApplication::activeModalWidget())) {
+            carInfoOpened = true;
+            details->BtBOk->click();
         }
     });
     watch.start(10);
@@ -710,6 +940,32 @@ TEST(PageAutoSetupE2E, ADirectInjectionControllerNeedsItsIgnitionSequenceFirst) 
         texts.clear();
         page->ActAutoStartExecute();
         afterStart = texts;
+
+        // With the sequence detected, the car details of this new installation are missing: the
+        // warning, then the details dialog.
+        TModuleTarvo* tarvo = manager->FindModule<TModuleTarvo>();
+        {
+            TVariable::TSectionLock lock;
+            TUIStateTarvo* t = tarvo->UIState();
+            t->FConfigCylindersCount->SetIntValue(4);
+            for (int j = 0; j < 4; ++j) {
+                t->FConfigIgnitionSequence[std::size_t(j)]->SetIntValue(j);
+            }
+        }
+        if (!tarvo->IsIgnitionSeqDetected()) {
+            failure = QStringLiteral("the ignition sequence could not be set");
+            return;
+        }
+        {
+            // The program's checks of the sequence itself are another test's.
+            TVariable::TSectionLock lock;
+            auto* di = manager->FindModule<TModuleDI>()->UIState();
+            di->FDILocalUnsupportedInjSeq->SetEnabled(false);
+            di->FDILocalIgnitionSeqError->SetEnabled(false);
+        }
+        texts.clear();
+        page->ActAutoStartExecute();
+        afterSequence = texts;
 
         // The emulation 1 menu: with no type yet its caption and separator are the checked items; an
         // ECW preset chosen from its sub-menu selects ECW and then the preset.
@@ -768,6 +1024,8 @@ TEST(PageAutoSetupE2E, ADirectInjectionControllerNeedsItsIgnitionSequenceFirst) 
     EXPECT_EQ(afterStart,
               QStringList({"It is required to detect ignition sequence before starting Auto-Setup." + KCrLf +
                            KCrLf + "Please detect ignition sequence first and try again."}));
+    EXPECT_EQ(afterSequence, QStringList({"Please fill out the car info before starting Auto-Setup"}));
+    EXPECT_TRUE(carInfoOpened);
     EXPECT_FALSE(dialogOpened);
     EXPECT_EQ(checkedAtUnknown, QStringList({"Emulation 1:", "-"}));
     EXPECT_FALSE(captionEnabled);
