@@ -7,7 +7,9 @@
 // page a channel indicator sends one emulator-mask action and the emergency-start limit steps up
 // from 253 to 254 in the controller. A start with no injector chosen only tells so; a test whose
 // manifold pressure moves away from the start's is stopped by the page at once, without the
-// cancel question.
+// cancel question. A test the controller already runs when the program connects is shown on the
+// page and followed in the wait dialog without a start. On a locked controller the limit's arrow
+// only beeps and nothing is written.
 
 #include "AdvSmoothStatusIndicator.h"
 #include "App.Startup.h"
@@ -49,11 +51,12 @@ namespace {
 using namespace std::chrono_literals;
 
 // Offsets in the simulated payloads.
-constexpr std::size_t KStdTred = 28;      // standard readings: vaporizer temperature, big-endian, 0.01 C
-constexpr std::size_t KStdWorkType = 49;  // standard readings: work type (3: injector test)
-constexpr std::size_t KEffPcol = 4;       // test readings: manifold pressure, big-endian, 0.01 bar
-constexpr std::size_t KEffTred = 8;       // test readings: the same temperature
-constexpr std::size_t KEffSelected = 12;  // test readings: selected injectors mask
+constexpr std::size_t KStdTred = 28;       // standard readings: vaporizer temperature, big-endian, 0.01 C
+constexpr std::size_t KStdWorkType = 49;   // standard readings: work type (3: injector test)
+constexpr std::size_t KStdLockFlags = 85;  // standard readings: system state flags 3, bit 0 the lock
+constexpr std::size_t KEffPcol = 4;        // test readings: manifold pressure, big-endian, 0.01 bar
+constexpr std::size_t KEffTred = 8;        // test readings: the same temperature
+constexpr std::size_t KEffSelected = 12;   // test readings: selected injectors mask
 constexpr std::size_t KEffFinished = 13;
 constexpr std::size_t KEffProgress = 14;
 constexpr std::size_t KEffCounts = 15;  // eight big-endian words
@@ -106,6 +109,12 @@ public:
     std::vector<TSimBytes> Actions() const {
         std::lock_guard lock(FMutex);
         return FActions;
+    }
+    // The controller already runs a test of Mask when the program connects.
+    void RunningBefore(std::uint8_t Mask) {
+        std::lock_guard lock(FMutex);
+        FMask = Mask;
+        Run(true);
     }
 
 private:
@@ -373,6 +382,114 @@ TEST(DiagnosticTestPagesE2E, AnEmptySelectionSendsNothingAndALoadChangeStopsTheT
     EXPECT_FALSE(texts.contains(QStringLiteral("Cancel gas injectors test?")))
         << texts.join('|').toStdString();
     EXPECT_EQ(verdict, QStringLiteral("Gas injectors test is stopped - significant change of load!"));
+    TOrvexApplication::OnShowException = nullptr;
+    EXPECT_TRUE(shown.isEmpty()) << shown.join(QLatin1Char('\n')).toStdString();
+}
+
+TEST(DiagnosticTestPagesE2E, ATestRunningAtConnectIsFollowedOnThePageWithoutAStart) {
+    TOrvexApplication& app = TestApplication("WinDiagnosticTestPagesE2ETest");
+    QStringList shown;
+    TOrvexApplication::OnShowException = [&](const QString& Text) { shown << Text; };
+
+    TSimControllerRig rig;
+    rig.tarvo.AnswerActions({14, 23, 24});
+    // Long enough for the connection to find it running; then it ends with the counts.
+    TSimInjectorTest test(rig.sim, rig.tarvo, 150);
+    test.RunningBefore(0x0F);
+
+    QStringList texts;
+    QObject holder;
+    AnswerPlatformDialogs(&holder, texts);
+    bool waitedOnThePage = false;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (DlgWait && DlgWait->isVisible() && ShownView<TPageDiagnosticInjsTest>()) {
+            waitedOnThePage = true;
+        }
+    });
+    watch.start(10);
+    EndWaitDialogAfter(&holder, 60s);
+    bool ended = false;
+    const QString failure = RunConnected(app, new TStartup, rig.sim.PortPath(), [&](QString& Fail) {
+        auto* page = ShownView<TPageDiagnosticInjsTest>();
+        if (!page) {
+            Fail = QStringLiteral("a running test did not show the injector test page");
+            return;
+        }
+        ended = WaitFor(
+            [&] {
+                return !OrvexManager->FindModule<TModuleTarvo>()->WorkTypeGasInjsEfficiencyTestActive() &&
+                       !QApplication::activeModalWidget();
+            },
+            30s);
+    });
+    watch.stop();
+
+    EXPECT_TRUE(failure.isEmpty()) << failure.toStdString();
+    EXPECT_TRUE(waitedOnThePage);
+    EXPECT_TRUE(ended);
+    // Followed, not started or stopped.
+    for (const TSimBytes& a : test.Actions()) {
+        EXPECT_TRUE(a[0] != 14 && a[0] != 23 && a[0] != 24) << int(a[0]);
+    }
+    TOrvexApplication::OnShowException = nullptr;
+    EXPECT_TRUE(shown.isEmpty()) << shown.join(QLatin1Char('\n')).toStdString();
+}
+
+TEST(DiagnosticTestPagesE2E, ALockedControllerRefusesTheEmergencyStartLimitWithABeep) {
+    TOrvexApplication& app = TestApplication("WinDiagnosticTestPagesE2ETest");
+    QStringList shown;
+    TOrvexApplication::OnShowException = [&](const QString& Text) { shown << Text; };
+
+    TSimControllerRig rig;
+    TSimBytes diagnostic = rig.tarvo.Bytes(QStringLiteral("TarvoDiagnostic"));
+    diagnostic[1] = 100;  // the emergency-start limit
+    rig.tarvo.SetBytes(QStringLiteral("TarvoDiagnostic"), diagnostic);
+    TSimBytes readings = rig.tarvo.Bytes(QStringLiteral("TarvoReadingsStd"));
+    readings[KStdLockFlags] |= 1u;
+    rig.tarvo.SetBytes(QStringLiteral("TarvoReadingsStd"), readings);
+
+    const QString unlock = QStringLiteral("Would you like to unlock the device now?");
+    QStringList texts;
+    QObject holder;
+    AnswerPlatformDialogs(&holder, texts, [&](const QString& Text) {
+        return Text.contains(unlock) ? QStringLiteral("No") : QString();
+    });
+    auto* startup = new TBeepRecordingStartup;
+    QStringList beeps;
+    int writesAfter = -1;
+    int limitAfter = -1;
+    const QString failure = RunConnected(
+        app, startup, rig.sim.PortPath(),
+        [&](QString& Fail) {
+            if (!WaitFor([&] { return !OrvexControllerVcl->UIFlags()[uiDeviceUnlocked]; }, 5s)) {
+                Fail = QStringLiteral("the controller's lock was not seen");
+                return;
+            }
+            // The page was on screen before the locked controller was connected.
+            ViewSwitcher->ChangeView(QStringLiteral("PageDiagnosticOtherTests"), nullptr, true);
+            auto* page = ShownView<TPageDiagnosticOtherTests>();
+            if (!page) {
+                Fail = QStringLiteral("the other tests page is not shown");
+                return;
+            }
+            const int writesBefore = rig.tarvo.Writes(QStringLiteral("TarvoDiagnostic"));
+            startup->Beeper->Beeps.clear();
+            QTest::mouseClick(
+                page->PnlView()->findChild<TUpDown*>(QStringLiteral("UpDMaxNumOfEmergencyStart"))->UpButton(),
+                Qt::LeftButton);
+            beeps = startup->Beeper->Beeps;
+            // Past the pending writes' delay.
+            QTest::qWait(1500);
+            writesAfter = rig.tarvo.Writes(QStringLiteral("TarvoDiagnostic")) - writesBefore;
+            limitAfter = rig.tarvo.Bytes(QStringLiteral("TarvoDiagnostic"))[1];
+        },
+        [&] { return texts.join('\n').contains(unlock); });
+
+    EXPECT_TRUE(failure.isEmpty()) << failure.toStdString();
+    EXPECT_EQ(beeps, QStringList({"PageDiagnosticOtherTests.LimitClicked"})) << beeps.join(',').toStdString();
+    EXPECT_EQ(writesAfter, 0);
+    EXPECT_EQ(limitAfter, 100);
     TOrvexApplication::OnShowException = nullptr;
     EXPECT_TRUE(shown.isEmpty()) << shown.join(QLatin1Char('\n')).toStdString();
 }
