@@ -10,10 +10,10 @@
 //   work type the dialog does not follow (3, the injector test) changes only its status line;
 // - Cancel answered Yes sends the stop, the switch to petrol (00) and the emulator mask FF, but a
 //   stop the controller refuses keeps the dialog running and says so;
-// - a calibration alone (offset 1.4 ms: 01 10) cancelled with Yes sends the stop 21, the switch to
-//   petrol and the emulator mask; a Cancel answered after the controller ended by itself sends
-//   nothing and the run ends as finished; OFF-LINE closes a running dialog without a question, and
-//   OFF-LINE the start beeps;
+// - a start the controller refuses says so and runs nothing; a calibration alone (offset 1.4 ms:
+//   01 10) cancelled with Yes sends the stop 21, the switch to petrol and the emulator mask; a
+//   Cancel answered after the controller ended by itself sends nothing and the run ends as
+//   finished; OFF-LINE closes a running dialog without a question, and OFF-LINE the start beeps;
 // - the start's checks and the tabs: nothing to do beeps, Yes to the warnings question gives up,
 //   an emulation type that adapts the petrol injectors asks first (Yes opens nothing), the hidden
 //   "Direct" tab beeps, Ctrl+3 is "Start";
@@ -574,17 +574,22 @@ TEST(PageAutoSetupE2E, CancelStopsOnlyWhatTheControllerTook) {
     EXPECT_TRUE(shown.isEmpty()) << shown.join('\n').toStdString();
 }
 
-// Three runs in one program: a calibration cancelled, a setup with calibration whose cancel comes
-// after the controller ended it, and one closed by OFF-LINE.
+// Four runs in one program: a calibration whose start the controller refuses, the same cancelled, a
+// setup with calibration whose cancel comes after the controller ended it, and one closed by
+// OFF-LINE.
 TEST(PageAutoSetupE2E, CalibrationCancelAStopAfterTheEndAndOffLine) {
     TOrvexApplication& app = TestApplication("WinPageAutoSetupE2ETest");
     QStringList shown;
     TOrvexApplication::OnShowException = [&](const QString& Text) { shown << Text; };
     TSimRig rig;
     TProcedure procedure(rig.tarvo);
+    std::atomic<bool> refuseStart{true};
     rig.sim.SetHandler(KAction, [&](const TSimRequest& Request) {
         const TSimBytes data = Request.Data();
         const std::uint8_t action = data.empty() ? 0 : data[0];
+        if (action == KStartCalibration && refuseStart.exchange(false)) {
+            return TSimReply::ErrorFrame(1, 1);
+        }
         if (action == KStartCalibration) {
             procedure.Set(1, 0, 0, 3, 2);  // checking the gas injectors' connection
         } else if (action == KStartSetupWithCalibration) {
@@ -615,6 +620,8 @@ TEST(PageAutoSetupE2E, CalibrationCancelAStopAfterTheEndAndOffLine) {
     });
     std::size_t firstStart = 0;
     std::size_t secondCancel = 0;
+    bool idleAfterRefusal = false;
+    QString refusalText;
     QString calibrationInfo;
     bool secondCancelled = true;
     QString secondInfo;
@@ -622,12 +629,22 @@ TEST(PageAutoSetupE2E, CalibrationCancelAStopAfterTheEndAndOffLine) {
     QStringList offlineBeeps;
     bool dialogAfterOffline = false;
     QElapsedTimer offlineAt;
-    int phase = 1;
+    int phase = 0;
     QElapsedTimer running;
     QTimer driver;
     QObject::connect(&driver, &QTimer::timeout, [&] {
         auto* dialog = qobject_cast<TDlgAutoSetup*>(QApplication::activeModalWidget());
         if (!dialog) {
+            return;
+        }
+        if (phase == 0) {
+            // The refused start: its message is answered, nothing runs, the user closes the window.
+            if (texts.join('\n').contains(QStringLiteral("Auto-Setup has not been started"))) {
+                phase = 1;
+                refusalText = texts.back();
+                idleAfterRefusal = !dialog->InProgress() && !dialog->PnlPercent->isVisible();
+                dialog->close();
+            }
             return;
         }
         if (phase == 6) {
@@ -697,10 +714,11 @@ TEST(PageAutoSetupE2E, CalibrationCancelAStopAfterTheEndAndOffLine) {
             }
             return true;
         };
-        // Calibration alone.
+        // Calibration alone, first refused by the controller.
         page->ChBAutoConfig->click();
         firstStart = rig.sim.Requests().size();
-        if (!run(3, "the calibration")) {
+        texts.clear();
+        if (!run(1, "the refused start") || !run(3, "the calibration")) {
             return;
         }
         page->ChBAutoConfig->click();
@@ -741,10 +759,14 @@ TEST(PageAutoSetupE2E, CalibrationCancelAStopAfterTheEndAndOffLine) {
         }
     }
     const std::vector<TSimBytes> expected = {{KStartCalibration, 0x01, 0x10, 0x00},
+                                             {KStartCalibration, 0x01, 0x10, 0x00},
                                              {KStopCalibration},
                                              {KToPetrolImmediately, 0x00},
                                              {KEmulators, 0xFF}};
     EXPECT_EQ(calibration, expected);
+    // A start the controller refused: said so, and nothing runs.
+    EXPECT_EQ(refusalText, "Auto-Setup has not been started: The controller did not accept the start");
+    EXPECT_TRUE(idleAfterRefusal);
     EXPECT_EQ(calibrationInfo, "Auto-Calibration cancelled.");
     // Yes to the second run's question found the controller back in normal work: nothing is sent and
     // the run ends as finished.
