@@ -60,6 +60,7 @@
 #include "Win.BaseSplashScreen.h"
 #include "Win.CtlDriverPanel.h"
 #include "Win.CtlReadingsPanelGrid.h"
+#include "Win.CtlRecorderChart.h"
 #include "Win.CtlRecorderPanel.h"
 #include "Win.CtlStatusPanel.h"
 // --- warnings, features and corrections side panels
@@ -358,6 +359,9 @@ void TStartup::RegisterSplitViews() {
         RegisterSplitViewClass<TPageModel>(QStringLiteral("TPageModel"));
     }
     RegisterSplitViewClass<TPageMap>(QStringLiteral("TPageMap"));
+    if (!FindSplitViewClass(QStringLiteral("TCtlRecorderChart"))) {
+        RegisterSplitViewClass<TCtlRecorderChart>(QStringLiteral("TCtlRecorderChart"));
+    }
     // ---
 }
 
