@@ -365,6 +365,7 @@ TEST(PageAutoSetupE2E, ARunningSetupIsContinuedWithoutAnyActionAndASecondContinu
     bool pageShown = false;
     bool secondBeeped = false;
     bool startBeeped = false;
+    QString elapsedWhileRunning;
     QString infoAtEnd;
     QString statusWhileRunning;
     QString statusInTest, infoInTest;
@@ -401,6 +402,7 @@ TEST(PageAutoSetupE2E, ARunningSetupIsContinuedWithoutAnyActionAndASecondContinu
             procedure.Set(3, 4, 1, 0, 0);
         } else if (phase == 2 && dialog->LblStatus->text() != statusWhileRunning) {
             phase = 3;
+            elapsedWhileRunning = dialog->LblElapsedTime->text();
             statusInTest = dialog->LblStatus->text();
             infoInTest = dialog->LblInfo->text();
             percentShownInTest = dialog->PnlPercent->isVisible();
@@ -434,6 +436,9 @@ TEST(PageAutoSetupE2E, ARunningSetupIsContinuedWithoutAnyActionAndASecondContinu
     EXPECT_EQ(infoWhileRunning, "Auto-Setup" + KCrLf + "Waiting for idle...");
     EXPECT_TRUE(secondBeeped);
     EXPECT_TRUE(startBeeped);
+    // The time counts from the moment of continuing.
+    EXPECT_TRUE(elapsedWhileRunning.startsWith(QStringLiteral("Elapsed time: 00:")))
+        << elapsedWhileRunning.toStdString();
     // Work type 3 changes the status line alone.
     EXPECT_EQ(statusWhileRunning, "Auto-Setup in progress");
     EXPECT_EQ(statusInTest, "Unrecognized work type (3)");
