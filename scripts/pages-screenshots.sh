@@ -157,13 +157,14 @@ for page in Emulation Strategies Config Extended; do
     done
 done
 # ---
-# --- the auto-setup page's four tabs, its dialog as it opens and the car and workshop details
+# --- the auto-setup page's four tabs, its dialog following a controller's setup with calibration
+# and the car and workshop details
 for tab in Params1 Params2 Direct Start; do
     xvfb-run -a -s "-screen 0 2300x1600x24" env HOME="$home" XDG_RUNTIME_DIR="$home" QT_QPA_PLATFORM=xcb \
         QT_FONT_DPI=96 build-shots/tests/orvex_mainwindow_shot --size 1016x529 --action "ActAutoSetup$tab" \
         --page PageAutoSetup --shot "$out/autosetup-$(echo "$tab" | tr '[:upper:]' '[:lower:]').png"
 done
-shoot --dialog autosetup "$out/autosetup-dialog.png"
+shoot --action ActAutoSetupStart "$out/autosetup-dialog.png" --controller di --dialog autosetup
 shoot --dialog cardetails "$out/car-details.png"
 # --- the DI oscilloscope (over two fixture courses), the DI angle page (its map in use) and MOSA
 for page in DIOscilloscope DIAngle MosaAdaptation; do

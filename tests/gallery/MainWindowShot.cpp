@@ -26,7 +26,9 @@
 // --page PageDIOscilloscope draws two courses of an injector-current run; --page
 // PageMosaAdaptation fills a learned MOSA table, the RPM maps and a working point; --page
 // PageDIAngle shows the angle-offset map in use on a direct-injection controller.
-// --page PageAutoSetup shows the page of a direct-injection controller, its "Direct" tab included.
+// --page PageAutoSetup shows the page of a direct-injection controller, its "Direct" tab included;
+// with --controller di, --dialog autosetup shows its dialog following the controller's setup with
+// calibration.
 // --page PageDiagnosticErrors fills the main module's errors with three registered errors and a
 // freeze frame.
 // --page PageConfigDriverPanel with --panel 1, 2 or 4 shows that driver-panel model (4 in the user
@@ -84,10 +86,10 @@
 #include "Win.BaseSplashScreen.h"
 #include "Win.CtlCorrsMap.h"
 #include "Win.CtlWarningsPanel.h"
-#include "Win.DlgAutoSetup.h"
 #include "Win.DlgRecorderMap.h"
 #include "Win.DlgRecorderSearch.h"
 #include "Win.FormMain.h"
+#include "Win.PageAutoSetup.h"
 #include "Win.PageCorrsMap.h"
 // --- the DI oscilloscope and MOSA fixtures
 #include "Modules.DI.Module.h"
@@ -181,6 +183,46 @@ void QuitOnceRunning(QWidget* Form) {
 bool IsToolWindow(const QString& Dialog) {
     return Dialog == QLatin1String("disubst");
 }
+
+// --- the auto-setup dialog: shown once connected to a controller that runs a setup with
+// calibration, half-way through its calibration phase
+bool IsShownAfterConnecting(const QString& Dialog) {
+    return Dialog == QLatin1String("autosetup");
+}
+
+// The numbers of steps, which the program reads on connecting.
+void PrepareSimulatedAutoSetupSession(TSimControllerRig& Rig) {
+    TSimBytes session = Rig.tarvo.Bytes(QStringLiteral("TarvoSession"));
+    session[12] = 4;  // auto-setup steps
+    session[13] = 0;  // calibration steps (word)
+    session[14] = 6;
+    Rig.tarvo.SetBytes(QStringLiteral("TarvoSession"), session);
+}
+
+void ContinueSimulatedAutoSetup(TSimControllerRig& Rig) {
+    using namespace std::chrono_literals;
+    TSimBytes procedure = Rig.tarvo.Bytes(QStringLiteral("TarvoReadingsAsAcAv"));
+    procedure[0] = 9;  // calibration state: waiting for complete switch to gas
+    procedure[2] = 0;  // calibration step (word)
+    procedure[3] = 3;
+    procedure[4] = 6;  // auto-setup state: preparing auto-calibration
+    procedure[6] = 4;  // auto-setup step
+    Rig.tarvo.SetBytes(QStringLiteral("TarvoReadingsAsAcAv"), procedure);
+    TSimBytes readings = Rig.tarvo.Bytes(QStringLiteral("TarvoReadingsStd"));
+    readings[49] = 4;  // work type: auto-setup with calibration
+    Rig.tarvo.SetBytes(QStringLiteral("TarvoReadingsStd"), readings);
+    auto* tarvo = OrvexManager->FindModule<TModuleTarvo>();
+    WaitFor([tarvo] { return tarvo->WorkTypeAutoSetupWithCalibrationActive(); }, 5s);
+    OrvexControllerVcl->Action("ActAutoSetupStart")->Execute();
+    for (QWidget* widget : QApplication::allWidgets()) {
+        if (auto* page = qobject_cast<TPageAutoSetup*>(widget)) {
+            // The dialog is modal: the picture is taken from inside its loop.
+            QTimer::singleShot(0, page, [page] { page->ActAutoContinue->trigger(); });
+            return;
+        }
+    }
+}
+// ---
 
 // Connects to the simulated controller and waits until the checks after connecting have run (their
 // questions answered Yes: the simulated controller's blank settings are repaired) and nothing is
@@ -848,6 +890,9 @@ int main(int argc, char* argv[]) {
     std::unique_ptr<TSimControllerRig> rig;
     if (parser.value(QStringLiteral("controller")) == QLatin1String("di")) {
         rig = std::make_unique<TSimControllerRig>(true);
+        if (IsShownAfterConnecting(dialog)) {
+            PrepareSimulatedAutoSetupSession(*rig);
+        }
     }
     auto* startup = new TStartup;
     // ---
@@ -921,7 +966,7 @@ int main(int argc, char* argv[]) {
             }
             // ---
             if (!dialog.isEmpty() && dialog != QLatin1String("pin") && !IsRecorderWindow(dialog) &&
-                !IsToolWindow(dialog)) {
+                !IsToolWindow(dialog) && !IsShownAfterConnecting(dialog)) {
                 // Taken from inside the dialog's own loop, then the dialog is closed.
                 QTimer::singleShot(700, Form, [&, Form] {
                     // --- splash screen: the splash alone (none shown: no picture), then the program ends
@@ -1070,13 +1115,6 @@ int main(int argc, char* argv[]) {
                 } else if (dialog == QLatin1String("emuloptions") && EmulViewHelper) {
                     EmulViewHelper->EmulOptionsButtonClick(eot1);
                     QuitOnceRunning(Form);
-                    // --- auto-setup dialog: as it opens (OFF-LINE nothing starts)
-                } else if (dialog == QLatin1String("autosetup")) {
-                    auto* setup = new TDlgAutoSetup(Form);
-                    setup->setAttribute(Qt::WA_DeleteOnClose);
-                    setup->FAutoSetupType = astAutoSetupWithAutoCalibration;
-                    setup->open();
-                    // ---
                 } else if (const char* test = dialog == QLatin1String("breaker")      ? "ActDlgBreaker"
                                               : dialog == QLatin1String("emulmanual") ? "ActDlgEmulManualMode"
                                               : dialog == QLatin1String("cleaning")   ? "ActDlgCleanGasInj"
@@ -1219,6 +1257,10 @@ int main(int argc, char* argv[]) {
                 if (dialog == QLatin1String("disubst")) {
                     OrvexControllerVcl->Action("ActMap")->Execute();
                     OrvexControllerVcl->Action("ActDlgSubstractValDI")->Execute();
+                }
+                // --- the auto-setup dialog following the controller's setup with calibration
+                if (dialog == QLatin1String("autosetup") && rig) {
+                    ContinueSimulatedAutoSetup(*rig);
                 }
                 // ---
                 QTimer::singleShot(500, Form, [&, Form] {
