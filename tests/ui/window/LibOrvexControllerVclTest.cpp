@@ -16,6 +16,7 @@
 #include "Lib.Updater.h"
 #include "RActions.h"
 #include "WaitFor.h"
+#include "Win.CtlRecorderView.h"
 
 #include <gtest/gtest.h>
 #include <QApplication>
@@ -28,6 +29,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QWheelEvent>
@@ -297,6 +299,65 @@ TEST_F(ControllerVcl, RecorderOptionsAreStoredAndAutostartOffLineDoesNotRecord) 
     EXPECT_EQ(Rig.Platform.WarningBeeps[0].first, QStringLiteral("ActMarkingsAddExecute"));
     EXPECT_TRUE(Rig.Platform.Tones.empty());
     EXPECT_EQ(recorder.MarkingsToAdd(), 0);
+}
+
+// The zoom doubles and halves between 1 and 16, telling the views at each change and beeping at the
+// ends; connected and recording, a marker is published with its sender and sounds 2000 Hz for 450 ms.
+TEST_F(ControllerVcl, ZoomStaysWithinOneToSixteenAndAMarkerSoundsWhileRecording) {
+    Make();
+    TDataRecorder recorder(nullptr, &Rig.Logic, Rig.Manager.get());
+    Ctl->InstallRecorderActionHandlers();
+    QStringList messages;
+    QObject* markerSender = nullptr;
+    for (const char* name : {"REC_ZOOM_CHANGE", "MARKINGS_ADD"}) {
+        Queue.Subscribe(QLatin1String(name), false,
+                        TMessageHandler(this, name, [&](const TMessageParams& Params) {
+                            messages << Params.MessageName();
+                            markerSender = Params.Sender();
+                        }));
+    }
+    const int savedZoom = RecorderZoom;
+    auto restoreZoom = qScopeGuard([&] { RecorderZoom = savedZoom; });
+    RecorderZoom = 1;
+    QList<int> zooms;
+    for (int i = 0; i < 5; ++i) {
+        Act("ActRecorderZoomIn")->Execute();
+        zooms << RecorderZoom;
+    }
+    Queue.DispatchNow();
+    EXPECT_EQ(zooms, (QList<int>{2, 4, 8, 16, 16}));
+    EXPECT_EQ(messages.count(QStringLiteral("REC_ZOOM_CHANGE")), 4);
+    ASSERT_EQ(Rig.Platform.WarningBeeps.size(), 1u);
+    EXPECT_EQ(Rig.Platform.WarningBeeps[0].first, QStringLiteral("ActRecorderZoomInExecute"));
+    zooms.clear();
+    for (int i = 0; i < 5; ++i) {
+        Act("ActRecorderZoomOut")->Execute();
+        zooms << RecorderZoom;
+    }
+    EXPECT_EQ(zooms, (QList<int>{8, 4, 2, 1, 1}));
+    ASSERT_EQ(Rig.Platform.WarningBeeps.size(), 2u);
+    EXPECT_EQ(Rig.Platform.WarningBeeps[1].first, QStringLiteral("ActRecorderZoomOutExecute"));
+
+    Rig.Serve(TSimIdentity{});
+    Rig.Manager->OnOfflineModeChange(false);
+    Rig.Connect();
+    ASSERT_TRUE(Rig.Manager->IsApplicationModeActive());
+    // Connected but not recording: still only the beep.
+    Rig.Platform.WarningBeeps.clear();
+    Act("ActMarkingsAdd")->Execute();
+    ASSERT_EQ(Rig.Platform.WarningBeeps.size(), 1u);
+    EXPECT_EQ(Rig.Platform.WarningBeeps[0].first, QStringLiteral("ActMarkingsAddExecute"));
+    EXPECT_TRUE(Rig.Platform.Tones.empty());
+    recorder.StartRecording(false);
+    ASSERT_TRUE(recorder.Recording());
+    messages.clear();
+    Act("ActMarkingsAdd")->Execute();
+    Queue.DispatchNow();
+    recorder.StopRecording();
+    EXPECT_EQ(messages, QStringList{QStringLiteral("MARKINGS_ADD")});
+    EXPECT_EQ(markerSender, Act("ActMarkingsAdd"));
+    EXPECT_EQ(Rig.Platform.Tones, (std::vector<std::pair<int, int>>{{2000, 450}}));
+    EXPECT_EQ(Rig.Platform.WarningBeeps.size(), 1u);
 }
 
 TEST_F(ControllerVcl, AnEmptyOscilloscopeIsNotSavedAndNoDialogOpens) {

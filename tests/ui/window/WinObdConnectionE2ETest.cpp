@@ -4,9 +4,14 @@
 // program asks about a second later whether to connect, and Yes sends the connect. "Read" shows the
 // trouble-code page and starts the read. With the link up, the Auto-Clear templates: too little
 // room refuses with the slot arithmetic and adds nothing, a table with a gap keeps its codes, and a
-// template already present only informs; a non-CAN protocol is refused in master-broadcast mode. A
-// locked controller and the slave-listen mode take the protocol, detection and reconnection away.
+// template already present only informs; a non-CAN protocol is refused in master-broadcast mode and
+// the current one changes nothing. The enabling of the connection actions in each OBD state, on a
+// locked controller and in slave-listen mode; the OSA reset and the Auto-Clear clearing are refused
+// on a locked controller; a clear waits at most 3 s for the polling thread's own read. The
+// trouble-code page's status panel tells when the link is lost.
 
+#include "AdvSmoothPanel.h"
+#include "AdvSmoothStatusIndicator.h"
 #include "AdvStyler.h"
 #include "App.ExtraHints.h"
 #include "App.Preferences.h"
@@ -32,6 +37,7 @@
 #include "WaitFor.h"
 #include "Win.CtlRecorderView.h"
 #include "Win.FormMain.h"
+#include "Win.PageObdTroubleCodes.h"
 
 #include <gtest/gtest.h>
 
@@ -74,7 +80,7 @@ TEST(ObdConnectionE2E, DetectAsksToConnectReadStartsAndTemplatesKeepTheTable) {
     obd.SetReading(SimObdReadings::ActionMain, 1);
     obd.SetReading(SimObdReadings::ActionDetect, 1);
 
-    auto* startup = new TStartup;
+    auto* startup = new TBeepRecordingStartup;
     TFormMainOrvex* form = nullptr;
     QString failure;
     QStringList texts;  // every message box's text, in order
@@ -118,10 +124,20 @@ TEST(ObdConnectionE2E, DetectAsksToConnectReadStartsAndTemplatesKeepTheTable) {
     QString autoConnectHint;
     QString autoConnectCover;
     QStringList textsTemplates;
-    QList<bool> lockedDisconnected;
-    QList<bool> lockedConnected;
-    QList<bool> slaveListenDisconnected;
-    QList<bool> slaveListenConnected;
+    QList<QList<bool>> enablingRows;
+    QString panelCaption, panelTextSeen;
+    qint64 clearWaitMs = -1;
+    QStringList clearWaitTexts, clearWaitBeeps;
+    bool clearSentWhileReading = true;
+    bool panelShown = false;
+    QStringList currentProtocolTexts;
+    int protocolAfterCurrent = -1;
+    QStringList lockedWriteBeeps;
+    QStringList lockedWriteTexts;
+    bool lockedWriteSent = true;
+    QStringList unlockedWriteTexts;
+    bool osaResetSent = false;
+    bool aceClearSent = false;
     const auto scenario = [&] {
         auto close = qScopeGuard([&] { KeepClosing(form); });
         auto fail = [&](const char* What) { failure = QString::fromLatin1(What); };
@@ -284,6 +300,17 @@ TEST(ObdConnectionE2E, DetectAsksToConnectReadStartsAndTemplatesKeepTheTable) {
             TVariable::TSectionLock lock;
             protocolAfterRefusal = ui->FOBDProtocol_EE->IntValue();
             ui->FOBDConfig_1_EE_isMasterBroadcast->SetIntValue(0);
+            // Choosing another protocol would now ask first.
+            ui->FOBDConnectToSelectedEcu->SetIntValue(1);
+        }
+        // The current protocol again: no question, nothing changes.
+        texts.clear();
+        controller->SelectObdProtocol(4);
+        currentProtocolTexts = texts;
+        {
+            TVariable::TSectionLock lock;
+            protocolAfterCurrent = ui->FOBDProtocol_EE->IntValue();
+            ui->FOBDConnectToSelectedEcu->SetIntValue(0);
         }
 
         // The auto-connect choice: free while no feature needs OBD data, chosen from its menu; the
@@ -330,11 +357,11 @@ TEST(ObdConnectionE2E, DetectAsksToConnectReadStartsAndTemplatesKeepTheTable) {
         // The enabling rows of a locked controller and of the slave-listen mode, with the polling
         // held so that the state set here is the one the program sees.
         TVariable* locked = manager->FindModule<TModuleTarvo>()->UIState()->FRealDeviceIsLocked;
-        const auto row = [&](int Main, bool Locked, bool SlaveListen) {
+        const auto row = [&](int Main, int Detect, bool Locked, bool SlaveListen) {
             {
                 TVariable::TSectionLock lock;
                 ui->FOBDactionMain->SetIntValue(Main);
-                ui->FOBDactionDetect->SetIntValue(1);
+                ui->FOBDactionDetect->SetIntValue(Detect);
                 locked->SetIntValue(Locked ? 1 : 0);
                 ui->FOBDConfig_1_EE_isSlaveListenMode->SetIntValue(SlaveListen ? 1 : 0);
             }
@@ -350,12 +377,70 @@ TEST(ObdConnectionE2E, DetectAsksToConnectReadStartsAndTemplatesKeepTheTable) {
         bool mainTimer = false;
         bool threadTimer = false;
         controller->StopTimers(mainTimer, threadTimer, QStringLiteral("WinObdConnectionE2ETest"));
-        lockedDisconnected = row(1, true, false);
-        lockedConnected = row(4, true, false);
-        slaveListenDisconnected = row(1, false, true);
-        slaveListenConnected = row(4, false, true);
-        row(4, false, false);
+        // Disconnected, detecting, connecting, connected; then locked and slave-listen.
+        enablingRows << row(1, 1, false, false) << row(24, 2, false, false) << row(2, 1, false, false)
+                     << row(4, 1, false, false) << row(1, 1, true, false) << row(4, 1, true, false)
+                     << row(1, 1, false, true) << row(4, 1, false, true);
+
+        // The OSA reset and the Auto-Clear clearing write to the controller: refused while it is
+        // locked, asked and sent once it is not.
+        row(4, 1, true, false);
+        const std::size_t sentBefore = obd.Actions().size();
+        startup->Beeper->Beeps.clear();
+        texts.clear();
+        controller->Action("ActOsaAdaptReset")->Execute();
+        controller->Action("ActOBDACEClearCodesAndCounters")->Execute();
+        lockedWriteBeeps = startup->Beeper->Beeps;
+        lockedWriteTexts = texts;
+        lockedWriteSent = obd.Actions().size() != sentBefore;
+        row(4, 1, false, false);
+        texts.clear();
+        controller->Action("ActOsaAdaptReset")->Execute();
+        controller->Action("ActOBDACEClearCodesAndCounters")->Execute();
+        unlockedWriteTexts = texts;
+        osaResetSent = Sent(obd, doACT_OBD_clearOsaTables);
+        aceClearSent = Sent(obd, doACT_OBD_ACE_ClearCodesAndCounters);
+
+        // Clearing while the polling thread reads the codes by itself waits for that read to end,
+        // at most 3 s; a read that never ends: the beep, and nothing is cleared.
+        {
+            TVariable::TSectionLock lock;
+            ui->FOBDstateReadTroubleCodes->SetIntValue(2);
+        }
+        TThreadOptions autoRead;
+        autoRead.Include(optOBDAutoReadErrors);
+        manager->ChangeThreadOptions(autoRead, {});
+        startup->Beeper->Beeps.clear();
+        texts.clear();
+        QElapsedTimer clearing;
+        clearing.start();
+        controller->Action("ActOBDClearErrorsNoChangePage")->Execute();
+        clearWaitMs = clearing.elapsed();
+        clearWaitTexts = texts;
+        clearWaitBeeps = startup->Beeper->Beeps;
+        clearSentWhileReading = Sent(obd, doACT_OBD_CLEAR_ERRORS);
+        manager->ChangeThreadOptions({}, autoRead);
+        {
+            TVariable::TSectionLock lock;
+            ui->FOBDstateReadTroubleCodes->SetIntValue(0);
+        }
         controller->RestoreTimers(mainTimer, threadTimer, QStringLiteral("WinObdConnectionE2ETest"));
+
+        // The link lost: the status panel of the trouble-code page says so.
+        obd.SetReading(SimObdReadings::ActionMain, 1);
+        auto* codesPage = ShownView<TPageObdTroubleCodes>();
+        auto* panel =
+            codesPage ? codesPage->PnlView()->findChild<TAdvSmoothPanel*>(QStringLiteral("AdvPanelOBDStatus"))
+                      : nullptr;
+        auto* panelText =
+            panel ? panel->findChild<TAdvSmoothLabel*>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
+        if (!panelText) {
+            return fail("no OBD status panel on the trouble-code page");
+        }
+        WaitFor([&] { return panelText->Caption() == QLatin1String("No connection with OBD"); }, 10s);
+        panelCaption = panel->Caption();
+        panelTextSeen = panelText->Caption();
+        panelShown = panel->isVisibleTo(panel->parentWidget());
     };
     const auto onShown = [&](TFormMainOrvex* Form) {
         form = Form;
@@ -367,10 +452,37 @@ TEST(ObdConnectionE2E, DetectAsksToConnectReadStartsAndTemplatesKeepTheTable) {
 
     EXPECT_TRUE(failure.isEmpty()) << failure.toStdString();
     // Protocol, Detect, Connect, Disconnect, Reconnect; the protocol is CAN_11_500k.
-    EXPECT_EQ(lockedDisconnected, (QList<bool>{false, false, true, false, false}));
-    EXPECT_EQ(lockedConnected, (QList<bool>{false, false, false, true, true}));
-    EXPECT_EQ(slaveListenDisconnected, (QList<bool>{true, false, true, false, false}));
-    EXPECT_EQ(slaveListenConnected, (QList<bool>{false, false, false, true, false}));
+    const QList<QList<bool>> expectedRows = {{true, true, true, false, false},    // disconnected
+                                             {false, false, false, true, false},  // detecting
+                                             {false, false, false, true, false},  // connecting
+                                             {false, false, false, true, true},   // connected
+                                             {false, false, true, false, false},  // locked, disconnected
+                                             {false, false, false, true, true},   // locked, connected
+                                             {true, false, true, false, false},  // slave-listen, disconnected
+                                             {false, false, false, true, false}};  // slave-listen, connected
+    ASSERT_EQ(enablingRows.size(), expectedRows.size());
+    for (qsizetype i = 0; i < expectedRows.size(); ++i) {
+        EXPECT_EQ(enablingRows[i], expectedRows[i]) << "row " << i;
+    }
+    EXPECT_TRUE(currentProtocolTexts.isEmpty()) << currentProtocolTexts.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(protocolAfterCurrent, 4);
+    EXPECT_EQ(lockedWriteBeeps, (QStringList{QStringLiteral("ActOsaAdaptResetExecute"),
+                                             QStringLiteral("ActOBDACEClearCodesAndCountersExecute")}));
+    EXPECT_TRUE(lockedWriteTexts.isEmpty()) << lockedWriteTexts.join(QLatin1Char('\n')).toStdString();
+    EXPECT_FALSE(lockedWriteSent);
+    EXPECT_EQ(unlockedWriteTexts,
+              (QStringList{QStringLiteral("Reset OSA adaptation?"),
+                           QStringLiteral("Clear saved OBD trouble codes and all counters?")}));
+    EXPECT_TRUE(osaResetSent);
+    EXPECT_EQ(clearWaitTexts, QStringList{QStringLiteral("Clear OBD trouble codes and freeze frame?")});
+    EXPECT_GE(clearWaitMs, 2900);
+    EXPECT_LT(clearWaitMs, 6000);
+    EXPECT_EQ(clearWaitBeeps, QStringList{QStringLiteral("ClearOBDErrors /2")});
+    EXPECT_FALSE(clearSentWhileReading);
+    EXPECT_EQ(panelTextSeen, QStringLiteral("No connection with OBD"));
+    EXPECT_EQ(panelCaption, QStringLiteral("OBD Status"));
+    EXPECT_TRUE(panelShown);
+    EXPECT_TRUE(aceClearSent);
     EXPECT_FALSE(statusWhileDetecting.isEmpty());
     EXPECT_TRUE(connectTexts.contains(
         QStringLiteral("Detected OBD protocol: CAN_11_500k\r\n\r\nConnect to the OBD?")))
@@ -424,7 +536,7 @@ TEST(ObdConnectionE2E, DetectAsksToConnectReadStartsAndTemplatesKeepTheTable) {
 
 // OFF-LINE, with no polling to overwrite them, the flags are set by hand: the signalisation's
 // priority, its DI rows only on a direct-injection controller, the legend and its right click, and
-// the gas-injectors hint.
+// the gas-injectors hint with its restore question; the cylinder, valve and activity indicators.
 TEST(StatusIndicatorsE2E, SignalizationPriorityLegendAndInjectorsHint) {
     TOrvexApplication& app = TestApplication("WinObdConnectionE2ETest");
     QStringList shown;
@@ -433,9 +545,13 @@ TEST(StatusIndicatorsE2E, SignalizationPriorityLegendAndInjectorsHint) {
     TFormMainOrvex* form = nullptr;
     const QString more = QStringLiteral("Right-click for more info");
     // What the start asks or warns about is answered, so that the program goes on.
+    QStringList texts;
     QTimer answer;
     QObject::connect(&answer, &QTimer::timeout, [&] {
         if (auto* box = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+            if (auto* label = box->findChild<QLabel*>(QStringLiteral("Message"))) {
+                texts << label->text();
+            }
             for (const char* name : {"Yes", "OK", "Cancel"}) {
                 if (auto* button = box->findChild<QPushButton*>(QLatin1String(name))) {
                     button->click();
@@ -455,6 +571,21 @@ TEST(StatusIndicatorsE2E, SignalizationPriorityLegendAndInjectorsHint) {
     bool legendShown = false;
     int legendWidth = 0, widthAfterLeave = 0;
     QString coefficientHint, unknownHint, presetHint;
+    QStringList presetDblClickTexts, restoreTexts;
+    struct TIndicatorSeen {
+        bool Shown = false;
+        QString Caption;
+        QString Hint;
+        TColor Fill = 0;
+        TColor Font = 0;
+        Qt::CursorShape Cursor = Qt::ArrowCursor;
+    };
+    TIndicatorSeen onGas, alwaysPetrol, onPetrolSmall, beyondCount, valveOpen, valveClosedSmall;
+    // Activity: OFF-LINE only-online, then with OFF-LINE at 1 and at 0.
+    QStringList activityCaptions;
+    QList<TColor> activityFills;
+    QList<int> activityStatuses;
+    int coefficientAfterRestore = -1;
     QColor presetColor, parentColor, coefficientColor;
     bool presetHandCursor = true;
 
@@ -521,6 +652,8 @@ TEST(StatusIndicatorsE2E, SignalizationPriorityLegendAndInjectorsHint) {
         TUIStateTarvo* ui = tarvo->UIState();
         auto* injectors = new QLabel(form);
         injectors->setObjectName(QStringLiteral("LblInjectorsProbe"));
+        injectors->setGeometry(60, 10, 40, 20);
+        injectors->show();
         const auto hintNow = [&] {
             BindingUtils->InjectorsControlChanged(
                 TVariableChange{injectors, var("Tarvo", "LocalGasInjParamsChanged")});
@@ -540,13 +673,76 @@ TEST(StatusIndicatorsE2E, SignalizationPriorityLegendAndInjectorsHint) {
         presetHandCursor = injectors->cursor().shape() == Qt::PointingHandCursor;
         presetColor = injectors->palette().color(injectors->foregroundRole());
         parentColor = form->palette().color(injectors->foregroundRole());
+        texts.clear();
+        QTest::mouseDClick(injectors, Qt::LeftButton);
+        presetDblClickTexts = texts;
         set(ui->FConfigPetrolAddCoefficient, 120);
         coefficientHint = hintNow();
         coefficientColor = injectors->palette().color(injectors->foregroundRole());
+        // A double click asks, and Yes puts the coefficient back to its default.
+        texts.clear();
+        QTest::mouseDClick(injectors, Qt::LeftButton);
+        restoreTexts = texts;
+        {
+            TVariable::TSectionLock lock;
+            coefficientAfterRestore = ui->FConfigPetrolAddCoefficient->IntValue();
+        }
         set(ui->FConfigPetrolAddCoefficient, 100);
         set(ui->FConfigGasInjectors, 43);
         unknownHint = hintNow();
         set(ui->FConfigGasInjectors, 0);
+
+        // Cylinder and valve indicators: four cylinders, cylinder 2 always on petrol.
+        auto* indicator = new TAdvSmoothStatusIndicator(form);
+        const auto seen = [&] {
+            return TIndicatorSeen{!indicator->isHidden(), indicator->Caption(),
+                                  indicator->toolTip(),   indicator->FillColor(),
+                                  indicator->FontColor(), indicator->cursor().shape()};
+        };
+        const auto cylinder = [&](int N, bool Big) {
+            auto* flag = dynamic_cast<TBoolVariable*>(
+                var("Tarvo", qPrintable(QStringLiteral("RealEmulatorMask%1").arg(N))));
+            TBindingUtils::UpdateCylMaskStI(indicator, flag, Big);
+            return seen();
+        };
+        manager->SetSoftwareApplicationType(AT_MPI_M48_std);
+        set(ui->FConfigCylindersCount, 4);
+        set(ui->FConfigAlwaysOnPetrolEmulMask, 0xFD);
+        set(var("Tarvo", "RealEmulatorMask1"), 1);
+        set(var("Tarvo", "RealEmulatorMask3"), 0);
+        onGas = cylinder(1, true);
+        alwaysPetrol = cylinder(2, true);
+        onPetrolSmall = cylinder(3, false);
+        beyondCount = cylinder(5, true);
+        auto* valve = dynamic_cast<TBoolVariable*>(var("Tarvo", "RealGasValvePin"));
+        set(valve, 1);
+        TBindingUtils::UpdateGasValveStateStI(indicator, valve, true);
+        valveOpen = seen();
+        set(valve, 0);
+        TBindingUtils::UpdateGasValveStateStI(indicator, valve, false);
+        valveClosedSmall = seen();
+
+        // Activity indicators, OFF-LINE.
+        TVariable* activity = var("Tarvo", "RealCutOffState");
+        auto* lamp = new TAdvSmoothStatusIndicator(form);
+        auto* multi = new TAdvSmoothMultiStatusIndicator(form);
+        set(activity, 1);
+        BindingUtils->ProcessActiveChangedOnlyOnline(TVariableChange{lamp, activity});
+        BindingUtils->ProcessActiveStateChangedOnlyOnline(TVariableChange{multi, activity});
+        activityCaptions << lamp->Caption();
+        activityFills << lamp->FillColor();
+        activityStatuses << multi->Status();
+        BindingUtils->ProcessActiveChangedWithOffline(TVariableChange{lamp, activity});
+        BindingUtils->ProcessActiveStateChangedWithOffline(TVariableChange{multi, activity});
+        activityCaptions << lamp->Caption();
+        activityFills << lamp->FillColor();
+        activityStatuses << multi->Status();
+        set(activity, 0);
+        BindingUtils->ProcessActiveChangedWithOffline(TVariableChange{lamp, activity});
+        BindingUtils->ProcessActiveStateChangedWithOffline(TVariableChange{multi, activity});
+        activityCaptions << lamp->Caption();
+        activityFills << lamp->FillColor();
+        activityStatuses << multi->Status();
     };
     const auto onShown = [&](TFormMainOrvex* Form) {
         form = Form;
@@ -584,7 +780,41 @@ TEST(StatusIndicatorsE2E, SignalizationPriorityLegendAndInjectorsHint) {
                                                "color=\"#FFFFFF\"><B>") +
                                 cutOffHint + QStringLiteral("</B></FONT><BR></P>\r\n")));
 
+    EXPECT_TRUE(onGas.Shown);
+    EXPECT_EQ(onGas.Caption, QStringLiteral("1: Gas"));
+    EXPECT_EQ(onGas.Hint, QStringLiteral("1: Click to switch to PETROL"));
+    EXPECT_EQ(onGas.Fill, TColor(0x8000));
+    EXPECT_EQ(onGas.Font, clWhite);
+    EXPECT_EQ(onGas.Cursor, Qt::PointingHandCursor);
+    EXPECT_EQ(alwaysPetrol.Caption, QStringLiteral("2: Petrol"));
+    EXPECT_EQ(alwaysPetrol.Hint, QStringLiteral("2: Always on petrol"));
+    EXPECT_EQ(alwaysPetrol.Fill, TColor(758760));
+    EXPECT_EQ(alwaysPetrol.Cursor, Qt::ForbiddenCursor);
+    EXPECT_EQ(onPetrolSmall.Hint, QStringLiteral("3: Petrol"));
+    EXPECT_EQ(onPetrolSmall.Fill, TColor(255));
+    EXPECT_EQ(onPetrolSmall.Cursor, Qt::PointingHandCursor);
+    EXPECT_FALSE(beyondCount.Shown);
+    EXPECT_EQ(valveOpen.Caption, QStringLiteral("Valve OPEN"));
+    EXPECT_EQ(valveOpen.Hint, QStringLiteral("Valve power PLUS is ON"));
+    EXPECT_EQ(valveOpen.Fill, TColor(0xFFFF));
+    EXPECT_EQ(valveClosedSmall.Caption, QString());
+    EXPECT_EQ(valveClosedSmall.Hint, QStringLiteral("Valve CLOSED"));
+    EXPECT_EQ(valveClosedSmall.Fill, TColor(0x8080));
+    EXPECT_EQ(valveClosedSmall.Font, clWhite);
+
+    EXPECT_EQ(activityCaptions, (QStringList{QStringLiteral("-"), QStringLiteral("1"), QStringLiteral("0")}));
+    EXPECT_EQ(activityFills, (QList<TColor>{TColor(10789024), TColor(255), TColor(10789024)}));
+    EXPECT_EQ(activityStatuses, (QList<int>{-1, 1, 0}));
+
     EXPECT_TRUE(presetHint.isEmpty()) << presetHint.toStdString();
+    EXPECT_TRUE(presetDblClickTexts.isEmpty()) << presetDblClickTexts.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(
+        restoreTexts,
+        QStringList{QStringLiteral(
+            "Advanced injectors parameters\r\n\r\nYou do not have permissions to modify these "
+            "parameters.\r\nContinuation will result in setting default values of these options.\r\n\r\n"
+            "CAUTION!!! This operation cannot be reversed in this software.\r\n\r\nContinue?")});
+    EXPECT_EQ(coefficientAfterRestore, 100);
     EXPECT_FALSE(presetHandCursor);
     EXPECT_EQ(presetColor, parentColor);
     EXPECT_TRUE(coefficientHint.contains(QStringLiteral("Coefficient [%]: 120 (20%)")))
