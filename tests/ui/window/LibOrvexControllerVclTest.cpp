@@ -307,6 +307,7 @@ TEST_F(ControllerVcl, ZoomStaysWithinOneToSixteenAndAMarkerSoundsWhileRecording)
     Make();
     TDataRecorder recorder(nullptr, &Rig.Logic, Rig.Manager.get());
     Ctl->InstallRecorderActionHandlers();
+    Queue.TimerMessages->start();
     QStringList messages;
     QObject* markerSender = nullptr;
     for (const char* name : {"REC_ZOOM_CHANGE", "MARKINGS_ADD"}) {
@@ -320,11 +321,12 @@ TEST_F(ControllerVcl, ZoomStaysWithinOneToSixteenAndAMarkerSoundsWhileRecording)
     auto restoreZoom = qScopeGuard([&] { RecorderZoom = savedZoom; });
     RecorderZoom = 1;
     QList<int> zooms;
+    // Delivered after each step: the queue holds one of each name until its delivery.
     for (int i = 0; i < 5; ++i) {
         Act("ActRecorderZoomIn")->Execute();
+        Queue.DispatchNow();
         zooms << RecorderZoom;
     }
-    Queue.DispatchNow();
     EXPECT_EQ(zooms, (QList<int>{2, 4, 8, 16, 16}));
     EXPECT_EQ(messages.count(QStringLiteral("REC_ZOOM_CHANGE")), 4);
     ASSERT_EQ(Rig.Platform.WarningBeeps.size(), 1u);

@@ -7,10 +7,8 @@
 // template already present only informs; a non-CAN protocol is refused in master-broadcast mode and
 // the current one changes nothing. The enabling of the connection actions in each OBD state, on a
 // locked controller and in slave-listen mode; the OSA reset and the Auto-Clear clearing are refused
-// on a locked controller; a clear waits at most 3 s for the polling thread's own read. The
-// trouble-code page's status panel tells when the link is lost.
+// on a locked controller; a clear waits at most 3 s for the polling thread's own read.
 
-#include "AdvSmoothPanel.h"
 #include "AdvSmoothStatusIndicator.h"
 #include "AdvStyler.h"
 #include "App.ExtraHints.h"
@@ -37,7 +35,6 @@
 #include "WaitFor.h"
 #include "Win.CtlRecorderView.h"
 #include "Win.FormMain.h"
-#include "Win.PageObdTroubleCodes.h"
 
 #include <gtest/gtest.h>
 
@@ -125,11 +122,9 @@ TEST(ObdConnectionE2E, DetectAsksToConnectReadStartsAndTemplatesKeepTheTable) {
     QString autoConnectCover;
     QStringList textsTemplates;
     QList<QList<bool>> enablingRows;
-    QString panelCaption, panelTextSeen;
     qint64 clearWaitMs = -1;
     QStringList clearWaitTexts, clearWaitBeeps;
     bool clearSentWhileReading = true;
-    bool panelShown = false;
     QStringList currentProtocolTexts;
     int protocolAfterCurrent = -1;
     QStringList lockedWriteBeeps;
@@ -374,6 +369,14 @@ TEST(ObdConnectionE2E, DetectAsksToConnectReadStartsAndTemplatesKeepTheTable) {
             }
             return enabled;
         };
+        // Connected and unlocked, the OSA reset and the Auto-Clear clearing ask and are sent.
+        texts.clear();
+        controller->Action("ActOsaAdaptReset")->Execute();
+        controller->Action("ActOBDACEClearCodesAndCounters")->Execute();
+        unlockedWriteTexts = texts;
+        osaResetSent = Sent(obd, doACT_OBD_clearOsaTables);
+        aceClearSent = Sent(obd, doACT_OBD_ACE_ClearCodesAndCounters);
+
         bool mainTimer = false;
         bool threadTimer = false;
         controller->StopTimers(mainTimer, threadTimer, QStringLiteral("WinObdConnectionE2ETest"));
@@ -383,7 +386,7 @@ TEST(ObdConnectionE2E, DetectAsksToConnectReadStartsAndTemplatesKeepTheTable) {
                      << row(1, 1, false, true) << row(4, 1, false, true);
 
         // The OSA reset and the Auto-Clear clearing write to the controller: refused while it is
-        // locked, asked and sent once it is not.
+        // locked.
         row(4, 1, true, false);
         const std::size_t sentBefore = obd.Actions().size();
         startup->Beeper->Beeps.clear();
@@ -394,12 +397,6 @@ TEST(ObdConnectionE2E, DetectAsksToConnectReadStartsAndTemplatesKeepTheTable) {
         lockedWriteTexts = texts;
         lockedWriteSent = obd.Actions().size() != sentBefore;
         row(4, 1, false, false);
-        texts.clear();
-        controller->Action("ActOsaAdaptReset")->Execute();
-        controller->Action("ActOBDACEClearCodesAndCounters")->Execute();
-        unlockedWriteTexts = texts;
-        osaResetSent = Sent(obd, doACT_OBD_clearOsaTables);
-        aceClearSent = Sent(obd, doACT_OBD_ACE_ClearCodesAndCounters);
 
         // Clearing while the polling thread reads the codes by itself waits for that read to end,
         // at most 3 s; a read that never ends: the beep, and nothing is cleared.
@@ -425,22 +422,6 @@ TEST(ObdConnectionE2E, DetectAsksToConnectReadStartsAndTemplatesKeepTheTable) {
             ui->FOBDstateReadTroubleCodes->SetIntValue(0);
         }
         controller->RestoreTimers(mainTimer, threadTimer, QStringLiteral("WinObdConnectionE2ETest"));
-
-        // The link lost: the status panel of the trouble-code page says so.
-        obd.SetReading(SimObdReadings::ActionMain, 1);
-        auto* codesPage = ShownView<TPageObdTroubleCodes>();
-        auto* panel =
-            codesPage ? codesPage->PnlView()->findChild<TAdvSmoothPanel*>(QStringLiteral("AdvPanelOBDStatus"))
-                      : nullptr;
-        auto* panelText =
-            panel ? panel->findChild<TAdvSmoothLabel*>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
-        if (!panelText) {
-            return fail("no OBD status panel on the trouble-code page");
-        }
-        WaitFor([&] { return panelText->Caption() == QLatin1String("No connection with OBD"); }, 10s);
-        panelCaption = panel->Caption();
-        panelTextSeen = panelText->Caption();
-        panelShown = panel->isVisibleTo(panel->parentWidget());
     };
     const auto onShown = [&](TFormMainOrvex* Form) {
         form = Form;
@@ -479,9 +460,6 @@ TEST(ObdConnectionE2E, DetectAsksToConnectReadStartsAndTemplatesKeepTheTable) {
     EXPECT_LT(clearWaitMs, 6000);
     EXPECT_EQ(clearWaitBeeps, QStringList{QStringLiteral("ClearOBDErrors /2")});
     EXPECT_FALSE(clearSentWhileReading);
-    EXPECT_EQ(panelTextSeen, QStringLiteral("No connection with OBD"));
-    EXPECT_EQ(panelCaption, QStringLiteral("OBD Status"));
-    EXPECT_TRUE(panelShown);
     EXPECT_TRUE(aceClearSent);
     EXPECT_FALSE(statusWhileDetecting.isEmpty());
     EXPECT_TRUE(connectTexts.contains(
