@@ -8,6 +8,7 @@
 #include <QEvent>
 #include <QLabel>
 #include <QWidget>
+#include <cmath>
 #include <exception>
 
 namespace {
@@ -323,6 +324,30 @@ void TResizeHelper::UpdateFont(TResizeInfo* Info) {
     if (OnUpdateControlFont) {
         OnUpdateControlFont(Info, height);
     }
+}
+
+void TResizeHelper::UpdateControlInfo(const QWidget* Control) {
+    TResizeInfo* info = GetControlInfo(Control);
+    if (!info || FWidthScale <= 0 || FHeightScale <= 0) {
+        return;
+    }
+    info->FLeft = int(std::lround(Control->x() / FWidthScale));
+    info->FTop = int(std::lround(Control->y() / FHeightScale));
+    info->FWidth = int(std::lround(Control->width() / FWidthScale));
+    info->FHeight = int(std::lround(Control->height() / FHeightScale));
+}
+
+TResizeHelper* TResizeHelper::RecordingHelper(const QWidget* Control) {
+    if (!Control) {
+        return nullptr;
+    }
+    const QList<TResizeHelper*> helpers = Control->window()->findChildren<TResizeHelper*>();
+    for (TResizeHelper* helper : helpers) {
+        if (helper->GetControlInfo(Control)) {
+            return helper;
+        }
+    }
+    return nullptr;
 }
 
 void TResizeHelper::SizeInfo(TResizeInfo* Info) {

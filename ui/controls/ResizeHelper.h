@@ -85,6 +85,11 @@ public:
     void SetControlInfo(QWidget* Control, TInfosForPage* PageList = nullptr);
     TResizeInfo* GetControlInfo(const QWidget* Control) const { return FResizeInfos.GetByControl(Control); }
     TResizeInfo* AddIgnoredControl(QWidget* Control, bool CanUpdateLocation, bool CanUpdateSize);
+    // Takes a recorded control's present geometry as its recorded one (at the last rescaling's
+    // factors), so that later rescalings start from a layout code set after the recording.
+    void UpdateControlInfo(const QWidget* Control);
+    // The helper of Control's window that has recorded Control, or null.
+    static TResizeHelper* RecordingHelper(const QWidget* Control);
     void UpdateTarget();
     void UpdatePage(QWidget* Page);
 

@@ -9,6 +9,7 @@
 #include "Lib.Rtl.h"
 #include "Lib.Translate.h"
 #include "Platform.IniFiles.h"
+#include "ResizeHelper.h"
 #include "RwNotebook.h"
 
 #include <QAction>
@@ -257,6 +258,12 @@ void TSplitView::RestoreLayout() {
                                                std::max(1, FPnlView->height())));
     FPnlSplitViewBottom->resize(FPnlSplitViewBottom->width(), h);
     Realign(FPnlView);
+    // The window's resize helper recorded the designed split before this: later rescalings start
+    // from the restored one, or the first of them would put the designed split back.
+    if (TResizeHelper* helper = TResizeHelper::RecordingHelper(FPnlSplitViewBottom)) {
+        helper->UpdateControlInfo(FPnlSplitViewBottom);
+        helper->UpdateControlInfo(FAdvSplitViewSplitter);
+    }
 }
 
 void TSplitView::StoreLayout() {

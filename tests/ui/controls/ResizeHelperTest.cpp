@@ -2,8 +2,9 @@
 // The resize helper: the worked example of a window grown to twice its width and one and a half
 // times its height (positions and sizes rounded half up, fonts half to even), fonts that would
 // round to 0, controls allowed only to move or only to change size, automatically sized ones,
-// unnamed ones, destroyed ones, a zero-size target, and an exception in the middle of a rescaling,
-// after which every suspended layout is running again.
+// unnamed ones, destroyed ones, a zero-size target, a geometry set by code after the recording,
+// and an exception in the middle of a rescaling, after which every suspended layout is running
+// again.
 
 #include "ControlAlign.h"
 #include "ResizeHelper.h"
@@ -77,6 +78,24 @@ TEST_F(ResizeHelper, WorkedExampleTwiceTheWidthOneAndAHalfTheHeight) {
     helper.UpdateTarget();
     EXPECT_EQ(a->geometry(), QRect(10, 11, 100, 21));
     EXPECT_EQ(TResizeHelper::FontHeightOf(b), -13);
+}
+
+TEST_F(ResizeHelper, AGeometrySetByCodeAfterTheRecordingIsWhereLaterRescalingsStart) {
+    helper.SetTarget(&form);
+    form.resize(800, 300);
+    helper.UpdateTarget();
+    // Placed by code at twice the width and one and a half the height, then taken as recorded.
+    a->setGeometry(40, 30, 60, 45);
+    helper.UpdateControlInfo(a);
+    EXPECT_EQ(TResizeHelper::RecordingHelper(a), &helper);
+    EXPECT_EQ(TResizeHelper::RecordingHelper(&form), &helper);
+    auto* stranger = new QWidget(&form);
+    EXPECT_EQ(TResizeHelper::RecordingHelper(stranger), nullptr);
+    // Back at the design size: the code's geometry unscaled, not the designed one.
+    form.resize(400, 200);
+    helper.UpdateTarget();
+    EXPECT_EQ(a->geometry(), QRect(20, 20, 30, 30));
+    EXPECT_EQ(b->geometry(), QRect(5, 3, 7, 5));
 }
 
 TEST_F(ResizeHelper, AFontThatWouldRoundToZeroStaysVisible) {

@@ -124,6 +124,10 @@ TEST(SplitPagesE2E, EachKeepsItsSubViewAndSizesAndOnlyTheModelSplitPageJumps) {
         EXPECT_GT(ini.ReadInteger(QLatin1String(section), "ViewSize", 0), 0) << section;
         EXPECT_GT(ini.ReadInteger(QLatin1String(section), "SplitSize", 0), 0) << section;
     }
+    // The window's rescaling after the start keeps the restored split: its ratio comes back.
+    const double ratio = double(ini.ReadInteger("SplitViews_Model", "SplitSize", 0)) /
+                         double(ini.ReadInteger("SplitViews_Model", "ViewSize", 1));
+    EXPECT_NEAR(ratio, 0.25, 0.01);
 }
 
 }  // namespace
