@@ -412,6 +412,10 @@ struct TSimControllerRig {
         : identity(MakeIdentity(Direct, DiVersion)) {
         sim.SetIdentity(identity);
     }
+    // A controller of the identity given (board, module versions).
+    explicit TSimControllerRig(const TSimIdentity& Identity) : identity(Identity) {
+        sim.SetIdentity(identity);
+    }
     static TSimIdentity MakeIdentity(bool Direct, std::uint8_t DiVersion) {
         TSimIdentity made;
         if (Direct) {
