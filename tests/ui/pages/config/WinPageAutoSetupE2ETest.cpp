@@ -62,6 +62,18 @@
 
 namespace {
 
+// Waits for the checks after connecting (ChecksDone) and the settings write they may queue; false,
+// with Failure set, when they do not end.
+bool ChecksSettled(TOrvexManager* Manager, const bool& ChecksDone, QString& Failure) {
+    using namespace std::chrono_literals;
+    if (!WaitFor([&] { return ChecksDone && !QApplication::activeModalWidget(); }, 20s) ||
+        !WaitFor([&] { return !Manager->GetPendingSettingsWrite(); }, 5s)) {
+        Failure = QStringLiteral("the checks after connecting did not end");
+        return false;
+    }
+    return true;
+}
+
 using namespace std::chrono_literals;
 
 constexpr std::uint8_t KAction = 4;
@@ -244,9 +256,7 @@ TEST(PageAutoSetupE2E, ASetupWithCalibrationRunsToItsEndAndShowsTheMap) {
             failure = QStringLiteral("not connected to the simulated controller");
             return;
         }
-        if (!WaitFor([&] { return checksDone && !QApplication::activeModalWidget(); }, 20s) ||
-            !WaitFor([&] { return !manager->GetPendingSettingsWrite(); }, 5s)) {
-            failure = QStringLiteral("the checks after connecting did not end");
+        if (!ChecksSettled(manager, checksDone, failure)) {
             return;
         }
         OrvexControllerVcl->Action("ActAutoSetupStart")->trigger();
@@ -531,9 +541,7 @@ TEST(PageAutoSetupE2E, CancelStopsOnlyWhatTheControllerTook) {
         auto close = qScopeGuard([&] { KeepClosing(form); });
         TOrvexManager* manager = startup->Manager();
         ConnectToPort(*startup, rig.sim.PortPath());
-        if (!WaitFor([&] { return checksDone && !QApplication::activeModalWidget(); }, 20s) ||
-            !WaitFor([&] { return !manager->GetPendingSettingsWrite(); }, 5s)) {
-            failure = QStringLiteral("the checks after connecting did not end");
+        if (!ChecksSettled(manager, checksDone, failure)) {
             return;
         }
         OrvexControllerVcl->Action("ActAutoSetupStart")->trigger();
@@ -696,9 +704,7 @@ TEST(PageAutoSetupE2E, CalibrationCancelAStopAfterTheEndAndOffLine) {
         auto close = qScopeGuard([&] { KeepClosing(form); });
         TOrvexManager* manager = startup->Manager();
         ConnectToPort(*startup, rig.sim.PortPath());
-        if (!WaitFor([&] { return checksDone && !QApplication::activeModalWidget(); }, 20s) ||
-            !WaitFor([&] { return !manager->GetPendingSettingsWrite(); }, 5s)) {
-            failure = QStringLiteral("the checks after connecting did not end");
+        if (!ChecksSettled(manager, checksDone, failure)) {
             return;
         }
         OrvexControllerVcl->Action("ActAutoSetupStart")->trigger();
@@ -832,9 +838,7 @@ TEST(PageAutoSetupE2E, TheStartsChecksAndTheTabs) {
         auto close = qScopeGuard([&] { KeepClosing(form); });
         TOrvexManager* manager = startup->Manager();
         ConnectToPort(*startup, rig.sim.PortPath());
-        if (!WaitFor([&] { return checksDone && !QApplication::activeModalWidget(); }, 20s) ||
-            !WaitFor([&] { return !manager->GetPendingSettingsWrite(); }, 5s)) {
-            failure = QStringLiteral("the checks after connecting did not end");
+        if (!ChecksSettled(manager, checksDone, failure)) {
             return;
         }
         OrvexControllerVcl->Action("ActAutoSetupParams2")->trigger();
