@@ -4,6 +4,7 @@
 // cancelling, credentials only to the verified origin and never in the log, the server's unsafe
 // file names.
 
+#include "LogCapture.h"
 #include "Upd.ApiService.h"
 #include "UpdateServer.h"
 
@@ -12,9 +13,7 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
-#include <QLoggingCategory>
 #include <QProcess>
-#include <QScopeGuard>
 #include <QSslKey>
 #include <QSslServer>
 #include <QSslSocket>
@@ -22,7 +21,6 @@
 #include <QUrlQuery>
 #include <functional>
 #include <memory>
-#include <mutex>
 
 namespace {
 
@@ -193,21 +191,9 @@ TEST_F(UpdApiService, CancelEndsTheRequestAndKeepsTheOldFile) {
     EXPECT_EQ(Service.GetProductInfo(1).Name, "Orvex");
 }
 
-// Every message logged meanwhile, the debug ones of every category included.
-QStringList Logged;
-std::mutex LoggedLock;
-
 TEST_F(UpdApiService, CredentialsGoOnlyToTheVerifiedOrigin) {
-    QLoggingCategory::setFilterRules(QStringLiteral("*.debug=true"));
-    const QtMessageHandler previous =
-        qInstallMessageHandler([](QtMsgType, const QMessageLogContext& Context, const QString& Msg) {
-            std::lock_guard lock(LoggedLock);
-            Logged << QString::fromLatin1(Context.category ? Context.category : "") + QLatin1Char(' ') + Msg;
-        });
-    const auto restore = qScopeGuard([previous] {
-        qInstallMessageHandler(previous);
-        QLoggingCategory::setFilterRules(QString());
-    });
+    // Every message logged meanwhile, the debug ones of every category included.
+    const TLogCapture logged(QStringLiteral("*.debug=true"));
     Server.OnRequest = [](const QByteArray&, const QUrl&) { return TAnswer{200, kProduct}; };
     Service.GetProductInfo(1);
     ASSERT_EQ(Server.Requests.size(), 1);
@@ -240,8 +226,7 @@ TEST_F(UpdApiService, CredentialsGoOnlyToTheVerifiedOrigin) {
     EXPECT_THROW(Service.GetProductInfo(1), EServerError);
     EXPECT_TRUE(stranger.Requests.isEmpty());
 
-    std::lock_guard lock(LoggedLock);
-    for (const QString& line : std::as_const(Logged)) {
+    for (const QString& line : logged.Lines()) {
         EXPECT_FALSE(line.contains(QLatin1String("techuser")) || line.contains(QLatin1String("s3cret-pw")) ||
                      line.contains(QLatin1String(QByteArray("techuser:s3cret-pw").toBase64())))
             << line.toStdString();

@@ -9,6 +9,7 @@
 #include "App.Startup.h"
 #include "Lib.Common.h"
 #include "Lib.OrvexControllerVcl.h"
+#include "LogCapture.h"
 #include "MainWindowScenario.h"
 #include "RActions.h"
 #include "TestApplication.h"
@@ -21,21 +22,15 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
-#include <QLoggingCategory>
 #include <QScopeGuard>
 #include <QTimer>
 
 #include <memory>
-#include <mutex>
 #include <vector>
 
 namespace {
 
 using namespace std::chrono_literals;
-
-// Every line the program logged, the debug lines of its own and of Qt's network categories included.
-QStringList Logged;
-std::mutex LoggedLock;
 
 TEST(WebUpdateServiceErrorsE2E, EveryRefusalOfACheckIsTold) {
     TOrvexApplication& app = TestApplication("WebUpdateServiceErrorsE2ETest");
@@ -43,16 +38,8 @@ TEST(WebUpdateServiceErrorsE2E, EveryRefusalOfACheckIsTold) {
     QStringList shown;
     TOrvexApplication::OnShowException = [&](const QString& Text) { shown << Text; };
     ASSERT_TRUE(Certs().Ok);
-    QLoggingCategory::setFilterRules(QStringLiteral("orvex.*.debug=true\nqt.network.*.debug=true"));
-    const QtMessageHandler previous =
-        qInstallMessageHandler([](QtMsgType, const QMessageLogContext& Context, const QString& Msg) {
-            std::lock_guard lock(LoggedLock);
-            Logged << QString::fromLatin1(Context.category ? Context.category : "") + QLatin1Char(' ') + Msg;
-        });
-    const auto restore = qScopeGuard([previous] {
-        qInstallMessageHandler(previous);
-        QLoggingCategory::setFilterRules(QString());
-    });
+    // Every line the program logs, the debug lines of its own and of Qt's network categories included.
+    const TLogCapture logged(QStringLiteral("orvex.*.debug=true\nqt.network.*.debug=true"));
     QStringList traced;
 
     struct TCase {
@@ -123,8 +110,7 @@ TEST(WebUpdateServiceErrorsE2E, EveryRefusalOfACheckIsTold) {
     }
     EXPECT_TRUE(shown.isEmpty()) << shown.join("\n").toStdString();
     EXPECT_FALSE(traced.isEmpty());
-    std::lock_guard lock(LoggedLock);
-    for (const QString& line : texts + traced + Logged) {
+    for (const QString& line : texts + traced + logged.Lines()) {
         EXPECT_FALSE(line.contains(QLatin1String("techuser")) || line.contains(QLatin1String("s3cret-pw")))
             << line.toStdString();
     }
