@@ -12,6 +12,7 @@
 #include "LogCapture.h"
 #include "MainWindowScenario.h"
 #include "RActions.h"
+#include "RecordingShell.h"
 #include "TestApplication.h"
 #include "Upd.WebUpdater.h"
 #include "UpdateServer.h"
@@ -116,19 +117,6 @@ TEST(WebUpdateServiceErrorsE2E, EveryRefusalOfACheckIsTold) {
     }
     TOrvexApplication::OnShowException = nullptr;
 }
-
-class TRecordingShell : public TShellServices {
-public:
-    explicit TRecordingShell(QStringList* Opened) : FOpened(Opened) {}
-    bool OpenUrl(const QUrl& Url, QString&) override {
-        *FOpened << QDir::cleanPath(Url.toLocalFile());
-        return true;
-    }
-    bool IsBluetoothEnabled() override { return true; }
-
-private:
-    QStringList* FOpened;
-};
 
 TEST(WebUpdateServiceErrorsE2E, TheInstalledVersionIsToldAndItsChangelogOpensFromTheOpenBox) {
     TOrvexApplication& app = TestApplication("WebUpdateServiceErrorsE2ETest");

@@ -14,6 +14,7 @@
 #include "Lib.OrvexMenus.h"
 #include "MainWindowScenario.h"
 #include "RActions.h"
+#include "RecordingShell.h"
 #include "TestApplication.h"
 #include "WaitFor.h"
 #include "Win.FormMain.h"
@@ -36,20 +37,6 @@
 namespace {
 
 using namespace std::chrono_literals;
-
-// The desktop: records what the program asks it to open.
-class TRecordingShell : public TShellServices {
-public:
-    explicit TRecordingShell(QStringList* Opened) : FOpened(Opened) {}
-    bool OpenUrl(const QUrl& Url, QString&) override {
-        *FOpened << QDir::cleanPath(Url.toLocalFile());
-        return true;
-    }
-    bool IsBluetoothEnabled() override { return true; }
-
-private:
-    QStringList* FOpened;
-};
 
 TEST(DocumentationE2E, SchemasOpenInTheUsersLanguageAndTheDebugTabStaysHidden) {
     TOrvexApplication& app = TestApplication("WinDocumentationE2ETest");
