@@ -1,11 +1,16 @@
 #include "Lib.DataRecorderMenu.h"
 
 #include "Lib.CommonUi.h"
+#include "Lib.DataRecorder.h"
 #include "Lib.DataState.h"
+#include "Lib.OrvexController.h"
+#include "Lib.OrvexManager.h"
 #include "Lib.Translate.h"
 #include "Lib.Variables.h"
+#include "Modules.Emul.Module.h"
 #include "Modules.OBD.Module.h"
 #include "Modules.Tarvo.Data.h"
+#include "Modules.Tarvo.Module.h"
 
 #include <QAction>
 #include <QMenu>
@@ -164,6 +169,41 @@ TRecorderAvailability RecorderAvailability(const TUIFlags& UIFlags, const TBaseM
         }
     }
     return a;
+}
+
+TRecorderAvailability RecorderAvailability(const TUIFlags& UIFlags, const TBaseModuleList& Modules) {
+    const TDevStateTarvo* tarvoUI = nullptr;
+    TVariables emulOutputs;
+    for (TBaseModule* module : Modules) {
+        if (const auto* tarvo = dynamic_cast<const TModuleTarvo*>(module)) {
+            tarvoUI = tarvo->UIState();
+        } else if (const auto* emul = dynamic_cast<const TModuleEmul*>(module)) {
+            for (TVariable* v : emul->UIState()->FRealAnalogOutput) {
+                emulOutputs.push_back(v);
+            }
+            for (TVariable* v : emul->UIState()->FEmulInOutAllowed) {
+                emulOutputs.push_back(v);
+            }
+        }
+    }
+    return RecorderAvailability(UIFlags, Modules, tarvoUI, emulOutputs);
+}
+
+TRecorderMenuContext ProgramRecorderMenuContext(TDataRecorder* Recorder) {
+    TRecorderMenuContext context;
+    const TUIFlags flags = ::OrvexController ? ::OrvexController->UIFlags() : TUIFlags{};
+    if (::OrvexManager) {
+        context.Availability = RecorderAvailability(flags, ::OrvexManager->ModuleList());
+        context.OBDConnected =
+            RecorderMenuOBDConnected(::OrvexManager, ::OrvexManager->FindModule<TModuleOBD>());
+    } else {
+        context.Availability.UIFlags = flags;
+        context.OBDConnected = true;
+    }
+    context.VarDesc = [Recorder](const TVariableRec* ARec) {
+        return Recorder ? Recorder->GetVarDesc(ARec) : QString();
+    };
+    return context;
 }
 
 bool RecorderMenuOBDConnected(IManager* Manager, TModuleOBD* OBD) {

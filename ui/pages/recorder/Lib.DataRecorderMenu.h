@@ -40,6 +40,9 @@ class TDevStateTarvo;
 // and the emulation's analog outputs with their permission flags (by name).
 TRecorderAvailability RecorderAvailability(const TUIFlags& UIFlags, const TBaseModuleList& Modules,
                                            const TDevStateTarvo* TarvoUIState, const TVariables& EmulOutputs);
+// The same with the main module's UI state and the emulation's outputs taken from the main and
+// emulation modules among Modules (none when a module is missing).
+TRecorderAvailability RecorderAvailability(const TUIFlags& UIFlags, const TBaseModuleList& Modules);
 
 class TModuleOBD;
 
@@ -59,6 +62,13 @@ struct TRecorderMenuContext {
     // The recorder-colours action of the controller; nullptr when there is none.
     QAction* ColorsAction = nullptr;
 };
+
+class TDataRecorder;
+
+// What the menu needs of the running program: the controller's interface flags, the connected
+// controller's modules and the OBD connection; captions from Recorder. Without a connection
+// manager (a view on its own) every variable passes the hardware rules and OBD counts as connected.
+TRecorderMenuContext ProgramRecorderMenuContext(TDataRecorder* Recorder);
 
 using TRecorderMenuClick = std::function<void(QAction* Item)>;
 

@@ -4,6 +4,7 @@
 #include "App.Preferences.h"
 #include "App.Styles.h"
 #include "Lib.MessageQueue.h"
+#include "Lib.OrvexController.h"
 #include "Lib.OrvexControllerVcl.h"
 #include "Lib.OrvexMenus.h"
 #include "Lib.Rtl.h"
@@ -400,6 +401,7 @@ void TCtlRecorderChart::RecorderSettingsChanged() {
 }
 
 void TCtlRecorderChart::InitDependencies() {
+    FCtlView->CtlPanel()->SetAllowsBindings(::OrvexController ? ::OrvexController->FAllowsBindings : nullptr);
     if (!FSubscribed && ::MessageQueue) {
         ::MessageQueue->Subscribe(KPanelSmallShow, false,
                                   TMessageHandler(this, &TCtlRecorderChart::OnPanelSmallShow));

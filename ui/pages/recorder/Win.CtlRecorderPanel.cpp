@@ -1,6 +1,7 @@
 #include "Win.CtlRecorderPanel.h"
 
 #include "AdvStyler.h"
+#include "Lib.Binder.h"
 #include "Lib.DataRecorder.h"
 #include "Lib.OrvexController.h"
 #include "Lib.OrvexControllerVcl.h"
@@ -19,9 +20,11 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QSignalBlocker>
 #include <QToolButton>
 #include <algorithm>
 #include <optional>
+#include <utility>
 
 const std::array<const char*, 16> DefaultChannelVariables = {"RealAvgTb",
                                                              "RealAvgTg",
@@ -138,6 +141,14 @@ TCtlRecorderPanel::TCtlRecorderPanel(QWidget* AParent, TDataRecorder* ARecorder)
 }
 
 TCtlRecorderPanel::~TCtlRecorderPanel() {
+    // The OBD boxes' bindings go before the boxes.
+    if (::Binder) {
+        for (const TRecorderValueInfo& info : FValueLabels) {
+            if (info.AllowBound) {
+                ::Binder->Unbind(info.CAllow);
+            }
+        }
+    }
     if (FSectionRecorderPanel && FSectionRecorderPanel->CtlPanel == this) {
         FSectionRecorderPanel->CtlPanel = nullptr;
     }
@@ -625,7 +636,7 @@ void TCtlRecorderPanel::UpdateCaptionsAndHints(int Idx) {
         info.AValue->setVisible(false);
         info.BDesc->setToolTip(QString());
         SetDescText(info, QStringLiteral("---"));
-        info.CAllow->hide();
+        UpdateAllowCheckBox(Idx, false);
         return;
     }
     const QString desc = recorder ? recorder->GetVarDesc(info.ARec) : QString();
@@ -641,29 +652,76 @@ void TCtlRecorderPanel::UpdateCaptionsAndHints(int Idx) {
     info.AValue->setVisible(true);
 }
 
+void TCtlRecorderPanel::SetAllowsBindings(TOrvexController::TAllowsBindings* Value) {
+    if (FAllowsBindings != Value) {
+        FAllowsBindings = Value;
+        FRefreshRequired = true;
+    }
+}
+
+void TCtlRecorderPanel::UpdateAllowCheckBox(int Idx, bool Active) {
+    TRecorderValueInfo& info = FValueLabels.at(static_cast<std::size_t>(Idx));
+    // Switching the reading on is the answer to the user's choice of the variable, not to every
+    // refresh: a box the user switched off stays off.
+    const bool switchOn = std::exchange(info.AllowSwitchOn, false);
+    // Channels without a variable pass here at every refresh: the binder is searched only when
+    // there is something to undo.
+    if (info.AllowBound && ::Binder) {
+        ::Binder->Unbind(info.CAllow);
+    }
+    info.AllowBound = false;
+    info.OAllow = nullptr;
+    info.CAllow->hide();
+    TModuleOBD* obd = ::OrvexManager ? ::OrvexManager->FindModule<TModuleOBD>() : nullptr;
+    const TVariableRec* rec = info.ARec;
+    if (!Active || !rec || !rec->Source || !FAllowsBindings || !obd || !::Binder ||
+        !obd->RecCategoryList().contains(rec->Category.trimmed())) {
+        return;
+    }
+    info.CAllow->setToolTip(::Translate("Read from OBD"));
+    TVariable* reading = nullptr;
+    TBinding* binding = nullptr;
+    for (const auto& [variable, allow] : *FAllowsBindings) {
+        if (variable && allow && variable->Name() == rec->Source->Name()) {
+            reading = variable;
+            binding = allow;
+            break;
+        }
+    }
+    if (!binding) {
+        return;
+    }
+    // The box behaves as the page's own: the page's handlers serve it.
+    ::Binder->BindReadOnly(reading, info.CAllow, binding->OnVariableChange());
+    ::Binder->BindReadWrite(binding->Variable(), info.CAllow, binding->OnVariableChange(),
+                            binding->OnCustomControlChange(), QStringLiteral("OnClick"));
+    info.AllowBound = true;
+    info.OAllow = qobject_cast<QCheckBox*>(binding->Control());
+    info.CAllow->setVisible(info.OAllow && !info.OAllow->isHidden());
+    // A grey (partly checked) box counts as unchecked.
+    if (switchOn && info.OAllow && !info.OAllow->isHidden() && info.OAllow->checkState() != Qt::Checked &&
+        obd->ModuleCompatible()) {
+        // The box's click runs the page's handler, which writes the flag. From grey, checking alone
+        // would not count as a click: the box is cleared quietly first.
+        if (info.OAllow->checkState() == Qt::PartiallyChecked) {
+            const QSignalBlocker quiet(info.OAllow.data());
+            info.OAllow->setCheckState(Qt::Unchecked);
+        }
+        info.OAllow->setChecked(true);
+        ::Binder->ForceBindingEvents(binding->Variable(), info.OAllow.data());
+    }
+    ::Binder->ForceBindingEvents(nullptr, info.CAllow);
+}
+
 // --- channel menu
 
 TRecorderMenuContext TCtlRecorderPanel::MenuContext() const {
     if (FOnGetMenuContext) {
         return FOnGetMenuContext();
     }
-    TRecorderMenuContext context;
-    const TUIFlags flags = ::OrvexController ? ::OrvexController->UIFlags() : TUIFlags{};
-    if (::OrvexManager) {
-        context.Availability =
-            RecorderAvailability(flags, ::OrvexManager->ModuleList(), nullptr, TVariables());
-        context.OBDConnected =
-            RecorderMenuOBDConnected(::OrvexManager, ::OrvexManager->FindModule<TModuleOBD>());
-    } else {
-        context.Availability.UIFlags = flags;
-        context.OBDConnected = true;
-    }
+    TRecorderMenuContext context = ProgramRecorderMenuContext(Recorder());
     context.ColorsAction =
         ::OrvexControllerVcl ? ::OrvexControllerVcl->Action("ActRecorderSelectColors") : nullptr;
-    TDataRecorder* recorder = Recorder();
-    context.VarDesc = [recorder](const TVariableRec* ARec) {
-        return recorder ? recorder->GetVarDesc(ARec) : QString();
-    };
     return context;
 }
 
@@ -705,7 +763,9 @@ void TCtlRecorderPanel::PopMnChannelsItemClick(QAction* Item) {
     const int itemTag = Item ? Item->data().toInt() : 0;
     FPopMnChannels->setProperty("Tag", 0);
     if (itemTag > 0 && menuTag > 0) {
-        SelectVariableForChannel(menuTag - 1, itemTag - 1);
+        if (SelectVariableForChannel(menuTag - 1, itemTag - 1)) {
+            FValueLabels[static_cast<std::size_t>(menuTag - 1)].AllowSwitchOn = true;
+        }
         SaveConfigSection();
         FRefreshRequired = true;
     }
@@ -719,6 +779,7 @@ void TCtlRecorderPanel::RetranslateUI() {
         const TRecorderValueInfo& info = GetValue(i);
         info.CVisible->setToolTip(::Translate("Show or hide graph"));
         info.ImgMarker->setToolTip(::Translate("Click to select parameter"));
+        UpdateAllowCheckBox(i, info.ARec && info.AIndex >= 0);
         UpdateCaptionsAndHints(i);
     }
 }

@@ -14,6 +14,7 @@
 #include "Lib.BaseModule.h"
 #include "Lib.DataRecorderMenu.h"
 #include "Lib.Interfaces.h"
+#include "Lib.OrvexController.h"
 #include "Lib.Rtl.h"
 #include "Lib.Types.h"
 
@@ -41,9 +42,11 @@ struct TRecorderValueInfo {
     QLabel* AValue = nullptr;
     QWidget* BPanel = nullptr;
     QToolButton* BDesc = nullptr;
-    QLabel* LblDesc = nullptr;  // optional mirror of the description; the panel makes none
-    QCheckBox* CAllow = nullptr;
-    QPointer<QCheckBox> OAllow;
+    QLabel* LblDesc = nullptr;    // optional mirror of the description; the panel makes none
+    QCheckBox* CAllow = nullptr;  // "Read from OBD", mirroring OAllow
+    QPointer<QCheckBox> OAllow;   // the OBD live-data page's box CAllow mirrors
+    bool AllowSwitchOn = false;   // the user chose this variable: switch its reading on once
+    bool AllowBound = false;      // CAllow has bindings to undo
     QCheckBox* CVisible = nullptr;
     QLabel* ImgMarker = nullptr;
     TVariableRec* ARec = nullptr;  // the candidate's descriptor, owned by the candidate list
@@ -108,6 +111,9 @@ public:
     // --- display
     void UpdateValueLabels();
     void UpdateCaptionsAndHints(int Idx);
+    // The channel's "Read from OBD" box: hidden and unbound, and with Active, for an OBD variable
+    // whose box the OBD live-data page has, bound to that box's flag with the page's handlers.
+    void UpdateAllowCheckBox(int Idx, bool Active);
     // Sets the value text of a channel (the recorder views write the value of their sample).
     void SetValueText(int Idx, const QString& Text);
     void UpdateValueFonts();
@@ -136,6 +142,10 @@ public:
     void SetDefaultMenuVisible(bool Value) { FDefaultMenuVisible = Value; }
     bool SelfHandled() const { return FSelfHandled; }
     void SetSelfHandled(bool Value) { FSelfHandled = Value; }
+    // The OBD live-data page's "Read from OBD" bindings by reading, handed over by the host; the
+    // boxes are set up again at the next refresh.
+    TOrvexController::TAllowsBindings* AllowsBindings() const { return FAllowsBindings; }
+    void SetAllowsBindings(TOrvexController::TAllowsBindings* Value);
     bool WithoutConfigSection() const { return FWithoutConfigSection; }
     void SetWithoutConfigSection(bool Value) { FWithoutConfigSection = Value; }
     // The grid's rows and the width of column Col in percent (layout tests and hosts).
@@ -197,6 +207,7 @@ private:
     std::vector<TColor> FColors;
     std::vector<TRecorderValueInfo> FValueLabels;
     std::vector<int> FDefaultLayout;
+    TOrvexController::TAllowsBindings* FAllowsBindings = nullptr;
     bool FFirstTimeConfigLoaded = false;
     bool FRefreshRequired = false;
     bool FRedrawRequired = false;

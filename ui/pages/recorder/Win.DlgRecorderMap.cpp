@@ -255,22 +255,7 @@ void TDlgRecorderMap::BuildForm() {
 // --- the three variables
 
 TRecorderMenuContext TDlgRecorderMap::MenuContext() const {
-    TRecorderMenuContext context;
-    const TUIFlags flags = ::OrvexController ? ::OrvexController->UIFlags() : TUIFlags{};
-    if (::OrvexManager) {
-        context.Availability =
-            RecorderAvailability(flags, ::OrvexManager->ModuleList(), nullptr, TVariables());
-        context.OBDConnected =
-            RecorderMenuOBDConnected(::OrvexManager, ::OrvexManager->FindModule<TModuleOBD>());
-    } else {
-        context.Availability.UIFlags = flags;
-        context.OBDConnected = true;
-    }
-    TDataRecorder* recorder = FRecorder;
-    context.VarDesc = [recorder](const TVariableRec* ARec) {
-        return recorder ? recorder->GetVarDesc(ARec) : QString();
-    };
-    return context;
+    return ProgramRecorderMenuContext(FRecorder);
 }
 
 void TDlgRecorderMap::PopupVariableMenu(int Which) {

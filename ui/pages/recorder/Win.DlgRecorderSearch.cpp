@@ -431,21 +431,7 @@ void TDlgRecorderSearch::PopMnSearchVarsPopup() {
         const int var = Condition(row).VarIndex;
         current = var >= 0 && var < list->Count() ? list->Items(var)->Source : nullptr;
     }
-    TRecorderMenuContext context;
-    const TUIFlags flags = ::OrvexController ? ::OrvexController->UIFlags() : TUIFlags{};
-    if (::OrvexManager) {
-        context.Availability =
-            RecorderAvailability(flags, ::OrvexManager->ModuleList(), nullptr, TVariables());
-        context.OBDConnected =
-            RecorderMenuOBDConnected(::OrvexManager, ::OrvexManager->FindModule<TModuleOBD>());
-    } else {
-        context.Availability.UIFlags = flags;
-        context.OBDConnected = true;
-    }
-    TDataRecorder* recorder = FRecorder;
-    context.VarDesc = [recorder](const TVariableRec* ARec) {
-        return recorder ? recorder->GetVarDesc(ARec) : QString();
-    };
+    const TRecorderMenuContext context = ProgramRecorderMenuContext(FRecorder);
     BuildRecorderChannelMenu(
         PopMnSearchVars, current, [list] { return list ? list->Count() : 0; },
         [list](int I) { return list ? list->Items(I) : nullptr; }, false, false, false,

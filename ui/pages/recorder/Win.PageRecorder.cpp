@@ -3,6 +3,7 @@
 #include "AdvStyler.h"
 #include "App.Styles.h"
 #include "Lib.DataRecorder.h"
+#include "Lib.OrvexController.h"
 #include "Lib.OrvexControllerVcl.h"
 #include "RActions.h"
 #include "ResizeHelper.h"
@@ -49,6 +50,10 @@ bool TPageRecorder::eventFilter(QObject* Watched, QEvent* Event) {
         }
     }
     return TBaseView::eventFilter(Watched, Event);
+}
+
+void TPageRecorder::InitDependencies() {
+    FCtlView->CtlPanel()->SetAllowsBindings(::OrvexController ? ::OrvexController->FAllowsBindings : nullptr);
 }
 
 void TPageRecorder::PrepareControls(TResizeHelper* AHelper) {

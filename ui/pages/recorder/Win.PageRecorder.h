@@ -18,7 +18,8 @@ public:
     TCtlRecorderView* CtlView() const { return FCtlView; }
 
     // --- IBaseView
-    void InitDependencies() override {}
+    // Hands the controller's "Read from OBD" bindings to the values panel.
+    void InitDependencies() override;
     void CleanDependencies() override {}
     void PrepareControls(TResizeHelper* AHelper) override;
     void UpdateControlColors() override;

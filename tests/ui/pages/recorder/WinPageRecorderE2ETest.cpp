@@ -2,6 +2,9 @@
 // The whole program offscreen, connected to a simulated controller: recording starts by itself,
 // the recorder action shows the Recorder page, and channel 8 draws the engine speed while its value
 // label follows the reading; the reset actions of the readings panel and of the recorder work.
+// The channel menus of the page, the search and the map offer the emulation's analogue outputs only
+// with a controller that has them; the small recorder window's chart switches the reading of an OBD
+// value on and off in the controller through its channel menu.
 
 #include "AdvMenus.h"
 #include "AdvToolBarPager.h"
@@ -9,9 +12,11 @@
 #include "App.Startup.h"
 #include "Lib.BaseView.h"
 #include "Lib.DataRecorder.h"
+#include "Lib.DataRecorderMenu.h"
 #include "Lib.OrvexControllerVcl.h"
 #include "Lib.OrvexManager.h"
 #include "MainWindowScenario.h"
+#include "Modules.OBD.Module.h"
 #include "Platform.Qt.h"
 #include "Platform.SerialPorts.h"
 #include "RActions.h"
@@ -22,20 +27,27 @@
 #include "SimulatedController.h"
 #include "TestApplication.h"
 #include "WaitFor.h"
+#include "Win.CtlRecorderChart.h"
 #include "Win.CtlRecorderPanel.h"
 #include "Win.CtlRecorderView.h"
+#include "Win.DlgRecorder.h"
+#include "Win.DlgRecorderMap.h"
+#include "Win.DlgRecorderSearch.h"
 #include "Win.FormMain.h"
 #include "Win.PageRecorder.h"
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QDialog>
 #include <QImage>
 #include <QLabel>
+#include <QMenu>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QTimer>
+#include <QToolButton>
 
 namespace {
 
@@ -196,6 +208,225 @@ TEST(PageRecorderE2E, TheRecorderPageDrawsTheEngineSpeedOfTheConnectedController
     EXPECT_TRUE(recorderReset);
     EXPECT_TRUE(shown.isEmpty()) << shown.join(QLatin1Char('\n')).toStdString();
     TOrvexApplication::OnShowException = nullptr;
+}
+
+// The variables a channel menu offers, by name: its enabled variable items, wherever they hang.
+QStringList Offered(const QMenu* Menu) {
+    QStringList names;
+    const TVariableRecList* list = DataRecorder->CurrentVariables();
+    for (const QAction* item : Menu->findChildren<QAction*>()) {
+        const int tag = item->data().toInt();
+        if (item->objectName().startsWith(QLatin1String("MnIChannel_Rec")) && item->isEnabled() && tag >= 1 &&
+            tag <= list->Count()) {
+            names << list->Items(tag - 1)->Source->Name();
+        }
+    }
+    return names;
+}
+
+template <class T>
+T* TopLevel() {
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        if (auto* found = qobject_cast<T*>(top)) {
+            return found;
+        }
+    }
+    return nullptr;
+}
+
+TEST(PageRecorderE2E, ChannelMenusOfferTheAnalogueOutputsOnlyOfAControllerThatHasThem) {
+    TOrvexApplication& app = TestApplication("WinPageRecorderE2ETest");
+    const QStringList outputs = {"RealAnalogOutput1", "RealAnalogOutput2", "EmulInOut0Allowed",
+                                 "EmulInOut1Allowed"};
+    // The multipoint software's target: 4 the two-board controller, whose kind the device record
+    // names, and 1 the standard one.
+    struct TCase {
+        std::uint8_t Target;
+        TApplicationType Type;
+        bool HasOutputs;
+    };
+    for (const TCase c : {TCase{4, AT_MPI_M32M32_obd, false}, TCase{1, AT_MPI_M48_std, true}}) {
+        SCOPED_TRACE(EnumName(c.Type).toStdString());
+        TSimIdentity identity;
+        identity.Record.AppTarget = c.Target;
+        identity.Record.ApplicationType = static_cast<std::uint8_t>(c.Type);
+        TSimControllerRig rig(identity);
+        QObject answers;
+        QStringList texts;
+        AnswerPlatformDialogs(&answers, texts);
+        std::map<QString, QStringList> offered;
+        QStringList debugEx;
+        const QString failure = RunConnected(app, new TStartup, rig.sim.PortPath(), [&](QString& Failure) {
+            TOrvexControllerVcl* controller = OrvexControllerVcl;
+            controller->Action("ActRecorder")->Execute();
+            auto* page = ShownView<TPageRecorder>();
+            if (!page) {
+                Failure = QStringLiteral("the recorder action did not show the Recorder page");
+                return;
+            }
+            // The main module's extended debug readings, for the menus to hide without them.
+            debugEx = ProgramRecorderMenuContext(DataRecorder).Availability.DebugExVariables;
+            TCtlRecorderPanel* panel = page->CtlView()->CtlPanel();
+            panel->PopupChannelMenu(1, QPoint(0, 0));
+            offered["page"] = Offered(panel->PopMnChannels());
+            panel->PopMnChannels()->hide();
+
+            controller->Action("ActRecorderSearch")->Execute();
+            auto* search = TopLevel<TDlgRecorderSearch>();
+            if (!search) {
+                Failure = QStringLiteral("the search action did not open its dialog");
+                return;
+            }
+            search->BtnConditionAddClick();
+            search->RowPanel(1)->BtnVariable->click();
+            offered["search"] = Offered(search->PopMnSearchVars);
+            search->PopMnSearchVars->hide();
+
+            controller->Action("ActRecorderMap")->Execute();
+            auto* map = TopLevel<TDlgRecorderMap>();
+            if (!map) {
+                Failure = QStringLiteral("the map action did not open its dialog");
+                return;
+            }
+            map->AdvGwBValue->click();
+            auto* values = map->findChild<QMenu*>(QStringLiteral("PopMnValue"));
+            offered["map"] = Offered(values);
+            values->hide();
+        });
+        EXPECT_TRUE(failure.isEmpty()) << failure.toStdString();
+        for (const char* name : {"RealDebugCounter3_1", "RealDebugCounter4_8", "RealDebugCounter6_1",
+                                 "RealDebugTime2_1", "RealDebugTime3_8"}) {
+            EXPECT_TRUE(debugEx.contains(QLatin1String(name))) << name;
+        }
+        for (const char* name : {"RealDebugCounter1_1", "RealDebugCounter5_1", "RealDebugTime1_1"}) {
+            EXPECT_FALSE(debugEx.contains(QLatin1String(name))) << name;
+        }
+        ASSERT_EQ(offered.size(), 3u);
+        for (const auto& [where, names] : offered) {
+            // The emulation's inputs are offered with both.
+            EXPECT_TRUE(names.contains(QStringLiteral("RealAnalogInput1"))) << where.toStdString();
+            for (const QString& output : outputs) {
+                EXPECT_EQ(names.contains(output), c.HasOutputs)
+                    << where.toStdString() << ": " << output.toStdString();
+            }
+        }
+    }
+}
+
+// The OBD reading's allow flag of the speed (PID 0D): bit 0x08 of the second allow byte.
+bool SpeedAllowed() {
+    TVariable::TSectionLock lock;
+    auto* obd = OrvexManager->FindModule<TModuleOBD>();
+    return obd->UIState()->FOBDAllowVariable[obdpid_readVehicleSpeed]->Enabled();
+}
+
+TEST(PageRecorderE2E, TheChartsChannelMenuSwitchesTheReadingOfAnOBDValue) {
+    TOrvexApplication& app = TestApplication("WinPageRecorderE2ETest");
+    TSimIdentity identity;
+    identity.Record.AppExt2ModuleVersion = 7;
+    TSimControllerRig rig(identity);
+    // Connected to a car that supports and allows every PID.
+    rig.obd.SetReading(SimObdReadings::ActionMain, 4);
+    rig.obd.SetSection(163, TSimBytes(16, 0xFF));
+    rig.sim.SetSection(167, TSimBytes(16, 0xFF));
+    QObject answers;
+    QStringList texts;
+    AnswerPlatformDialogs(&answers, texts);
+    // The allow writes (code 168) after the first From.
+    const auto allowWrites = [&](std::size_t From = 0) {
+        std::vector<TSimBytes> writes;
+        for (const TSimRequest& request : rig.sim.Requests()) {
+            if (request.Code() == 168) {
+                writes.push_back(request.Data());
+            }
+        }
+        writes.erase(writes.begin(),
+                     writes.begin() + static_cast<std::ptrdiff_t>(std::min(From, writes.size())));
+        return writes;
+    };
+    TSimBytes speedOff(16, 0xFF);
+    speedOff[1] = 0xF7;
+    const TSimBytes speedOn(16, 0xFF);
+
+    bool itemShown = false;
+    bool itemChecked = false;
+    QString itemText;
+    bool offAfterClick = true;
+    std::vector<TSimBytes> writesOff;
+    bool offAfterRefresh = true;
+    bool onAfterChoice = false;
+    std::vector<TSimBytes> writesOn;
+    const QString failure = RunConnected(app, new TStartup, rig.sim.PortPath(), [&](QString& Failure) {
+        OrvexControllerVcl->Action("ActDlgRecorderSmall")->Execute();
+        auto* window = TopLevel<TDlgRecorderSmall>();
+        auto* chart = window ? window->findChild<TCtlRecorderChart*>() : nullptr;
+        if (!chart) {
+            Failure = QStringLiteral("the small recorder window shows no chart");
+            return;
+        }
+        TCtlRecorderPanel* panel = chart->CtlView()->CtlPanel();
+        QMenu* menu = panel->PopMnChannels();
+        const QString speedItem =
+            QStringLiteral("MnIChannel_Rec%1").arg(panel->CandidateIndexOf(QStringLiteral("OBDSpeed")));
+        // Offered once the OBD connection is known.
+        const auto choose = [&] {
+            const bool chosen = WaitFor(
+                [&] {
+                    panel->PopupChannelMenu(1, QPoint(0, 0));
+                    QAction* item = menu->findChild<QAction*>(speedItem);
+                    if (item && item->isEnabled()) {
+                        item->trigger();
+                    }
+                    menu->hide();
+                    return item && item->isEnabled();
+                },
+                10s);
+            return chosen && WaitFor([&] { return !panel->GetValue(0).CAllow->isHidden(); }, 5s);
+        };
+        if (!choose()) {
+            Failure = QStringLiteral("the chart's first channel did not take the OBD speed with its box");
+            return;
+        }
+        panel->PopupChannelMenu(1, QPoint(0, 0));
+        QAction* allow = menu->findChild<QAction*>(QStringLiteral("MnIAllowReading"));
+        itemShown = allow != nullptr;
+        if (!allow) {
+            menu->hide();
+            return;
+        }
+        itemChecked = allow->isChecked();
+        itemText = allow->text();
+        const std::size_t before = allowWrites().size();
+        allow->trigger();
+        menu->hide();
+        WaitFor([&] { return allowWrites().size() > before; }, 5s);
+        offAfterClick = SpeedAllowed();
+        writesOff = allowWrites(before);
+
+        // A refresh of the chart leaves the user's choice alone.
+        panel->SetRefreshRequired();
+        chart->CtlView()->RefreshView(false, false);
+        offAfterRefresh = SpeedAllowed();
+
+        // Choosing the speed again switches its reading on.
+        const std::size_t beforeOn = allowWrites().size();
+        if (!choose()) {
+            Failure = QStringLiteral("the OBD speed could not be chosen again");
+            return;
+        }
+        WaitFor([&] { return allowWrites().size() > beforeOn; }, 5s);
+        onAfterChoice = SpeedAllowed();
+        writesOn = allowWrites(beforeOn);
+    });
+    EXPECT_TRUE(failure.isEmpty()) << failure.toStdString();
+    EXPECT_TRUE(itemShown);
+    EXPECT_TRUE(itemChecked);
+    EXPECT_EQ(itemText, QStringLiteral("Read from OBD"));
+    EXPECT_FALSE(offAfterClick);
+    EXPECT_EQ(writesOff, std::vector<TSimBytes>{speedOff});
+    EXPECT_FALSE(offAfterRefresh);
+    EXPECT_TRUE(onAfterChoice);
+    EXPECT_EQ(writesOn, std::vector<TSimBytes>{speedOn});
 }
 
 }  // namespace
