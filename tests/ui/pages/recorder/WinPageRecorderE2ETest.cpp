@@ -348,6 +348,7 @@ TEST(PageRecorderE2E, TheChartsChannelMenuSwitchesTheReadingOfAnOBDValue) {
     speedOff[1] = 0xF7;
     const TSimBytes speedOn(16, 0xFF);
 
+    bool otherChannelSwitch = true;
     bool itemShown = false;
     bool itemChecked = false;
     QString itemText;
@@ -387,6 +388,10 @@ TEST(PageRecorderE2E, TheChartsChannelMenuSwitchesTheReadingOfAnOBDValue) {
             Failure = QStringLiteral("the chart's first channel did not take the OBD speed with its box");
             return;
         }
+        // A channel of the controller's own readings has no switch.
+        panel->PopupChannelMenu(2, QPoint(0, 0));
+        otherChannelSwitch = menu->findChild<QAction*>(QStringLiteral("MnIAllowReading")) != nullptr;
+        menu->hide();
         panel->PopupChannelMenu(1, QPoint(0, 0));
         QAction* allow = menu->findChild<QAction*>(QStringLiteral("MnIAllowReading"));
         itemShown = allow != nullptr;
@@ -419,6 +424,7 @@ TEST(PageRecorderE2E, TheChartsChannelMenuSwitchesTheReadingOfAnOBDValue) {
         writesOn = allowWrites(beforeOn);
     });
     EXPECT_TRUE(failure.isEmpty()) << failure.toStdString();
+    EXPECT_FALSE(otherChannelSwitch);
     EXPECT_TRUE(itemShown);
     EXPECT_TRUE(itemChecked);
     EXPECT_EQ(itemText, QStringLiteral("Read from OBD"));
