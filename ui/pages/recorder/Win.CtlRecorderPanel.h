@@ -1,8 +1,10 @@
 #pragma once
 // The recorder values panel: a fixed number of channel boxes, each showing one recorded variable
 // (description bar that opens the channel menu, value in the channel's colour, a box that shows or
-// hides the channel's curve). Hosts move its panel PnlRecValues into their own layout: the
-// recorder views (16 channels, two columns) and the readings side panel (3 channels, one column).
+// hides the channel's curve, and for an OBD value the "Read from OBD" box that mirrors the OBD
+// live-data page's, given the page's bindings). Hosts move its panel PnlRecValues into their own
+// layout: the recorder views (16 channels, two columns) and the readings side panel (3 channels,
+// one column).
 // The chosen variables are kept in an INI section ("Rec%d_Variable", 0-based).
 //
 // A channel may stay without a variable (fewer visible candidates than channels): it shows "---",

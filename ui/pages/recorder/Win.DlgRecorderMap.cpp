@@ -3,13 +3,10 @@
 #include "AdvGlowButton.h"
 #include "Lib.Common.h"
 #include "Lib.DataRecorderMenu.h"
-#include "Lib.OrvexController.h"
-#include "Lib.OrvexManager.h"
 #include "Lib.Rtl.h"
 #include "Lib.Translate.h"
 #include "Lib.Variables.h"
 #include "Modules.Common.h"
-#include "Modules.OBD.Module.h"
 
 #include <qcustomplot.h>
 

@@ -5,13 +5,10 @@
 #include "Lib.Common.h"
 #include "Lib.DataRecorderMenu.h"
 #include "Lib.MessageQueue.h"
-#include "Lib.OrvexController.h"
-#include "Lib.OrvexManager.h"
 #include "Lib.Translate.h"
 #include "Lib.Variables.h"
 #include "Lib.VclCommon.h"
 #include "Modules.Common.h"
-#include "Modules.OBD.Module.h"
 #include "RActions.h"
 
 #include <QAction>
