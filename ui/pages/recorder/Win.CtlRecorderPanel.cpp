@@ -20,6 +20,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QScopeGuard>
 #include <QSignalBlocker>
 #include <QToolButton>
 #include <algorithm>
@@ -664,6 +665,12 @@ void TCtlRecorderPanel::UpdateAllowCheckBox(int Idx, bool Active) {
     // Switching the reading on is the answer to the user's choice of the variable, not to every
     // refresh: a box the user switched off stays off.
     const bool switchOn = std::exchange(info.AllowSwitchOn, false);
+    // The description makes room for a shown box and takes it back.
+    const auto relayout = qScopeGuard([this, &info, shown = !info.CAllow->isHidden()] {
+        if (info.CAllow->isHidden() == shown) {
+            LayoutChannel(info);
+        }
+    });
     // Channels without a variable pass here at every refresh: the binder is searched only when
     // there is something to undo.
     if (info.AllowBound && ::Binder) {

@@ -348,6 +348,7 @@ TEST(PageRecorderE2E, TheChartsChannelMenuSwitchesTheReadingOfAnOBDValue) {
     speedOff[1] = 0xF7;
     const TSimBytes speedOn(16, 0xFF);
 
+    bool descBesideBox = false;
     bool otherChannelSwitch = true;
     bool itemShown = false;
     bool itemChecked = false;
@@ -388,6 +389,8 @@ TEST(PageRecorderE2E, TheChartsChannelMenuSwitchesTheReadingOfAnOBDValue) {
             Failure = QStringLiteral("the chart's first channel did not take the OBD speed with its box");
             return;
         }
+        const TRecorderValueInfo& first = panel->GetValue(0);
+        descBesideBox = first.BDesc->geometry().left() > first.CAllow->geometry().right();
         // A channel of the controller's own readings has no switch.
         panel->PopupChannelMenu(2, QPoint(0, 0));
         otherChannelSwitch = menu->findChild<QAction*>(QStringLiteral("MnIAllowReading")) != nullptr;
@@ -424,6 +427,7 @@ TEST(PageRecorderE2E, TheChartsChannelMenuSwitchesTheReadingOfAnOBDValue) {
         writesOn = allowWrites(beforeOn);
     });
     EXPECT_TRUE(failure.isEmpty()) << failure.toStdString();
+    EXPECT_TRUE(descBesideBox);
     EXPECT_FALSE(otherChannelSwitch);
     EXPECT_TRUE(itemShown);
     EXPECT_TRUE(itemChecked);
