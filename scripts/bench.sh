@@ -6,7 +6,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-bash scripts/setup.sh
+bash scripts/setup.sh --bench
 cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORVEX_BUILD_BENCHMARKS=ON -DORVEX_FUZZ=OFF >/dev/null
 mapfile -t benches < <(find tests -name '*Bench.cpp' -printf '%f\n' | sed 's/\.cpp$//' | sort)
 cmake --build build-bench -j "$(nproc)" --target "${benches[@]}" >/dev/null

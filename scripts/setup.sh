@@ -17,6 +17,10 @@ PACKAGES=(
   dbus-daemon
   locales
 )
+# The benchmarks alone (scripts/bench.sh passes --bench): pandas, the recorder load's yardstick.
+if [ "${1:-}" = "--bench" ]; then
+  PACKAGES+=(python3-pandas)
+fi
 
 # The tests check that number texts do not follow the process locale: they need a Polish and a
 # German one on the machine.

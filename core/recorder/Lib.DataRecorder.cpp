@@ -13,6 +13,7 @@
 #include "Platform.IniFiles.h"
 #include "Platform.TextCodec.h"
 
+#include <malloc.h>
 #include <sys/mman.h>
 #include <unistd.h>
 #include <QFile>
@@ -47,12 +48,12 @@ const QString KRecSearchPosChange = QStringLiteral("REC_SEARCH_POS_CHANGE");
 const QString KSystemState = QStringLiteral("RealSystemState");
 const QString KAutoReturn = QStringLiteral("RealAutoReturnModeActive");
 
-// A block's first chunk holds this many samples; each next one twice as many, up to about
-// KChunkBytes of values.
+// A block's first chunk holds this many samples; each next one twice as many, up to KChunkSamples
+// (KBulkChunkSamples for a block read from a file). A full chunk is compressed column by column:
+// most recorded variables keep their value for a long time, and one chunk stores such a value once.
 constexpr int KFirstChunkSamples = 16;
-constexpr std::int64_t KChunkBytes = 256 * 1024;
-// A bulk block's chunks: most of their values on huge pages.
-constexpr std::int64_t KBulkChunkBytes = 16 * 1024 * 1024;
+constexpr int KChunkSamples = 1024;
+constexpr int KBulkChunkSamples = 4096;
 constexpr std::size_t KHugePage = 2 * 1024 * 1024;
 
 // Makes the whole pages of [Begin, Begin + Bytes) resident in one call: appending touches a chunk's
@@ -106,9 +107,10 @@ bool TRecorderDataStripe::CanShowStripe() {
 
 namespace {
 
-// A chunk's values: from the heap, or at least a huge page's worth mapped on their own at a
-// huge-page boundary and marked for huge pages (filling them then costs one page fault per 2 MB,
-// not per 4 KB).
+// A chunk's memory, mapped on its own so that it goes back to the system when it is given up
+// (Release keeps the addresses: a late reader sees zeros, never freed memory). At least a huge
+// page's worth sits at a huge-page boundary and is marked for huge pages (filling it then costs
+// one page fault per 2 MB, not per 4 KB).
 class TValueStore {
 public:
     TValueStore() = default;
@@ -117,68 +119,88 @@ public:
     ~TValueStore() {
         if (FMapped) {
             munmap(FData, FMapped);
-        } else {
-            delete[] FData;
         }
     }
     // std::bad_alloc when the memory cannot be had.
     void Allocate(std::size_t Count) {
-        const std::size_t bytes = Count * sizeof(double);
-        if (bytes < KHugePage) {
-            FData = new double[Count];
-            return;
-        }
+        const std::size_t bytes = std::max<std::size_t>(1, Count) * sizeof(double);
         const std::size_t page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
         const std::size_t length = (bytes + page - 1) / page * page;
-        void* raw =
-            mmap(nullptr, length + KHugePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        const bool huge = bytes >= KHugePage;
+        const std::size_t extra = huge ? KHugePage : 0;
+        void* raw = mmap(nullptr, length + extra, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
         if (raw == MAP_FAILED) {
             throw std::bad_alloc();
         }
-        const auto start = reinterpret_cast<std::uintptr_t>(raw);
-        const std::uintptr_t aligned = (start + KHugePage - 1) & ~(std::uintptr_t(KHugePage) - 1);
-        if (aligned > start) {
-            munmap(raw, aligned - start);
-        }
-        const std::uintptr_t tail = aligned + length;
-        const std::uintptr_t mappedEnd = start + length + KHugePage;
-        if (mappedEnd > tail) {
-            munmap(reinterpret_cast<void*>(tail), mappedEnd - tail);
+        auto aligned = reinterpret_cast<std::uintptr_t>(raw);
+        if (huge) {
+            const auto start = aligned;
+            aligned = (start + KHugePage - 1) & ~(std::uintptr_t(KHugePage) - 1);
+            if (aligned > start) {
+                munmap(raw, aligned - start);
+            }
+            const std::uintptr_t tail = aligned + length;
+            const std::uintptr_t mappedEnd = start + length + KHugePage;
+            if (mappedEnd > tail) {
+                munmap(reinterpret_cast<void*>(tail), mappedEnd - tail);
+            }
         }
         FData = reinterpret_cast<double*>(aligned);
         FMapped = length;
 #ifdef MADV_HUGEPAGE
-        madvise(FData, FMapped, MADV_HUGEPAGE);  // best effort
+        if (huge) {
+            madvise(FData, FMapped, MADV_HUGEPAGE);  // best effort
+        }
 #endif
     }
     double* Data() const {
         return FData;
     }
+    // Gives the pages back; the addresses stay mapped and read as zeros.
+    void Release() {
+        if (FMapped) {
+            madvise(FData, FMapped, MADV_DONTNEED);
+        }
+    }
 
 private:
     double* FData = nullptr;
-    std::size_t FMapped = 0;  // bytes mapped; 0 for heap memory
+    std::size_t FMapped = 0;
 };
+
+bool SameBits(double A, double B) {
+    return std::bit_cast<std::uint64_t>(A) == std::bit_cast<std::uint64_t>(B);
+}
 
 }  // namespace
 
+// A chunk's values column by column (see TRecColumn).
+struct TRecorderBlock::TSealed {
+    std::unique_ptr<TRecColumn[]> Columns;
+    TValueStore Data;
+    int Samples = 0;
+    std::int64_t Bytes = 0;
+};
+
 struct TRecorderBlock::TChunk {
+    // Sample by sample while the chunk fills; given back once the chunk is compressed.
     TValueStore Values;
     std::unique_ptr<TDateTime[]> When;
     std::unique_ptr<std::atomic<std::uint8_t>[]> Marks;
-    std::int64_t Bytes = 0;
+    std::atomic<const TSealed*> Sealed{nullptr};
+    // The compressed forms made so far: a reader may still hold one that was replaced.
+    std::vector<std::unique_ptr<TSealed>> SealedForms;
+    std::int64_t RowBytes = 0;
+    bool RowsHeld = true;
+    std::int64_t Bytes = 0;  // held in the buffer's count
 };
 
 TRecorderBlock::TRecorderBlock(TRecorderSet* AOwner, int AStartIndex, bool Bulk)
     : FOwner(AOwner),
       FStartIndex(AStartIndex),
       FWidth(AOwner && AOwner->RecList() ? AOwner->RecList()->Count() : 0) {
-    // Chunk k holds min(KFirstChunkSamples << k, FChunkCap) samples; FChunkCap is a power of two
-    // near KChunkBytes of values.
-    const std::int64_t bytesPerSample = std::max<std::int64_t>(1, FWidth) * std::int64_t(sizeof(double));
-    const std::int64_t wanted =
-        std::max<std::int64_t>(KFirstChunkSamples, (Bulk ? KBulkChunkBytes : KChunkBytes) / bytesPerSample);
-    FChunkCap = static_cast<int>(std::bit_floor(static_cast<std::uint64_t>(wanted)));
+    // Chunk k holds min(KFirstChunkSamples << k, FChunkCap) samples.
+    FChunkCap = Bulk ? KBulkChunkSamples : KChunkSamples;
     FChunkShift = std::countr_zero(static_cast<unsigned>(FChunkCap));
     FDoublingChunks = std::countr_zero(static_cast<unsigned>(FChunkCap / KFirstChunkSamples));
     FDoublingSamples = KFirstChunkSamples * ((1 << FDoublingChunks) - 1);
@@ -204,13 +226,23 @@ void TRecorderBlock::Locate(int Index, int& Chunk, int& Offset) const {
     }
 }
 
+int TRecorderBlock::ChunkSamples(int Chunk) const {
+    return Chunk < FDoublingChunks ? KFirstChunkSamples << Chunk : FChunkCap;
+}
+
 TRecDataArray TRecorderBlock::SampleAt(TChunk* const* Directory, int Index) const {
     int chunk = 0;
     int offset = 0;
     Locate(Index, chunk, offset);
     TChunk* c = Directory[chunk];
     TRecDataArray sample;
-    sample.FValues = c->Values.Data() + static_cast<std::ptrdiff_t>(offset) * FWidth;
+    if (const TSealed* sealed = c->Sealed.load(std::memory_order_acquire)) {
+        sample.FColumns = sealed->Columns.get();
+        sample.FData = sealed->Data.Data();
+        sample.FOffset = offset;
+    } else {
+        sample.FValues = c->Values.Data() + static_cast<std::ptrdiff_t>(offset) * FWidth;
+    }
     sample.FWhen = c->When.get() + offset;
     sample.FMark = c->Marks.get() + offset;
     sample.FCount = FWidth;
@@ -224,16 +256,139 @@ TRecDataArray TRecorderBlock::Sample(int Index) const {
     return SampleAt(FDirectory.load(std::memory_order_acquire), Index);
 }
 
+void TRecorderBlock::Seal(TChunk* Chunk, int Samples) {
+    if (Chunk->Sealed.load(std::memory_order_relaxed) || Samples <= 0) {
+        return;
+    }
+    const double* rows = Chunk->Values.Data();
+    const std::size_t width = static_cast<std::size_t>(FWidth);
+    // Which columns change within the chunk: row by row, as the values lie in memory.
+    std::vector<std::uint8_t> varies(width, 0);
+    for (int s = 1; s < Samples; ++s) {
+        const double* row = rows + static_cast<std::size_t>(s) * width;
+        for (std::size_t c = 0; c < width; ++c) {
+            varies[c] |= static_cast<std::uint8_t>(!SameBits(row[c], rows[c]));
+        }
+    }
+    std::size_t values = 0;
+    for (std::size_t c = 0; c < width; ++c) {
+        values += varies[c] ? static_cast<std::size_t>(Samples) : 1;
+    }
+    auto sealed = std::make_unique<TSealed>();
+    sealed->Samples = Samples;
+    sealed->Bytes = static_cast<std::int64_t>(values * sizeof(double) + width * sizeof(TRecColumn));
+    TRecorderBuffer* buffer = FOwner ? FOwner->Buffer() : nullptr;
+    if (buffer) {
+        buffer->Reserve(sealed->Bytes);
+    }
+    try {
+        sealed->Columns = std::make_unique_for_overwrite<TRecColumn[]>(std::max<std::size_t>(1, width));
+        sealed->Data.Allocate(values);
+    } catch (const std::bad_alloc&) {
+        if (buffer) {
+            buffer->Release(sealed->Bytes);
+        }
+        throw ERecorderBufferFull(QStringLiteral("Out of memory for the recorder buffer"));
+    }
+    double* data = sealed->Data.Data();
+    std::uint32_t offset = 0;
+    for (std::size_t c = 0; c < width; ++c) {
+        sealed->Columns[c] = {offset, varies[c]};
+        if (varies[c]) {
+            for (int s = 0; s < Samples; ++s) {
+                data[offset + static_cast<std::uint32_t>(s)] = rows[static_cast<std::size_t>(s) * width + c];
+            }
+            offset += static_cast<std::uint32_t>(Samples);
+        } else {
+            data[offset++] = rows[c];
+        }
+    }
+    Chunk->Bytes += sealed->Bytes;
+    Chunk->Sealed.store(sealed.get(), std::memory_order_release);
+    Chunk->SealedForms.push_back(std::move(sealed));
+}
+
+void TRecorderBlock::ReleaseRows(TChunk* Chunk) {
+    if (!Chunk->RowsHeld || !Chunk->Sealed.load(std::memory_order_relaxed)) {
+        return;
+    }
+    Chunk->Values.Release();
+    Chunk->RowsHeld = false;
+    Chunk->Bytes -= Chunk->RowBytes;
+    if (TRecorderBuffer* buffer = FOwner ? FOwner->Buffer() : nullptr) {
+        buffer->Release(Chunk->RowBytes);
+    }
+}
+
+void TRecorderBlock::Unseal(TChunk* Chunk) {
+    const TSealed* sealed = Chunk->Sealed.load(std::memory_order_relaxed);
+    if (!sealed) {
+        return;
+    }
+    if (!Chunk->RowsHeld) {
+        if (TRecorderBuffer* buffer = FOwner ? FOwner->Buffer() : nullptr) {
+            buffer->Reserve(Chunk->RowBytes);
+        }
+        Chunk->RowsHeld = true;
+        Chunk->Bytes += Chunk->RowBytes;
+    }
+    // Every sample of the chunk's capacity: the rows may have been given back (zeros).
+    int chunkIndex = 0;
+    while (FChunks[static_cast<std::size_t>(chunkIndex)].get() != Chunk) {
+        ++chunkIndex;
+    }
+    const int samples = ChunkSamples(chunkIndex);
+    double* rows = Chunk->Values.Data();
+    const double* data = sealed->Data.Data();
+    for (int s = 0; s < samples; ++s) {
+        for (int c = 0; c < FWidth; ++c) {
+            const TRecColumn& col = sealed->Columns[static_cast<std::size_t>(c)];
+            const bool held = col.Stride == 0 || s < sealed->Samples;
+            rows[static_cast<std::ptrdiff_t>(s) * FWidth + c] =
+                held ? data[col.Offset + static_cast<std::uint32_t>(s) * col.Stride] : 0;
+        }
+    }
+    Chunk->Sealed.store(nullptr, std::memory_order_release);
+}
+
+void TRecorderBlock::Finish() {
+    const int count = FCount.load(std::memory_order_relaxed);
+    if (count == 0 || FChunkCount == 0) {
+        return;
+    }
+    int chunk = 0;
+    int offset = 0;
+    Locate(count - 1, chunk, offset);
+    TChunk* last = FChunks[static_cast<std::size_t>(chunk)].get();
+    Seal(last, offset + 1);
+    // Nobody reads a block while it is read from a file: every sample-by-sample copy goes now.
+    for (const auto& c : FChunks) {
+        ReleaseRows(c.get());
+    }
+}
+
 void TRecorderBlock::EnsureChunk(int Index) {
     int chunk = 0;
     int offset = 0;
     Locate(Index, chunk, offset);
     if (chunk < FChunkCount) {
+        // Appending into a chunk compressed by Finish.
+        Unseal(FChunks[static_cast<std::size_t>(chunk)].get());
         return;
     }
-    const int samples = chunk < FDoublingChunks ? KFirstChunkSamples << chunk : FChunkCap;
+    // The chunk before is full and all its samples are published: compress it. The one before
+    // that was compressed a whole chunk ago; nobody reads its sample-by-sample copy any more.
+    // Both before the new chunk is counted against the limit.
+    if (chunk >= 2) {
+        ReleaseRows(FChunks[static_cast<std::size_t>(chunk - 2)].get());
+    }
+    if (chunk >= 1) {
+        Seal(FChunks[static_cast<std::size_t>(chunk - 1)].get(), ChunkSamples(chunk - 1));
+    }
+    const int samples = ChunkSamples(chunk);
+    const std::int64_t rowBytes = static_cast<std::int64_t>(samples) * std::int64_t(FWidth) * 8;
     const std::int64_t bytes =
-        static_cast<std::int64_t>(samples) * (std::int64_t(FWidth) * 8 + std::int64_t(sizeof(TDateTime)) + 1);
+        rowBytes + static_cast<std::int64_t>(samples) * (std::int64_t(sizeof(TDateTime)) + 1);
     TRecorderBuffer* buffer = FOwner ? FOwner->Buffer() : nullptr;
     if (buffer) {
         buffer->Reserve(bytes);
@@ -247,6 +402,7 @@ void TRecorderBlock::EnsureChunk(int Index) {
         c->When = std::make_unique_for_overwrite<TDateTime[]>(static_cast<std::size_t>(samples));
         c->Marks = std::make_unique<std::atomic<std::uint8_t>[]>(static_cast<std::size_t>(samples));
         c->Bytes = bytes;
+        c->RowBytes = rowBytes;
         TChunk** directory = FDirectory.load(std::memory_order_relaxed);
         if (FChunkCount == FDirectoryCapacity) {
             // Readers may hold the old directory: it stays alive, the new one is published whole.
@@ -281,6 +437,10 @@ int TRecorderBlock::RecordValues(int Position, const TVariableRecList* RecList, 
         std::fill_n(sample.Values(), FWidth, 0.0);
         sample.SetWhen(0);
     } else {
+        int chunk = 0;
+        int offset = 0;
+        Locate(Position - FStartIndex, chunk, offset);
+        Unseal(FChunks[static_cast<std::size_t>(chunk)].get());
         sample = SampleAt(FDirectory.load(std::memory_order_relaxed), Position - FStartIndex);
     }
     if (StoreValues) {
@@ -441,6 +601,8 @@ TRecorderSet* TRecorderBuffer::AddSet(bool UseCurrentVariables) {
 void TRecorderBuffer::Clear() {
     FSets.clear();
     ResetSearchResults();
+    // The chunks' own mappings are gone already; what they left in the heap goes back too.
+    malloc_trim(0);
 }
 
 int TRecorderBuffer::DataCount() const {
@@ -1551,10 +1713,9 @@ void TDataRecorder::SaveBuffer(const QString& Path, const TOrderArray& Order) {
                 stamps.Append(text, sample.When());
                 text += ';';
                 AppendFixed(text, (sample.When() - t0) * 86400.0, 3, false, sep);
-                const double* values = sample.Values();
                 for (int v = 0; v < sample.Count(); ++v) {
                     text += ';';
-                    AppendFixed(text, values[v], 4, true, sep);
+                    AppendFixed(text, sample.Value(v), 4, true, sep);
                 }
                 if (sample.MarkingHere()) {
                     text += ";M";
@@ -1771,6 +1932,7 @@ bool TDataRecorder::ReadBufferUnguarded(const QString& Path, TOrderArray& Order,
             sample.SetMarkingHere(marking);
             block->AppendPrepared();
         }
+        block->Finish();
     }
     lock.unlock();
     if (!unrecognised.isEmpty()) {

@@ -96,16 +96,31 @@ private:
 
 // --- buffer
 
+// Where a column of a compressed chunk keeps its values: Data[Offset + Sample * Stride] (Stride 0 for
+// a column whose value did not change within the chunk, 1 otherwise).
+struct TRecColumn {
+    std::uint32_t Offset;
+    std::uint32_t Stride;
+};
+
 // One stored sample, seen in place (the storage is the block's). Empty (false) for no sample.
-// Stays valid until its block is freed (clear, reset, load).
+// Stays valid until its block is freed (clear, reset, load). A sample of a full chunk is read from
+// its compressed columns; only a sample still being written has its values one after the other.
 class TRecDataArray {
 public:
     TRecDataArray() = default;
-    explicit operator bool() const { return FValues != nullptr; }
+    explicit operator bool() const { return FValues != nullptr || FColumns != nullptr; }
     int Count() const { return FCount; }
     // No range check: 0 <= Index < Count.
-    double Value(int Index) const { return FValues[Index]; }
-    const double* Values() const { return FValues; }
+    double Value(int Index) const {
+        if (FColumns) {
+            const TRecColumn& c = FColumns[Index];
+            return FData[c.Offset + static_cast<std::size_t>(FOffset) * c.Stride];
+        }
+        return FValues[Index];
+    }
+    // The values one after the other, to be written: only for a sample being appended
+    // (TRecorderBlock::PrepareAppend).
     double* Values() { return FValues; }
     TDateTime When() const { return *FWhen; }
     void SetWhen(TDateTime Value) { *FWhen = Value; }
@@ -115,6 +130,9 @@ public:
 private:
     friend class TRecorderBlock;
     double* FValues = nullptr;
+    const TRecColumn* FColumns = nullptr;
+    const double* FData = nullptr;
+    int FOffset = 0;
     TDateTime* FWhen = nullptr;
     std::atomic<std::uint8_t>* FMark = nullptr;
     int FCount = 0;
@@ -161,9 +179,22 @@ public:
     }
     // Values per sample: the count of the set's variable list when the block was opened.
     int Width() const { return FWidth; }
+    // No more samples are coming (a block read from a file): its last chunk is compressed too.
+    // A later append still works (the chunk is expanded again).
+    void Finish();
 
 private:
     struct TChunk;
+    struct TSealed;
+    // Compresses a chunk whose samples are all published: a column whose value did not change is
+    // kept once. Its sample-by-sample memory is given back by ReleaseRows, a chunk later (a reader
+    // may still hold a sample seen before the compression).
+    void Seal(TChunk* Chunk, int Samples);
+    void ReleaseRows(TChunk* Chunk);
+    // Makes a compressed chunk writable sample by sample again (a rewrite or an append after
+    // Finish).
+    void Unseal(TChunk* Chunk);
+    int ChunkSamples(int Chunk) const;
     void Locate(int Index, int& Chunk, int& Offset) const;
     // Makes room for sample Index (Index == the count), publishing a new chunk when needed.
     void EnsureChunk(int Index);

@@ -6,16 +6,24 @@
 // - one AddSample of 40 channels;
 // - saving and loading a recorder file of one million samples of 40 channels (MB/s of the file),
 //   the memory the loaded buffer holds per sample against the raw bytes of its values, and a
-//   general CSV reader (lines, fields split at ";", every field converted) on the same file.
+//   general CSV reader (lines, fields split at ";", every field converted) on the same file;
+// - the same file loaded into a recorder as wide as the program's (every recordable variable a
+//   column, 665), beside pandas.read_csv of the same data as CSV in the same run (when python3
+//   with pandas is there: scripts/bench.sh installs it);
+// - recording into that width with 40 changing channels: the memory per sample against the raw
+//   bytes of what the samples must hold, and the memory the process gives back at "Clear buffer".
 
 #include "ConnectionRig.h"
 #include "RecorderRig.h"
 
 #include <benchmark/benchmark.h>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QTemporaryDir>
 
+#include <unistd.h>
 #include <charconv>
 #include <chrono>
 #include <cstring>
@@ -213,5 +221,139 @@ void BM_GeneralCsvReadMillion(benchmark::State& State) {
     State.SetBytesProcessed(State.iterations() * m.Bytes);
 }
 BENCHMARK(BM_GeneralCsvReadMillion)->Iterations(3)->Unit(benchmark::kMillisecond);
+
+// The program records every recordable variable: its sets are this wide.
+constexpr int KProgramWidth = 665;
+
+std::int64_t ResidentBytes() {
+    std::ifstream statm("/proc/self/statm");
+    std::int64_t size = 0;
+    std::int64_t resident = 0;
+    statm >> size >> resident;
+    return resident * sysconf(_SC_PAGESIZE);
+}
+
+// pandas.read_csv of the million samples as CSV (time stamp and 40 values a line), seconds; -1
+// without python3 and pandas.
+double PandasReadSeconds(TMillion& M) {
+    const QString csv = M.Dir.filePath(QStringLiteral("million.csv"));
+    if (!QFile::exists(csv)) {
+        std::ofstream out(csv.toStdString(), std::ios::binary);
+        std::ifstream in(M.Path.toStdString(), std::ios::binary);
+        std::string line;
+        bool header = false;
+        while (std::getline(in, line)) {
+            if (!line.empty() && line.back() == '\r') {
+                line.pop_back();
+            }
+            if (line.rfind("Date/Time", 0) == 0 && !header) {
+                header = true;
+                out << line << "\n";
+            } else if (header && !line.empty() && line[0] >= '0' && line[0] <= '9') {
+                out << line << "\n";
+            }
+        }
+    }
+    // The system's interpreter, where the Debian package puts pandas.
+    const QString interpreter = QFile::exists(QStringLiteral("/usr/bin/python3"))
+                                    ? QStringLiteral("/usr/bin/python3")
+                                    : QStringLiteral("python3");
+    QProcess python;
+    python.start(interpreter, {QStringLiteral("-c"),
+                               QStringLiteral("import sys, time\n"
+                                              "import pandas\n"
+                                              "best = 1e9\n"
+                                              "for _ in range(3):\n"
+                                              "    t = time.perf_counter()\n"
+                                              "    pandas.read_csv(sys.argv[1], sep=';')\n"
+                                              "    best = min(best, time.perf_counter() - t)\n"
+                                              "print(best)\n"),
+                               csv});
+    if (!python.waitForFinished(600000) || python.exitCode() != 0) {
+        return -1;
+    }
+    bool ok = false;
+    const double seconds = python.readAllStandardOutput().trimmed().toDouble(&ok);
+    return ok ? seconds : -1;
+}
+
+void BM_LoadMillionAtTheProgramsWidth(benchmark::State& State) {
+    TMillion& m = Million();
+    TRecorderRig rig(KProgramWidth - 7);
+    double best = 1e9;
+    for (auto _ : State) {
+        QElapsedTimer timer;
+        timer.start();
+        TOrderArray order;
+        if (!rig.Recorder->ReadBuffer(m.Path, order, false)) {
+            State.SkipWithError("load failed");
+            return;
+        }
+        best = std::min(best, timer.nsecsElapsed() / 1e9);
+    }
+    State.SetBytesProcessed(State.iterations() * m.Bytes);
+    const double held = static_cast<double>(rig.Recorder->Buffer()->BytesHeld()) / rig.Recorder->DataCount();
+    State.counters["width"] = rig.Recorder->CurrentVariables()->Count();
+    State.counters["load_s"] = best;
+    State.counters["bytes_held_per_sample"] = held;
+    // What a sample must hold: its 40 values, its time and its mark.
+    State.counters["held_to_raw_values"] = held / (KChannels * sizeof(double) + sizeof(double) + 1);
+    State.counters["limit_held_to_raw"] = 1.2;
+    const double pandas = PandasReadSeconds(m);
+    if (pandas > 0) {
+        State.counters["pandas_read_csv_s"] = pandas;
+        // At least as fast as pandas: at most 1.
+        State.counters["load_to_pandas"] = best / pandas;
+        State.counters["limit_load_to_pandas"] = 1;
+    }
+}
+BENCHMARK(BM_LoadMillionAtTheProgramsWidth)->Iterations(3)->Unit(benchmark::kMillisecond);
+
+// An hour at the polling rate (65,000 samples), every recordable variable recorded and 40 of them
+// changing with every sample, as a connected controller's readings do.
+void BM_RecordingMemoryAndClear(benchmark::State& State) {
+    constexpr int KHourSamples = 65000;
+    for (auto _ : State) {
+        TRecorderRig rig(KProgramWidth - 7);
+        TDataRecorder& r = *rig.Recorder;
+        const int width = r.CurrentVariables()->Count();
+        std::vector<TVariable*> changing;
+        for (int i = 0; i < width && static_cast<int>(changing.size()) < KChannels; i += width / KChannels) {
+            changing.push_back(r.CurrentVariables()->Items(i)->Source);
+        }
+        const std::int64_t before = ResidentBytes();
+        r.StartRecording(false);
+        // Memory per sample is what the second half of the hour adds: the chunks still filled
+        // sample by sample are a fixed amount, counted apart.
+        std::int64_t halfway = 0;
+        for (int s = 0; s < KHourSamples; ++s) {
+            if (s == KHourSamples / 2) {
+                halfway = r.Buffer()->BytesHeld();
+            }
+            for (std::size_t c = 0; c < changing.size(); ++c) {
+                changing[c]->SetDoubleValue((s * 7 + static_cast<int>(c) * 131) % 5000);
+            }
+            r.AddSample();
+        }
+        r.StopRecording();
+        const std::int64_t recorded = ResidentBytes();
+        const std::int64_t total = r.Buffer()->BytesHeld();
+        const double held = static_cast<double>(total - halfway) / (KHourSamples - KHourSamples / 2);
+        State.counters["fixed_MB"] = (static_cast<double>(total) - held * KHourSamples) / 1e6;
+        r.ClearBuffer(true);
+        const std::int64_t cleared = ResidentBytes();
+        State.counters["width"] = width;
+        State.counters["bytes_held_per_sample"] = held;
+        State.counters["held_to_raw_values"] =
+            held / (static_cast<double>(changing.size()) * sizeof(double) + sizeof(double) + 1);
+        State.counters["limit_held_to_raw"] = 1.2;
+        State.counters["resident_growth_MB"] = static_cast<double>(recorded - before) / 1e6;
+        // The share of the recording's resident memory "Clear buffer" gives back to the system.
+        State.counters["given_back_at_clear"] = recorded > before ? static_cast<double>(recorded - cleared) /
+                                                                        static_cast<double>(recorded - before)
+                                                                  : 1;
+    }
+}
+BENCHMARK(BM_RecordingMemoryAndClear)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -407,7 +407,8 @@ TEST_F(RecorderFile, ALongLoadFillsItsLargeChunksAndGivesThemBack) {
         ASSERT_EQ(s.Value(6), -i) << i;
         ASSERT_FALSE(s.MarkingHere()) << i;
     }
-    EXPECT_GT(rig.Recorder->Buffer()->BytesHeld(), std::int64_t(KBad) * 7 * 8);
+    // At least the two columns that change with every sample.
+    EXPECT_GT(rig.Recorder->Buffer()->BytesHeld(), std::int64_t(KBad) * 2 * 8);
     rig.Recorder->ClearBuffer(false);
     EXPECT_EQ(rig.Recorder->Buffer()->BytesHeld(), 0);
 }

@@ -383,7 +383,8 @@ TEST(RecorderModel, ViewsRegisterOnceFollowTheRecorderAndGoneViewsAreSkipped) {
 TEST(RecorderModel, RecordingStopsWithAWarningAtTheMemoryLimit) {
     TRecorderRig rig;
     TDataRecorder& r = *rig.Recorder;
-    // Room for the first two chunks of a block (16 and 32 samples of 7 values, time and mark).
+    // Room for the first two chunks of a block (16 and 32 samples of 7 values, time and mark)
+    // uncompressed: the first compressed one and the second do not fit together.
     const std::int64_t perSample = 7 * 8 + 8 + 1;
     r.Buffer()->SetMemoryLimit(48 * perSample);
     r.StartRecording(false);
@@ -391,38 +392,84 @@ TEST(RecorderModel, RecordingStopsWithAWarningAtTheMemoryLimit) {
         rig.Record(i);
     }
     EXPECT_FALSE(r.Recording());
-    EXPECT_EQ(r.DataCount(), 48);
-    EXPECT_EQ(r.FindSample(47).Value(3), 47);
+    EXPECT_EQ(r.DataCount(), 16);
+    EXPECT_EQ(r.FindSample(15).Value(3), 15);
+    EXPECT_LE(r.Buffer()->BytesHeld(), 48 * perSample);
     r.UpdateTrackerData();
     const QStringList warnings = rig.TakeWarnings();
     ASSERT_EQ(warnings.size(), 1);
     EXPECT_TRUE(warnings[0].startsWith("Recording stopped: the recorder buffer is full."))
         << warnings[0].toStdString();
-    EXPECT_EQ(r.TrackerPosition(), 47);
+    EXPECT_EQ(r.TrackerPosition(), 15);
     r.ClearBuffer(true);
     EXPECT_EQ(r.Buffer()->BytesHeld(), 0);
 }
 
-TEST(RecorderModel, StoredSamplesNeverMoveWhileTheBlockGrows) {
+TEST(RecorderModel, StoredSamplesStayReadableAndUnchangedValuesAreKeptOnce) {
     TRecorderRig rig;
     TDataRecorder& r = *rig.Recorder;
     r.StartRecording(false);
-    rig.Record(0);
-    const double* firstValues = r.FindSample(0).Values();
+    rig.Record(-5);
+    // A reader holding a sample while its chunk fills and is compressed still reads it.
+    const TRecDataArray held = r.FindSample(0);
+    for (int i = 1; i <= 20; ++i) {
+        rig.Record(i);
+    }
+    EXPECT_EQ(held.Value(3), -5);
     constexpr int KCount = 20000;  // past the doubling chunks into the fixed-size ones
-    for (int i = 1; i < KCount; ++i) {
+    for (int i = 21; i < KCount; ++i) {
         rig.Record(i, i / 1000.0);
     }
     r.StopRecording();
-    EXPECT_EQ(r.FindSample(0).Values(), firstValues);
     for (int i = 0; i < KCount; ++i) {
         const TRecDataArray s = r.FindSample(i);
-        ASSERT_EQ(s.Value(3), i) << i;
-        ASSERT_EQ(s.Value(4), i / 1000.0) << i;
+        ASSERT_EQ(s.Value(3), i == 0 ? -5 : i) << i;
+        ASSERT_EQ(s.Value(4), i <= 20 ? 0 : i / 1000.0) << i;
+        ASSERT_EQ(s.Value(0), 0) << i;
     }
-    // The storage holds little beyond the values themselves.
-    const double raw = double(KCount) * 7 * 8;
-    EXPECT_LT(double(r.Buffer()->BytesHeld()), raw * 1.3);
+    // Two of the seven channels change: a sample holds their two values, its time and its mark.
+    // Beside them only the last two chunks of 1024 samples are kept sample by sample.
+    const double mustHold = double(KCount) * (2 * 8 + 8 + 1);
+    const double open = 2.0 * 1024 * 7 * 8;
+    EXPECT_LT(double(r.Buffer()->BytesHeld()), mustHold * 1.2 + open);
+    r.ClearBuffer(true);
+    EXPECT_EQ(r.Buffer()->BytesHeld(), 0);
+}
+
+// A block read from a file is compressed whole when it ends; appending to it afterwards expands its
+// last chunk again, and every sample keeps its values either way.
+TEST(RecorderModel, AFinishedBlockTakesFurtherSamples) {
+    TRecorderRig rig;
+    TRecorderBlock* block = rig.Recorder->Buffer()->AddSet(true)->AddBlock(0, true);
+    const int width = block->Width();
+    ASSERT_EQ(width, 7);
+    constexpr int KFirst = 40;  // the third chunk (16 + 32 samples) only partly filled
+    std::vector<double> values(static_cast<std::size_t>(KFirst * width), 2.5);
+    std::vector<TDateTime> when(KFirst, 45000.0);
+    bool marks[KFirst] = {};
+    for (int i = 0; i < KFirst; ++i) {
+        values[static_cast<std::size_t>(i * width + 3)] = i;
+    }
+    marks[20] = true;
+    block->AppendSamples(when.data(), values.data(), marks, KFirst);
+    block->Finish();
+    TRecDataArray next = block->PrepareAppend();
+    std::fill_n(next.Values(), width, 0.0);
+    next.Values()[3] = -1;
+    next.SetWhen(45001.0);
+    next.SetMarkingHere(false);
+    block->AppendPrepared();
+    ASSERT_EQ(block->DataCount(), KFirst + 1);
+    for (int i = 0; i < KFirst; ++i) {
+        const TRecDataArray s = block->Sample(i);
+        ASSERT_EQ(s.Value(3), i) << i;
+        ASSERT_EQ(s.Value(0), 2.5) << i;
+        ASSERT_EQ(s.Value(6), 2.5) << i;
+        ASSERT_EQ(s.MarkingHere(), i == 20) << i;
+    }
+    EXPECT_EQ(block->Sample(KFirst).Value(3), -1);
+    EXPECT_EQ(block->Sample(KFirst).Value(0), 0);
+    EXPECT_EQ(block->Sample(KFirst).When(), 45001.0);
 }
 
 class RecorderSettings : public ::testing::Test {

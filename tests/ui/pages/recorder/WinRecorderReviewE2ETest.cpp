@@ -63,7 +63,11 @@ std::vector<TSample> Samples(const TDataRecorder& Recorder) {
     std::vector<TSample> samples;
     for (int p = 0; p < Recorder.DataCount(); ++p) {
         const TRecDataArray s = Recorder.FindSample(p);
-        samples.push_back({std::vector<double>(s.Values(), s.Values() + s.Count()), s.MarkingHere()});
+        std::vector<double> values;
+        for (int i = 0; i < s.Count(); ++i) {
+            values.push_back(s.Value(i));
+        }
+        samples.push_back({values, s.MarkingHere()});
     }
     return samples;
 }
