@@ -103,13 +103,11 @@ void TOrvexController::DisableAppTypeDependentOptions() {
     tarvo->CheckOptionHemi();
     TUIStateTarvo* ui = tarvo->UIState();
     TVariable::TSectionLock lock;
+    // A direct-injection map shows at least one of its pressures. The user's own choice is kept:
+    // the adaptation runs at every connect, lock change and view change, and must not undo it.
     if (ui->FLocalShowMapFuelPressure->IntValue() == 0 && ui->FLocalShowMapEmulPressure->IntValue() == 0) {
         ui->FLocalShowMapFuelPressure->SetIntValue(1);
         ui->FLocalShowMapEmulPressure->SetIntValue(1);
-    } else {
-        ui->FLocalShowMapFuelPressure->SetIntValue(0);
-        ui->FLocalShowMapEmulPressure->SetIntValue(0);
-        ui->FLocalShowMapInput3->SetIntValue(0);
     }
 }
 

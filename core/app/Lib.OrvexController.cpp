@@ -67,6 +67,7 @@ TOrvexController::TOrvexController(TOrvexManager* AManager, TOrvexLogic* ALogic,
         TAfterAutoSaveEvent(this, &TOrvexController::ClearInvalidGasMapAfterAutoSave));
     FManager->FOnCheckTimerEnabled = [this] { return IsMainTimerEnabled(); };
     FManager->FInternalClearFastBaudRateBlockers = [this] { ClearFastBaudRateBlockers(); };
+    FManager->FOnChangeMainPort = [this] { BeforeChangePort(); };
     SetPortFinder(AFinder);
     if (FQueue) {
         // Watched handlers: dropped with the controller.
@@ -114,6 +115,7 @@ TOrvexController::~TOrvexController() {
             TAfterAutoSaveEvent(this, &TOrvexController::ClearInvalidGasMapAfterAutoSave));
         FManager->FOnCheckTimerEnabled = nullptr;
         FManager->FInternalClearFastBaudRateBlockers = nullptr;
+        FManager->FOnChangeMainPort = nullptr;
     }
     if (FPortFinder) {
         FPortFinder->FOnChangeGasEcuPort = nullptr;
@@ -245,7 +247,11 @@ void TOrvexController::ProgramInit() {
     }
     if (!AnalyzeExeComponents()) {
         TimerMainStop();
-        QCoreApplication::exit(0);
+        if (FOnTerminate) {
+            FOnTerminate();
+        } else {
+            QCoreApplication::exit(0);
+        }
         return;
     }
     if (FConfig) {
@@ -273,6 +279,10 @@ void TOrvexController::ProgramInit() {
         FQueue->TimerMessages->start();
     }
     CheckWebUpdaterPreferences();
+    if (Common && Common->TickCountStartup() == 0) {
+        Common->SetTickCountStartup(static_cast<std::int32_t>(Common->GetMsFromProgramStart()));
+        qCDebug(lcUi, "Started in %d ms", Common->TickCountStartup());
+    }
 }
 
 void TOrvexController::TimerMainProgramStart() {
@@ -295,6 +305,7 @@ void TOrvexController::TimerMainTimer() {
     const bool offLine = FManager->IsOffLineModeActive();
     const bool appMode = FManager->IsApplicationModeActive();
     const bool bootMode = FManager->IsBootloaderModeActive();
+    const bool updating = Updater && Updater->UpdateInProgress();
     const bool refresh = FManager->RefreshCommunicationRequired();
     const bool hardwareLock = FLogic->GetAndClearRefreshHardwareLock();
     const bool standardSettings = FLogic->GetAndClearRefreshStandardSettingsRequired();
@@ -361,10 +372,13 @@ void TOrvexController::TimerMainTimer() {
             }
             FLogic->ForceRefreshUI();
         }
+    }
+    if (bootMode || updating) {
         return;
     }
-    // 13 - 15.
+    // 13 - 15. Standard settings bring their own texts (the customisation's names).
     if (standardSettings && !refresh) {
+        TranslateUI();
         FLogic->ForceRefreshUI();
     }
     if (refresh) {
@@ -790,10 +804,10 @@ void TOrvexController::ActGasEcuChangePortExecute(TCommunicator* Transport, cons
     FFirmwareUpgradeAvailable = false;
     bool mainTimer = false;
     bool threadTimer = false;
-    StopTimers(mainTimer, threadTimer, QStringLiteral("ActGasEcuChangePortExecute"));
+    StopTimersHourglass(mainTimer, threadTimer, QStringLiteral("ActGasEcuChangePortExecute"));
     bool threadState = threadTimer;
-    auto restore =
-        qScopeGuard([&] { RestoreTimers(true, threadState, QStringLiteral("ActGasEcuChangePortExecute")); });
+    auto restore = qScopeGuard(
+        [&] { RestoreTimersHourglass(true, threadState, QStringLiteral("ActGasEcuChangePortExecute")); });
     MarkGasEcuOffline(false, false, false);
     if (Transport) {
         FManager->SetCurrentCommunicator(Transport);

@@ -79,6 +79,8 @@ public:
     // Sets the skip flag (a running step skips the remaining modules), then disables the thread.
     void TimerThreadStop();
     bool IsMainTimerEnabled() const;
+    // The manager's hook before every port change (any thread); nothing to do here.
+    virtual void BeforeChangePort() {}
 
     // The port finder (the start-up makes it after the controller); its port actions connect here.
     void SetPortFinder(TPortFinder* AFinder);
@@ -254,6 +256,9 @@ public:
     TObjectProcedure FOnConnectedToApplication;
     // The firmware-update page and the boot loader (the "Yes" of the errors question).
     TObjectProcedure FOnShowUpdatePage;
+    // Ends the program when its start is refused (the start-up's own end, which also holds when
+    // no event loop runs yet); without it a running event loop is left.
+    TObjectProcedure FOnTerminate;
     // Whether the connected controller is unlocked (uiDeviceUnlocked); true when not set.
     TGetBooleanEvent FOnIsDeviceUnlocked;
 

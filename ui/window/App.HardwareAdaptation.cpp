@@ -146,7 +146,13 @@ void UpdateActionsToHardware(QObject* ActionList, const THardwareActionInputs& I
          {"ActClearDebugCounters3", "ActClearDebugCounters4", "ActClearDebugCounters6", "ActClearDebugTimes2",
           "ActClearDebugTimes3", "ActClearDebugBits3", "ActClearDebugBits4"},
          f[uiDebugVarsEx]);
+    UpdateDeviceResetAndGoToBootActions(ActionList, Inputs.ApplicationMode, Inputs.BootloaderMode);
     if (!unlocked) {
         UpdateHardwareLockDependentActions(ActionList, false, Inputs);
     }
+}
+
+void UpdateDeviceResetAndGoToBootActions(QObject* ActionList, bool ApplicationMode, bool BootloaderMode) {
+    Show(ActionList, {"ActGoToBootloader"}, ApplicationMode);
+    Show(ActionList, {"ActResetDevice"}, BootloaderMode);
 }

@@ -18,6 +18,9 @@ struct THardwareActionInputs {
     bool TarvoDebug = false;
     bool DIDebug = false;
     bool OBDDebug = false;
+    // The manager's modes: the reset and go-to-boot-loader actions follow them.
+    bool ApplicationMode = false;
+    bool BootloaderMode = false;
     // Whether correction map 0..11 is available on the controller.
     std::function<bool(int Map)> MapCorrsAvailable;
 };
@@ -27,3 +30,5 @@ struct THardwareActionInputs {
 void UpdateActionsToHardware(QObject* ActionList, const THardwareActionInputs& Inputs);
 void UpdateHardwareLockDependentActions(QObject* ActionList, bool Enable,
                                         const THardwareActionInputs& Inputs);
+// "Go to Bootloader" exactly in application mode, "Reset device" exactly in boot-loader mode.
+void UpdateDeviceResetAndGoToBootActions(QObject* ActionList, bool ApplicationMode, bool BootloaderMode);

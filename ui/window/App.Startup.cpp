@@ -118,6 +118,7 @@
 #include <QAction>
 #include <QMessageBox>
 #include <QScreen>
+#include <QThread>
 #include <QTimer>
 #include <exception>
 
@@ -445,6 +446,29 @@ void TStartup::WireModuleDependencies() {
     FModuleEmul->FOnAddHardwareFlags = [tarvoModule](TVariableRecList* RecList) {
         tarvoModule->AddEmulRecorderFlags(RecList);
     };
+    // The model points the "Automatic model save" preference marks, and the correction maps'
+    // functions an application with five maps switches off.
+    FLogic->FOnGetModelPointVariables = [tarvo] {
+        TVariables points;
+        for (TModelPoint* point : tarvo->FModelPoints) {
+            points.push_back(point->FTb);
+            points.push_back(point->FTg);
+        }
+        return points;
+    };
+    FLogic->FOnGetMapCorrsFunctionVariables = [tarvo] {
+        TVariables functions;
+        for (TMapCorrs* map : tarvo->FMapCorrs) {
+            functions.push_back(map->FCorrsFunction);
+        }
+        return functions;
+    };
+    // The OBD module asks from the polling thread; the recorder's views hear it on the main thread.
+    TDataRecorder* recorder = FDataRecorder;
+    FModuleOBD->FOnDataRecorderRefreshRequired = [recorder] {
+        QMetaObject::invokeMethod(
+            recorder, [recorder] { recorder->RefreshRequired(); }, Qt::QueuedConnection);
+    };
 }
 
 void TStartup::CreateProtocols() {
@@ -640,6 +664,8 @@ void TStartup::WireControllerEvents() {
             ViewSwitcher->ActiveViewsUpdateView(true);
         }
     };
+    // A refused installation check ends the program the start-up's way.
+    controller->FOnTerminate = [this] { RequestTerminate(); };
     // Settings files: the load and save actions, their dialogs over the active window.
     FSettingsFile = std::make_unique<TSettingsFile>(FGlobalUIState, FLogic, FManager);
     TSettingsFile* files = FSettingsFile.get();
@@ -1103,6 +1129,8 @@ void TStartup::InitializePreferences() {
             action->SetChecked(value);
         }
     }
+    FController->SetUpdateFileDialogFolders(FUpdater ? FUpdater->UpdateFilesLocation() : QString(),
+                                            FConfig->ProgramDataDir());
     auto* platform = dynamic_cast<TPlatformQt*>(FPlatform);
     FPlatform->SetTempDir(FConfig->TempFilesDir());
     if (platform) {
@@ -1127,6 +1155,16 @@ TStartup::TWebUpdateService TStartup::WebUpdateService() const {
 
 bool TStartup::TlsSupported() const {
     return FWebUpdater && FWebUpdater->OpenSSLAvailable();
+}
+
+void TStartup::RequestTerminate() {
+    // The start finishes and RunProgram then enters no message loop; a loop already running (a
+    // test's) is left. A quit asked for outside any loop would end every modal question until the
+    // next message loop starts.
+    FTerminateRequested = true;
+    if (QThread::currentThread()->loopLevel() > 0) {
+        QCoreApplication::exit(0);
+    }
 }
 
 void TStartup::InitializeWebUpdater() {
@@ -1166,9 +1204,7 @@ void TStartup::InitializeWebUpdater() {
             translate("Application may not work properly and should be reinstalled") +
             QStringLiteral(".\r\n\r\n") + translate("Do you want to start application anyway?");
         if (FCommon->MessageBoxPos(text, QString(), mtError, {mbYes, mbNo}, mbDefButton2, -1, -1) != mrYes) {
-            // The start finishes and RunProgram then enters no message loop. A queued quit would be
-            // lost in any event processing before the loop (the splash screen's, for one).
-            FTerminateRequested = true;
+            RequestTerminate();
             return;
         }
     }
@@ -1373,11 +1409,11 @@ int RunProgram(TOrvexApplication& App, const std::function<void(TFormMainOrvex* 
     // --- splash screen: gone at the latest with the loop (a window never painted)
     TBaseSplashScreen::HideSplashScreen();
     // ---
-    TOrvexApplication::Guarded([] {
+    TOrvexApplication::Guarded([startup] {
         if (ViewSwitcher) {
             ViewSwitcher->AllViewsCleanDependencies();
         }
-        if (Config) {
+        if (Config && !startup->TerminateRequested()) {
             Config->SaveIniFile();
         }
     });

@@ -151,8 +151,12 @@ public:
     // Test programs run without the on-line updater: its actions disabled, no automatic check.
     static inline bool WithoutWebUpdater = false;
     TWebUpdater* WebUpdater() const { return FWebUpdater.get(); }
-    // The start was told to end the program (a refused start-up question): no message loop follows.
+    // The start was told to end the program (a refused start-up question): no message loop follows,
+    // and the INI file is not written back.
     bool TerminateRequested() const { return FTerminateRequested; }
+    // Ends the program from any step of the start, also from the main window's first showing: a
+    // quit request alone is lost before the message loop runs.
+    void RequestTerminate();
     // The product name the INI file and the folders are named after.
     QString ConfigProductName() const;
 

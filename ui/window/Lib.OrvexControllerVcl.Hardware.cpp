@@ -98,7 +98,14 @@ void TOrvexControllerVcl::UpdateActionsToHardwareOfList() {
     inputs.DIDebug = di && di->Debug();
     inputs.OBDDebug = obd && obd->Debug();
     inputs.MapCorrsAvailable = [tarvo](int Map) { return tarvo && tarvo->IsMapCorrsAvailable(Map); };
+    inputs.ApplicationMode = manager->IsApplicationModeActive();
+    inputs.BootloaderMode = manager->IsBootloaderModeActive();
     UpdateActionsToHardware(ActionManagerMain(), inputs);
+    // A controller without a DI unit cannot go on measuring: the automatic oscilloscope stops.
+    QAction* automatic = Action("ActTwoStStartOscilloscopeAuto");
+    if (di && !di->ModuleCompatible() && automatic && automatic->isChecked()) {
+        StartOscilloscopeAutoExecute();
+    }
 }
 
 void TOrvexControllerVcl::CloseActiveDialogs() {
@@ -145,9 +152,17 @@ void TOrvexControllerVcl::DisableAppTypeDependentOptions() {
     if (!input || !output) {
         return;
     }
-    const bool none = !input->isChecked() && !output->isChecked();
-    input->SetChecked(none);
-    output->SetChecked(none);
+    // As with the pressures above: both on when neither is, the user's choice kept otherwise. The
+    // preferences and the correction map follow the actions.
+    if (!input->isChecked() && !output->isChecked()) {
+        if (FConfig) {
+            Input1OnCorrsMapCheckAndNotify(true);
+            Output1OnCorrsMapCheckAndNotify(true);
+        } else {
+            input->SetChecked(true);
+            output->SetChecked(true);
+        }
+    }
 }
 
 // --- view modes

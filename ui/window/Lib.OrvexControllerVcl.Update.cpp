@@ -1,6 +1,7 @@
 // The controller's form part for the link rate and the way into the firmware updater: the fast-link
 // indicator, the update, reset and boot-loader actions. Main thread only.
 
+#include "App.HardwareAdaptation.h"
 #include "App.Preferences.h"
 #include "Lib.BaseView.h"
 #include "Lib.Common.h"
@@ -103,15 +104,9 @@ void TOrvexControllerVcl::ReconfigureUpdateActions(bool ForUpdate) {
 }
 
 void TOrvexControllerVcl::UpdateDeviceResetAndGoToBootActions() {
-    const bool application = FManager->IsApplicationModeActive();
-    const bool boot = FManager->IsBootloaderModeActive();
-    if (TAction* go = Action("ActGoToBootloader")) {
-        go->setVisible(application);
-        go->setEnabled(application);
-    }
-    if (TAction* reset = Action("ActResetDevice")) {
-        reset->setVisible(boot);
-        reset->setEnabled(boot);
+    if (ActionManagerMain()) {
+        ::UpdateDeviceResetAndGoToBootActions(ActionManagerMain(), FManager->IsApplicationModeActive(),
+                                              FManager->IsBootloaderModeActive());
     }
 }
 
@@ -256,6 +251,7 @@ void TOrvexControllerVcl::ActUpdateOpenFileExecute() {
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::ExistingFile);
+    TVclCommon::SetInitialDir(&dialog, FUpdateFileDialogFolders.first, FUpdateFileDialogFolders.second);
     dialog.setNameFilters(TVclCommon::FileFilterToNameFilters(filter));
     TModuleDevice* device = DeviceModule();
     TVclCommon::SelectDefaultFileFilter(&dialog, device ? device->UpdaterFileExtension() : QString());

@@ -661,6 +661,9 @@ void TOrvexControllerVcl::ShowBootloaderWarningIfPresent(bool BootMode) {
     text += CrLf + CrLf + ::Translate("YES - show update firmware page") + CrLf +
             ::Translate("NO - reset device") + CrLf + ::Translate("CANCEL - switch to OFF-LINE mode");
     const int answer = Common->YesNoCancelQuestion(text);
+    // Since the last adaptation the program may have left and re-entered the boot loader (a reset
+    // hides "Reset device"): the actions follow the present mode before one of them runs.
+    UpdateDeviceResetAndGoToBootActions();
     switch (answer) {
         case mrCancel:
             MarkGasEcuOffline(true, true, false);

@@ -18,6 +18,7 @@
 #include <exception>
 #include <functional>
 #include <initializer_list>
+#include <utility>
 #include <vector>
 
 class QAction;
@@ -95,6 +96,11 @@ public:
     // device's update-file type preselected), checked and listed first among the extra files (in
     // place of the same file); an invalid one is shown with its error and not listed.
     void ActUpdateOpenFileExecute();
+    // Where OpenDialogUpdate opens: the first existing of the two folders (the update data, then
+    // the data folder), else the program's folder. Set by the start-up with the preferences.
+    void SetUpdateFileDialogFolders(const QString& Folder, const QString& Alternative) {
+        FUpdateFileDialogFolders = {Folder, Alternative};
+    }
     // The firmware reminder's switch: stored as the setting, and the firmware check runs again.
     void ActCheckVersionUpdateExecute();
     // Hands an accepted additional file to the firmware-update page (FOnSelectUpdateFile).
@@ -684,6 +690,7 @@ private:
     // Predefined settings and file conversion.
     TSettingsFile* FSettingsFile = nullptr;
     QPointer<QWidget> FOpenDialogAnyFile;  // QFileDialog
+    std::pair<QString, QString> FUpdateFileDialogFolders;
     QPointer<QWidget> FSaveDialogAnyFile;  // QFileDialog
     std::vector<IMouseWheelTarget*> FMouseWheelTargets;
     std::vector<IShortCutTarget*> FShortCutTargets;

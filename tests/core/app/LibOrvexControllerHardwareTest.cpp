@@ -38,7 +38,11 @@ public:
         Steps << QStringLiteral("Check %1").arg(int(Type));
     }
     void PerformUnlockDevice() override { Steps << "Unlock"; }
+    void TranslateUI() override { ++Translations; }
+    void BeforeChangePort() override { ++PortChanges; }
     QStringList Steps;
+    int Translations = 0;
+    int PortChanges = 0;
 };
 
 struct ControllerHardware : ::testing::Test {
@@ -252,6 +256,55 @@ TEST_F(ControllerHardware, CylinderCountsTheHardwareCanDrive) {
            {AT_DI_M48_std, 8, 0, {1, 2, 4, 5, 6, 7, 8}},
            {AT_DI_M48_std, 8, 2, {1, 2, 3, 4}},
            {AT_DI_M48_std, 4, 0, {1, 2, 4}}});
+}
+
+// A direct-injection map shows at least one of its two pressures; what the user chose stays over
+// every adaptation (each connect, lock change, settings load and view change runs one).
+TEST_F(ControllerHardware, TheMapPressuresAreShownOnceAndThenLeftAsTheUserSetThem) {
+    struct TRow {
+        TApplicationType Type;
+        int Fuel, Emul, Input3;  // before
+        int FuelAfter, EmulAfter, Input3After;
+    };
+    const std::vector<TRow> rows = {
+        {AT_DI_M48_std, 0, 0, 0, 1, 1, 0},  {AT_DI_M48_std, 1, 0, 1, 1, 0, 1},
+        {AT_DI_M48_std, 0, 1, 0, 0, 1, 0},  {AT_DI_M48_std, 1, 1, 1, 1, 1, 1},
+        {AT_MPI_M48_std, 0, 0, 1, 0, 0, 1}, {AT_MPI_M48_std, 1, 1, 0, 1, 1, 0},
+    };
+    Rig.Manager->OnOfflineModeChange(true);
+    for (const TRow& row : rows) {
+        Rig.Manager->SetSoftwareApplicationType(row.Type);
+        Ui()->FLocalShowMapFuelPressure->SetIntValue(row.Fuel);
+        Ui()->FLocalShowMapEmulPressure->SetIntValue(row.Emul);
+        Ui()->FLocalShowMapInput3->SetIntValue(row.Input3);
+        for (int adaptation = 1; adaptation <= 3; ++adaptation) {
+            Ctl->UpdateSoftwareToHardware(false);
+            EXPECT_EQ(Ui()->FLocalShowMapFuelPressure->IntValue(), row.FuelAfter) << adaptation;
+            EXPECT_EQ(Ui()->FLocalShowMapEmulPressure->IntValue(), row.EmulAfter) << adaptation;
+            EXPECT_EQ(Ui()->FLocalShowMapInput3->IntValue(), row.Input3After) << adaptation;
+        }
+    }
+}
+
+// The tick after a standard-settings request retranslates (the edition's texts of the new values),
+// once per request.
+TEST_F(ControllerHardware, AStandardSettingsRequestRetranslatesOnTheNextTick) {
+    Rig.Manager->OnOfflineModeChange(true);
+    Ctl->TimerMainTimer();
+    EXPECT_EQ(Ctl->Translations, 0);
+    Rig.Logic.SetRefreshStandardSettingsRequired(true);
+    Ctl->TimerMainTimer();
+    EXPECT_EQ(Ctl->Translations, 1);
+    Ctl->TimerMainTimer();
+    EXPECT_EQ(Ctl->Translations, 1);
+}
+
+// The manager's port change asks the controller first.
+TEST_F(ControllerHardware, EveryPortChangeGoesThroughTheController) {
+    Rig.Manager->ComPortChangePort(Rig.Sim.PortPath(), false);
+    EXPECT_EQ(Ctl->PortChanges, 1);
+    Ctl.reset();
+    Rig.Manager->ComPortChangePort(Rig.Sim.PortPath(), false);  // no controller: nothing to call
 }
 
 }  // namespace

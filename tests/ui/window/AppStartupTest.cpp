@@ -29,10 +29,12 @@
 #include <gtest/gtest.h>
 #include <QApplication>
 #include <QDialog>
+#include <QFile>
 #include <QLabel>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <optional>
 
 namespace {
 
@@ -323,6 +325,69 @@ TEST(Startup, AnExceptionNeverCrossesTheEventLoopAndTheNextCreationGoesOn) {
     EXPECT_TRUE(TOrvexApplication::Guarded([&] { next = true; }));
     EXPECT_TRUE(next);
     EXPECT_EQ(shown.last(), QStringLiteral("broken step"));
+    TOrvexApplication::OnShowException = nullptr;
+}
+
+}  // namespace
+
+namespace {
+
+// The real start on the build tree, whose installation is incomplete: No to "start anyway?" ends
+// the program right there, before its main timer ever runs and without writing the INI file back.
+TEST(Startup, NoToTheInstallationQuestionEndsTheProgramAndKeepsTheIniFile) {
+    TOrvexApplication& app = App();
+    std::vector<QString> shown;
+    TOrvexApplication::OnShowException = [&](const QString& Text) { shown.push_back(Text); };
+    QStringList installQuestions;
+    QTimer answer;
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        auto* text = box ? box->findChild<QLabel*>(QStringLiteral("Message")) : nullptr;
+        if (text && text->text().startsWith(QLatin1String("The following components could not be found:"))) {
+            if (auto* no = box->findChild<QPushButton*>(QStringLiteral("No"))) {
+                installQuestions << text->text();
+                no->click();
+            }
+            return;
+        }
+        // A program left running is closed by the test below: its questions get Yes or OK.
+        for (const char* name : {"Yes", "OK"}) {
+            if (auto* button = box ? box->findChild<QPushButton*>(QLatin1String(name)) : nullptr) {
+                button->click();
+                return;
+            }
+        }
+    });
+    answer.start(5);
+    bool timerRunsAtShow = true;
+    bool closedByTest = false;
+    QString ini;
+    std::optional<QByteArray> iniAtShow;
+    const auto readIni = [&ini]() -> std::optional<QByteArray> {
+        QFile file(ini);
+        if (!file.open(QIODevice::ReadOnly)) {
+            return std::nullopt;
+        }
+        return file.readAll();
+    };
+    const auto onShown = [&](TFormMainOrvex* Form) {
+        timerRunsAtShow = OrvexController && OrvexController->IsMainTimerEnabled();
+        ini = Config->IniFilePath();
+        iniAtShow = readIni();
+        QTimer::singleShot(5000, Form, [&closedByTest, Form] {
+            closedByTest = true;
+            KeepClosing(Form);
+        });
+    };
+    const int result = RunProgram(app, onShown);
+    answer.stop();
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(installQuestions.size(), 1);
+    EXPECT_FALSE(timerRunsAtShow);
+    EXPECT_FALSE(closedByTest);
+    ASSERT_FALSE(ini.isEmpty());
+    EXPECT_EQ(readIni(), iniAtShow);
+    EXPECT_TRUE(shown.empty()) << shown.front().toStdString();
     TOrvexApplication::OnShowException = nullptr;
 }
 

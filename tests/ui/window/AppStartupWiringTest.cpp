@@ -20,6 +20,9 @@
 #include "Lib.Types.h"
 #include "Modules.OBD.Data.h"
 #include "Modules.OBD.Module.h"
+#include "Modules.Tarvo.Data.h"
+#include "Modules.Tarvo.Maps.h"
+#include "Modules.Tarvo.Module.h"
 #include "RActions.h"
 #include "Win.FormMain.h"
 #include "Win.PageUpdate.h"
@@ -28,12 +31,18 @@
 #include "WaitFor.h"
 
 #include <gtest/gtest.h>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
+#include <thread>
 
 namespace {
 
@@ -215,6 +224,107 @@ TEST_F(StartupWiring, TheMainWindowsBusyPanelShowsWhileAFileIsRead) {
     Startup->Logic()->SetReadingSettingsFromFile(false);
     Controller->OnUpdateController();
     EXPECT_FALSE(panel->isVisible());
+}
+
+TEST_F(StartupWiring, TheCorrectionMapsInputAndOutputAreCheckedAfterTheStartAndStaySo) {
+    ShowWindow();
+    TUIStateTarvo* tarvo = Startup->ModuleTarvo()->UIState();
+    for (int adaptation = 0; adaptation < 3; ++adaptation) {
+        EXPECT_TRUE(Action("ActPreferenceInput1OnCorrsMap")->isChecked()) << adaptation;
+        EXPECT_TRUE(Action("ActPreferenceOutput1OnCorrsMap")->isChecked()) << adaptation;
+        EXPECT_TRUE(Config->Preferences()->Input1OnCorrsMap()) << adaptation;
+        EXPECT_TRUE(Config->Preferences()->Output1OnCorrsMap()) << adaptation;
+        EXPECT_EQ(tarvo->FLocalShowMapFuelPressure->IntValue(), 1) << adaptation;
+        EXPECT_EQ(tarvo->FLocalShowMapEmulPressure->IntValue(), 1) << adaptation;
+        Controller->UpdateSoftwareToHardware(false);
+    }
+}
+
+TEST_F(StartupWiring, AutomaticModelSaveMarksTheFifteenModelPoints) {
+    TUIStateTarvo* tarvo = Startup->ModuleTarvo()->UIState();
+    // How many of the model's petrol and gas times the autosave may write.
+    const auto saved = [tarvo] {
+        int count = 0;
+        for (TModelPoint* point : tarvo->FModelPoints) {
+            count += (point->FTb->PreventAutoSave() ? 0 : 1) + (point->FTg->PreventAutoSave() ? 0 : 1);
+        }
+        return count;
+    };
+    ShowWindow();  // the stored preference (off) applied at the start
+    EXPECT_EQ(saved(), 0);
+    Action("ActPreferenceModelAutoSave")->trigger();
+    ASSERT_TRUE(Config->Preferences()->PermitModelAutoSave());
+    EXPECT_EQ(saved(), 30);
+    Action("ActPreferenceModelAutoSave")->trigger();
+    EXPECT_EQ(saved(), 0);
+}
+
+TEST_F(StartupWiring, FiveMapApplicationsSwitchOffCorrectionMaps6To12AfterConnecting) {
+    Startup->Manager()->SetSoftwareApplicationType(AT_MPI_S24_std);
+    Startup->Logic()->ReconfigureAfterConnect();
+    QList<int> functions;
+    for (TMapCorrs* map : Startup->ModuleTarvo()->UIState()->FMapCorrs) {
+        functions << map->FCorrsFunction->IntValue();
+    }
+    // Maps 1 to 5 keep their functions; 6 to 12 are "unavailable" (1).
+    EXPECT_EQ(functions.mid(5), QList<int>(7, 1));
+}
+
+// The OBD module asks from its polling step; the recorder's views hear it on the main thread.
+TEST_F(StartupWiring, AResumedOBDConnectionRefreshesTheRecorderViews) {
+    struct TView : IRecorderView {
+        void RefreshView(bool, bool) override {}
+        void RefreshValues() override {}
+        void RequireRefresh() override {
+            ++Refreshes;
+            OnMainThread = QThread::currentThread() == qApp->thread();
+        }
+        void GetVariablesOrder(TOrderArray&) override {}
+        void SetVariablesOrder(const TOrderArray&) override {}
+        void SyncView(const TRecorderSyncData&) override {}
+        void SendSync(const TRecorderSyncParams&) override {}
+        void RecorderSettingsChanged() override {}
+        int Refreshes = 0;
+        bool OnMainThread = false;
+    } view;
+    DataRecorder->RegisterView(&view);
+    auto cleanup = qScopeGuard([&view] { DataRecorder->UnregisterView(&view); });
+    const std::function<void()>& refresh = Startup->ModuleOBD()->FOnDataRecorderRefreshRequired;
+    ASSERT_TRUE(refresh);
+    std::thread polling([&refresh] { refresh(); });
+    polling.join();
+    ASSERT_TRUE(WaitFor([&view] { return view.Refreshes == 1; }, 2s));
+    EXPECT_TRUE(view.OnMainThread);
+}
+
+// "Additional updates..." opens in the update-data folder, or in the data folder while there is none.
+TEST_F(StartupWiring, TheAdditionalUpdateFileDialogOpensInTheUpdateDataFolder) {
+    const QString expected =
+        QFileInfo(Config->UpdateDataDir()).isDir() ? Config->UpdateDataDir() : Config->ProgramDataDir();
+    ASSERT_FALSE(QDir(expected).canonicalPath().isEmpty());
+    ASSERT_NE(QDir(expected).canonicalPath(), QDir::current().canonicalPath());
+    QString opened;
+    QTimer look;
+    QObject::connect(&look, &QTimer::timeout, [&opened] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (dialog && dialog->objectName() == QLatin1String("OpenDialogUpdate")) {
+            opened = dialog->directory().canonicalPath();
+            dialog->reject();
+        }
+    });
+    look.start(5);
+    Controller->ActUpdateOpenFileExecute();
+    look.stop();
+    EXPECT_EQ(opened, QDir(expected).canonicalPath());
+}
+
+// Measured once, when the first showing has initialised the program.
+TEST_F(StartupWiring, TheStartUpDurationIsStoredOnce) {
+    EXPECT_EQ(Common->TickCountStartup(), 0);
+    ShowWindow();
+    const std::int32_t duration = Common->TickCountStartup();
+    EXPECT_GT(duration, 0);
+    EXPECT_LE(duration, std::int32_t(Common->GetMsFromProgramStart()));
 }
 
 }  // namespace

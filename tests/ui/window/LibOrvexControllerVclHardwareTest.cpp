@@ -320,4 +320,35 @@ TEST_F(VclHardware, RefusingTheViewModeQuestionKeepsTheOldModeChecked) {
     EXPECT_FALSE(Action("ActDIStrategies")->isVisible());
 }
 
+// Input 1 and output 1 on the correction map: checked when neither is, otherwise as the user left
+// them, over every adaptation of a direct-injection program.
+TEST_F(VclHardware, TheCorrectionMapsInputAndOutputStayAsTheUserLeftThem) {
+    struct TRow {
+        bool Input, Output;
+        bool InputAfter, OutputAfter;
+    };
+    const std::vector<TRow> rows = {{false, false, true, true},
+                                    {true, false, true, false},
+                                    {false, true, false, true},
+                                    {true, true, true, true}};
+    Rig.Manager->OnOfflineModeChange(true);
+    Rig.Manager->SetSoftwareApplicationType(AT_DI_M48_std);
+    auto* input = dynamic_cast<TAction*>(Action("ActPreferenceInput1OnCorrsMap"));
+    auto* output = dynamic_cast<TAction*>(Action("ActPreferenceOutput1OnCorrsMap"));
+    for (const TRow& row : rows) {
+        input->SetChecked(row.Input);
+        output->SetChecked(row.Output);
+        Config.Preferences()->StoreInput1OnCorrsMap(row.Input);
+        Config.Preferences()->StoreOutput1OnCorrsMap(row.Output);
+        for (int adaptation = 1; adaptation <= 3; ++adaptation) {
+            Ctl->UpdateSoftwareToHardware(false);
+            EXPECT_EQ(input->isChecked(), row.InputAfter) << row.Input << row.Output << adaptation;
+            EXPECT_EQ(output->isChecked(), row.OutputAfter) << row.Input << row.Output << adaptation;
+            // The stored preferences follow the marks.
+            EXPECT_EQ(Config.Preferences()->Input1OnCorrsMap(), row.InputAfter);
+            EXPECT_EQ(Config.Preferences()->Output1OnCorrsMap(), row.OutputAfter);
+        }
+    }
+}
+
 }  // namespace

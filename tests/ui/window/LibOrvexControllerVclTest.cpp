@@ -757,6 +757,46 @@ TEST_F(ControllerVcl, TheBootLoaderQuestionIsAskedOnceAndItsAnswersAreCarriedOut
     EXPECT_EQ(updates, 1);
 }
 
+// Connected to the boot loader after a reset had hidden "Reset device" (the program was in its
+// application then): "NO - reset device" still resets, and the adaptation shows the boot loader's
+// reset and hides "Go to Bootloader"; without a DI unit the automatic oscilloscope is switched off.
+TEST_F(ControllerVcl, InTheBootLoaderNoResetsAndTheAdaptationOffersTheReset) {
+    Make();
+    TSimIdentity boot;
+    boot.BootLoaderRunning = true;
+    Rig.Serve(boot);
+    Rig.Connect();
+    ASSERT_TRUE(Rig.Manager->IsBootloaderModeActive());
+    TAction* reset = Act("ActResetDevice");
+    TAction* goToBoot = Act("ActGoToBootloader");
+    int resets = 0;
+    reset->SetOnExecute([&](QObject*) { ++resets; });
+    reset->setProperty("PendingHandler", false);
+    goToBoot->setProperty("PendingHandler", false);
+    reset->setVisible(false);
+    reset->setEnabled(false);
+    goToBoot->setVisible(true);
+    goToBoot->setEnabled(true);
+    Rig.Manager->SetSearchBootloaderModeWarning(true);
+    Rig.Platform.MessageBoxResult = mrNo;
+    Ctl->ShowBootloaderWarningIfPresent(true);
+    ASSERT_EQ(Rig.Platform.MessageBoxes.size(), 1u);
+    EXPECT_EQ(resets, 1);
+
+    reset->setVisible(false);
+    reset->setEnabled(false);
+    goToBoot->setVisible(true);
+    TAction* automatic = Act("ActTwoStStartOscilloscopeAuto");
+    automatic->SetChecked(true);
+    ASSERT_FALSE(Rig.DI->ModuleCompatible());
+    Ctl->UpdateSoftwareToHardware(false);
+    EXPECT_TRUE(reset->isVisible());
+    EXPECT_TRUE(reset->isEnabled());
+    EXPECT_FALSE(goToBoot->isVisible());
+    EXPECT_FALSE(goToBoot->isEnabled());
+    EXPECT_FALSE(automatic->isChecked());
+}
+
 TEST_F(ControllerVcl, TheFtdiSpeedActionsAskChangeAndReconnect) {
     Make();
     Rig.Manager->ComPortChangePort(QStringLiteral("/dev/ttyUSB3"), false);
