@@ -640,6 +640,38 @@ TEST_F(Updater, CancelReturnsToTheSafeRateAndReconnectsWithoutAReset) {
     EXPECT_EQ(controller.ConnectLater, 1);
 }
 
+// The program's own controller, counting its adaptations to the hardware.
+class TAdaptingController : public TOrvexController {
+public:
+    using TOrvexController::TOrvexController;
+    int Adaptations = 0;
+    void UpdateViewsAndActionsToHardware(bool) override { ++Adaptations; }
+};
+
+// While a firmware update runs the main tick ends early, whatever the link's mode says: a lock
+// change waiting for it is not acted on (it adapts the program at once otherwise).
+TEST_F(Updater, TheMainTickEndsEarlyWhileAnUpdateRuns) {
+    ConnectApplication();
+    TBinder binder;
+    TAdaptingController real(rig.Manager.get(), &rig.Logic, &binder, nullptr, nullptr, nullptr);
+    rig.Logic.SetRefreshHardwareLockRequired(true);
+    real.TimerMainTimer();
+    ASSERT_EQ(real.Adaptations, 1);
+
+    // The update's timer started, its stream not (nothing is sent).
+    ASSERT_TRUE(updater.StartUpdateTimer(
+        TUpdateFile(Write(QStringLiteral("fw.sub"), UpdateFile(Body(720), {}))), false));
+    ASSERT_TRUE(updater.UpdateInProgress());
+    ASSERT_TRUE(rig.Manager->IsApplicationModeActive());
+    rig.Logic.SetRefreshHardwareLockRequired(true);
+    real.TimerMainTimer();
+    EXPECT_EQ(real.Adaptations, 1);
+    updater.StopUpdateTimer();
+    rig.Logic.SetRefreshHardwareLockRequired(true);
+    real.TimerMainTimer();
+    EXPECT_EQ(real.Adaptations, 2);
+}
+
 TEST_F(Updater, BadFileIsRefusedBeforeAnythingIsErased) {
     ConnectApplication();
     Select(Write(QStringLiteral("fw.sub"), UpdateFile(Body(720), {.CheckByte = 0x42})));

@@ -23,6 +23,7 @@
 #include "Modules.Tarvo.Data.h"
 #include "Modules.Tarvo.Maps.h"
 #include "Modules.Tarvo.Module.h"
+#include "Platform.SerialPorts.h"
 #include "RActions.h"
 #include "Win.FormMain.h"
 #include "Win.PageUpdate.h"
@@ -34,6 +35,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -325,6 +327,38 @@ TEST_F(StartupWiring, TheStartUpDurationIsStoredOnce) {
     const std::int32_t duration = Common->TickCountStartup();
     EXPECT_GT(duration, 0);
     EXPECT_LE(duration, std::int32_t(Common->GetMsFromProgramStart()));
+}
+
+// A port chosen from the ports menu is tried under the busy cursor, its failure reported under it
+// too; the cursor is back once the attempt has ended.
+TEST_F(StartupWiring, ChoosingAPortShowsTheBusyCursorUntilTheAttemptEnds) {
+    ShowWindow();
+    QStringList messages;
+    QList<int> cursors;
+    QTimer look;
+    QObject::connect(&look, &QTimer::timeout, [&] {
+        QWidget* box = QApplication::activeModalWidget();
+        auto* ok = box ? box->findChild<QPushButton*>(QStringLiteral("OK")) : nullptr;
+        if (!ok) {
+            return;
+        }
+        auto* text = box->findChild<QLabel*>(QStringLiteral("Message"));
+        messages << (text ? text->text() : QString());
+        cursors << (QGuiApplication::overrideCursor() ? int(QGuiApplication::overrideCursor()->shape()) : -1);
+        ok->click();
+    });
+    look.start(5);
+    auto* serial = Startup->Manager()->Communicator()->findChild<TCommunicator*>(CommunicatorSerialComName);
+    ASSERT_NE(serial, nullptr);
+    Controller->ActGasEcuChangePortExecute(serial, Home.filePath(QStringLiteral("ttyNone")));
+    look.stop();
+    // The port's own reason follows the sentence.
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(
+        messages[0].startsWith("Program is unable to connect with device. Switching to OFF-LINE mode."))
+        << messages[0].toStdString();
+    EXPECT_EQ(cursors, QList<int>{int(Qt::WaitCursor)});
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
 }
 
 }  // namespace
