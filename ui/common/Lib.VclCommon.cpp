@@ -41,6 +41,7 @@
 #include <QTextDocument>
 #include <QTextEdit>
 #include <QTimer>
+#include <QToolTip>
 #include <cmath>
 #include <mutex>
 #include <numbers>
@@ -409,6 +410,21 @@ bool TVclCommon::ScrollControlMouseWheel(QAbstractScrollArea* AControl, int Whee
     AControl->verticalScrollBar()->triggerAction(WheelDelta < 1 ? QAbstractSlider::SliderSingleStepAdd
                                                                 : QAbstractSlider::SliderSingleStepSub);
     return true;
+}
+
+void TVclCommon::LargeControlHintMouseMove(QWidget* Control, QWidget* AParent, int X, int Y) {
+    if (!Control->hasMouseTracking()) {
+        throw EProgrammingError(QStringLiteral("LargeControlHintMouseMove requires custom window proc with "
+                                               "filtering WM_MOUSEMOVE, but WndProc is used: [%s]"),
+                                {Control->objectName()});
+    }
+    const QString hint = Control->toolTip();
+    if (hint.isEmpty()) {
+        QToolTip::hideText();
+        return;
+    }
+    const QPoint global = Control->mapToGlobal(QPoint(X, Y));
+    QToolTip::showText(global, hint, AParent, AParent->rect());
 }
 
 void TVclCommon::FixScrollBoxContentsSize(QScrollArea* Scroll) {

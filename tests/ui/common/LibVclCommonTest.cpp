@@ -3,6 +3,7 @@
 // handlers, file dialogs, scrolling, deferred actions, the wait cursor and the tone output.
 
 #include "Lib.Common.h"
+#include "Lib.Types.h"
 #include "Lib.VclCommon.h"
 #include "WaitFor.h"
 
@@ -26,6 +27,7 @@
 #include <QTextBlock>
 #include <QTextEdit>
 #include <QTimer>
+#include <QToolTip>
 
 #include <chrono>
 #include <memory>
@@ -244,6 +246,36 @@ TEST_F(VclCommonTest, WheelScrollsOnlyOverTheClientArea) {
     content->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
     TVclCommon::FixScrollBoxContentsSize(&area);
     EXPECT_EQ(content->size(), area.viewport()->size());
+}
+
+// A chart far wider than its scroll box: its hint shows at the mouse at once, also beyond 32767
+// pixels in, and goes with an empty hint; a chart whose moves do not reach it is a programming error.
+TEST_F(VclCommonTest, ALargeControlsHintFollowsTheMouse) {
+    QScrollArea box;
+    auto* chart = new QWidget;
+    chart->setObjectName(QStringLiteral("PntRecGraph"));
+    chart->setFixedSize(40000, 100);
+    box.setWidget(chart);
+    box.resize(300, 140);
+    box.show();
+    box.horizontalScrollBar()->setValue(box.horizontalScrollBar()->maximum());
+    try {
+        TVclCommon::LargeControlHintMouseMove(chart, &box, 39900, 50);
+        ADD_FAILURE() << "no error without mouse tracking";
+    } catch (const EProgrammingError& e) {
+        EXPECT_TRUE(QString::fromUtf8(e.what()).endsWith(
+            "LargeControlHintMouseMove requires custom window proc with filtering WM_MOUSEMOVE, but WndProc is "
+            "used: [PntRecGraph]"))
+            << e.what();
+    }
+    chart->setMouseTracking(true);
+    chart->setToolTip(QStringLiteral("RPM = 2500"));
+    TVclCommon::LargeControlHintMouseMove(chart, &box, 39900, 50);
+    EXPECT_TRUE(QToolTip::isVisible());
+    EXPECT_EQ(QToolTip::text(), QStringLiteral("RPM = 2500"));
+    chart->setToolTip(QString());
+    TVclCommon::LargeControlHintMouseMove(chart, &box, 39901, 50);
+    EXPECT_TRUE(WaitFor([] { return !QToolTip::isVisible(); }, 2s));
 }
 
 // A parent that notes where it was pressed.
