@@ -349,6 +349,9 @@ void TStartup::InitializeLogic() {
     FLogic->FOnAllResetDefaultValues = [custom](const QString& Section) {
         custom->AllResetDefaultValues(Section);
     };
+    // No reading is coloured while a firmware update runs.
+    TUpdater* updater = FUpdater;
+    FLogic->FOnFirmwareUpdateInProgress = [updater] { return updater->UpdateInProgress(); };
     FBinder->AttachLogic(FLogic);
 }
 

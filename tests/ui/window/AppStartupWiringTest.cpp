@@ -28,11 +28,14 @@
 #include "Win.FormMain.h"
 #include "Win.PageUpdate.h"
 
+#include "Lib.Updater.h"
 #include "TestApplication.h"
+#include "UpdateFiles.h"
 #include "WaitFor.h"
 
 #include <gtest/gtest.h>
 #include <QDir>
+#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -359,6 +362,22 @@ TEST_F(StartupWiring, ChoosingAPortShowsTheBusyCursorUntilTheAttemptEnds) {
         << messages[0].toStdString();
     EXPECT_EQ(cursors, QList<int>{int(Qt::WaitCursor)});
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+}
+
+// Readings are coloured while the main module runs, never while a firmware update runs.
+TEST_F(StartupWiring, NoReadingIsColouredWhileAFirmwareUpdateRuns) {
+    Startup->ModuleTarvo()->UIState()->FRealSystemState->SetIntValue(1);
+    ASSERT_TRUE(Startup->Logic()->CheckCanColorValue());
+    QTemporaryDir files;
+    QFile file(files.filePath(QStringLiteral("fw.sub")));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(UpdateFile(Body(720), {}));
+    file.close();
+    // The update's timer started, its stream not (nothing is sent).
+    ASSERT_TRUE(Updater->StartUpdateTimer(TUpdateFile(file.fileName()), false));
+    EXPECT_FALSE(Startup->Logic()->CheckCanColorValue());
+    Updater->StopUpdateTimer();
+    EXPECT_TRUE(Startup->Logic()->CheckCanColorValue());
 }
 
 }  // namespace
