@@ -39,6 +39,15 @@ bool WriteAll(int Fd, const QByteArray& Bytes) {
     return true;
 }
 
+// Read-only as the user sees it: the owner's write bit for the file's owner (also for root, who
+// could write anything), the permissions for anybody else.
+bool IsReadOnly(const QByteArray& NativePath, const struct stat& Status) {
+    if (Status.st_uid == ::geteuid()) {
+        return (Status.st_mode & S_IWUSR) == 0;
+    }
+    return ::faccessat(AT_FDCWD, NativePath.constData(), W_OK, AT_EACCESS) != 0;
+}
+
 }  // namespace
 
 bool OpenRegularFile(QFile& File, const QString& Path, qint64 MaxSize, QString& Error) {
@@ -126,6 +135,11 @@ bool WriteFileAtomically(const QString& Path, const QByteArray& Bytes, QString& 
     }
     struct stat existing {};
     const bool exists = ::stat(nativeTarget.constData(), &existing) == 0;
+    // The rename would replace a file its owner marked read-only: refused, as opening it would be.
+    if (exists && IsReadOnly(nativeTarget, existing)) {
+        Error = QStringLiteral("Unable to write to %1. The file is read-only").arg(Path);
+        return false;
+    }
     const int fd =
         ::open(nativePending.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
     if (fd < 0) {

@@ -26,6 +26,7 @@ QString AtomicSaveTemporaryName(const QString& Path);
 
 // Replaces Path with Bytes: written to the temporary file (a leftover of an interrupted save of
 // that name is removed first), synced, renamed over Path, then the folder is synced so the rename
-// survives a power cut. An existing Path keeps its permissions and is never read; a symbolic link
-// is followed. On failure Path is unchanged, the temporary file is gone, and Error says why.
+// survives a power cut. An existing Path keeps its permissions and is never read; a read-only one
+// is refused; a symbolic link is followed. On failure Path is unchanged, the temporary file is
+// gone, and Error says why.
 bool WriteFileAtomically(const QString& Path, const QByteArray& Bytes, QString& Error);

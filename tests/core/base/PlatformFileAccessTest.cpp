@@ -127,4 +127,22 @@ TEST_F(FileAccess, AFailedSaveLeavesTheOldFileAndNoTemporaryFile) {
     EXPECT_FALSE(QFileInfo::exists(AtomicSaveTemporaryName(target)));
 }
 
+// A file its owner marked read-only is not replaced by the rename (the folder would allow it),
+// named directly or through a link; the reason is given.
+TEST_F(FileAccess, AReadOnlyFileIsNotReplaced) {
+    const QString target = Path("locked.sdc");
+    Put(target, "old");
+    ASSERT_TRUE(QFile::setPermissions(target, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+    ASSERT_TRUE(QFile::link(target, Path("link.sdc")));
+    for (const QString& name : {target, Path("link.sdc")}) {
+        SCOPED_TRACE(name.toStdString());
+        QString error;
+        EXPECT_FALSE(WriteFileAtomically(name, "new", error));
+        EXPECT_TRUE(error.contains("read-only")) << error.toStdString();
+        EXPECT_TRUE(error.contains(name)) << error.toStdString();
+        EXPECT_EQ(Get(target), "old");
+    }
+    EXPECT_FALSE(QFileInfo::exists(AtomicSaveTemporaryName(target)));
+}
+
 }  // namespace
