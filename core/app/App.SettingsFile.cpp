@@ -21,6 +21,7 @@
 #include <QScopeGuard>
 #include <exception>
 #include <map>
+#include <memory>
 
 namespace {
 
@@ -30,8 +31,10 @@ bool IsNumberTextFor(TVariable* Variable, const QString& Text) {
     std::int32_t integer = 0;
     double real = 0;
     if (dynamic_cast<TFileRawDataDoubleVariable*>(Variable)) {
-        return Text.contains(QLatin1Char('.')) ? TCommon::TryStringToFloatEx(Text, QLatin1Char('.'), real)
-                                               : TCommon::TryStringToInt(Text, integer);
+        // A text without "." is the raw byte itself.
+        return Text.contains(QLatin1Char('.'))
+                   ? TCommon::TryStringToFloatEx(Text, QLatin1Char('.'), real)
+                   : TCommon::TryStringToInt(Text, integer) && integer >= 0 && integer <= 255;
     }
     if (dynamic_cast<TBaseIntegerVariable*>(Variable)) {
         return TCommon::TryStringToInt(Text, integer);
@@ -40,6 +43,32 @@ bool IsNumberTextFor(TVariable* Variable, const QString& Text) {
         return TCommon::TryStringToFloatEx(Text, QLatin1Char('.'), real);
     }
     return true;
+}
+
+// The values Variable's raw bytes hold, for a file's value it cannot take ("0..255"); empty for a
+// kind whose range its conversion decides.
+QString ValueRangeOf(TVariable* Variable, const QString& Text) {
+    if (dynamic_cast<TFileRawDataDoubleVariable*>(Variable)) {
+        return Text.contains(QLatin1Char('.')) ? QString() : QStringLiteral("0..255");
+    }
+    if (dynamic_cast<TByteVariable*>(Variable)) {
+        return QStringLiteral("0..255");
+    }
+    if (dynamic_cast<TShortIntVariable*>(Variable)) {
+        return QStringLiteral("-128..127");
+    }
+    if (dynamic_cast<TWordVariable*>(Variable)) {
+        return QStringLiteral("0..65535");
+    }
+    if (dynamic_cast<TSmallIntVariable*>(Variable)) {
+        return QStringLiteral("-32768..32767");
+    }
+    return QString();
+}
+
+QString ExceptionText(const std::exception& E) {
+    const auto* own = dynamic_cast<const Exception*>(&E);
+    return own ? own->Message() : QString::fromUtf8(E.what());
 }
 
 const QString KCrLf = QStringLiteral("\r\n");
@@ -378,7 +407,15 @@ bool TSettingsFile::FileSaveSettings(bool Encrypted, bool Predefined) {
     if (Common) {
         Common->VerifySaveFileName(fileName, ext);
     }
-    SaveSettings(fileName, SettingsFullSaveSections(), Encrypted, Predefined);
+    try {
+        SaveSettings(fileName, SettingsFullSaveSections(), Encrypted, Predefined);
+    } catch (const EIniFileException& e) {
+        // The file there is as it was; the settings are still only in the program.
+        Warning(Translate("Could not save settings to file") + QStringLiteral(":") + KCrLf + fileName +
+                    KCrLf + KCrLf + e.Message(),
+                false);
+        return false;
+    }
     return true;
 }
 
@@ -925,7 +962,7 @@ bool TSettingsFile::LoadPredefinedSettingsInfo(TCryptableIniFile& SettingsFile,
 }
 
 void TSettingsFile::ReadSection(TCryptableIniFile& Ini, TSectionName Section, bool FileFromNewerSoft,
-                                QStringList& Corrected, QStringList& Unrecognized) {
+                                QStringList& Corrected, QStringList& Invalid, QStringList& Unrecognized) {
     const QString text = SectionNameToText(Section);
     const QStringList lines = Ini.ReadSectionValues(text);
     if (FileFromNewerSoft && lines.isEmpty()) {
@@ -942,18 +979,29 @@ void TSettingsFile::ReadSection(TCryptableIniFile& Ini, TSectionName Section, bo
             v = nullptr;
         }
         if (v) {
-            // A value the variable cannot hold is reported like an unknown entry: the user decides
+            // A value the variable cannot hold is named with the values it can: the user decides
             // whether the load goes on, and the loaded values are thrown away if it does not.
             // Any failure counts: a converter may raise anything (a rounding range error, say);
             // so does a number the variable would silently take as 0 (1e20 for an integer).
+            QString reason;
             try {
                 if (!IsNumberTextFor(v, value)) {
-                    throw EVariableError(QStringLiteral("Invalid value (%s) for %s"), {value, key});
+                    reason = Translate("not a number");  // or, with a range, out of it
+                } else {
+                    v->SetValueFromString(value);
                 }
-                v->SetValueFromString(value);
+            } catch (const std::exception& e) {
+                reason = ExceptionText(e);
             } catch (...) {
-                LogDroppedException(lcUi(), "settings value not taken");
-                Unrecognized << key;
+                reason = Translate("not a number");
+            }
+            if (!reason.isEmpty()) {
+                qCWarning(lcUi) << "settings value not taken:" << key << value << reason;
+                const QString range = ValueRangeOf(v, value);
+                if (!range.isEmpty()) {
+                    reason = Translate("valid range") + QStringLiteral(": ") + range;
+                }
+                Invalid << Format(QStringLiteral("[%s] %s = %s (%s)"), {text, key, value, reason});
                 continue;
             }
             if (!appMode) {
@@ -1031,6 +1079,18 @@ void TSettingsFile::ShowCorrected(const QStringList& Corrected) {
     Common->WarningMessage(text);
 }
 
+bool TSettingsFile::AskInvalid(const QStringList& Invalid) {
+    QString text;
+    if (Invalid.size() == 1) {
+        text = Translate("Invalid value found:") + QLatin1Char(' ') + Invalid.first();
+    } else {
+        text = Translate("Invalid values found:") + KCrLf + ListEntries(Invalid);
+    }
+    text += KCrLf + KCrLf + Translate("These values will not be loaded.") + KCrLf + KCrLf +
+            Translate("Continue?");
+    return !Common || Common->YesNoQuestion(text, QString(), true, true);
+}
+
 bool TSettingsFile::AskUnrecognized(const QStringList& Unrecognized) {
     QString text;
     if (Unrecognized.size() == 1) {
@@ -1062,7 +1122,15 @@ bool TSettingsFile::LoadSettings(const QString& FileName, TSectionNames LoadSect
         }
     } restore{FLogic, sendChanges};
 
-    TCryptableIniFile ini(FileName, Encrypted);
+    std::unique_ptr<TCryptableIniFile> file;
+    try {
+        file = std::make_unique<TCryptableIniFile>(FileName, Encrypted);
+    } catch (const EIniFileException& e) {
+        // Nothing was read, so nothing in the program changed.
+        Warning(Translate("Error while reading settings file.") + KCrLf + KCrLf + e.Message(), false);
+        return false;
+    }
+    TCryptableIniFile& ini = *file;
     bool fromNewer = false;
     const bool headerOk = LoadSettingsHeader(ini, fromNewer, Predefined, false) &&
                           LoadPredefinedSettingsInfo(ini, DataOptions, Predefined);
@@ -1081,10 +1149,11 @@ bool TSettingsFile::LoadSettings(const QString& FileName, TSectionNames LoadSect
             LoadSections.Exclude(snDevInfo);
         }
         QStringList corrected;
+        QStringList invalid;
         for (int i = 0; i < TSectionNames::Size; ++i) {
             const auto section = static_cast<TSectionName>(i);
             if (LoadSections.Contains(section)) {
-                ReadSection(ini, section, fromNewer, corrected, unrecognized);
+                ReadSection(ini, section, fromNewer, corrected, invalid, unrecognized);
             }
             if (section == snDevInfo && FOnUpdateGUIToGasEcuInfo) {
                 FOnUpdateGUIToGasEcuInfo();
@@ -1093,7 +1162,11 @@ bool TSettingsFile::LoadSettings(const QString& FileName, TSectionNames LoadSect
         if (appMode) {
             ShowCorrected(corrected);
         }
-        bool goOn = unrecognized.isEmpty() || AskUnrecognized(unrecognized);
+        bool goOn = invalid.isEmpty() || AskInvalid(invalid);
+        if (!goOn) {
+            unrecognized << Translate("Cancel");  // the user stopped it: no error follows
+        }
+        goOn = goOn && (unrecognized.isEmpty() || AskUnrecognized(unrecognized));
         if (goOn && FOnCheckLoadedVariables) {
             goOn = FOnCheckLoadedVariables(DataOptions, fromNewer);
         }

@@ -65,7 +65,8 @@ public:
     // a controller identity after a question; timers stopped and the link at the safe rate
     // meanwhile. True when a file was written.
     bool PerformSaveSettingsFile(bool Encrypted, bool Predefined);
-    // Asks for the name (FOnSelectSaveFile) and saves the full set.
+    // Asks for the name (FOnSelectSaveFile) and saves the full set. A file that cannot be written
+    // (read-only, no such folder) is a warning with the reason, and false.
     bool FileSaveSettings(bool Encrypted, bool Predefined);
     // The whole load with one option; true when settings were taken over.
     bool PerformLoadSettingsFile(TDataTransferOption LoadOptions, bool RestoreAfterUpgrade, bool Encrypted,
@@ -89,6 +90,8 @@ public:
     void SaveSettingsHeader(TCryptableIniFile& SettingsFile, bool Predefined);
 
     // --- loading
+    // A file that cannot be read (no file, too large, no permission) is a warning with the reason,
+    // and false; nothing in the program changes.
     bool LoadSettings(const QString& FileName, TSectionNames LoadSections,
                       const TDataTransferOptions& DataOptions, bool& WasWrittingToDevice,
                       const QString& QuestionAfterLoad, bool RestoreAfterUpgrade, bool SilentMode,
@@ -158,15 +161,17 @@ private:
     TSettingsFileHeader DefaultHeader();
     QString UIText(const QString& Name);
     int UIInt(const QString& Name);
-    // Applies one section's lines; returns false when an entry was unrecognized.
+    // Applies one section's lines. Values a variable cannot take go to Invalid (with the values
+    // it can), keys that name nothing to Unrecognized.
     void ReadSection(TCryptableIniFile& Ini, TSectionName Section, bool FileFromNewerSoft,
-                     QStringList& Corrected, QStringList& Unrecognized);
+                     QStringList& Corrected, QStringList& Invalid, QStringList& Unrecognized);
     void ZeroOfflineInformational();
     bool ShouldPrepareOfflineData();
     void PrepareOfflineDevInfo();
     // Through the logic, or straight on the UI state without one.
     void SetStandardSettings(const TSectionNames& Sections);
     void ShowCorrected(const QStringList& Corrected);
+    bool AskInvalid(const QStringList& Invalid);
     bool AskUnrecognized(const QStringList& Unrecognized);
     void Warning(const QString& Text, bool Silent);
 

@@ -700,7 +700,7 @@ void TStartup::WireControllerEvents() {
     files->FOnSleep = [](int Ms) { Common->Sleep(static_cast<std::uint32_t>(Ms), 10, false); };
     InstallSettingsFileDialogs(files, nullptr);
     InstallSettingsFileActions(FActionList, files, FMessageQueue);
-    controller->FOnSaveSettingsFile = [files] { return files->PerformSaveSettingsFile(false, false); };
+    controller->FOnSaveSettingsFile = [files] { return files->PerformSaveSettingsFile(true, false); };
     controller->FOnGetLastLoadedSettingsFile = [files] { return files->LastLoadedSettingsFile(); };
     // Every setting saved before a firmware update, loaded back as a restore after it.
     controller->FOnRestoreSettingsAfterUpdate = [files] {

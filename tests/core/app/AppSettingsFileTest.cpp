@@ -433,7 +433,8 @@ TEST_F(SettingsFile, AValueOutOfRangeIsAskedAboutNotTaken) {
                                      written, {}, false, false, false, false));
     ASSERT_FALSE(Platform.MessageBoxes.empty());
     EXPECT_EQ(Platform.MessageBoxes[0].Msg,
-              "Unrecognized or obsolete parameter found: CylCount\r\n\r\nContinue?");
+              "Invalid value found: [TarvoConfig] CylCount = 99999999 (valid range: 0..255)\r\n\r\n"
+              "These values will not be loaded.\r\n\r\nContinue?");
     EXPECT_EQ(V("CylCount")->IntValue(), 4);
     EXPECT_EQ(Dev.GetVariableByName("CylCount")->IntValue(), 4);
 
@@ -575,33 +576,48 @@ TEST_F(SettingsFile, ErrorLinesCarryTheErrorsUntranslatedName) {
 // ------------------------------------------------------------------------------------------------
 // What is not a settings file, values the variables cannot hold, saving over a write-only file
 
+// Refused with an ordinary warning that gives the reason; nothing is thrown at the caller (the
+// crash report is for faults of the program, not for a file the user picked).
 TEST_F(SettingsFile, WhatIsNoFileIsRefusedAtOnceWithItsReason) {
     using namespace std::chrono_literals;
     MakeFifo(Path("fifo.sdf"));
     MakeSparseFile(Path("huge.sdf"), 5 << 20);
+    {
+        QFile f(Path("secret.sdf"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("[Informations]\r\n");
+    }
+    ASSERT_TRUE(QFile::setPermissions(Path("secret.sdf"), QFile::WriteOwner));
     const std::pair<QString, QString> cases[] = {
         {Path("fifo.sdf"), "is not a file"},
         {"/dev/zero", "is not a file"},
         {Path("huge.sdf"), "is too large (5242880 bytes; at most 4194304 bytes)"},
+        {Path("secret.sdf"), "Permission denied"},
     };
+    V("CylCount")->SetIntValue(6);
     for (const auto& c : cases) {
         const QString file = c.first;
         const QString reason = c.second;
         for (bool scrambled : {false, true}) {
             SCOPED_TRACE(file.toStdString() + (scrambled ? " scrambled" : " plain"));
-            QString error;
+            Platform.MessageBoxes.clear();
+            bool loaded = true;
             RunWithin(
                 [&] {
-                    try {
-                        bool written = false;
-                        Files->LoadSettings(file, SettingsLoadSections(dtoSettings), {dtoSettings}, written,
-                                            {}, false, false, scrambled, false);
-                    } catch (const EIniFileException& e) {
-                        error = e.Message();
-                    }
+                    TPermissionBitsHold hold;
+                    bool written = false;
+                    EXPECT_NO_THROW(loaded = Files->LoadSettings(file, SettingsLoadSections(dtoSettings),
+                                                                 {dtoSettings}, written, {}, false, false,
+                                                                 scrambled, false));
                 },
                 10s, "a settings load");
-            EXPECT_TRUE(error.contains(reason)) << error.toStdString();
+            EXPECT_FALSE(loaded);
+            ASSERT_EQ(Platform.MessageBoxes.size(), 1u);
+            EXPECT_EQ(Platform.MessageBoxes[0].DlgType, mtWarning);
+            const QString& text = Platform.MessageBoxes[0].Msg;
+            EXPECT_TRUE(text.startsWith("Error while reading settings file.\r\n\r\n")) << text.toStdString();
+            EXPECT_TRUE(text.contains(reason)) << text.toStdString();
+            EXPECT_EQ(V("CylCount")->IntValue(), 6);
         }
     }
 }
@@ -609,12 +625,17 @@ TEST_F(SettingsFile, WhatIsNoFileIsRefusedAtOnceWithItsReason) {
 TEST_F(SettingsFile, ValuesTheVariablesCannotHoldAreAskedAboutNeverKeptOrThrown) {
     struct TCase {
         const char* Line;
-        const char* Key;
+        const char* Entry;
     };
     const TCase cases[] = {
-        {"CylCount=1e20", "CylCount"},  // no integer
-        {"Cell1=1e20", "Cell1"},        // no raw byte
-        {"Volts=1e20", "Volts"},        // the converter's rounding raises a conversion error
+        {"CylCount=1e20", "[TarvoConfig] CylCount = 1e20 (valid range: 0..255)"},  // no integer
+        {"CylCount=-1", "[TarvoConfig] CylCount = -1 (valid range: 0..255)"},
+        {"CylCount=256", "[TarvoConfig] CylCount = 256 (valid range: 0..255)"},
+        {"Cell1=1e20", "[TarvoMapCorrsVal1] Cell1 = 1e20 (valid range: 0..255)"},  // no raw byte
+        {"Cell1=300", "[TarvoMapCorrsVal1] Cell1 = 300 (valid range: 0..255)"},
+        {"Volts=abc", "[TarvoConfig] Volts = abc (not a number)"},
+        // The converter's rounding raises a conversion error: its text is the reason.
+        {"Volts=1e20", "[TarvoConfig] Volts = 1e20 (Invalid floating point operation)"},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Line);
@@ -634,7 +655,9 @@ TEST_F(SettingsFile, ValuesTheVariablesCannotHoldAreAskedAboutNeverKeptOrThrown)
                                          written, {}, false, false, false, false));
         ASSERT_FALSE(Platform.MessageBoxes.empty());
         EXPECT_EQ(Platform.MessageBoxes[0].Msg,
-                  QString("Unrecognized or obsolete parameter found: %1\r\n\r\nContinue?").arg(c.Key));
+                  QString("Invalid value found: %1\r\n\r\nThese values will not be loaded.\r\n\r\n"
+                          "Continue?")
+                      .arg(c.Entry));
         EXPECT_EQ(Dev.GetVariableByName("CylCount")->IntValue(), 5);
         EXPECT_DOUBLE_EQ(Dev.GetVariableByName("Volts")->DoubleValue(), 2.5);
         EXPECT_EQ(Dev.GetVariableByName("Cell1")->RawData(), TRawData{40});
@@ -665,6 +688,43 @@ TEST_F(SettingsFile, SavingOverAFileTheUserMayWriteButNotReadWorks) {
     EXPECT_EQ(QFile::permissions(path) & 0x7077, QFile::WriteOwner);
     ASSERT_TRUE(QFile::setPermissions(path, QFile::WriteOwner | QFile::ReadOwner));
     EXPECT_EQ(QString::fromLatin1(ReadAll(path)), QString::fromLatin1(KGolden));
+}
+
+// A save the file system refuses (a read-only file, a folder that is not there) is a warning with
+// the reason; the file there stays as it was and nothing is thrown at the caller.
+TEST_F(SettingsFile, ASaveThatCannotBeWrittenIsAWarningWithTheReason) {
+    Fill();
+    const QString locked = Path("locked.sdc");
+    {
+        QFile f(locked);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("old");
+    }
+    ASSERT_TRUE(QFile::setPermissions(locked, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+    const std::pair<QString, QString> cases[] = {
+        {locked, "read-only"},
+        {Path("gone/car.sdc"), "No such file or directory"},
+    };
+    for (const auto& c : cases) {
+        const QString file = c.first;
+        const QString reason = c.second;
+        SCOPED_TRACE(file.toStdString());
+        Files->FOnSelectSaveFile = [file](QString& Name, const QString&) {
+            Name = file;
+            return true;
+        };
+        Platform.MessageBoxes.clear();
+        bool saved = true;
+        EXPECT_NO_THROW(saved = Files->FileSaveSettings(true, false));
+        EXPECT_FALSE(saved);
+        ASSERT_EQ(Platform.MessageBoxes.size(), 1u);
+        EXPECT_EQ(Platform.MessageBoxes[0].DlgType, mtWarning);
+        const QString& text = Platform.MessageBoxes[0].Msg;
+        EXPECT_TRUE(text.startsWith("Could not save settings to file:\r\n" + file + "\r\n\r\n"))
+            << text.toStdString();
+        EXPECT_TRUE(text.contains(reason)) << text.toStdString();
+    }
+    EXPECT_EQ(ReadAll(locked), "old");
 }
 
 }  // namespace

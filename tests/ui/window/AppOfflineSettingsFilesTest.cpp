@@ -1,11 +1,17 @@
 // labels: e2e
 // A fresh installation (no port ever found) works OFF-LINE with settings files: the program's own
-// "Save settings" and "Load settings" actions open their file dialogs, and the saved file loads back.
+// "Save settings" and "Load settings" actions open their file dialogs, and the saved file loads back;
+// so does a file saved through the questions that offer a save (before connecting or closing, before
+// a firmware update).
 
+#include "App.Preferences.h"
+#include "App.SettingsFile.h"
 #include "App.Startup.h"
 #include "Lib.DataState.h"
+#include "Lib.OrvexControllerVcl.h"
 #include "Lib.OrvexLogic.h"
 #include "Lib.OrvexManager.h"
+#include "Lib.PlatformUtil.h"
 #include "Lib.Variables.h"
 #include "RActions.h"
 #include "TestApplication.h"
@@ -19,6 +25,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <functional>
 
 namespace {
 
@@ -31,7 +38,7 @@ TEST(OfflineSettingsFiles, AFreshInstallationSavesAndLoadsThroughItsDialogs) {
     qputenv("XDG_CONFIG_HOME", (home.path() + "/config").toUtf8());
     QStringList exceptions;
     TOrvexApplication::OnShowException = [&exceptions](const QString& Text) { exceptions << Text; };
-    const QString path = home.filePath("car.sdc");
+    QString path = home.filePath("car.sdc");
 
     // The user: picks the file in each file dialog, says Yes to saving OFF-LINE without a
     // controller, No to any other question, and closes information boxes.
@@ -51,8 +58,9 @@ TEST(OfflineSettingsFiles, AFreshInstallationSavesAndLoadsThroughItsDialogs) {
             return;
         }
         questions << text->text();
-        const bool offlineSave = text->text().startsWith(QLatin1String("Saving settings in OFF-LINE mode."));
-        for (const char* name : {offlineSave ? "Yes" : "No", "OK"}) {
+        const bool save = text->text().startsWith(QLatin1String("Saving settings in OFF-LINE mode.")) ||
+                          text->text().contains(QLatin1String("ave settings to file"));
+        for (const char* name : {save ? "Yes" : "No", "OK"}) {
             if (auto* button = modal->findChild<QPushButton*>(QLatin1String(name))) {
                 button->click();
                 return;
@@ -78,10 +86,38 @@ TEST(OfflineSettingsFiles, AFreshInstallationSavesAndLoadsThroughItsDialogs) {
         fuel->SetIntValue(1);
         ASSERT_TRUE(action("ActLoadSettings")->Execute());
         EXPECT_EQ(fuel->IntValue(), 2);
+
+        // The questions save what "Load settings" reads. The one before connecting asks only with
+        // a controller's identity in the program.
+        for (const auto& [name, value] :
+             {std::pair{"AppType", 3}, std::pair{"AppTarget", 1}, std::pair{"AppMainVersion", 0x53},
+              std::pair{"AppReleaseVersion", int('D')}}) {
+            startup.GlobalUIState()->GetVariableByName(name)->SetIntValue(value);
+        }
+        const std::pair<const char*, std::function<bool()>> questions[] = {
+            {"connecting.sdc",
+             [] { return OrvexControllerVcl->LastChanceForSavingOfflineSettings(lcaConnecting); }},
+            {"update.sdc",
+             [] { return OrvexControllerVcl->SaveSettingsFileBeforeUpdateQuestion() == mrYes; }},
+        };
+        for (const auto& [name, ask] : questions) {
+            SCOPED_TRACE(name);
+            path = home.filePath(name);
+            fuel->SetIntValue(3);
+            Config->Preferences()->StoreAskIfSaveSettings(true);
+            ASSERT_TRUE(ask());
+            ASSERT_TRUE(QFile::exists(path));
+            // Loading asks it again: not this time.
+            Config->Preferences()->StoreAskIfSaveSettings(false);
+            fuel->SetIntValue(1);
+            ASSERT_TRUE(action("ActLoadSettings")->Execute());
+            EXPECT_EQ(fuel->IntValue(), 3);
+            EXPECT_EQ(startup.SettingsFile()->LastLoadedSettingsFile(), path);
+        }
     }
     user.stop();
     TOrvexApplication::OnShowException = nullptr;
-    EXPECT_EQ(fileDialogs, (QStringList{"save", "open"}));
+    EXPECT_EQ(fileDialogs, (QStringList{"save", "open", "save", "open", "save", "open"}));
     EXPECT_TRUE(exceptions.isEmpty()) << exceptions.join('\n').toStdString();
 }
 

@@ -127,7 +127,11 @@ TEST(SettingsFileActions, TheHourglassShowsWhileSavingAndGoesAwayWhenTheSaveFail
             QGuiApplication::overrideCursor() ? QGuiApplication::overrideCursor()->shape() : -1;
     };
     rig.Platform.MessageBoxResult = mrYes;
-    EXPECT_ANY_THROW(files.PerformSaveSettingsFile(true, false));
+    // Refused with the reason, not thrown.
+    EXPECT_FALSE(files.PerformSaveSettingsFile(true, false));
+    ASSERT_FALSE(rig.Platform.MessageBoxes.empty());
+    EXPECT_TRUE(rig.Platform.MessageBoxes.back().Msg.contains("No such file or directory"))
+        << rig.Platform.MessageBoxes.back().Msg.toStdString();
     EXPECT_EQ(shapeWhileSaving, Qt::WaitCursor);
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
 
