@@ -334,7 +334,8 @@ bool TUpdater::CheckUpdateFile(TUpdateFile& AFile, QString& Error, bool CheckCom
     QString failure;
     if (!ReadRegularFile(AFile.FullPath, KMaxUpdateFileSize, content, failure)) {
         qCWarning(lcUpdate, "%s", qUtf8Printable(failure));
-        Error = Tr("file not found");
+        // A file that is there but cannot be read (no permission, too large, not a file) says why.
+        Error = QFileInfo::exists(AFile.FullPath) ? failure : Tr("file not found");
         return false;
     }
     TUpdateFileTrailer trailer;
@@ -727,7 +728,8 @@ bool TUpdater::StartUpdateTimer(const TUpdateFile& AFile, bool Progress) {
     TUpdateFileTrailer trailer;
     QString error;
     if (!ReadUpdateFileTrailer(content, trailer, error)) {
-        SetUpdateError(read ? error : Tr("Error while reading update file."));
+        SetUpdateError(read ? error
+                            : Tr("Error while reading update file.") + QStringLiteral("\r\n") + failure);
         return false;
     }
     FUpdateStreamIn = content;

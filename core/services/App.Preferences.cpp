@@ -527,6 +527,15 @@ void TConfig::FileError(const char* Text) {
     }
 }
 
+void TConfig::SaveError(const char* Text) {
+    const QString text = QString::fromUtf8(Text);
+    if (text == FLastSaveError) {
+        return;
+    }
+    FLastSaveError = text;
+    FileError(Text);
+}
+
 void TConfig::SaveIniFile(const QStringList& Sections) {
     if (FIniFile.isEmpty()) {
         return;
@@ -539,7 +548,7 @@ void TConfig::SaveIniFile(const QStringList& Sections) {
         QFile file(FIniFile);
         writable = file.open(QIODevice::WriteOnly | QIODevice::NewOnly);
         if (!writable) {
-            FileError("Cannot create INI file");
+            SaveError("Cannot create INI file");
         }
     }
     if (FPreventSaveIniFile) {
@@ -551,7 +560,7 @@ void TConfig::SaveIniFile(const QStringList& Sections) {
             ini = std::make_unique<TMemIniFile>(FIniFile);
         } catch (const EIniFileException&) {
             // Not readable: writing would replace what we cannot see.
-            FileError("Cannot write INI file");
+            SaveError("Cannot write INI file");
             return;
         }
         for (const QString& name : PrepareSectionNames(Sections)) {
@@ -567,11 +576,12 @@ void TConfig::SaveIniFile(const QStringList& Sections) {
         }
         try {
             ini->UpdateFile();  // only when a line changed; the old file stays whole on failure
+            FLastSaveError.clear();
         } catch (const EIniFileException&) {
-            FileError("Cannot write INI file");
+            SaveError("Cannot write INI file");
         }
     } else if (existed) {
-        FileError("INI file is read only");
+        SaveError("INI file is read only");
     }
 }
 

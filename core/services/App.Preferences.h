@@ -350,6 +350,9 @@ private:
     friend class TConfigSection;
     void RemoveSection(TConfigSection* ASection);
     void FileError(const char* Text);
+    // FileError for a save: every view saves its own section at exit, so an error the last save
+    // already reported is not shown again until a save has worked.
+    void SaveError(const char* Text);
 
     QString FProductName;
     QString FDefaultIniPath;
@@ -369,6 +372,7 @@ private:
     TConfigSectionPreferences* FSectionPreferences = nullptr;
     TConfigSectionShowHide* FSectionShowHide = nullptr;
     bool FPreventSaveIniFile = false;
+    QString FLastSaveError;  // reported and not yet followed by a save that worked
     bool FDebugMode = false;
     std::unique_ptr<QTemporaryDir> FTempDir;  // the private folder behind FTempFilesDir
 };

@@ -8,6 +8,7 @@
 
 #include "CommunicatorBase.h"
 #include "ConnectionRig.h"
+#include "FileTraps.h"
 #include "Lib.Binder.h"
 #include "Lib.OrvexController.h"
 #include "Lib.Updater.h"
@@ -212,6 +213,30 @@ TEST_F(Updater, MissingFileIsNotFound) {
     QString error;
     EXPECT_FALSE(updater.CheckUpdateFile(file, error, false));
     EXPECT_EQ(error, QStringLiteral("file not found"));
+}
+
+// A file that is there but cannot be read is not "not found": the reason is given.
+TEST_F(Updater, AnUnreadableFileSaysWhy) {
+    MakeFifo(dir.filePath(QStringLiteral("fifo.sua")));
+    MakeSparseFile(dir.filePath(QStringLiteral("huge.sua")), qint64(17) << 20);
+    const QString secret = Write(QStringLiteral("secret.sua"), UpdateFile(Body(72), {}));
+    ASSERT_TRUE(QFile::setPermissions(secret, QFile::WriteOwner));
+    const std::pair<QString, QString> cases[] = {
+        {dir.filePath(QStringLiteral("fifo.sua")), QStringLiteral("is not a file")},
+        {dir.filePath(QStringLiteral("huge.sua")), QStringLiteral("is too large")},
+        {secret, QStringLiteral("Permission denied")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.first.toStdString());
+        TUpdateFile file(c.first);
+        QString error;
+        {
+            TPermissionBitsHold hold;
+            EXPECT_FALSE(updater.CheckUpdateFile(file, error, false));
+        }
+        EXPECT_TRUE(error.contains(c.second)) << error.toStdString();
+        EXPECT_TRUE(error.contains(c.first)) << error.toStdString();
+    }
 }
 
 TEST_F(Updater, FileForAnotherBootLoaderIsRefusedWithTheDiagnostics) {

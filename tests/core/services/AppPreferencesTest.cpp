@@ -421,6 +421,28 @@ TEST_F(PreferencesTest, FileErrorsAreMessagesAndChangeNothing) {
     EXPECT_TRUE(Platform.MessageBoxes.empty());
 }
 
+// At exit every view saves its own section: a file that cannot be written is told once, and again
+// only after a save has worked in between.
+TEST_F(PreferencesTest, ASaveErrorIsToldOnceUntilASaveWorks) {
+    WriteIni(kFixture);
+    Config->LoadIniFile();
+    const auto readOnly = QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther;
+    ASSERT_TRUE(QFile::setPermissions(Config->IniFilePath(), readOnly));
+    for (int i = 0; i < 6; ++i) {
+        Config->SaveIniFile();
+    }
+    EXPECT_EQ(Platform.MessageBoxes.size(), 1u);
+    ASSERT_TRUE(QFile::setPermissions(Config->IniFilePath(), QFile::ReadOwner | QFile::WriteOwner));
+    Config->SaveIniFile();
+    EXPECT_EQ(Platform.MessageBoxes.size(), 1u);
+    ASSERT_TRUE(QFile::setPermissions(Config->IniFilePath(), readOnly));
+    Config->SaveIniFile();
+    Config->SaveIniFile();
+    ASSERT_EQ(Platform.MessageBoxes.size(), 2u);
+    EXPECT_EQ(Platform.MessageBoxes[1].Msg, "INI file is read only");
+    ASSERT_TRUE(QFile::setPermissions(Config->IniFilePath(), QFile::ReadOwner | QFile::WriteOwner));
+}
+
 TEST_F(PreferencesTest, PreventSaveStillCreatesTheEmptyFile) {
     Config->SetPreventSaveIniFile(true);
     Config->SaveIniFile();
