@@ -168,6 +168,8 @@ const TSimTarvoSection& SimTarvoSection(const QString& Name) {
 TSimTarvo::TSimTarvo(TSimulatedController& Sim, std::uint8_t ModuleVersion)
     : FVersion(ModuleVersion), FTables(std::make_shared<TTables>()) {
     FTables->Version = ModuleVersion;
+    FTables->Actions = {static_cast<std::uint8_t>(doACT_Tarvo_toPetrolImmediately),
+                        static_cast<std::uint8_t>(doACT_Tarvo_clearAllErrors)};
     std::set<std::uint8_t> codes;
     for (const TSimTarvoSection& section : SimTarvoSections()) {
         FTables->Bytes[QString::fromLatin1(section.Name)] =
@@ -216,6 +218,13 @@ TSimReply TSimTarvo::TTables::Serve(const TSimRequest& Request) {
     }
     constexpr std::uint8_t KDoActionCode = 4;
     std::lock_guard lock(Mutex);
+    if (Request.Code() == KDoActionCode && !data.empty() &&
+        data[0] >= doAct_Tarvo_writePetrolMapPointsCount &&
+        data[0] <= doAct_Tarvo_writeGasRpmMapsPointsCount) {
+        // The map point counts are written through actions: stored, answered by the echo alone.
+        PointCounts[data[0]] = TSimBytes(data.begin() + 1, data.end());
+        return TSimReply::Action(data[0], {});
+    }
     if (Request.Code() == KDoActionCode && !data.empty() && Actions.count(data[0])) {
         return TSimReply::Action(data[0], {0xA5});
     }
@@ -251,6 +260,12 @@ void TSimTarvo::SetSystemState(std::uint8_t State) {
 
 TSimReply TSimTarvo::Serve(const TSimRequest& Request) const {
     return FTables->Serve(Request);
+}
+
+TSimBytes TSimTarvo::PointCounts(std::uint8_t Action) const {
+    std::lock_guard lock(FTables->Mutex);
+    const auto it = FTables->PointCounts.find(Action);
+    return it == FTables->PointCounts.end() ? TSimBytes() : it->second;
 }
 
 int TSimTarvo::Writes(const QString& Name) const {

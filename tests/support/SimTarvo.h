@@ -66,6 +66,9 @@ public:
     void SetBytes(const QString& Name, const TSimBytes& Payload);
     // Accepted writes of the section so far.
     int Writes(const QString& Name) const;
+    // The data of the last write of map point counts through Action (one of the four actions
+    // doAct_Tarvo_write...PointsCount, which the module always accepts); empty before one.
+    TSimBytes PointCounts(std::uint8_t Action) const;
     // The answer the module's sections give Request (for a handler that serves a few requests of a
     // code itself and leaves the others to the sections).
     TSimReply Serve(const TSimRequest& Request) const;
@@ -74,7 +77,9 @@ public:
     void SetSystemState(std::uint8_t State);
     // From now on the main module's plain actions of these codes (request 4 with the action byte)
     // are answered with their echo and 0xA5, as a controller that carried them out; any other
-    // action that is no section read stays unanswered.
+    // action that is no section read stays unanswered. Until then the two actions of the neutral
+    // state that every settings load, firmware update and reset sends first (to petrol at once,
+    // clear all errors) are answered, as every controller answers them.
     void AnswerActions(std::set<std::uint8_t> Actions);
 
 private:
@@ -84,7 +89,8 @@ private:
         std::mutex Mutex;
         std::map<QString, TSimBytes> Bytes;  // each as long as the newest version's payload
         std::map<QString, int> Writes;
-        std::set<std::uint8_t> Actions;  // answered plain actions
+        std::set<std::uint8_t> Actions;                 // answered plain actions (see AnswerActions)
+        std::map<std::uint8_t, TSimBytes> PointCounts;  // by action
 
         int Size(const TSimTarvoSection& Section) const;
         TSimReply Serve(const TSimRequest& Request);
