@@ -81,8 +81,9 @@ void RaiseServerStatus(int Status, const QByteArray& Body, const QString& Reason
 }
 
 bool IsPlainServerFileName(const QString& Name) {
-    return !Name.isEmpty() && !QDir::isAbsolutePath(Name) && !Name.contains(QLatin1Char('/')) &&
-           !Name.contains(QLatin1Char('\\')) && !Name.contains(QLatin1String(".."));
+    return !Name.isEmpty() && Name != QLatin1String(".") && !QDir::isAbsolutePath(Name) &&
+           !Name.contains(QLatin1Char('/')) && !Name.contains(QLatin1Char('\\')) &&
+           !Name.contains(QLatin1String(".."));
 }
 
 QString UpdateFilePath(const QString& Folder, const QString& ServerFileName) {

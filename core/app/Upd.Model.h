@@ -142,7 +142,7 @@ TApiError ReadApiError(const QByteArray& Json);
 [[noreturn]] void RaiseServerStatus(int Status, const QByteArray& Body, const QString& ReasonText);
 
 // True when a file name from the server names one file directly inside a folder: not empty, not
-// absolute, no "/", "\" or "..". Anything else could write outside the update folder.
+// ".", not absolute, no "/", "\" or "..". Anything else could write outside the update folder.
 bool IsPlainServerFileName(const QString& Name);
 
 // Folder + "/" + the server's file name; raises EUpdateFileDownloadError for an unsafe name.

@@ -238,8 +238,9 @@ TEST(UpdModel, ServerFileNamesStayInsideTheUpdateFolder) {
         const char* Name;
         bool Plain;
     };
-    const Case cases[] = {{"setup.exe", true}, {"", false},         {"../x", false}, {"/tmp/x", false},
-                          {"a/b.exe", false},  {"a\\b.exe", false}, {"..", false},   {"x..exe", false}};
+    const Case cases[] = {{"setup.exe", true}, {"", false},        {"../x", false},
+                          {"/tmp/x", false},   {"a/b.exe", false}, {"a\\b.exe", false},
+                          {"..", false},       {"x..exe", false},  {".", false}};  // the folder itself
     for (const Case& c : cases)
         EXPECT_EQ(IsPlainServerFileName(QString::fromLatin1(c.Name)), c.Plain) << c.Name;
     EXPECT_EQ(UpdateFilePath("/u", "setup.exe"), "/u/setup.exe");
