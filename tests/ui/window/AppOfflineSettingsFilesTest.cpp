@@ -2,11 +2,12 @@
 // A fresh installation (no port ever found) works OFF-LINE with settings files: the program's own
 // "Save settings" and "Load settings" actions open their file dialogs, and the saved file loads back;
 // so does a file saved through the questions that offer a save (before connecting or closing, before
-// a firmware update).
+// a firmware update); a file that cannot be read is refused with its reason.
 
 #include "App.Preferences.h"
 #include "App.SettingsFile.h"
 #include "App.Startup.h"
+#include "FileTraps.h"
 #include "Lib.DataState.h"
 #include "Lib.OrvexControllerVcl.h"
 #include "Lib.OrvexLogic.h"
@@ -94,13 +95,13 @@ TEST(OfflineSettingsFiles, AFreshInstallationSavesAndLoadsThroughItsDialogs) {
               std::pair{"AppReleaseVersion", int('D')}}) {
             startup.GlobalUIState()->GetVariableByName(name)->SetIntValue(value);
         }
-        const std::pair<const char*, std::function<bool()>> questions[] = {
+        const std::pair<const char*, std::function<bool()>> saveQuestions[] = {
             {"connecting.sdc",
              [] { return OrvexControllerVcl->LastChanceForSavingOfflineSettings(lcaConnecting); }},
             {"update.sdc",
              [] { return OrvexControllerVcl->SaveSettingsFileBeforeUpdateQuestion() == mrYes; }},
         };
-        for (const auto& [name, ask] : questions) {
+        for (const auto& [name, ask] : saveQuestions) {
             SCOPED_TRACE(name);
             path = home.filePath(name);
             fuel->SetIntValue(3);
@@ -114,10 +115,21 @@ TEST(OfflineSettingsFiles, AFreshInstallationSavesAndLoadsThroughItsDialogs) {
             EXPECT_EQ(fuel->IntValue(), 3);
             EXPECT_EQ(startup.SettingsFile()->LastLoadedSettingsFile(), path);
         }
+
+        // A file that cannot be read is a warning with the reason, not a crash report.
+        path = home.filePath("huge.sdc");
+        MakeSparseFile(path, 5 << 20);
+        questions.clear();
+        action("ActLoadSettings")->Execute();
+        EXPECT_EQ(fuel->IntValue(), 3);
+        ASSERT_EQ(questions.size(), 1) << questions.join('\n').toStdString();
+        EXPECT_TRUE(questions[0].startsWith("Error while reading settings file."))
+            << questions[0].toStdString();
+        EXPECT_TRUE(questions[0].contains("is too large")) << questions[0].toStdString();
     }
     user.stop();
     TOrvexApplication::OnShowException = nullptr;
-    EXPECT_EQ(fileDialogs, (QStringList{"save", "open", "save", "open", "save", "open"}));
+    EXPECT_EQ(fileDialogs, (QStringList{"save", "open", "save", "open", "save", "open", "open"}));
     EXPECT_TRUE(exceptions.isEmpty()) << exceptions.join('\n').toStdString();
 }
 
