@@ -1306,7 +1306,8 @@ void TDevStateTarvo::FuelTypeToString(TVariable* Variable, QString& Formatted) {
 }
 
 void TDevStateTarvo::SecondsToDurationString(TVariable* Variable, QString& Formatted) {
-    const int seconds = Variable->IntValue();
+    // The counters' total needs more than 32 bits.
+    const auto seconds = static_cast<std::int64_t>(Variable->DoubleValue());
     Formatted = Format(QStringLiteral("%d:%.2d:%.2d:%.2d"),
                        {seconds / 86400, seconds / 3600 % 24, seconds / 60 % 60, seconds % 60});
 }
@@ -1441,7 +1442,8 @@ void TUIStateTarvo::CreateLocalVariables() {
         V->PutVarHint(QString::fromLatin1(Hint));
     };
 
-    FLocalTotalWorkTime = s32("LocalTotalWorkTime");
+    FLocalTotalWorkTime = TDoubleVariable::CreateLocal(this, name("LocalTotalWorkTime"), QString(), 8);
+    FLocalTotalWorkTime->UseStandardConversion();
     FLocalTotalWorkTime->SetOnValueToString(
         TValueToStringConversion(this, &TDevStateTarvo::SecondsToDurationString));
     FLocalDriveGasInjFromRPMonTb = single("LocalDriveGasInjFromRPMonTb", "ms");

@@ -701,7 +701,9 @@ public:
     int OriginalModelLastIdx = 0;
 
     // --- local variables, in creation order
-    TIntVariable* FLocalTotalWorkTime = nullptr;
+    // Seconds on petrol and on gas together: past the 32-bit range of either counter, so kept as
+    // an exact whole number in a double.
+    TDoubleVariable* FLocalTotalWorkTime = nullptr;
     TSingleVariable* FLocalDriveGasInjFromRPMonTb = nullptr;
     TSingleVariable* FLocalDriveGasInjFromRPMoffTb = nullptr;
     TMapPointArray FLocalMapPetrol{};

@@ -1962,8 +1962,8 @@ void TModuleTarvo::CopyExtraFromDevState() {
     UpdateOriginalModel();
     TVariable::TSectionLock lock;
     TUIStateTarvo* s = FUIState;
-    s->FLocalTotalWorkTime->SetIntValue(s->FRealWorkTimeOnPetrol->IntValue() +
-                                        s->FRealWorkTimeOnGas->IntValue());
+    s->FLocalTotalWorkTime->SetDoubleValue(static_cast<double>(
+        static_cast<std::int64_t>(s->FRealWorkTimeOnPetrol->IntValue()) + s->FRealWorkTimeOnGas->IntValue()));
     const double rpm = s->FRealRPM->DoubleValue();
     s->FRpmBaseMapBeep->SetIntValue(s->FMinRpmForMap->DoubleValue() <= rpm &&
                                     rpm <= s->FMaxRpmForMap->DoubleValue());

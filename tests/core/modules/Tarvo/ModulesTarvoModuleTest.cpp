@@ -318,6 +318,33 @@ TEST(TarvoUIState, ADeviceCopyOfOneSectionChangesOnlyThatSection) {
     EXPECT_NE(ui->FMinRpmForMap->IntValue(), 1500);
 }
 
+// The total working time is the sum of the two counters; long-lived controllers put it past the
+// 32-bit range.
+TEST(TarvoUIState, TotalWorkTimeAddsBothCountersBeyondTheirOwnRange) {
+    TTarvoModuleRig rig;
+    TUIStateTarvo* ui = rig.Module->UIState();
+    struct TCase {
+        int Petrol;
+        int Gas;
+        const char* Total;
+    };
+    const TCase cases[] = {
+        {3600, 90061, "1:02:01:01"},
+        {2147483647, 1, "24855:03:14:08"},
+        {2147483647, 2147483647, "49710:06:28:14"},
+    };
+    for (const TCase& c : cases) {
+        {
+            TVariable::TSectionLock lock;
+            ui->FRealWorkTimeOnPetrol->SetIntValue(c.Petrol);
+            ui->FRealWorkTimeOnGas->SetIntValue(c.Gas);
+        }
+        rig.Module->CopyExtraFromDevState();
+        TVariable::TSectionLock lock;
+        EXPECT_EQ(ui->FLocalTotalWorkTime->Formatted(), Q(c.Total)) << c.Petrol << " + " << c.Gas;
+    }
+}
+
 TEST(TarvoUIState, ModelCopiesGoBothWaysAndANestedCopyDoesNothing) {
     TTarvoModuleRig rig;
     TUIStateTarvo* ui = rig.Module->UIState();
