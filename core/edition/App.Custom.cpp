@@ -138,6 +138,34 @@ std::vector<QString> EocTypeNames() {
     return Texts({"Unknown", "Disabled", "Manual", "Universal", "FIAT 1.0T 120KM 2019",
                   "SUBARU 2.0 115kW(156HP) BOXER 2017"});
 }
+// When a 12 V output switches on; the debug-only ones (from high load on) start with a full stop.
+std::vector<QString> Emul12VoutNames() {
+    return Texts({"Unknown",
+                  "Disabled",
+                  "Simultaneously with gas valve",
+                  "Before the first gas injection",
+                  "After the last gas injection",
+                  "With gas valve, off while the reducer is cold",
+                  "Cut-off of the fuel pump",
+                  "With the engine running, off while the reducer is cold",
+                  ".Enable for high load",
+                  ".Above input 1 level",
+                  ".Below input 1 level",
+                  ".Above input 2 level",
+                  ".Below input 2 level",
+                  ".Above input 3 level",
+                  ".Below input 3 level",
+                  ".Above input 4 level",
+                  ".Below input 4 level",
+                  ".Above input 5 level",
+                  ".Below input 5 level",
+                  ".Above output 1 level",
+                  ".Below output 1 level",
+                  ".Above output 2 level",
+                  ".Below output 2 level",
+                  ".During cut-off",
+                  ".During injections"});
+}
 // The preset lists' first three texts; the car presets keep their declared names.
 template <typename E>
 std::vector<QString> PresetNames() {
@@ -551,10 +579,8 @@ TCustom::TCustom(QObject* AOwner) : QObject(AOwner) {
     new TCustomParam<TEmulEppType>(this, QStringLiteral("CustomEppTypes"), EppTypeNames());
     new TCustomParam<TEmulEppRType>(this, QStringLiteral("CustomEppRType"), EppRNames());
     new TCustomParam<TEmulEocType>(this, QStringLiteral("CustomEocTypes"), EocTypeNames());
-    new TCustomParam<TEmul12VoutType>(this, QStringLiteral("Custom12VOut1"),
-                                      DeclaredNames<TEmul12VoutType>());
-    new TCustomParam<TEmul12VoutType>(this, QStringLiteral("Custom12VOut2"),
-                                      DeclaredNames<TEmul12VoutType>());
+    new TCustomParam<TEmul12VoutType>(this, QStringLiteral("Custom12VOut1"), Emul12VoutNames());
+    new TCustomParam<TEmul12VoutType>(this, QStringLiteral("Custom12VOut2"), Emul12VoutNames());
 
     // The typed fields, from the list in creation order.
     auto at = [this](std::size_t i) { return FCustomParams[i].get(); };

@@ -534,13 +534,15 @@ const QString CRLF = QStringLiteral("\r\n");
 
 // The application's title, where a dialog needs one and no product name is set.
 QString ApplicationTitle() {
-    if (auto* app = QCoreApplication::instance()) {
-        const QString display = app->property("applicationDisplayName").toString();
-        return display.isEmpty() ? QCoreApplication::applicationName() : display;
-    }
-    return QString();
+    return QCoreApplication::instance() ? ProgramTitle() : QString();
 }
 }  // namespace
+
+QString ProgramTitle() {
+    auto* app = QCoreApplication::instance();
+    const QString title = app ? app->property(ProgramTitleProperty).toString() : QString();
+    return title.isEmpty() ? QCoreApplication::applicationName() : title;
+}
 
 bool TInputBoxRequest::IsValid(const QString& EditText) const {
     bool valid = true;

@@ -58,6 +58,13 @@ struct TLangDetails {
 // The sixteen languages, in the program's order.
 const std::vector<TLangDetails>& LangDetailsTable();
 
+// The program's title ("QUARN-ORVEX - 1.0.0.0"), kept as this dynamic property of the application
+// object: dialogs without a caption of their own take it. It is not the application's display
+// name, which Linux desktops append to every window title.
+constexpr const char* ProgramTitleProperty = "ProgramTitle";
+// That title, or the application's name before the start-up sets it.
+QString ProgramTitle();
+
 // Translates the texts of a component and of everything it holds. The UI library installs the
 // widget-aware one; the core keeps widget headers out.
 class TComponentTranslator {

@@ -2,6 +2,7 @@
 
 #include "AdvMenus.h"
 #include "AdvToolBarPager.h"
+#include "App.Custom.h"
 
 #include <QWidget>
 
@@ -64,6 +65,17 @@ TStyles::~TStyles() {
     if (Styles == this) {
         Styles = nullptr;
     }
+}
+
+void TStyles::SetCustomLook(const TCustomLook& Look) {
+    if (Look.ColorStyle < EnumCount<TColorStyle>()) {
+        SetCustomColorStyle(static_cast<TColorStyle>(Look.ColorStyle));
+    }
+    SetCustomDataGridColor(Look.DataGridColor);
+    SetCustomWindowColor(Look.WindowColor);
+    SetCustomDialogColor(Look.DialogColor);
+    SetCustomPanelReadingsColor(Look.PanelReadingsColor);
+    SetCustomPanelSwitchColor(Look.PanelSwitchColor);
 }
 
 void TStyles::InitStyler(QWidget* AForm, TAdvCustomStyler* Reference) {

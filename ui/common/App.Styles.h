@@ -13,6 +13,7 @@
 #include <QPointer>
 
 class QWidget;
+struct TCustomLook;
 
 ORVEX_ENUM(TColorStyle, csDefault, csWindows7, csOffice2010Blue, csOffice2010Silver, csOffice2010Black,
            csOrvex);
@@ -43,6 +44,9 @@ public:
     void SetCustomPanelSwitchColor(TColor Value) { FCustomPanelSwitchColor = Value; }
     TColor CustomWindowColor() const { return FCustomWindowColor; }
     void SetCustomWindowColor(TColor Value) { FCustomWindowColor = Value; }
+    // The edition's style and colours as the customisation hands them over (stored only, as the
+    // single setters do).
+    void SetCustomLook(const TCustomLook& Look);
 
     TAdvMenuOfficeStyler* MenuOfficeStyler;
     TAdvPreviewMenuOfficeStyler* PreviewMenuStyler;

@@ -75,8 +75,7 @@ qint64 MainThreadId() {
 }
 
 QString ApplicationTitle() {
-    const QString name = QGuiApplication::applicationDisplayName();
-    return name.isEmpty() ? QCoreApplication::applicationName() : name;
+    return ProgramTitle();
 }
 
 // "key: value" lines of a /proc file, the first block only.

@@ -1,8 +1,10 @@
 #include "Win.DlgPredefinedSettings.h"
 
 #include "AdvStringGrid.h"
+#include "AdvStyler.h"
 #include "App.DataConfig.h"
 #include "App.SettingsFile.h"
+#include "App.Styles.h"
 #include "Lib.Common.h"
 #include "Lib.Logging.h"
 #include "Lib.OrvexManager.h"
@@ -83,6 +85,12 @@ TDlgPredefinedSettings::TDlgPredefinedSettings(TSettingsFile* Files, TOrvexManag
     BtBLoadCustom->setObjectName(QStringLiteral("BtBLoadCustom"));
     MnuDialog->setObjectName(QStringLiteral("MnuDialog"));
     MnIDialogClose->setObjectName(QStringLiteral("MnIDialogClose"));
+    if (::Styles) {
+        QPalette palette = PnlDialog->palette();
+        palette.setColor(QPalette::Window, ColorToQColor(::Styles->CustomDialogColor()));
+        PnlDialog->setPalette(palette);
+        PnlDialog->setAutoFillBackground(true);
+    }
 
     // The menu only carries short-cuts: Esc and the main window's hidden actions.
     MnuDialog->setVisible(false);

@@ -104,7 +104,7 @@ QString ButtonCaption(const TButtonSpec& Spec) {
 }
 
 QString ApplicationTitle() {
-    return QGuiApplication::applicationDisplayName();
+    return ProgramTitle();
 }
 
 // The dialog behind message boxes and task dialogs: an icon, the text, an optional check box and

@@ -46,6 +46,7 @@
 #include "Modules.DI.Module.h"
 #include "Modules.Device.Module.h"
 #include "Modules.Emul.Module.h"
+#include "Modules.Emul.Presets.h"
 #include "Modules.Emul.ViewHelper.h"
 #include "Modules.OBD.Data.h"
 #include "Modules.OBD.Module.h"
@@ -276,6 +277,9 @@ void TStartup::CreateComponents() {
     };
     FStyles = Own(new TStyles, "TStyles");
     FCustom = Own(new TCustom, "TCustom");
+    // The edition's look goes to the colour styles; the main window's registration applies it.
+    TStyles* styles = FStyles;
+    FCustom->FOnApplyLook = [styles](const TCustomLook& Look) { styles->SetCustomLook(Look); };
     CreateConfig();
     FMessageQueue = Own(new TMessageQueue, "TMessageQueue");
     FLogic = Own(new TOrvexLogic, "TOrvexLogic");
@@ -639,6 +643,16 @@ void TStartup::InitializeConfig() {
     custom->FCustomUniver2ValueType->FOnSetDefaultValue = [tarvoModule](std::uint8_t Code) {
         tarvoModule->SelectCorrUniver2ValueType(Code);
     };
+    // The names the modules' own tables give (the catalogue alone knows only the identifiers).
+    custom->FOnGetGasInjectorName = [](TGasInjectorTypeCode Code) {
+        return TModuleTarvo::GasInjectorName(Code);
+    };
+    custom->FCustomDIEngineTypeTypes->FNameMapper = [](std::uint8_t Code) {
+        const char* caption = TDevStateDI::EngineTypeCaption(Code);
+        return caption && *caption ? QString::fromUtf8(caption) : TDevStateDI::EngineTypeText(Code);
+    };
+    custom->FCustomEcwTypes->FNameMapper = [](std::uint8_t Code) { return EcwTypeName(Code); };
+    custom->FCustomEzpTypes->FNameMapper = [](std::uint8_t Code) { return EzpTypeName(Code); };
     // Every parameter is bound now: a missing one is a set-up fault found at start.
     custom->ValidateCustomParams();
 }
@@ -858,7 +872,8 @@ void TStartup::ProgramStart() {
         ViewSwitcher->AllViewsInitDependencies();
     }
     const QString caption = FCommon->FormatProgramVersion(pfoFull);
-    QGuiApplication::setApplicationDisplayName(caption);
+    // Not the display name: the desktop would append it to every window's own title.
+    qApp->setProperty(ProgramTitleProperty, caption);
     if (FMainForm) {
         FMainForm->setWindowTitle(caption);
         FCommon->Translate(FMainForm);

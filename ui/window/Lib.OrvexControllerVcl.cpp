@@ -463,7 +463,7 @@ bool TOrvexControllerVcl::AnalyzeExeComponents() {
         item("*  ", "OBD trouble codes translations", {resources.path()});
     }
     if (!QFileInfo(resources.filePath(QStringLiteral("OBD-Codes-AutoClear.lng"))).isFile()) {
-        item("** ", "OBD trouble codes translations", {resources.path()});
+        item("** ", "OBD trouble codes cleared automatically", {resources.path()});
     }
     if (missing.isEmpty()) {
         return true;

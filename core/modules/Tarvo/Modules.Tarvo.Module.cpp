@@ -1280,6 +1280,58 @@ const TModuleTarvo::TGasInjectorData* TModuleTarvo::GasInjectorData(int Code) {
     return Code >= 0 && Code < static_cast<int>(std::size(presets)) ? &presets[Code] : nullptr;
 }
 
+QString TModuleTarvo::GasInjectorName(int Code) {
+    // By code: the maker's names where they are known, otherwise the model and its coil resistance.
+    static const char* const names[] = {
+        "Unknown",
+        "MATRIX (5ohms)",
+        "OMVL REG Superlight",
+        "VALTEK (3ohms)",
+        "AG",
+        "ZAVOLI",
+        "MAGIC JET",
+        "MWM FOCUS",
+        "TAURUS",
+        "ROMANO",
+        "ROMANO FAST",
+        "MILANO (3ohms)",
+        "RAIL (3ohms)",
+        "VALTEK (1ohm)",
+        "RAIL (1ohm)",
+        "NX GAS (3ohms)",
+        "NX GAS (1ohm)",
+        "PLANI JET",
+        "KEIHIN (1ohm)",
+        "MATRIX (3ohms)",
+        "KOLTEC (3ohms)",
+        "RAIL IG3 E3",
+        "RAIL IG3 E2",
+        "RAIL (2ohms)",
+        "VALTEK (2ohms)",
+        "MATRIX (2ohms)",
+        "HANA (1.9ohms)",
+        "VALTEK T34",
+        "MAGIC FX",
+        "MATRIX HS",
+        "HANA (1.3ohms)",
+        "WGS",
+        "BARRACUDA",
+        "TOMASETTO IT01",
+        "TORELLI (3ohms)",
+        "TORELLI (2ohms)",
+        "AEB (2ohms)",
+        "GEMINI",
+        "RAIL IG7 (2ohms)",
+        "ZATRA BROOL (1.9ohms)",
+        "ZATRA BROOL PLUS (1.9ohms)",
+        "ZATRA MIRSA (1ohm)",
+        "ZATRA KALDE (1.9ohms)",
+    };
+    static_assert(static_cast<int>(std::size(names)) == EnumCount<TGasInjectorTypeCode>());
+    return QString::fromLatin1(Code > 0 && Code < static_cast<int>(std::size(names)) ? names[Code]
+                                                                                     : names[0]);
+}
+
 void TModuleTarvo::SelectGasInjectors(int GasInj) {
     {
         TVariable::TSectionLock lock;

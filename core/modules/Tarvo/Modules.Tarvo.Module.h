@@ -263,6 +263,8 @@ public:
     };
     // nullptr above the last preset.
     static const TGasInjectorData* GasInjectorData(int Code);
+    // The model's display name (untranslated); "Unknown" outside the table.
+    static QString GasInjectorName(int Code);
     void SelectGasInjectors(int GasInj);
     double GetGasInjectorOffset();
     void UpdateAutoSetupInjectorOffset();

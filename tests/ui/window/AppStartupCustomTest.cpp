@@ -15,6 +15,8 @@
 
 #include "TestApplication.h"
 
+#include <QRegularExpression>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -60,6 +62,55 @@ TEST(StartupCustom, ParametersBoundToTheModulesAndStandardSettingsTakeTheEdition
     startup->DataModuleDestroy();
     delete startup;
     EXPECT_EQ(Custom, nullptr);
+    EXPECT_TRUE(shown.empty()) << shown.front().toStdString();
+    TOrvexApplication::OnShowException = nullptr;
+}
+
+// Every code a customisation menu can offer, under any controller, shows a text a technician
+// reads: never the enumeration's identifier ("injZatraBrool_39", "EMUL_12Vout_VALVE").
+TEST(StartupCustom, EveryChoiceOfEveryParameterShowsAReadableText) {
+    MakeApplication();
+    std::vector<QString> shown;
+    TOrvexApplication::OnShowException = [&](const QString& Text) { shown.push_back(Text); };
+    auto* startup = new TStartup;
+    startup->DataModuleCreate();
+    ASSERT_NE(Custom, nullptr);
+    // One word joined by underscores, or a lower-case prefix glued to upper-case letters.
+    const QRegularExpression identifier(QStringLiteral("^\\.*(\\w+_\\w+|[a-z]+[A-Z]\\w*)$"));
+    const QRegularExpression unknown(QStringLiteral("^Unknown \\[\\d+\\]$"));
+    QStringList found;
+    for (const auto& param : Custom->Params()) {
+        for (int code = 0; code < 256; ++code) {
+            const QString name = param->GetRawParamName(static_cast<std::uint8_t>(code));
+            if (!unknown.match(name).hasMatch() && identifier.match(name).hasMatch()) {
+                found << param->Name() + QLatin1Char(' ') + QString::number(code) + QStringLiteral(": ") +
+                             name;
+            }
+        }
+    }
+    EXPECT_TRUE(found.isEmpty()) << found.join(QLatin1Char('\n')).toStdString();
+    // The texts the Parts give for these models.
+    const struct {
+        TCustomParamByte* Param;
+        int Code;
+        const char* Name;
+    } given[] = {
+        {Custom->FCustomGasInjectorTypes, injZatraBrool_39, "ZATRA BROOL (1.9ohms)"},
+        {Custom->FCustomGasInjectorTypes, injZatraKalde_42, "ZATRA KALDE (1.9ohms)"},
+        {Custom->FCustomGasInjectorTypes, injMATRIX5ohm_1, "MATRIX (5ohms)"},
+        {Custom->FCustomGasInjectorTypes, injRAIL_IG7_38, "RAIL IG7 (2ohms)"},
+        {Custom->FCustom12VOut1, EMUL_12Vout_VALVE, "Simultaneously with gas valve"},
+        {Custom->FCustom12VOut2, EMUL_12Vout_HIGH_LOAD, ".Enable for high load"},
+        {Custom->FCustomDIEngineTypeTypes, ENGINE_standard, "Standard - universal emulation"},
+        {Custom->FCustomEzpTypes, EZP_MANUAL, "Manual"},
+    };
+    for (const auto& row : given) {
+        EXPECT_EQ(row.Param->GetRawParamName(static_cast<std::uint8_t>(row.Code)),
+                  QString::fromUtf8(row.Name))
+            << row.Param->Name().toStdString();
+    }
+    startup->DataModuleDestroy();
+    delete startup;
     EXPECT_TRUE(shown.empty()) << shown.front().toStdString();
     TOrvexApplication::OnShowException = nullptr;
 }

@@ -230,7 +230,8 @@ TEST(Startup, TheProgramStartsShowsItsWindowAndQuitsOnATimer) {
     answer.stop();
     EXPECT_EQ(result, 0);
     ASSERT_EQ(installQuestions.size(), 1);
-    EXPECT_TRUE(installQuestions[0].contains(QLatin1String("\r\n** OBD trouble codes translations\r\n")))
+    EXPECT_TRUE(
+        installQuestions[0].contains(QLatin1String("\r\n** OBD trouble codes cleared automatically\r\n")))
         << installQuestions[0].toStdString();
     // The core, then the event engine, the main form and the pages that exist, then the last phase.
     // The configuration and DI engines come before every page they serve.

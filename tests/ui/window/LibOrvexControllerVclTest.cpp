@@ -936,7 +936,8 @@ TEST_F(ControllerVcl, AnIncompleteInstallationIsListedAndNoEndsTheProgramBeforeT
     const QString mo =
         "*  Language translation files\r\n     " + Install.path() + "/locale/en/LC_MESSAGES\r\n";
     const QString codes = "*  OBD trouble codes translations\r\n     " + Install.path() + "/Resource\r\n";
-    const QString autoClear = "** OBD trouble codes translations\r\n     " + Install.path() + "/Resource\r\n";
+    const QString autoClear =
+        "** OBD trouble codes cleared automatically\r\n     " + Install.path() + "/Resource\r\n";
     const std::vector<Case> cases = {
         {"complete", {}, "", mrNo, true},
         {"firmware, yes", {"Data/fw.sua"}, fw, mrYes, true},
