@@ -5,6 +5,7 @@
 
 #include <QIcon>
 #include <QIconEngine>
+#include <QImage>
 #include <QPainter>
 #include <QPainterPath>
 #include <QtMath>
@@ -673,4 +674,121 @@ void TImages::ApplySettingsImages(TAdvGlowButton* Button) {
 
 QIcon TImages::DrawnActionImage(int Index) {
     return HasPicture(Index) ? QIcon(new TDrawnIconEngine(Index)) : QIcon();
+}
+
+namespace {
+
+const QColor KMetal(0x9A, 0xA3, 0xAD);
+const QColor KDark(0x3C, 0x44, 0x4C);
+const QColor KBlack(0x20, 0x20, 0x20);
+
+// A gas injector seen from the side: connector, coil body, gas inlet, nozzle.
+void DrawInjector(QPainter& P) {
+    P.setPen(QPen(KBlack, 2));
+    P.setBrush(KDark);
+    P.drawRect(QRectF(40, 30, 40, 34));  // electrical connector
+    P.setBrush(KMetal);
+    P.drawRoundedRect(QRectF(90, 20, 120, 80), 8, 8);  // coil housing
+    P.setBrush(QColor(0xC8, 0x8C, 0x2A));
+    P.drawRect(QRectF(130, 30, 40, 60));  // coil
+    P.setBrush(KMetal);
+    P.drawRect(QRectF(140, 100, 20, 46));  // gas inlet
+    P.drawRect(QRectF(210, 50, 40, 20));   // nozzle body
+    P.drawRect(QRectF(250, 55, 24, 10));   // nozzle
+    P.drawLine(QPointF(80, 47), QPointF(90, 47));
+}
+
+// A pressure sensor: a block with a connector on top and two hose ports.
+void DrawPressureSensor(QPainter& P) {
+    P.setPen(QPen(KBlack, 2));
+    P.setBrush(KMetal);
+    P.drawRoundedRect(QRectF(90, 40, 140, 80), 10, 10);
+    P.setBrush(KDark);
+    P.drawRect(QRectF(135, 14, 50, 26));  // connector
+    P.setBrush(KMetal);
+    P.drawRect(QRectF(50, 60, 40, 16));   // gas port
+    P.drawRect(QRectF(230, 84, 40, 16));  // manifold port
+    P.setPen(QPen(KBlack, 1));
+    P.drawText(QRectF(50, 78, 40, 16), Qt::AlignCenter, QStringLiteral("GAS"));
+    P.drawText(QRectF(230, 100, 40, 16), Qt::AlignCenter, QStringLiteral("MAP"));
+}
+
+// A driver panel: square or round, with its row of LEDs and the button.
+void DrawDriverPanel(QPainter& P, bool Round) {
+    P.setPen(QPen(KBlack, 2));
+    P.setBrush(KDark);
+    if (Round) {
+        P.drawEllipse(QRectF(100, 10, 120, 120));
+    } else {
+        P.drawRoundedRect(QRectF(100, 10, 120, 120), 10, 10);
+    }
+    const QColor leds[] = {Qt::green, Qt::green, Qt::green, Qt::red, QColor(0xFF, 0xA0, 0x00)};
+    for (int i = 0; i < 5; ++i) {
+        P.setBrush(leds[i]);
+        P.drawEllipse(QRectF(118 + i * 18, 40, 12, 12));
+    }
+    P.setBrush(KMetal);
+    P.drawEllipse(QRectF(145, 74, 30, 30));  // the switch-over button
+}
+
+// A level sensor: the dial with its needle.
+void DrawLevelSensor(QPainter& P) {
+    P.setPen(QPen(KBlack, 2));
+    P.setBrush(KMetal);
+    P.drawEllipse(QRectF(100, 10, 120, 120));
+    P.setBrush(Qt::white);
+    P.drawEllipse(QRectF(115, 25, 90, 90));
+    P.setPen(QPen(Qt::red, 3));
+    P.drawLine(QPointF(160, 70), QPointF(190, 45));
+    P.setPen(QPen(KBlack, 1));
+    P.drawText(QRectF(115, 90, 40, 16), Qt::AlignCenter, QStringLiteral("0"));
+    P.drawText(QRectF(165, 90, 40, 16), Qt::AlignCenter, QStringLiteral("1/1"));
+}
+
+}  // namespace
+
+QImage TImages::ChoicePicture(const QString& ParamName, const QString& ChoiceName, const QSize& Size) {
+    enum { kInjector, kSensor, kPanel, kLevel } kind;
+    if (ParamName == QLatin1String("CustomGasInjector")) {
+        kind = kInjector;
+    } else if (ParamName == QLatin1String("CustomPressureSensorTypes")) {
+        kind = kSensor;
+    } else if (ParamName == QLatin1String("CustomDriverPanel")) {
+        kind = kPanel;
+    } else if (ParamName == QLatin1String("CustomGasLevelSensor")) {
+        kind = kLevel;
+    } else {
+        return QImage();
+    }
+    // Drawn on a 320 x 240 plan, scaled to the size asked for.
+    QImage image(Size.isEmpty() ? QSize(320, 240) : Size, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::white);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.scale(image.width() / 320.0, image.height() / 240.0);
+    switch (kind) {
+        case kInjector:
+            DrawInjector(p);
+            break;
+        case kSensor:
+            DrawPressureSensor(p);
+            break;
+        case kPanel:
+            DrawDriverPanel(p, !ChoiceName.contains(QLatin1String("square"), Qt::CaseInsensitive));
+            break;
+        case kLevel:
+            DrawLevelSensor(p);
+            break;
+    }
+    QFont font = p.font();
+    font.setPixelSize(18);
+    font.setBold(true);
+    p.setFont(font);
+    p.setPen(KBlack);
+    QString name = ChoiceName;
+    while (name.startsWith(QLatin1Char('.'))) {
+        name.remove(0, 1);
+    }
+    p.drawText(QRectF(8, 160, 304, 72), Qt::AlignCenter | Qt::TextWordWrap, name);
+    return image;
 }

@@ -12,6 +12,8 @@
 #include <QObject>
 
 class QIcon;
+class QImage;
+class QSize;
 class TImageList;
 
 // The pictures of ActionsLarge by index.
@@ -93,6 +95,10 @@ public:
     // The picture drawn for an index of ActionsLarge (null for an index without a picture); the
     // theme's icon takes its place where the theme has one.
     static QIcon DrawnActionImage(int Index);
+    // The program's own drawing of a customised choice (a plain diagram of the part with its name)
+    // for the picture window, where no picture file of it is installed: gas injectors, pressure
+    // sensors, driver panels and gas level sensors, by the parameter's name. Null for any other.
+    static QImage ChoicePicture(const QString& ParamName, const QString& ChoiceName, const QSize& Size);
 
 private:
     TImageList* FActionsLarge;

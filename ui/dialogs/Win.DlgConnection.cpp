@@ -10,6 +10,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTimer>
+#include <algorithm>
 
 namespace {
 constexpr int KTimerMs = 50;
@@ -45,7 +46,8 @@ TDlgConnection::TDlgConnection(QWidget* Parent)
     PrbSearch->setGeometry(8, 38, 404, 18);
     // A smooth bar showing the real value, no text.
     PrbSearch->setTextVisible(false);
-    PrbSearch->setRange(0, 0);
+    // Never an empty range: Qt shows a bar whose minimum equals its maximum as a busy animation.
+    PrbSearch->setRange(0, 1);
     PrbSearch->setStyleSheet(QStringLiteral("QProgressBar::chunk { margin: 0px; }"));
     BtBCancel = new QPushButton(::Translate("CANCEL"), this);
     BtBCancel->setObjectName(QStringLiteral("BtBCancel"));
@@ -88,8 +90,10 @@ void TDlgConnection::TimerSearchTimer() {
     LblStatus->setText(!portName.isEmpty()
                            ? Format(QStringLiteral("%s %s"), {::Translate("Searching for device"), portName})
                            : ::Translate("Waiting"));
-    if (PrbSearch->maximum() != max) {
-        PrbSearch->setMaximum(max);
+    // Nothing to search yet (no ports) is an empty bar, not a busy one.
+    const int shownMax = std::max(max, 1);
+    if (PrbSearch->maximum() != shownMax) {
+        PrbSearch->setMaximum(shownMax);
     }
     PrbSearch->setValue(step);
     const std::int64_t percent = max != 0 ? std::int64_t(step) * 100 / max : 0;

@@ -2,10 +2,12 @@
 
 #include "AdvStyler.h"
 #include "App.Styles.h"
+#include "ImageList.h"
 #include "Lib.BaseView.h"
 #include "Lib.Binder.h"
 #include "Lib.Clock.h"
 #include "Lib.Common.h"
+#include "Lib.Images.h"
 #include "Lib.OrvexController.h"
 #include "Lib.OrvexLogic.h"
 #include "Lib.OrvexManager.h"
@@ -31,6 +33,11 @@
 #include <cmath>
 
 namespace {
+
+// The images module's picture (the theme's where it has one), drawn when the module is absent.
+QIcon ActionPicture(TActionImage Index) {
+    return Images ? Images->ActionsLarge()->Icon(Index) : TImages::DrawnActionImage(Index);
+}
 
 const QString KCategory = QStringLiteral("DlgGasInjClean");
 constexpr int KTimerMs = 100;
@@ -160,12 +167,13 @@ void TDlgGasInjClean::BuildForm() {
     BtBSetAllCleaningCylinders = new QToolButton(group);
     BtBSetAllCleaningCylinders->setObjectName(QStringLiteral("BtBSetAllCleaningCylinders"));
     BtBSetAllCleaningCylinders->setGeometry(364, 82, 28, 26);
-    BtBSetAllCleaningCylinders->setIcon(QIcon::fromTheme(QStringLiteral("edit-select-all")));
+    // The program's own pictures: a desktop without an icon theme has none to give.
+    BtBSetAllCleaningCylinders->setIcon(ActionPicture(aiCheckAll));
     BtBSetAllCleaningCylinders->setToolTip(QStringLiteral("Check all"));
     BtBResetAllCleaningCylinders = new QToolButton(group);
     BtBResetAllCleaningCylinders->setObjectName(QStringLiteral("BtBResetAllCleaningCylinders"));
     BtBResetAllCleaningCylinders->setGeometry(396, 82, 28, 26);
-    BtBResetAllCleaningCylinders->setIcon(QIcon::fromTheme(QStringLiteral("edit-clear")));
+    BtBResetAllCleaningCylinders->setIcon(ActionPicture(aiUncheckAll));
     BtBResetAllCleaningCylinders->setToolTip(QStringLiteral("Uncheck all"));
     const auto checkAll = [this](bool Checked) {
         for (QCheckBox* box : ChBCleaningCylinder) {

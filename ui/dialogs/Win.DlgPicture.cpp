@@ -6,6 +6,7 @@
 #include "Lib.Binder.h"
 #include "Lib.Common.h"
 #include "Lib.CommonUi.h"
+#include "Lib.Images.h"
 #include "Lib.Translate.h"
 #include "Lib.Variables.h"
 
@@ -13,6 +14,9 @@
 #include <QLabel>
 #include <QPixmap>
 #include <QPointer>
+#include <QScreen>
+
+#include <algorithm>
 
 namespace {
 
@@ -84,7 +88,22 @@ void TDlgPicture::ShowPicture(TCustomParam<std::uint8_t>* Param, QObject* Activa
                              [window](const TVariableChange& Change) { window->PictureChanged(Change); });
         Binder->ForceUpdateControl(window->ImgPicture);
     }
+    // A window of its own with a frame and the choice as its title, beside the activator and above
+    // the program's window (drawn into the page, its empty parts let the page show through).
+    window->SetDialogBorder(true);
+    window->SetPosition(poOwnPlacement);
     window->AttachToActivator(Activator);
+    window->setAutoFillBackground(true);
+    if (auto* control = qobject_cast<QWidget*>(Activator)) {
+        window->setParent(control->window(), Qt::Tool);
+        QPoint at = control->mapToGlobal(QPoint(control->width() + 8, 0));
+        if (const QScreen* screen = control->screen()) {
+            const QRect area = screen->availableGeometry();
+            at.setX(std::clamp(at.x(), area.left(), std::max(area.left(), area.right() - window->width())));
+            at.setY(std::clamp(at.y(), area.top(), std::max(area.top(), area.bottom() - window->height())));
+        }
+        window->move(at);
+    }
     window->show();
 }
 
@@ -103,7 +122,16 @@ void TDlgPicture::PictureChanged(const TVariableChange& Change) {
     }
     FLastPictureName = QStringLiteral("_") + part;
     QImage picture;
-    if (TCommonUi::LoadNeutralImage(picture, FLastPictureName, QStringLiteral(".jpg")) ||
+    // An installed picture first, then the program's own drawing of the choice.
+    const auto drawn = [&] {
+        if (part != QLatin1String("NO") && FCurrentParam) {
+            picture = TImages::ChoicePicture(FCurrentParam->Name(),
+                                             FCurrentParam->GetParamName(static_cast<std::uint8_t>(value)),
+                                             ImgPicture->size());
+        }
+        return !picture.isNull();
+    };
+    if (TCommonUi::LoadNeutralImage(picture, FLastPictureName, QStringLiteral(".jpg")) || drawn() ||
         TCommonUi::LoadNeutralImage(picture, QStringLiteral("_NO"), QStringLiteral(".jpg"))) {
         ImgPicture->setPixmap(QPixmap::fromImage(picture));
     } else {

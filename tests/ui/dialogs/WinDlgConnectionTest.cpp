@@ -48,10 +48,13 @@ TEST(DlgConnection, ShowsThePortTriedAndTheShareOfPortsDone) {
             Name = c.Name;
             return true;
         };
+        // Qt animates a bar whose minimum equals its maximum as busy: never the case here.
+        EXPECT_LT(dlg.PrbSearch->minimum(), dlg.PrbSearch->maximum()) << "before the first tick";
         dlg.TimerSearchTimer();
         EXPECT_EQ(dlg.LblStatus->text(), c.Status);
         EXPECT_EQ(dlg.LblPercent->text(), c.Percent) << c.Max << "/" << c.Step;
         EXPECT_EQ(dlg.PrbSearch->value(), c.Step);
+        EXPECT_LT(dlg.PrbSearch->minimum(), dlg.PrbSearch->maximum()) << c.Max << "/" << c.Step;
     }
 }
 

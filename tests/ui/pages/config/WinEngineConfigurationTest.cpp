@@ -225,8 +225,13 @@ TEST_F(ConfigPages, ThePictureWindowFollowsTheChoiceAndShowsUnknownForOneNotOffe
     TDlgPicture* window = TDlgPicture::Instance();
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(window->windowTitle(), types->GetParamName(std::uint8_t(offered[0])));
-    // The build tree has no pictures: the label says so.
-    EXPECT_FALSE(window->LblError->isHidden());
+    // A window of its own, framed and opaque, never drawn into the page.
+    EXPECT_TRUE(window->isWindow());
+    EXPECT_FALSE(window->windowFlags().testFlag(Qt::FramelessWindowHint));
+    EXPECT_TRUE(window->autoFillBackground());
+    // The build tree has no picture files: the program's own drawing of the injector.
+    EXPECT_TRUE(window->LblError->isHidden());
+    EXPECT_FALSE(window->ImgPicture->pixmap().isNull());
 
     Write([&] { Tarvo->UIState()->FConfigGasInjectors->SetIntValue(offered[1]); });
     Tick();
@@ -242,6 +247,9 @@ TEST_F(ConfigPages, ThePictureWindowFollowsTheChoiceAndShowsUnknownForOneNotOffe
     Tick();
     EXPECT_EQ(window->windowTitle(), "Unknown");
     EXPECT_EQ(window->LastPictureName(), "_NO");
+    // No picture of an unknown choice: the label says so, inside the window.
+    EXPECT_FALSE(window->LblError->isHidden());
+    EXPECT_TRUE(window->isWindow());
 
     // The same button again closes it.
     photo->click();
