@@ -41,5 +41,6 @@ if(TARGET orvex_test_support)
     target_compile_definitions(orvex_test_support PUBLIC
         ORVEX_LOCALE_DIR="${ORVEX_LOCALE_DIR}"
         ORVEX_TEST_LOCALE_DIR="${ORVEX_TEST_LOCALE_DIR}"
+        ORVEX_LOCALE_TEMPLATE_DIR="${CMAKE_CURRENT_SOURCE_DIR}/locale"
         ORVEX_PROGRAM_VERSION="${ORVEX_FILE_VERSION}")
 endif()

@@ -123,9 +123,11 @@ const char* const AppliedTexts = "orvexTranslationApplied";
 const char* const ReleasedTexts = "orvexTranslationReleased";
 
 // "Caption" is the in-house controls' caption where it is not their "text" too.
+// The state texts of a two-state action come last: setting one shows it as the action's text.
 const char* const TextProperties[] = {
-    "windowTitle",     "toolTip", "statusTip", "whatsThis",        "text",   "title",
-    "placeholderText", "prefix",  "suffix",    "specialValueText", "Caption"};
+    "windowTitle", "toolTip",          "statusTip",      "whatsThis",     "text",
+    "title",       "placeholderText",  "prefix",         "suffix",        "specialValueText",
+    "Caption",     "CaptionUnchecked", "CaptionChecked", "HintUnchecked", "HintChecked"};
 
 // What Qt shows for an action's tool tip when none was set.
 QString ActionDerivedToolTip(const QString& Text) {

@@ -81,6 +81,8 @@ public:
     // The menus, by their component names.
     TAdvPopupMenu* Menu(const QString& Name) const;
     TAdvPreviewMenu* AdvRibbonPreviewMenu() const { return FAdvRibbonPreviewMenu; }
+    // The shared menus (top-level widgets, none a child of this module), in creation order.
+    const std::vector<QPointer<TAdvPopupMenu>>& Menus() const { return FMenus; }
     TAdvPopupMenu* AdvPopMnPorts() const { return Menu(QStringLiteral("AdvPopMnPorts")); }
 
     // The fast-rate radio menus: item index <-> rate.

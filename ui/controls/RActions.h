@@ -166,6 +166,11 @@ public:
 
 class TTwoStateAction : public TBaseSynchronisedAction {
     Q_OBJECT
+    // The state texts by name, so the translation reaches them as it reaches any caption.
+    Q_PROPERTY(QString CaptionUnchecked READ CaptionUnchecked WRITE SetCaptionUnchecked)
+    Q_PROPERTY(QString CaptionChecked READ CaptionChecked WRITE SetCaptionChecked)
+    Q_PROPERTY(QString HintUnchecked READ HintUnchecked WRITE SetHintUnchecked)
+    Q_PROPERTY(QString HintChecked READ HintChecked WRITE SetHintChecked)
 public:
     explicit TTwoStateAction(QObject* AOwner = nullptr);
 

@@ -107,10 +107,13 @@ TDlgBreakerBase::TDlgBreakerBase(const QString& Category, TOrvexController* Cont
     } else {
         FCtlPanel = new TCtlStatusPanel;
     }
+    // The strip moves while the panel is still its own form: moving it translates the strip's
+    // form, which must not be this dialog before all of its controls exist (a form is translated
+    // once, and the controls made after would stay untranslated).
+    TCommonUi::ChangeViewFormToShow(MainPanelSwitch, FCtlPanel->MainPanelSwitch());
     FCtlPanel->setParent(this);
     FCtlPanel->hide();
     FCtlPanel->setObjectName(QStringLiteral("CtlStatusPanel_") + Category);
-    TCommonUi::ChangeViewFormToShow(MainPanelSwitch, FCtlPanel->MainPanelSwitch());
     FCtlPanel->MainPanelSwitch()->setGeometry(MainPanelSwitch->rect());
     if (CtlStatusPanel) {
         FCtlPanel->SetPanelStatusStyler(CtlStatusPanel->PanelStatusStyler());

@@ -812,6 +812,10 @@ void TStartup::InitializeMenus() {
         controller->UpdatePopMnObdAutoConnect(Menu);
     };
     FCommon->Translate(menus);
+    // The shared menus are top-level widgets, not children of the module: each on its own.
+    for (TAdvPopupMenu* menu : menus->Menus()) {
+        FCommon->Translate(menu);
+    }
 }
 
 // --- debug mode and documentation

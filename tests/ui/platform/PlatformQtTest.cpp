@@ -55,7 +55,8 @@ class PlatformQtTest : public ::testing::Test {
 protected:
     void SetUp() override {
         App();
-        QGuiApplication::setApplicationDisplayName(QStringLiteral("Orvex Workshop"));
+        // The program's title as the start-up keeps it.
+        qApp->setProperty(ProgramTitleProperty, QStringLiteral("Orvex Workshop"));
         Common.GnuGetText().SetLocaleDir(QStringLiteral(ORVEX_LOCALE_DIR));
         Common.InitGnuGetText(QStringLiteral("Darudedo"), QStringLiteral("en"), nullptr);
     }

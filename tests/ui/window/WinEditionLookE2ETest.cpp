@@ -2,13 +2,18 @@
 // The whole program offscreen, as a technician sees it on a desktop without an icon theme: the
 // edition's style and grey window colour on the pages and the dialog colour on the predefined
 // settings dialog, one title per window, and the cleaning dialog's check-all buttons with
-// pictures.
+// pictures. Then in a pseudo-language made from the catalogue templates (every text wrapped in
+// marks), every visible text of every page, panel, the ribbon and the menus must be marked: a
+// text left unmarked never went through the catalogue, or is missing from its template.
 
-#include "App.Styles.h"
 #include "App.Startup.h"
+#include "App.Styles.h"
+#include "Lib.BaseView.h"
+#include "Lib.Binder.h"
 #include "Lib.Common.h"
 #include "Lib.OrvexController.h"
 #include "Lib.OrvexControllerVcl.h"
+#include "Lib.OrvexMenus.h"
 #include "MainWindowScenario.h"
 #include "RActions.h"
 #include "TestApplication.h"
@@ -19,14 +24,190 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QComboBox>
+#include <QFile>
 #include <QFrame>
+#include <QGroupBox>
 #include <QGuiApplication>
 #include <QIcon>
+#include <QLabel>
+#include <QMenu>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTabBar>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QToolButton>
 
 namespace {
+
+// The pseudo-language's marks around every catalogue text.
+const QString KOpen = QStringLiteral("\u27E6");
+const QString KClose = QStringLiteral("\u27E7");
+
+// The catalogue Domain of the pseudo-language from its template: every text wrapped in the marks
+// (as the template escapes it), compiled into Dir/ru/LC_MESSAGES. Empty when it worked, else why.
+QString MakePseudoCatalogue(const QString& Dir, const QString& Domain) {
+    QFile in(QStringLiteral(ORVEX_LOCALE_TEMPLATE_DIR "/") + Domain + QStringLiteral(".pot"));
+    if (!in.open(QIODevice::ReadOnly)) {
+        return QStringLiteral("no template ") + in.fileName();
+    }
+    QString po = QStringLiteral(
+        "msgid \"\"\nmsgstr \"\"\n\"Language: ru\\n\"\n\"Content-Type: text/plain; charset=UTF-8\\n\"\n"
+        "\"Compatible-Software-Version: " ORVEX_PROGRAM_VERSION "\\n\"\n\n");
+    const QStringList lines = QString::fromUtf8(in.readAll()).split(QLatin1Char('\n'));
+    QString id;  // the escaped text of the entry being read
+    bool inId = false;
+    for (const QString& line : lines) {
+        if (line.startsWith(QLatin1String("msgid \""))) {
+            id = line.mid(7, line.size() - 8);
+            inId = true;
+        } else if (inId && line.startsWith(QLatin1Char('"'))) {
+            id += line.mid(1, line.size() - 2);
+        } else if (line.startsWith(QLatin1String("msgstr "))) {
+            inId = false;
+            if (!id.isEmpty()) {
+                po += QStringLiteral("msgid \"%1\"\nmsgstr \"%2%1%3\"\n\n").arg(id, KOpen, KClose);
+            }
+        }
+    }
+    const QString folder = Dir + QStringLiteral("/ru/LC_MESSAGES/");
+    QDir().mkpath(folder);
+    QFile out(folder + Domain + QStringLiteral(".po"));
+    if (!out.open(QIODevice::WriteOnly)) {
+        return QStringLiteral("cannot write ") + out.fileName();
+    }
+    out.write(po.toUtf8());
+    out.close();
+    QProcess msgfmt;
+    msgfmt.start(QStringLiteral("msgfmt"),
+                 {QStringLiteral("-o"), folder + Domain + QStringLiteral(".mo"), out.fileName()});
+    if (!msgfmt.waitForFinished(30000) || msgfmt.exitCode() != 0) {
+        return QStringLiteral("msgfmt: ") + QString::fromUtf8(msgfmt.readAllStandardError());
+    }
+    return QString();
+}
+
+// Texts that stay as they are in every language: values (numbers with their units and signs,
+// codes), symbols, and the untranslated names the program shows (the edition's contact data).
+bool Untranslated(const QString& Text) {
+    static const QRegularExpression units(
+        QStringLiteral("\\b(V|kHz|bar|us|ms|r/min|C\\.deg|deg|km|mA|h|s|kW|HP|ccm|mm|U\\d|t\\d)\\b|Δ[tU]|λ"));
+    static const QRegularExpression code(QStringLiteral("^[0-9A-F]{4}-[0-9A-F]{4}$|^[0-9A-F]+h$"));
+    static const QStringList names = {
+        // The edition's contact data.
+        QStringLiteral("Orvex Gas Systems"),
+        QStringLiteral("support@orvex.example"),
+        QStringLiteral("www.orvex.example"),
+        // The model page's step buttons: arrows drawn as letters.
+        QStringLiteral("^"),
+        QStringLiteral("v"),
+        // The banks dialog's erase buttons.
+        QStringLiteral("X"),
+        // The OBD protocols' captions, never translated.
+        QStringLiteral("ISO9141"),
+        QStringLiteral("KWP2000slow"),
+        QStringLiteral("KWP2000fast"),
+        QStringLiteral("CAN_11_500k"),
+        QStringLiteral("CAN_29_500k"),
+        QStringLiteral("CAN_11_250k"),
+        QStringLiteral("CAN_29_250k"),
+    };
+    // Debug mode's own items (two full stops) are the developers', never translated; a language is
+    // offered in its own name; a port by its device name.
+    static const QRegularExpression own(QStringLiteral("^\\.\\.|\\([A-Z]{2}\\)$|^(tty|rfcomm)\\w+"));
+    if (own.match(Text).hasMatch()) {
+        return true;
+    }
+    QString rest = Text;
+    rest.remove(units);
+    // No word left: a value, a unit or a symbol.
+    return !rest.contains(QRegularExpression(QStringLiteral("[A-Za-z]{2}|^[A-Za-z]$"))) ||
+           code.match(Text).hasMatch() || names.contains(Text) ||
+           Text.startsWith(ProgramTitle() + QStringLiteral(", "));
+}
+
+// What a technician reads of Widget itself: its caption, title, text, tab texts or items.
+QStringList ShownTexts(QWidget* Widget) {
+    QStringList texts;
+    if (auto* label = qobject_cast<QLabel*>(Widget)) {
+        texts << label->text();
+    } else if (auto* button = qobject_cast<QAbstractButton*>(Widget)) {
+        texts << button->text();
+    } else if (auto* group = qobject_cast<QGroupBox*>(Widget)) {
+        texts << group->title();
+    } else if (auto* tabs = qobject_cast<QTabBar*>(Widget)) {
+        for (int i = 0; i < tabs->count(); ++i) {
+            if (tabs->isTabVisible(i)) {
+                texts << tabs->tabText(i);
+            }
+        }
+    } else if (auto* combo = qobject_cast<QComboBox*>(Widget)) {
+        if (!combo->isEditable()) {
+            texts << combo->currentText();
+        }
+    } else {
+        const QVariant caption = Widget->property("Caption");
+        if (caption.typeId() == QMetaType::QString) {
+            texts << caption.toString();
+        }
+    }
+    return texts;
+}
+
+bool Marked(const QString& Raw) {
+    static const QRegularExpression tags(QStringLiteral("<[^>]*>|&nbsp;"));
+    QString text = Raw;
+    text.remove(tags);
+    text = text.trimmed();
+    return text.isEmpty() || text.contains(KOpen) || Untranslated(text);
+}
+
+// The visible items of a menu and of its sub-menus that are not marked.
+QStringList UnmarkedItems(QMenu* Menu) {
+    QStringList found;
+    for (QAction* action : Menu->actions()) {
+        if (action->isSeparator() || !action->isVisible()) {
+            continue;
+        }
+        if (!Marked(action->text())) {
+            found << QStringLiteral("menu %1: \"%2\"").arg(Menu->objectName(), action->text());
+        }
+        if (action->menu() && action->menu() != Menu) {
+            found << UnmarkedItems(action->menu());
+        }
+    }
+    return found;
+}
+
+// Every visible text under Root that is not marked, as "Class Name: text".
+QStringList UnmarkedTexts(QWidget* Root) {
+    QStringList found;
+    static const QRegularExpression tags(QStringLiteral("<[^>]*>|&nbsp;"));
+    if (Root->isWindow() && !Marked(Root->windowTitle())) {
+        found << QStringLiteral("title %1: \"%2\"").arg(Root->objectName(), Root->windowTitle());
+    }
+    for (QWidget* widget : Root->findChildren<QWidget*>()) {
+        if (!widget->isVisible()) {
+            continue;
+        }
+        // A notebook page's caption is its name, never shown.
+        if (QLatin1String(widget->metaObject()->className()) == QLatin1String("TRWPage")) {
+            continue;
+        }
+        for (const QString& raw : ShownTexts(widget)) {
+            QString text = raw;
+            text.remove(tags);
+            text = text.trimmed();
+            if (!text.isEmpty() && !text.contains(KOpen) && !Untranslated(text)) {
+                found << QStringLiteral("%1 %2: \"%3\"")
+                             .arg(QString::fromLatin1(widget->metaObject()->className()),
+                                  widget->objectName(), raw);
+            }
+        }
+    }
+    return found;
+}
 
 // The edition's grey of pages, dialogs and panels: RGB 215, 215, 215.
 const QColor KEditionGrey(215, 215, 215);
@@ -67,9 +248,28 @@ TEST(EditionLookE2E, EditionColoursOneTitleAndShippedPictures) {
 
     // The predefined settings dialog is looked at and closed; Yes or OK to any question.
     bool predefinedSeen = false;
+    // In the pseudo-language every dialog and message box is read, then closed without acting.
+    bool pseudoOn = false;
+    QStringList dialogTexts;
     QTimer answer;
     QObject::connect(&answer, &QTimer::timeout, [&] {
         QWidget* modal = QApplication::activeModalWidget();
+        if (pseudoOn && modal) {
+            Binder->ForceBindingEvents(QString());
+            dialogTexts << UnmarkedTexts(modal);
+            for (const char* name : {"No", "Cancel", "OK", "Close"}) {
+                if (auto* button = modal->findChild<QPushButton*>(QLatin1String(name))) {
+                    button->click();
+                    return;
+                }
+            }
+            if (auto* dialog = qobject_cast<QDialog*>(modal)) {
+                dialog->reject();
+            } else {
+                modal->close();
+            }
+            return;
+        }
         if (auto* dialog = qobject_cast<TDlgPredefinedSettings*>(modal)) {
             predefinedSeen = true;
             check(dialog->PnlDialog->autoFillBackground() && Background(dialog->PnlDialog) == KEditionGrey,
@@ -95,14 +295,16 @@ TEST(EditionLookE2E, EditionColoursOneTitleAndShippedPictures) {
 
         // The edition's style and colours, applied when the main window registered.
         check(Styles && Styles->ColorStyle() == csOrvex, QStringLiteral("colour style"));
-        check(Background(form) == KEditionGrey, QStringLiteral("main window: ") + colourText(Background(form)));
+        check(Background(form) == KEditionGrey,
+              QStringLiteral("main window: ") + colourText(Background(form)));
         QWidget* status = VisiblePage(form);
         check(status && Background(status) == KEditionGrey,
               QStringLiteral("status page: ") + (status ? colourText(Background(status)) : QString()));
         controller->Action("ActConfigBasic")->trigger();
         QWidget* basic = VisiblePage(form);
         check(basic && basic != status && Background(basic) == KEditionGrey,
-              QStringLiteral("basic configuration page: ") + (basic ? colourText(Background(basic)) : QString()));
+              QStringLiteral("basic configuration page: ") +
+                  (basic ? colourText(Background(basic)) : QString()));
 
         // One title: the program's own, and no display name for the desktop to append to every
         // window's title.
@@ -111,8 +313,9 @@ TEST(EditionLookE2E, EditionColoursOneTitleAndShippedPictures) {
               QStringLiteral("main window title: ") + form->windowTitle());
         check(QGuiApplication::applicationDisplayName() == QCoreApplication::applicationName(),
               QStringLiteral("display name set: ") + QGuiApplication::applicationDisplayName());
-        check(form->windowTitle().startsWith(ProgramTitle()),
-              QStringLiteral("program title: ") + ProgramTitle() + QStringLiteral(" | ") + form->windowTitle());
+        check(
+            form->windowTitle().startsWith(ProgramTitle()),
+            QStringLiteral("program title: ") + ProgramTitle() + QStringLiteral(" | ") + form->windowTitle());
 
         // The predefined settings dialog takes the dialog colour (checked while it is up).
         // (Enabled only with a direct-injection controller; the dialog itself opens all the same.)
@@ -122,10 +325,103 @@ TEST(EditionLookE2E, EditionColoursOneTitleAndShippedPictures) {
         // The cleaning dialog's check-all buttons show pictures without an icon theme.
         {
             TDlgGasInjClean cleaning(OrvexController, controller->ActionManagerMain(), form);
-            for (QToolButton* button : {cleaning.BtBSetAllCleaningCylinders, cleaning.BtBResetAllCleaningCylinders}) {
-                check(!button->icon().pixmap(16, 16).isNull(), button->objectName() + QStringLiteral(" is blank"));
+            for (QToolButton* button :
+                 {cleaning.BtBSetAllCleaningCylinders, cleaning.BtBResetAllCleaningCylinders}) {
+                check(!button->icon().pixmap(16, 16).isNull(),
+                      button->objectName() + QStringLiteral(" is blank"));
             }
         }
+
+        // The pseudo-language as Russian: the program's own language change, with its catalogues
+        // from the templates.
+        QTemporaryDir pseudo;
+        for (const char* domain : {"Darudedo", "Duvivuzuda"}) {
+            const QString why = MakePseudoCatalogue(pseudo.path(), QLatin1String(domain));
+            if (!why.isEmpty()) {
+                failures << why;
+                return;
+            }
+        }
+        Common->GnuGetText().SetLocaleDir(pseudo.path());
+        controller->Action("ActLanguageRussian")->Execute();
+        QStringList unmarked;
+        const auto look = [&](const QString& Where) {
+            // What the main tick shows of the variables, as after its next run.
+            Binder->ForceBindingEvents(QString());
+            QApplication::processEvents();
+            for (const QString& text : UnmarkedTexts(form)) {
+                const QString line = text + QStringLiteral("  (") + Where + QLatin1Char(')');
+                if (!unmarked.contains(text)) {
+                    unmarked << text;
+                    failures << line;
+                }
+            }
+        };
+        look(QStringLiteral("start"));
+        auto* switcher = dynamic_cast<TViewSwitcher*>(ViewSwitcher);
+        QStringList views;
+        for (const auto& info : switcher->ViewInfos()) {
+            views << info->ViewName;
+        }
+        for (const QString& view : views) {
+            switcher->ChangeView(view, nullptr, true);
+            look(view);
+        }
+        // The menus the ribbon's buttons and the pages open.
+        for (QWidget* widget : QApplication::allWidgets()) {
+            auto* menu = qobject_cast<QMenu*>(widget);
+            if (!menu) {
+                continue;
+            }
+            for (const QString& text : UnmarkedItems(menu)) {
+                if (!unmarked.contains(text)) {
+                    unmarked << text;
+                    failures << text;
+                }
+            }
+        }
+        // The texts the technicians found in English, among them.
+        const auto shows = [&](const char* Name, const char* Text) {
+            QString shown;
+            if (auto* widget = form->findChild<QWidget*>(QLatin1String(Name))) {
+                const QStringList texts = ShownTexts(widget);
+                shown = texts.isEmpty() ? QString() : texts.first();
+            } else if (auto* action = form->window()->findChild<QAction*>(QLatin1String(Name))) {
+                shown = action->text();
+            }
+            for (QWidget* widget : QApplication::allWidgets()) {
+                if (auto* action =
+                        shown.isEmpty() ? widget->findChild<QAction*>(QLatin1String(Name)) : nullptr) {
+                    shown = action->text();
+                }
+            }
+            check(shown == KOpen + QLatin1String(Text) + KClose,
+                  QLatin1String(Name) + QStringLiteral(": ") + shown);
+        };
+        shows("GrBConfBasicParameters", "Installation");
+        shows("LblConfFuelType", "Fuel type");
+        shows("GrBDeviceInfo", "Device information");
+        shows("LblStatusDeviceOffLine", "NOT CONNECTED");
+        shows("MnIErrorSettings", "Action settings");
+        // The dialogs of the ribbon, read while they are up (and their warnings where they need a
+        // controller).
+        pseudoOn = true;
+        for (const char* action :
+             {"ActPredefinedSettingsLoad", "ActDlgErrorsActions", "ActDlgConfigBanks", "ActDlgCleanGasInj",
+              "ActDlgBreaker", "ActDlgCarInfo", "ActDlgSubstractValDI", "ActDlgEmulManualMode"}) {
+            controller->Action(action)->Execute();
+            QApplication::processEvents();
+            for (const QString& text : dialogTexts) {
+                if (!unmarked.contains(text)) {
+                    unmarked << text;
+                    failures << text + QStringLiteral("  (") + QLatin1String(action) + QLatin1Char(')');
+                }
+            }
+            dialogTexts.clear();
+        }
+        pseudoOn = false;
+        // Back to English for the close.
+        controller->Action("ActLanguageEnglish")->Execute();
         scenarioDone = true;
     };
     const auto onShown = [&](TFormMainOrvex* Form) {

@@ -339,6 +339,10 @@ void TPageMap::BuildOptionsMenu() {
     PopMnMap->addSeparator();
     connect(PopMnMap, &QMenu::aboutToShow, this, [this] { PopMnMapPopup(); });
     AdvGwBMapOptions->SetDropDownMenu(PopMnMap);
+    // A top-level menu: the page's translation does not reach it.
+    if (Common) {
+        Common->Translate(PopMnMap);
+    }
 }
 
 void TPageMap::PopMnMapPopup() {

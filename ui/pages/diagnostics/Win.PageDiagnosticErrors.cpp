@@ -221,7 +221,8 @@ TPageDiagnosticErrors::TPageDiagnosticErrors(QObject* AOwner, bool AutoCreateVie
     ScrBFreezeFrameInfo->setWidget(PnlFreezeFrameInfo);
     ScrBFreezeFrameInfo->hide();
 
-    PopMnDiagnosticCodes = new QMenu(StGDiagnosticCodes);
+    // Owned by the page, not the grid: the translation leaves grids and all they hold alone.
+    PopMnDiagnosticCodes = new QMenu(this);
     PopMnDiagnosticCodes->setObjectName(QStringLiteral("PopMnDiagnosticCodes"));
     auto* settings = new QAction(QStringLiteral("Action settings"), PopMnDiagnosticCodes);
     settings->setObjectName(QStringLiteral("MnIErrorSettings"));

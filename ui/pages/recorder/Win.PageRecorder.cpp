@@ -94,7 +94,8 @@ void TPageRecorder::UpdateControlSize(QWidget* AControl) {
 }
 
 void TPageRecorder::RetranslateUI() {
-    FCtlView->RetranslateUI();
+    // The channel names too: they are the variables' texts, translated anew with the language.
+    FCtlView->RetranslateSelfAndPanel();
 }
 
 void TPageRecorder::UpdateCyclicValues() {
