@@ -8,7 +8,10 @@
 #include <QImage>
 #include <QPainter>
 #include <QPainterPath>
+#include <QRegularExpression>
 #include <QtMath>
+
+#include <algorithm>
 
 TImages* Images = nullptr;
 
@@ -713,8 +716,9 @@ void DrawPressureSensor(QPainter& P) {
     P.drawText(QRectF(230, 100, 40, 16), Qt::AlignCenter, QStringLiteral("MAP"));
 }
 
-// A driver panel: square or round, with its row of LEDs and the button.
-void DrawDriverPanel(QPainter& P, bool Round) {
+// A driver panel: square or round, with its row of LEDs (as many as its name says, else five) and
+// the button.
+void DrawDriverPanel(QPainter& P, bool Round, int Leds) {
     P.setPen(QPen(KBlack, 2));
     P.setBrush(KDark);
     if (Round) {
@@ -722,10 +726,12 @@ void DrawDriverPanel(QPainter& P, bool Round) {
     } else {
         P.drawRoundedRect(QRectF(100, 10, 120, 120), 10, 10);
     }
-    const QColor leds[] = {Qt::green, Qt::green, Qt::green, Qt::red, QColor(0xFF, 0xA0, 0x00)};
-    for (int i = 0; i < 5; ++i) {
-        P.setBrush(leds[i]);
-        P.drawEllipse(QRectF(118 + i * 18, 40, 12, 12));
+    const QColor leds[] = {QColor(0xFF, 0xA0, 0x00), Qt::green, Qt::green, Qt::green, Qt::red};
+    const int count = std::clamp(Leds, 1, 5);
+    const double left = 160 - (count * 18 - 6) / 2.0;
+    for (int i = 0; i < count; ++i) {
+        P.setBrush(leds[5 - count + i]);
+        P.drawEllipse(QRectF(left + i * 18, 40, 12, 12));
     }
     P.setBrush(KMetal);
     P.drawEllipse(QRectF(145, 74, 30, 30));  // the switch-over button
@@ -773,9 +779,12 @@ QImage TImages::ChoicePicture(const QString& ParamName, const QString& ChoiceNam
         case kSensor:
             DrawPressureSensor(p);
             break;
-        case kPanel:
-            DrawDriverPanel(p, !ChoiceName.contains(QLatin1String("square"), Qt::CaseInsensitive));
-            break;
+        case kPanel: {
+            const QRegularExpressionMatch leds =
+                QRegularExpression(QStringLiteral("(\\d) LEDs")).match(ChoiceName);
+            DrawDriverPanel(p, !ChoiceName.contains(QLatin1String("square"), Qt::CaseInsensitive),
+                            leds.hasMatch() ? leds.captured(1).toInt() : 5);
+        } break;
         case kLevel:
             DrawLevelSensor(p);
             break;
