@@ -601,6 +601,13 @@ void TBaseIntegerVariable::PutDoubleValue(double Value) {
     PutIntValue(RoundToInt(Value));
 }
 
+double TBaseIntegerVariable::NearestValue(double Value) const {
+    if (std::isnan(Value)) {
+        return Value;
+    }
+    return std::clamp(Value, static_cast<double>(LowestValue()), static_cast<double>(HighestValue()));
+}
+
 QString TBaseIntegerVariable::GetValueAsString() {
     return QString::number(QueryIntValue());
 }

@@ -22,6 +22,7 @@
 #include <cstring>
 #include <functional>
 #include <initializer_list>
+#include <limits>
 #include <mutex>
 #include <span>
 #include <type_traits>
@@ -157,6 +158,10 @@ public:
     // The value as text where values are stored in or entered as text.
     virtual QString GetValueAsString() = 0;
     virtual void SetValueFromString(const QString& str) = 0;
+    // The value nearest to Value that SetDoubleValue takes without refusing it: integer kinds
+    // limit it to their range (a NaN stays NaN and is still refused); other kinds answer Value.
+    // For values from outside (files) that must not fail on one bad number.
+    virtual double NearestValue(double Value) const { return Value; }
     virtual bool RawDataContainsOnly(std::uint8_t Pattern);
     virtual void RawDataFillWith(std::uint8_t Pattern);
     virtual void ResetDefault(bool Notify);
@@ -359,6 +364,7 @@ public:
     QString GetValueAsString() override;
     // 0 for empty or invalid text; "$" starts a hexadecimal number.
     void SetValueFromString(const QString& str) override;
+    double NearestValue(double Value) const override;
 
 protected:
     TBaseIntegerVariable(TVariableList* AOwner, const QString& Name, const QString& VarUnit, int DataLength)
@@ -367,6 +373,9 @@ protected:
     virtual void StoreValue(int Value) = 0;
     // The value to store: raises EVariableError or clamps when the raw bytes cannot hold it.
     virtual int CheckedValue(int Value) const = 0;
+    // The values CheckedValue takes without refusing them.
+    virtual int LowestValue() const { return std::numeric_limits<std::int32_t>::min(); }
+    virtual int HighestValue() const { return std::numeric_limits<std::int32_t>::max(); }
     virtual void EncodeValue(TRawData& Bytes) const = 0;
     virtual int DecodeValue(const TRawData& Bytes) const = 0;
     void InitIntParam(int DefaultValue);
@@ -411,24 +420,32 @@ protected:                                                                      
 // 1 byte, 0..255.
 class TByteVariable : public TBaseIntegerVariable, public TIntegerCreators<TByteVariable> {
     ORVEX_INTEGER_KIND(TByteVariable);
+    int LowestValue() const override { return 0; }
+    int HighestValue() const override { return 255; }
     std::uint8_t FByteValue = 0;
 };
 
 // 1 byte, -128..127, two's complement.
 class TShortIntVariable : public TBaseIntegerVariable, public TIntegerCreators<TShortIntVariable> {
     ORVEX_INTEGER_KIND(TShortIntVariable);
+    int LowestValue() const override { return -128; }
+    int HighestValue() const override { return 127; }
     std::int8_t FShortIntValue = 0;
 };
 
 // 2 bytes, 0..65535, high byte first.
 class TWordVariable : public TBaseIntegerVariable, public TIntegerCreators<TWordVariable> {
     ORVEX_INTEGER_KIND(TWordVariable);
+    int LowestValue() const override { return 0; }
+    int HighestValue() const override { return 65535; }
     std::uint16_t FWordValue = 0;
 };
 
 // 2 bytes, -32768..32767, high byte first, two's complement.
 class TSmallIntVariable : public TBaseIntegerVariable, public TIntegerCreators<TSmallIntVariable> {
     ORVEX_INTEGER_KIND(TSmallIntVariable);
+    int LowestValue() const override { return -32768; }
+    int HighestValue() const override { return 32767; }
     std::int16_t FSmallIntValue = 0;
 };
 

@@ -1114,19 +1114,29 @@ void TDataRecorder::DisplayTrackerDataInUIState(int Position, bool bForce) {
                 continue;
             }
             const double value = sample.Value(i);
-            if (TVariable* ui = UIVariable(rec->UiVarIdx)) {
-                ui->SetDoubleValue(value);
-                ui->SetDirty(false);
-            }
-            if (rec->Source) {
-                rec->Source->SetDoubleValue(value);
-                rec->Source->SetDirty(false);
+            for (TVariable* v : {UIVariable(rec->UiVarIdx), rec->Source}) {
+                if (v) {
+                    Replay(v, value);
+                }
             }
         }
     }
     if (TOrvexLogic* logic = Logic()) {
         logic->CopyExtraFromDevState();
     }
+}
+
+void TDataRecorder::Replay(TVariable* Variable, double Value) {
+    // A recorded value is outside input (a file may hold anything): one the variable cannot take
+    // is limited to its range, and one it still refuses (NaN, a converter's refusal) leaves it as
+    // it was. Either way the other variables are replayed.
+    try {
+        Variable->SetDoubleValue(Variable->NearestValue(Value));
+    } catch (const std::exception& e) {
+        qCWarning(lcRecorder) << "recorded value" << Value << "not shown in" << Variable->Name() << ":"
+                              << e.what();
+    }
+    Variable->SetDirty(false);
 }
 
 void TDataRecorder::UpdateTrackerData() {
@@ -1195,13 +1205,17 @@ void TDataRecorder::RestoreMarkingsInUI() {
     if (logic) {
         logic->SetSendUIStateChange(false);
     }
+    // On again whatever fails below: left off, no later change of the user would reach the
+    // controller until the program restarts.
+    const auto sendAgain = qScopeGuard([logic] {
+        if (logic) {
+            logic->SetSendUIStateChange(true);
+        }
+    });
     auto finish = [&] {
         SetViewsReviewPosition(DataCount() - 1, false);
         DisplayTrackerDataInUIState(DataCount() - 1, true);
         FTrackerPositionChanged = true;
-        if (logic) {
-            logic->SetSendUIStateChange(true);
-        }
     };
     try {
         auto replay = [this] {
@@ -1550,15 +1564,27 @@ private:
     TDateTime FDate = 0;
 };
 
-// The lines of the file's text, without their line breaks (CR LF, LF or CR).
+// The lines of the file's text, without their line breaks (CR LF, LF or CR). A line longer than
+// MaxLine stops the reading (Stop() tells why), so no more than about MaxLine + Piece bytes are
+// ever held; so does a false answer of Progress, asked after each piece with the bytes read.
 class TLineReader {
 public:
-    // The lines of Initial followed by the rest of Device, read in pieces (Device may be null).
-    TLineReader(QIODevice* Device, QByteArray Initial, qsizetype Piece)
-        : FDevice(Device), FBuffer(std::move(Initial)), FPiece(Piece) {}
+    enum TStop { stNone, stTooLong, stCancelled };
 
-    // Begin and End stay valid until the next call.
+    // The lines of Initial followed by the rest of Device, read in pieces (Device may be null).
+    TLineReader(QIODevice* Device, QByteArray Initial, qsizetype Piece, qsizetype MaxLine,
+                std::function<bool(qint64 Read)> Progress)
+        : FDevice(Device),
+          FBuffer(std::move(Initial)),
+          FPiece(Piece),
+          FMaxLine(MaxLine),
+          FProgress(std::move(Progress)) {}
+
+    // Begin and End stay valid until the next call. False at the end of the text or on a stop.
     bool Next(const char*& Begin, const char*& End) {
+        if (FStop != stNone) {
+            return false;
+        }
         for (;;) {
             const char* base = FBuffer.constData();
             const char* p = base + FPos;
@@ -1580,8 +1606,13 @@ public:
                 if (p >= e) {
                     return false;
                 }
+                if (q - p > FMaxLine) {
+                    return Halt(stTooLong, p, e);
+                }
                 Begin = p;
                 End = q;
+                FCut = q == e;
+                ++FLine;
                 if (q < e && *q == '\r') {
                     ++q;
                     if (q < e && *q == '\n') {
@@ -1593,11 +1624,32 @@ public:
                 FPos = q - base;
                 return true;
             }
+            if (e - p > FMaxLine) {
+                return Halt(stTooLong, p, e);
+            }
             Refill();
+            if (FProgress && FDevice && !FProgress(FDevice->pos())) {
+                return Halt(stCancelled, nullptr, nullptr);
+            }
         }
     }
 
+    TStop Stop() const { return FStop; }
+    // The start of the line that stopped the reading (at most a few dozen bytes of it).
+    const QByteArray& StopLine() const { return FStopLine; }
+    // The number of the line Next gave last (the first is 1), or of the line that stopped.
+    int Line() const { return FLine; }
+    // The line Next gave last ends the text without a line break: a file cut in its middle.
+    bool Cut() const { return FCut; }
+
 private:
+    bool Halt(TStop Why, const char* Begin, const char* End) {
+        FStop = Why;
+        FStopLine = QByteArray(Begin, std::min<qsizetype>(End - Begin, 64));
+        ++FLine;
+        return false;
+    }
+
     void Refill() {
         if (!FDevice) {
             FEof = true;
@@ -1622,6 +1674,12 @@ private:
     qsizetype FPos = 0;
     qsizetype FLf = -1;  // offset of the next line feed, FBuffer.size() for none; -1 unknown
     bool FEof = false;
+    qsizetype FMaxLine;
+    std::function<bool(qint64 Read)> FProgress;
+    TStop FStop = stNone;
+    QByteArray FStopLine;
+    int FLine = 0;
+    bool FCut = false;
 };
 
 bool StartsWith(const char* Begin, const char* End, const QByteArray& Prefix) {
@@ -1633,9 +1691,35 @@ bool Equals(const char* Begin, const char* End, const QByteArray& Text) {
     return End - Begin == Text.size() && StartsWith(Begin, End, Text);
 }
 
-QString FileFailure(const char* Reason, const QString& Suffix = QString()) {
+QString FileFailure(const QString& Reason, const QString& Suffix = QString()) {
     return Translate("Invalid recorder file") + QStringLiteral(": ") + KCrLf + KCrLf + QStringLiteral(" * ") +
-           Translate(Reason) + Suffix;
+           Reason + Suffix;
+}
+
+QString FileFailure(const char* Reason, const QString& Suffix = QString()) {
+    return FileFailure(Translate(Reason), Suffix);
+}
+
+// A piece of a file's text for a message: at most the first 40 bytes, and "?" for every byte
+// that is no printable ASCII character, so a line of binary junk cannot flood the message box.
+QString Quote(const char* Begin, const char* End) {
+    constexpr qsizetype KQuoted = 40;
+    QString text;
+    for (const char* p = Begin; p < End && p - Begin < KQuoted; ++p) {
+        text += *p >= 0x20 && *p < 0x7F ? QLatin1Char(*p) : QLatin1Char('?');
+    }
+    if (End - Begin > KQuoted) {
+        text += QStringLiteral("...");
+    }
+    return text;
+}
+
+// The longest line a recorder file holds: a set header with a field for every recorder variable
+// (name, unit, two "%.04f" numbers and a channel: far below KWidestField characters; a sample's
+// value takes fewer), twice over for the names of another program version, and the time fields.
+constexpr qsizetype KWidestField = 256;
+qsizetype MaxLineLength(int CatalogueCount) {
+    return (2 * static_cast<qsizetype>(std::max(CatalogueCount, 1)) + 2) * KWidestField;
 }
 
 }  // namespace
@@ -1737,21 +1821,26 @@ void TDataRecorder::SaveBuffer(const QString& Path, const TOrderArray& Order) {
 bool TDataRecorder::ReadBuffer(const QString& Path, TOrderArray& Order, bool OrderOnly) {
     FLastReadError.clear();
     bool ok = false;
-    try {
-        ok = ReadBufferUnguarded(Path, Order, OrderOnly);
-    } catch (const std::exception& e) {
-        const auto* own = dynamic_cast<const Exception*>(&e);
-        FLastReadError = own ? own->Message() : QString::fromUtf8(e.what());
-        qCWarning(lcRecorder) << "recorder file" << Path << "not loaded:" << FLastReadError;
-        Warning(Translate("Invalid recorder file") + QStringLiteral(": ") + KCrLf + Path + KCrLf + KCrLf +
-                FLastReadError);
-    }
-    RefreshAllViews(true, true, true);
-    BuildIndex();
-    if (!OrderOnly) {
-        RestoreMarkingsInUI();
-    }
-    return ok;
+    // Each step runs guarded: a failure is shown as a warning, never left to the event loop, and
+    // the steps after it still run (the replay switches sending UI changes on again itself).
+    const auto guarded = [&](const std::function<void()>& Step) {
+        try {
+            Step();
+            return true;
+        } catch (const std::exception& e) {
+            const auto* own = dynamic_cast<const Exception*>(&e);
+            FLastReadError = own ? own->Message() : QString::fromUtf8(e.what());
+            qCWarning(lcRecorder) << "recorder file" << Path << "not loaded:" << FLastReadError;
+            Warning(Translate("Invalid recorder file") + QStringLiteral(": ") + KCrLf + Path + KCrLf + KCrLf +
+                    FLastReadError);
+            return false;
+        }
+    };
+    guarded([&] { ok = ReadBufferUnguarded(Path, Order, OrderOnly); });
+    const bool refreshed = guarded([&] { RefreshAllViews(true, true, true); });
+    const bool indexed = guarded([&] { BuildIndex(); });
+    const bool replayed = OrderOnly || guarded([&] { RestoreMarkingsInUI(); });
+    return ok && refreshed && indexed && replayed;
 }
 
 bool TDataRecorder::ReadBufferUnguarded(const QString& Path, TOrderArray& Order, bool OrderOnly) {
@@ -1781,9 +1870,44 @@ bool TDataRecorder::ReadBufferUnguarded(const QString& Path, TOrderArray& Order,
         return utf8 ? QString::fromUtf8(bytes) : DecodeText8(bytes);
     };
 
-    TLineReader lines(device, std::move(initial), FReadPieceSize);
+    const qint64 total = file.size();
+    const qsizetype maxLine = MaxLineLength(FAllVariables->Count());
+    TLineReader lines(device, std::move(initial), FReadPieceSize, maxLine, [this, total](qint64 Read) {
+        return !FOnReadProgress || FOnReadProgress(Read, total);
+    });
     const char* begin = nullptr;
     const char* end = nullptr;
+    // What was kept, for the messages of a reading that stops early.
+    const auto kept = [this] {
+        const int count = DataCount();
+        const TRecDataArray first = FindSample(0);
+        const TRecDataArray last = FindSample(count - 1);
+        const double seconds = first && last ? (last.When() - first.When()) * (MSecsPerDay / 1000.0) : 0.0;
+        return Format(Translate("Read: %d samples, %s s of recording."),
+                      {count, QString::number(seconds, 'f', 3)});
+    };
+    // The next line after the file's header. A line cut by the file's end is never read.
+    const auto next = [&] {
+        if (lines.Next(begin, end)) {
+            if (lines.Cut()) {
+                throw ERecorderFile(FileFailure(
+                    Format(Translate("The file ends early, in the middle of line %d."), {lines.Line()}) +
+                    QLatin1Char(' ') + kept()));
+            }
+            return true;
+        }
+        if (lines.Stop() == TLineReader::stTooLong) {
+            const QByteArray& piece = lines.StopLine();
+            throw ERecorderFile(FileFailure(
+                Format(Translate("Line %d is longer than any line of a recorder file (%d bytes): %s"),
+                       {lines.Line(), static_cast<int>(maxLine),
+                        Quote(piece.constData(), piece.constData() + piece.size())})));
+        }
+        if (lines.Stop() == TLineReader::stCancelled) {
+            throw ERecorderFile(FileFailure(Translate("Loading was cancelled.") + QLatin1Char(' ') + kept()));
+        }
+        return false;
+    };
     if (!lines.Next(begin, end) || !Equals(begin, end, KRecData)) {
         throw ERecorderFile(FileFailure("[A1] - Unrecognized file header"));
     }
@@ -1807,7 +1931,7 @@ bool TDataRecorder::ReadBufferUnguarded(const QString& Path, TOrderArray& Order,
     std::vector<int> columns;  // the set's index of each column, -1 for none
     TTimeStampReader stamps;
     bool hasSeconds = false;
-    bool pending = lines.Next(begin, end);
+    bool pending = next();
     while (pending) {
         if (StartsWith(begin, end, KDateTimeHeader)) {
             set = OrderOnly ? (FBuffer->LastSet() ? FBuffer->LastSet() : FBuffer->AddSet(true))
@@ -1859,11 +1983,11 @@ bool TDataRecorder::ReadBufferUnguarded(const QString& Path, TOrderArray& Order,
             if (!OrderOnly) {
                 CurrentVariables()->Assign(set->RecList());
             }
-            pending = lines.Next(begin, end);
+            pending = next();
             continue;
         }
         if (!Equals(begin, end, KRecBlock)) {
-            pending = lines.Next(begin, end);  // outside a block: skipped
+            pending = next();  // outside a block: skipped
             continue;
         }
         if (OrderOnly) {
@@ -1877,7 +2001,7 @@ bool TDataRecorder::ReadBufferUnguarded(const QString& Path, TOrderArray& Order,
         // sample is ever kept, and what was read before a failure is.
         const int width = block->Width();
         const auto position = qScopeGuard([&] { FPosition.store(block->StartIndex() + block->DataCount()); });
-        while ((pending = lines.Next(begin, end))) {
+        while ((pending = next())) {
             if (begin == end || StartsWith(begin, end, KDateTimeHeader) || Equals(begin, end, KRecBlock)) {
                 break;
             }
@@ -1892,7 +2016,7 @@ bool TDataRecorder::ReadBufferUnguarded(const QString& Path, TOrderArray& Order,
             // Checked before the sample is taken: a failed load keeps no half-read sample.
             if (!stamps.Parse(fieldBegin, fieldEnd, when)) {
                 throw EConvertError(
-                    QStringLiteral("'%1' is not a valid date and time").arg(decode(fieldBegin, fieldEnd)));
+                    QStringLiteral("'%1' is not a valid date and time").arg(Quote(fieldBegin, fieldEnd)));
             }
             TRecDataArray sample = block->PrepareAppend();
             double* values = sample.Values();

@@ -494,7 +494,9 @@ public:
     // Does nothing without a sample at position 0. Raises on a file that cannot be written.
     void SaveBuffer(const QString& Path, const TOrderArray& Order);
     // Replaces the buffer by the file's content (or, with OrderOnly, fills only Order). Failures
-    // are shown as warnings; true when the whole file was read.
+    // are shown as warnings, also those of the views and the replay afterwards; true when the
+    // whole file was read. A file cut in a line, a line longer than the format allows and a
+    // cancelled load are failures that keep the samples read before them.
     bool ReadBuffer(const QString& Path, TOrderArray& Order, bool OrderOnly);
     // The warning a failed read shows, without the path part (tests and the fuzz target).
     const QString& LastReadError() const { return FLastReadError; }
@@ -521,6 +523,9 @@ public:
     // --- events
     // Warnings for the user (main thread); without it they go to the common services.
     std::function<void(const QString& Text)> FOnWarning;
+    // Asked by ReadBuffer after each piece it read (main thread): the bytes read so far and the
+    // file's size. False cancels the load, which then ends as a failed one (what was read stays).
+    std::function<bool(qint64 Read, qint64 Total)> FOnReadProgress;
 
 private:
     friend class TRecorderBlock;
@@ -530,6 +535,8 @@ private:
     void DoMarkingsRemoveLocked();
     void DoMarkingsRemove();
     void UpdateStateIndexes();
+    // One recorded value into a state's variable, limited to what it takes; never raises.
+    void Replay(TVariable* Variable, double Value);
     // The UI-state variable at Index, nullptr when there is none.
     TVariable* UIVariable(int Index) const;
     TOrvexLogic* Logic() const;

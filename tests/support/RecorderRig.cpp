@@ -81,11 +81,12 @@ TVariable* MakeVariable(TVariableList* Owner, const TChannelDef& Def) {
 }  // namespace
 
 TRecorderCatalogueModule::TRecorderCatalogueModule(IManager* AManager, TGlobalDevState* Dev,
-                                                   TGlobalUIState* UI, int AExtraChannels)
+                                                   TGlobalUIState* UI, int AExtraChannels, bool AByteChannel)
     : TBaseModule(AManager, UI, Dev, nullptr, QStringLiteral("Rec")),
       DevState(Dev),
       UIState(UI),
-      ExtraChannels(AExtraChannels) {
+      ExtraChannels(AExtraChannels),
+      ByteChannel(AByteChannel) {
     for (const TChannelDef& def : KChannels) {
         MakeVariable(&DevVariables, def);
         MakeVariable(&UIVariables, def);
@@ -102,6 +103,10 @@ TRecorderCatalogueModule::TRecorderCatalogueModule(IManager* AManager, TGlobalDe
         MakeVariable(&DevVariables, def);
         MakeVariable(&UIVariables, def);
     }
+    if (ByteChannel) {
+        TByteVariable::Create(&DevVariables, QStringLiteral("RealWorkType"));
+        TByteVariable::Create(&UIVariables, QStringLiteral("RealWorkType"));
+    }
     DevState->Append(&DevVariables, 0, -1);
     UIState->Append(&UIVariables, 0, -1);
 }
@@ -116,12 +121,16 @@ void TRecorderCatalogueModule::AddRecorderVariables(TVariableRecList* RecList) {
         RecList->Add(DevState->GetVariableByName(QStringLiteral("RealExtra%1").arg(i)), 0, 100, QString(),
                      true, true, false);
     }
+    if (ByteChannel) {
+        RecList->Add(DevState->GetVariableByName(QStringLiteral("RealWorkType")), 0, 255, QString(), true,
+                     true, false);
+    }
 }
 
-TRecorderRig::TRecorderRig(int ExtraChannels) {
+TRecorderRig::TRecorderRig(int ExtraChannels, bool ByteChannel) {
     Logic.SetGlobalUIState(&UIState);
-    Modules.push_back(
-        TBaseModule::Create<TRecorderCatalogueModule>(&Manager, &DevState, &UIState, ExtraChannels));
+    Modules.push_back(TBaseModule::Create<TRecorderCatalogueModule>(&Manager, &DevState, &UIState,
+                                                                    ExtraChannels, ByteChannel));
     Logic.SetModuleList(&Modules);
     Recorder = std::make_unique<TDataRecorder>(nullptr, &Logic, &Manager);
     Recorder->FOnWarning = [this](const QString& Text) { Warnings << Text; };

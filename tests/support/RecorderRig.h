@@ -6,8 +6,9 @@
 //   0 RealSystemState, 1 ConfigGasTemp, 2 RealAutoReturnModeActive, 3 RealRPM, 4 RealPcol,
 //   5 RealTred, 6 DebugHidden.
 // Each channel has a device-state variable (the descriptor's source) and a same-named UI-state
-// variable. ExtraChannels more recorded channels "RealExtra1" .. follow (for benchmarks). Warnings
-// are collected, and any left unclaimed fails the test at teardown.
+// variable. ExtraChannels more recorded channels "RealExtra1" .. follow (for benchmarks), and with
+// ByteChannel the one-byte channel "RealWorkType" (0..255) comes last. Warnings are collected, and
+// any left unclaimed fails the test at teardown.
 
 #include "FakeModuleHost.h"
 #include "Lib.BaseModule.h"
@@ -21,20 +22,21 @@
 
 class TRecorderCatalogueModule : public TBaseModule {
 public:
-    TRecorderCatalogueModule(IManager* AManager, TGlobalDevState* Dev, TGlobalUIState* UI,
-                             int AExtraChannels);
+    TRecorderCatalogueModule(IManager* AManager, TGlobalDevState* Dev, TGlobalUIState* UI, int AExtraChannels,
+                             bool AByteChannel = false);
     void AddRecorderVariables(TVariableRecList* RecList) override;
 
     TGlobalDevState* DevState;
     TGlobalUIState* UIState;
     int ExtraChannels;
+    bool ByteChannel;
     // The variables' owners; the global states only list them.
     TVariableList DevVariables{this};
     TVariableList UIVariables{this};
 };
 
 struct TRecorderRig {
-    explicit TRecorderRig(int ExtraChannels = 0);
+    explicit TRecorderRig(int ExtraChannels = 0, bool ByteChannel = false);
     ~TRecorderRig();
     TRecorderRig(const TRecorderRig&) = delete;
     TRecorderRig& operator=(const TRecorderRig&) = delete;

@@ -170,6 +170,8 @@ TEST(VariableKinds, RealValuesBecomeIntegersHalfToEven) {
     EXPECT_EQ(d.IntValue(), 6);
 }
 
+// A value beyond the kind's range is refused and the value kept; its nearest value (what a value
+// from a file is limited to) is the range's end.
 TEST(VariableKinds, RangeChecksRefuseAndKeepTheValue) {
     struct Row {
         const char* Kind;
@@ -177,17 +179,19 @@ TEST(VariableKinds, RangeChecksRefuseAndKeepTheValue) {
         int Good;
         int Bad;
         const char* Message;
+        int Nearest;
     } rows[] = {
-        {"Byte", [] { return TByteVariable::Create(nullptr, "B"); }, 7, 256, "Value (256) out of Byte range"},
+        {"Byte", [] { return TByteVariable::Create(nullptr, "B"); }, 7, 256, "Value (256) out of Byte range",
+         255},
         {"Byte negative", [] { return TByteVariable::Create(nullptr, "B"); }, 7, -1,
-         "Value (-1) out of Byte range"},
-        {"ShortInt", [] { return TShortIntVariable::Create(nullptr, "S"); }, -7, 128,
-         "out of ShortInt range"},
+         "Value (-1) out of Byte range", 0},
+        {"ShortInt", [] { return TShortIntVariable::Create(nullptr, "S"); }, -7, 128, "out of ShortInt range",
+         127},
         {"ShortInt low", [] { return TShortIntVariable::Create(nullptr, "S"); }, -7, -129,
-         "out of ShortInt range"},
+         "out of ShortInt range", -128},
         {"Word", [] { return TWordVariable::Create(nullptr, "W"); }, 7, 65536,
-         "Value (65536) out of Word range"},
-        {"SmallInt", [] { return TSmallIntVariable::Create(nullptr, "S"); }, 7, 32768, "(32768)"},
+         "Value (65536) out of Word range", 65535},
+        {"SmallInt", [] { return TSmallIntVariable::Create(nullptr, "S"); }, 7, 32768, "(32768)", 32767},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.Kind);
@@ -200,7 +204,13 @@ TEST(VariableKinds, RangeChecksRefuseAndKeepTheValue) {
         EXPECT_EQ(v->IntValue(), row.Good);
         EXPECT_EQ(v->RawData(), before);
         EXPECT_TRUE(rec.Events.empty());
+        EXPECT_EQ(v->NearestValue(row.Bad), row.Nearest);
+        EXPECT_EQ(v->NearestValue(row.Bad * 1e300), row.Nearest);
+        EXPECT_EQ(v->NearestValue(row.Good), row.Good);
+        EXPECT_TRUE(std::isnan(v->NearestValue(std::nan(""))));
     }
+    TDoubleVariable d(nullptr, "D", "", 8);
+    EXPECT_EQ(d.NearestValue(1e300), 1e300);
 }
 
 // Values the raw bytes cannot hold end at the nearest value they hold; they never wrap into a

@@ -605,6 +605,153 @@ TEST_F(RecorderFile, MixedRecordingLoadsExactlyAsBefore) {
     }
 }
 
+// A file that stops being a recorder file part-way keeps the whole samples before the stop and
+// says why, where and how much was read: a file cut by its end in the middle of a line (that line
+// is never taken), a line longer than any the format holds (binary junk: only a short piece of it
+// is quoted), and a load the user cancelled. With seven variables no line is longer than
+// (2 x 7 + 2) x 256 = 4096 bytes.
+TEST_F(RecorderFile, AReadingThatStopsPartWaySaysWhereAndKeepsWhatWasRead) {
+    const QByteArray head = "RECDATA\r\nDecimalSeparator;\".\"\r\n" + QByteArray(KHeader) + "RECBLOCK\r\n";
+    const QByteArray two =
+        "2024-03-05 14:07:09.120;0.000;1;60\r\n"
+        "2024-03-05 14:07:09.370;0.250;2;60\r\n";
+    const QString lead = QStringLiteral("Invalid recorder file: \r\n\r\n * ");
+    struct TCase {
+        const char* What;
+        QByteArray Bytes;
+        QString Message;
+        int SamplesKept;
+        qsizetype Piece = 1 << 20;
+        bool Cancel = false;
+    };
+    const TCase cases[] = {
+        {.What = "cut in a value",
+         .Bytes = head + two + "2024-03-05 14:07:09.620;0.500;3;6",
+         .Message =
+             lead + "The file ends early, in the middle of line 7. Read: 2 samples, 0.250 s of recording.",
+         .SamplesKept = 2},
+        {.What = "cut in a time stamp, read in small pieces",
+         .Bytes = head + two + "2024-03-05 14:0",
+         .Message =
+             lead + "The file ends early, in the middle of line 7. Read: 2 samples, 0.250 s of recording.",
+         .SamplesKept = 2,
+         .Piece = 5},
+        {.What = "cut in the set header",
+         .Bytes = "RECDATA\r\nDecimalSeparator;\".\"\r\nDate/Time|yyyy-mm-dd hh:mm:ss.zzz;RecordingTime;Rea",
+         .Message =
+             lead + "The file ends early, in the middle of line 3. Read: 0 samples, 0.000 s of recording.",
+         .SamplesKept = 0},
+        {.What = "2 MB of zero bytes after the samples",
+         .Bytes = head + two + QByteArray(2 << 20, '\0'),
+         .Message = lead + "Line 7 is longer than any line of a recorder file (4096 bytes): " +
+                    QString(40, '?') + "...",
+         .SamplesKept = 2},
+        {.What = "a long line of text outside a block",
+         .Bytes = head + two + "\r\n" + QByteArray(5000, 'x') + "\r\n",
+         .Message = lead + "Line 8 is longer than any line of a recorder file (4096 bytes): " +
+                    QString(40, 'x') + "...",
+         .SamplesKept = 2},
+        {.What = "cancelled after the second sample",
+         .Bytes = head + two + "2024-03-05 14:07:09.620;0.500;3;60\r\n",
+         .Message = lead + "Loading was cancelled. Read: 2 samples, 0.250 s of recording.",
+         .SamplesKept = 2,
+         .Piece = head.size() + two.size(),
+         .Cancel = true},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.What);
+        TRecorderRig rig;
+        rig.Recorder->SetReadPieceSize(c.Piece);
+        std::vector<std::pair<qint64, qint64>> progress;
+        rig.Recorder->FOnReadProgress = [&](qint64 Read, qint64 Total) {
+            progress.emplace_back(Read, Total);
+            return !c.Cancel;
+        };
+        TOrderArray order;
+        const QString path = Write(c.Bytes);
+        EXPECT_FALSE(rig.Recorder->ReadBuffer(path, order, false));
+        EXPECT_EQ(rig.Recorder->LastReadError(), c.Message);
+        EXPECT_EQ(rig.TakeWarnings(),
+                  QStringList{"Invalid recorder file: \r\n" + path + "\r\n\r\n" + c.Message});
+        ASSERT_EQ(rig.Recorder->DataCount(), c.SamplesKept);
+        for (int p = 0; p < c.SamplesKept; ++p) {
+            EXPECT_EQ(rig.Recorder->FindSample(p).Value(0), p + 1);
+        }
+        // Progress counts up to the file's size.
+        for (std::size_t i = 0; i < progress.size(); ++i) {
+            EXPECT_EQ(progress[i].second, c.Bytes.size());
+            EXPECT_LE(progress[i].first, c.Bytes.size());
+            EXPECT_TRUE(i == 0 || progress[i].first >= progress[i - 1].first);
+        }
+    }
+}
+
+// Values a file holds that their variable cannot take: the replay after the load and the review
+// cursor moved OFF-LINE limit them to the variable's range (a one-byte variable 0..255), show the
+// rest of the sample, and sending UI changes is on again after the load.
+TEST_F(RecorderFile, ValuesBeyondTheirVariablesRangeAreLimitedWhenReplayed) {
+    TRecorderRig rig(0, true);
+    rig.Manager.OffLine = true;
+    QByteArray bytes =
+        "RECDATA\r\nDecimalSeparator;\".\"\r\n"
+        "Date/Time|yyyy-mm-dd hh:mm:ss.zzz;RecordingTime;RealWorkType||0|255|*;RealRPM|rpm|0|8000|*"
+        "\r\nRECBLOCK\r\n";
+    struct TCase {
+        const char* InFile;
+        int WorkType;
+        double Rpm;
+    };
+    const TCase cases[] = {
+        {.InFile = "17", .WorkType = 17, .Rpm = 1000},     {.InFile = "-5", .WorkType = 0, .Rpm = 1001},
+        {.InFile = "1E300", .WorkType = 255, .Rpm = 1002}, {.InFile = "255.4", .WorkType = 255, .Rpm = 1003},
+        {.InFile = "578", .WorkType = 255, .Rpm = 1004},  // the last sample: shown after the load
+    };
+    for (const TCase& c : cases) {
+        bytes += "2024-03-05 14:07:09.120;0.000;" + QByteArray(c.InFile) + ";" + QByteArray::number(c.Rpm) +
+                 "\r\n";
+    }
+    TOrderArray order;
+    rig.Logic.SetSendUIStateChange(true);
+    ASSERT_TRUE(rig.Recorder->ReadBuffer(Write(bytes), order, false))
+        << rig.Recorder->LastReadError().toStdString();
+    EXPECT_EQ(rig.UI("RealWorkType")->IntValue(), 255);
+    EXPECT_EQ(rig.UI("RealRPM")->DoubleValue(), 1004);
+    EXPECT_TRUE(rig.Logic.SendUIStateChange());
+    for (int p = 0; p < static_cast<int>(std::size(cases)); ++p) {
+        SCOPED_TRACE(cases[p].InFile);
+        rig.Recorder->SetTrackerPosition(p);
+        rig.Recorder->UpdateTrackerData();
+        EXPECT_EQ(rig.UI("RealWorkType")->IntValue(), cases[p].WorkType);
+        EXPECT_EQ(rig.Dev("RealWorkType")->IntValue(), cases[p].WorkType);
+        EXPECT_EQ(rig.UI("RealRPM")->DoubleValue(), cases[p].Rpm);
+        EXPECT_FALSE(rig.UI("RealWorkType")->Dirty());
+    }
+}
+
+// A failure while the loaded markings are replayed (here a page that collects marked points
+// raises) is a failed load shown as a warning, and sending UI changes is on again after it.
+TEST_F(RecorderFile, AFailingReplayOfMarkingsStillSwitchesSendingBackOn) {
+    TRecorderRig rig;
+    struct TThrowingPage : QObject {
+        void OnMarking(const TMessageParams&) {
+            throw Exception(QStringLiteral("the page could not take the point"));
+        }
+    } page;
+    rig.Queue.Subscribe(QStringLiteral("MARKINGS_ADD"), false,
+                        TMessageHandler(&page, &TThrowingPage::OnMarking));
+    rig.Logic.SetSendUIStateChange(true);
+    TOrderArray order;
+    const QString path = Write("RECDATA\r\nDecimalSeparator;\".\"\r\n" + QByteArray(KHeader) +
+                               "RECBLOCK\r\n"
+                               "2024-03-05 14:07:09.120;0.000;1\r\n"
+                               "2024-03-05 14:07:09.370;0.250;2;;;;;;;M\r\n");
+    EXPECT_FALSE(rig.Recorder->ReadBuffer(path, order, false));
+    EXPECT_EQ(rig.TakeWarnings(), QStringList{"Invalid recorder file: \r\n" + path +
+                                              "\r\n\r\nthe page could not take the point"});
+    EXPECT_TRUE(rig.Logic.SendUIStateChange());
+    EXPECT_EQ(rig.Recorder->DataCount(), 2);
+}
+
 TEST_F(RecorderFile, AnEmptyBufferWritesNoFile) {
     TRecorderRig rig;
     const QString path = Dir.filePath("none.srf");
