@@ -55,6 +55,22 @@ std::int64_t MsBetween(TDateTime A, TDateTime B) {
     return std::llround((B - A) * static_cast<double>(MSecsPerDay));
 }
 
+// A recorded value as a whole number for the state and count tables: rounded half to even, beyond
+// the 32-bit range (or infinite) its nearest end, NaN the lowest int, which no table holds. A file
+// may hold any value, and painting must never raise.
+int WholeValue(double V) {
+    if (std::isnan(V)) {
+        return std::numeric_limits<int>::min();
+    }
+    return static_cast<int>(Round(std::clamp(V, static_cast<double>(std::numeric_limits<int>::min()),
+                                             static_cast<double>(std::numeric_limits<int>::max()))));
+}
+
+// Values whose digits would fill the label (or that are no number) show in short scientific form.
+bool ShownShort(double V) {
+    return !(std::fabs(V) < 1e15);
+}
+
 }  // namespace
 
 // What one paint reads: the block directory and the sets' maps, built once per paint.
@@ -292,14 +308,16 @@ void TCtlRecorderView::RegisterDataStripes() {
     }
     FRecorder->AddDataStripe(
         this, QStringLiteral("RealSystemState"),
-        [](double V) { return TModuleCommon::SystemStateToColorDs(static_cast<int>(Round(V))); },
+        [](double V) { return TModuleCommon::SystemStateToColorDs(WholeValue(V)); },
         [](double V) { return SystemStateStripeHint(V); }, nullptr);
     for (int cyl = 1; cyl <= 8; ++cyl) {
         QPointer<TCtlRecorderView> self(this);
         FRecorder->AddDataStripe(
             this, QStringLiteral("DILocalActInjTimesCount_%1_DI").arg(cyl),
             [](double V) { return InjCountStripeColor(V); },
-            [](double V) { return QString::number(Round(V)); },
+            [](double V) {
+                return ShownShort(V) ? QString::number(V, 'g', 6) : QString::number(WholeValue(V));
+            },
             [self, cyl](TRecorderDataStripe*) {
                 if (!self) {
                     return false;
@@ -313,7 +331,7 @@ void TCtlRecorderView::RegisterDataStripes() {
                 }
                 TVariable* selected =
                     ::OrvexLogic->UIState()->GetVariableByName(QStringLiteral("DILocalActualSelectedCyl"));
-                return selected && Round(selected->DoubleValue()) == cyl;
+                return selected && WholeValue(selected->DoubleValue()) == cyl;
             });
     }
 }
@@ -322,10 +340,20 @@ void TCtlRecorderView::RegisterDataStripes() {
 // Arithmetic and texts
 
 int TCtlRecorderView::CurveY(int Top, int Bottom, double Min, double Max, double V) {
-    return Bottom - static_cast<int>(Round((Bottom - Top) * (V - Min) / (Max - Min)));
+    const double offset = (Bottom - Top) * (V - Min) / (Max - Min);
+    if (std::isnan(offset)) {
+        return Bottom;
+    }
+    // A value far outside the range only has to leave the band: a few band heights out, any
+    // value (infinite too) stays a coordinate the painter clips.
+    const double far = 4.0 * (std::abs(Bottom - Top) + 1);
+    return Bottom - static_cast<int>(Round(std::clamp(offset, -far, far)));
 }
 
 QString TCtlRecorderView::FormatSampleValue(const QString& DisplayFormat, double Value) {
+    if (ShownShort(Value)) {
+        return QString::number(Value, 'g', 6);
+    }
     if (DisplayFormat.endsWith(QLatin1Char('f'))) {
         return Format(DisplayFormat, {Value});
     }
@@ -344,7 +372,7 @@ QString TCtlRecorderView::FormatScaleNumber(double Value) {
 }
 
 QString TCtlRecorderView::SystemStateStripeHint(double Value) {
-    const int v = static_cast<int>(Round(Value));
+    const int v = WholeValue(Value);
     switch (v) {
         case 0:
             return ::Translate("OFF");
@@ -357,12 +385,12 @@ QString TCtlRecorderView::SystemStateStripeHint(double Value) {
         case 5:
             return ::Translate("GAS");
         default:
-            return QString::number(v);
+            return ShownShort(Value) ? QString::number(Value, 'g', 6) : QString::number(v);
     }
 }
 
 TColor TCtlRecorderView::InjCountStripeColor(double Value) {
-    switch (Round(Value)) {
+    switch (WholeValue(Value)) {
         case 0:
             return RGBToColor(0x80, 0x80, 0x80);
         case 1:
@@ -524,10 +552,10 @@ void TCtlRecorderView::PaintGraph(QPainter& Canvas, const QRect& Update) {
             if (search.SearchIndex >= 0 && s >= search.Found.First && s <= search.Found.Last) {
                 color = ColorToQColor(KSearchColor);
             } else if (FShowBackground && map.State >= 0 && map.State < sample.Count()) {
-                const bool autoRet =
-                    map.AutoRet >= 0 && map.AutoRet < sample.Count() && Round(sample.Value(map.AutoRet)) != 0;
-                color = ColorToQColor(TModuleCommon::SystemStateToColor(
-                    static_cast<int>(Round(sample.Value(map.State))), autoRet));
+                const bool autoRet = map.AutoRet >= 0 && map.AutoRet < sample.Count() &&
+                                     WholeValue(sample.Value(map.AutoRet)) != 0;
+                color = ColorToQColor(
+                    TModuleCommon::SystemStateToColor(WholeValue(sample.Value(map.State)), autoRet));
             }
             if (color != runColor || x != runRight + 1) {
                 flushRun();
@@ -610,6 +638,10 @@ void TCtlRecorderView::PaintGraph(QPainter& Canvas, const QRect& Update) {
             if (index < 0 || index >= sample.Count()) {
                 // Not recorded in this sample's set: nothing drawn for it.
                 flush();
+                continue;
+            }
+            if (std::isnan(sample.Value(index))) {
+                flush();  // no number: a gap in the curve
                 continue;
             }
             const int s = A / z + static_cast<int>(k);

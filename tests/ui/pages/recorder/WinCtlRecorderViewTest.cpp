@@ -155,8 +155,12 @@ TEST(RecorderViewArithmetic, CurvesSitInTheirBandWithBankersRounding) {
         double Min, Max, V;
         int Y;
     };
+    // Far outside the range a curve leaves the band by four band heights (100 + 1 pixels) at most.
+    constexpr double KInf = std::numeric_limits<double>::infinity();
     for (const TCase c : {TCase{1, 101, 0, 300, 1.5, 101}, TCase{1, 101, 0, 30, 7.5, 76},
-                          TCase{1, 101, 0, 300, 7.5, 99}, TCase{1, 101, -10, 30, 40, -24}}) {
+                          TCase{1, 101, 0, 300, 7.5, 99}, TCase{1, 101, -10, 30, 40, -24},
+                          TCase{1, 101, 0, 300, 1e300, -303}, TCase{1, 101, 0, 300, -1e300, 505},
+                          TCase{1, 101, 0, 300, KInf, -303}, TCase{1, 101, 0, 300, std::nan(""), 101}}) {
         EXPECT_EQ(TCtlRecorderView::CurveY(c.Top, c.Bottom, c.Min, c.Max, c.V), c.Y)
             << c.V << " in " << c.Max;
     }
@@ -233,7 +237,9 @@ TEST(RecorderViewTexts, ValuesIntervalsScaleNumbersAndStateHints) {
         const char* Text;
     };
     for (const TValue c : {TValue{"%.1f", 12.34, "12.3"}, TValue{"%d", 12.34, "12"}, TValue{"", 12.34, "12"},
-                           TValue{"", 2.5, "2"}, TValue{"%d", 3.5, "4"}}) {
+                           TValue{"", 2.5, "2"}, TValue{"%d", 3.5, "4"}, TValue{"%d", 1e300, "1e+300"},
+                           TValue{"%.1f", -1e300, "-1e+300"}, TValue{"%d", std::nan(""), "nan"},
+                           TValue{"%.1f", -std::numeric_limits<double>::infinity(), "-inf"}}) {
         EXPECT_EQ(TCtlRecorderView::FormatSampleValue(QLatin1String(c.Format), c.V), QLatin1String(c.Text));
     }
     EXPECT_EQ(TCtlRecorderView::FormatInterval(999), QStringLiteral("  (999ms)"));
@@ -248,6 +254,43 @@ TEST(RecorderViewTexts, ValuesIntervalsScaleNumbersAndStateHints) {
     }
     EXPECT_EQ(TCtlRecorderView::SystemStateStripeHint(2), QStringLiteral("2"));
     EXPECT_EQ(TCtlRecorderView::SystemStateStripeHint(3), QStringLiteral("PETROL"));
+    EXPECT_EQ(TCtlRecorderView::SystemStateStripeHint(1e300), QStringLiteral("1e+300"));
+    EXPECT_EQ(TCtlRecorderView::InjCountStripeColor(std::nan("")), TCtlRecorderView::InjCountStripeColor(-1));
+}
+
+// A recording may hold any value (a file is outside input): huge, infinite and NaN values of a
+// drawn channel and of the state behind the graph paint without raising, the curve goes on at the
+// next good sample, and the value label shows them short.
+TEST_F(RecorderView, AnyRecordedValuePaintsAndShows) {
+    Record({0, 100, 200, 300, 400, 500}, {}, 2000);
+    TVariableRecList* list = Rig.Recorder->CurrentVariables();
+    const int rpm = list->IndexOf("RealRPM");
+    const int state = list->IndexOf("RealSystemState");
+    constexpr double KInf = std::numeric_limits<double>::infinity();
+    const double bad[] = {1e300, -1e300, std::nan(""), KInf};
+    for (int p = 1; p <= 4; ++p) {
+        TRecDataArray s = Rig.Recorder->FindSample(p);
+        s.Values()[rpm] = bad[p - 1];
+        s.Values()[state] = bad[4 - p];
+    }
+    Rec("RealRPM")->RangeMin = 0;
+    Rec("RealRPM")->RangeMax = 8000;
+    View->CtlPanel()->SelectVariableForChannel(0, rpm);
+    ShowOnly(0);
+    for (const int zoom : {1, 8}) {
+        SCOPED_TRACE(zoom);
+        RecorderZoom = zoom;
+        const QImage img = GraphImage(200, 402);
+        // 2000 of 0..8000 in the band 1..101: y 76, at the first and the last sample.
+        EXPECT_EQ(img.pixelColor(0, 76), Rgb(StandardRecorderColors[0]));
+        EXPECT_EQ(img.pixelColor(5 * zoom, 76), Rgb(StandardRecorderColors[0]));
+        View->findChild<QWidget*>(QStringLiteral("PntRecDataStripes"))->grab();
+    }
+    const char* const shown[] = {"1e+300", "-1e+300", "nan", "inf"};
+    for (int p = 1; p <= 4; ++p) {
+        View->UpdateValueLabels(p);
+        EXPECT_EQ(View->CtlPanel()->GetValue(0).AValue->text(), QLatin1String(shown[p - 1])) << p;
+    }
 }
 
 TEST_F(RecorderView, TheReadOutsShowTheReviewedSampleOrDashesWithoutOne) {
