@@ -27,8 +27,10 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMenu>
+#include <QProgressDialog>
 #include <QScopeGuard>
 #include <exception>
+#include <memory>
 
 // The core names the right button by its bit in the shift state.
 static_assert(TOrvexController::KShiftRightButton == (1u << ssRight));
@@ -161,7 +163,33 @@ void TOrvexControllerVcl::PerformLoadRecorderBuffer(bool OrderOnly) {
     if (form) {
         form->setUpdatesEnabled(false);
     }
+    // A file longer than one read piece shows its progress with Cancel. The events this lets
+    // through run no main tick: the timers rest until the buffer is whole again.
+    const QString caller = QStringLiteral("PerformLoadRecorderBuffer");
+    bool mainTimer = false;
+    bool threadTimer = false;
+    StopTimers(mainTimer, threadTimer, caller);
+    constexpr int KProgressSteps = 1000;
+    std::unique_ptr<QProgressDialog> progress;  // made when the first piece has been read
+    DataRecorder->FOnReadProgress = [&](qint64 Read, qint64 Total) {
+        if (!progress) {
+            progress = std::make_unique<QProgressDialog>(::Translate("Reading recorder data from file..."),
+                                                         ::Translate("Cancel"), 0, KProgressSteps, form);
+            progress->setObjectName(QStringLiteral("RecorderLoadProgress"));
+            progress->setWindowModality(Qt::ApplicationModal);
+            progress->setAutoClose(false);
+            progress->setAutoReset(false);
+            progress->show();
+        }
+        const qint64 step = Total > 0 ? std::min<qint64>(Read * KProgressSteps / Total, KProgressSteps) : 0;
+        progress->setValue(static_cast<int>(step));
+        QCoreApplication::processEvents();
+        return !progress->wasCanceled();
+    };
     auto restore = qScopeGuard([&] {
+        DataRecorder->FOnReadProgress = nullptr;
+        progress.reset();
+        RestoreTimers(mainTimer, threadTimer, caller);
         if (recording && OrderOnly) {
             SetRecorderState(true);
         }

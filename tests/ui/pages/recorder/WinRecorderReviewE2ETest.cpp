@@ -4,10 +4,14 @@
 // cursor is clicked, stepped by one and by 16 and the chart zoomed in twice; the small recorder
 // window's chart follows the page; the search dialog finds where the speed passed a value and every
 // view goes there; the recording is saved, the program goes OFF-LINE and loads it back: the same
-// samples, marking and value labels return.
+// samples, marking and value labels return. Bad recordings loaded OFF-LINE: a long one shows its
+// progress and is cancelled, keeping what was read; one whose values its variables cannot hold
+// (578 for the one-byte work type, 1e300 for the engine speed) loads, draws and is reviewed without
+// an error, and after connecting a change on the basic page still reaches the controller.
 
 #include "App.Preferences.h"
 #include "App.Startup.h"
+#include "GlowButtonMenu.h"
 #include "Lib.BaseView.h"
 #include "Lib.DataRecorder.h"
 #include "Lib.OrvexControllerVcl.h"
@@ -35,6 +39,8 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProgressDialog>
+#include <QPushButton>
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
@@ -311,6 +317,176 @@ TEST(RecorderReviewE2E, RecordReviewSearchSaveAndLoadOffline) {
     }
     EXPECT_EQ(markings, 1);
     EXPECT_EQ(labelsAfter, labelsBefore);
+    EXPECT_TRUE(shown.isEmpty()) << shown.join(QLatin1Char('\n')).toStdString();
+    TOrvexApplication::OnShowException = nullptr;
+}
+
+// A load that fails in any way leaves the program sending the user's changes to the controller.
+TEST(RecorderReviewE2E, BadRecordingsLoadOfflineAndChangesStillReachTheController) {
+    TOrvexApplication& app = TestApplication("WinRecorderReviewE2ETest");
+    QStringList shown;
+    TOrvexApplication::OnShowException = [&](const QString& Text) { shown << Text; };
+
+    TSimulatedController sim;
+    TSimIdentity identity;
+    sim.SetIdentity(identity);
+    TSimTarvo tarvo(sim, identity.Record.AppMainModuleVersion);
+    TSimDi di(sim, identity.Record.AppExt1ModuleVersion);
+    TSimObd obd(sim, identity.Record.AppExt2ModuleVersion);
+    TSimEmul emul(sim, identity.Record.AppExt3ModuleVersion);
+    // The working pressure (configuration bytes 11 and 12, in 0.01 bar) at 1.0 bar.
+    constexpr std::uint8_t KConfigWrite = 16;
+    constexpr std::size_t KPressure = 11;
+    TSimBytes config = tarvo.Bytes(QStringLiteral("TarvoConfig"));
+    config[KPressure] = 0x00, config[KPressure + 1] = 100;
+    tarvo.SetBytes(QStringLiteral("TarvoConfig"), config);
+
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("bad.srf"));
+    const auto write = [&](const QByteArray& Bytes) {
+        QFile f(file);
+        return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(Bytes) == Bytes.size();
+    };
+    const QByteArray head =
+        "RECDATA\r\nDecimalSeparator;\".\"\r\nDate/Time|yyyy-mm-dd hh:mm:ss.zzz;RecordingTime;"
+        "RealWorkType||0.0000|4.0000|*;RealRPM|rpm|0.0000|8000.0000|1\r\nRECBLOCK\r\n";
+    // About 8 MB: read in pieces of a megabyte, so the progress shows after the first.
+    QByteArray longRecording = head;
+    constexpr int KLongSamples = 200000;
+    for (int i = 0; i < KLongSamples; ++i) {
+        longRecording += "2024-03-05 14:07:09.120;0.000;0;1000\r\n";
+    }
+    const QByteArray outOfRange = head +
+                                  "2024-03-05 14:07:09.120;0.000;1;1e300\r\n"
+                                  "2024-03-05 14:07:09.220;0.100;578;2000\r\n";
+
+    QTimer user;
+    AnswerDialogs(user, file, {QStringLiteral("OpenDialogRec")});
+    // Cancel on the progress of the long load as soon as it shows, as a user does: the click
+    // comes with the next events the load lets through.
+    struct TCancelOnShow : QObject {
+        bool Shown = false;
+        bool eventFilter(QObject* Watched, QEvent* Event) override {
+            auto* progress = qobject_cast<QProgressDialog*>(Watched);
+            if (progress && Event->type() == QEvent::Show) {
+                Shown = true;
+                QTimer::singleShot(0, progress, [progress] {
+                    if (auto* cancel = progress->findChild<QPushButton*>()) {
+                        cancel->click();
+                    }
+                });
+            }
+            return false;
+        }
+    } canceller;
+    app.installEventFilter(&canceller);
+    const auto removeFilter = qScopeGuard([&] { app.removeEventFilter(&canceller); });
+
+    auto* startup = new TStartup;
+    TFormMainOrvex* form = nullptr;
+    bool checksDone = false;
+    QString failure;
+    QString cancelMessage;
+    int keptOfLong = -1;
+    int workTypeAfterLoad = -1;
+    int workTypeReviewed = -1;
+    std::vector<TSimBytes> writes;
+    const auto scenario = [&] {
+        auto close = qScopeGuard([&] { KeepClosing(form); });
+        auto fail = [&](const char* What) { failure = QString::fromLatin1(What); };
+        TOrvexControllerVcl* controller = OrvexControllerVcl;
+        TOrvexManager* manager = startup->Manager();
+        TVariable* workType = OrvexLogic->UIState()->GetVariableByName(QStringLiteral("RealWorkType"));
+        if (!workType) {
+            return fail("no work type in the UI state");
+        }
+
+        // Loaded as a click on the action does: from the event loop, which shows what escapes.
+        const auto load = [&] {
+            bool done = false;
+            QTimer::singleShot(0, form, [&] {
+                const auto finished = qScopeGuard([&] { done = true; });
+                controller->Action("ActRecordLoad")->Execute();
+            });
+            return WaitFor([&] { return done; }, 60s);
+        };
+        if (!write(longRecording) || !load()) {
+            return fail("the long recording was not loaded");
+        }
+        cancelMessage = DataRecorder->LastReadError();
+        keptOfLong = DataRecorder->DataCount();
+
+        if (!write(outOfRange) || !load()) {
+            return fail("the recording with values out of range was not loaded");
+        }
+        workTypeAfterLoad = workType->IntValue();
+        // The page draws the recording; the cursor moved to the first sample shows it OFF-LINE.
+        controller->Action("ActRecorder")->Execute();
+        auto* page =
+            qobject_cast<TPageRecorder*>(ViewSwitcher->FindActiveView(QStringLiteral("PageRecorder")));
+        if (!page) {
+            return fail("the recorder action did not show the Recorder page");
+        }
+        page->CtlView()->Panel()->grab();
+        page->CtlView()->SetReviewPosition(0);
+        WaitFor([&] { return workType->IntValue() == 1; }, 3s);
+        workTypeReviewed = workType->IntValue();
+
+        ConnectToPort(*startup, sim.PortPath());
+        if (!manager->IsApplicationModeActive()) {
+            return fail("not connected to the simulated controller");
+        }
+        if (!WaitFor([&] { return checksDone && !QApplication::activeModalWidget(); }, 20s) ||
+            !WaitFor([&] { return !manager->GetPendingSettingsWrite(); }, 5s)) {
+            return fail("the checks after connecting did not end");
+        }
+        controller->Action("ActConfigBasic")->trigger();
+        auto* pressure = form->findChild<TAdvGlowButton*>(QStringLiteral("GwBConfWorkingPressure"));
+        QMenu* menu = pressure ? OpenedMenu(pressure) : nullptr;
+        QAction* two = nullptr;
+        for (QAction* item : menu ? menu->findChildren<QAction*>() : QList<QAction*>()) {
+            // A whole value shows in the whole format: 2.0 bar is the item "2".
+            two = item->text() == QLatin1String("2") ? item : two;
+        }
+        if (!two) {
+            return fail("no 2 bar item on the basic page");
+        }
+        const std::size_t before = sim.Requests().size();
+        two->trigger();
+        const auto since = [&] {
+            std::vector<TSimBytes> found;
+            const auto requests = sim.Requests();
+            for (std::size_t i = before; i < requests.size(); ++i) {
+                if (requests[i].Code() == KConfigWrite) {
+                    found.push_back(requests[i].Data());
+                }
+            }
+            return found;
+        };
+        WaitFor([&] { return !since().empty(); }, 5s);
+        writes = since();
+    };
+    const auto onShown = [&](TFormMainOrvex* Form) {
+        form = Form;
+        NoteWhenRun(OrvexControllerVcl->FOnCheckVariablesAfterConnect, checksDone);
+        OrvexControllerVcl->MarkGasEcuOffline(true, false, false);
+        StartScenario(Form, scenario);
+    };
+    EXPECT_EQ(RunProgram(app, onShown, {}, startup), 0);
+    user.stop();
+
+    EXPECT_TRUE(failure.isEmpty()) << failure.toStdString();
+    EXPECT_TRUE(canceller.Shown);
+    EXPECT_TRUE(cancelMessage.startsWith(
+        QStringLiteral("Invalid recorder file: \r\n\r\n * Loading was cancelled. Read: ")))
+        << cancelMessage.toStdString();
+    EXPECT_GT(keptOfLong, 0);
+    EXPECT_LT(keptOfLong, KLongSamples);
+    EXPECT_EQ(workTypeAfterLoad, 255);
+    EXPECT_EQ(workTypeReviewed, 1);
+    ASSERT_EQ(writes.size(), 1u);
+    EXPECT_EQ(writes[0][KPressure], 0x00);
+    EXPECT_EQ(writes[0][KPressure + 1], 0xC8);
     EXPECT_TRUE(shown.isEmpty()) << shown.join(QLatin1Char('\n')).toStdString();
     TOrvexApplication::OnShowException = nullptr;
 }
