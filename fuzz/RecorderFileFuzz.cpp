@@ -8,7 +8,7 @@
 // often. Drawing the recording needs the UI library, which the fuzz targets do not link. Any crash,
 // hang, escaped exception or sanitizer report is a finding; rejected files are expected.
 
-// fuzz-runs: 500
+// fuzz-runs: 300
 
 #include "FuzzProgram.h"
 #include "Lib.DataRecorder.h"

@@ -525,6 +525,8 @@ public:
     std::function<void(const QString& Text)> FOnWarning;
     // Asked by ReadBuffer after each piece it read (main thread): the bytes read so far and the
     // file's size. False cancels the load, which then ends as a failed one (what was read stays).
+    // It runs with the buffer lock held: events it lets through must not start, stop or clear
+    // recording (the caller keeps the user out with a modal dialog and rests the timers).
     std::function<bool(qint64 Read, qint64 Total)> FOnReadProgress;
 
 private:

@@ -164,11 +164,11 @@ void TOrvexControllerVcl::PerformLoadRecorderBuffer(bool OrderOnly) {
         form->setUpdatesEnabled(false);
     }
     // A file longer than one read piece shows its progress with Cancel. The events this lets
-    // through run no main tick: the timers rest until the buffer is whole again.
+    // through run no main tick (the polling thread records nothing: recording is stopped): the
+    // main timer rests until the buffer is whole again.
     const QString caller = QStringLiteral("PerformLoadRecorderBuffer");
     bool mainTimer = false;
-    bool threadTimer = false;
-    StopTimers(mainTimer, threadTimer, caller);
+    StopTimerMain(mainTimer, caller);
     constexpr int KProgressSteps = 1000;
     std::unique_ptr<QProgressDialog> progress;  // made when the first piece has been read
     DataRecorder->FOnReadProgress = [&](qint64 Read, qint64 Total) {
@@ -189,7 +189,7 @@ void TOrvexControllerVcl::PerformLoadRecorderBuffer(bool OrderOnly) {
     auto restore = qScopeGuard([&] {
         DataRecorder->FOnReadProgress = nullptr;
         progress.reset();
-        RestoreTimers(mainTimer, threadTimer, caller);
+        RestoreTimerMain(mainTimer, caller);
         if (recording && OrderOnly) {
             SetRecorderState(true);
         }
