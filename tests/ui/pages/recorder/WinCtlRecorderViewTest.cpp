@@ -262,17 +262,20 @@ TEST(RecorderViewTexts, ValuesIntervalsScaleNumbersAndStateHints) {
 // drawn channel and of the state behind the graph paint without raising, the curve goes on at the
 // next good sample, and the value label shows them short.
 TEST_F(RecorderView, AnyRecordedValuePaintsAndShows) {
-    Record({0, 100, 200, 300, 400, 500}, {}, 2000);
-    TVariableRecList* list = Rig.Recorder->CurrentVariables();
-    const int rpm = list->IndexOf("RealRPM");
-    const int state = list->IndexOf("RealSystemState");
+    // Samples 1 to 4 carry the bad values of the engine speed, and of the state in reverse.
     constexpr double KInf = std::numeric_limits<double>::infinity();
-    const double bad[] = {1e300, -1e300, std::nan(""), KInf};
-    for (int p = 1; p <= 4; ++p) {
-        TRecDataArray s = Rig.Recorder->FindSample(p);
-        s.Values()[rpm] = bad[p - 1];
-        s.Values()[state] = bad[4 - p];
+    const double rpms[] = {2000, 1e300, -1e300, std::nan(""), KInf, 2000};
+    const double states[] = {5, KInf, std::nan(""), -1e300, 1e300, 5};
+    TDataRecorder& r = *Rig.Recorder;
+    r.StartRecording(false);
+    for (int p = 0; p < 6; ++p) {
+        Rig.Dev("RealRPM")->SetDoubleValue(rpms[p]);
+        Rig.Dev("RealSystemState")->SetDoubleValue(states[p]);
+        r.AddSample();
+        r.FindSample(p).SetWhen(At(100 * p));
     }
+    r.StopRecording();
+    const int rpm = r.CurrentVariables()->IndexOf("RealRPM");
     Rec("RealRPM")->RangeMin = 0;
     Rec("RealRPM")->RangeMax = 8000;
     View->CtlPanel()->SelectVariableForChannel(0, rpm);

@@ -390,6 +390,7 @@ TEST(RecorderReviewE2E, BadRecordingsLoadOfflineAndChangesStillReachTheControlle
     int keptOfLong = -1;
     int workTypeAfterLoad = -1;
     int workTypeReviewed = -1;
+    int workTypeReviewedAgain = -1;
     std::vector<TSimBytes> writes;
     const auto scenario = [&] {
         auto close = qScopeGuard([&] { KeepClosing(form); });
@@ -420,7 +421,8 @@ TEST(RecorderReviewE2E, BadRecordingsLoadOfflineAndChangesStillReachTheControlle
             return fail("the recording with values out of range was not loaded");
         }
         workTypeAfterLoad = workType->IntValue();
-        // The page draws the recording; the cursor moved to the first sample shows it OFF-LINE.
+        // The page draws the recording; the cursor moved OFF-LINE shows the sample it is on, with
+        // the main tick: the first one, then the one beyond the range again.
         controller->Action("ActRecorder")->Execute();
         auto* page =
             qobject_cast<TPageRecorder*>(ViewSwitcher->FindActiveView(QStringLiteral("PageRecorder")));
@@ -431,6 +433,9 @@ TEST(RecorderReviewE2E, BadRecordingsLoadOfflineAndChangesStillReachTheControlle
         page->CtlView()->SetReviewPosition(0);
         WaitFor([&] { return workType->IntValue() == 1; }, 3s);
         workTypeReviewed = workType->IntValue();
+        page->CtlView()->SetReviewPosition(1);
+        WaitFor([&] { return workType->IntValue() == 255; }, 3s);
+        workTypeReviewedAgain = workType->IntValue();
 
         ConnectToPort(*startup, sim.PortPath());
         if (!manager->IsApplicationModeActive()) {
@@ -484,6 +489,7 @@ TEST(RecorderReviewE2E, BadRecordingsLoadOfflineAndChangesStillReachTheControlle
     EXPECT_LT(keptOfLong, KLongSamples);
     EXPECT_EQ(workTypeAfterLoad, 255);
     EXPECT_EQ(workTypeReviewed, 1);
+    EXPECT_EQ(workTypeReviewedAgain, 255);
     ASSERT_EQ(writes.size(), 1u);
     EXPECT_EQ(writes[0][KPressure], 0x00);
     EXPECT_EQ(writes[0][KPressure + 1], 0xC8);
