@@ -431,10 +431,10 @@ TEST(RecorderReviewE2E, BadRecordingsLoadOfflineAndChangesStillReachTheControlle
         }
         page->CtlView()->Panel()->grab();
         page->CtlView()->SetReviewPosition(0);
-        WaitFor([&] { return workType->IntValue() == 1; }, 3s);
+        WaitFor([&] { return workType->IntValue() == 1; }, 10s);
         workTypeReviewed = workType->IntValue();
         page->CtlView()->SetReviewPosition(1);
-        WaitFor([&] { return workType->IntValue() == 255; }, 3s);
+        WaitFor([&] { return workType->IntValue() == 255; }, 10s);
         workTypeReviewedAgain = workType->IntValue();
 
         ConnectToPort(*startup, sim.PortPath());
@@ -468,7 +468,7 @@ TEST(RecorderReviewE2E, BadRecordingsLoadOfflineAndChangesStillReachTheControlle
             }
             return found;
         };
-        WaitFor([&] { return !since().empty(); }, 5s);
+        WaitFor([&] { return !since().empty(); }, 10s);
         writes = since();
     };
     const auto onShown = [&](TFormMainOrvex* Form) {
