@@ -1963,7 +1963,10 @@ bool TDataRecorder::ReadBufferUnguarded(const QString& Path, TOrderArray& Order,
                 }
                 const int known = FAllVariables->IndexOf(name);
                 if (known < 0) {
-                    unrecognised << name;
+                    // Listed in a message: a name of any length shows its start only.
+                    constexpr qsizetype KListed = 64;
+                    unrecognised << (name.size() > KListed ? name.left(KListed) + QStringLiteral("...")
+                                                           : name);
                     columns.push_back(-1);
                     continue;
                 }

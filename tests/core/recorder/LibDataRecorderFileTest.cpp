@@ -270,6 +270,14 @@ TEST_F(RecorderFile, UnknownVariablesAreSkippedAndListed) {
     TOrderArray order;
     EXPECT_TRUE(rig.Recorder->ReadBuffer(Write(head + header + "\r\n"), order, false));
     EXPECT_EQ(rig.TakeWarnings(), QStringList{expected});
+    // A name of 3000 characters is listed by its first 64.
+    EXPECT_TRUE(rig.Recorder->ReadBuffer(
+        Write(head + "Date/Time|x;RecordingTime;RealRPM|rpm|0|1|3;" + QByteArray(3000, 'Q') + "|x|0|1|4\r\n"),
+        order, false));
+    EXPECT_EQ(rig.TakeWarnings(),
+              QStringList{"Invalid recorder file.\r\n\r\n * [B5] - Unrecognized name of recorder "
+                          "variable: " +
+                          QString(64, 'Q') + "..."});
 }
 
 TEST_F(RecorderFile, ShortLinesMarkingsAndLinesOutsideBlocks) {
