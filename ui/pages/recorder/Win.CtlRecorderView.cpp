@@ -876,7 +876,10 @@ void TCtlRecorderView::RefreshView(bool FullRepaint, bool CanChangePos) {
         PntRecGraph->update(QRect(x0, 0, x1 - x0 + 1, PntRecGraph->height()));
         PntRecDataStripes->update(QRect(x0, 0, x1 - x0 + 1, PntRecDataStripes->height()));
     }
-    if (newData || FLastReviewPosition != FReviewPosition || full) {
+    // The labels follow the cursor also back to where the graph last painted it: that position
+    // alone would leave them at the sample reviewed in between.
+    if (newData || FLastReviewPosition != FReviewPosition || full ||
+        (ReviewMode() && FLabelsPosition != FReviewPosition)) {
         if (ReviewMode()) {
             for (int r : {FLastReviewPosition, FReviewPosition}) {
                 const int x = (r - S / z - 1) * z;
@@ -970,6 +973,7 @@ void TCtlRecorderView::UpdateFonts() {
 }
 
 void TCtlRecorderView::UpdateValueLabels(int Position) {
+    FLabelsPosition = Position;
     FCtlPanel->ValidateChannels();
     TPaintData data{BlockDirectory(), {}, this};
     const TBlockRef* ref = nullptr;

@@ -228,7 +228,8 @@ private:
     TDataRecorder* FRecorder;
     QWidget* FPanel;
     TCtlRecorderPanel* FCtlPanel = nullptr;
-    int FLastReviewPosition = -1;
+    int FLastReviewPosition = -1;  // the cursor's position when the graph was last painted
+    int FLabelsPosition = -1;      // the sample the value labels show
     int FLastPosition = 0;
     int FReviewPosition = 200;
     bool FReviewDragging = false;

@@ -322,6 +322,24 @@ TEST_F(RecorderView, TheReadOutsShowTheReviewedSampleOrDashesWithoutOne) {
     EXPECT_EQ(Rig.Recorder->TrackerPosition(), 2);
 }
 
+// The cursor painted at one sample, moved to another and back before the next paint (a search
+// result that lands where the cursor was last drawn): the labels show the sample it is back on.
+TEST_F(RecorderView, TheReadOutsFollowTheCursorBackBeforeARepaint) {
+    Record({0, 100, 200, 300, 400, 500}, {}, 2345);
+    Rig.Recorder->StartRecording(false);
+    Rig.Record(1111, 1.0, 5);
+    Rig.Recorder->FindSample(6).SetWhen(At(600));
+    Rig.Recorder->StopRecording();
+    View->CtlPanel()->SelectVariableForChannel(0, Rig.Recorder->CurrentVariables()->IndexOf("RealRPM"));
+    const auto label = [&] { return View->CtlPanel()->GetValue(0).AValue->text(); };
+    View->SetReviewPosition(6);
+    GraphImage(200, 100);
+    View->SetReviewPosition(2);
+    EXPECT_EQ(label(), QStringLiteral("2345"));
+    View->SetReviewPosition(6);
+    EXPECT_EQ(label(), QStringLiteral("1111"));
+}
+
 TEST_F(RecorderView, EachSetDrawsTheChannelsOwnVariableAndNothingWhereItWasNotRecorded) {
     // Set 1: the standard list. Set 2: RealRPM moved to the end, RealTred left out.
     Record({0, 100, 200}, {}, 2000);
