@@ -1877,8 +1877,12 @@ bool TDataRecorder::ReadBufferUnguarded(const QString& Path, TOrderArray& Order,
     });
     const char* begin = nullptr;
     const char* end = nullptr;
-    // What was kept, for the messages of a reading that stops early.
-    const auto kept = [this] {
+    // What was kept, for the messages of a reading that stops early (an order-only reading keeps
+    // no samples: the buffer is not its).
+    const auto kept = [this, OrderOnly] {
+        if (OrderOnly) {
+            return QString();
+        }
         const int count = DataCount();
         const TRecDataArray first = FindSample(0);
         const TRecDataArray last = FindSample(count - 1);
@@ -1891,8 +1895,9 @@ bool TDataRecorder::ReadBufferUnguarded(const QString& Path, TOrderArray& Order,
         if (lines.Next(begin, end)) {
             if (lines.Cut()) {
                 throw ERecorderFile(FileFailure(
-                    Format(Translate("The file ends early, in the middle of line %d."), {lines.Line()}) +
-                    QLatin1Char(' ') + kept()));
+                    (Format(Translate("The file ends early, in the middle of line %d."), {lines.Line()}) +
+                     QLatin1Char(' ') + kept())
+                        .trimmed()));
             }
             return true;
         }
@@ -1904,7 +1909,8 @@ bool TDataRecorder::ReadBufferUnguarded(const QString& Path, TOrderArray& Order,
                         Quote(piece.constData(), piece.constData() + piece.size())})));
         }
         if (lines.Stop() == TLineReader::stCancelled) {
-            throw ERecorderFile(FileFailure(Translate("Loading was cancelled.") + QLatin1Char(' ') + kept()));
+            throw ERecorderFile(
+                FileFailure((Translate("Loading was cancelled.") + QLatin1Char(' ') + kept()).trimmed()));
         }
         return false;
     };

@@ -331,6 +331,13 @@ TEST_F(RecorderFile, OrderOnlyReadsTheHeadersBeforeTheFirstBlock) {
                   "Invalid recorder file.\r\n\r\n * [B5] - Unrecognized name of recorder variable: RealBar"});
     EXPECT_EQ(r.DataCount(), 2);
     EXPECT_EQ(r.FindSample(1).Value(3), 2);
+    // A header cut by the file's end: the samples in the buffer are not the reading's.
+    const QString cut =
+        Write("RECDATA\r\nDecimalSeparator;\".\"\r\nDate/Time|x;RecordingTime;RealRPM|rpm|0|1|3;Rea");
+    const QString message = "Invalid recorder file: \r\n\r\n * The file ends early, in the middle of line 3.";
+    EXPECT_FALSE(r.ReadBuffer(cut, order, true));
+    EXPECT_EQ(rig.TakeWarnings(), QStringList{"Invalid recorder file: \r\n" + cut + "\r\n\r\n" + message});
+    EXPECT_EQ(r.DataCount(), 2);
 }
 
 // Values as "0.####" lays them out: 15 significant digits, then half away from zero at four decimals.
