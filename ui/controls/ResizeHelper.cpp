@@ -1,12 +1,16 @@
 #include "ResizeHelper.h"
 
+#include "AdvGlowButton.h"
 #include "ControlAlign.h"
 #include "Lib.Rtl.h"
 #include "RegCompVerInfo.h"
 #include "RwNotebook.h"
 
+#include <QCheckBox>
 #include <QEvent>
+#include <QFontMetrics>
 #include <QLabel>
+#include <QRadioButton>
 #include <QWidget>
 #include <cmath>
 #include <exception>
@@ -138,8 +142,18 @@ void TResizeHelper::SetTarget(QWidget* Value) {
     }
 }
 
+// The forms make the captions the designs give without a component name as unnamed labels and
+// buttons; they are design controls all the same, which would otherwise keep their designed bounds
+// while the font they inherit from their scaled parent grows. Tool buttons are left out: the
+// composite controls make theirs.
+bool TResizeHelper::IsUnnamedCaption(const QWidget* Control) {
+    return qobject_cast<const QLabel*>(Control) || qobject_cast<const QCheckBox*>(Control) ||
+           qobject_cast<const QRadioButton*>(Control);
+}
+
 void TResizeHelper::SetControlInfo(QWidget* Control, TInfosForPage* PageList) {
-    if (!Control || (Control->objectName().isEmpty() && FIgnoreNonameControls)) {
+    if (!Control ||
+        (Control->objectName().isEmpty() && FIgnoreNonameControls && !IsUnnamedCaption(Control))) {
         return;
     }
     TResizeInfo* info = GetControlInfo(Control);
@@ -314,6 +328,58 @@ int TResizeHelper::Scaled(int Value, double Scale) const {
     return int(Trunc(double(Value) * Scale + 0.5));
 }
 
+namespace {
+
+// Whether a caption fits its control in the control's present font: a one-line caption its width,
+// and in a label its line height; a word-wrapped label's lines its height. Controls that show no
+// such caption (values typed in, rich text, pictures, buttons with a picture or a drop-down arrow)
+// always fit.
+bool CaptionFits(const QWidget* Control) {
+    const QFontMetrics metrics(Control->font());
+    if (auto* label = qobject_cast<const QLabel*>(Control)) {
+        const QString text = label->text();
+        if (text.isEmpty() || label->property("AutoSize").toBool() || label->textFormat() == Qt::RichText ||
+            (label->textFormat() == Qt::AutoText && Qt::mightBeRichText(text))) {
+            return true;
+        }
+        if (label->wordWrap()) {
+            return label->heightForWidth(label->width()) <= label->height();
+        }
+        const QRect room = label->contentsRect();
+        const int indent = std::max(0, label->indent());
+        return metrics.horizontalAdvance(text) <= room.width() - 2 * label->margin() - indent &&
+               metrics.height() <= room.height();
+    }
+    if (qobject_cast<const QCheckBox*>(Control) || qobject_cast<const QRadioButton*>(Control)) {
+        auto* button = static_cast<const QAbstractButton*>(Control);
+        return button->text().isEmpty() || button->sizeHint().width() <= button->width();
+    }
+    if (auto* button = qobject_cast<const QAbstractButton*>(Control)) {
+        const QString text = button->text();
+        if (text.isEmpty() || !button->icon().isNull() || text.contains(QLatin1Char('\n')) ||
+            (qobject_cast<const TAdvGlowButton*>(button) &&
+             static_cast<const TAdvGlowButton*>(button)->DropDownButton())) {
+            return true;
+        }
+        QString plain = text;
+        plain.remove(QLatin1Char('&'));
+        return metrics.horizontalAdvance(plain) <= button->width() - 8;
+    }
+    return true;
+}
+
+}  // namespace
+
+void TResizeHelper::FitCaptionFont(QWidget* Control, int Height) {
+    // Text does not widen in proportion to its font (each glyph is hinted to whole pixels), and the
+    // desktop's font is not the one the forms were measured in: a caption that would be cut takes
+    // the largest smaller font it fits in, down to two thirds of the scaled one.
+    const int smallest = std::max(1, (std::abs(Height) * 2 + 2) / 3);
+    for (int size = std::abs(Height); size > smallest && !CaptionFits(Control); --size) {
+        SetFontHeight(Control, -(size - 1));
+    }
+}
+
 void TResizeHelper::UpdateFont(TResizeInfo* Info) {
     const double product = double(Info->FFontHeight) * FFontScale;
     int height = int(Round(product));
@@ -321,8 +387,16 @@ void TResizeHelper::UpdateFont(TResizeInfo* Info) {
         height = product >= 0 ? 1 : -1;
     }
     SetFontHeight(Info->FControl, height);
+    FitCaptionFont(Info->FControl, height);
     if (OnUpdateControlFont) {
         OnUpdateControlFont(Info, height);
+    }
+}
+
+void TResizeHelper::RefitFont(const QWidget* Control) {
+    TResizeInfo* info = GetControlInfo(Control);
+    if (info && !FResizing && (!info->FIsIgnored || info->FCanUpdateSize)) {
+        UpdateFont(info);
     }
 }
 

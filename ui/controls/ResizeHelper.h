@@ -91,6 +91,9 @@ public:
     // The helper of Control's window that has recorded Control, or null.
     static TResizeHelper* RecordingHelper(const QWidget* Control);
     void UpdateTarget();
+    // Gives a recorded control the font of the last rescaling again, fitted to the caption it shows
+    // now (for a value a page has just put in).
+    void RefitFont(const QWidget* Control);
     void UpdatePage(QWidget* Page);
 
     bool AutoFormCreate() const { return FAutoFormCreate; }
@@ -124,6 +127,12 @@ public:
     // A control's font height (negative: pixels) and the way to set one.
     static int FontHeightOf(const QWidget* Control);
     static void SetFontHeight(QWidget* Control, int Height);
+    // Labels, check boxes and radio buttons are recorded also without a name (captions of the
+    // design).
+    static bool IsUnnamedCaption(const QWidget* Control);
+    // Lowers the font of a caption (label, check box, radio button, plain button) that would be
+    // cut at Height until it fits, by at most a third.
+    static void FitCaptionFont(QWidget* Control, int Height);
 
 protected:
     bool eventFilter(QObject* Watched, QEvent* Event) override;

@@ -3,6 +3,8 @@
 
 #include "Win.PageDIOscilloscope.h"
 
+#include "ResizeHelper.h"
+
 #include "AdvGlowButton.h"
 #include "AdvMenus.h"
 #include "AdvSmoothPanel.h"
@@ -12,6 +14,7 @@
 #include "Lib.OrvexManager.h"
 #include "Lib.Translate.h"
 #include "Modules.DI.Module.h"
+#include "ResizeHelper.h"
 #include "RwNotebook.h"
 
 #include <qcustomplot.h>
@@ -848,29 +851,40 @@ void TPageDIOscilloscope::LayoutChartControls() {
 void TPageDIOscilloscope::UpdateControlSize(QWidget* AControl) {
     const int w = PnlPage->width();
     const int h = PnlPage->height();
-    const int left = PnlValues->isVisible() ? 232 : 0;
-    PnlValues->setGeometry(0, 0, 232, h);
-    PnlShowHide->setGeometry(left, 0, 12, h);
-    PnlChart->setGeometry(left + 14, 0, std::max(0, w - left - 14), h);
+    // The designed measures, grown with the page as the resize helper grows its controls.
+    const TResizeHelper* helper = TResizeHelper::RecordingHelper(PnlValues);
+    const double fw = helper ? helper->FWidthScale : 1.0;
+    const double fh = helper ? helper->FHeightScale : 1.0;
+    const auto sx = [fw](int Value) { return int(std::lround(Value * fw)); };
+    const auto sy = [fh](int Value) { return int(std::lround(Value * fh)); };
+    const int valuesWidth = sx(232);
+    const int left = PnlValues->isVisible() ? valuesWidth : 0;
+    PnlValues->setGeometry(0, 0, valuesWidth, h);
+    PnlShowHide->setGeometry(left, 0, sx(12), h);
+    PnlChart->setGeometry(left + sx(14), 0, std::max(0, w - left - sx(14)), h);
     const int cw = PnlChart->width();
     const int panelWidth = std::max(40, (cw - 6) / 4);
+    const int top = sy(80);
     for (int i = 0; i < 4; ++i) {
-        FDetailPanels[std::size_t(i)]->setGeometry(i * (panelWidth + 2), 2, panelWidth, 76);
+        FDetailPanels[std::size_t(i)]->setGeometry(i * (panelWidth + 2), 2, panelWidth, top - 4);
         if (!AControl || AControl == FDetailPanels[std::size_t(i)]) {
-            QFont font = FDetailPanels[std::size_t(i)]->font();
-            font.setPointSize(std::max(6, PnlPage->font().pointSize() * 7 / 9));
-            FDetailPanels[std::size_t(i)]->setFont(font);
+            // Seven ninths of the page's font.
+            TResizeHelper::SetFontHeight(
+                FDetailPanels[std::size_t(i)],
+                -std::max(8, std::abs(TResizeHelper::FontHeightOf(PnlPage)) * 7 / 9));
         }
+        const int lineHeight = sy(15);
         for (int l = 0; l < 3; ++l) {
-            FPanelLabels[std::size_t(i)][std::size_t(l)]->setGeometry(4, 28 + l * 15, panelWidth - 8, 15);
+            FPanelLabels[std::size_t(i)][std::size_t(l)]->setGeometry(4, sy(28) + l * lineHeight,
+                                                                      panelWidth - 8, lineHeight);
         }
     }
-    const int chartHeight = std::max(40, h - 80 - 48);
-    ChtOsciloscope->setGeometry(0, 80, std::max(40, cw - 32), chartHeight);
-    PnlValueCursor->setGeometry(cw - 30, 80, 30, chartHeight);
-    PnlBottom->setGeometry(0, 80 + chartHeight + 2, std::max(40, cw - 32), 46);
+    const int chartHeight = std::max(40, h - top - sy(48));
+    ChtOsciloscope->setGeometry(0, top, std::max(40, cw - sx(32)), chartHeight);
+    PnlValueCursor->setGeometry(cw - sx(30), top, sx(30), chartHeight);
+    PnlBottom->setGeometry(0, top + chartHeight + 2, std::max(40, cw - sx(32)), sy(46));
     NtBTrackBars->setGeometry(PnlBottom->rect());
-    PnlDataOffset->setGeometry(0, 0, PnlBottom->width(), 46);
+    PnlDataOffset->setGeometry(0, 0, PnlBottom->width(), PnlBottom->height());
     AdvSmPnlOscilloscopeInProgress->move((w - AdvSmPnlOscilloscopeInProgress->width()) / 2,
                                          (h - AdvSmPnlOscilloscopeInProgress->height()) / 2);
     if (!AControl || AControl == AdvGwBOscilloscopeOptions) {

@@ -90,12 +90,15 @@ void TPageDebug::BuildForm() {
     GrBDebugBits_3_4 = Group(page, "GrBDebugBits_3_4", "..Debug bits", 396, 8, 380, 84);
     bitRows(GrBDebugBits_3_4, 3);
 
+    // Eight edits in one row, or for five-digit values in two rows of four.
     const auto edits = [this](QGroupBox* Group, const char* Prefix, std::size_t Table) {
+        const int perRow = Table < 2 ? 8 : 4;
+        const int width = Table < 2 ? 42 : 88;
         for (int n = 1; n <= 8; ++n) {
             auto* edit = new QLineEdit(Group);
             edit->setObjectName(QStringLiteral("%1%2").arg(QLatin1String(Prefix)).arg(n));
             edit->setAlignment(Qt::AlignRight);
-            edit->setGeometry(8 + (n - 1) * 46, 24, 42, 22);
+            edit->setGeometry(8 + (n - 1) % perRow * (width + 4), 24 + (n - 1) / perRow * 28, width, 22);
             FEdits[Table][static_cast<std::size_t>(n - 1)] = edit;
         }
     };
@@ -103,14 +106,14 @@ void TPageDebug::BuildForm() {
     edits(GrbDebu8bValues1, "EdtDebug8bVal1_", 0);
     GrbDebu8bValues2 = Group(page, "GrbDebu8bValues2", "..Debug 8b values 2", 396, 100, 380, 56);
     edits(GrbDebu8bValues2, "EdtDebug8bVal2_", 1);
-    GrbDebu16bValues1 = Group(page, "GrbDebu16bValues1", "..Debug 16b values 1", 8, 164, 380, 56);
+    GrbDebu16bValues1 = Group(page, "GrbDebu16bValues1", "..Debug 16b values 1", 8, 164, 380, 84);
     edits(GrbDebu16bValues1, "EdtDebug16bVal1_", 2);
-    GrbDebu16bValue2 = Group(page, "GrbDebu16bValue2", "..Debug 16b values 2", 396, 164, 380, 56);
+    GrbDebu16bValue2 = Group(page, "GrbDebu16bValue2", "..Debug 16b values 2", 396, 164, 380, 84);
     edits(GrbDebu16bValue2, "EdtDebug16bVal2_", 3);
 
     // Kept hidden and inert: its captions are translated like the original's, nothing more.
     GrBMasterSlaveCommon =
-        Group(page, "GrBMasterSlaveCommon", "MASTER-SLAVE synchronization", 8, 228, 768, 120);
+        Group(page, "GrBMasterSlaveCommon", "MASTER-SLAVE synchronization", 8, 256, 768, 120);
     auto* advanced = new QCheckBox(QStringLiteral("Advanced mode"), GrBMasterSlaveCommon);
     advanced->setObjectName(QStringLiteral("ChBAdvanced"));
     advanced->setGeometry(8, 22, 300, 20);

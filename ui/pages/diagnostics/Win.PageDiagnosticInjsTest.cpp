@@ -216,10 +216,12 @@ TPageDiagnosticInjsTest::TPageDiagnosticInjsTest(QObject* AOwner, bool AutoCreat
         auto* dev = new QWidget(GrBDeviceCorrections);
         dev->setObjectName(QStringLiteral("PnlConfGasInjCorr%1").arg(i + 1));
         dev->setGeometry(left, 18 + (i / 4) * 28, 92, 26);
-        Label(dev, "", QString::number(i + 1) + QLatin1Char(':'), 0, 2, 22, 22);
+        // The value takes what the number's caption leaves: a negative multiplier with a signed
+        // offset of two decimals ("-52.0 +0.09").
+        Label(dev, "", QString::number(i + 1) + QLatin1Char(':'), 0, 2, 16, 22);
         FConfGasInjCorrLabelCtrlsTab[k] =
             ValuePanel(dev, QByteArray("LblConfGasInjCorr" + QByteArray::number(i + 1)).constData(),
-                       QString(), 24, 1, 66, 24);
+                       QString(), 16, 1, 75, 24);
         FConfGasInjCorrPanelCtrlsTab[k] = dev;
     }
     BtBCopyCorrToDevice = Button(GrBCalcCorrections, "BtBCopyCorrToDevice",
@@ -433,12 +435,17 @@ void TPageDiagnosticInjsTest::ShowDeviceCorrection(int Index) {
     }
     TUIStateTarvo* s = tarvo->UIState();
     const auto k = static_cast<std::size_t>(Index);
+    QLabel* label = Index < 8 ? FConfGasInjCorrLabelCtrlsTab[k] : LblBank2Correction;
     if (Index < 8) {
-        FConfGasInjCorrLabelCtrlsTab[k]->setText(tarvo->FormatInjectorCorrections(
-            s->FConfigInjectorCorrectionMult[k], s->FConfigInjectorCorrectionOffset[k], false));
+        label->setText(tarvo->FormatInjectorCorrections(s->FConfigInjectorCorrectionMult[k],
+                                                        s->FConfigInjectorCorrectionOffset[k], false));
     } else {
-        LblBank2Correction->setText(
+        label->setText(
             tarvo->FormatInjectorCorrections(s->FConfigBank2CorrMult, s->FConfigBank2CorrOffset, false));
+    }
+    // A long value takes a slightly smaller font rather than losing its sign and last digit.
+    if (TResizeHelper* helper = TResizeHelper::RecordingHelper(label)) {
+        helper->RefitFont(label);
     }
 }
 

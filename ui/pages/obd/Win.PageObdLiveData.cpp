@@ -27,6 +27,7 @@
 #include <QRadioButton>
 
 #include <algorithm>
+#include <cmath>
 #include <map>
 
 using namespace ObdPageParts;
@@ -296,9 +297,8 @@ void TPageObdLiveData::CreateControls() {
             QString::fromLatin1(p.Caption) + QLatin1Char(' ') + QString::fromLatin1(p.Unit), 8, top, 142, 34);
         caption->setWordWrap(true);
         // The longest captions take three lines beside their read-out.
-        QFont small = caption->font();
-        small.setPointSizeF(small.pointSizeF() * 0.85);
-        caption->setFont(small);
+        TResizeHelper::SetFontHeight(
+            caption, -int(std::lround(std::abs(TResizeHelper::FontHeightOf(caption)) * 0.85)));
         cell(live, p.Suffix, 150, top + 2, 102, true);
         top += 37;
     }

@@ -20,6 +20,7 @@
 #include "Modules.OBD.Module.h"
 #include "Modules.Tarvo.Module.h"
 #include "RActions.h"
+#include "ResizeHelper.h"
 #include "RwNotebook.h"
 #include "UpDown.h"
 #include "Win.CtlCorrsMap.h"
@@ -458,20 +459,32 @@ void TPageOsaAdaptation::UpdateTablesVisibility() {
     APnlOBDAdaptB1->setVisible(wanted);
     APnlOBDAdaptB2->setVisible(wanted);
     // Caption 1, grid 1, caption 2, grid 2 stacked from the top under the buttons; the bank-2
-    // caption keeps 15 pixels above it while the tables show.
-    const int gap = wanted ? 15 : 0;
-    int top = 56;
-    APnlOBDCorrsBank1->move(396, top);
+    // caption keeps 15 pixels above it while the tables show. Measures are the designed ones grown
+    // as the resize helper has grown the page, which takes the new places as recorded.
+    TResizeHelper* helper = TResizeHelper::RecordingHelper(APnlOBDCorrsBank1);
+    const double fw = helper ? helper->FWidthScale : 1.0;
+    const double fh = helper ? helper->FHeightScale : 1.0;
+    const auto sy = [fh](int Value) { return int(std::lround(Value * fh)); };
+    const int left = int(std::lround(396 * fw));
+    const int gap = wanted ? sy(15) : 0;
+    int top = sy(56);
+    APnlOBDCorrsBank1->move(left, top);
     top += APnlOBDCorrsBank1->height();
     if (wanted) {
-        APnlOBDAdaptB1->move(396, top);
+        APnlOBDAdaptB1->move(left, top);
         top += APnlOBDAdaptB1->height();
     }
-    APnlOBDCorrsBank2->setGeometry(396, top, APnlOBDCorrsBank2->width(), 18 + gap);
+    APnlOBDCorrsBank2->setGeometry(left, top, APnlOBDCorrsBank2->width(), sy(18) + gap);
     LblOBDCorrsBank2->move(0, gap);
     top += APnlOBDCorrsBank2->height();
     if (wanted) {
-        APnlOBDAdaptB2->move(396, top);
+        APnlOBDAdaptB2->move(left, top);
+    }
+    if (helper) {
+        for (QWidget* moved : {APnlOBDCorrsBank1, APnlOBDAdaptB1, APnlOBDCorrsBank2,
+                               static_cast<QWidget*>(LblOBDCorrsBank2), APnlOBDAdaptB2}) {
+            helper->UpdateControlInfo(moved);
+        }
     }
     ChBColorCross->setVisible(wanted);
     BtBOsaRanges->setVisible(wanted);
@@ -1020,7 +1033,9 @@ void TPageOsaAdaptation::UpdateControlSize(QWidget* AControl) {
         }
     }
     if (!AControl || AControl == LblOBDCorrsBank2) {
-        LblOBDCorrsBank2->move(0, FTablesShown ? 15 : 0);
+        const TResizeHelper* helper = TResizeHelper::RecordingHelper(LblOBDCorrsBank2);
+        LblOBDCorrsBank2->move(
+            0, FTablesShown ? int(std::lround(15 * (helper ? helper->FHeightScale : 1.0))) : 0);
     }
 }
 
