@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 #include <QApplication>
+#include <QFontMetrics>
 #include <QLabel>
 #include <stdexcept>
 
@@ -138,6 +139,39 @@ TEST_F(ResizeHelper, AutoSizedAndFillingControlsKeepTheirSizeUnnamedOnesAreLeftA
     helper.UpdateTarget();
     EXPECT_EQ(label->geometry(), QRect(60, 60, 50, 16));
     EXPECT_EQ(unnamed->geometry(), QRect(1, 2, 3, 4));
+}
+
+// Captions the design leaves unnamed are scaled like named controls, and a caption that would be
+// cut at the scaled font takes a smaller one it fits in, also after a page put a longer value in.
+TEST_F(ResizeHelper, UnnamedCaptionsAreScaledAndACutCaptionTakesAFontItFits) {
+    const auto label = [&](const QString& Text, QRect Rect) {
+        auto* made = new QLabel(Text, &form);
+        made->setGeometry(Rect);
+        TResizeHelper::SetFontHeight(made, -11);
+        return made;
+    };
+    QLabel* shortOne = label(QStringLiteral("ab"), QRect(4, 8, 100, 20));
+    QLabel* tight = label(QStringLiteral("Temperature PCB:"), QRect(4, 30, 10, 20));
+    helper.SetTarget(&form);
+    ASSERT_NE(helper.GetControlInfo(shortOne), nullptr);
+    // Exactly as wide as its caption at the designed font.
+    tight->resize(QFontMetrics(tight->font()).horizontalAdvance(tight->text()) + 1, 20);
+    helper.UpdateControlInfo(tight);
+    const int designWidth = tight->width();
+    form.resize(800, 300);
+    helper.UpdateTarget();
+    EXPECT_EQ(shortOne->geometry(), QRect(8, 12, 200, 30));
+    EXPECT_EQ(TResizeHelper::FontHeightOf(shortOne), -16);
+    EXPECT_EQ(tight->width(), designWidth * 2);
+    EXPECT_LE(QFontMetrics(tight->font()).horizontalAdvance(tight->text()), tight->width());
+    // A value three times as wide as the control: the font goes down by a third at most; a short one
+    // has the scaled font again.
+    tight->setText(tight->text().repeated(3));
+    helper.RefitFont(tight);
+    EXPECT_EQ(TResizeHelper::FontHeightOf(tight), -11);
+    tight->setText(QStringLiteral("T"));
+    helper.RefitFont(tight);
+    EXPECT_EQ(TResizeHelper::FontHeightOf(tight), -16);
 }
 
 TEST_F(ResizeHelper, ADestroyedControlLeavesEveryListAndANewOneIsRecordedAnew) {

@@ -122,7 +122,8 @@ QString FitFault(QWidget* W, const QString& Text, QWidget* Page) {
         height = label->contentsRect().height();
     } else if (auto* edit = qobject_cast<QLineEdit*>(W)) {
         // The frame and the edit's own margin of 2 pixels each side.
-        const int frame = edit->hasFrame() ? edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, edit) : 0;
+        const int frame =
+            edit->hasFrame() ? edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, edit) : 0;
         const QMargins margins = edit->textMargins();
         room = edit->width() - 2 * frame - 4 - margins.left() - margins.right();
         height = edit->height() - 2 * frame;
@@ -209,7 +210,10 @@ const std::vector<TPageCase>& Cases() {
          {{"=Temperature PCB:", "LblMaxPcbTempVal"}, {"PnlTempPcb/=[C.deg]", "LblMaxPcbTempVal"}}},
         {"ActOsaAdaptation",
          "PageOsaAdaptation",
-         {{"LblOBDAdaptType", nullptr}, {"=Min. RPM", nullptr}, {"=Min. Tred", nullptr}, {"=Min. Teng", nullptr}},
+         {{"LblOBDAdaptType", nullptr},
+          {"=Min. RPM", nullptr},
+          {"=Min. Tred", nullptr},
+          {"=Min. Teng", nullptr}},
          {{"LblOBDAdaptType", "=Min. RPM"},
           {"=Min. RPM", "=Min. Tred"},
           {"=Min. Teng", "GwBOBDAdaptMinTeng"},
@@ -218,11 +222,15 @@ const std::vector<TPageCase>& Cases() {
          ToggleOsaTables},
         {"ActDIOscilloscope",
          "PageDIOscilloscope",
-         {{"GwbTriggerChannel", "Signal detection: use wire"}, {"BtnSaveData", nullptr}, {"BtnLoadFromFile", nullptr}},
+         {{"GwbTriggerChannel", "Signal detection: use wire"},
+          {"BtnSaveData", nullptr},
+          {"BtnLoadFromFile", nullptr}},
          {{"PnlValues", "PnlChart"}}},
         {"ActConfigSwitching",
          "PageConfigSwitching",
-         {{"LblConfSwitchingTemp", nullptr}, {"LblConfSwitchingRpm", nullptr}, {"LblConfValveOpenTime", nullptr}},
+         {{"LblConfSwitchingTemp", nullptr},
+          {"LblConfSwitchingRpm", nullptr},
+          {"LblConfValveOpenTime", nullptr}},
          {}},
         {"ActDebugTarvo", "PageDebug", {{"EdtDebug16bVal1_1", "65535"}, {"EdtDebug16bVal1_8", "65535"}}, {}},
         {"ActDiagnosticInjectorsTest",
@@ -231,7 +239,10 @@ const std::vector<TPageCase>& Cases() {
          {},
          WidestInjectorCorrection},
         {"ActOBDLiveData", "PageObdLiveData", {{"LblOBDIntakeAirTemp", nullptr}}, {}},
-        {"ActDIAngle", "PageDIAngle", {{"SpBAngleOffsetSimple", nullptr}, {"SpBAngleOffsetMap", nullptr}}, {}},
+        {"ActDIAngle",
+         "PageDIAngle",
+         {{"SpBAngleOffsetSimple", nullptr}, {"SpBAngleOffsetMap", nullptr}},
+         {}},
     };
     return cases;
 }
