@@ -24,6 +24,7 @@
 #include <qcustomplot.h>
 
 #include <QApplication>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QScrollArea>
@@ -311,6 +312,9 @@ void TCtlModelChart::CreateControls() {
     connect(FChart, &QCustomPlot::afterReplot, this, [this] {
         ++FFullReplots;
         PlaceAxisLabels();
+        if (ThinValueTicks()) {
+            FChart->replot(QCustomPlot::rpQueuedReplot);
+        }
     });
     connect(FChart, &QCustomPlot::mousePress, this, [this](QMouseEvent* Event) {
         ChtModelMouseDown(Event->button(), Event->modifiers(), Event->pos());
@@ -1529,6 +1533,37 @@ void TCtlModelChart::PlaceAxisLabels() {
                            static_cast<QWidget*>(FLblAutoJumpWarning)}) {
         label->raise();
     }
+    // The panels shown over the chart stay above its captions.
+    for (QWidget* panel : {FAdvPanelAutoverify, FAdvPanelGasMapInvalid}) {
+        if (panel->isVisible()) {
+            panel->raise();
+        }
+    }
+}
+
+bool TCtlModelChart::ThinValueTicks() {
+    QCPAxisRect* rect = FChart->axisRect();
+    auto left = qSharedPointerDynamicCast<QCPAxisTickerFixed>(FChart->yAxis->ticker());
+    auto right = qSharedPointerDynamicCast<QCPAxisTickerFixed>(FChart->yAxis2->ticker());
+    if (!rect || !left || !right || rect->height() <= 0) {
+        return false;
+    }
+    // Labels at least one and a half lines apart; the right scale keeps one step per left step.
+    const double line = 1.5 * QFontMetrics(FChart->yAxis->tickLabelFont()).height();
+    const double steps = FChart->yAxis->range().size() / KLeftAxisIncrement;
+    int factor = 1;
+    for (const int f : {1, 2, 5, 10, 20, 50, 100}) {
+        factor = f;
+        if (rect->height() / (steps / f) >= line) {
+            break;
+        }
+    }
+    if (left->tickStep() == KLeftAxisIncrement * factor && right->tickStep() == factor) {
+        return false;
+    }
+    left->setTickStep(KLeftAxisIncrement * factor);
+    right->setTickStep(factor);
+    return true;
 }
 
 void TCtlModelChart::PlaceInvalidGasMapPanel() {

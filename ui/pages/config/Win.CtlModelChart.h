@@ -192,6 +192,9 @@ private:
     void MarkReplot(TModelSeries Series);
     void Replot();
     void PlaceAxisLabels();
+    // Widens the steps of both value scales where the chart is too short for all their labels;
+    // true when they changed.
+    bool ThinValueTicks();
     void PlaceInvalidGasMapPanel();
     void MarkModelChanged();
     void CopyModelCoordinates();

@@ -31,6 +31,7 @@
 #include <gtest/gtest.h>
 #include <qcustomplot.h>
 #include <QApplication>
+#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -655,6 +656,39 @@ TEST_F(PageModel, TheVerificationPanelTurnsItsIndicator) {
     EXPECT_EQ(indicator->Interval(), 150);
     const int start = indicator->Position();
     EXPECT_TRUE(WaitFor([&] { return indicator->Position() != start; }, std::chrono::seconds(5)));
+}
+
+// A model up to 100 ms of gas in a short chart: both value scales keep their labels a line and a
+// half apart (the right one one step per left step), and the verification panel shown over the
+// chart stays above the "G [msec]" caption.
+TEST_F(PageModel, AShortChartThinsItsValueLabelsAndPanelsStayAboveTheCaptions) {
+    Online();
+    SetModel({{1, 2}, {5, 40}, {10, 100}});
+    QCustomPlot* plot = Chart()->Chart();
+    plot->resize(400, 170);
+    Ui()->FLocalModelPanelAutoVerifyVisible->SetIntValue(1);
+    Tick();
+    plot->replot();
+    QCoreApplication::processEvents();  // a replot the thinning queued
+    plot->replot();
+    for (QCPAxis* axis : {plot->yAxis, plot->yAxis2}) {
+        const QVector<double> ticks = axis->tickVector();
+        ASSERT_GE(ticks.size(), 2);
+        double closest = plot->height();
+        for (int i = 1; i < ticks.size(); ++i) {
+            closest =
+                std::min(closest, std::abs(axis->coordToPixel(ticks[i]) - axis->coordToPixel(ticks[i - 1])));
+        }
+        EXPECT_GE(closest, 1.5 * QFontMetrics(axis->tickLabelFont()).height())
+            << (axis == plot->yAxis ? "left" : "right");
+    }
+    EXPECT_DOUBLE_EQ(plot->yAxis->tickVector()[1] / 3,
+                     plot->yAxis2->tickVector()[1] - plot->yAxis2->tickVector()[0]);
+    auto* caption = Page->findChild<QWidget*>(QStringLiteral("LblLeftAxis"));
+    auto* panel = Page->findChild<QWidget*>(QStringLiteral("AdvPanelAutoverify"));
+    ASSERT_TRUE(panel->isVisible());
+    ASSERT_TRUE(caption->geometry().intersects(panel->geometry()));
+    EXPECT_GT(plot->children().indexOf(panel), plot->children().indexOf(caption));
 }
 
 // The Options button takes the small settings pictures under 33 pixels of height, the large ones
