@@ -332,8 +332,8 @@ namespace {
 
 // Whether a caption fits its control in the control's present font: a one-line caption its width,
 // and in a label its line height; a word-wrapped label's lines its height. Controls that show no
-// such caption (values typed in, rich text, pictures, buttons with a picture or a drop-down arrow)
-// always fit.
+// such caption (values typed in, rich text, pictures, buttons with a picture, a drop-down arrow or
+// wrapped lines) always fit.
 bool CaptionFits(const QWidget* Control) {
     const QFontMetrics metrics(Control->font());
     if (auto* label = qobject_cast<const QLabel*>(Control)) {
@@ -356,14 +356,16 @@ bool CaptionFits(const QWidget* Control) {
     }
     if (auto* button = qobject_cast<const QAbstractButton*>(Control)) {
         const QString text = button->text();
+        const auto* glow = qobject_cast<const TAdvGlowButton*>(button);
         if (text.isEmpty() || !button->icon().isNull() || text.contains(QLatin1Char('\n')) ||
-            (qobject_cast<const TAdvGlowButton*>(button) &&
-             static_cast<const TAdvGlowButton*>(button)->DropDownButton())) {
+            (glow &&
+             (glow->DropDownButton() || glow->WordWrap() || glow->Layout() == TAdvGlowButton::blGlyphTop))) {
             return true;
         }
         QString plain = text;
         plain.remove(QLatin1Char('&'));
-        return metrics.horizontalAdvance(plain) <= button->width() - 8;
+        return metrics.horizontalAdvance(plain) <= button->width() - 8 &&
+               metrics.height() <= button->height() - 4;
     }
     return true;
 }

@@ -130,7 +130,9 @@ QString FitFault(QWidget* W, const QString& Text, QWidget* Page) {
     } else if (qobject_cast<QCheckBox*>(W) || qobject_cast<QRadioButton*>(W)) {
         room = W->width() - (W->sizeHint().width() - need);
     } else if (qobject_cast<QPushButton*>(W) || qobject_cast<QToolButton*>(W)) {
+        // Inside the button's frame.
         room = W->width() - 8;
+        height = W->height() - 4;
     } else {
         room = W->width() - 4;
     }
@@ -243,6 +245,7 @@ const std::vector<TPageCase>& Cases() {
          "PageDIAngle",
          {{"SpBAngleOffsetSimple", nullptr}, {"SpBAngleOffsetMap", nullptr}},
          {}},
+        {"ActRecorder", "PageRecorder", {{"SpBValueDesc_Rec1", nullptr}, {"SpBValueDesc_Rec2", nullptr}}, {}},
     };
     return cases;
 }

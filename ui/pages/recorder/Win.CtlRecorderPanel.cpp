@@ -12,10 +12,13 @@
 #include "Modules.OBD.Module.h"
 #include "Platform.IniFiles.h"
 #include "RActions.h"
+#include "ResizeHelper.h"
 
 #include <QAction>
 #include <QCheckBox>
 #include <QEvent>
+#include <QFontInfo>
+#include <QFontMetrics>
 #include <QFrame>
 #include <QLabel>
 #include <QMenu>
@@ -24,6 +27,7 @@
 #include <QSignalBlocker>
 #include <QToolButton>
 #include <algorithm>
+#include <cmath>
 #include <optional>
 #include <utility>
 
@@ -495,6 +499,15 @@ void TCtlRecorderPanel::ShowTwinValuePanels() {
     LayoutGrid();
 }
 
+QFont TCtlRecorderPanel::FittingNameFont(QFont Font, int BarHeight) {
+    // The name's whole line inside the bar's button, descenders included.
+    for (int pixels = QFontInfo(Font).pixelSize(); pixels > 1 && QFontMetrics(Font).height() > BarHeight - 4;
+         --pixels) {
+        Font.setPixelSize(pixels - 1);
+    }
+    return Font;
+}
+
 int TCtlRecorderPanel::FontSize(const QWidget* BDesc, const QWidget* AValue, int Divider) {
     // The resize helper gives fonts in pixels: counted in points at 96 dpi, as the design.
     const QFont f = BDesc->font();
@@ -521,6 +534,7 @@ void TCtlRecorderPanel::UpdateDescPanels() {
         info.BPanel->setProperty("BarHeight", bar);
         LayoutChannel(info);
         ApplyFontSize(info.BDesc, static_cast<int>(Round(bar / 18.0 * 9)));
+        info.BDesc->setFont(FittingNameFont(info.BDesc->font(), bar));
     }
 }
 
@@ -545,7 +559,16 @@ void TCtlRecorderPanel::LayoutGrid() {
 void TCtlRecorderPanel::LayoutChannel(const TRecorderValueInfo& Info) {
     const QRect inner = Info.APanel->contentsRect();
     const QVariant bar = Info.BPanel->property("BarHeight");
-    const int barHeight = bar.isValid() ? bar.toInt() : FBarHeight;
+    // The designed bar grows with the page as the resize helper grows the fonts.
+    const TResizeHelper* helper = nullptr;
+    for (const QWidget* w = Info.BDesc; w && !helper; w = w->parentWidget()) {
+        helper = TResizeHelper::RecordingHelper(w);
+    }
+    const int barHeight =
+        bar.isValid() ? bar.toInt() : int(std::lround(FBarHeight * (helper ? helper->FHeightScale : 1.0)));
+    if (!bar.isValid()) {
+        Info.BDesc->setFont(FittingNameFont(Info.BPanel->font(), barHeight));
+    }
     Info.BPanel->setGeometry(inner.left() + 1, inner.top(), std::max(0, inner.width() - 2), barHeight);
     const int bw = Info.BPanel->width();
     const int allow = Info.CAllow->isVisibleTo(Info.BPanel) ? KCheckWidth : 0;

@@ -192,6 +192,8 @@ private:
     void LayoutGrid();
     void LayoutChannel(const TRecorderValueInfo& Info);
     void ApplyFontSize(QWidget* W, int PointSize);
+    // Font, lowered until a channel name's line fits a bar of BarHeight pixels.
+    static QFont FittingNameFont(QFont Font, int BarHeight);
     // The description, elided to the button's width; the full text stays in "FullText".
     static void SetDescText(const TRecorderValueInfo& Info, const QString& Text);
     TRecorderMenuContext MenuContext() const;
