@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QFont>
+#include <QFontInfo>
 #include <QFontMetrics>
 #include <QLabel>
 #include <QPainter>
@@ -67,9 +68,16 @@ void Text(QPainter& Canvas, const TGridRect& Rect, const QString& Value, TCellAl
     if (Value.isEmpty()) {
         return;
     }
-    Canvas.setFont(StyleFont(FontSize));
-    Canvas.setPen(Q(Color));
     QRect box = Rect.ToQRect();
+    // A value wider than its cell (two pixels kept free on each side) takes a smaller font rather
+    // than losing its digits.
+    QFont font = StyleFont(FontSize);
+    for (int pixels = QFontInfo(font).pixelSize();
+         pixels > 6 && QFontMetrics(font).horizontalAdvance(Value) > box.width() - 4; --pixels) {
+        font.setPixelSize(pixels - 1);
+    }
+    Canvas.setFont(font);
+    Canvas.setPen(Q(Color));
     int flags = Qt::AlignVCenter | Qt::TextSingleLine;
     switch (Alignment) {
         case taCenter:

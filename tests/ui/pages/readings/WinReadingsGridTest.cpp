@@ -584,4 +584,41 @@ TEST(ReadingsGridPaint, AThrowingCellLeavesTheOthersPainted) {
     EXPECT_EQ(QColor(image.pixel(25, 5)), QColor(255, 158, 62));
 }
 
+// A value wider than its cell ("126.60" of an injection time in a narrow column) is drawn whole in a
+// smaller font: the cell's outer columns stay free of text, where a cut value would reach them.
+TEST(ReadingsGridPaint, AValueWiderThanItsCellKeepsItsDigits) {
+    TestApplication("WinReadingsGridTest");
+    TOrvexReadingsGrid grid;
+    TGridData data(&grid, nullptr);
+    grid.SetColCount(1);
+    grid.SetColWidth(0, 30);
+    auto* value = new THeader(QStringLiteral("126.60"), 0, 1, false, ObdHeaderStyle, taCenter);
+    TMulticolumnGroup* group = new TMulticolumnGroup(QStringLiteral("G"), {value}, {}, {});
+    data.AddGroup(group);
+    data.ConfigureGrid();
+    group->FVisible = true;
+    data.RefreshGrid();
+    grid.OnDrawCell = [&](int C, int R, const TGridRect& Rect, TGridDrawState S) {
+        data.DrawCell(&grid, C, R, Rect, S);
+    };
+    grid.resize(30, grid.TotalRowHeight());
+    QImage image(grid.size(), QImage::Format_RGB32);
+    grid.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+    // Text: neither the header's fill nor its grey border.
+    const auto ink = [&](int X, int Y) {
+        const QColor c(image.pixel(X, Y));
+        return c != QColor(255, 158, 62) && c != QColor(128, 128, 128);
+    };
+    int atEdges = 0;
+    int inked = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        atEdges += ink(0, y) + ink(1, y) + ink(28, y) + ink(29, y);
+        for (int x = 2; x < 28; ++x) {
+            inked += ink(x, y);
+        }
+    }
+    EXPECT_EQ(atEdges, 0);
+    EXPECT_GT(inked, 0);
+}
+
 }  // namespace
