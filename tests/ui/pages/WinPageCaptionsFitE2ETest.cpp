@@ -245,7 +245,12 @@ const std::vector<TPageCase>& Cases() {
          "PageDIAngle",
          {{"SpBAngleOffsetSimple", nullptr}, {"SpBAngleOffsetMap", nullptr}},
          {}},
-        {"ActRecorder", "PageRecorder", {{"SpBValueDesc_Rec1", nullptr}, {"SpBValueDesc_Rec2", nullptr}}, {}},
+        {"ActRecorder",
+         "PageRecorder",
+         {{"SpBValueDesc_Rec1", nullptr},
+          {"SpBValueDesc_Rec2", nullptr},
+          {"PnlRecTimeSpanValue", "00:00:20.000"}},
+         {}},
     };
     return cases;
 }

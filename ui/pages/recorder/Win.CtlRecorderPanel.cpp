@@ -573,8 +573,10 @@ void TCtlRecorderPanel::LayoutChannel(const TRecorderValueInfo& Info) {
     const int bw = Info.BPanel->width();
     const int allow = Info.CAllow->isVisibleTo(Info.BPanel) ? KCheckWidth : 0;
     Info.CAllow->setGeometry(0, 0, KCheckWidth, barHeight);
-    Info.ImgMarker->setGeometry(bw - KMarkerWidth, 0, KMarkerWidth, barHeight);
-    Info.BDesc->setGeometry(allow, 0, std::max(0, bw - allow - KMarkerWidth), barHeight);
+    // The marker's arrow is a character of the grown font.
+    const int marker = int(std::lround(KMarkerWidth * (helper ? helper->FFontScale : 1.0)));
+    Info.ImgMarker->setGeometry(bw - marker, 0, marker, barHeight);
+    Info.BDesc->setGeometry(allow, 0, std::max(0, bw - allow - marker), barHeight);
     SetDescText(Info, Info.BDesc->property("FullText").toString());
     Info.AValue->setGeometry(inner.left() + 1, inner.top() + barHeight, std::max(0, inner.width() - 2),
                              std::max(0, inner.height() - barHeight));

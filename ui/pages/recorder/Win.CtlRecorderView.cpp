@@ -12,6 +12,7 @@
 #include "Lib.Variables.h"
 #include "Modules.Common.h"
 #include "RActions.h"
+#include "ResizeHelper.h"
 #include "Win.CtlRecorderPanel.h"
 
 #include <QAction>
@@ -1087,20 +1088,29 @@ void TCtlRecorderView::LayoutView() {
     ScrBRecView->setGeometry(1, 4, std::max(0, PnlRecBack->width() - 2), std::max(0, H - 6));
     StTZoom->setGeometry(PnlRecBack->width() - 49 - 4, 4, 49, 15);
     StTZoom->raise();
-    // Values column: the panel above, the read-out (40 high) at the bottom.
+    // Values column: the panel above, the read-out (40 high, grown with the page as the resize
+    // helper grows its fonts) at the bottom.
+    const TResizeHelper* helper = nullptr;
+    for (const QWidget* w = PnlRecValues; w && !helper; w = w->parentWidget()) {
+        helper = TResizeHelper::RecordingHelper(w);
+    }
+    const double fh = helper ? helper->FHeightScale : 1.0;
+    const int captionHeight = int(std::lround(16 * fh));
+    const int valueHeight = int(std::lround(22 * fh));
+    const int readOutHeight = captionHeight + valueHeight + 2;
     const int vw = PnlRecValues->width();
     const int vh = PnlRecValues->height();
     const int border = 2;
     QWidget* readOut = PnlRecTimeSpan->isVisibleTo(PnlRecValues) ? PnlRecTimeSpan : PnlRecDateTime;
-    readOut->setGeometry(border, vh - border - 40, std::max(0, vw - 2 * border), 40);
+    readOut->setGeometry(border, vh - border - readOutHeight, std::max(0, vw - 2 * border), readOutHeight);
     FCtlPanel->Panel()->setGeometry(border, border, std::max(0, vw - 2 * border),
-                                    std::max(0, vh - 2 * border - 40));
+                                    std::max(0, vh - 2 * border - readOutHeight));
     for (QWidget* ro : {PnlRecDateTime, PnlRecTimeSpan}) {
         const int rw = ro->width();
         QWidget* caption = ro == PnlRecDateTime ? static_cast<QWidget*>(SpBRecDateText) : SpBRecTimeSpanText;
         QWidget* value = ro == PnlRecDateTime ? static_cast<QWidget*>(PnlRecTimeValue) : PnlRecTimeSpanValue;
-        caption->setGeometry(1, 1, std::max(0, rw - 2), 16);
-        value->setGeometry(1, 17, std::max(0, rw - 2), 22);
+        caption->setGeometry(1, 1, std::max(0, rw - 2), captionHeight);
+        value->setGeometry(1, 1 + captionHeight, std::max(0, rw - 2), valueHeight);
     }
     // Scale column.
     const int sh = PnlRecScale->height();
