@@ -12,6 +12,7 @@
 #include "Lib.OrvexManager.h"
 #include "Lib.Variables.h"
 #include "MainWindowScenario.h"
+#include "Modules.Emul.Module.h"
 #include "Modules.OBD.Module.h"
 #include "Modules.Tarvo.Module.h"
 #include "RActions.h"
@@ -198,6 +199,16 @@ void ToggleOsaTables() {
     Publish([type, was] { type->SetIntValue(was); });
 }
 
+// Output 2 on a manual EOC, whose calculator offers "Determine".
+void ManualEocOnOutput2() {
+    if (auto* emul = OrvexManager ? OrvexManager->FindModule<TModuleEmul>() : nullptr) {
+        Publish([emul] {
+            emul->SelectEmulation2(EMU_Out2_EOC);
+            emul->SelectEocType(EOC_MANUAL);
+        });
+    }
+}
+
 const std::vector<TPageCase>& Cases() {
     static const std::vector<TPageCase> cases = {
         {"ActConfigDriverPanel",
@@ -245,6 +256,11 @@ const std::vector<TPageCase>& Cases() {
          "PageDIAngle",
          {{"SpBAngleOffsetSimple", nullptr}, {"SpBAngleOffsetMap", nullptr}},
          {}},
+        {"ActEmulFuncInOut2",
+         "PageEmulFuncInOut2",
+         {{"AdvGwBEocCalcDetermineIdlePoint", nullptr}, {"AdvGwBEocCalcApply", nullptr}},
+         {},
+         ManualEocOnOutput2},
         {"ActRecorder",
          "PageRecorder",
          {{"SpBValueDesc_Rec1", nullptr},
