@@ -199,6 +199,14 @@ void ToggleOsaTables() {
     Publish([type, was] { type->SetIntValue(was); });
 }
 
+// The OSA type that controls STFT, with its adaptation multiplier and delay.
+void OsaStftControl() {
+    if (auto* obd = OrvexManager ? OrvexManager->FindModule<TModuleOBD>() : nullptr) {
+        TVariable* type = obd->UIState()->FOBDAdaptType;
+        Publish([type] { type->SetIntValue(3); });
+    }
+}
+
 // Output 2 on a manual EOC, whose calculator offers "Determine".
 void ManualEocOnOutput2() {
     if (auto* emul = OrvexManager ? OrvexManager->FindModule<TModuleEmul>() : nullptr) {
@@ -233,6 +241,12 @@ const std::vector<TPageCase>& Cases() {
           {"APnlOBDAdaptB1", "LblOsaRpm"},
           {"APnlOBDAdaptB1", "GwBOBDAdaptType"}},
          ToggleOsaTables},
+        {"ActOsaAdaptation",
+         "PageOsaAdaptation",
+         {{"PnlOBDStftControlAdaptRatio/=Adaptation multiplier", nullptr},
+          {"PnlAdaptStftFilter/=Adaptation delay", nullptr}},
+         {},
+         OsaStftControl},
         {"ActDIOscilloscope",
          "PageDIOscilloscope",
          {{"GwbTriggerChannel", "Signal detection: use wire"},
