@@ -11,6 +11,7 @@
 #include "Platform.IniFiles.h"
 #include "ResizeHelper.h"
 #include "RwNotebook.h"
+#include "ScrollHost.h"
 
 #include <QAction>
 #include <QHash>
@@ -91,6 +92,9 @@ TSplitView::TSplitView(QObject* AOwner, bool AutoCreateView) : TBaseView(AOwner,
     FPnlSplitViewTop = new QWidget(FPnlView);
     FPnlSplitViewTop->setObjectName(QStringLiteral("PnlSplitViewTop"));
     SetAlign(FPnlSplitViewTop, alClient);
+    // The top view's contents scroll where the splitter leaves them less room than they take.
+    FScbSplitViewTop = new TScrollHost(FPnlSplitViewTop, QStringLiteral("ScbSplitViewTop"));
+    SetAlign(FScbSplitViewTop, alClient);
     FPopMnAdvSplitter = new TAdvPopupMenu(this);
     FPopMnAdvSplitter->setObjectName(QStringLiteral("PopMnAdvSplitter"));
     if (Styles) {
@@ -128,9 +132,18 @@ void TSplitView::AddView(TBaseView* AView) {
     FViews.push_back(AView);
     if (ViewSwitcher) {
         if (QWidget* contents = ViewSwitcher->GetBaseViewContentsControl(AView)) {
-            TCommonUi::ChangeControlParent(FPnlSplitViewTop, contents);
+            TCommonUi::ChangeControlParent(FScbSplitViewTop->Contents(), contents);
         }
     }
+    FScbSplitViewTop->Fit();
+}
+
+QSize TSplitView::TopViewExtent() const {
+    return TScrollHost::ChildrenExtent(FScbSplitViewTop->Contents());
+}
+
+void TSplitView::PrepareControls(TResizeHelper* AHelper) {
+    FScbSplitViewTop->PrepareControls(AHelper);
 }
 
 void TSplitView::AddSubView(TBaseView* AView) {

@@ -21,6 +21,7 @@ class TAdvPopupMenu;
 class TAdvSplitter;
 class TMessageParams;
 class TRWNotebook;
+class TScrollHost;
 class TSplitView;
 
 // One sub-view class of a category: its registered class name, menu caption (translated when
@@ -94,7 +95,7 @@ public:
     // --- IBaseView: only the size and the hint; the parts get the rest as views of their own.
     void InitDependencies() override {}
     void CleanDependencies() override {}
-    void PrepareControls(TResizeHelper*) override {}
+    void PrepareControls(TResizeHelper* AHelper) override;
     void UpdateControlColors() override {}
     void UpdateControlSize(QWidget* AControl) override;
     void RetranslateUI() override;
@@ -123,6 +124,12 @@ public:
     TRWNotebook* Notebook() const { return FNtBSplitViewBottom; }
     TAdvSplitter* Splitter() const { return FAdvSplitViewSplitter; }
     QWidget* PnlSplitViewTop() const { return FPnlSplitViewTop; }
+    // The top view's contents scroll inside the top panel where the splitter leaves less room
+    // than they are laid out for; they fill the panel where it is larger.
+    TScrollHost* ScbSplitViewTop() const { return FScbSplitViewTop; }
+    // The room the top view's contents are laid out for now: the extent of their visible controls
+    // (aligned panels counted by what they hold).
+    QSize TopViewExtent() const;
     QWidget* PnlSplitViewBottom() const { return FPnlSplitViewBottom; }
     TAdvPopupMenu* PopMnAdvSplitter() const { return FPopMnAdvSplitter; }
     const std::vector<TBaseView*>& Views() const { return FViews; }
@@ -141,6 +148,7 @@ private:
     std::vector<TBaseView*> FSubViews;
     QPointer<TSplitViewConfigSection> FSplitViewSettings;
     QWidget* FPnlSplitViewTop;
+    TScrollHost* FScbSplitViewTop;
     TAdvSplitter* FAdvSplitViewSplitter;
     QWidget* FPnlSplitViewBottom;
     TRWNotebook* FNtBSplitViewBottom;

@@ -5,6 +5,7 @@
 #include "AdvStyler.h"
 #include "App.Custom.h"
 #include "App.Styles.h"
+#include "ControlAlign.h"
 #include "Lib.Binder.h"
 #include "Lib.BindingUtils.h"
 #include "Lib.CommonUi.h"
@@ -18,6 +19,7 @@
 #include "Modules.Emul.Module.h"
 #include "Modules.Emul.ViewHelper.h"
 #include "RwNotebook.h"
+#include "ScrollHost.h"
 #include "Win.CtlEmulLinear.h"
 #include "Win.CtlRealInOutChart.h"
 
@@ -46,7 +48,9 @@ TPageEmulFuncInOut::TPageEmulFuncInOut(QObject* AOwner, bool AutoCreateView, TEm
     // The page's name is its caption: the view switcher files it under it.
     setObjectName(PageName);
     setWindowTitle(PageName);
-    PnlPage = Add<QWidget>(PnlView(), QStringLiteral("PnlPage"), 0, 0, KPageWidth, KChartTop + 200);
+    ScbPage = new TScrollHost(PnlView(), QStringLiteral("ScbPage"));
+    SetAlign(ScbPage, alClient);
+    PnlPage = Add<QWidget>(ScbPage->Contents(), QStringLiteral("PnlPage"), 0, 0, KPageWidth, KChartTop + 200);
     const QString n = QString::number(Output == eot1 ? 1 : 2);
     auto* number = Add<QLabel>(PnlPage, QStringLiteral("LblEmulationNumber"), 8, 10, 40, 18);
     number->setVisible(false);
@@ -75,7 +79,11 @@ TPageEmulFuncInOut::TPageEmulFuncInOut(QObject* AOwner, bool AutoCreateView, TEm
         TRWPage* page = FNotebook->AppendPage(name);
         Add<QWidget>(page, name, 0, 0, KPageWidth - 8, KNotebookHeight);
     }
-    Add<QWidget>(PnlPage, QStringLiteral("PnlEmulationRealTimeChart"), 4, KChartTop, KPageWidth - 8, 194);
+    Add<QWidget>(PnlPage, QStringLiteral("PnlEmulationRealTimeChart"), 4, KChartTop, KPageWidth - 6, 194);
+}
+
+void TPageEmulFuncInOut::PrepareControls(TResizeHelper* AHelper) {
+    ScbPage->PrepareControls(AHelper);
 }
 
 void TPageEmulFuncInOut::Embed(QWidget* Content, const QString& Target, bool Translate) {

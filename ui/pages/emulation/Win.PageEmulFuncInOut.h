@@ -14,6 +14,7 @@ class TAdvGlowButton;
 class TCtlEmulLinear;
 class TCtlRealInOutChart;
 class TRWNotebook;
+class TScrollHost;
 
 class TPageEmulFuncInOut : public TBaseView {
     Q_OBJECT
@@ -34,6 +35,8 @@ public:
     void CleanDependencies() override {}
     void SetThreadOptions(bool) override {}
     void UpdateControlColors() override;
+    // The resize helper leaves the page's scrolled area to itself; subclasses call it first.
+    void PrepareControls(TResizeHelper* AHelper) override;
 
 protected:
     // Pages: captions of pages 0..2 and the panel names of the pages from 3 on.
@@ -53,6 +56,8 @@ protected:
     void Embed(QWidget* Content, const QString& Target, bool Translate);
 
     TEmulOutputNumber FOutput;
+    // The page is laid out taller than the window's designed page area: it scrolls there.
+    TScrollHost* ScbPage = nullptr;
     QWidget* PnlPage = nullptr;
     TRWNotebook* FNotebook = nullptr;
     TAdvGlowButton* FTypeButton = nullptr;

@@ -60,6 +60,7 @@ void TPageEmulFuncInOut1::FormCreate() {
 }
 
 void TPageEmulFuncInOut1::PrepareControls(TResizeHelper* AHelper) {
+    TPageEmulFuncInOut::PrepareControls(AHelper);
     if (!AHelper || !FCtlEmulEzpRef) {
         return;
     }

@@ -118,6 +118,7 @@ void TPageEmulFuncInOut2::UpdEcnValueClick(TUDBtnType Button, Qt::KeyboardModifi
 }
 
 void TPageEmulFuncInOut2::PrepareControls(TResizeHelper* AHelper) {
+    TPageEmulFuncInOut::PrepareControls(AHelper);
     if (!AHelper || !FCtlEmulEpp) {
         return;
     }

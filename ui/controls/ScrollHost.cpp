@@ -1,0 +1,90 @@
+#include "ScrollHost.h"
+
+#include "ControlAlign.h"
+#include "ResizeHelper.h"
+
+#include <QEvent>
+#include <QTimer>
+#include <algorithm>
+
+TScrollHost::TScrollHost(QWidget* Parent, const QString& Name) : QScrollArea(Parent) {
+    setObjectName(Name);
+    setFrameShape(QFrame::NoFrame);
+    setWidgetResizable(true);
+    // The page's own colour shows through.
+    viewport()->setAutoFillBackground(false);
+    viewport()->setObjectName(Name + QStringLiteral("Viewport"));
+    auto* contents = new QWidget;
+    contents->setObjectName(Name + QStringLiteral("Contents"));
+    contents->setAutoFillBackground(false);
+    setWidget(contents);
+    viewport()->installEventFilter(this);
+}
+
+QSize TScrollHost::ChildrenExtent(const QWidget* Control) {
+    int right = 0;
+    int bottom = 0;
+    int left = -1;
+    int top = -1;
+    for (const QObject* object : Control->children()) {
+        const auto* child = qobject_cast<const QWidget*>(object);
+        if (!child || child->isWindow() || child->isHidden()) {
+            continue;
+        }
+        const bool scrolled = qobject_cast<const QAbstractScrollArea*>(child) != nullptr;
+        const QSize inner = scrolled ? QSize() : ChildrenExtent(child);
+        const TAlign align = GetAlign(child);
+        if (align == alNone) {
+            // A container's room is at least what its controls take.
+            const QSize size = child->size().expandedTo(inner);
+            right = std::max(right, child->x() + size.width());
+            bottom = std::max(bottom, child->y() + size.height());
+            left = left < 0 ? child->x() : std::min(left, child->x());
+            top = top < 0 ? child->y() : std::min(top, child->y());
+            continue;
+        }
+        // An aligned panel's size follows its parent's in the stretched direction: what it holds
+        // counts there. Stacked panels add up.
+        const int width = align == alLeft || align == alRight ? child->width() : inner.width();
+        const int height = align == alTop || align == alBottom ? child->height() : inner.height();
+        if (align == alTop || align == alBottom) {
+            bottom += height;
+            right = std::max(right, width);
+        } else if (align == alLeft || align == alRight) {
+            right += width;
+            bottom = std::max(bottom, height);
+        } else {
+            right = std::max(right, width);
+            bottom = std::max(bottom, height);
+        }
+    }
+    return {right + std::max(0, left), bottom + std::max(0, top)};
+}
+
+void TScrollHost::Fit() {
+    FFitQueued = false;
+    widget()->setMinimumSize(ChildrenExtent(widget()));
+    // A helper that recorded the area before PrepareControls reached it.
+    if (TResizeHelper* helper = TResizeHelper::RecordingHelper(viewport())) {
+        if (const TResizeInfo* info = helper->GetControlInfo(viewport()); info && !info->FIsIgnored) {
+            PrepareControls(helper);
+        }
+    }
+}
+
+void TScrollHost::PrepareControls(TResizeHelper* AHelper) {
+    if (AHelper) {
+        AHelper->AddIgnoredControl(viewport(), false, false);
+        AHelper->AddIgnoredControl(widget(), false, false);
+    }
+}
+
+bool TScrollHost::eventFilter(QObject* Watched, QEvent* Event) {
+    if (Watched == viewport() && (Event->type() == QEvent::Resize || Event->type() == QEvent::Show) &&
+        !FFitQueued) {
+        // After the rescaling that resized the area has placed the controls.
+        FFitQueued = true;
+        QTimer::singleShot(0, this, [this] { Fit(); });
+    }
+    return QScrollArea::eventFilter(Watched, Event);
+}

@@ -1,0 +1,33 @@
+#pragma once
+// TScrollHost: a scrolled area for contents laid out for more room than their place may give
+// them. The contents fill the viewport and never get less than the room their controls take
+// (an aligned panel counted by what it holds), so the scroll bars reach the rest where the place
+// is smaller; where it is larger nothing scrolls. The window's resize helper goes on scaling the
+// contents' controls; the area's own parts (viewport, contents panel) stay the area's, which
+// PrepareControls tells the helper. Main thread only.
+
+#include <QScrollArea>
+
+class TResizeHelper;
+
+class TScrollHost : public QScrollArea {
+public:
+    // Named Name; its viewport and contents panel are named after it, so that a resize helper
+    // records the controls below them.
+    TScrollHost(QWidget* Parent, const QString& Name);
+
+    QWidget* Contents() const { return widget(); }
+    // The room Control's visible children take: their extent plus the margin the first of them
+    // keeps; an aligned child counts with what it holds, a scrolled area with its own size.
+    static QSize ChildrenExtent(const QWidget* Control);
+    // The contents' least size from their controls' present places.
+    void Fit();
+    // The helper leaves the viewport and the contents panel to the area.
+    void PrepareControls(TResizeHelper* AHelper);
+
+protected:
+    bool eventFilter(QObject* Watched, QEvent* Event) override;
+
+private:
+    bool FFitQueued = false;
+};
