@@ -709,6 +709,7 @@ void TCtlCorrsMap::UpdateBanksWarning() {
 // --- view operations
 
 void TCtlCorrsMap::PrepareControls(TResizeHelper* AHelper) {
+    FResizeHelper = AHelper;
     if (AHelper) {
         AHelper->AddIgnoredControl(AdvPnlActualCrossRows, true, true);
         AHelper->AddIgnoredControl(AdvPnlActualCrossCols, true, true);
@@ -724,13 +725,16 @@ bool TCtlCorrsMap::CellRect(int Col, int GridRow, QRect& Rect) const {
 }
 
 void TCtlCorrsMap::UpdateControlSize(QWidget* AControl) {
-    // Left part: the grids; the settings column keeps its width.
+    // Left part: the grids; the settings column keeps its designed width, scaled as its controls.
     const int w = PnlCorrsMap->width();
     const int h = PnlCorrsMap->height();
-    const int right = PnlCorrsMapRight->isVisible() ? KRightWidth : 0;
-    PnlCorrsMapRight->setGeometry(w - right, 0, KRightWidth, h);
-    PnlShowHide->setGeometry(w - right - KShowHideWidth, 0, KShowHideWidth, h);
-    PnlCorrsMapLeft->setGeometry(0, 0, std::max(0, w - right - KShowHideWidth), h);
+    const double scale = FResizeHelper ? FResizeHelper->FWidthScale : 1.0;
+    const int rightWidth = int(std::lround(KRightWidth * scale));
+    const int showHideWidth = int(std::lround(KShowHideWidth * scale));
+    const int right = PnlCorrsMapRight->isVisible() ? rightWidth : 0;
+    PnlCorrsMapRight->setGeometry(w - right, 0, rightWidth, h);
+    PnlShowHide->setGeometry(w - right - showHideWidth, 0, showHideWidth, h);
+    PnlCorrsMapLeft->setGeometry(0, 0, std::max(0, w - right - showHideWidth), h);
     PnlCorrsMapLeftGrids->setGeometry(PnlCorrsMapLeft->rect());
     const int gw = PnlCorrsMapLeftGrids->width();
     const int gh = PnlCorrsMapLeftGrids->height();

@@ -175,6 +175,10 @@ protected:
     bool eventFilter(QObject* Watched, QEvent* Event) override;
 
 private:
+    // The window's resize helper, whose factors the settings column and the show/hide strip
+    // follow, as the controls inside them do.
+    QPointer<TResizeHelper> FResizeHelper;
+
     void BuildControls();
     void BindVariables();
     void RefreshAllTexts();
