@@ -25,6 +25,7 @@
 #include "Modules.OBD.Module.h"
 #include "Modules.Tarvo.Data.h"
 #include "Modules.Tarvo.Module.h"
+#include "ResizeHelper.h"
 #include "SelectedImage.h"
 #include "Win.CtlDriverPanel.h"
 #include "Win.CtlStatusPanel.h"
@@ -67,6 +68,7 @@ int IntOf(TVariable* Variable) {
 TDlgBreakerBase::TDlgBreakerBase(const QString& Category, TOrvexController* Controller, QObject* ActionList,
                                  QWidget* Parent)
     : QDialog(Parent),
+      ResizeHelperDlg(new TResizeHelper(this)),
       PnlDialog(new QWidget(this)),
       GrBGasEcuStatus(new QGroupBox(PnlDialog)),
       MainPanelSwitch(new QWidget(GrBGasEcuStatus)),
@@ -144,6 +146,13 @@ TDlgBreakerBase::~TDlgBreakerBase() {
 }
 
 void TDlgBreakerBase::BuildSharedForm() {
+    // The layout to scale is the one complete at the first show, not the first polish's.
+    ResizeHelperDlg->setObjectName(QStringLiteral("ResizeHelperDlg"));
+    ResizeHelperDlg->SetAutoFormCreate(false);
+    ResizeHelperDlg->OnAfterResize = [this](QObject*) { ResizeHelperDlgAfterResize(); };
+    ResizeHelperDlg->OnUpdateControlLocation = [this](TResizeInfo* Info) {
+        ResizeHelperDlgUpdateControlLocation(Info);
+    };
     PnlDialog->setObjectName(QStringLiteral("PnlDialog"));
     PnlDialog->setAutoFillBackground(true);
     GrBGasEcuStatus->setObjectName(QStringLiteral("GrBGasEcuStatus"));
@@ -411,8 +420,31 @@ void TDlgBreakerBase::RetranslateUI() {
 
 void TDlgBreakerBase::showEvent(QShowEvent* Event) {
     QDialog::showEvent(Event);
-    PnlDialog->setGeometry(rect());
+    if (!ResizeHelperDlg->Target()) {
+        PnlDialog->setGeometry(rect());
+        ResizeHelperDlg->SetTarget(this);
+        PrepareControls(ResizeHelperDlg);
+    }
     FormShow();
+}
+
+void TDlgBreakerBase::PrepareControls(TResizeHelper* AHelper) {
+    if (!AHelper) {
+        return;
+    }
+    for (QWidget* part : MainPanelSwitch->findChildren<QWidget*>()) {
+        AHelper->AddIgnoredControl(part, false, false);
+    }
+}
+
+void TDlgBreakerBase::ResizeHelperDlgAfterResize() {
+    if (CommonUi) {
+        CommonUi->ResizeControlOverlays();
+    }
+}
+
+void TDlgBreakerBase::ResizeHelperDlgUpdateControlLocation(TResizeInfo* Info) {
+    UpdateControlSize(Info->FControl);
 }
 
 void TDlgBreakerBase::FormShow() {

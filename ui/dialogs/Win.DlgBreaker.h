@@ -29,6 +29,7 @@ class TAdvGlowButton;
 class TAdvGroupBox;
 class TAdvSmoothMultiStatusIndicator;
 class TCtlStatusPanel;
+class TResizeInfo;
 class TImageList;
 class TModuleEmul;
 class TModuleOBD;
@@ -57,7 +58,8 @@ public:
     // --- IBaseView (the shared parts)
     void InitDependencies() override {}
     void CleanDependencies() override {}
-    void PrepareControls(TResizeHelper*) override {}
+    // The embedded status strip lays itself out: the dialog's resize helper leaves it alone.
+    void PrepareControls(TResizeHelper* AHelper) override;
     void UpdateControlColors() override;
     void UpdateControlSize(QWidget*) override {}
     void RetranslateUI() override;
@@ -69,6 +71,8 @@ public:
 
     TCtlStatusPanel* CtlPanel() const { return FCtlPanel; }
 
+    // Scales the dialog's contents when the user resizes it, from the layout of its first show.
+    TResizeHelper* ResizeHelperDlg;
     QWidget* PnlDialog;
     QGroupBox* GrBGasEcuStatus;
     QWidget* MainPanelSwitch;
@@ -121,6 +125,8 @@ private:
     void BindShared();
     void CheckEngineChanged(const TVariableChange& Change);
     void FormShow();
+    void ResizeHelperDlgAfterResize();
+    void ResizeHelperDlgUpdateControlLocation(TResizeInfo* Info);
 
     TCtlStatusPanel* FCtlPanel = nullptr;
     TImageList* FCheckEngineImages = nullptr;

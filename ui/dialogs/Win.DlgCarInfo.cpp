@@ -7,6 +7,7 @@
 #include "Lib.CommonUi.h"
 #include "Lib.Translate.h"
 #include "Lib.VclCommon.h"
+#include "ResizeHelper.h"
 #include "Win.CtlCarInfo.h"
 
 #include <QAction>
@@ -22,6 +23,7 @@ const QString KCategory = QStringLiteral("DlgCarInfo");
 
 TDlgCarInfo::TDlgCarInfo(QObject* ActionList, QWidget* Parent)
     : QDialog(Parent),
+      ResizeHelperDlg(new TResizeHelper(this)),
       PnlDialog(new QFrame(this)),
       PnlButtons(new QFrame(this)),
       BtBOk(new QPushButton(::Translate("Close"), PnlButtons)),
@@ -31,6 +33,17 @@ TDlgCarInfo::TDlgCarInfo(QObject* ActionList, QWidget* Parent)
     setWindowTitle(::Translate("Car and workshop details"));
     PnlDialog->setObjectName(QStringLiteral("PnlDialog"));
     PnlButtons->setObjectName(QStringLiteral("PnlButtons"));
+    // The layout to scale is the one complete at the first show, not the first polish's.
+    ResizeHelperDlg->setObjectName(QStringLiteral("ResizeHelperDlg"));
+    ResizeHelperDlg->SetAutoFormCreate(false);
+    ResizeHelperDlg->OnAfterResize = [](QObject*) {
+        if (CommonUi) {
+            CommonUi->ResizeControlOverlays();
+        }
+    };
+    ResizeHelperDlg->OnUpdateControlLocation = [this](TResizeInfo* Info) {
+        UpdateControlSize(Info->FControl);
+    };
     BtBOk->setObjectName(QStringLiteral("BtBOk"));
     MnuDialog->setObjectName(QStringLiteral("MnuDialog"));
     MnIDialogClose->setObjectName(QStringLiteral("MnIDialogClose"));
@@ -73,6 +86,10 @@ TDlgCarInfo::~TDlgCarInfo() {
 
 void TDlgCarInfo::showEvent(QShowEvent* Event) {
     QDialog::showEvent(Event);
+    if (!ResizeHelperDlg->Target()) {
+        ResizeHelperDlg->SetTarget(this);
+        PrepareControls(ResizeHelperDlg);
+    }
     FormShow();
 }
 

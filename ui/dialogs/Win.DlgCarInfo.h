@@ -13,6 +13,7 @@ class QFrame;
 class QMenuBar;
 class QPushButton;
 class TCtlCarInfo;
+class TResizeInfo;
 
 class TDlgCarInfo : public QDialog, public IBaseView {
     Q_OBJECT
@@ -35,6 +36,8 @@ public:
     void UpdateGUIToHardware() override {}
     void UpdateUI(bool) override {}
 
+    // Scales the dialog's contents when the user resizes it, from the layout of its first show.
+    TResizeHelper* ResizeHelperDlg;
     QFrame* PnlDialog;
     QFrame* PnlButtons;
     QPushButton* BtBOk;

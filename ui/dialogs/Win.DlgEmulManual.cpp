@@ -1,5 +1,7 @@
 #include "Win.DlgEmulManual.h"
 
+#include "ResizeHelper.h"
+
 #include "AdvGroupBox.h"
 #include "AdvSmoothStatusIndicator.h"
 #include "AdvStyler.h"
@@ -246,6 +248,19 @@ void TDlgEmulManual::RetranslateUI() {
     StIOut2High->SetCaption(LevelCaption(KHighVolts));
     StIOut1Low->SetCaption(LevelCaption(0));
     StIOut2Low->SetCaption(LevelCaption(0));
+}
+
+void TDlgEmulManual::PrepareControls(TResizeHelper* AHelper) {
+    TDlgBreakerBase::PrepareControls(AHelper);
+    if (!AHelper) {
+        return;
+    }
+    for (QWidget* indicator :
+         {static_cast<QWidget*>(StIEmulOut1Active), static_cast<QWidget*>(StIEmulOut2Active)}) {
+        if (indicator) {
+            AHelper->AddIgnoredControl(indicator, true, false);
+        }
+    }
 }
 
 void TDlgEmulManual::UpdateControlSize(QWidget* AControl) {

@@ -36,6 +36,8 @@ public:
     void UpdateGUIToHardware() override;
     void RetranslateUI() override;
     void UpdateControlSize(QWidget* AControl) override;
+    // The relay lamps keep their square: the resize helper only moves them.
+    void PrepareControls(TResizeHelper* AHelper) override;
 
     TAdvGroupBox* GrBOut1;
     TAdvGroupBox* GrBOut2;

@@ -7,6 +7,7 @@
 #include "Lib.Binder.h"
 #include "Lib.Clock.h"
 #include "Lib.Common.h"
+#include "Lib.CommonUi.h"
 #include "Lib.Images.h"
 #include "Lib.OrvexController.h"
 #include "Lib.OrvexLogic.h"
@@ -17,6 +18,7 @@
 #include "Lib.VclCommon.h"
 #include "Modules.Tarvo.Data.h"
 #include "Modules.Tarvo.Module.h"
+#include "ResizeHelper.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -85,6 +87,7 @@ QLabel* Label(QWidget* Parent, const char* Name, const QString& Caption, const Q
 
 TDlgGasInjClean::TDlgGasInjClean(TOrvexController* Controller, QObject* ActionList, QWidget* Parent)
     : QDialog(Parent),
+      ResizeHelperDlg(new TResizeHelper(this)),
       PnlDialog(new QWidget(this)),
       TrBClearGasInjectorsCyl(nullptr),
       TrBClearGasInjectorsDelay(nullptr),
@@ -140,6 +143,14 @@ TDlgGasInjClean::~TDlgGasInjClean() {
 
 void TDlgGasInjClean::BuildForm() {
     resize(520, 356);
+    // The layout to scale is the one complete at the first show, not the first polish's.
+    ResizeHelperDlg->setObjectName(QStringLiteral("ResizeHelperDlg"));
+    ResizeHelperDlg->SetAutoFormCreate(false);
+    ResizeHelperDlg->OnAfterResize = [](QObject*) {
+        if (CommonUi) {
+            CommonUi->ResizeControlOverlays();
+        }
+    };
     PnlDialog->setObjectName(QStringLiteral("PnlDialog"));
     PnlDialog->setAutoFillBackground(true);
     PnlDialog->setGeometry(rect());
@@ -526,6 +537,9 @@ void TDlgGasInjClean::UpdateControlColors() {
 
 void TDlgGasInjClean::showEvent(QShowEvent* Event) {
     QDialog::showEvent(Event);
+    if (!ResizeHelperDlg->Target()) {
+        ResizeHelperDlg->SetTarget(this);
+    }
     for (QCheckBox* box : ChBCleaningCylinder) {
         box->setChecked(true);
     }
