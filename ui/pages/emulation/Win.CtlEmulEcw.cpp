@@ -103,6 +103,7 @@ TCtlEmulEcw::TCtlEmulEcw(QWidget* AOwner, const QString& Name) : TCtlEmulPanel(A
     FCtlLinearChart->hide();
     FCtlLinearChart->PnlEmulation()->setParent(chart);
     FCtlLinearChart->PnlEmulation()->show();
+    FCtlLinearChart->FitInto(chart->size());
     FCtlLinearChart->Init(selected->FPoints, lcvtRaising, s->FRealAnalogInput[1], s->FRealAnalogOutput[eot1]);
 
     BindManualOnly({options, chart, operations});

@@ -5,6 +5,7 @@
 #include "Lib.MessageQueue.h"
 #include "Lib.Rtl.h"
 #include "Lib.Translate.h"
+#include "ResizeHelper.h"
 
 #include <qcustomplot.h>
 #include <QApplication>
@@ -16,6 +17,8 @@
 #include <QMouseEvent>
 #include <QRadioButton>
 #include <QToolButton>
+#include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -33,6 +36,24 @@ void Write(TVariable* Variable, double Value) {
 }
 
 }  // namespace
+
+void TCtlLinearChart::FitInto(const QSize& Size) {
+    const double scale = std::min({1.0, double(Size.width()) / FPnlEmulation->width(),
+                                   double(Size.height()) / FPnlEmulation->height()});
+    if (scale >= 1.0) {
+        return;
+    }
+    const auto scaled = [scale](int Value) { return int(std::lround(Value * scale)); };
+    const auto fit = [&](QWidget* Control) {
+        const QRect g = Control->geometry();
+        Control->setGeometry(scaled(g.x()), scaled(g.y()), scaled(g.width()), scaled(g.height()));
+        TResizeHelper::SetFontHeight(Control, scaled(TResizeHelper::FontHeightOf(Control)));
+    };
+    fit(FPnlEmulation);
+    for (QWidget* control : FPnlEmulation->findChildren<QWidget*>()) {
+        fit(control);
+    }
+}
 
 TCtlLinearChart::TCtlLinearChart(QWidget* AOwner) : QWidget(AOwner) {
     setObjectName(QStringLiteral("CtlLinearChart"));

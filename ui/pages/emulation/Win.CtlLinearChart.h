@@ -52,6 +52,9 @@ public:
     void UpDEmulLinearYClick(int Idx, TUDBtnType Button, Qt::KeyboardModifiers Modifiers);
 
     QWidget* PnlEmulation() const { return FPnlEmulation; }
+    // Scales the editor's designed layout (560 x 300) evenly into a host of Size that gives it
+    // less room, fonts included; a larger host leaves it as designed.
+    void FitInto(const QSize& Size);
     QCustomPlot* ChtLamEmuSimple() const { return FChart; }
     QLineEdit* EdtEmulLinearP(int Idx) const { return FEdtP[static_cast<std::size_t>(Idx - 1)]; }
     QCPGraph* LineSeries_EMUL_POINTS_SIMPLE() const { return FPointsSeries; }
