@@ -4,6 +4,7 @@
 #include "ResizeHelper.h"
 
 #include <QEvent>
+#include <QStringList>
 #include <QTimer>
 #include <algorithm>
 
@@ -21,6 +22,19 @@ TScrollHost::TScrollHost(QWidget* Parent, const QString& Name) : QScrollArea(Par
     viewport()->installEventFilter(this);
 }
 
+namespace {
+
+// A panel that holds controls at places of their own; a control made of parts (an edit with
+// arrows, a scrolled area) is measured by its own size.
+bool IsContainer(const QWidget* Control) {
+    static const QStringList containers = {
+        "QWidget",         "QFrame",      "QGroupBox", "TAdvGroupBox",       "TAdvPanel",
+        "TAdvSmoothPanel", "TRWNotebook", "TRWPage",   "TAdvSmoothTabPager", "TPlaceHolder"};
+    return containers.contains(QLatin1String(Control->metaObject()->className()));
+}
+
+}  // namespace
+
 QSize TScrollHost::ChildrenExtent(const QWidget* Control) {
     int right = 0;
     int bottom = 0;
@@ -31,8 +45,7 @@ QSize TScrollHost::ChildrenExtent(const QWidget* Control) {
         if (!child || child->isWindow() || child->isHidden()) {
             continue;
         }
-        const bool scrolled = qobject_cast<const QAbstractScrollArea*>(child) != nullptr;
-        const QSize inner = scrolled ? QSize() : ChildrenExtent(child);
+        const QSize inner = IsContainer(child) ? ChildrenExtent(child) : QSize();
         const TAlign align = GetAlign(child);
         if (align == alNone) {
             // A container's room is at least what its controls take.
