@@ -28,8 +28,8 @@ namespace {
 // arrows, a scrolled area) is measured by its own size.
 bool IsContainer(const QWidget* Control) {
     static const QStringList containers = {
-        "QWidget",         "QFrame",      "QGroupBox", "TAdvGroupBox",       "TAdvPanel",
-        "TAdvSmoothPanel", "TRWNotebook", "TRWPage",   "TAdvSmoothTabPager", "TPlaceHolder"};
+        "QWidget",     "QFrame",  "QGroupBox",          "TAdvGroupBox", "TAdvPanel",  "TAdvSmoothPanel",
+        "TRWNotebook", "TRWPage", "TAdvSmoothTabPager", "TPlaceHolder", "QTabWidget", "QStackedWidget"};
     return containers.contains(QLatin1String(Control->metaObject()->className()));
 }
 
@@ -40,9 +40,12 @@ QSize TScrollHost::ChildrenExtent(const QWidget* Control) {
     int bottom = 0;
     int left = -1;
     int top = -1;
+    // A notebook's pages count all, shown or not: the one brought forward next needs its room.
+    const bool pages = Control->inherits("QStackedWidget") || Control->inherits("TRWNotebook") ||
+                       Control->inherits("TAdvSmoothTabPager");
     for (const QObject* object : Control->children()) {
         const auto* child = qobject_cast<const QWidget*>(object);
-        if (!child || child->isWindow() || child->isHidden()) {
+        if (!child || child->isWindow() || (child->isHidden() && !pages)) {
             continue;
         }
         const QSize inner = IsContainer(child) ? ChildrenExtent(child) : QSize();

@@ -20,6 +20,7 @@
 #include "Modules.Tarvo.Maps.h"
 #include "Modules.Tarvo.Module.h"
 #include "RActions.h"
+#include "ResizeHelper.h"
 
 #include <qcustomplot.h>
 
@@ -1012,9 +1013,13 @@ bool TCtlCorrsChart::eventFilter(QObject* Watched, QEvent* Event) {
             BindingUtils->SignalizationControlMouseExit(label);
         }
     } else if (Watched == FPanel && Event->type() == QEvent::Resize) {
+        // The button column keeps its designed width, scaled as the buttons in it.
+        const TResizeHelper* helper = TResizeHelper::RecordingHelper(PnlEditButtons);
+        const double scale = helper ? helper->FWidthScale : 1.0;
+        const int column = int(std::lround(54 * scale));
         const QSize size = FPanel->size();
-        PnlEditButtons->setGeometry(size.width() - 54, 0, 54, size.height());
-        FChart->setGeometry(0, 0, size.width() - 56, size.height());
+        PnlEditButtons->setGeometry(size.width() - column, 0, column, size.height());
+        FChart->setGeometry(0, 0, size.width() - column - 2, size.height());
         LblRangeValueWarning->setGeometry(FChart->geometry());
     }
     return QWidget::eventFilter(Watched, Event);

@@ -413,6 +413,10 @@ TPageLinearCorrs::TPageLinearCorrs(QObject* AOwner, bool AutoCreateView) : TBase
         CreateLinearCorrs(state->FLinearCorrs[std::size_t(row.Type)], FCharts[std::size_t(row.Type)],
                           outers[i], hosts[i]);
     }
+    // Each bar's button panel as wide as its controls: the bar ends at the page's edge.
+    for (QWidget* buttons : buttonsPanels) {
+        buttons->resize(buttons->childrenRect().right() + 1, buttons->height());
+    }
     // A.2 - A.4: the tab table, the enable switches and what they show.
     FTabs.resize(std::size_t(FAdvPgCLinearCorrs->count()));
     for (TCorrType type : KBindOrder) {
