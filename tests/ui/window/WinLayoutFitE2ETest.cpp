@@ -1,0 +1,671 @@
+// labels: e2e
+// Whether every page and dialog can be seen and read at the sizes a workshop uses. The whole
+// program starts offscreen, OFF-LINE; its window takes the designed client size (1016 x 529),
+// 1366 x 768 and 1920 x 1080 in turn, each rescaled by the window's resize helper once its settle
+// timer has run, and at each size every page is shown (each sub-view of the split pages too).
+// The dialogs are opened at their own size and enlarged as a user drags them. Each visible named
+// control is measured against what shows of it:
+// - "no visible part": nothing of it lies inside its page or dialog (clipped by every parent);
+// - "past the edge": it runs past its visible parent's edge;
+// - "caption wider" / "caption taller": its text, by the font's metrics, needs more room than the
+//   control gives it (labels, buttons, check boxes, group titles, edits, menus, painted captions);
+// - "leaves the dialog empty": a panel that filled its dialog stays at its size when the dialog
+//   is enlarged.
+// What the program's own design places outside the view or cuts on purpose stands in one list
+// with the reason; findings still to be mended stand in a second list. Anything else fails, with
+// the page, the control, what is wrong and the sizes.
+
+#include "App.Preferences.h"
+#include "App.Startup.h"
+#include "Lib.BaseView.h"
+#include "Lib.OrvexControllerVcl.h"
+#include "Lib.SplitView.h"
+#include "MainWindowScenario.h"
+#include "Modules.Emul.ViewHelper.h"
+#include "RActions.h"
+#include "RwNotebook.h"
+#include "TestApplication.h"
+#include "WaitFor.h"
+#include "Win.FormMain.h"
+#include "AdvSmoothTabPager.h"
+#include "Lib.OrvexManager.h"
+#include "Modules.Emul.Data.h"
+#include "Modules.Emul.Module.h"
+#include <QTabWidget>
+
+#include <gtest/gtest.h>
+
+#include <QAbstractScrollArea>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialog>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QRegularExpression>
+#include <QScopeGuard>
+#include <QStyleOptionButton>
+#include <QStyleOptionComboBox>
+#include <QStyleOptionFrame>
+#include <QTextDocument>
+#include <QTimer>
+#include <algorithm>
+#include <set>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// A finding's kinds.
+constexpr const char* KHidden = "no visible part";
+constexpr const char* KPastEdge = "past the edge";
+constexpr const char* KWide = "caption wider";
+constexpr const char* KTall = "caption taller";
+constexpr const char* KEmpty = "leaves the dialog empty";
+
+struct TFinding {
+    QString Where;    // page (with "/" and the sub-view) or dialog
+    QString Control;  // object name
+    const char* Kind;
+    QString Detail;  // class and sizes
+};
+
+// A finding that is expected, with the reason or the finding itself.
+struct TKnown {
+    const char* Where;
+    const char* Control;
+    const char* Kind;
+    const char* Reason;
+};
+
+// --- Placed outside the view or cut on purpose by the program's design.
+const TKnown PartsOwn[] = {
+    // A page offered as a sub-view stands in the panel below the splitter, 140 px high by default:
+    // its upper part shows until the user drags the splitter up.
+    {"*/TPageModel", "*", KHidden, "sub-view below the splitter"},
+    {"*/TPageModel", "*", KPastEdge, "sub-view below the splitter"},
+    {"*/TPageMap", "*", KHidden, "sub-view below the splitter"},
+    {"*/TPageMap", "*", KPastEdge, "sub-view below the splitter"},
+};
+
+// --- Not yet mended: each finding as the check reports it, so that a new one still fails.
+const TKnown NotYetMended[] = {
+    // Rescaled strips keep their designed width while their glyphs grow.
+    {"*", "PnlShowHide", KWide, "\">\" needs 3 to 5 px more than the 12 px strip at 1366 x 768"},
+    {"*TCtlRecorderChart", "AdvGDIPPicture[78]", KWide, "\"M\u203a\"/\"\u2039M\" need 4 px more than 17 px"},
+    {"DlgRecorderSmall", "AdvGDIPPicture[78]", KWide, "\"M\u203a\"/\"\u2039M\" need 4 px more than 17 px"},
+    // Recorder.
+    {"PageRecorder", "ImgMarker_Rec*", KTall, "marker glyph 3 px taller than its 17 px label at 1366 x 768"},
+    {"PageRecorder", "ImgMarker_Rec*", KWide, "marker glyph 6 px wider than its 8 px label at 1920 x 1080"},
+    {"PageRecorder", "PnlValueDesc_Rec*", KTall, "channel names lose 2 px of their letters' lower part"},
+    {"PageRecorder", "PnlRecTimeSpanValue", KTall, "time span 4 px taller than its label at 1366 x 768"},
+    {"DlgRecorder", "PnlValueDesc_Rec*", KTall, "channel names lose 2 to 3 px of their letters' lower part"},
+    {"DlgRecorder", "PnlDialog", KEmpty, "no resize helper: the panel stays 796 x 402 when enlarged"},
+    {"DlgRecorderSmall", "PnlDialog", KEmpty, "no resize helper: the panel stays 796 x 140 when enlarged"},
+    {"DlgRecorderMap", "PnlParamrBack", KEmpty, "no resize helper: the panel stays 997 x 506 when enlarged"},
+    {"DlgRecorderSearch", "CmBConditionsType", KWide, "\"All conditions are met\" needs 6 px more than 150 px"},
+    {"DlgConfigBanks", "PnlDialog", KEmpty, "no resize helper: the panel stays 520 x 420 when enlarged"},
+    {"DlgReadingsSmall", "Small_SelImMarker_*", KHidden, "markers placed at x 424 of a 298 px window"},
+    // Configuration pages.
+    {"PageConfigAdvanced", "GwBConfCutOffEnrichTb", KWide, "\"Disabled\" needs 4 px more than 56 px"},
+    {"PageConfigAdvanced", "LblConfCutOffEnrichRpm", KWide, "\"for RPM <\" needs 5 px more than 58 px"},
+    {"PageConfigAutoReturn", "LblAutoRetRpmMinACDelcoInput1", KWide, "\"In1 [V] <\" needs 11 px more than 44 px"},
+    {"PageConfigAutoReturn", "LblConfAutoRetRpmMinTimeOnly", KWide, "needs 41 px more than 132 px"},
+    {"PageConfigDriverPanel", "PnlHideSwitchToPetrol", KPastEdge, "380 x 18 at y 128 of a 140 px tab"},
+    {"PageConfigDriverPanel", "PnlDebugIndicators", KHidden, "debug group placed at y 404 of a 402 px page"},
+    {"PageConfigDriverPanel", "PnlStI12VlinPin", KHidden, "debug group placed at y 404 of a 402 px page"},
+    {"PageConfigDriverPanel", "StI12VlinPin", KHidden, "debug group placed at y 404 of a 402 px page"},
+    {"PageConfigDriverPanel", "PnlStISensorsPullUp", KHidden, "debug group placed at y 404 of a 402 px page"},
+    {"PageConfigDriverPanel", "StISensorsPullUp", KHidden, "debug group placed at y 404 of a 402 px page"},
+    {"PageConfigDriverPanel", "PnlLinDebug", KHidden, "debug group placed at y 404 of a 402 px page"},
+    {"PageConfigDriverPanel", "EdtDelayTank", KHidden, "debug group placed at y 404 of a 402 px page"},
+    {"PageConfigDriverPanel", "EdtDelayLight", KHidden, "debug group placed at y 404 of a 402 px page"},
+    {"PageConfigDriverPanel", "ChBOptionDisableCntTankLvlDelay", KHidden, "debug group placed at y 404"},
+    {"PageConfigExtended", "LblAvgTbCaption", KWide, "\"AvgTb [ms]:\" needs 3 px more than 72 px"},
+    {"PageConfigExtended", "LblRpmIntCaption", KWide, "\"RpmInt [ms]:\" needs 10 px more than 72 px"},
+    {"PageConfigSwitching", "LblConfPetrolSeqReturnTime", KWide, "needs 4 px more at 1366 x 768"},
+    {"PageConfigSwitching", "LblConfSwitchingTemp", KWide, "needs 17 px more than 188 px"},
+    {"PageConfigSwitching", "LblEzpSwitchCorr", KWide, "needs 40 px more than 250 px"},
+    {"PageConfigSwitching", "LblEzpSwitchDelta", KWide, "needs 5 px more than 188 px"},
+    // Calibration pages.
+    {"PageAutoSetup", "LblEmulation[12]Type", KWide, "type and preset names need up to 38 px more than 260 px"},
+    {"PageCorrsMap", "AdvGwBMapCorrsOptions", KWide, "\"Options\" needs 6 px more at 1366 x 768"},
+    {"PageLinearCorrs", "BtBEditManualRemove", KPastEdge, "4 px past its column at 1366 x 768"},
+    // Direct injection.
+    {"PageDIAngle", "SpBAngleOffsetMap", KWide, "\"Gas angle offset map\" needs 17 px more than 120 px"},
+    {"PageDIEmulation", "NtBPetrolInjEmulation", KPastEdge, "392 x 264 from y 292 of a 402 px page"},
+    {"PageDIEmulation", "GrBCustomEngType", KPastEdge, "392 x 554 in a 402 px page (debug mode)"},
+    {"PageDIEmulation", "ChBDontChangeEmulation", KHidden, "below the page's edge (debug mode)"},
+    {"PageDIEmulation", "PnlXgateOptionsDebug", KHidden, "below the page's edge (debug mode)"},
+    {"PageDIEmulation", "PnlMakeCustomized", KHidden, "below the page's edge (debug mode)"},
+    {"PageDIEmulation", "AdvGwBMakeEngineCustomized", KHidden, "below the page's edge (debug mode)"},
+    {"PageDIEmulation", "PnlCustomEngCutSpike", KHidden, "below the page's edge (debug mode)"},
+    {"PageDIOscilloscope", "BtnLoadFromFile", KWide, "\"From file...\" needs 9 px more than 70 px"},
+    {"PageDIOscilloscope", "BtnLoadFromFile", KHidden, "settings column not scaled at 1920 x 1080"},
+    {"PageDIOscilloscope", "BtnStartOsciloscope", KHidden, "settings column not scaled at 1920 x 1080"},
+    {"PageDIOscilloscope", "BtnStartOsciloscope", KPastEdge, "settings column not scaled"},
+    {"PageDIOscilloscope", "SpBOscilloscopeAuto", KPastEdge, "settings column not scaled"},
+    {"PageDIOscilloscope", "GwbTriggerChannel", KPastEdge, "settings column not scaled"},
+    {"PageDIOscilloscope", "ChBShowAdvanced", KPastEdge, "settings column not scaled"},
+    {"PageDIOscilloscope", "AdvGwBOscilloscopeOptions", KPastEdge, "settings column not scaled"},
+    {"PageDIOscilloscope", "PnlOscButtons", KPastEdge, "settings column not scaled"},
+    {"PageDIOscilloscope", "TrBValueCursor", KPastEdge, "cursor strip not scaled"},
+    {"PageDIOscilloscope", "TrBTimeCursor", KPastEdge, "cursor strip not scaled"},
+    {"PageDIOscilloscope", "LblChannel[1-4]Cursor[12]", KTall, "cursor values 7 px taller than 15 px"},
+    {"PageDIOscilloscope", "LblChannel[1-4]Delta", KTall, "cursor values 7 px taller than 15 px"},
+    // Diagnostics and OBD.
+    {"PageDiagnosticInjsTest", "BtBCopyCorrToDevice", KWide, "needs 2 px more than 184 px"},
+    {"PageDiagnosticInjsTest", "LblBank2CorrectionCaption", KWide, "needs 3 px more than 150 px"},
+    {"PageDiagnosticInjsTest", "LblConfGasInjCorr[1-4]", KWide, "device corrections need 2 px more than 66 px"},
+    {"PageWorkshop", "LblCarInfoDetails", KWide, "needs 41 px more than 238 px"},
+    {"PageWorkshop", "LblProductionYear", KWide, "needs 4 px more at 1920 x 1080"},
+    {"DlgCarInfo", "LblCarInfoDetails", KWide, "needs 10 px more than 238 px"},
+    {"PageObdAutoClear", "BtnOBDACEClearCodesAndCounters", KWide, "needs 3 px more than 140 px"},
+    {"PageObdAutoClear", "ChBIgnitionWithoutCodesAutoClear", KWide, "needs about 100 px more than 288 px"},
+    {"PageObdAutoClear", "LblIgnitionWithoutCodesAutoClearCountCaption", KWide, "needs 2 px more at 1920 x 1080"},
+    {"PageObdAutoClear", "LblSavedCodesCaption", KWide, "needs 12 px more than 180 px"},
+    {"PageObdAutoClear", "LblSupportedCountCaption", KWide, "needs 8 px more at 1920 x 1080"},
+    {"PageObdLiveData", "LblOBDIntakeAirTemp", KTall, "the IAT caption needs 5 px more than 34 px"},
+    {"PageOsaAdaptation", "LblOBDAdaptType", KWide, "needs 3 px more at 1920 x 1080"},
+    // Emulation.
+    {"PageEmulFuncInOut1", "ChBEcwRenaultGroup", KWide, "needs 19 px more than 110 px"},
+    {"PageEmulFuncInOut1", "LblEcwMaxSteps", KWide, "needs 6 px more than 110 px (debug mode)"},
+    {"PageEmulFuncInOut1", "LblEcwTimeConst", KWide, "needs 9 px more than 110 px (debug mode)"},
+    {"PageEmulFuncInOut2", "AdvGwBEocCalcDetermineIdlePoint", KWide, "\"Determine\" needs 15 px more than 62 px"},
+};
+
+// Where and Control patterns: "*" any text, "[12]" one of the characters.
+bool Matches(const char* Pattern, const QString& Value) {
+    QString expression;
+    bool inSet = false;
+    for (const QChar c : QString::fromUtf8(Pattern)) {
+        inSet = (inSet || c == QLatin1Char('[')) && c != QLatin1Char(']');
+        expression += c == QLatin1Char('*') ? QStringLiteral(".*")
+                      : inSet || c == QLatin1Char(']') ? QString(c)
+                                                       : QRegularExpression::escape(QString(c));
+    }
+    return QRegularExpression(QRegularExpression::anchoredPattern(expression)).match(Value).hasMatch();
+}
+
+bool IsKnown(const TFinding& F) {
+    const auto listed = [&F](const auto& List) {
+        return std::any_of(std::begin(List), std::end(List), [&F](const TKnown& Known) {
+            return qstrcmp(Known.Kind, F.Kind) == 0 && Matches(Known.Where, F.Where) &&
+                   Matches(Known.Control, F.Control);
+        });
+    };
+    return listed(PartsOwn) || listed(NotYetMended);
+}
+
+QString Rect(const QRect& R) {
+    return QStringLiteral("%1,%2 %3x%4").arg(R.x()).arg(R.y()).arg(R.width()).arg(R.height());
+}
+
+// The viewport of a scrolled area: what lies inside may lie out of its view (it scrolls there).
+bool IsScrollViewport(const QWidget* W) {
+    auto* area = W ? qobject_cast<const QAbstractScrollArea*>(W->parentWidget()) : nullptr;
+    return area && area->viewport() == W;
+}
+
+// What the text of W needs beyond the room W gives it: {width, height}, 0 where it fits; the
+// text measured is returned in Text.
+QSize CaptionExcess(const QWidget* W, QString& Text) {
+    const QFontMetrics fm(W->font());
+    const auto excess = [&](int NeedW, int RoomW, int NeedH, int RoomH) {
+        return QSize(std::max(0, NeedW - RoomW), std::max(0, NeedH - RoomH));
+    };
+    if (auto* label = qobject_cast<const QLabel*>(W)) {
+        Text = label->text();
+        if (Text.isEmpty()) {
+            return {};
+        }
+        const QRect room = label->contentsRect().adjusted(label->margin(), label->margin(), -label->margin(),
+                                                          -label->margin());
+        const bool rich = label->textFormat() == Qt::RichText ||
+                          (label->textFormat() == Qt::AutoText && Qt::mightBeRichText(Text));
+        if (rich || label->wordWrap()) {
+            QTextDocument doc;
+            doc.setDefaultFont(label->font());
+            doc.setDocumentMargin(0);
+            if (rich) {
+                doc.setHtml(Text);
+            } else {
+                doc.setPlainText(Text);
+            }
+            if (label->wordWrap()) {
+                doc.setTextWidth(room.width());
+                return excess(0, 0, int(std::ceil(doc.size().height())), room.height());
+            }
+            return excess(int(std::ceil(doc.idealWidth())), room.width(), int(std::ceil(doc.size().height())),
+                          room.height());
+        }
+        const QRect need = fm.boundingRect(QRect(0, 0, 100000, 100000), Qt::AlignLeft | Qt::AlignTop, Text);
+        return excess(need.width(), room.width(), fm.ascent() + fm.descent(), room.height());
+    }
+    if (auto* box = qobject_cast<const QGroupBox*>(W)) {
+        Text = box->title();
+        return Text.isEmpty() ? QSize() : excess(fm.horizontalAdvance(Text) + 8, box->width(), 0, 0);
+    }
+    if (qobject_cast<const QCheckBox*>(W) || qobject_cast<const QRadioButton*>(W)) {
+        auto* button = static_cast<const QAbstractButton*>(W);
+        Text = button->text();
+        if (Text.isEmpty()) {
+            return {};
+        }
+        // The room beside the box, as the style lays it out.
+        QStyleOptionButton option;
+        option.initFrom(button);
+        option.text = Text;
+        const QRect room = button->style()->subElementRect(
+            qobject_cast<const QCheckBox*>(W) ? QStyle::SE_CheckBoxContents : QStyle::SE_RadioButtonContents, &option,
+            button);
+        return excess(fm.horizontalAdvance(Text), room.width(), 0, 0);
+    }
+    if (auto* button = qobject_cast<const QAbstractButton*>(W)) {
+        Text = button->text();
+        if (Text.isEmpty() || Text.contains(QLatin1Char('\n'))) {
+            return {};
+        }
+        // A picture beside the text takes its share; a caption under a picture may wrap.
+        const bool icon = !button->icon().isNull();
+        const int room = button->width() - 6 - (icon ? fm.height() + 6 : 0);
+        const int need = fm.horizontalAdvance(Text);
+        if (need <= room) {
+            return {};
+        }
+        if (button->height() >= 2 * fm.height() + 4) {
+            return {};  // room for a second line
+        }
+        return excess(need, room, 0, 0);
+    }
+    if (auto* edit = qobject_cast<const QLineEdit*>(W)) {
+        Text = edit->text();
+        if (Text.isEmpty() || edit->echoMode() != QLineEdit::Normal) {
+            return {};
+        }
+        QStyleOptionFrame option;
+        option.initFrom(edit);
+        option.lineWidth = edit->hasFrame() ? edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, edit) : 0;
+        const QRect room = edit->style()->subElementRect(QStyle::SE_LineEditContents, &option, edit);
+        const QMargins m = edit->textMargins();
+        return excess(fm.horizontalAdvance(Text), room.width() - m.left() - m.right() - 4, 0, 0);
+    }
+    if (auto* combo = qobject_cast<const QComboBox*>(W)) {
+        Text = combo->currentText();
+        if (Text.isEmpty()) {
+            return {};
+        }
+        QStyleOptionComboBox option;
+        option.initFrom(combo);
+        option.editable = combo->isEditable();
+        option.frame = combo->hasFrame();
+        const QRect room =
+            combo->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, combo);
+        return excess(fm.horizontalAdvance(Text), room.width(), 0, 0);
+    }
+    // The in-house controls that paint a caption of their own on one line.
+    const QVariant caption = W->property("Caption");
+    if (caption.isValid() && caption.typeId() == QMetaType::QString &&
+        (W->inherits("TAdvSmoothLabel") || W->inherits("TAdvSmoothStatusIndicator"))) {
+        Text = caption.toString();
+        if (Text.isEmpty() || Text.contains(QLatin1Char('\n'))) {
+            return {};
+        }
+        return excess(fm.horizontalAdvance(Text), W->width(), 0, 0);
+    }
+    return {};
+}
+
+// Measures every visible named control of Contents (shown inside Root, which clips it).
+void Measure(QWidget* Root, QWidget* Contents, const QString& Where, std::vector<TFinding>& Findings) {
+    const QRect rootRect = Root->rect();
+    for (QWidget* w : Contents->findChildren<QWidget*>()) {
+        // A control of no size has nothing to show (an empty list of rows).
+        if (w->isWindow() || !w->isVisibleTo(Root) || w->objectName().isEmpty() ||
+            w->objectName().startsWith(QLatin1String("qt_")) || w->width() <= 0 || w->height() <= 0) {
+            continue;
+        }
+        const QString cls = QString::fromLatin1(w->metaObject()->className());
+        // Clipped by every parent up to the page, or up to a scrolled area's viewport.
+        QRect visible(w->mapTo(Root, QPoint(0, 0)), w->size());
+        const QRect at = visible;
+        bool scrolled = false;
+        for (QWidget* p = w->parentWidget(); p && p != Root && !scrolled; p = p->parentWidget()) {
+            scrolled = IsScrollViewport(p);
+            if (!scrolled) {
+                visible &= QRect(p->mapTo(Root, QPoint(0, 0)), p->size());
+            }
+        }
+        if (!scrolled) {
+            visible &= rootRect;
+        }
+        if (visible.isEmpty()) {
+            Findings.push_back({Where, w->objectName(), KHidden,
+                                QStringLiteral("%1 at %2 in %3").arg(cls, Rect(at), Rect(rootRect))});
+            continue;
+        }
+        QWidget* parent = w->parentWidget();
+        if (parent && !IsScrollViewport(parent) &&
+            !parent->rect().adjusted(-1, -1, 1, 1).contains(w->geometry())) {
+            Findings.push_back({Where, w->objectName(), KPastEdge,
+                                QStringLiteral("%1 %2 in %3 %4x%5")
+                                    .arg(cls, Rect(w->geometry()), parent->objectName())
+                                    .arg(parent->width())
+                                    .arg(parent->height())});
+        }
+        QString text;
+        const QSize over = CaptionExcess(w, text);
+        if (over.width() > 1) {
+            Findings.push_back({Where, w->objectName(), KWide,
+                                QStringLiteral("%1 \"%2\" needs %3 px more than %4x%5")
+                                    .arg(cls, text)
+                                    .arg(over.width())
+                                    .arg(w->width())
+                                    .arg(w->height())});
+        } else if (over.height() > 1) {
+            Findings.push_back({Where, w->objectName(), KTall,
+                                QStringLiteral("%1 \"%2\" needs %3 px more than %4x%5")
+                                    .arg(cls, text)
+                                    .arg(over.height())
+                                    .arg(w->width())
+                                    .arg(w->height())});
+        }
+    }
+}
+
+// Measures Contents with each tab of its tab pagers brought forward in turn (the tab shown
+// first is shown again afterwards).
+void MeasureTabs(QWidget* Root, QWidget* Contents, const QString& Where, std::vector<TFinding>& Findings) {
+    Measure(Root, Contents, Where, Findings);
+    for (auto* pager : Contents->findChildren<TAdvSmoothTabPager*>()) {
+        if (!pager->isVisibleTo(Root)) {
+            continue;
+        }
+        const int shown = pager->ActivePageIndex();
+        for (int i = 0; i < pager->PageCount(); ++i) {
+            if (i != shown && pager->Tab(i).TabVisible) {
+                pager->SetActivePageIndex(i);
+                QCoreApplication::processEvents();
+                Measure(Root, pager->Tab(i).Page, Where, Findings);
+            }
+        }
+        pager->SetActivePageIndex(shown);
+    }
+    for (auto* tabs : Contents->findChildren<QTabWidget*>()) {
+        if (!tabs->isVisibleTo(Root)) {
+            continue;
+        }
+        const int shown = tabs->currentIndex();
+        for (int i = 0; i < tabs->count(); ++i) {
+            if (i != shown && tabs->isTabVisible(i)) {
+                tabs->setCurrentIndex(i);
+                QCoreApplication::processEvents();
+                Measure(Root, tabs->widget(i), Where, Findings);
+            }
+        }
+        tabs->setCurrentIndex(shown);
+    }
+}
+
+struct TLayoutRun {
+    TFormMainOrvex* Form = nullptr;
+    QString Mode;
+    std::vector<TFinding> Findings;
+    QStringList Notes;  // what kept a step from running
+    std::set<QString> Seen;
+
+    void Add(const QString& Size, std::vector<TFinding> Found) {
+        for (TFinding& f : Found) {
+            if (IsKnown(f)) {
+                continue;
+            }
+            f.Detail = QStringLiteral("[%1 %2] ").arg(Mode, Size) + f.Detail;
+            // One line per control and kind: the first size that shows it.
+            const QString key = f.Where + QLatin1Char('|') + f.Control + QLatin1Char('|') + QLatin1String(f.Kind);
+            if (Seen.insert(key).second) {
+                Findings.push_back(std::move(f));
+            }
+        }
+    }
+
+    // Sets the window's client size and waits for the resize helper's rescaling after it.
+    bool Resize(const QSize& Size) {
+        if (Form->size() == Size) {
+            return WaitFor([&] { return !Form->FIsResizeEnqueued; }, 20s);
+        }
+        const int before = Form->FResizeCount;
+        Form->resize(Size);
+        return WaitFor([&] { return Form->FResizeCount > before && !Form->FIsResizeEnqueued; }, 20s);
+    }
+
+    // Opens a window through Open (a modal one runs its own loop meanwhile), measures it at its
+    // own size and enlarged as the window was, and closes it.
+    void MeasureDialog(const QString& Name, const std::function<void()>& Open) {
+        std::set<QWidget*> before;
+        for (QWidget* top : QApplication::topLevelWidgets()) {
+            if (top->isVisible()) {
+                before.insert(top);
+            }
+        }
+        bool done = false;
+        QTimer::singleShot(0, Form, [&] {
+            auto finished = qScopeGuard([&] { done = true; });
+            QWidget* dialog = nullptr;
+            const auto opened = [&] {
+                for (QWidget* top : QApplication::topLevelWidgets()) {
+                    if (top->isVisible() && !before.count(top) && !top->inherits("QMenu") &&
+                        !top->objectName().isEmpty()) {
+                        dialog = top;
+                        return true;
+                    }
+                }
+                return false;
+            };
+            if (!WaitFor(opened, 10s)) {
+                Notes << QStringLiteral("[%1] %2 did not open").arg(Mode, Name);
+                return;
+            }
+            QCoreApplication::processEvents();
+            std::vector<TFinding> found;
+            Measure(dialog, dialog, Name, found);
+            Add(QStringLiteral("%1x%2").arg(dialog->width()).arg(dialog->height()), std::move(found));
+            // What fills the dialog at its own size is to fill it enlarged as well.
+            const QSize designed = dialog->size();
+            std::vector<QWidget*> filling;
+            for (QWidget* w : dialog->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+                if (w->isVisible() && !w->objectName().isEmpty() && w->geometry().right() >= designed.width() - 3 &&
+                    w->geometry().bottom() >= designed.height() - 3) {
+                    filling.push_back(w);
+                }
+            }
+            for (const QSizeF factor : {QSizeF(1366.0 / 1016, 768.0 / 529), QSizeF(1920.0 / 1016, 1080.0 / 529)}) {
+                const QSize enlarged(int(designed.width() * factor.width()), int(designed.height() * factor.height()));
+                if (dialog->maximumWidth() < enlarged.width() || dialog->maximumHeight() < enlarged.height()) {
+                    continue;  // a dialog of fixed size
+                }
+                dialog->resize(enlarged);
+                WaitFor([&] { return dialog->size() == enlarged; }, 5s);
+                QCoreApplication::processEvents();
+                const QString size = QStringLiteral("%1x%2").arg(enlarged.width()).arg(enlarged.height());
+                found.clear();
+                Measure(dialog, dialog, Name, found);
+                for (QWidget* w : filling) {
+                    const QRect g = w->geometry();
+                    if (g.right() < enlarged.width() - 4 * factor.width() - 2 ||
+                        g.bottom() < enlarged.height() - 4 * factor.height() - 2) {
+                        found.push_back({Name, w->objectName(), KEmpty,
+                                         QStringLiteral("%1 %2 in %3x%4")
+                                             .arg(QString::fromLatin1(w->metaObject()->className()), Rect(g))
+                                             .arg(enlarged.width())
+                                             .arg(enlarged.height())});
+                    }
+                }
+                Add(size, std::move(found));
+            }
+            if (auto* modal = qobject_cast<QDialog*>(dialog)) {
+                modal->reject();
+            } else {
+                dialog->close();
+            }
+        });
+        Open();
+        if (!WaitFor([&] { return done; }, 60s)) {
+            Notes << QStringLiteral("[%1] %2 was not measured").arg(Mode, Name);
+        }
+    }
+
+    // Runs the main window's action Name as its button would, also where OFF-LINE hides it.
+    static void Run(const char* Name) {
+        TAction* action = OrvexControllerVcl->Action(Name);
+        action->setVisible(true);
+        action->setEnabled(true);
+        action->Execute();
+    }
+
+    void MeasureDialogs() {
+        const std::pair<const char*, const char*> byAction[] = {
+            {"DlgBreaker", "ActDlgBreaker"},
+            {"DlgEmulManual", "ActDlgEmulManualMode"},
+            {"DlgGasInjClean", "ActDlgCleanGasInj"},
+            {"DlgCarInfo", "ActDlgCarInfo"},
+            {"DlgConfigBanks", "ActDlgConfigBanks"},
+            {"DlgErrorsActions", "ActDlgErrorsActions"},
+            {"DlgPredefinedSettings", "ActPredefinedSettingsLoad"},
+            {"DlgReadings", "ActReadings"},
+            {"DlgReadingsSmall", "ActReadingsSmall"},
+            {"DlgRecorder", "ActDlgRecorder"},
+            {"DlgRecorderSmall", "ActDlgRecorderSmall"},
+            {"DlgRecorderMap", "ActRecorderMap"},
+        };
+        for (const auto& entry : byAction) {
+            const char* action = entry.second;
+            MeasureDialog(QString::fromLatin1(entry.first), [action] { Run(action); });
+        }
+        MeasureDialog(QStringLiteral("DlgRecorderSearch"), [] {
+            Run("ActRecorder");
+            Run("ActRecorderSearch");
+        });
+        MeasureDialog(QStringLiteral("DlgEmulationOptions"), [] { EmulViewHelper->EmulOptionsButtonClick(eot1); });
+    }
+
+    void MeasurePages(const QString& Size) {
+        auto* switcher = dynamic_cast<TViewSwitcher*>(ViewSwitcher);
+        QWidget* notebook = Form->MainNotebook();
+        std::vector<std::tuple<QString, TBaseView*, QWidget*>> pages;
+        for (const auto& info : switcher->ViewInfos()) {
+            if (info->View && info->ViewContents) {
+                pages.emplace_back(info->ViewName, info->View, info->ViewContents);
+            }
+        }
+        for (const auto& [name, view, contents] : pages) {
+            switcher->ChangeView(name, nullptr, true);
+            QCoreApplication::processEvents();
+            if (!contents->isVisible()) {
+                if (Mode == QLatin1String("normal") && name.startsWith(QLatin1String("PageDebug"))) {
+                    continue;  // debug mode's pages
+                }
+                Notes << QStringLiteral("[%1 %2] %3 was not shown").arg(Mode, Size, name);
+                continue;
+            }
+            auto* split = qobject_cast<TSplitView*>(view);
+            if (!split) {
+                std::vector<TFinding> found;
+                MeasureTabs(notebook, contents, name, found);
+                Add(Size, std::move(found));
+                continue;
+            }
+            // The top view once, then each sub-view on the notebook below the splitter.
+            std::vector<TFinding> found;
+            MeasureTabs(notebook, split->PnlSplitViewTop(), name, found);
+            Add(Size, std::move(found));
+            TRWNotebook* below = split->Notebook();
+            const int shown = below->PageIndex();
+            for (int i = 0; i < below->PageCount(); ++i) {
+                below->SetPageIndex(i);
+                QCoreApplication::processEvents();
+                found.clear();
+                MeasureTabs(notebook, below->Page(i), name + QLatin1Char('/') + below->Page(i)->Caption(), found);
+                Add(Size, std::move(found));
+            }
+            below->SetPageIndex(shown);
+        }
+    }
+};
+
+// Output 1 on ECW and output 2 on EOC, so that the emulation output pages show their
+// characteristic editors.
+void ShowEveryEmulationEditor() {
+    auto* module = OrvexManager->FindModule<TModuleEmul>();
+    TVariable::TSectionLock lock("WinLayoutFitE2ETest");
+    module->SelectEmulation1(EMU_Out1_ECW);
+    module->SelectEcwType(ECW_MANUAL);
+    module->SelectEmulation2(EMU_Out2_EOC);
+    module->SelectEocType(EOC_MANUAL);
+}
+
+// Runs the program (in debug mode with Debug) and collects the findings at the three sizes.
+TLayoutRun RunLayoutCheck(bool Debug) {
+    TOrvexApplication& app = TestApplication("WinLayoutFitE2ETest");
+    TLayoutRun run;
+    run.Mode = Debug ? QStringLiteral("debug") : QStringLiteral("normal");
+    auto* startup = new TStartup;
+    startup->SetDebugModeRequested(Debug);
+    // The build tree is no complete installation: what the start asks or warns about is answered,
+    // so that the program goes on.
+    QTimer answer;
+    QObject::connect(&answer, &QTimer::timeout, [] {
+        if (auto* box = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+            for (const char* name : {"Yes", "OK"}) {
+                if (auto* button = box->findChild<QPushButton*>(QLatin1String(name))) {
+                    button->click();
+                    return;
+                }
+            }
+        }
+    });
+    answer.start(5);
+    const auto scenario = [&] {
+        answer.stop();
+        ShowEveryEmulationEditor();
+        auto close = qScopeGuard([&] { KeepClosing(run.Form); });
+        for (const QSize size : {QSize(1016, 529), QSize(1366, 768), QSize(1920, 1080)}) {
+            const QString name = QStringLiteral("%1x%2").arg(size.width()).arg(size.height());
+            if (!run.Resize(size)) {
+                run.Notes << QStringLiteral("[%1 %2] the window was not rescaled").arg(run.Mode, name);
+                continue;
+            }
+            run.MeasurePages(name);
+        }
+        run.Resize(QSize(1016, 529));
+        run.MeasureDialogs();
+    };
+    const auto onShown = [&](TFormMainOrvex* Form) {
+        run.Form = Form;
+        OrvexControllerVcl->MarkGasEcuOffline(true, false, false);
+        StartScenario(Form, scenario);
+    };
+    EXPECT_EQ(RunProgram(app, onShown, {}, startup), 0);
+    return run;
+}
+
+void Report(const TLayoutRun& Run) {
+    EXPECT_TRUE(Run.Notes.isEmpty()) << Run.Notes.join(QLatin1Char('\n')).toStdString();
+    QStringList lines;
+    for (const TFinding& f : Run.Findings) {
+        lines << QStringLiteral("%1: %2 %3: %4").arg(f.Where, f.Control, QLatin1String(f.Kind), f.Detail);
+    }
+    EXPECT_TRUE(lines.isEmpty()) << lines.size() << " findings:\n" << lines.join(QLatin1Char('\n')).toStdString();
+}
+
+TEST(LayoutFitE2E, EveryPageAndDialogShowsAndReadsItsControlsInNormalMode) {
+    Report(RunLayoutCheck(false));
+}
+
+TEST(LayoutFitE2E, EveryPageAndDialogShowsAndReadsItsControlsInDebugMode) {
+    Report(RunLayoutCheck(true));
+}
+
+}  // namespace
