@@ -15,23 +15,23 @@
 // with the reason; findings still to be mended stand in a second list. Anything else fails, with
 // the page, the control, what is wrong and the sizes.
 
+#include <QTabWidget>
+#include "AdvSmoothTabPager.h"
 #include "App.Preferences.h"
 #include "App.Startup.h"
 #include "Lib.BaseView.h"
 #include "Lib.OrvexControllerVcl.h"
+#include "Lib.OrvexManager.h"
 #include "Lib.SplitView.h"
 #include "MainWindowScenario.h"
+#include "Modules.Emul.Data.h"
+#include "Modules.Emul.Module.h"
 #include "Modules.Emul.ViewHelper.h"
 #include "RActions.h"
 #include "RwNotebook.h"
 #include "TestApplication.h"
 #include "WaitFor.h"
 #include "Win.FormMain.h"
-#include "AdvSmoothTabPager.h"
-#include "Lib.OrvexManager.h"
-#include "Modules.Emul.Data.h"
-#include "Modules.Emul.Module.h"
-#include <QTabWidget>
 
 #include <gtest/gtest.h>
 
@@ -106,13 +106,15 @@ const TKnown NotYetMended[] = {
     {"DlgRecorder", "PnlDialog", KEmpty, "no resize helper: the panel stays 796 x 402 when enlarged"},
     {"DlgRecorderSmall", "PnlDialog", KEmpty, "no resize helper: the panel stays 796 x 140 when enlarged"},
     {"DlgRecorderMap", "PnlParamrBack", KEmpty, "no resize helper: the panel stays 997 x 506 when enlarged"},
-    {"DlgRecorderSearch", "CmBConditionsType", KWide, "\"All conditions are met\" needs 6 px more than 150 px"},
+    {"DlgRecorderSearch", "CmBConditionsType", KWide,
+     "\"All conditions are met\" needs 6 px more than 150 px"},
     {"DlgConfigBanks", "PnlDialog", KEmpty, "no resize helper: the panel stays 520 x 420 when enlarged"},
     {"DlgReadingsSmall", "Small_SelImMarker_*", KHidden, "markers placed at x 424 of a 298 px window"},
     // Configuration pages.
     {"PageConfigAdvanced", "GwBConfCutOffEnrichTb", KWide, "\"Disabled\" needs 4 px more than 56 px"},
     {"PageConfigAdvanced", "LblConfCutOffEnrichRpm", KWide, "\"for RPM <\" needs 5 px more than 58 px"},
-    {"PageConfigAutoReturn", "LblAutoRetRpmMinACDelcoInput1", KWide, "\"In1 [V] <\" needs 11 px more than 44 px"},
+    {"PageConfigAutoReturn", "LblAutoRetRpmMinACDelcoInput1", KWide,
+     "\"In1 [V] <\" needs 11 px more than 44 px"},
     {"PageConfigAutoReturn", "LblConfAutoRetRpmMinTimeOnly", KWide, "needs 41 px more than 132 px"},
     {"PageConfigDriverPanel", "PnlHideSwitchToPetrol", KPastEdge, "380 x 18 at y 128 of a 140 px tab"},
     {"PageConfigDriverPanel", "PnlDebugIndicators", KHidden, "debug group placed at y 404 of a 402 px page"},
@@ -131,7 +133,8 @@ const TKnown NotYetMended[] = {
     {"PageConfigSwitching", "LblEzpSwitchCorr", KWide, "needs 40 px more than 250 px"},
     {"PageConfigSwitching", "LblEzpSwitchDelta", KWide, "needs 5 px more than 188 px"},
     // Calibration pages.
-    {"PageAutoSetup", "LblEmulation[12]Type", KWide, "type and preset names need up to 38 px more than 260 px"},
+    {"PageAutoSetup", "LblEmulation[12]Type", KWide,
+     "type and preset names need up to 38 px more than 260 px"},
     {"PageCorrsMap", "AdvGwBMapCorrsOptions", KWide, "\"Options\" needs 6 px more at 1366 x 768"},
     {"PageLinearCorrs", "BtBEditManualRemove", KPastEdge, "4 px past its column at 1366 x 768"},
     // Direct injection.
@@ -159,22 +162,22 @@ const TKnown NotYetMended[] = {
     // Diagnostics and OBD.
     {"PageDiagnosticInjsTest", "BtBCopyCorrToDevice", KWide, "needs 2 px more than 184 px"},
     {"PageDiagnosticInjsTest", "LblBank2CorrectionCaption", KWide, "needs 3 px more than 150 px"},
-    {"PageDiagnosticInjsTest", "LblConfGasInjCorr[1-4]", KWide, "device corrections need 2 px more than 66 px"},
+    {"PageDiagnosticInjsTest", "LblConfGasInjCorr[1-4]", KWide,
+     "device corrections need 2 px more than 66 px"},
     {"PageWorkshop", "LblCarInfoDetails", KWide, "needs 41 px more than 238 px"},
     {"PageWorkshop", "LblProductionYear", KWide, "needs 4 px more at 1920 x 1080"},
     {"DlgCarInfo", "LblCarInfoDetails", KWide, "needs 10 px more than 238 px"},
     {"PageObdAutoClear", "BtnOBDACEClearCodesAndCounters", KWide, "needs 3 px more than 140 px"},
     {"PageObdAutoClear", "ChBIgnitionWithoutCodesAutoClear", KWide, "needs about 100 px more than 288 px"},
-    {"PageObdAutoClear", "LblIgnitionWithoutCodesAutoClearCountCaption", KWide, "needs 2 px more at 1920 x 1080"},
+    {"PageObdAutoClear", "LblIgnitionWithoutCodesAutoClearCountCaption", KWide,
+     "needs 2 px more at 1920 x 1080"},
     {"PageObdAutoClear", "LblSavedCodesCaption", KWide, "needs 12 px more than 180 px"},
     {"PageObdAutoClear", "LblSupportedCountCaption", KWide, "needs 8 px more at 1920 x 1080"},
     {"PageObdLiveData", "LblOBDIntakeAirTemp", KTall, "the IAT caption needs 5 px more than 34 px"},
     {"PageOsaAdaptation", "LblOBDAdaptType", KWide, "needs 3 px more at 1920 x 1080"},
     // Emulation.
-    {"PageEmulFuncInOut1", "ChBEcwRenaultGroup", KWide, "needs 19 px more than 110 px"},
     {"PageEmulFuncInOut1", "LblEcwMaxSteps", KWide, "needs 6 px more than 110 px (debug mode)"},
     {"PageEmulFuncInOut1", "LblEcwTimeConst", KWide, "needs 9 px more than 110 px (debug mode)"},
-    {"PageEmulFuncInOut2", "AdvGwBEocCalcDetermineIdlePoint", KWide, "\"Determine\" needs 15 px more than 62 px"},
 };
 
 // Where and Control patterns: "*" any text, "[12]" one of the characters.
@@ -183,21 +186,28 @@ bool Matches(const char* Pattern, const QString& Value) {
     bool inSet = false;
     for (const QChar c : QString::fromUtf8(Pattern)) {
         inSet = (inSet || c == QLatin1Char('[')) && c != QLatin1Char(']');
-        expression += c == QLatin1Char('*') ? QStringLiteral(".*")
+        expression += c == QLatin1Char('*')            ? QStringLiteral(".*")
                       : inSet || c == QLatin1Char(']') ? QString(c)
                                                        : QRegularExpression::escape(QString(c));
     }
     return QRegularExpression(QRegularExpression::anchoredPattern(expression)).match(Value).hasMatch();
 }
 
-bool IsKnown(const TFinding& F) {
-    const auto listed = [&F](const auto& List) {
-        return std::any_of(std::begin(List), std::end(List), [&F](const TKnown& Known) {
-            return qstrcmp(Known.Kind, F.Kind) == 0 && Matches(Known.Where, F.Where) &&
-                   Matches(Known.Control, F.Control);
-        });
+// The entries of both lists that F matches are added to Matched; false when none does.
+bool IsKnown(const TFinding& F, std::set<const TKnown*>& Matched) {
+    bool known = false;
+    const auto mark = [&](const auto& List) {
+        for (const TKnown& entry : List) {
+            if (qstrcmp(entry.Kind, F.Kind) == 0 && Matches(entry.Where, F.Where) &&
+                Matches(entry.Control, F.Control)) {
+                Matched.insert(&entry);
+                known = true;
+            }
+        }
     };
-    return listed(PartsOwn) || listed(NotYetMended);
+    mark(PartsOwn);
+    mark(NotYetMended);
+    return known;
 }
 
 QString Rect(const QRect& R) {
@@ -260,8 +270,8 @@ QSize CaptionExcess(const QWidget* W, QString& Text) {
         option.initFrom(button);
         option.text = Text;
         const QRect room = button->style()->subElementRect(
-            qobject_cast<const QCheckBox*>(W) ? QStyle::SE_CheckBoxContents : QStyle::SE_RadioButtonContents, &option,
-            button);
+            qobject_cast<const QCheckBox*>(W) ? QStyle::SE_CheckBoxContents : QStyle::SE_RadioButtonContents,
+            &option, button);
         return excess(fm.horizontalAdvance(Text), room.width(), 0, 0);
     }
     if (auto* button = qobject_cast<const QAbstractButton*>(W)) {
@@ -288,7 +298,8 @@ QSize CaptionExcess(const QWidget* W, QString& Text) {
         }
         QStyleOptionFrame option;
         option.initFrom(edit);
-        option.lineWidth = edit->hasFrame() ? edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, edit) : 0;
+        option.lineWidth =
+            edit->hasFrame() ? edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, edit) : 0;
         const QRect room = edit->style()->subElementRect(QStyle::SE_LineEditContents, &option, edit);
         const QMargins m = edit->textMargins();
         return excess(fm.horizontalAdvance(Text), room.width() - m.left() - m.right() - 4, 0, 0);
@@ -416,15 +427,17 @@ struct TLayoutRun {
     std::vector<TFinding> Findings;
     QStringList Notes;  // what kept a step from running
     std::set<QString> Seen;
+    std::set<const TKnown*>* Matched = nullptr;  // the list entries that matched a finding
 
     void Add(const QString& Size, std::vector<TFinding> Found) {
         for (TFinding& f : Found) {
-            if (IsKnown(f)) {
+            if (IsKnown(f, *Matched)) {
                 continue;
             }
             f.Detail = QStringLiteral("[%1 %2] ").arg(Mode, Size) + f.Detail;
             // One line per control and kind: the first size that shows it.
-            const QString key = f.Where + QLatin1Char('|') + f.Control + QLatin1Char('|') + QLatin1String(f.Kind);
+            const QString key =
+                f.Where + QLatin1Char('|') + f.Control + QLatin1Char('|') + QLatin1String(f.Kind);
             if (Seen.insert(key).second) {
                 Findings.push_back(std::move(f));
             }
@@ -476,14 +489,18 @@ struct TLayoutRun {
             const QSize designed = dialog->size();
             std::vector<QWidget*> filling;
             for (QWidget* w : dialog->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
-                if (w->isVisible() && !w->objectName().isEmpty() && w->geometry().right() >= designed.width() - 3 &&
+                if (w->isVisible() && !w->objectName().isEmpty() &&
+                    w->geometry().right() >= designed.width() - 3 &&
                     w->geometry().bottom() >= designed.height() - 3) {
                     filling.push_back(w);
                 }
             }
-            for (const QSizeF factor : {QSizeF(1366.0 / 1016, 768.0 / 529), QSizeF(1920.0 / 1016, 1080.0 / 529)}) {
-                const QSize enlarged(int(designed.width() * factor.width()), int(designed.height() * factor.height()));
-                if (dialog->maximumWidth() < enlarged.width() || dialog->maximumHeight() < enlarged.height()) {
+            for (const QSizeF factor :
+                 {QSizeF(1366.0 / 1016, 768.0 / 529), QSizeF(1920.0 / 1016, 1080.0 / 529)}) {
+                const QSize enlarged(int(designed.width() * factor.width()),
+                                     int(designed.height() * factor.height()));
+                if (dialog->maximumWidth() < enlarged.width() ||
+                    dialog->maximumHeight() < enlarged.height()) {
                     continue;  // a dialog of fixed size
                 }
                 dialog->resize(enlarged);
@@ -548,7 +565,8 @@ struct TLayoutRun {
             Run("ActRecorder");
             Run("ActRecorderSearch");
         });
-        MeasureDialog(QStringLiteral("DlgEmulationOptions"), [] { EmulViewHelper->EmulOptionsButtonClick(eot1); });
+        MeasureDialog(QStringLiteral("DlgEmulationOptions"),
+                      [] { EmulViewHelper->EmulOptionsButtonClick(eot1); });
     }
 
     void MeasurePages(const QString& Size) {
@@ -587,7 +605,8 @@ struct TLayoutRun {
                 below->SetPageIndex(i);
                 QCoreApplication::processEvents();
                 found.clear();
-                MeasureTabs(notebook, below->Page(i), name + QLatin1Char('/') + below->Page(i)->Caption(), found);
+                MeasureTabs(notebook, below->Page(i), name + QLatin1Char('/') + below->Page(i)->Caption(),
+                            found);
                 Add(Size, std::move(found));
             }
             below->SetPageIndex(shown);
@@ -607,10 +626,11 @@ void ShowEveryEmulationEditor() {
 }
 
 // Runs the program (in debug mode with Debug) and collects the findings at the three sizes.
-TLayoutRun RunLayoutCheck(bool Debug) {
+TLayoutRun RunLayoutCheck(bool Debug, std::set<const TKnown*>& Matched) {
     TOrvexApplication& app = TestApplication("WinLayoutFitE2ETest");
     TLayoutRun run;
     run.Mode = Debug ? QStringLiteral("debug") : QStringLiteral("normal");
+    run.Matched = &Matched;
     auto* startup = new TStartup;
     startup->SetDebugModeRequested(Debug);
     // The build tree is no complete installation: what the start asks or warns about is answered,
@@ -657,15 +677,25 @@ void Report(const TLayoutRun& Run) {
     for (const TFinding& f : Run.Findings) {
         lines << QStringLiteral("%1: %2 %3: %4").arg(f.Where, f.Control, QLatin1String(f.Kind), f.Detail);
     }
-    EXPECT_TRUE(lines.isEmpty()) << lines.size() << " findings:\n" << lines.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(lines.isEmpty()) << lines.size() << " findings:\n"
+                                 << lines.join(QLatin1Char('\n')).toStdString();
 }
 
-TEST(LayoutFitE2E, EveryPageAndDialogShowsAndReadsItsControlsInNormalMode) {
-    Report(RunLayoutCheck(false));
-}
-
-TEST(LayoutFitE2E, EveryPageAndDialogShowsAndReadsItsControlsInDebugMode) {
-    Report(RunLayoutCheck(true));
+// Both modes in one test, so that a listed finding found in neither is told to leave the list.
+TEST(LayoutFitE2E, EveryPageAndDialogShowsAndReadsItsControls) {
+    std::set<const TKnown*> matched;
+    Report(RunLayoutCheck(false, matched));
+    Report(RunLayoutCheck(true, matched));
+    QStringList gone;
+    for (const TKnown& entry : NotYetMended) {
+        if (!matched.count(&entry)) {
+            gone << QStringLiteral("%1: %2 %3 (%4)")
+                        .arg(QString::fromUtf8(entry.Where), QString::fromUtf8(entry.Control),
+                             QLatin1String(entry.Kind), QString::fromUtf8(entry.Reason));
+        }
+    }
+    EXPECT_TRUE(gone.isEmpty()) << "mended: take these off the list of findings not yet mended:\n"
+                                << gone.join(QLatin1Char('\n')).toStdString();
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "Modules.Tarvo.Maps.h"
 #include "Modules.Tarvo.Module.h"
 #include "RActions.h"
+#include "ResizeHelper.h"
 
 #include <qcustomplot.h>
 
@@ -736,8 +737,11 @@ bool TCtlMapChart::eventFilter(QObject* Watched, QEvent* Event) {
         PnlShowHideClick();
         return true;
     } else if (Watched == FPanel && Event->type() == QEvent::Resize && PnlShowHide) {
-        FChart->setGeometry(0, 0, FPanel->width() - 12, FPanel->height());
-        PnlShowHide->setGeometry(FPanel->width() - 12, 0, 12, FPanel->height());
+        // The strip keeps its designed width, scaled as its glyph.
+        const TResizeHelper* helper = TResizeHelper::RecordingHelper(PnlShowHide);
+        const int strip = int(std::lround(12 * (helper ? helper->FWidthScale : 1.0)));
+        FChart->setGeometry(0, 0, FPanel->width() - strip, FPanel->height());
+        PnlShowHide->setGeometry(FPanel->width() - strip, 0, strip, FPanel->height());
     }
     return QWidget::eventFilter(Watched, Event);
 }

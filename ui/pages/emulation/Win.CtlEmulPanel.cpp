@@ -208,13 +208,13 @@ void TCtlEmulPanel::AddRenaultGroup(QWidget* Parent, int Left, int Top, TBoolByt
     auto* group = Add<TAdvGroupBox>(Parent, QStringLiteral("GrB") + tag + QStringLiteral("RenaultGroup"),
                                     Left, Top, 220, 60);
     auto* box =
-        Add<QCheckBox>(group, QStringLiteral("ChB") + tag + QStringLiteral("RenaultGroup"), 8, 20, 110, 24);
+        Add<QCheckBox>(group, QStringLiteral("ChB") + tag + QStringLiteral("RenaultGroup"), 8, 20, 130, 24);
     box->setText(QStringLiteral("\"Renault group\""));
     auto* low = Add<TAdvGlowButton>(group, QStringLiteral("SpB") + tag + QStringLiteral("ModulationNormal"),
-                                    124, 20, 42, 26);
+                                    140, 20, 36, 26);
     low->SetCaption(QStringLiteral("LOW"));
     auto* high = Add<TAdvGlowButton>(group, QStringLiteral("SpB") + tag + QStringLiteral("ModulationFast"),
-                                     170, 20, 42, 26);
+                                     178, 20, 38, 26);
     high->SetCaption(QStringLiteral("HIGH"));
     low->OnClick = [](QObject*) { Module()->SetModulationVariant(eot1, EMUL_MODULATION_NORMAL); };
     high->OnClick = [](QObject*) { Module()->SetModulationVariant(eot1, EMUL_MODULATION_FAST); };

@@ -116,7 +116,7 @@ TEmulParamsCalculator::TEmulParamsCalculator(TKind Kind, QWidget* Parent, int Le
     FInputCaption =
         AddLabel(ezp ? QStringLiteral("LblEzpCalcInput3Caption") : QStringLiteral("LblEocCalcInput2Caption"),
                  ezp ? QStringLiteral("Input 3") : QStringLiteral("Output 2"), 80, 20, 90);
-    AddLabel(Name("Lbl%1CalcInput1Caption"), QStringLiteral("Output 1"), 180, 20, 90);
+    AddLabel(Name("Lbl%1CalcInput1Caption"), QStringLiteral("Output 1"), 176, 20, 90);
     FP1Caption = AddLabel(Name("Lbl%1CalcP1Caption"), QStringLiteral("Point 1"), 8, 44, 70);
     FP2Caption = AddLabel(Name("Lbl%1CalcP2Caption"), QStringLiteral("Point 2"), 8, 72, 70);
     TDoubleVariable* x1 = ezp ? s->FLocalEzpCalcX1 : s->FLocalEocCalcX1;
@@ -125,24 +125,25 @@ TEmulParamsCalculator::TEmulParamsCalculator(TKind Kind, QWidget* Parent, int Le
     TDoubleVariable* y2 = ezp ? s->FLocalEzpCalcY2 : s->FLocalEocCalcY2;
     AddEdit(Name("Edt%1CalcP1X"), x1, 80, 42);
     FP1XUnit = AddLabel(Name("Lbl%1CalcP1XUnit"), QStringLiteral("[V]"), 128, 44, 46);
-    AddEdit(Name("Edt%1CalcP1Y"), y1, 180, 42);
-    AddLabel(Name("Lbl%1CalcP1YUnit"), QStringLiteral("[V]"), 228, 44, 30);
+    AddEdit(Name("Edt%1CalcP1Y"), y1, 176, 42);
+    AddLabel(Name("Lbl%1CalcP1YUnit"), QStringLiteral("[V]"), 224, 44, 24);
     AddEdit(Name("Edt%1CalcP2X"), x2, 80, 70);
     FP2XUnit = AddLabel(Name("Lbl%1CalcP2XUnit"), QStringLiteral("[V]"), 128, 72, 46);
-    AddEdit(Name("Edt%1CalcP2Y"), y2, 180, 70);
-    AddLabel(Name("Lbl%1CalcP2YUnit"), QStringLiteral("[V]"), 228, 72, 30);
+    AddEdit(Name("Edt%1CalcP2Y"), y2, 176, 70);
+    AddLabel(Name("Lbl%1CalcP2YUnit"), QStringLiteral("[V]"), 224, 72, 24);
     FP2FillManually =
         AddLabel(Name("Lbl%1CalcP2FillManually"), QStringLiteral("You must fill manually"), 80, 94, 180);
 
     FDetermine = new TAdvGlowButton(FGroup);
     FDetermine->setObjectName(Name("AdvGwB%1CalcDetermineIdlePoint"));
     FDetermine->SetCaption(QStringLiteral("Determine"));
-    FDetermine->setGeometry(262, 40, 62, 24);
+    // Wide enough for its caption: the output column stands 4 px further left.
+    FDetermine->setGeometry(248, 40, 78, 24);
     FDetermine->OnClick = [this](QObject*) { DetermineIdlePointClick(); };
     FApply = new TAdvGlowButton(FGroup);
     FApply->setObjectName(Name("AdvGwB%1CalcApply"));
     FApply->SetCaption(QStringLiteral("Apply"));
-    FApply->setGeometry(262, 118, 62, 24);
+    FApply->setGeometry(248, 118, 78, 24);
     FApply->OnClick = [this](QObject*) { ApplyClick(); };
     AddLabel(Name("Lbl%1CalcMultiplierCaption"), QStringLiteral("Multiplier"), 8, 122, 70);
     FMultiplierValue = AddLabel(Name("Lbl%1CalcMultiplierValue"), QString(), 80, 122, 50);
