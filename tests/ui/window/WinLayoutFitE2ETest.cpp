@@ -133,9 +133,6 @@ const TKnown NotYetMended[] = {
     {"PageConfigSwitching", "LblEzpSwitchCorr", KWide, "needs 40 px more than 250 px"},
     {"PageConfigSwitching", "LblEzpSwitchDelta", KWide, "needs 5 px more than 188 px"},
     // Calibration pages.
-    {"PageAutoSetup", "LblEmulation[12]Type", KWide,
-     "type and preset names need up to 38 px more than 260 px"},
-    {"PageCorrsMap", "AdvGwBMapCorrsOptions", KWide, "\"Options\" needs 6 px more at 1366 x 768"},
     {"PageLinearCorrs", "BtBEditManualRemove", KPastEdge, "4 px past its column at 1366 x 768"},
     // Direct injection.
     {"PageDIAngle", "SpBAngleOffsetMap", KWide, "\"Gas angle offset map\" needs 17 px more than 120 px"},

@@ -753,7 +753,11 @@ void TPageCorrsMap::UpdateControlSize(QWidget* AControl) {
         button->setGeometry(x, 4, width, KButtonsHeight - 8);
         x += width + 4;
     }
-    AdvGwBMapCorrsOptions->setGeometry(std::max(x, w - 104), 4, 100, KButtonsHeight - 8);
+    // Its picture, caption and drop-down arrow, at least the designed 100 px.
+    const QFontMetrics metrics = AdvGwBMapCorrsOptions->fontMetrics();
+    const int options =
+        std::max(100, metrics.horizontalAdvance(AdvGwBMapCorrsOptions->Caption()) + metrics.height() + 30);
+    AdvGwBMapCorrsOptions->setGeometry(std::max(x, w - options - 4), 4, options, KButtonsHeight - 8);
     if (!AControl || AControl == AdvGwBMapCorrsOptions) {
         TImages::ApplySettingsImages(AdvGwBMapCorrsOptions);
     }

@@ -214,10 +214,11 @@ void TPageAutoSetup::BuildLayout(QWidget* Parent) {
     Label(spike, "LblLimitingSpike", QStringLiteral("Limiting high voltage spike"), 2, 2, 196);
     MultiStatus(spike, "PnlStILimitingSpike", "StILimitingSpike", clLime, 204, 2);
     TAdvGroupBox* emulations = Group(p3, "AdvGrBEmulations", QStringLiteral("Emulations"), 4, 128, 384, 84);
-    Label(emulations, "LblEmulation1Type", QString(), 8, 22, 260);
+    // A type with its preset's name takes two lines beside the button.
+    Label(emulations, "LblEmulation1Type", QString(), 8, 20, 260, 28)->setWordWrap(true);
     Glow(emulations, "AdvGwBInOutEmulation1", 272, 20, 104, 24, QStringLiteral("Emulation 1"))
         ->SetDropDownButton(true);
-    Label(emulations, "LblEmulation2Type", QString(), 8, 52, 260);
+    Label(emulations, "LblEmulation2Type", QString(), 8, 50, 260, 28)->setWordWrap(true);
     Glow(emulations, "AdvGwBInOutEmulation2", 272, 50, 104, 24, QStringLiteral("Emulation 2"))
         ->SetDropDownButton(true);
     QWidget* gas = Group(p3, "GrBDIGasTab", QStringLiteral("Gas injectors triggering"), 394, 4, 384, 80);
