@@ -172,9 +172,6 @@ const TKnown NotYetMended[] = {
     {"PageObdAutoClear", "LblSupportedCountCaption", KWide, "needs 8 px more at 1920 x 1080"},
     {"PageObdLiveData", "LblOBDIntakeAirTemp", KTall, "the IAT caption needs 5 px more than 34 px"},
     {"PageOsaAdaptation", "LblOBDAdaptType", KWide, "needs 3 px more at 1920 x 1080"},
-    // Emulation.
-    {"PageEmulFuncInOut1", "LblEcwMaxSteps", KWide, "needs 6 px more than 110 px (debug mode)"},
-    {"PageEmulFuncInOut1", "LblEcwTimeConst", KWide, "needs 9 px more than 110 px (debug mode)"},
 };
 
 // Where and Control patterns: "*" any text, "[12]" one of the characters.

@@ -67,18 +67,19 @@ TCtlEmulEcw::TCtlEmulEcw(QWidget* AOwner, const QString& Name) : TCtlEmulPanel(A
     TEcw* selected = s->FEmulEcwSelected;
     auto* options = Add<TAdvGroupBox>(FPnlOptions, QStringLiteral("GrBEcwSelected"), 8, 36, 230, 250);
     options->setTitle(QStringLiteral("Options"));
-    auto* debug = Add<QWidget>(options, QStringLiteral("PnlEcwDebug"), 4, 20, 220, 64);
-    AddLabel(debug, QStringLiteral("LblEcwTimeConst"), QStringLiteral("Time constant [s]"), 0, 4, 110);
+    // The captions take 120 px, the steppers the rest of the group's width.
+    auto* debug = Add<QWidget>(options, QStringLiteral("PnlEcwDebug"), 4, 20, 224, 64);
+    AddLabel(debug, QStringLiteral("LblEcwTimeConst"), QStringLiteral("Time constant [s]"), 0, 4, 120);
     AddStepper(
         debug, QStringLiteral("EdtEcwTimeConst"), QStringLiteral("UpdEcwTimeConst"), selected->FTimeConst,
-        112, 0,
+        120, 0,
         [] {
             return std::pair{0.0, 60.0};
         },
         0.1, 1, 0);
-    AddLabel(debug, QStringLiteral("LblEcwMaxSteps"), QStringLiteral("Max. steps count"), 0, 34, 110);
+    AddLabel(debug, QStringLiteral("LblEcwMaxSteps"), QStringLiteral("Max. steps count"), 0, 34, 120);
     AddStepper(
-        debug, QStringLiteral("EdtEcwMaxSteps"), QStringLiteral("UpdEcwMaxSteps"), selected->FMaxSteps, 112,
+        debug, QStringLiteral("EdtEcwMaxSteps"), QStringLiteral("UpdEcwMaxSteps"), selected->FMaxSteps, 120,
         30,
         [] {
             return std::pair{0.0, 255.0};
