@@ -74,7 +74,8 @@ QSize TScrollHost::ChildrenExtent(const QWidget* Control) {
             bottom = std::max(bottom, height);
         }
     }
-    return {right + std::max(0, left), bottom + std::max(0, top)};
+    // The margin kept at the top left, at most 8 px, is kept at the bottom right as well.
+    return {right + std::clamp(left, 0, 8), bottom + std::clamp(top, 0, 8)};
 }
 
 void TScrollHost::Fit() {

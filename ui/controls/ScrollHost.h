@@ -17,8 +17,9 @@ public:
     TScrollHost(QWidget* Parent, const QString& Name);
 
     QWidget* Contents() const { return widget(); }
-    // The room Control's visible children take: their extent plus the margin the first of them
-    // keeps; an aligned child counts with what it holds, a scrolled area with its own size.
+    // The room Control's visible children take: their extent plus the margin they keep at the top
+    // left (at most 8 px); an aligned panel counts with what it holds, a control made of parts
+    // (an edit with arrows, a scrolled area) with its own size.
     static QSize ChildrenExtent(const QWidget* Control);
     // The contents' least size from their controls' present places.
     void Fit();

@@ -4,16 +4,19 @@
 // round to 0, controls allowed only to move or only to change size, automatically sized ones,
 // unnamed ones, destroyed ones, a zero-size target, a geometry set by code after the recording,
 // and an exception in the middle of a rescaling, after which every suspended layout is running
-// again.
+// again; a scroll host inside the form: its contents keep their controls' room, scroll to a
+// control out of view, fill a larger host, and follow the rescaled controls.
 
 #include "ControlAlign.h"
 #include "ResizeHelper.h"
 #include "RwNotebook.h"
+#include "ScrollHost.h"
 
 #include <gtest/gtest.h>
 #include <QApplication>
 #include <QFontMetrics>
 #include <QLabel>
+#include <QScrollBar>
 #include <stdexcept>
 
 namespace {
@@ -22,8 +25,9 @@ QApplication& App() {
     static int argc = 1;
     static char name[] = "ResizeHelperTest";
     static char* argv[] = {name, nullptr};
-    static QApplication app(argc, argv);
-    return app;
+    // Kept to the end: a window shown makes input devices the application must outlive.
+    static auto* app = new QApplication(argc, argv);
+    return *app;
 }
 
 QWidget* Control(QWidget* Parent, const char* Name, QRect Rect, int FontPixels) {
@@ -237,6 +241,40 @@ TEST_F(ResizeHelper, AnExceptionInTheMiddleStillResumesEverySuspendedLayout) {
     helper.UpdateTarget();
     EXPECT_EQ(panel->geometry(), QRect(0, 0, 200, 150));
     EXPECT_EQ(filler->geometry(), QRect(0, 0, 200, 150));
+}
+
+TEST_F(ResizeHelper, ScrollHostKeepsTheRoomOfItsControlsAndScrollsToThem) {
+    auto* host = new TScrollHost(&form, QStringLiteral("ScbHost"));
+    host->setGeometry(0, 0, 300, 100);
+    auto* page = Control(host->Contents(), "PnlPage", QRect(0, 0, 10, 10), 11);
+    SetAlign(page, alClient);
+    QWidget* low = Control(page, "BtnLow", QRect(6, 150, 80, 28), 11);
+    form.show();
+    QApplication::processEvents();
+    // 6 + 80 with the 6 px kept at the left, 150 + 28 with the 8 px at most kept at the top.
+    EXPECT_EQ(host->Contents()->minimumSize(), QSize(92, 186));
+    host->ensureWidgetVisible(low, 0, 0);
+    EXPECT_TRUE(
+        host->viewport()->rect().contains(QRect(low->mapTo(host->viewport(), QPoint()), low->size())));
+
+    // A host with room for all: nothing scrolls, the contents fill it.
+    host->setGeometry(0, 0, 300, 200);
+    QApplication::processEvents();
+    EXPECT_EQ(host->verticalScrollBar()->maximum(), 0);
+    EXPECT_EQ(host->Contents()->size(), host->viewport()->size());
+
+    // The window's helper scales the button, the host fits the contents to it: 12 + 160 and
+    // 225 + 42, with the 8 px margin at most.
+    helper.SetTarget(&form);
+    host->PrepareControls(&helper);
+    const QRect viewport = host->viewport()->geometry();
+    form.resize(800, 300);
+    helper.UpdateTarget();
+    QApplication::processEvents();
+    EXPECT_EQ(low->geometry(), QRect(12, 225, 160, 42));
+    EXPECT_EQ(host->Contents()->minimumSize(), QSize(180, 275));
+    EXPECT_EQ(host->geometry(), QRect(0, 0, 600, 300));
+    EXPECT_NE(host->viewport()->geometry(), viewport);
 }
 
 }  // namespace
