@@ -27,6 +27,8 @@
 #include "Modules.Emul.Data.h"
 #include "Modules.Emul.Module.h"
 #include "Modules.Emul.ViewHelper.h"
+#include "Modules.Tarvo.Data.h"
+#include "Modules.Tarvo.Module.h"
 #include "RActions.h"
 #include "RwNotebook.h"
 #include "TestApplication.h"
@@ -156,6 +158,8 @@ const TKnown NotYetMended[] = {
     {"PageDIOscilloscope", "TrBTimeCursor", KPastEdge, "cursor strip not scaled"},
     {"PageDIOscilloscope", "LblChannel[1-4]Cursor[12]", KTall, "cursor values 7 px taller than 15 px"},
     {"PageDIOscilloscope", "LblChannel[1-4]Delta", KTall, "cursor values 7 px taller than 15 px"},
+    // Debug pages.
+    {"PageDebug", "EdtDebug16bVal[12]_*", KWide, "five-digit values need 6 px more than the 42 px edits"},
     // Diagnostics and OBD.
     {"PageDiagnosticInjsTest", "BtBCopyCorrToDevice", KWide, "needs 2 px more than 184 px"},
     {"PageDiagnosticInjsTest", "LblBank2CorrectionCaption", KWide, "needs 3 px more than 150 px"},
@@ -609,14 +613,20 @@ struct TLayoutRun {
 };
 
 // Output 1 on ECW and output 2 on EOC, so that the emulation output pages show their
-// characteristic editors.
-void ShowEveryEmulationEditor() {
+// characteristic editors; the debug values at their widest (five digits of a 16-bit word).
+void ShowEveryEditorAtItsWidest() {
     auto* module = OrvexManager->FindModule<TModuleEmul>();
     TVariable::TSectionLock lock("WinLayoutFitE2ETest");
     module->SelectEmulation1(EMU_Out1_ECW);
     module->SelectEcwType(ECW_MANUAL);
     module->SelectEmulation2(EMU_Out2_EOC);
     module->SelectEocType(EOC_MANUAL);
+    TUIStateTarvo* tarvo = OrvexManager->FindModule<TModuleTarvo>()->UIState();
+    for (const auto* table : {&tarvo->FDebug16bValuesTab1, &tarvo->FDebug16bValuesTab2}) {
+        for (TWordVariable* value : *table) {
+            value->SetIntValue(65535);
+        }
+    }
 }
 
 // Runs the program (in debug mode with Debug) and collects the findings at the three sizes.
@@ -643,7 +653,7 @@ TLayoutRun RunLayoutCheck(bool Debug, std::set<const TKnown*>& Matched) {
     answer.start(5);
     const auto scenario = [&] {
         answer.stop();
-        ShowEveryEmulationEditor();
+        ShowEveryEditorAtItsWidest();
         auto close = qScopeGuard([&] { KeepClosing(run.Form); });
         for (const QSize size : {QSize(1016, 529), QSize(1366, 768), QSize(1920, 1080)}) {
             const QString name = QStringLiteral("%1x%2").arg(size.width()).arg(size.height());
