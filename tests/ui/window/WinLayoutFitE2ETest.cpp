@@ -15,7 +15,6 @@
 // with the reason; findings still to be mended stand in a second list. Anything else fails, with
 // the page, the control, what is wrong and the sizes.
 
-#include <QTabWidget>
 #include "AdvSmoothTabPager.h"
 #include "App.Preferences.h"
 #include "App.Startup.h"
@@ -52,6 +51,7 @@
 #include <QStyleOptionButton>
 #include <QStyleOptionComboBox>
 #include <QStyleOptionFrame>
+#include <QTabWidget>
 #include <QTextDocument>
 #include <QTimer>
 #include <algorithm>
@@ -328,6 +328,15 @@ QSize CaptionExcess(const QWidget* W, QString& Text) {
     return {};
 }
 
+// Lets what a change queued run to its end: a shown page fits its scrolled area on a zero timer,
+// which lays the area out by a posted event in turn.
+void Settle() {
+    for (int round = 0; round < 3; ++round) {
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+    }
+}
+
 // Measures every visible named control of Contents (shown inside Root, which clips it).
 void Measure(QWidget* Root, QWidget* Contents, const QString& Where, std::vector<TFinding>& Findings) {
     const QRect rootRect = Root->rect();
@@ -397,7 +406,7 @@ void MeasureTabs(QWidget* Root, QWidget* Contents, const QString& Where, std::ve
         for (int i = 0; i < pager->PageCount(); ++i) {
             if (i != shown && pager->Tab(i).TabVisible) {
                 pager->SetActivePageIndex(i);
-                QCoreApplication::processEvents();
+                Settle();
                 Measure(Root, pager->Tab(i).Page, Where, Findings);
             }
         }
@@ -411,7 +420,7 @@ void MeasureTabs(QWidget* Root, QWidget* Contents, const QString& Where, std::ve
         for (int i = 0; i < tabs->count(); ++i) {
             if (i != shown && tabs->isTabVisible(i)) {
                 tabs->setCurrentIndex(i);
-                QCoreApplication::processEvents();
+                Settle();
                 Measure(Root, tabs->widget(i), Where, Findings);
             }
         }
@@ -479,7 +488,7 @@ struct TLayoutRun {
                 Notes << QStringLiteral("[%1] %2 did not open").arg(Mode, Name);
                 return;
             }
-            QCoreApplication::processEvents();
+            Settle();
             std::vector<TFinding> found;
             Measure(dialog, dialog, Name, found);
             Add(QStringLiteral("%1x%2").arg(dialog->width()).arg(dialog->height()), std::move(found));
@@ -503,7 +512,7 @@ struct TLayoutRun {
                 }
                 dialog->resize(enlarged);
                 WaitFor([&] { return dialog->size() == enlarged; }, 5s);
-                QCoreApplication::processEvents();
+                Settle();
                 const QString size = QStringLiteral("%1x%2").arg(enlarged.width()).arg(enlarged.height());
                 found.clear();
                 Measure(dialog, dialog, Name, found);
@@ -578,7 +587,7 @@ struct TLayoutRun {
         }
         for (const auto& [name, view, contents] : pages) {
             switcher->ChangeView(name, nullptr, true);
-            QCoreApplication::processEvents();
+            Settle();
             if (!contents->isVisible()) {
                 if (Mode == QLatin1String("normal") && name.startsWith(QLatin1String("PageDebug"))) {
                     continue;  // debug mode's pages
@@ -601,7 +610,7 @@ struct TLayoutRun {
             const int shown = below->PageIndex();
             for (int i = 0; i < below->PageCount(); ++i) {
                 below->SetPageIndex(i);
-                QCoreApplication::processEvents();
+                Settle();
                 found.clear();
                 MeasureTabs(notebook, below->Page(i), name + QLatin1Char('/') + below->Page(i)->Caption(),
                             found);
