@@ -138,10 +138,6 @@ void TSplitView::AddView(TBaseView* AView) {
     FScbSplitViewTop->Fit();
 }
 
-QSize TSplitView::TopViewExtent() const {
-    return TScrollHost::ChildrenExtent(FScbSplitViewTop->Contents());
-}
-
 void TSplitView::PrepareControls(TResizeHelper* AHelper) {
     FScbSplitViewTop->PrepareControls(AHelper);
 }

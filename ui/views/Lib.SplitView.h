@@ -127,9 +127,6 @@ public:
     // The top view's contents scroll inside the top panel where the splitter leaves less room
     // than they are laid out for; they fill the panel where it is larger.
     TScrollHost* ScbSplitViewTop() const { return FScbSplitViewTop; }
-    // The room the top view's contents are laid out for now: the extent of their visible controls
-    // (aligned panels counted by what they hold).
-    QSize TopViewExtent() const;
     QWidget* PnlSplitViewBottom() const { return FPnlSplitViewBottom; }
     TAdvPopupMenu* PopMnAdvSplitter() const { return FPopMnAdvSplitter; }
     const std::vector<TBaseView*>& Views() const { return FViews; }
