@@ -28,18 +28,28 @@ namespace {
 // arrows, a scrolled area) is measured by its own size.
 bool IsContainer(const QWidget* Control) {
     static const QStringList containers = {
-        "QWidget",     "QFrame",  "QGroupBox",          "TAdvGroupBox", "TAdvPanel",  "TAdvSmoothPanel",
-        "TRWNotebook", "TRWPage", "TAdvSmoothTabPager", "TPlaceHolder", "QTabWidget", "QStackedWidget"};
+        "QWidget",         "QFrame",         "QGroupBox", "TAdvGroupBox",       "TAdvPanel",
+        "TAdvSmoothPanel", "TRWNotebook",    "TRWPage",   "TAdvSmoothTabPager", "TPlaceHolder",
+        "QTabWidget",      "QStackedWidget", "QLabel"};
     return containers.contains(QLatin1String(Control->metaObject()->className()));
 }
 
 }  // namespace
 
 QSize TScrollHost::ChildrenExtent(const QWidget* Control) {
+    // Controls at places of their own.
     int right = 0;
     int bottom = 0;
     int left = -1;
     int top = -1;
+    // Aligned panels, laid out as the alignment does: top and bottom ones stacked, left and right
+    // ones side by side in what remains, the client one in the rest. In the stretched direction a
+    // panel counts with what it holds.
+    int stackedHeight = 0;
+    int stackedWidth = 0;
+    int sideWidth = 0;
+    int sideHeight = 0;
+    QSize client;
     // A notebook's pages count all, shown or not: the one brought forward next needs its room.
     const bool pages = Control->inherits("QStackedWidget") || Control->inherits("TRWNotebook") ||
                        Control->inherits("TAdvSmoothTabPager");
@@ -49,33 +59,36 @@ QSize TScrollHost::ChildrenExtent(const QWidget* Control) {
             continue;
         }
         const QSize inner = IsContainer(child) ? ChildrenExtent(child) : QSize();
-        const TAlign align = GetAlign(child);
-        if (align == alNone) {
-            // A container's room is at least what its controls take.
-            const QSize size = child->size().expandedTo(inner);
-            right = std::max(right, child->x() + size.width());
-            bottom = std::max(bottom, child->y() + size.height());
-            left = left < 0 ? child->x() : std::min(left, child->x());
-            top = top < 0 ? child->y() : std::min(top, child->y());
-            continue;
-        }
-        // An aligned panel's size follows its parent's in the stretched direction: what it holds
-        // counts there. Stacked panels add up.
-        const int width = align == alLeft || align == alRight ? child->width() : inner.width();
-        const int height = align == alTop || align == alBottom ? child->height() : inner.height();
-        if (align == alTop || align == alBottom) {
-            bottom += height;
-            right = std::max(right, width);
-        } else if (align == alLeft || align == alRight) {
-            right += width;
-            bottom = std::max(bottom, height);
-        } else {
-            right = std::max(right, width);
-            bottom = std::max(bottom, height);
+        switch (GetAlign(child)) {
+            case alNone: {
+                // A container's room is at least what its controls take.
+                const QSize size = child->size().expandedTo(inner);
+                right = std::max(right, child->x() + size.width());
+                bottom = std::max(bottom, child->y() + size.height());
+                left = left < 0 ? child->x() : std::min(left, child->x());
+                top = top < 0 ? child->y() : std::min(top, child->y());
+                break;
+            }
+            case alTop:
+            case alBottom:
+                stackedHeight += child->height();
+                stackedWidth = std::max(stackedWidth, inner.width());
+                break;
+            case alLeft:
+            case alRight:
+                sideWidth += child->width();
+                sideHeight = std::max(sideHeight, inner.height());
+                break;
+            case alClient:
+                client = client.expandedTo(inner);
+                break;
         }
     }
+    const int alignedWidth = std::max(stackedWidth, sideWidth + client.width());
+    const int alignedHeight = stackedHeight + std::max(sideHeight, client.height());
     // The margin kept at the top left, at most 8 px, is kept at the bottom right as well.
-    return {right + std::clamp(left, 0, 8), bottom + std::clamp(top, 0, 8)};
+    return {std::max(right + std::clamp(left, 0, 8), alignedWidth),
+            std::max(bottom + std::clamp(top, 0, 8), alignedHeight)};
 }
 
 void TScrollHost::Fit() {

@@ -246,25 +246,27 @@ TEST_F(ResizeHelper, AnExceptionInTheMiddleStillResumesEverySuspendedLayout) {
 TEST_F(ResizeHelper, ScrollHostKeepsTheRoomOfItsControlsAndScrollsToThem) {
     auto* host = new TScrollHost(&form, QStringLiteral("ScbHost"));
     host->setGeometry(0, 0, 300, 100);
+    SetAlign(Control(host->Contents(), "PnlBar", QRect(0, 0, 10, 20), 11), alTop);
     auto* page = Control(host->Contents(), "PnlPage", QRect(0, 0, 10, 10), 11);
     SetAlign(page, alClient);
     QWidget* low = Control(page, "BtnLow", QRect(6, 150, 80, 28), 11);
     form.show();
     QApplication::processEvents();
-    // 6 + 80 with the 6 px kept at the left, 150 + 28 with the 8 px at most kept at the top.
-    EXPECT_EQ(host->Contents()->minimumSize(), QSize(92, 186));
+    // 6 + 80 with the 6 px kept at the left; the 20 px bar above the page, whose 150 + 28 keep
+    // the 8 px at most kept at the top.
+    EXPECT_EQ(host->Contents()->minimumSize(), QSize(92, 206));
     host->ensureWidgetVisible(low, 0, 0);
     EXPECT_TRUE(
         host->viewport()->rect().contains(QRect(low->mapTo(host->viewport(), QPoint()), low->size())));
 
     // A host with room for all: nothing scrolls, the contents fill it.
-    host->setGeometry(0, 0, 300, 200);
+    host->setGeometry(0, 0, 300, 250);
     QApplication::processEvents();
     EXPECT_EQ(host->verticalScrollBar()->maximum(), 0);
     EXPECT_EQ(host->Contents()->size(), host->viewport()->size());
 
-    // The window's helper scales the button, the host fits the contents to it: 12 + 160 and
-    // 225 + 42, with the 8 px margin at most.
+    // The window's helper scales the bar and the button, the host fits the contents to them:
+    // 12 + 160 + 8, and 30 above 225 + 42 + 8.
     helper.SetTarget(&form);
     host->PrepareControls(&helper);
     const QRect viewport = host->viewport()->geometry();
@@ -272,8 +274,8 @@ TEST_F(ResizeHelper, ScrollHostKeepsTheRoomOfItsControlsAndScrollsToThem) {
     helper.UpdateTarget();
     QApplication::processEvents();
     EXPECT_EQ(low->geometry(), QRect(12, 225, 160, 42));
-    EXPECT_EQ(host->Contents()->minimumSize(), QSize(180, 275));
-    EXPECT_EQ(host->geometry(), QRect(0, 0, 600, 300));
+    EXPECT_EQ(host->Contents()->minimumSize(), QSize(180, 305));
+    EXPECT_EQ(host->geometry(), QRect(0, 0, 600, 375));
     EXPECT_NE(host->viewport()->geometry(), viewport);
 }
 

@@ -134,8 +134,6 @@ const TKnown NotYetMended[] = {
     {"PageConfigSwitching", "LblConfSwitchingTemp", KWide, "needs 17 px more than 188 px"},
     {"PageConfigSwitching", "LblEzpSwitchCorr", KWide, "needs 40 px more than 250 px"},
     {"PageConfigSwitching", "LblEzpSwitchDelta", KWide, "needs 5 px more than 188 px"},
-    // Calibration pages.
-    {"PageLinearCorrs", "BtBEditManualRemove", KPastEdge, "4 px past its column at 1366 x 768"},
     // Direct injection.
     {"PageDIAngle", "SpBAngleOffsetMap", KWide, "\"Gas angle offset map\" needs 17 px more than 120 px"},
     {"PageDIEmulation", "NtBPetrolInjEmulation", KPastEdge, "392 x 264 from y 292 of a 402 px page"},
