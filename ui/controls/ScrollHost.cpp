@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <QTimer>
 #include <algorithm>
+#include <cmath>
 
 TScrollHost::TScrollHost(QWidget* Parent, const QString& Name) : QScrollArea(Parent) {
     setObjectName(Name);
@@ -93,13 +94,27 @@ QSize TScrollHost::ChildrenExtent(const QWidget* Control) {
 
 void TScrollHost::Fit() {
     FFitQueued = false;
-    widget()->setMinimumSize(ChildrenExtent(widget()));
+    TResizeHelper* helper = TResizeHelper::RecordingHelper(viewport());
     // A helper that recorded the area before PrepareControls reached it.
-    if (TResizeHelper* helper = TResizeHelper::RecordingHelper(viewport())) {
-        if (const TResizeInfo* info = helper->GetControlInfo(viewport()); info && !info->FIsIgnored) {
-            PrepareControls(helper);
-        }
+    if (const TResizeInfo* info = helper ? helper->GetControlInfo(viewport()) : nullptr;
+        info && !info->FIsIgnored) {
+        PrepareControls(helper);
     }
+    // The room is taken once, from the layout as first shown, and follows the helper's factors
+    // from then on: a panel a page sizes to its parent in code would otherwise keep a larger
+    // window's room.
+    const double width = helper ? helper->FWidthScale : 1.0;
+    const double height = helper ? helper->FHeightScale : 1.0;
+    if (!FDesignedExtent.isValid()) {
+        const QSize now = ChildrenExtent(widget());
+        FDesignedExtent =
+            QSize(int(std::lround(now.width() / width)), int(std::lround(now.height() / height)));
+    }
+    // Contents as wide as the area itself give up the vertical scroll bar's width rather than
+    // scroll sideways for it.
+    const int least = int(std::lround(FDesignedExtent.width() * width));
+    widget()->setMinimumSize(least <= this->width() ? 0 : least,
+                             int(std::lround(FDesignedExtent.height() * height)));
 }
 
 void TScrollHost::PrepareControls(TResizeHelper* AHelper) {

@@ -21,7 +21,8 @@ public:
     // left (at most 8 px); an aligned panel counts with what it holds, a control made of parts
     // (an edit with arrows, a scrolled area) with its own size.
     static QSize ChildrenExtent(const QWidget* Control);
-    // The contents' least size from their controls' present places.
+    // The contents' least size: their controls' room as first shown, at the window's resize
+    // helper's present factors. Runs when the area is shown or resized.
     void Fit();
     // The helper leaves the viewport and the contents panel to the area.
     void PrepareControls(TResizeHelper* AHelper);
@@ -31,4 +32,5 @@ protected:
 
 private:
     bool FFitQueued = false;
+    QSize FDesignedExtent;
 };

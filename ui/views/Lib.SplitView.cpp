@@ -135,7 +135,6 @@ void TSplitView::AddView(TBaseView* AView) {
             TCommonUi::ChangeControlParent(FScbSplitViewTop->Contents(), contents);
         }
     }
-    FScbSplitViewTop->Fit();
 }
 
 void TSplitView::PrepareControls(TResizeHelper* AHelper) {

@@ -252,9 +252,10 @@ TEST_F(ResizeHelper, ScrollHostKeepsTheRoomOfItsControlsAndScrollsToThem) {
     QWidget* low = Control(page, "BtnLow", QRect(6, 150, 80, 28), 11);
     form.show();
     QApplication::processEvents();
-    // 6 + 80 with the 6 px kept at the left; the 20 px bar above the page, whose 150 + 28 keep
-    // the 8 px at most kept at the top.
-    EXPECT_EQ(host->Contents()->minimumSize(), QSize(92, 206));
+    // The 20 px bar above the page, whose 150 + 28 keep the 8 px at most kept at the top; the
+    // 6 + 80 + 6 px across fit the host, which gives up its scroll bar's width rather than scroll
+    // sideways.
+    EXPECT_EQ(host->Contents()->minimumSize(), QSize(0, 206));
     host->ensureWidgetVisible(low, 0, 0);
     EXPECT_TRUE(
         host->viewport()->rect().contains(QRect(low->mapTo(host->viewport(), QPoint()), low->size())));
@@ -265,8 +266,8 @@ TEST_F(ResizeHelper, ScrollHostKeepsTheRoomOfItsControlsAndScrollsToThem) {
     EXPECT_EQ(host->verticalScrollBar()->maximum(), 0);
     EXPECT_EQ(host->Contents()->size(), host->viewport()->size());
 
-    // The window's helper scales the bar and the button, the host fits the contents to them:
-    // 12 + 160 + 8, and 30 above 225 + 42 + 8.
+    // The window's helper scales the bar and the button, the host keeps their designed room at
+    // its factors: 206 x 1.5.
     helper.SetTarget(&form);
     host->PrepareControls(&helper);
     const QRect viewport = host->viewport()->geometry();
@@ -274,7 +275,7 @@ TEST_F(ResizeHelper, ScrollHostKeepsTheRoomOfItsControlsAndScrollsToThem) {
     helper.UpdateTarget();
     QApplication::processEvents();
     EXPECT_EQ(low->geometry(), QRect(12, 225, 160, 42));
-    EXPECT_EQ(host->Contents()->minimumSize(), QSize(180, 305));
+    EXPECT_EQ(host->Contents()->minimumSize(), QSize(0, 309));
     EXPECT_EQ(host->geometry(), QRect(0, 0, 600, 375));
     EXPECT_NE(host->viewport()->geometry(), viewport);
 }

@@ -134,7 +134,8 @@ void TPageAutoSetup::BuildLayout(QWidget* Parent) {
     using namespace PageLayout;
     auto* pager = new TAdvSmoothTabPager(Parent);
     pager->setObjectName(QStringLiteral("AdvSmPgAutoSetup"));
-    pager->setGeometry(2, 2, 786, 396);
+    // As wide as the split page's top view leaves it beside the scroll bar its 396 px need there.
+    pager->setGeometry(2, 2, 780, 396);
     std::vector<QWidget*> tabs;
     for (int i = 0; i < 4; ++i) {
         QWidget* tab = pager->AddPage(QLatin1String(KTabCaptions[i]));
