@@ -63,6 +63,7 @@ constexpr std::uint8_t KSetManual = 3;        // the emulation module's manual-m
 constexpr std::size_t KAvgTgOffset = 18;      // RealAvgTg in the standard readings: gas is injected
 constexpr std::size_t KPsysOffset = 26;       // RealPsys in the standard readings, raw bar x 100
 constexpr std::size_t KLockFlagsOffset = 85;  // bit 0: the controller is locked
+constexpr std::size_t KEmulatorsStateBreakerOffset = 7;  // BreakerCylindersMask, the eighth flag byte
 
 // The simulated controller with its four modules at the identity's versions.
 struct TSimRig {
@@ -209,6 +210,11 @@ TEST(BreakerDialogsE2E, CylindersBreakerSendsTheMaskAndPutsEveryCylinderBack) {
             }
             if (reply.Kind == TSimReply::rkAnswer) {
                 mask = data[1];
+                // A controller reports the one mask it holds also in its emulators state, which is
+                // polled always: a stale byte there would flip the program's mask back between polls.
+                TSimBytes state = rig.tarvo.Bytes(QStringLiteral("TarvoEmulatorsState"));
+                state[KEmulatorsStateBreakerOffset] = data[1];
+                rig.tarvo.SetBytes(QStringLiteral("TarvoEmulatorsState"), state);
             }
             return reply;
         }
@@ -294,8 +300,8 @@ TEST(BreakerDialogsE2E, CylindersBreakerSendsTheMaskAndPutsEveryCylinderBack) {
                 QTest::mouseClick(Dialog->Indicator(3), Qt::LeftButton);
                 Dialog->UpdateCyclicValues();
                 resultAfterSix = Dialog->LblLastBreakerResult->text();
-                // The second click toggles the mask the program holds: it must be the controller's
-                // new one, not a reading asked for before the first click and answered after it.
+                // The second click toggles the mask the program holds: the controller's new one,
+                // which every later poll of either state reports alike.
                 if (!WaitFor(
                         [&] {
                             TVariable::TSectionLock lock;
