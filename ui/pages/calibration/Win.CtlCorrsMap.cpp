@@ -919,26 +919,27 @@ bool TCtlCorrsMap::ReadingOfRangeType(int RangeType, double& Value) const {
         case MapCorrs_Range_RawTb_DI:
             v = di && direct ? di->UIState()->FDIRealAvgRawTb : nullptr;
             break;
+        // The inputs are indexed by their number (index 0 is unused); the outputs by eot1, eot2.
         case MapCorrs_Range_VoltAnIn1:
-            v = emul ? emul->UIState()->FRealAnalogInput[0] : nullptr;
-            break;
-        case MapCorrs_Range_VoltAnIn2:
             v = emul ? emul->UIState()->FRealAnalogInput[1] : nullptr;
             break;
-        case MapCorrs_Range_VoltAnIn3:
+        case MapCorrs_Range_VoltAnIn2:
             v = emul ? emul->UIState()->FRealAnalogInput[2] : nullptr;
             break;
-        case MapCorrs_Range_VoltAnIn4:
+        case MapCorrs_Range_VoltAnIn3:
             v = emul ? emul->UIState()->FRealAnalogInput[3] : nullptr;
             break;
-        case MapCorrs_Range_VoltAnIn5:
+        case MapCorrs_Range_VoltAnIn4:
             v = emul ? emul->UIState()->FRealAnalogInput[4] : nullptr;
             break;
+        case MapCorrs_Range_VoltAnIn5:
+            v = emul ? emul->UIState()->FRealAnalogInput[5] : nullptr;
+            break;
         case MapCorrs_Range_VoltAnOut1:
-            v = emul ? emul->UIState()->FRealAnalogOutput[0] : nullptr;
+            v = emul ? emul->UIState()->FRealAnalogOutput[eot1] : nullptr;
             break;
         case MapCorrs_Range_VoltAnOut2:
-            v = emul ? emul->UIState()->FRealAnalogOutput[1] : nullptr;
+            v = emul ? emul->UIState()->FRealAnalogOutput[eot2] : nullptr;
             break;
         case MapCorrs_Range_Pred:
             v = t->FRealPred;

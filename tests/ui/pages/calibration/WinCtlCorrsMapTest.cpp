@@ -18,6 +18,8 @@
 #include "Lib.OrvexController.h"
 #include "Lib.OrvexManager.h"
 #include "Lib.Variables.h"
+#include "Modules.Emul.Data.h"
+#include "Modules.Emul.Module.h"
 #include "Modules.Tarvo.Maps.h"
 #include "Modules.Tarvo.Module.h"
 #include "TestApplication.h"
@@ -432,6 +434,46 @@ TEST_F(CorrsMapGrid, TheWorkingPointFollowsTheReadingAndRepaintsOnlyWhenItsCellC
     t->FRealLoadTb->SetDoubleValue(140);
     Ctl->UpdateCyclicValues();
     EXPECT_EQ(Ctl->ActualRangeRowsIdx(), 2);
+}
+
+TEST_F(CorrsMapGrid, EachVoltageAxisFollowsItsOwnAnalogueInputOrOutput) {
+    // Break-points every 10 raw units: 0.1953125 V apart on the 5 V axes (5/256 V a unit), 0.78125 V
+    // on input 5's axis (5/64 V a unit). Each reading lies half-way below the break-point of its
+    // expected row, and no two share a row, so reading a neighbour's value shows.
+    auto* emul = OrvexManager->FindModule<TModuleEmul>();
+    ASSERT_TRUE(emul);
+    TUIStateEmul* e = emul->UIState();
+    e->FRealAnalogInput[1]->SetDoubleValue(0.29296875);      // between 0.1953125 and 0.390625: row 2
+    e->FRealAnalogInput[2]->SetDoubleValue(0.68359375);      // row 4
+    e->FRealAnalogInput[3]->SetDoubleValue(1.07421875);      // row 6
+    e->FRealAnalogInput[4]->SetDoubleValue(1.46484375);      // row 8
+    e->FRealAnalogInput[5]->SetDoubleValue(3.515625);        // between 3.125 and 3.90625: row 5
+    e->FRealAnalogOutput[eot1]->SetDoubleValue(0.48828125);  // row 3
+    e->FRealAnalogOutput[eot2]->SetDoubleValue(1.26953125);  // row 7
+    struct TCase {
+        int RangeType;
+        int Row;
+    };
+    const TCase cases[] = {
+        {.RangeType = MapCorrs_Range_VoltAnIn1, .Row = 2},
+        {.RangeType = MapCorrs_Range_VoltAnIn2, .Row = 4},
+        {.RangeType = MapCorrs_Range_VoltAnIn3, .Row = 6},
+        {.RangeType = MapCorrs_Range_VoltAnIn4, .Row = 8},
+        {.RangeType = MapCorrs_Range_VoltAnIn5, .Row = 5},
+        {.RangeType = MapCorrs_Range_VoltAnOut1, .Row = 3},
+        {.RangeType = MapCorrs_Range_VoltAnOut2, .Row = 7},
+    };
+    Map->FCorrsRangeCols->SetIntValue(MapCorrs_Range_LoadTg);
+    for (const TCase& c : cases) {
+        Map->FCorrsRangeRows->SetIntValue(c.RangeType);
+        for (int i = 0; i < 15; ++i) {
+            Map->FRangeX[std::size_t(i)]->SetIntValue(10 * i);
+            Map->FRangeY[std::size_t(i)]->SetIntValue(10 * i);
+        }
+        Map->FLocalRangeRow->SetIntValue(0);
+        Ctl->UpdateCyclicValues();
+        EXPECT_EQ(Map->FLocalRangeRow->IntValue(), c.Row) << "range type " << c.RangeType;
+    }
 }
 
 TEST_F(CorrsMapGrid, TheBankWarningTellsBothBanksAndThisMapApart) {
