@@ -107,6 +107,11 @@ void TDlgPicture::ShowPicture(TCustomParam<std::uint8_t>* Param, QObject* Activa
     window->show();
 }
 
+bool TDlgPicture::LoadPicture(QImage& Picture, const QString& NamePart) {
+    FTriedPictureNames << NamePart;
+    return TCommonUi::LoadNeutralImage(Picture, NamePart, QStringLiteral(".jpg"));
+}
+
 void TDlgPicture::PictureChanged(const TVariableChange& Change) {
     LblError->hide();
     QString part;
@@ -121,6 +126,7 @@ void TDlgPicture::PictureChanged(const TVariableChange& Change) {
         part = QStringLiteral("NO");
     }
     FLastPictureName = QStringLiteral("_") + part;
+    FTriedPictureNames.clear();
     QImage picture;
     // An installed picture first, then the program's own drawing of the choice.
     const auto drawn = [&] {
@@ -131,8 +137,7 @@ void TDlgPicture::PictureChanged(const TVariableChange& Change) {
         }
         return !picture.isNull();
     };
-    if (TCommonUi::LoadNeutralImage(picture, FLastPictureName, QStringLiteral(".jpg")) || drawn() ||
-        TCommonUi::LoadNeutralImage(picture, QStringLiteral("_NO"), QStringLiteral(".jpg"))) {
+    if (LoadPicture(picture, FLastPictureName) || drawn() || LoadPicture(picture, QStringLiteral("NO"))) {
         ImgPicture->setPixmap(QPixmap::fromImage(picture));
     } else {
         ImgPicture->clear();

@@ -4,15 +4,17 @@
 // is open. One window at a time: showing another replaces it, a second click on the same
 // activator closes it, and it closes when the page changes. Pictures are the language-independent
 // ".jpg" files of the resource folder, named "_" + the choice's untranslated name reduced by
-// PictureFileNamePart; a missing picture falls back to "_NO.jpg", then to the label "Error while
-// loading picture". Main thread only.
+// PictureFileNamePart; a missing picture falls back to the one named "NO", then to the label
+// "Error while loading picture". Main thread only.
 
 #include "Win.DlgToolWindow.h"
 
+#include <QStringList>
 #include <cstdint>
 
 template <typename T>
 class TCustomParam;
+class QImage;
 class QLabel;
 class TAdvGlowButton;
 struct TVariableChange;
@@ -44,8 +46,14 @@ public:
     TAdvGlowButton* AdvGwBClose;
     // The file-name part last asked for ("_" + name part + ".jpg" was tried first).
     QString LastPictureName() const { return FLastPictureName; }
+    // The name parts the last change looked up, in order: the choice's, then the fallback's when
+    // the first was missing.
+    QStringList TriedPictureNames() const { return FTriedPictureNames; }
 
 private:
+    bool LoadPicture(QImage& Picture, const QString& NamePart);
+
     TCustomParam<std::uint8_t>* FCurrentParam = nullptr;
     QString FLastPictureName;
+    QStringList FTriedPictureNames;
 };

@@ -229,7 +229,10 @@ TEST_F(ConfigPages, ThePictureWindowFollowsTheChoiceAndShowsUnknownForOneNotOffe
     EXPECT_TRUE(window->isWindow());
     EXPECT_FALSE(window->windowFlags().testFlag(Qt::FramelessWindowHint));
     EXPECT_TRUE(window->autoFillBackground());
-    // The build tree has no picture files: the program's own drawing of the injector.
+    // The build tree has no picture files: the choice's was looked up, then the program's own
+    // drawing of the injector is shown.
+    EXPECT_EQ(window->TriedPictureNames(),
+              QStringList({"_" + PictureFileNamePart(types->GetRawParamName(std::uint8_t(offered[0])))}));
     EXPECT_TRUE(window->LblError->isHidden());
     EXPECT_FALSE(window->ImgPicture->pixmap().isNull());
 
@@ -247,7 +250,9 @@ TEST_F(ConfigPages, ThePictureWindowFollowsTheChoiceAndShowsUnknownForOneNotOffe
     Tick();
     EXPECT_EQ(window->windowTitle(), "Unknown");
     EXPECT_EQ(window->LastPictureName(), "_NO");
-    // No picture of an unknown choice: the label says so, inside the window.
+    // No picture of an unknown choice: the fallback named "NO" was looked up, and the label says so,
+    // inside the window.
+    EXPECT_EQ(window->TriedPictureNames(), QStringList({"_NO", "NO"}));
     EXPECT_FALSE(window->LblError->isHidden());
     EXPECT_TRUE(window->isWindow());
 
