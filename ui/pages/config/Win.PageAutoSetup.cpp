@@ -115,7 +115,7 @@ bool TPageAutoSetup::IsAdaptingEngineType(int DIEngineType) {
 
 TPageAutoSetup::TPageAutoSetup(QObject* AOwner, bool AutoCreateView)
     : TEngineDrivenPage(AOwner, AutoCreateView,
-                        {"PageAutoSetup", "Auto-Setup", &TPageAutoSetup::BuildLayout, false, true}) {
+                        {"PageAutoSetup", "PageAutoSetup", &TPageAutoSetup::BuildLayout, false, true}) {
     FormCreate();
 }
 

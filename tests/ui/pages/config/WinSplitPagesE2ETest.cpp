@@ -3,13 +3,16 @@
 // map split pages each keep their sub-view (the recorder chart, the map or the model page) and
 // splitter sizes in their own section ("SplitViews_AutoSetup", "SplitViews_Model",
 // "SplitViews_Map"), written at the end and shown again at the next start; the model chart on the
-// model split page jumps to the working point, the one under the map split page never does.
+// model split page jumps to the working point, the one under the map split page never does. Each
+// split page opens from its action without a beep.
 
 #include "App.Preferences.h"
 #include "App.Startup.h"
+#include "Lib.BaseView.h"
 #include "Lib.OrvexControllerVcl.h"
 #include "MainWindowScenario.h"
 #include "Platform.IniFiles.h"
+#include "RActions.h"
 #include "RwNotebook.h"
 #include "TestApplication.h"
 #include "Win.CtlModelChart.h"
@@ -128,6 +131,58 @@ TEST(SplitPagesE2E, EachKeepsItsSubViewAndSizesAndOnlyTheModelSplitPageJumps) {
     const double ratio = double(ini.ReadInteger("SplitViews_Model", "SplitSize", 0)) /
                          double(ini.ReadInteger("SplitViews_Model", "ViewSize", 1));
     EXPECT_NEAR(ratio, 0.25, 0.01);
+}
+
+TEST(SplitPagesE2E, EachOpensFromItsActionWithoutTheBeepOfARefusedChange) {
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    qputenv("HOME", home.path().toUtf8());
+    qputenv("XDG_CONFIG_HOME", (home.path() + "/config").toUtf8());
+    qputenv("XDG_DATA_HOME", (home.path() + "/data").toUtf8());
+    TOrvexApplication& app = TestApplication("WinSplitPagesE2ETest");
+    QStringList shown;
+    TOrvexApplication::OnShowException = [&](const QString& Text) { shown << Text; };
+    QTimer answer;
+    AnswerModalDialogs(answer);
+    auto* startup = new TBeepRecordingStartup;
+    TFormMainOrvex* form = nullptr;
+    struct TCase {
+        const char* Action;
+        const char* Page;
+    };
+    const TCase cases[] = {
+        {.Action = "ActAutoSetup", .Page = "PageAutoSetup"},
+        {.Action = "ActModel", .Page = "PageModel"},
+        {.Action = "ActMap", .Page = "PageMap"},
+        {.Action = "ActCorrsMap", .Page = "PageCorrsMap"},
+        {.Action = "ActLinearCorrs", .Page = "PageLinearCorrs"},
+    };
+    QStringList refused;
+    const auto scenario = [&] {
+        auto close = qScopeGuard([&] { KeepClosing(form); });
+        for (const TCase& c : cases) {
+            // From another page each time: the split page is changed to, not kept.
+            OrvexControllerVcl->Action("ActStatus")->Execute();
+            startup->Beeper->Beeps.clear();
+            OrvexControllerVcl->Action(c.Action)->Execute();
+            if (!startup->Beeper->Beeps.isEmpty() || !ViewSwitcher->HasActiveView(QLatin1String(c.Page))) {
+                refused << QStringLiteral("%1: beeps [%2], %3 shown %4")
+                               .arg(QLatin1String(c.Action), startup->Beeper->Beeps.join(','),
+                                    QLatin1String(c.Page))
+                               .arg(ViewSwitcher->HasActiveView(QLatin1String(c.Page)));
+            }
+        }
+    };
+    const auto onShown = [&](TFormMainOrvex* Form) {
+        form = Form;
+        OrvexControllerVcl->MarkGasEcuOffline(true, false, false);
+        StartScenario(Form, scenario);
+    };
+    EXPECT_EQ(RunProgram(app, onShown, {}, startup), 0);
+    answer.stop();
+    TOrvexApplication::OnShowException = nullptr;
+    EXPECT_TRUE(refused.isEmpty()) << refused.join('\n').toStdString();
+    EXPECT_TRUE(shown.isEmpty()) << shown.join('\n').toStdString();
 }
 
 }  // namespace
