@@ -12,15 +12,17 @@
 #include "Lib.Translate.h"
 #include "Lib.Types.h"
 #include "Lib.Variables.h"
+#include "Lib.VclCommon.h"
 #include "Modules.Tarvo.Maps.h"
 #include "Modules.Tarvo.Module.h"
+#include "YEdits.h"
 
 #include <QApplication>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QLineEdit>
 #include <QMenu>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QSlider>
 #include <QToolButton>
@@ -83,6 +85,16 @@ QWidget* MakeUpDown(QWidget* Parent, const QString& Name, int X, int Y,
 
 bool ShiftHeld() {
     return QApplication::keyboardModifiers().testFlag(Qt::ShiftModifier);
+}
+
+// The form's read-only number edits: floating-point characters, no button.
+TYEdit* NumberEdit(QWidget* Parent, const QString& Name) {
+    auto* edit = new TYEdit(Parent);
+    edit->setObjectName(Name);
+    edit->SetEditCharsType(etFloat);
+    edit->SetButtonActive(false);
+    edit->setReadOnly(true);
+    return edit;
 }
 
 }  // namespace
@@ -196,7 +208,7 @@ int TMapCorrsRangeParams::SelectedRangeTo() const {
 
 // --- the dialog
 
-TDlgMapCorrConfig::TDlgMapCorrConfig(QWidget* AParent)
+TDlgMapCorrConfig::TDlgMapCorrConfig(QWidget* AParent, QObject* ActionList)
     : QDialog(AParent),
       FRangeParamsRows(std::make_unique<TMapCorrsRangeParams>()),
       FRangeParamsCols(std::make_unique<TMapCorrsRangeParams>()) {
@@ -236,6 +248,16 @@ TDlgMapCorrConfig::TDlgMapCorrConfig(QWidget* AParent)
     sync->setObjectName(QStringLiteral("LblSyncRanges"));
     sync->setGeometry(520, 440, 250, 20);
     sync->hide();
+    // The menu only carries short-cuts: Esc and the main window's hidden actions.
+    MnuDialog = new QMenuBar(this);
+    MnuDialog->setObjectName(QStringLiteral("MnuDialog"));
+    MnuDialog->setVisible(false);
+    MnIDialogClose = MnuDialog->addAction(QStringLiteral("Close"));
+    MnIDialogClose->setObjectName(QStringLiteral("MnIDialogClose"));
+    MnIDialogClose->setShortcut(QKeySequence(Qt::Key_Escape));
+    addAction(MnIDialogClose);
+    connect(MnIDialogClose, &QAction::triggered, this, &QDialog::reject);
+    TVclCommon::AddMainWindowShortCuts(this, ActionList, MnuDialog);
     for (const bool axisRows : {true, false}) {
         PrepareParams(axisRows);
         RangeTypeChanged(axisRows);
@@ -279,12 +301,14 @@ void TDlgMapCorrConfig::BuildAxis(bool Rows, QWidget* Group) {
         p.LocalRangeUpDown[std::size_t(i)] =
             MakeUpDown(panel, QStringLiteral("UpDMapCorr%1%2").arg(axis).arg(i + 1), 24, 1,
                        [this, Rows, i](bool Up) { StepBreakPoint(Rows, i, Up ? 0 : 1, ShiftHeld()); });
-        auto* edit = new QLineEdit(panel);
-        edit->setObjectName(QStringLiteral("YedMapCorr%1%2").arg(axis).arg(i + 1));
+        TYEdit* edit = NumberEdit(panel, QStringLiteral("YedMapCorr%1%2").arg(axis).arg(i + 1));
         edit->setGeometry(44, 1, 74, 22);
-        edit->setReadOnly(true);
         edit->setAlignment(Qt::AlignRight);
-        edit->installEventFilter(this);
+        // No filter keys: the arrow and page keys step the break-point instead of clicking.
+        edit->SetFilterKeys({});
+        edit->OnKeyDown = [this, Rows, i](QObject*, QKeyEvent* Event) {
+            BreakPointKeyDown(Rows, i, Event->key());
+        };
         p.LocalRangeEdit[std::size_t(i)] = edit;
         if (Binder) {
             Binder->BindReadOnly(
@@ -316,6 +340,9 @@ void TDlgMapCorrConfig::BuildAxis(bool Rows, QWidget* Group) {
             UpdateSelectedRanges(Rows);
         });
     }
+    p.SpreadTrackLabel = new QLabel(spread);
+    p.SpreadTrackLabel->setObjectName(QStringLiteral("LblSpread") + axes + QStringLiteral("Track"));
+    p.SpreadTrackLabel->setGeometry(112, 170, 124, 18);
     for (int i = 0; i < KPoints; ++i) {
         auto* label = new QLabel(spread);
         label->setObjectName(QStringLiteral("LblSpread%1%2").arg(axis).arg(i + 1));
@@ -323,13 +350,11 @@ void TDlgMapCorrConfig::BuildAxis(bool Rows, QWidget* Group) {
         label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         p.SpreadRangeLabel[std::size_t(i)] = label;
     }
-    const auto endRow = [this, spread, axes, Rows](bool Max, int Y, QLineEdit*& Edit, QWidget*& UpDown) {
+    const auto endRow = [this, spread, axes, Rows](bool Max, int Y, TYEdit*& Edit, QWidget*& UpDown) {
         auto* caption = new QLabel(::Translate(Max ? "Max. value" : "Min. value"), spread);
         caption->setGeometry(112, Y, 120, 18);
-        Edit = new QLineEdit(spread);
-        Edit->setObjectName(QStringLiteral("YedSpread") + axes +
-                            (Max ? QStringLiteral("Max") : QStringLiteral("Min")));
-        Edit->setReadOnly(true);
+        Edit = NumberEdit(spread, QStringLiteral("YedSpread") + axes +
+                                      (Max ? QStringLiteral("Max") : QStringLiteral("Min")));
         Edit->setGeometry(112, Y + 20, 80, 22);
         UpDown = MakeUpDown(
             spread,
@@ -539,6 +564,9 @@ void TDlgMapCorrConfig::UpdateRangeValues(bool Rows) {
 }
 
 void TDlgMapCorrConfig::UpdateSelectedRanges(bool Rows) {
+    TMapCorrsRangeParams& p = Params(Rows);
+    p.SpreadTrackLabel->setText(
+        Format(::Translate("From: %d  To: %d"), {p.SelectedRangeFrom(), p.SelectedRangeTo()}));
     ValidateRangeValues(Rows);
     UpdateSpreadValues(Rows, false);
 }
@@ -550,7 +578,7 @@ void TDlgMapCorrConfig::UpdateSpreadValues(bool Rows, bool UpdateValueFromPositi
     const auto display = [this, Rows](std::uint8_t Raw) {
         return Rows ? FMapCorrs->RangeXDoubleValue(Raw) : FMapCorrs->RangeYDoubleValue(Raw);
     };
-    const auto end = [&](int Index, TIntVariable* Holder, QLineEdit* Edit) {
+    const auto end = [&](int Index, TIntVariable* Holder, TYEdit* Edit) {
         if (Index < 0 || Index >= KPoints) {
             return;
         }
@@ -670,34 +698,23 @@ void TDlgMapCorrConfig::UpDSpreadClick(bool Rows, bool Max, bool Up, bool BigSte
 
 // --- keys and view operations
 
-bool TDlgMapCorrConfig::eventFilter(QObject* Watched, QEvent* Event) {
-    if (Event->type() == QEvent::KeyPress) {
-        for (const bool rows : {true, false}) {
-            const auto& edits = Params(rows).LocalRangeEdit;
-            const auto it = std::find(edits.begin(), edits.end(), Watched);
-            if (it == edits.end()) {
-                continue;
-            }
-            const int index = int(it - edits.begin());
-            switch (static_cast<QKeyEvent*>(Event)->key()) {
-                case Qt::Key_Up:
-                    StepBreakPoint(rows, index, 0, false);
-                    return true;
-                case Qt::Key_Down:
-                    StepBreakPoint(rows, index, 1, false);
-                    return true;
-                case Qt::Key_PageUp:
-                    StepBreakPoint(rows, index, 0, true);
-                    return true;
-                case Qt::Key_PageDown:
-                    StepBreakPoint(rows, index, 1, true);
-                    return true;
-                default:
-                    return false;
-            }
-        }
+void TDlgMapCorrConfig::BreakPointKeyDown(bool Rows, int Index, int Key) {
+    switch (Key) {
+        case Qt::Key_Up:
+            StepBreakPoint(Rows, Index, 0, false);
+            break;
+        case Qt::Key_Down:
+            StepBreakPoint(Rows, Index, 1, false);
+            break;
+        case Qt::Key_PageUp:
+            StepBreakPoint(Rows, Index, 0, true);
+            break;
+        case Qt::Key_PageDown:
+            StepBreakPoint(Rows, Index, 1, true);
+            break;
+        default:
+            break;
     }
-    return QDialog::eventFilter(Watched, Event);
 }
 
 void TDlgMapCorrConfig::UpdateControlColors() {

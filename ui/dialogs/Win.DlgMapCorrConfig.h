@@ -5,7 +5,9 @@
 // map's X axis, the columns its Y axis; both run the same code through TMapCorrsRangeParams.
 //
 // The caller puts the map into ConfigMapCorrs and opens the dialog through the controller's
-// ShowDialog; the dialog takes the map and clears the reference. The break-point step rule
+// ShowDialog; the dialog takes the map and clears the reference. Its hidden menu MnuDialog carries
+// Esc (close) and the main window's short-cuts (connect, OFF-LINE, add marker, fuel switch, debug),
+// which work while the dialog is modal. The break-point step rule
 // (UpDMapCorrRangeChanged) is shared with the correction-map grid's header keys. Main thread only.
 
 #include "Lib.Interfaces.h"
@@ -16,9 +18,10 @@
 #include <cstdint>
 #include <memory>
 
+class QAction;
 class QLabel;
-class QLineEdit;
 class QMenu;
+class QMenuBar;
 class QSlider;
 class QToolButton;
 class QPushButton;
@@ -28,6 +31,7 @@ class TByteVariable;
 class TDoubleVariable;
 class TIntVariable;
 class TMapCorrs;
+class TYEdit;
 struct TMapCorrsRange;
 
 // The map the next TDlgMapCorrConfig edits; taken and cleared by the dialog's creation.
@@ -62,7 +66,7 @@ bool IsValidWork(const TMapCorrsRawRangeArray& Work, bool Signed);
 class TMapCorrsRangeParams {
 public:
     std::array<QWidget*, 15> LocalRangeUpDown{};
-    std::array<QLineEdit*, 15> LocalRangeEdit{};
+    std::array<TYEdit*, 15> LocalRangeEdit{};
     std::array<TDoubleVariable*, 15> LocalRangeValue{};
     TMapCorrsRangeArray RawRangeValue{};
     TIntVariable* LocalSpreadMin = nullptr;
@@ -71,10 +75,11 @@ public:
     TMapCorrsRawRangeArray SpreadRawRange{};
     QSlider* SpreadSliderLeft = nullptr;  // the range slider's two positions, 1..15
     QSlider* SpreadSliderRight = nullptr;
+    QLabel* SpreadTrackLabel = nullptr;  // "From: %d  To: %d" of the slider
     QWidget* SpreadPanel = nullptr;
-    QLineEdit* SpreadMinEdit = nullptr;
+    TYEdit* SpreadMinEdit = nullptr;
     QWidget* SpreadMinUpDown = nullptr;
-    QLineEdit* SpreadMaxEdit = nullptr;
+    TYEdit* SpreadMaxEdit = nullptr;
     QWidget* SpreadMaxUpDown = nullptr;
     QLabel* SpreadDistanceLabel = nullptr;
     QPushButton* SpreadApplyButton = nullptr;
@@ -100,7 +105,8 @@ class TDlgMapCorrConfig : public QDialog, public IBaseView {
     Q_OBJECT
 public:
     // Takes the map from ConfigMapCorrs; EProgrammingError "ConfigMapCorrs cannot be nil".
-    explicit TDlgMapCorrConfig(QWidget* AParent = nullptr);
+    // ActionList: the main window's actions whose short-cuts the dialog keeps (none when nullptr).
+    explicit TDlgMapCorrConfig(QWidget* AParent = nullptr, QObject* ActionList = nullptr);
     ~TDlgMapCorrConfig() override;
 
     // --- IBaseView
@@ -121,6 +127,8 @@ public:
 
     // A step of break-point Index of one axis (Direction 0 up, 1 down).
     void StepBreakPoint(bool Rows, int Index, int Direction, bool BigStep);
+    // A key in break-point Index's edit: Up and Down one unit, PageUp and PageDown ten.
+    void BreakPointKeyDown(bool Rows, int Index, int Key);
     // The range-type menu of one axis, rebuilt; choosing an item sets the type.
     void PopulateRangeTypeMenu(bool Rows);
     void SelectRangeType(bool Rows, int RangeType);
@@ -139,7 +147,6 @@ protected:
     void showEvent(QShowEvent* Event) override;
     void closeEvent(QCloseEvent* Event) override;
     void done(int Result) override;
-    bool eventFilter(QObject* Watched, QEvent* Event) override;
 
 private:
     TMapCorrsRangeParams& Params(bool Rows) { return Rows ? *FRangeParamsRows : *FRangeParamsCols; }
@@ -158,5 +165,7 @@ private:
     std::unique_ptr<TMapCorrsRangeParams> FRangeParamsRows;
     std::unique_ptr<TMapCorrsRangeParams> FRangeParamsCols;
     QWidget* PnlDialog = nullptr;
+    QMenuBar* MnuDialog = nullptr;
+    QAction* MnIDialogClose = nullptr;
     bool FReportedActive = false;
 };

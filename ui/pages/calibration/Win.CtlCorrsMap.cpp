@@ -1459,8 +1459,12 @@ void TCtlCorrsMap::BtnMapCorrConfClick() {
     static QWidget* dialog = nullptr;
     ConfigMapCorrs = FMapCorrs;
     const auto clear = qScopeGuard([] { ConfigMapCorrs = nullptr; });
-    OrvexControllerVcl->ShowDialog([] { return new TDlgMapCorrConfig(OrvexControllerVcl->MainForm()); },
-                                   dialog, false);
+    OrvexControllerVcl->ShowDialog(
+        [] {
+            return new TDlgMapCorrConfig(OrvexControllerVcl->MainForm(),
+                                         OrvexControllerVcl->ActionManagerMain());
+        },
+        dialog, false);
 }
 
 void TCtlCorrsMap::SetSelectedValues(double Value) {

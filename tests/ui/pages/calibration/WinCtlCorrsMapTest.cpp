@@ -3,7 +3,8 @@
 // working-point search, cell colours, step captions and steps with their limits and smoothing ring,
 // typed values with their warnings (and the refusal on a locked controller), the short-cut key
 // table, the number pad's minus in the editor, "Inverted axes" keeping the selection, the
-// break-point step rule and the spread arithmetic of the ranges dialog, and its spread panel.
+// break-point step rule and the spread arithmetic of the ranges dialog, its spread panel and its
+// number edits.
 
 #include "AdvGlowButton.h"
 #include "AdvGroupBox.h"
@@ -26,6 +27,7 @@
 #include "WaitFor.h"
 #include "Win.CtlCorrsMap.h"
 #include "Win.DlgMapCorrConfig.h"
+#include "YEdits.h"
 
 #include <gtest/gtest.h>
 #include <QApplication>
@@ -639,6 +641,7 @@ TEST_F(CorrsMapGrid, TheSpreadPanelWorksOnACopyUntilApply) {
     dialog.SetSpreadSelection(true, 1, 5);
     ASSERT_EQ(rows.SelectedMapCorrsRangeFrom(), 0);
     ASSERT_EQ(rows.SelectedMapCorrsRangeTo(), 4);
+    EXPECT_EQ(rows.SpreadTrackLabel->text(), QStringLiteral("From: 1  To: 5"));
     dialog.SpreadValues(true);
     EXPECT_EQ(std::vector<int>(rows.SpreadRawRange.begin(), rows.SpreadRawRange.begin() + 5),
               (std::vector<int>{10, 10, 11, 12, 12}));
@@ -660,6 +663,41 @@ TEST_F(CorrsMapGrid, TheSpreadPanelWorksOnACopyUntilApply) {
     const int applied[] = {10, 14, 17, 20, 24, 60};
     for (int i = 0; i < 6; ++i) {
         EXPECT_EQ(Map->FRangeX[std::size_t(i)]->IntValue(), applied[i]) << i;
+    }
+}
+
+TEST_F(CorrsMapGrid, TheBreakPointEditsAreNumberEditsSteppedByTheArrowAndPageKeys) {
+    // OBD speed: 1 km/h a raw unit; row break-points 10, 20, 30 ..., the columns rising too.
+    Map->FCorrsRangeRows->SetIntValue(MapCorrs_Range_SpeedObd);
+    for (int i = 0; i < 15; ++i) {
+        Map->FRangeX[std::size_t(i)]->SetIntValue(10 * (i + 1));
+        Map->FRangeY[std::size_t(i)]->SetIntValue(i + 1);
+    }
+    ConfigMapCorrs = Map;
+    TDlgMapCorrConfig dialog;
+    for (const char* name : {"YedMapCorrRow2", "YedMapCorrCol15", "YedSpreadRowsMin", "YedSpreadColsMax"}) {
+        auto* edit = dialog.findChild<TYEdit*>(QLatin1String(name));
+        ASSERT_NE(edit, nullptr) << name;
+        EXPECT_EQ(edit->EditCharsType(), etFloat) << name;
+        EXPECT_FALSE(edit->ButtonActive()) << name;
+    }
+    struct TCase {
+        Qt::Key Key;
+        int Raw;
+        int Beeps;
+    };
+    // Break-point 2 (20): one unit up; ten units up stop one unit below 30, with a beep; then down.
+    const TCase cases[] = {
+        {.Key = Qt::Key_Up, .Raw = 21, .Beeps = 0},
+        {.Key = Qt::Key_PageUp, .Raw = 29, .Beeps = 1},
+        {.Key = Qt::Key_Down, .Raw = 28, .Beeps = 1},
+        {.Key = Qt::Key_PageDown, .Raw = 18, .Beeps = 1},
+    };
+    auto* edit = dialog.findChild<TYEdit*>(QStringLiteral("YedMapCorrRow2"));
+    for (const TCase& c : cases) {
+        QTest::keyClick(edit, c.Key);
+        EXPECT_EQ(Map->FRangeX[1]->IntValue(), c.Raw) << c.Key;
+        EXPECT_EQ(Beeps(QStringLiteral("UpDMapCorrRangeChanged")), c.Beeps) << c.Key;
     }
 }
 

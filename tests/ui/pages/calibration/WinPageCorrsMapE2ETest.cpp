@@ -3,7 +3,8 @@
 // whose map 1 is enabled with cell 0 at raw 5: "Correction maps" shows the page, Ctrl+Up on the
 // selected cell writes the map's first part with raw 6 and Ctrl+0 with raw 0, with "Auto jump" a
 // selected cell follows the working point and a block stays, the map short-cut Ctrl+2
-// selects map 2 and a double click on a header opens the ranges dialog. OFF-LINE: the map-selecting actions
+// selects map 2 and a double click on a header opens the ranges dialog, in which the main window's
+// short-cuts still work (Space adds a marker). OFF-LINE: the map-selecting actions
 // and messages, the Options menu's copy items, the version-gated tabs, the button colours, a refused copy of
 // ranges and the show/hide key.
 
@@ -135,6 +136,7 @@ TEST(PageCorrsMapE2E, CtrlUpOnACellOfMap1WritesItsNewRawByte) {
     bool jumped = false;
     bool blockKept = false;
     QString rangesTitle;
+    int rangesMarkerRuns = 0;
 
     auto* startup = new TStartup;
     const auto scenario = [&] {
@@ -221,15 +223,24 @@ TEST(PageCorrsMapE2E, CtrlUpOnACellOfMap1WritesItsNewRawByte) {
         MessageQueue->TimerMessagesTimer();  // the message tick that delivers "MAP_CORRS_2"
         mapAfterShortCut = page->CurrentMap();
         page->SelectMap(1);
-        QTimer::singleShot(200, [&] {
-            if (auto* dialog = qobject_cast<TDlgMapCorrConfig*>(QApplication::activeModalWidget())) {
-                rangesTitle = dialog->windowTitle();
-                dialog->reject();
-            }
-        });
         TAdvStringGrid* header = ctl->AdvStGRangeCols;
         const QRect cell = header->visualRect(header->model()->index(0, 3));
-        QTest::mouseDClick(header->viewport(), Qt::LeftButton, {}, cell.center());
+        WithModalDialog<TDlgMapCorrConfig>(
+            [&] { QTest::mouseDClick(header->viewport(), Qt::LeftButton, {}, cell.center()); },
+            [&](TDlgMapCorrConfig* Dialog) {
+                rangesTitle = Dialog->windowTitle();
+                // The desktop gives the modal dialog the keyboard; offscreen the test does.
+                Dialog->activateWindow();
+                if (!WaitFor([&] { return Dialog->isActiveWindow(); }, 5s)) {
+                    return fail("the ranges dialog never became the active window");
+                }
+                // Space is the controller's "Add marker".
+                const QMetaObject::Connection counting = QObject::connect(
+                    controller->Action("ActMarkingsAdd"), &QAction::triggered, [&] { ++rangesMarkerRuns; });
+                QTest::keyClick(Dialog, Qt::Key_Space);
+                QObject::disconnect(counting);
+            },
+            failure);
     };
     const auto onShown = [&](TFormMainOrvex* Form) {
         form = Form;
@@ -251,6 +262,7 @@ TEST(PageCorrsMapE2E, CtrlUpOnACellOfMap1WritesItsNewRawByte) {
     EXPECT_TRUE(blockKept);
     EXPECT_EQ(mapAfterShortCut, 2);
     EXPECT_TRUE(rangesTitle.endsWith(QLatin1String(" - ranges"))) << rangesTitle.toStdString();
+    EXPECT_EQ(rangesMarkerRuns, 1);
     EXPECT_TRUE(shown.isEmpty()) << shown.join(QLatin1Char('\n')).toStdString();
     TOrvexApplication::OnShowException = nullptr;
 }
