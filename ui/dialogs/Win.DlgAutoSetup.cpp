@@ -11,6 +11,7 @@
 #include "Lib.OrvexManager.h"
 #include "Lib.Translate.h"
 #include "Lib.Variables.h"
+#include "Lib.VclCommon.h"
 #include "Modules.Tarvo.Data.h"
 #include "Modules.Tarvo.Module.h"
 #include "W7TaskBarList.h"
@@ -19,6 +20,7 @@
 #include <QCloseEvent>
 #include <QFrame>
 #include <QLabel>
+#include <QMenuBar>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScopeGuard>
@@ -204,7 +206,9 @@ TDlgAutoSetup::TDlgAutoSetup(QWidget* Parent)
       ActAutoSetupCancel(new QAction(QStringLiteral("Cancel"), this)),
       ActAutoSetupClose(new QAction(QStringLiteral("Close"), this)),
       ActAutoSetupFinished(new QAction(QStringLiteral("Finish"), this)),
-      TbLSetupStep(new TW7TaskBarList(this)) {
+      TbLSetupStep(new TW7TaskBarList(this)),
+      MnuDialog(new QMenuBar(this)),
+      MnIDialogClose(MnuDialog->addAction(QStringLiteral("Close"))) {
     setObjectName(KCategory);
     setWindowTitle(::Translate("Auto-Setup"));
     ActAutoSetupStart->setObjectName(QStringLiteral("ActAutoSetupStart"));
@@ -257,6 +261,16 @@ void TDlgAutoSetup::FormCreate() {
     connect(BtBCloseShowModel, &QPushButton::clicked, this, [this] { BtBCloseShowModelClick(); });
     connect(BtBNext, &QPushButton::clicked, this, [this] { BtBCloseShowModelClick(); });
     ShowAction(ActAutoSetupClose, BtnClose, false);
+
+    MnuDialog->setObjectName(QStringLiteral("MnuDialog"));
+    MnuDialog->setVisible(false);
+    MnIDialogClose->setObjectName(QStringLiteral("MnIDialogClose"));
+    MnIDialogClose->setShortcut(QKeySequence(Qt::Key_Escape));
+    addAction(MnIDialogClose);
+    connect(MnIDialogClose, &QAction::triggered, this, &TDlgAutoSetup::reject);
+    if (auto* switcher = dynamic_cast<TViewSwitcher*>(ViewSwitcher)) {
+        TVclCommon::AddMainWindowShortCuts(this, switcher->ActionList(), MnuDialog);
+    }
 
     FOriginalClientHeight = height();
     FCloseButtonType = cbtClose;

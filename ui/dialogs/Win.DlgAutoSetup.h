@@ -8,6 +8,8 @@
 // parameters back when the procedure ends.
 //
 // Made through the view switcher by the auto-setup page for each run and freed after it closes;
+// the main window's short-cuts (connect, OFF-LINE, add marker, fuel switch, debug) reach it through
+// the view switcher's action list;
 // while it exists it is a registered view, so the main tick (50 ms) drives UpdateCyclicValues.
 // Start (or Continue) runs by itself once the dialog is on screen. Every device operation runs
 // with the controller's timers stopped and the hourglass shown, restored also when it throws.
@@ -28,6 +30,7 @@
 class QAction;
 class QFrame;
 class QLabel;
+class QMenuBar;
 class QProgressBar;
 class QPushButton;
 class TModuleTarvo;
@@ -124,6 +127,9 @@ public:
     QAction* ActAutoSetupClose;
     QAction* ActAutoSetupFinished;
     TW7TaskBarList* TbLSetupStep;
+    // Hidden: Esc (the cancel button's work) and the main window's short-cuts while modal.
+    QMenuBar* MnuDialog;
+    QAction* MnIDialogClose;
 
     // The button Esc runs now (BtnCancel while running, BtBNext when finished), or nullptr.
     QPushButton* CancelButton() const { return FCancelButton; }

@@ -7,7 +7,8 @@
 //   parameters back, and "Close and show Map" shows the map page;
 // - a controller already in an auto-setup when the program connects is shown on the auto-setup page
 //   and continued without any action sent; a second continue or a start meanwhile only beeps; a
-//   work type the dialog does not follow (3, the injector test) changes only its status line;
+//   work type the dialog does not follow (3, the injector test) changes only its status line; the
+//   main window's add-marker short-cut (Space) reaches its action while the dialog is up;
 // - Cancel answered Yes sends the stop, the switch to petrol (00) and the emulator mask FF, but a
 //   stop the controller refuses keeps the dialog running and says so;
 // - a start the controller refuses says so and runs nothing; a calibration alone (offset 1.4 ms:
@@ -375,6 +376,7 @@ TEST(PageAutoSetupE2E, ARunningSetupIsContinuedWithoutAnyActionAndASecondContinu
     bool pageShown = false;
     bool secondBeeped = false;
     bool startBeeped = false;
+    int markerRuns = 0;
     QString elapsedWhileRunning;
     QString infoAtEnd;
     QString statusWhileRunning;
@@ -407,6 +409,15 @@ TEST(PageAutoSetupE2E, ARunningSetupIsContinuedWithoutAnyActionAndASecondContinu
             ShownView<TPageAutoSetup>()->ActAutoStartExecute();
             startBeeped =
                 startup->Beeper->Beeps == QStringList({QStringLiteral("PageAutoSetup.ActAutoStartExecute")});
+            // The main window's short-cuts work in the dialog: Space is the controller's "Add
+            // marker". The desktop gives the modal dialog the keyboard; offscreen the test does.
+            dialog->activateWindow();
+            if (WaitFor([&] { return dialog->isActiveWindow(); }, 5s)) {
+                const QMetaObject::Connection counting = QObject::connect(
+                    OrvexControllerVcl->Action("ActMarkingsAdd"), &QAction::triggered, [&] { ++markerRuns; });
+                QTest::keyClick(dialog, Qt::Key_Space);
+                QObject::disconnect(counting);
+            }
             // A work type the dialog does not follow (the injector test).
             statusWhileRunning = dialog->LblStatus->text();
             procedure.Set(3, 4, 1, 0, 0);
@@ -446,6 +457,7 @@ TEST(PageAutoSetupE2E, ARunningSetupIsContinuedWithoutAnyActionAndASecondContinu
     EXPECT_EQ(infoWhileRunning, "Auto-Setup" + KCrLf + "Waiting for idle...");
     EXPECT_TRUE(secondBeeped);
     EXPECT_TRUE(startBeeped);
+    EXPECT_EQ(markerRuns, 1);
     // The time counts from the moment of continuing.
     EXPECT_TRUE(elapsedWhileRunning.startsWith(QStringLiteral("Elapsed time: 00:")))
         << elapsedWhileRunning.toStdString();
