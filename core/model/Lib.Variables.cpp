@@ -1361,6 +1361,10 @@ void TVariableList::CopyFrom(TVariableList* Other, const QString& Category,
             // A skipped source keeps its dirty mark: its user edit is still to be written.
             continue;
         }
+        // The marks are read and the value copied in one hold of the section: a user's edit made
+        // between the two (on the main thread) would otherwise be overwritten by the controller's
+        // older value, or written without its mark.
+        TVariable::TSectionLock lock("VariableList.CopyFrom");
         if (CopyOptions.Contains(vcopyToDevState)) {
             source->SetDirty(false);
         }

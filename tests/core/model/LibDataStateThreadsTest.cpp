@@ -1,7 +1,8 @@
 // labels: core threads
 // Two threads copy single variables between the device state and the UI state while a third
 // changes the UI state as the bindings do (inside the variables section). Nothing may deadlock,
-// race, or count a copy as the user's change.
+// race, or count a copy as the user's change; a section copy running beside the user's edits never
+// writes the controller's value over an edit.
 
 #include "Lib.DataState.h"
 #include "WaitFor.h"
@@ -112,6 +113,53 @@ TEST(UIStateThreads, SingleVariableCopiesRunBesideUserChanges) {
         ui.CopyVariableToDevState(ui.GetVariableByIndex(i));
         EXPECT_TRUE(ui.CompareRawDataFromDevState(ui.GetVariableByIndex(i))) << i;
     }
+}
+
+TEST(UIStateThreads, ASectionCopyNeverOverwritesAnEditMadeWhileItRuns) {
+    // The polling thread copies the controller's section (all zeros) into the UI state again and
+    // again while the user edits a setting of it. An edit counts from the moment it is made: a copy
+    // that looked at the setting before the edit may not write the controller's older value over it.
+    constexpr int kRounds = 20000;
+    TGlobalDevState dev;
+    TGlobalUIState ui;
+    TVariableList devModule, uiModule;
+    for (TVariableList* l : {&devModule, &uiModule}) {
+        for (int i = 0; i < 4; ++i) {
+            TByteVariable::CreateParam(l, Format("S:Setting%d", {i}), 0);
+        }
+    }
+    dev.Append(&devModule, 0, -1);
+    ui.Append(&uiModule, 0, -1);
+    ui.SyncEvents(&dev);
+    ui.SetOnModified([](const TUIStateChange& Change) { Change.Variable->SetDirty(true); });
+    ui.SetMonitorChanges(true);
+    const QString section = QStringLiteral("S");
+
+    std::atomic<bool> stop{false};
+    std::thread fromDevice([&] {
+        while (!stop.load()) {
+            ui.CopyFromDevState(section, {vcopyReadOnly, vcopyWriteOnly});
+        }
+    });
+    int lost = 0;
+    for (int r = 0; r < kRounds; ++r) {
+        TVariable* setting = ui.GetVariableByIndex(r % 4);
+        {
+            TVariable::TSectionLock lock("user");
+            setting->SetIntValue(1 + r % 200);
+        }
+        {
+            // What the write will send: still the user's value.
+            TVariable::TSectionLock lock("write");
+            lost += setting->IntValue() != 1 + r % 200 ? 1 : 0;
+            // Written: the controller holds it now (0, as its section here), nothing is pending.
+            setting->SetIntValue(0);
+            setting->SetDirty(false);
+        }
+    }
+    stop = true;
+    fromDevice.join();
+    EXPECT_EQ(lost, 0);
 }
 
 }  // namespace
