@@ -124,6 +124,9 @@ QString OpenRemedy(int Code, const QByteArray& Name) {
     }
 }
 
+// The receive buffer: the most a tty hands out in one read() is its 4 kB line buffer.
+constexpr int KReceiveBufferSize = 4096;
+
 // Milliseconds left until Deadline, never negative.
 int MsLeft(std::uint64_t Deadline) {
     const std::uint64_t now = TickCount64();
@@ -133,7 +136,9 @@ int MsLeft(std::uint64_t Deadline) {
 }  // namespace
 
 TCommunicatorSerial::TCommunicatorSerial(QObject* AOwner)
-    : TCommunicatorBaseImpl(AOwner), FCommConfig(std::make_unique<TCommConfig>()) {
+    : TCommunicatorBaseImpl(AOwner),
+      FCommConfig(std::make_unique<TCommConfig>()),
+      FReceived(KReceiveBufferSize) {
     SetBaudRate(commBRUnknown);
     SetByteSize(8);
     // No default device: a port number has no meaning here, and a device path is always chosen.
@@ -234,6 +239,7 @@ void TCommunicatorSerial::InternalOpen() {
     exclusive = true;
     FLineTimeouts = TTimeoutsData{};  // none until the line is configured
     FLastReadFailure.store(0);
+    DropReceived();
     FHandle.store(fd, std::memory_order_release);
 }
 
@@ -249,6 +255,21 @@ void TCommunicatorSerial::InternalClose() {
     }
     ::ioctl(fd, TIOCNXCL);  // fails harmlessly on a line that hung up
     ::close(fd);            // not retried on EINTR: the descriptor is released either way on Linux
+    DropReceived();
+}
+
+int TCommunicatorSerial::TakeReceived(std::uint8_t* Data, int Length) {
+    const int n = std::min(Length, FReceivedEnd - FReceivedPos);
+    if (n > 0) {
+        std::memcpy(Data, FReceived.data() + FReceivedPos, static_cast<std::size_t>(n));
+        FReceivedPos += n;
+    }
+    return n;
+}
+
+void TCommunicatorSerial::DropReceived() {
+    std::lock_guard lock(FReceivedLock);
+    FReceivedPos = FReceivedEnd = 0;
 }
 
 bool TCommunicatorSerial::ClearBuffer(TCommunicatorClearBuffer Option) {
@@ -260,11 +281,14 @@ bool TCommunicatorSerial::ClearBuffer(TCommunicatorClearBuffer Option) {
         case cbNone:
             return true;
         case cbRxOnly:
-            return ::tcflush(fd, TCIFLUSH) == 0;
+        case cbBothRxTx: {
+            // The bytes already taken off the line are received bytes as well.
+            std::lock_guard lock(FReceivedLock);
+            FReceivedPos = FReceivedEnd = 0;
+            return ::tcflush(fd, Option == cbRxOnly ? TCIFLUSH : TCIOFLUSH) == 0;
+        }
         case cbTxOnly:
             return ::tcflush(fd, TCOFLUSH) == 0;
-        case cbBothRxTx:
-            return ::tcflush(fd, TCIOFLUSH) == 0;
     }
     return false;
 }
@@ -414,6 +438,11 @@ bool TCommunicatorSerial::ReadChunk(std::uint8_t* Data, int Length, int& Got) {
     if (Length <= 0) {
         return true;
     }
+    std::unique_lock lock(FReceivedLock);
+    Got = TakeReceived(Data, Length);
+    if (Got >= Length) {
+        return true;  // there already: what a read() of the line would have given at once
+    }
     const TTimeoutsData t = FLineTimeouts;
     // MAXDWORD interval with no total time-out: return what is there at once.
     const bool immediate = t.ReadIntervalTimeout == UINT32_MAX && t.ReadTotalTimeoutMultiplier == 0 &&
@@ -422,12 +451,15 @@ bool TCommunicatorSerial::ReadChunk(std::uint8_t* Data, int Length, int& Got) {
         std::uint64_t(t.ReadTotalTimeoutMultiplier) * std::uint64_t(Length) + t.ReadTotalTimeoutConstant;
     const bool hasInterval = !immediate && t.ReadIntervalTimeout > 0;
     const std::uint64_t totalDeadline = TickCount64() + total;
-    std::uint64_t intervalDeadline = 0;
+    std::uint64_t intervalDeadline = hasInterval && Got > 0 ? TickCount64() + t.ReadIntervalTimeout : 0;
     bool hungUp = false;
     for (;;) {
-        const ssize_t n = ::read(fd, Data + Got, static_cast<std::size_t>(Length - Got));
+        // The buffer is empty here: everything it held went to Data.
+        const ssize_t n = ::read(fd, FReceived.data(), FReceived.size());
         if (n > 0) {
-            Got += static_cast<int>(n);
+            FReceivedPos = 0;
+            FReceivedEnd = static_cast<int>(n);
+            Got += TakeReceived(Data + Got, Length - Got);
             if (Got >= Length) {
                 return true;
             }
@@ -467,9 +499,12 @@ bool TCommunicatorSerial::ReadChunk(std::uint8_t* Data, int Length, int& Got) {
             return true;  // time-out: a short read, not a failure of the line
         }
         pollfd p{fd, POLLIN, 0};
+        lock.unlock();  // a ClearBuffer meanwhile finds nothing buffered to drop
         const int r = ::poll(&p, 1, wait);
-        if (r < 0 && errno != EINTR) {
-            ReadFailed(errno);
+        const int pollError = errno;
+        lock.lock();
+        if (r < 0 && pollError != EINTR) {
+            ReadFailed(pollError);
             return false;
         }
         if (r > 0 && (p.revents & (POLLHUP | POLLERR | POLLNVAL))) {

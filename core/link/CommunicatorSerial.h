@@ -9,13 +9,19 @@
 // with UseTimeouts on by WriteCommState; Open configures): one read call waits at most
 // ReadMultiplier * bytes + ReadConstant ms in all and IntervalTimeout ms between two bytes; with
 // ReadOneByte every byte is its own call, so a byte that does not come ends the read after 250 ms
-// with the program's settings. A write waits at most WriteMultiplier * bytes + WriteConstant ms.
-// Deadlines come from TickCount64. A hang-up of the line fails the read or write at once.
+// with the program's settings. Each read() takes everything the line has delivered into a receive
+// buffer that later calls are served from first (a byte already there is one a read would have got
+// at once), so the deadlines stay per call while a frame costs a few system calls, not one a byte;
+// ClearBuffer, Open and Close drop what the buffer holds along with the line's input queue. A write waits at
+// most WriteMultiplier * bytes + WriteConstant ms. Deadlines come from TickCount64. A hang-up of the line
+// fails the read or write at once.
 
 #include "CommunicatorBase.h"
 
 #include <atomic>
 #include <memory>
+#include <mutex>
+#include <vector>
 
 class TCommunicatorSerial : public TCommunicatorBaseImpl {
 public:
@@ -54,6 +60,9 @@ private:
     [[noreturn]] void RaiseOpenError(const QString& Path, int Code, const QString& Text);
     // Logs the cause of a failed read once (EPIPE stands for a hang-up).
     void ReadFailed(int Code);
+    // Moves up to Length received bytes from the receive buffer to Data; how many it moved.
+    int TakeReceived(std::uint8_t* Data, int Length);
+    void DropReceived();
 
     std::atomic<int> FHandle{-1};
     // The time-outs the open line works with: those of Timeouts as the last configuration with
@@ -62,5 +71,11 @@ private:
     std::atomic<int> FLastReadFailure{0};
     std::unique_ptr<TCommConfig> FCommConfig;
     bool FReadOneByte = true;
+    // Bytes read from the line and not yet handed out: FReceived[FReceivedPos, FReceivedEnd). The
+    // lock keeps a ClearBuffer of another thread from racing a read that fills or empties it.
+    std::mutex FReceivedLock;
+    std::vector<std::uint8_t> FReceived;
+    int FReceivedPos = 0;
+    int FReceivedEnd = 0;
     bool FLoggerInitialized = false;
 };

@@ -7,12 +7,15 @@
 #include "Pty.h"
 #include "WaitFor.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <cstdlib>
+#include <cstring>
 #include <functional>
 
 namespace {
@@ -265,12 +268,12 @@ protected:
     void Send(std::vector<std::uint8_t> Bytes) {
         ASSERT_EQ(::write(Pty.MasterFd(), Bytes.data(), Bytes.size()), ssize_t(Bytes.size()));
     }
-    // The bytes sent have reached the port's input queue.
+    // The bytes sent have reached the port's input queue (with any the port left there).
     bool WaitForInput(int Count) {
         return WaitFor(
             [&] {
                 int queued = 0;
-                return ::ioctl(Pty.SlaveFd(), FIONREAD, &queued) == 0 && queued == Count;
+                return ::ioctl(Pty.SlaveFd(), FIONREAD, &queued) == 0 && queued >= Count;
             },
             std::chrono::seconds(2));
     }
@@ -309,18 +312,67 @@ TEST_F(SerialLine, ManyBytesAtOnceWithTheTotalTimeout) {
     EXPECT_LT(elapsed, 1100u);
 }
 
+// Read-like system calls this thread has made so far (the read of the file itself counts too).
+long ReadCallsOfThisThread() {
+    char text[1024] = {};
+    const int fd = ::open("/proc/thread-self/io", O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        return -1;
+    }
+    const ssize_t n = ::read(fd, text, sizeof text - 1);
+    ::close(fd);
+    const char* line = n > 0 ? std::strstr(text, "syscr: ") : nullptr;
+    return line ? std::atol(line + 7) : -1;
+}
+
+// Stale bytes are dropped whether they still wait on the line or were already taken off it with
+// an earlier byte (the rest of a frame that came in one piece).
 TEST_F(SerialLine, ClearBufferDropsStaleBytes) {
+    std::vector<std::uint8_t> buffer(1);
+    int n = 0;
+    Send({1, 2, 3});
+    ASSERT_TRUE(WaitForInput(3));
+    EXPECT_TRUE(Serial.ReadData(buffer, 0, 1, n));
+    EXPECT_EQ(buffer[0], 1);
     Send({9, 9, 9});
     ASSERT_TRUE(WaitForInput(3));
     EXPECT_TRUE(Serial.ClearBuffer(cbRxOnly));
     EXPECT_TRUE(Serial.ClearBuffer(cbNone));
     Send({7});
-    std::vector<std::uint8_t> buffer(1);
-    int n = 0;
     EXPECT_TRUE(Serial.ReadData(buffer, 0, 1, n));
     EXPECT_EQ(buffer[0], 7);
+
+    Send({4, 5});
+    ASSERT_TRUE(WaitForInput(2));
+    EXPECT_TRUE(Serial.ReadData(buffer, 0, 1, n));
+    EXPECT_EQ(buffer[0], 4);
     Serial.Close();
     EXPECT_FALSE(Serial.ClearBuffer(cbNone));
+    Serial.Open();  // a port opened again starts with nothing received
+    Send({6});
+    EXPECT_TRUE(Serial.ReadData(buffer, 0, 1, n));
+    EXPECT_EQ(buffer[0], 6);
+}
+
+// A polling cycle's answers (225 bytes) read byte by byte, as the protocol reads a frame: what has
+// arrived is taken off the line in one system call, not one a byte, and comes out unchanged.
+TEST_F(SerialLine, BytesThatArrivedTogetherAreReadFromTheLineAtOnce) {
+    std::vector<std::uint8_t> sent(225);
+    for (std::size_t i = 0; i < sent.size(); ++i) {
+        sent[i] = static_cast<std::uint8_t>(i * 7 + 3);
+    }
+    Send(sent);
+    ASSERT_TRUE(WaitForInput(static_cast<int>(sent.size())));
+    std::vector<std::uint8_t> got(sent.size(), 0);
+    const long before = ReadCallsOfThisThread();
+    ASSERT_GE(before, 0) << "no I/O accounting in /proc";
+    for (int i = 0; i < static_cast<int>(got.size()); ++i) {
+        int n = 0;
+        ASSERT_TRUE(Serial.ReadData(got, i, 1, n)) << i;
+    }
+    const long calls = ReadCallsOfThisThread() - before;
+    EXPECT_EQ(got, sent);
+    EXPECT_LE(calls, 4);
 }
 
 TEST_F(SerialLine, AHangUpFailsAtOnce) {
