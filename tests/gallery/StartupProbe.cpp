@@ -1,11 +1,18 @@
 // Start-up figures of the program against a bare Qt Widgets window started the same way: the time
 // from the launch to the first paint of the main window and the resident memory then (current and
-// peak), printed as one line, after which the process ends at once. For scripts/startup-bench.sh; not
-// part of the program.
-//   orvex_startup_probe [--bare] --launched <ns since the epoch when the caller started it>
+// peak), printed as one line, after which the process ends at once. The program starts as its main
+// block starts it, splash screen included. Built twice: orvex_startup_probe (the program) and
+// orvex_bare_probe (ORVEX_BARE_PROBE, linked with Qt Widgets alone: a bare main window). For
+// scripts/startup-bench.sh; not part of the program.
+//   orvex_startup_probe --launched <ns since the epoch when the caller started it>
+//   orvex_bare_probe --launched <ns>
 
+#ifndef ORVEX_BARE_PROBE
 #include "App.Startup.h"
+#include "ExceptDlgMail.h"
 #include "Win.FormMain.h"
+#include "Win.SplashScreenOrvexQuarn.h"
+#endif
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -72,25 +79,26 @@ private:
 }  // namespace
 
 int main(int argc, char* argv[]) {
-    bool bare = false;
     qint64 launched = 0;
     for (int i = 1; i < argc; ++i) {
-        if (qstrcmp(argv[i], "--bare") == 0) {
-            bare = true;
-        } else if (qstrcmp(argv[i], "--launched") == 0 && i + 1 < argc) {
+        if (qstrcmp(argv[i], "--launched") == 0 && i + 1 < argc) {
             launched = QByteArray(argv[++i]).toLongLong();
         }
     }
     TFirstPaint probe(launched);
-    if (bare) {
-        QApplication app(argc, argv);
-        QMainWindow window;
-        window.resize(1016, 529);
-        probe.Watch(&window);
-        window.show();
-        return app.exec();
-    }
+#ifdef ORVEX_BARE_PROBE
+    QApplication app(argc, argv);
+    QMainWindow window;
+    window.resize(1016, 529);
+    probe.Watch(&window);
+    window.show();
+    return app.exec();
+#else
     TOrvexApplication app(argc, argv);
+    // As the main block starts the program.
+    QGuiApplication::setDesktopFileName(QStringLiteral("orvex"));
+    InstallEditionSplashScreen();
+    TExceptionDialogMail::Install(QStringLiteral("support@orvex.example"));
     // The build tree is no complete installation: start anyway.
     QTimer answer;
     QObject::connect(&answer, &QTimer::timeout, [] {
@@ -104,4 +112,5 @@ int main(int argc, char* argv[]) {
     });
     answer.start(20);
     return RunProgram(app, [&](TFormMainOrvex* Form) { probe.Watch(Form); });
+#endif
 }
