@@ -1015,11 +1015,23 @@ void TBinder::ForEachBinding(Fn&& Visit) {
 }
 
 void TBinder::ProcessBindingEvents(const QString& PageName) {
-    ForEachBinding([this, &PageName](TBinding* Binding) {
-        if (Binding->RequiresUpdate() && CategoryMatches(Binding, PageName)) {
+    // Runs on every tick over thousands of bindings: skipped while nothing was marked since a pass
+    // that left every binding clear.
+    const std::uint64_t generation = FMarkGeneration.load();
+    if (generation == FClearAtGeneration) {
+        return;
+    }
+    bool leftMarked = false;
+    ForEachBinding([this, &PageName, &leftMarked](TBinding* Binding) {
+        if (!Binding->RequiresUpdate()) {
+            return;
+        }
+        if (CategoryMatches(Binding, PageName)) {
             UpdateBoundControl(Binding);
         }
+        leftMarked = leftMarked || Binding->RequiresUpdate();
     });
+    FClearAtGeneration = leftMarked ? KNoGeneration : generation;
 }
 
 void TBinder::ForceBindingEvents(const QString& PageName) {
@@ -1088,6 +1100,7 @@ void TBinder::MarkAllBindingsForUpdate(const QString& PageName) {
             }
         }
     }
+    FMarkGeneration.fetch_add(1);
 }
 
 void TBinder::MarkBindingsForUpdate(TVariable* Variable) {
@@ -1104,6 +1117,7 @@ void TBinder::MarkBindingsForUpdate(TVariable* Variable) {
         for (int i = 0; i < info->BindingCount(); ++i) {
             info->GetBinding(i)->Mark(crInternal);
         }
+        FMarkGeneration.fetch_add(1);
     }
 }
 
@@ -1127,6 +1141,7 @@ void TBinder::RefreshVariables(TVariableList* AModule, bool Notify, TSectionName
             for (int i = 0; i < info->BindingCount(); ++i) {
                 info->GetBinding(i)->Mark(crInternal);
             }
+            FMarkGeneration.fetch_add(1);
         }
     }
 }

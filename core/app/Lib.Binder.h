@@ -276,6 +276,11 @@ private:
     std::unordered_map<const TVariable*, TVariableBindInfo*> FBindInfoIndex;
     int FPassDepth = 0;
     std::vector<std::unique_ptr<TBinding>> FRemovedDuringPass;
+    // Counts the marking of bindings (on any thread, each after its marks are set): a pass that
+    // starts at generation g and leaves every binding clear makes passes skip until the next mark.
+    static constexpr std::uint64_t KNoGeneration = UINT64_MAX;
+    std::atomic<std::uint64_t> FMarkGeneration{0};
+    std::uint64_t FClearAtGeneration = KNoGeneration;
 };
 
 // The program-wide binder: the first one created; cleared when that one is destroyed.

@@ -70,12 +70,27 @@ TOrvexControllerVcl::~TOrvexControllerVcl() {
 // --- the action list
 
 TAction* TOrvexControllerVcl::Action(const char* Name) const {
-    return FActionList ? FActionList->findChild<TAction*>(QLatin1String(Name), Qt::FindDirectChildrenOnly)
-                       : nullptr;
+    if (!FActionList) {
+        return nullptr;
+    }
+    const QString name = QString::fromLatin1(Name);
+    const auto known = FActionIndex.constFind(name);
+    if (known != FActionIndex.cend()) {
+        TAction* action = known.value().data();
+        if (action && action->parent() == FActionList && action->objectName() == name) {
+            return action;
+        }
+    }
+    TAction* action = FActionList->findChild<TAction*>(name, Qt::FindDirectChildrenOnly);
+    if (action) {
+        FActionIndex.insert(name, action);
+    }
+    return action;
 }
 
 void TOrvexControllerVcl::AttachActionList(QObject* ActionList) {
     FActionList = ActionList;
+    FActionIndex.clear();
     const auto install = [this](const char* Name, TAction::TExecuteEvent Handler) {
         InstallActionHandler(Name, std::move(Handler));
     };

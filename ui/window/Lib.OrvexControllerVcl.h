@@ -13,6 +13,7 @@
 #include "Lib.Rtl.h"
 #include "Modules.Types.h"
 
+#include <QHash>
 #include <QPointer>
 #include <QWidget>
 #include <exception>
@@ -678,6 +679,9 @@ private:
     TWebUpdater* FWebUpdater = nullptr;
     QPointer<QSystemTrayIcon> FTrayIcon;
     QPointer<QObject> FActionList;
+    // The actions found so far by name: the ticks look several up each time, and the list holds
+    // hundreds. An entry counts while its action is still the list's and keeps its name.
+    mutable QHash<QString, QPointer<TAction>> FActionIndex;
     TWarningsVcl* FWarnings = nullptr;
     QPointer<QWidget> FMainForm;
     bool FProgramClosed = false;

@@ -161,6 +161,12 @@ TEST_F(BinderTest, TenChangesBetweenTwoTicksGiveOneUpdate) {
     EXPECT_EQ(shown, 1000);
     B.ProcessBindingEvents(QString());
     EXPECT_EQ(updates, 1);  // nothing marked any more
+    B.ProcessBindingEvents(QString());
+    // A change after quiet ticks is still shown at the next one.
+    Speed->SetIntValue(7);
+    B.ProcessBindingEvents(QString());
+    EXPECT_EQ(updates, 2);
+    EXPECT_EQ(shown, 7);
 }
 
 TEST_F(BinderTest, AThrowingUpdateIsUnmarkedAndTheOthersStillUpdate) {
@@ -223,6 +229,7 @@ TEST_F(BinderTest, CategoriesFilterProcessingAndForcing) {
     Speed->SetIntValue(1);
     B.ProcessBindingEvents("PageA");
     EXPECT_EQ(std::tuple(ua, ub, us), std::tuple(1, 0, 1));
+    B.ProcessBindingEvents("PageA");    // leaves page B's mark for its own pass
     B.ProcessBindingEvents(QString());  // the rest of the marks
     EXPECT_EQ(std::tuple(ua, ub, us), std::tuple(1, 1, 1));
 

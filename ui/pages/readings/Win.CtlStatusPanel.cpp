@@ -585,6 +585,7 @@ void TCtlStatusPanel::SetPanelStatusStyler(TAdvPanelStyler* Value) {
     FMainAdvPanelStateRight->SetStyler(Value);
     FMainAdvPanelStateMain->SetStyler(Value);
     FMainAdvPanelSwitch->SetStyler(Value);
+    FWarningPanelsOnStyler = true;
 }
 
 QLabel* TCtlStatusPanel::VisibleStateLabel() const {
@@ -650,14 +651,15 @@ void TCtlStatusPanel::CleanDependencies() {
 
 // --- the strips
 
-void TCtlStatusPanel::ShowOnly(QWidget* Strip, QLabel* const* Labels, int Count, int Chosen) {
+// Showing and hiding mark what changed for the next paint; a tick that changes nothing paints
+// nothing (the strips are updated on every polling step).
+void TCtlStatusPanel::ShowOnly(QLabel* const* Labels, int Count, int Chosen) {
     for (int i = 0; i < Count; ++i) {
         if (i != Chosen) {
             Labels[i]->hide();
         }
     }
     Labels[Chosen]->show();
-    Strip->repaint();
 }
 
 void TCtlStatusPanel::UpdateStateLabels() {
@@ -668,7 +670,7 @@ void TCtlStatusPanel::UpdateStateLabels() {
     if (choice.Label == slUnknown) {
         FStateLabels[slUnknown]->setText(choice.Caption);
     }
-    ShowOnly(FMainPanelSystemState, FStateLabels, StateLabelCount, choice.Label);
+    ShowOnly(FStateLabels, StateLabelCount, choice.Label);
 }
 
 void TCtlStatusPanel::UpdateStatusLabels() {
@@ -683,14 +685,20 @@ void TCtlStatusPanel::UpdateStatusLabels() {
     if (!choice.Hint.isEmpty()) {
         label->setToolTip(choice.Hint);
     }
-    ShowOnly(FMainPanelStatus, FStatusLabels, StatusLabelCount, choice.Label);
+    ShowOnly(FStatusLabels, StatusLabelCount, choice.Label);
 }
 
 void TCtlStatusPanel::PaintWarningPanels(const TWarningBlink::TStep& Step) {
+    // Set only when it changes: the panels are big, and the blink's steps come every tick. Once
+    // on the styler's colours they follow the styler by themselves.
+    const bool onStyler = FWarningPanelsOnStyler;
+    FWarningPanelsOnStyler = Step.StylerColors;
     for (TAdvPanel* panel : {FMainAdvPanelStateLeft, FMainAdvPanelStateRight}) {
         if (Step.StylerColors) {
-            // Back to the styler's four colours.
-            panel->SetStyler(panel->Styler());
+            if (!onStyler) {
+                // Back to the styler's four colours.
+                panel->SetStyler(panel->Styler());
+            }
             continue;
         }
         TGDIPFill fill = panel->Fill();
@@ -699,7 +707,9 @@ void TCtlStatusPanel::PaintWarningPanels(const TWarningBlink::TStep& Step) {
         fill.ColorTo = Step.Color;
         fill.ColorMirror = Step.Color;
         fill.ColorMirrorTo = styler;
-        panel->SetFill(fill);
+        if (!(fill == panel->Fill())) {
+            panel->SetFill(fill);
+        }
     }
     switch (Step.Picture) {
         case TWarningBlink::wpKeep:

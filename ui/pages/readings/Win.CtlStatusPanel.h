@@ -195,7 +195,7 @@ private:
     void OnUpdateState(const TMessageParams&) { UpdateStateLabels(); }
     void OnUpdateStatus(const TMessageParams&) { UpdateStatusLabels(); }
     void OnUpdateStatusWarnings(const TMessageParams&) { UpdateStatusPanelWarnings(); }
-    void ShowOnly(QWidget* Strip, QLabel* const* Labels, int Count, int Chosen);
+    void ShowOnly(QLabel* const* Labels, int Count, int Chosen);
     void PaintWarningPanels(const TWarningBlink::TStep& Step);
     // Picture index for a flashing button (Tag keeps the index shown).
     void FlashButton(QToolButton* Button, bool Flashing, bool Steady, const char* WarningAction,
@@ -228,6 +228,8 @@ private:
     std::uint64_t FNextTimeErrorsWarning = 0;
     TWarningNotifyType FWarningNotifyType = wntConstColor;
     TWarningBlink FWarningBlink;
+    // The warning panels show their styler's colours (as they do once the styler is set).
+    bool FWarningPanelsOnStyler = false;
     bool FSubscribed = false;
     bool FDestroying = false;
 };

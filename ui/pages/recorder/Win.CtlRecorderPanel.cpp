@@ -643,9 +643,19 @@ void TCtlRecorderPanel::UpdateValueLabels() {
 
 void TCtlRecorderPanel::SetDescText(const TRecorderValueInfo& Info, const QString& Text) {
     // A description wider than its button ends in an ellipsis rather than being cut on both sides.
-    Info.BDesc->setProperty("FullText", Text);
     const int room = std::max(0, Info.BDesc->width() - 6);
-    Info.BDesc->setText(Info.BDesc->fontMetrics().elidedText(Text, Qt::ElideRight, room));
+    // Elided again only when what it depends on changed: the values tick sets it every time.
+    const QString key =
+        QString::number(room) + QLatin1Char('\n') + Info.BDesc->font().key() + QLatin1Char('\n') + Text;
+    if (Info.BDesc->property("ElidedFrom").toString() == key &&
+        Info.BDesc->property("ElidedText").toString() == Info.BDesc->text()) {
+        return;
+    }
+    const QString elided = Info.BDesc->fontMetrics().elidedText(Text, Qt::ElideRight, room);
+    Info.BDesc->setProperty("FullText", Text);
+    Info.BDesc->setProperty("ElidedFrom", key);
+    Info.BDesc->setProperty("ElidedText", elided);
+    Info.BDesc->setText(elided);
 }
 
 void TCtlRecorderPanel::SetValueText(int Idx, const QString& Text) {

@@ -17,6 +17,7 @@
 #include "RActions.h"
 #include "Shape.h"
 #include "TestApplication.h"
+#include "WaitFor.h"
 #include "Win.CtlDriverPanel.h"
 #include "Win.CtlStatusPanel.h"
 
@@ -271,6 +272,59 @@ TEST_F(StatusPanel, UpdateOffersBlinkBlueInThePanelAndNoWarningsGiveTheStylersCo
     EXPECT_EQ(rest.ColorTo, 0x222222u);
     EXPECT_EQ(rest.ColorMirror, 0x333333u);
     EXPECT_TRUE(Panel->AdvPictureWarnBlue()->isHidden());
+}
+
+// Counts the paint events of the widgets of one window.
+class TPaintCounter : public QObject {
+public:
+    explicit TPaintCounter(QWidget* Window) : FWindow(Window) { qApp->installEventFilter(this); }
+    bool eventFilter(QObject* Watched, QEvent* Event) override {
+        auto* widget = Event->type() == QEvent::Paint ? qobject_cast<QWidget*>(Watched) : nullptr;
+        if (widget && widget->window() == FWindow) {
+            ++Paints;
+        }
+        return false;
+    }
+    int Paints = 0;
+
+private:
+    QWidget* FWindow;
+};
+
+// The strips and the warning panels are brought up to date on every polling step: a step that
+// changes nothing paints nothing, one that changes the state paints.
+TEST_F(StatusPanel, ATickThatChangesNothingPaintsNothing) {
+    TAdvPanelStyler styler;
+    styler.Colors = {0x111111, 0x222222, 0x333333, 0x444444};
+    Panel->SetPanelStatusStyler(&styler);
+    OrvexManager->OnOfflineModeChange(true);
+    Set(Tarvo->FRealSystemState, 3);
+    QWidget* window = Panel->MainPanelSystemState()->window();
+    window->resize(600, 200);
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    const auto tick = [this] {
+        Tick();
+        Panel->UpdateStateLabels();
+        Panel->UpdateStatusLabels();
+        Panel->UpdateStatusPanelWarnings();
+        QCoreApplication::processEvents();
+    };
+    tick();
+    QCoreApplication::processEvents();  // the first showing's paints
+
+    TPaintCounter counter(window);
+    for (int i = 0; i < 3; ++i) {
+        Now += 100;
+        tick();
+    }
+    const int quiet = counter.Paints;
+    Set(Tarvo->FRealSystemState, 5);
+    tick();
+    EXPECT_TRUE(WaitFor([&] { return counter.Paints > quiet; }, std::chrono::seconds(2)))
+        << "the new state was never painted";
+    EXPECT_EQ(quiet, 0);
+    window->hide();
 }
 
 TEST_F(StatusPanel, TheOBDButtonStaysHiddenWhileOBDIsNotConnected) {
