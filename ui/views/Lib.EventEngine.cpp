@@ -242,6 +242,11 @@ void TEventEngine::RegisterEvents(TBaseEvents* Engine) {
     FCurrentEngine = Engine;
     std::vector<QObject*> components;
     NamedDescendants(Engine, components);
+    TEngineIndex& index = FEngineIndex[Engine];
+    index = TEngineIndex{};
+    for (QObject* component : components) {
+        index.Components.insert(component->objectName(), component);  // keeps the first of a name
+    }
     for (QObject* component : components) {
         QString wired;
         for (const TControlEventInfo* event : ControlRtti::EventsOf(component)) {
@@ -260,6 +265,9 @@ void TEventEngine::RegisterEvents(TBaseEvents* Engine) {
             info->FComponentName = component->objectName();
             info->FEventName = event->Name;
             info->FEventMethod = std::move(handler);
+            if (!index.FirstEvents.contains(info->FComponentName)) {
+                index.FirstEvents.insert(info->FComponentName, info.get());
+            }
             FEventsList.push_back(std::move(info));
         }
     }
@@ -280,6 +288,7 @@ TBindingInfo* TEventEngine::Record(TVariable* AVariable, QObject* AControl, cons
     info->FBindOptions = BindOptions;
     info->FControlOnChangeEventName = EventName;
     info->FBindingCategory = Category;
+    FBindingsByControl[info->FControlName].push_back(info.get());
     FBindingsList.push_back(std::move(info));
     return FBindingsList.back().get();
 }
@@ -417,22 +426,23 @@ void TEventEngine::WireEvents(QObject* Sender) {
     for (QObject* field : fields) {
         const QString name = field->objectName();
         const QString type = ClassName(field);
-        // Bindings, in recording order.
-        for (std::size_t i = 0; i < FBindingsList.size(); ++i) {
-            const TBindingInfo& info = *FBindingsList[i];
-            if (info.FControlName != name) {
-                continue;
+        // Bindings, in recording order (a copy: making one never records another, but stays safe).
+        const auto bindings = FBindingsByControl.constFind(name);
+        if (bindings != FBindingsByControl.cend()) {
+            const std::vector<TBindingInfo*> infos = bindings.value();
+            for (const TBindingInfo* info : infos) {
+                if (info->FControlClass != type) {
+                    throw EEventEngineProblem(
+                        QStringLiteral("Found control %s: %s, but it differs from %s: %s"),
+                        {name, type, info->FControlName, info->FControlClass});
+                }
+                MakeBinding(*info, field);
             }
-            if (info.FControlClass != type) {
-                throw EEventEngineProblem(QStringLiteral("Found control %s: %s, but it differs from %s: %s"),
-                                          {name, type, info.FControlName, info.FControlClass});
-            }
-            MakeBinding(info, field);
         }
         // Events: the first recorded event of the engine component of that name.
         for (TBaseEvents* engine : FEnginesList) {
             FCurrentEngine = engine;
-            QObject* component = FindNamed(engine, name);
+            QObject* component = EngineComponent(engine, name);
             if (!component) {
                 continue;
             }
@@ -441,15 +451,30 @@ void TEventEngine::WireEvents(QObject* Sender) {
                     QStringLiteral("Found component %s: %s, but it differs from %s: %s"),
                     {name, type, component->objectName(), ClassName(component)});
             }
-            for (std::size_t i = 0; i < FEventsList.size(); ++i) {
-                TEventInfo* info = FEventsList[i].get();
-                if (info->FEngine == engine && info->FComponentName == name) {
-                    AssignEvent(info, field, Sender);
-                    break;
-                }
+            const auto index = FEngineIndex.find(engine);
+            if (TEventInfo* info =
+                    index == FEngineIndex.end() ? nullptr : index->second.FirstEvents.value(name)) {
+                AssignEvent(info, field, Sender);
             }
         }
     }
+}
+
+QObject* TEventEngine::EngineComponent(TBaseEvents* Engine, const QString& Name) const {
+    if (Name.isEmpty() || Name == QLatin1String("TControlEvents")) {
+        return nullptr;
+    }
+    const auto index = FEngineIndex.find(Engine);
+    if (index == FEngineIndex.end()) {
+        return FindNamed(Engine, Name);
+    }
+    const auto found = index->second.Components.constFind(Name);
+    if (found == index->second.Components.cend()) {
+        return nullptr;
+    }
+    QObject* component = found.value().data();
+    // Gone or renamed since registration: ask the tree as it stands.
+    return component && component->objectName() == Name ? component : FindNamed(Engine, Name);
 }
 
 TBaseViewWrapper* TEventEngine::Wrapper(QObject* Sender) {

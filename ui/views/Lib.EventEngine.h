@@ -13,12 +13,14 @@
 #include "Lib.Interfaces.h"
 #include "Lib.Types.h"
 
+#include <QHash>
 #include <QObject>
 #include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <QWidget>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 class TBaseEvents;
@@ -184,6 +186,8 @@ private:
     void MakeBinding(const TBindingInfo& Info, QObject* Control);
     void AssignEvent(TEventInfo* Info, QObject* Control, QObject* Page);
     TEventInfo* FindEventInfo(TBaseEvents* AEngine, QObject* Sender) const;
+    // The engine's first component named Name (in the order of its named descendants).
+    QObject* EngineComponent(TBaseEvents* Engine, const QString& Name) const;
 
     std::vector<TBaseEvents*> FEnginesList;
     TBaseEvents* FCurrentEngine = nullptr;
@@ -191,6 +195,16 @@ private:
     std::vector<std::unique_ptr<TEventInfo>> FEventsList;
     std::vector<std::unique_ptr<TBaseViewWrapper>> FWrappersList;
     QStringList FReservedComponentNames;
+    // Indexes over the lists, so wiring a page looks each of its controls up once instead of
+    // walking the lists and every engine's tree: the bindings by control name (recording order),
+    // and per engine the first component of each name and its first recorded event, as the
+    // engine's tree stood at registration.
+    struct TEngineIndex {
+        QHash<QString, QPointer<QObject>> Components;
+        QHash<QString, TEventInfo*> FirstEvents;
+    };
+    QHash<QString, std::vector<TBindingInfo*>> FBindingsByControl;
+    std::unordered_map<const TBaseEvents*, TEngineIndex> FEngineIndex;
 };
 
 extern TEventEngine* EventEngine;
