@@ -240,10 +240,15 @@ void TOrvexController::OrvexFormShow() {
 }
 
 void TOrvexController::ProgramInit() {
-    // "dummy" first, so that the configured language is applied even when it is current already.
+    // The configured language is applied even when it is current already: the forms were
+    // translated into it as they were made, and one pass gives the texts made since theirs (as a
+    // switch through another language and back would, at a third of the cost).
     if (Common) {
-        Common->SwitchLanguage(QStringLiteral("dummy"));
-        LanguageChange(FConfig ? FConfig->Settings()->Language() : QString(), false);
+        const QString language = FConfig ? FConfig->Settings()->Language() : QString();
+        if (language == Common->CurrentLanguage()) {
+            Common->RetranslateComponents();
+        }
+        LanguageChange(language, false);
     }
     if (!AnalyzeExeComponents()) {
         TimerMainStop();

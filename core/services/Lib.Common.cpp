@@ -1137,6 +1137,10 @@ void TCommon::SwitchLanguage(const QString& Value) {
     }
     FGnuGetText.UseLanguage(Value);
     ApplyLanguage(Value);
+    RetranslateComponents();
+}
+
+void TCommon::RetranslateComponents() {
     FTranslated.removeAll(QPointer<QObject>());
     const QList<QPointer<QObject>> components = FTranslated;
     for (qsizetype i = 0; i < components.size(); ++i) {

@@ -409,6 +409,9 @@ public:
     // re-translates every kept component in order.
     QString CurrentLanguage() const { return FGnuGetText.GetCurrentLanguage(); }
     void SwitchLanguage(const QString& Value);
+    // Re-translates every kept component in order into the current language (what SwitchLanguage
+    // does after switching): texts made since the last translation get theirs, the rest stay.
+    void RetranslateComponents();
     // The first two characters of the language, lower case.
     QString LanguageShortCode() const;
     const QString& InitialLanguage() const { return FInitialLanguage; }

@@ -6,6 +6,7 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QFrame>
+#include <QHash>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -174,6 +175,56 @@ const std::vector<TIgnoredProperty>& SplitIgnoredProperties(const QStringList& P
     return split;
 }
 
+// The text properties a class offers for translation, in the order of TextProperties: present,
+// writable strings not on the ignore list (what depends on the class alone). Worked out once per
+// class and ignore list: a start translates thousands of objects of a few dozen classes.
+struct TTextProperty {
+    QString Key;
+    int Index;
+};
+const std::vector<TTextProperty>& ClassTextProperties(const QMetaObject* Meta,
+                                                      const QStringList& IgnoredProperties) {
+    thread_local QStringList source;
+    thread_local QHash<const QMetaObject*, std::vector<TTextProperty>> known;
+    if (source != IgnoredProperties) {
+        known.clear();
+        source = IgnoredProperties;
+    }
+    const auto found = known.constFind(Meta);
+    if (found != known.cend()) {
+        return found.value();
+    }
+    const std::vector<TIgnoredProperty>& ignoredPairs = SplitIgnoredProperties(IgnoredProperties);
+    const auto inherits = [Meta](const QByteArray& Class) {
+        for (const QMetaObject* m = Meta; m; m = m->superClass()) {
+            if (qstrcmp(m->className(), Class.constData()) == 0) {
+                return true;
+            }
+        }
+        return false;
+    };
+    std::vector<TTextProperty> list;
+    for (const char* name : TextProperties) {
+        const QString key = QString::fromLatin1(name);
+        const int index = Meta->indexOfProperty(name);
+        if (index < 0 ||
+            std::any_of(ignoredPairs.begin(), ignoredPairs.end(), [&](const TIgnoredProperty& Pair) {
+                return Pair.Property == key && inherits(Pair.Class);
+            })) {
+            continue;
+        }
+        if (key == QLatin1String("Caption") && Meta->indexOfProperty("text") >= 0) {
+            continue;
+        }
+        const QMetaProperty property = Meta->property(index);
+        if (!property.isWritable() || property.metaType().id() != QMetaType::QString) {
+            continue;
+        }
+        list.push_back({key, index});
+    }
+    return known.insert(Meta, std::move(list)).value();
+}
+
 QList<TTextAccess> ReadTexts(QObject* Object, const QStringList& IgnoredProperties) {
     QList<TTextAccess> texts;
     const std::vector<TIgnoredProperty>& ignoredPairs = SplitIgnoredProperties(IgnoredProperties);
@@ -189,19 +240,8 @@ QList<TTextAccess> ReadTexts(QObject* Object, const QStringList& IgnoredProperti
     auto* toolButton = qobject_cast<QToolButton*>(Object);
     const bool mirrorsAction = toolButton && toolButton->defaultAction();
     const QMetaObject* meta = Object->metaObject();
-    for (const char* name : TextProperties) {
-        const QString key = QString::fromLatin1(name);
-        const int index = meta->indexOfProperty(name);
-        if (index < 0 || ignored(key)) {
-            continue;
-        }
-        if (key == QLatin1String("Caption") && meta->indexOfProperty("text") >= 0) {
-            continue;
-        }
-        const QMetaProperty property = meta->property(index);
-        if (!property.isWritable() || property.metaType().id() != QMetaType::QString) {
-            continue;
-        }
+    for (const TTextProperty& text : ClassTextProperties(meta, IgnoredProperties)) {
+        const QString& key = text.Key;
         // Edit contents are the user's data.
         if (key == QLatin1String("text") && (qobject_cast<QLineEdit*>(Object) || mirrorsAction)) {
             continue;
@@ -209,7 +249,7 @@ QList<TTextAccess> ReadTexts(QObject* Object, const QStringList& IgnoredProperti
         if (mirrorsAction && key != QLatin1String("windowTitle")) {
             continue;
         }
-        const QString value = property.read(Object).toString();
+        const QString value = meta->property(text.Index).read(Object).toString();
         if (key == QLatin1String("toolTip")) {
             if (auto* action = qobject_cast<QAction*>(Object);
                 action && value == ActionDerivedToolTip(action->text())) {
@@ -264,11 +304,30 @@ void TWidgetTranslator::FixTranslations(QObject* AComponent) {
     }
 }
 
-void TWidgetTranslator::TranslateTree(QObject* Root) {
-    for (const QString& cls : FEngine.IgnoredClasses()) {
-        if (Root->inherits(cls.toLatin1().constData())) {
-            return;
+bool TWidgetTranslator::IgnoredClass(const QMetaObject* Meta) {
+    // Once per class and ignore list, not for every object of a walk.
+    if (FIgnoredClassesSource != FEngine.IgnoredClasses()) {
+        FIgnoredClassesSource = FEngine.IgnoredClasses();
+        FIgnoredClass.clear();
+    }
+    const auto found = FIgnoredClass.constFind(Meta);
+    if (found != FIgnoredClass.cend()) {
+        return found.value();
+    }
+    bool ignored = false;
+    for (const QString& cls : FIgnoredClassesSource) {
+        const QByteArray name = cls.toLatin1();
+        for (const QMetaObject* m = Meta; m && !ignored; m = m->superClass()) {
+            ignored = qstrcmp(m->className(), name.constData()) == 0;
         }
+    }
+    FIgnoredClass.insert(Meta, ignored);
+    return ignored;
+}
+
+void TWidgetTranslator::TranslateTree(QObject* Root) {
+    if (IgnoredClass(Root->metaObject())) {
+        return;
     }
     TranslateObject(Root);
     // Children may come and go while texts change (a combo box's popup): walk a snapshot.
@@ -279,9 +338,12 @@ void TWidgetTranslator::TranslateTree(QObject* Root) {
 }
 
 void TWidgetTranslator::TranslateObject(QObject* Object) {
-    QVariantMap originals = Object->property(OriginalTexts).toMap();
-    QVariantMap applied = Object->property(AppliedTexts).toMap();
-    QStringList released = Object->property(ReleasedTexts).toStringList();
+    // The three records are set together; an object without them is read without the three
+    // lookups by name (each asks the class's properties first).
+    const bool recorded = Object->dynamicPropertyNames().contains(QByteArray(OriginalTexts));
+    QVariantMap originals = recorded ? Object->property(OriginalTexts).toMap() : QVariantMap();
+    QVariantMap applied = recorded ? Object->property(AppliedTexts).toMap() : QVariantMap();
+    QStringList released = recorded ? Object->property(ReleasedTexts).toStringList() : QStringList();
     const QList<TTextAccess> texts = ReadTexts(Object, FEngine.IgnoredProperties());
     if (texts.isEmpty() && originals.isEmpty()) {
         return;

@@ -5,8 +5,10 @@
 
 #include "Lib.Common.h"
 
+#include <QHash>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 class QDialog;
 class QFrame;
@@ -61,8 +63,12 @@ public:
 private:
     void TranslateTree(QObject* Root);
     void TranslateObject(QObject* Object);
+    // Whether objects of the class stay untouched (the engine's ignored classes and theirs).
+    bool IgnoredClass(const QMetaObject* Meta);
 
     const TGnuGetText& FEngine;
+    QStringList FIgnoredClassesSource;
+    QHash<const QMetaObject*, bool> FIgnoredClass;
 };
 
 // Installs the input box and the widget translator in ACommon.

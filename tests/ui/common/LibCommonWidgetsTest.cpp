@@ -127,12 +127,13 @@ TEST_F(CommonWidgetsTest, SwitchingToPolishAndBackRestoresTheEnglishTexts) {
     Common.UnTranslate(&menus.Window);
 }
 
-// A property ignored only after a first translation is ignored from then on, in every window; a
-// text that was empty then is translated once set.
+// A property or class ignored only after a first translation is ignored from then on, in every
+// window; a text that was empty then is translated once set.
 TEST_F(CommonWidgetsTest, IgnoredPropertiesAddedLaterHoldFromThenOn) {
     TSettingsDialog before;
     Common.Translate(&before.Dialog);
     Common.GnuGetText().IgnoreClassProperty(QStringLiteral("QAbstractButton"), QStringLiteral("text"));
+    Common.GnuGetText().IgnoreClass(QStringLiteral("QStackedWidget"));
     TSettingsDialog after;
     after.Prompt->clear();
     Common.Translate(&after.Dialog);
@@ -141,6 +142,7 @@ TEST_F(CommonWidgetsTest, IgnoredPropertiesAddedLaterHoldFromThenOn) {
     Common.SwitchLanguage(QStringLiteral("pl"));
     EXPECT_EQ(before.Close->text(), QStringLiteral("Close"));
     EXPECT_EQ(after.Close->text(), QStringLiteral("Close"));
+    EXPECT_EQ(before.OnPage->text(), QStringLiteral("Petrol"));
     EXPECT_EQ(before.Prompt->text(), QStringLiteral("Nazwa warsztatu"));
     EXPECT_EQ(after.Dialog.windowTitle(), QStringLiteral("Ustawienia"));
     EXPECT_EQ(after.Prompt->text(), QStringLiteral("Nazwa warsztatu"));

@@ -13,6 +13,7 @@
 #include "Lib.BaseModule.h"
 #include "Lib.BaseView.h"
 #include "Lib.Common.h"
+#include "Lib.CommonWidgets.h"
 #include "Lib.EventEngine.h"
 #include "Lib.MessageQueue.h"
 #include "Lib.OrvexController.h"
@@ -27,6 +28,7 @@
 #include "TestApplication.h"
 
 #include <gtest/gtest.h>
+
 #include <QApplication>
 #include <QDialog>
 #include <QFile>
@@ -34,6 +36,8 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <algorithm>
+#include <map>
 #include <optional>
 
 namespace {
@@ -162,6 +166,29 @@ TEST(Startup, MakesTheCoreInItsOrderAndTearsDownAfterThePollingThread) {
     TOrvexApplication::OnShowException = nullptr;
 }
 
+// Translates as the program's translator does and counts the re-translations of each component.
+class TCountingTranslator : public TComponentTranslator {
+public:
+    explicit TCountingTranslator(const TGnuGetText& Engine) : FInner(Engine) {}
+    void TranslateComponent(QObject* AComponent) override { FInner.TranslateComponent(AComponent); }
+    void RetranslateComponent(QObject* AComponent) override {
+        ++Retranslations[AComponent];
+        FInner.RetranslateComponent(AComponent);
+    }
+    void FixTranslations(QObject* AComponent) override { FInner.FixTranslations(AComponent); }
+    int Most() const {
+        int most = 0;
+        for (const auto& [component, count] : Retranslations) {
+            most = std::max(most, count);
+        }
+        return most;
+    }
+    std::map<QObject*, int> Retranslations;
+
+private:
+    TWidgetTranslator FInner;
+};
+
 TEST(Startup, TheProgramStartsShowsItsWindowAndQuitsOnATimer) {
     TOrvexApplication& app = App();
     std::vector<QString> shown;
@@ -174,7 +201,10 @@ TEST(Startup, TheProgramStartsShowsItsWindowAndQuitsOnATimer) {
     int tickInterval = 0;
     QStringList withoutPicture;
     QStringList trace;
+    TCountingTranslator* translator = nullptr;
+    int retranslatedAtShow = -1;
     const auto onShown = [&](TFormMainOrvex* Form) {
+        retranslatedAtShow = translator ? translator->Most() : -1;
         timerRunsAtShow = OrvexController && OrvexController->IsMainTimerEnabled();
         QTimer::singleShot(300, Form, [&, Form] {
             // The first tick comes after 100 ms and switches the timer to its 50 ms beat.
@@ -226,7 +256,15 @@ TEST(Startup, TheProgramStartsShowsItsWindowAndQuitsOnATimer) {
         }
     });
     answer.start(5);
-    const int result = RunProgram(app, onShown, [&](const QString& What) { trace << What; });
+    const int result = RunProgram(app, onShown, [&](const QString& What) {
+        trace << What;
+        // Everything is made and in the configured language by now.
+        if (What == QLatin1String("InitializeWebUpdater") && Common) {
+            auto counting = std::make_unique<TCountingTranslator>(Common->GnuGetText());
+            translator = counting.get();
+            Common->SetComponentTranslator(std::move(counting));
+        }
+    });
     answer.stop();
     EXPECT_EQ(result, 0);
     ASSERT_EQ(installQuestions.size(), 1);
@@ -289,6 +327,8 @@ TEST(Startup, TheProgramStartsShowsItsWindowAndQuitsOnATimer) {
     EXPECT_TRUE(timerRunsAtShow);
     EXPECT_TRUE(timerRunsLater);
     EXPECT_EQ(tickInterval, 50);
+    // The first showing applies the configured language once more, not twice.
+    EXPECT_EQ(retranslatedAtShow, 1);
     EXPECT_EQ(EventEngine, nullptr);
     EXPECT_TRUE(shown.empty()) << shown.front().toStdString();
     TOrvexApplication::OnShowException = nullptr;
