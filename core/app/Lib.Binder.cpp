@@ -14,6 +14,7 @@
 #include <QList>
 #include <QSet>
 #include <QThread>
+#include <algorithm>
 #include <typeinfo>
 
 TBinder* Binder = nullptr;
@@ -377,6 +378,8 @@ TBinder::~TBinder() {
         FBindInfoIndex.clear();
         FBoundVars.clear();
         FRemovedDuringPass.clear();
+        const std::lock_guard pending(FPendingLock);
+        FPending.clear();
     }
     if (Binder == this) {
         Binder = nullptr;
@@ -428,7 +431,7 @@ TVariableBindInfo* TBinder::BindInfoFor(TVariable* Variable) {
     if (TVariableBindInfo* info = FindBindInfo(Variable)) {
         return info;
     }
-    FBoundVars.push_back(std::make_unique<TVariableBindInfo>(Variable));
+    FBoundVars.push_back(std::make_unique<TVariableBindInfo>(Variable, FBoundVars.size()));
     TVariableBindInfo* info = FBoundVars.back().get();
     FBindInfoIndex.emplace(Variable, info);
     return info;
@@ -1014,24 +1017,50 @@ void TBinder::ForEachBinding(Fn&& Visit) {
     }
 }
 
-void TBinder::ProcessBindingEvents(const QString& PageName) {
-    // Runs on every tick over thousands of bindings: skipped while nothing was marked since a pass
-    // that left every binding clear.
-    const std::uint64_t generation = FMarkGeneration.load();
-    if (generation == FClearAtGeneration) {
-        return;
+void TBinder::NotePending(TVariableBindInfo* Info) {
+    // After the marks: a pass that took the variable off the list before they were set sees the
+    // flag cleared here and lists it again.
+    if (!Info->FPending.exchange(true)) {
+        const std::lock_guard lock(FPendingLock);
+        FPending.push_back(Info->FIndex);
     }
-    bool leftMarked = false;
-    ForEachBinding([this, &PageName, &leftMarked](TBinding* Binding) {
-        if (!Binding->RequiresUpdate()) {
-            return;
+}
+
+void TBinder::ProcessBindingEvents(const QString& PageName) {
+    // Runs on every tick: visits the variables marked since, not the thousands of bindings, in the
+    // order of the list as a walk of it would.
+    std::vector<std::size_t> pending;
+    {
+        const std::lock_guard lock(FPendingLock);
+        pending.swap(FPending);
+    }
+    std::sort(pending.begin(), pending.end());
+    const TPass pass(*this);
+    std::vector<TVariableBindInfo*> left;
+    for (const std::size_t index : pending) {
+        if (index >= FBoundVars.size()) {
+            continue;
         }
-        if (CategoryMatches(Binding, PageName)) {
-            UpdateBoundControl(Binding);
+        TVariableBindInfo* info = FBoundVars[index].get();
+        info->FPending.store(false);
+        bool marked = false;
+        for (int i = 0; i < info->BindingCount(); ++i) {
+            TBinding* binding = info->GetBinding(i);
+            if (!binding->RequiresUpdate()) {
+                continue;
+            }
+            if (CategoryMatches(binding, PageName)) {
+                UpdateBoundControl(binding);
+            }
+            marked = marked || binding->RequiresUpdate();
         }
-        leftMarked = leftMarked || Binding->RequiresUpdate();
-    });
-    FClearAtGeneration = leftMarked ? KNoGeneration : generation;
+        if (marked) {
+            left.push_back(info);  // another page's bindings wait for its pass
+        }
+    }
+    for (TVariableBindInfo* info : left) {
+        NotePending(info);
+    }
 }
 
 void TBinder::ForceBindingEvents(const QString& PageName) {
@@ -1097,10 +1126,10 @@ void TBinder::MarkAllBindingsForUpdate(const QString& PageName) {
             TBinding* binding = info->GetBinding(i);
             if (CategoryMatches(binding, PageName)) {
                 binding->Mark(crInternal);
+                NotePending(info.get());
             }
         }
     }
-    FMarkGeneration.fetch_add(1);
 }
 
 void TBinder::MarkBindingsForUpdate(TVariable* Variable) {
@@ -1117,7 +1146,7 @@ void TBinder::MarkBindingsForUpdate(TVariable* Variable) {
         for (int i = 0; i < info->BindingCount(); ++i) {
             info->GetBinding(i)->Mark(crInternal);
         }
-        FMarkGeneration.fetch_add(1);
+        NotePending(info);
     }
 }
 
@@ -1141,7 +1170,7 @@ void TBinder::RefreshVariables(TVariableList* AModule, bool Notify, TSectionName
             for (int i = 0; i < info->BindingCount(); ++i) {
                 info->GetBinding(i)->Mark(crInternal);
             }
-            FMarkGeneration.fetch_add(1);
+            NotePending(info);
         }
     }
 }

@@ -29,6 +29,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <unordered_map>
 #include <vector>
 
@@ -171,7 +172,7 @@ private:
 // One variable's bindings, in the order they were made.
 class TVariableBindInfo {
 public:
-    explicit TVariableBindInfo(TVariable* Variable) : FVariable(Variable) {}
+    TVariableBindInfo(TVariable* Variable, std::size_t Index) : FVariable(Variable), FIndex(Index) {}
     TBinding* AddBinding(std::unique_ptr<TBinding> Binding);
     // Takes the binding out of the list and hands it over.
     std::unique_ptr<TBinding> Remove(TBinding* Binding);
@@ -180,8 +181,11 @@ public:
     TVariable* Variable() const { return FVariable; }
 
 private:
+    friend class TBinder;
     TVariable* FVariable;
-    bool FChanged = false;  // kept, not used
+    std::size_t FIndex;                 // its place in the binder's list
+    std::atomic<bool> FPending{false};  // on the binder's list of variables with marked bindings
+    bool FChanged = false;              // kept, not used
     std::vector<std::unique_ptr<TBinding>> FBindings;
 };
 
@@ -276,11 +280,11 @@ private:
     std::unordered_map<const TVariable*, TVariableBindInfo*> FBindInfoIndex;
     int FPassDepth = 0;
     std::vector<std::unique_ptr<TBinding>> FRemovedDuringPass;
-    // Counts the marking of bindings (on any thread, each after its marks are set): a pass that
-    // starts at generation g and leaves every binding clear makes passes skip until the next mark.
-    static constexpr std::uint64_t KNoGeneration = UINT64_MAX;
-    std::atomic<std::uint64_t> FMarkGeneration{0};
-    std::uint64_t FClearAtGeneration = KNoGeneration;
+    // The variables whose bindings were marked since the last pass, by their place in FBoundVars
+    // (a pass visits only these, in list order): any thread adds one after marking its bindings.
+    void NotePending(TVariableBindInfo* Info);
+    std::mutex FPendingLock;
+    std::vector<std::size_t> FPending;
 };
 
 // The program-wide binder: the first one created; cleared when that one is destroyed.

@@ -169,6 +169,18 @@ TEST_F(BinderTest, TenChangesBetweenTwoTicksGiveOneUpdate) {
     EXPECT_EQ(shown, 7);
 }
 
+// A pass updates in binding order, whatever order the changes came in.
+TEST_F(BinderTest, APassUpdatesInTheOrderOfBindingNotOfChange) {
+    TTestControl first("First"), second("Second");
+    QStringList updated;
+    B.BindReadOnly(Speed, &first, [&](const TVariableChange&) { updated << QStringLiteral("Speed"); });
+    B.BindReadOnly(Flag, &second, [&](const TVariableChange&) { updated << QStringLiteral("Flag"); });
+    Flag->SetIntValue(1);
+    Speed->SetIntValue(2);
+    B.ProcessBindingEvents(QString());
+    EXPECT_EQ(updated, (QStringList{QStringLiteral("Speed"), QStringLiteral("Flag")}));
+}
+
 TEST_F(BinderTest, AThrowingUpdateIsUnmarkedAndTheOthersStillUpdate) {
     TTestControl first("First"), broken("Broken"), last("Last");
     int firstUpdates = 0, brokenCalls = 0, lastUpdates = 0;
