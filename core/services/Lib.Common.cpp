@@ -1568,10 +1568,16 @@ QString TCommon::InstancesFolder(const QString& ExeFullPath) {
 
 bool TCommon::RegisterApplicationInstance() {
     const QString folder = InstancesFolder(GetExeName());
+    // Listening before the copy is counted: another copy that counts it and asks it to quit at
+    // once must find its socket.
+    if (!folder.isEmpty() && QDir().mkpath(folder)) {
+        ListenForQuitRequests(folder);
+    }
     if (!FInstanceLock.Acquire(folder)) {
+        delete FQuitServer;
+        FQuitServer = nullptr;
         return false;
     }
-    ListenForQuitRequests(folder);
     return true;
 }
 
