@@ -19,6 +19,7 @@
 #include "Modules.DI.Module.h"
 #include "Modules.Tarvo.Data.h"
 #include "Modules.Tarvo.Module.h"
+#include "ResizeHelper.h"
 #include "UpDown.h"
 #include "Win.EngineDrivenPage.h"
 
@@ -47,6 +48,7 @@ void SetColors(QWidget* Control, TColor Font, TColor Back) {
 TDlgConfigBanks::TDlgConfigBanks(TOrvexController* Controller, TWarnings* Warnings, QObject* ActionList,
                                  QWidget* Parent)
     : QDialog(Parent),
+      ResizeHelperDlg(new TResizeHelper(this)),
       PnlDialog(new QFrame(this)),
       MnuDialog(new QMenuBar(this)),
       FController(Controller),
@@ -58,6 +60,14 @@ TDlgConfigBanks::TDlgConfigBanks(TOrvexController* Controller, TWarnings* Warnin
     }
     setObjectName(KCategory);
     setWindowTitle(QStringLiteral("Banks Configuration"));
+    // The layout to scale is the one complete at the first show, not the first polish's.
+    ResizeHelperDlg->setObjectName(QStringLiteral("ResizeHelperDlg"));
+    ResizeHelperDlg->SetAutoFormCreate(false);
+    ResizeHelperDlg->OnAfterResize = [](QObject*) {
+        if (CommonUi) {
+            CommonUi->ResizeControlOverlays();
+        }
+    };
     QFont f = font();
     f.setPointSize(9);
     setFont(f);
@@ -348,6 +358,10 @@ void TDlgConfigBanks::UpdateControlColors() {
 
 void TDlgConfigBanks::showEvent(QShowEvent* Event) {
     QDialog::showEvent(Event);
+    if (!ResizeHelperDlg->Target()) {
+        ResizeHelperDlg->SetTarget(this);
+        PrepareControls(ResizeHelperDlg);
+    }
     if (ViewSwitcher) {
         ViewSwitcher->UpdateActiveView(this, true);
     }

@@ -75,6 +75,8 @@ public:
     void UpdateGUIToHardware() override;
     void UpdateUI(bool) override {}
 
+    // Scales the dialog's contents when the user resizes it, from the layout of its first show.
+    TResizeHelper* ResizeHelperDlg;
     QFrame* PnlDialog;
     TAdvGroupBox* GrBBanksInjectorsCaption = nullptr;
     TAdvGlowButton* AdvGwBEraseMultiplers = nullptr;

@@ -100,12 +100,8 @@ const TKnown NotYetMended[] = {
     {"*TCtlRecorderChart", "AdvGDIPPicture[78]", KWide, "\"M\u203a\"/\"\u2039M\" need 4 px more than 17 px"},
     {"DlgRecorderSmall", "AdvGDIPPicture[78]", KWide, "\"M\u203a\"/\"\u2039M\" need 4 px more than 17 px"},
     // Recorder.
-    {"DlgRecorder", "PnlDialog", KEmpty, "no resize helper: the panel stays 796 x 402 when enlarged"},
-    {"DlgRecorderSmall", "PnlDialog", KEmpty, "no resize helper: the panel stays 796 x 140 when enlarged"},
-    {"DlgRecorderMap", "PnlParamrBack", KEmpty, "no resize helper: the panel stays 997 x 506 when enlarged"},
     {"DlgRecorderSearch", "CmBConditionsType", KWide,
      "\"All conditions are met\" needs 6 px more than 150 px"},
-    {"DlgConfigBanks", "PnlDialog", KEmpty, "no resize helper: the panel stays 520 x 420 when enlarged"},
     {"DlgReadingsSmall", "Small_SelImMarker_*", KHidden, "markers placed at x 424 of a 298 px window"},
     // Configuration pages.
     {"PageConfigDriverPanel", "PnlHideSwitchToPetrol", KPastEdge, "380 x 18 at y 128 of a 140 px tab"},
@@ -462,16 +458,27 @@ struct TLayoutRun {
                     dialog->maximumHeight() < enlarged.height()) {
                     continue;  // a dialog of fixed size
                 }
+                const auto fills = [&](const QWidget* W) {
+                    const QRect g = W->geometry();
+                    return g.right() >= enlarged.width() - 4 * factor.width() - 2 &&
+                           g.bottom() >= enlarged.height() - 4 * factor.height() - 2;
+                };
                 dialog->resize(enlarged);
                 WaitFor([&] { return dialog->size() == enlarged; }, 5s);
+                // A window that lays its content out once the size has settled shows it again then.
+                WaitFor(
+                    [&] {
+                        return std::all_of(filling.begin(), filling.end(),
+                                           [&](const QWidget* W) { return W->isVisible() && fills(W); });
+                    },
+                    2s);
                 Settle();
                 const QString size = QStringLiteral("%1x%2").arg(enlarged.width()).arg(enlarged.height());
                 found.clear();
                 Measure(dialog, dialog, Name, found);
                 for (QWidget* w : filling) {
                     const QRect g = w->geometry();
-                    if (g.right() < enlarged.width() - 4 * factor.width() - 2 ||
-                        g.bottom() < enlarged.height() - 4 * factor.height() - 2) {
+                    if (!fills(w)) {
                         found.push_back({Name, w->objectName(), KEmpty,
                                          QStringLiteral("%1 %2 in %3x%4")
                                              .arg(QString::fromLatin1(w->metaObject()->className()), Rect(g))

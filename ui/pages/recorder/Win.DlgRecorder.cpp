@@ -2,6 +2,8 @@
 
 #include "App.Styles.h"
 #include "Lib.Binder.h"
+#include "Lib.CommonUi.h"
+#include "ResizeHelper.h"
 #include "Win.CtlRecorderChart.h"
 #include "Win.PageRecorder.h"
 
@@ -13,7 +15,10 @@ const QSize KFrame(6, 29);
 
 TDlgRecorderBase::TDlgRecorderBase(QWidget* AParent, const QString& AName, const QString& ACaption,
                                    QSize AClient, QSize AMinimum)
-    : QDialog(AParent), FPnlDialog(new QWidget(this)), FSettle(new QTimer(this)) {
+    : QDialog(AParent),
+      FPnlDialog(new QWidget(this)),
+      FResizeHelperDlg(new TResizeHelper(this)),
+      FSettle(new QTimer(this)) {
     setObjectName(AName);
     setWindowTitle(ACaption);
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
@@ -26,6 +31,19 @@ TDlgRecorderBase::TDlgRecorderBase(QWidget* AParent, const QString& AName, const
     resize(AClient);
     FPnlDialog->setObjectName(QStringLiteral("PnlDialog"));
     FPnlDialog->setGeometry(rect());
+    FResizeHelperDlg->setObjectName(QStringLiteral("ResizeHelperDlg"));
+    FResizeHelperDlg->SetAutoFormCreate(false);
+    FResizeHelperDlg->SetAutoFormResize(false);
+    FResizeHelperDlg->OnAfterResize = [](QObject*) {
+        if (CommonUi) {
+            CommonUi->ResizeControlOverlays();
+        }
+    };
+    FResizeHelperDlg->OnUpdateControlLocation = [this](TResizeInfo* Info) {
+        if (FRecView) {
+            FRecView->UpdateControlSize(Info->FControl);
+        }
+    };
     FSettle->setSingleShot(true);
     FSettle->setInterval(KSettleMs);
     connect(FSettle, &QTimer::timeout, this, [this] { LayOutContent(); });
@@ -42,7 +60,6 @@ void TDlgRecorderBase::FormCreate() {
     FRecView->PnlView()->setParent(FPnlDialog);
     FRecView->PnlView()->setGeometry(FPnlDialog->rect());
     FRecView->PnlView()->show();
-    FRecView->PrepareControls(nullptr);
 }
 
 bool TDlgRecorderBase::ResizePending() const {
@@ -51,6 +68,12 @@ bool TDlgRecorderBase::ResizePending() const {
 
 void TDlgRecorderBase::showEvent(QShowEvent* Event) {
     QDialog::showEvent(Event);
+    // The layout to scale is the one complete at the first show: the moved content at the
+    // designed size, with the controls the view lays out itself left to it.
+    if (FRecView && !FResizeHelperDlg->Target()) {
+        FResizeHelperDlg->SetTarget(FRecView->PnlView());
+        FRecView->PrepareControls(FResizeHelperDlg);
+    }
     FormShow();
 }
 
@@ -93,6 +116,10 @@ void TDlgRecorderBase::LayOutContent() {
     FPnlDialog->setGeometry(rect());
     if (FRecView) {
         FRecView->PnlView()->setGeometry(FPnlDialog->rect());
+        FResizeHelperDlg->UpdateTarget();
+        if (FResizeHelperDlg->OnAfterResize) {
+            FResizeHelperDlg->OnAfterResize(FResizeHelperDlg);
+        }
         FRecView->UpdateControlSize(nullptr);
     }
     FPnlDialog->setUpdatesEnabled(true);

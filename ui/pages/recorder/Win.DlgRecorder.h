@@ -16,6 +16,7 @@
 #include <QSize>
 
 class QTimer;
+class TResizeHelper;
 
 class TDlgRecorderBase : public QDialog {
     Q_OBJECT
@@ -24,6 +25,8 @@ public:
 
     TBaseView* RecView() const { return FRecView; }
     QWidget* PnlDialog() const { return FPnlDialog; }
+    // Scales the hosted view's controls with the window, from the layout of its first show.
+    TResizeHelper* ResizeHelperDlg() const { return FResizeHelperDlg; }
     // True while a burst of size changes has not settled yet.
     bool ResizePending() const;
 
@@ -42,6 +45,7 @@ private:
     void LayOutContent();
 
     QWidget* FPnlDialog;
+    TResizeHelper* FResizeHelperDlg;
     TBaseView* FRecView = nullptr;
     QTimer* FSettle;
 };

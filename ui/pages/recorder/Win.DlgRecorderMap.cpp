@@ -149,12 +149,14 @@ void TDlgRecorderMap::BuildForm() {
     note->setObjectName(QStringLiteral("Panel1"));
     note->setGeometry(700, 4, 290, 20);
     note->setStyleSheet(QStringLiteral("color: red; font-weight: bold;"));
+    FNote = note;
     auto* tab = new QLabel(QStringLiteral("Parametry"), this);
     tab->setObjectName(QStringLiteral("AdvPage1Params1"));
     tab->setGeometry(8, 4, 200, 20);
     auto* page = new QWidget(this);
     page->setObjectName(QStringLiteral("PnlParamrBack"));
     page->setGeometry(0, 26, 997, 506);
+    FPage = page;
 
     const auto label = [page](const char* Name, const char* Caption, int Left, int Top, int Width) {
         auto* l = new QLabel(QLatin1String(Caption), page);
@@ -200,7 +202,7 @@ void TDlgRecorderMap::BuildForm() {
     FPopMnVars = new QMenu(this);
     FPopMnVars->setObjectName(QStringLiteral("PopMnVars"));
 
-    label("Label3", "Usrednianie", 8, 382, 100);
+    FBottomLabels[0] = label("Label3", "Usrednianie", 8, 382, 100);
     TrBAveragging = new QSlider(Qt::Horizontal, page);
     TrBAveragging->setObjectName(QStringLiteral("TrBAveragging"));
     TrBAveragging->setGeometry(110, 380, 300, 24);
@@ -233,13 +235,13 @@ void TDlgRecorderMap::BuildForm() {
     LblNo3D->setWordWrap(true);
     PnlCharts->addWidget(LblNo3D);
 
-    label("Label1", "Obrot (tylko 3D)", 430, 372, 120);
+    FBottomLabels[1] = label("Label1", "Obrot (tylko 3D)", 430, 372, 120);
     TrBRotation = new QSlider(Qt::Horizontal, page);
     TrBRotation->setObjectName(QStringLiteral("TrBRotation"));
     TrBRotation->setGeometry(552, 370, 429, 24);
     TrBRotation->setRange(240, 420);
     TrBRotation->setValue(345);
-    label("Label2", "Zoom (tylko 3D)", 430, 402, 120);
+    FBottomLabels[2] = label("Label2", "Zoom (tylko 3D)", 430, 402, 120);
     TrBZoom = new QSlider(Qt::Horizontal, page);
     TrBZoom->setObjectName(QStringLiteral("TrBZoom"));
     TrBZoom->setGeometry(552, 400, 429, 24);
@@ -247,6 +249,31 @@ void TDlgRecorderMap::BuildForm() {
     TrBZoom->setValue(85);
     connect(TrBRotation, &QSlider::valueChanged, this, [this] { Apply3DView(); });
     connect(TrBZoom, &QSlider::valueChanged, this, [this] { Apply3DView(); });
+}
+
+void TDlgRecorderMap::resizeEvent(QResizeEvent* Event) {
+    QDialog::resizeEvent(Event);
+    LayOutPage();
+}
+
+void TDlgRecorderMap::LayOutPage() {
+    if (!FPage) {
+        return;
+    }
+    // Offsets from the right and bottom edges are the designed ones (page 997 x 506).
+    FNote->move(width() - 297, FNote->y());
+    FPage->setGeometry(0, 26, width(), std::max(0, height() - 26));
+    const int w = FPage->width();
+    const int h = FPage->height();
+    ScrBConditions->setGeometry(8, 122, 410, std::max(40, h - 256));
+    FBottomLabels[0]->move(8, h - 124);
+    TrBAveragging->move(110, h - 126);
+    AdvGwBGenerateChart->move(8, h - 92);
+    PnlCharts->setGeometry(430, 6, std::max(100, w - 446), std::max(100, h - 151));
+    FBottomLabels[1]->move(430, h - 134);
+    TrBRotation->setGeometry(552, h - 136, std::max(100, w - 568), 24);
+    FBottomLabels[2]->move(430, h - 104);
+    TrBZoom->setGeometry(552, h - 106, std::max(100, w - 568), 24);
 }
 
 // --- the three variables

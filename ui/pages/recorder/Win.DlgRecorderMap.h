@@ -96,9 +96,13 @@ public:
 
 protected:
     bool eventFilter(QObject* Watched, QEvent* Event) override;
+    void resizeEvent(QResizeEvent* Event) override;
 
 private:
     void BuildForm();
+    // The page fills the window; the chart, the condition list and the sliders take what the
+    // window gains over its designed size, the rest keeps its place from the top left.
+    void LayOutPage();
     void PopupVariableMenu(int Which);
     void LayoutConditionPanels();
     void ParseConditionValue(int Row);
@@ -110,6 +114,9 @@ private:
     TRecorderMenuContext MenuContext() const;
 
     TDataRecorder* FRecorder;
+    QWidget* FPage = nullptr;
+    QWidget* FNote = nullptr;
+    std::array<QLabel*, 3> FBottomLabels{};  // "Usrednianie", "Obrot (tylko 3D)", "Zoom (tylko 3D)"
     QWidget* FRowsHost;
     QMenu* FPopMnVars;
     std::array<QMenu*, 3> FVariableMenus{};

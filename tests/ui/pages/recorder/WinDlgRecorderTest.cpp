@@ -5,6 +5,7 @@
 #include "Win.DlgRecorder.h"
 
 #include "RecorderRig.h"
+#include "ResizeHelper.h"
 #include "WaitFor.h"
 #include "Win.CtlRecorderChart.h"
 #include "Win.CtlRecorderPanel.h"
@@ -84,6 +85,24 @@ TEST_F(RecorderWindows, ContentIsHiddenWhileTheSizeChangesAndLaidOutOnceItSettle
     ASSERT_TRUE(WaitFor([&] { return big.PnlDialog()->isVisible(); }, std::chrono::milliseconds(2000)));
     EXPECT_EQ(big.PnlDialog()->size(), QSize(950, 500));
     EXPECT_EQ(big.RecView()->PnlView()->size(), QSize(950, 500));
+}
+
+// An enlarged window scales the controls of its view as the main window scales its pages; the
+// chart's own layout keeps the strip and the button column it places itself.
+TEST_F(RecorderWindows, EnlargedWindowScalesTheViewsControls) {
+    TDlgRecorderSmall small;
+    small.show();
+    ASSERT_TRUE(WaitFor([&] { return !small.ResizePending() && small.PnlDialog()->isVisible(); },
+                        std::chrono::milliseconds(2000)));
+    auto* chart = qobject_cast<TCtlRecorderChart*>(small.RecView());
+    ASSERT_TRUE(chart);
+    const int designed = std::abs(TResizeHelper::FontHeightOf(chart->PnlRecorderMenu));
+    small.resize(796 * 2, 140 * 2);
+    ASSERT_TRUE(WaitFor([&] { return !small.ResizePending() && small.PnlDialog()->isVisible(); },
+                        std::chrono::milliseconds(2000)));
+    EXPECT_EQ(chart->PnlControl->size(), QSize(796 * 2, 140 * 2));
+    EXPECT_EQ(std::abs(TResizeHelper::FontHeightOf(chart->PnlRecorderMenu)), 2 * designed);
+    EXPECT_EQ(chart->PnlRecorderMenu->geometry().right(), 796 * 2 - 1);
 }
 
 }  // namespace
