@@ -72,6 +72,12 @@ void TDlgReadingsSmall::FormCreate() {
     for (TPlaceHolder* holder : FDisplay) {
         holder->resize(clientWidth, holder->height());
     }
+    // A hidden window lays its aligned panels out only when shown: the helper is to record them
+    // at the width they take, not at the displays' designed one.
+    Realign(FwPnlReadings);
+    for (QWidget* w : FwPnlReadings->findChildren<QWidget*>()) {
+        Realign(w);
+    }
     ResizeHelperDlg->SetTarget(this);
     ResizeHelperDlg->SetAutoFormResize(true);
     SetDefaultPosition();

@@ -18,6 +18,7 @@
 #include "Platform.IniFiles.h"
 #include "RActions.h"
 #include "RecordingStartup.h"
+#include "SelectedImage.h"
 #include "TestApplication.h"
 #include "Win.CtlReadingsDisplay.h"
 #include "Win.DlgReadings.h"
@@ -224,6 +225,24 @@ TEST_F(ReadingsWindows, MenusCarryTheirNamesAndTheSmallOneHasNoLayout) {
     ASSERT_NE(col3, nullptr);
     EXPECT_TRUE(col3->isChecked());
     EXPECT_NE(bigMenu->findChild<QAction*>("MnILayout_Row1"), nullptr);
+}
+
+// Each display's marker stands at the right end of its description, inside the window, at the
+// designed width and when the window is widened.
+TEST_F(ReadingsWindows, TheSmallWindowsMarkersStayInsideItsDisplays) {
+    MakeSmall();
+    Small->show();
+    TCtlReadingsDisplay* small = Small->CtlReadingsDisplay();
+    for (const int width : {222, 298, 444}) {
+        Small->resize(width, 5 * 66 + 5);
+        QCoreApplication::processEvents();
+        for (int n = 0; n < small->DisplayCount(); ++n) {
+            const QWidget* marker = small->Display(n).ImgMarker;
+            const QRect at(marker->mapTo(Small.get(), QPoint(0, 0)), marker->size());
+            EXPECT_TRUE(Small->rect().contains(at)) << width << " " << n;
+            EXPECT_GE(at.right(), width - 1 - 8) << width << " " << n;
+        }
+    }
 }
 
 TEST_F(ReadingsWindows, AVariableChoiceRebindsOrRebuildsAndTheLookChoiceSavesAtOnce) {
