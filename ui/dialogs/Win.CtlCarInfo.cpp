@@ -200,11 +200,11 @@ void TCtlCarInfo::FormCreate() {
     EdtProductionYear->setMaxLength(4);
     ChBConfEngineTurbo =
         Named(new QCheckBox(QStringLiteral("TURBO"), car), "ChBConfEngineTurbo", 144, 130, 100, 21);
-    PnlWorkshopInfoStr = Named(new QWidget(car), "PnlWorkshopInfoStr", 340, 20, 244, 110);
+    PnlWorkshopInfoStr = Named(new QWidget(car), "PnlWorkshopInfoStr", 334, 20, 254, 110);
     Named(new QLabel(::Translate("(model, engine code, VIN, reducer, etc...)"), PnlWorkshopInfoStr),
-          "LblCarInfoDetails", 3, 0, 238, 18);
+          "LblCarInfoDetails", 1, 0, 252, 18);
     MemCarInfoDetails =
-        Named(new TByteLimitedMemo(KCarInfoBytes, PnlWorkshopInfoStr), "MemCarInfoDetails", 3, 20, 238, 86);
+        Named(new TByteLimitedMemo(KCarInfoBytes, PnlWorkshopInfoStr), "MemCarInfoDetails", 3, 20, 248, 86);
     LblCarDetailsRemaining = Named(new QLabel(car), "LblCarDetailsRemaining", 540, 132, 44, 21);
     LblCarDetailsRemaining->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
 
