@@ -117,6 +117,14 @@ void TScrollHost::Fit() {
                              int(std::lround(FDesignedExtent.height() * height)));
 }
 
+void TScrollHost::Remeasure() {
+    FDesignedExtent = QSize();
+    if (!FFitQueued) {
+        FFitQueued = true;
+        QTimer::singleShot(0, this, [this] { Fit(); });
+    }
+}
+
 void TScrollHost::PrepareControls(TResizeHelper* AHelper) {
     if (AHelper) {
         AHelper->AddIgnoredControl(viewport(), false, false);

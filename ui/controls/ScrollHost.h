@@ -24,6 +24,9 @@ public:
     // The contents' least size: their controls' room as first shown, at the window's resize
     // helper's present factors. Runs when the area is shown or resized.
     void Fit();
+    // Takes the room again from the layout as it stands (at the helper's present factors), for
+    // contents that show or hide a part of themselves after the first show.
+    void Remeasure();
     // The helper leaves the viewport and the contents panel to the area.
     void PrepareControls(TResizeHelper* AHelper);
 

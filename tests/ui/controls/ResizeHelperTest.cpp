@@ -278,6 +278,19 @@ TEST_F(ResizeHelper, ScrollHostKeepsTheRoomOfItsControlsAndScrollsToThem) {
     EXPECT_EQ(host->Contents()->minimumSize(), QSize(0, 309));
     EXPECT_EQ(host->geometry(), QRect(0, 0, 600, 375));
     EXPECT_NE(host->viewport()->geometry(), viewport);
+
+    // A part shown after the first show (a debug group) has its room taken again on asking: the
+    // 30 px bar, the group's bottom at 450 + 90 and the 8 px kept at the top.
+    QWidget* debug = Control(page, "PnlDebug", QRect(9, 450, 120, 90), 11);
+    debug->show();
+    QApplication::processEvents();
+    EXPECT_EQ(host->Contents()->minimumSize(), QSize(0, 309));
+    host->Remeasure();
+    QApplication::processEvents();
+    EXPECT_EQ(host->Contents()->minimumSize(), QSize(0, 578));
+    host->ensureWidgetVisible(debug, 0, 0);
+    EXPECT_TRUE(
+        host->viewport()->rect().contains(QRect(debug->mapTo(host->viewport(), QPoint()), debug->size())));
 }
 
 }  // namespace

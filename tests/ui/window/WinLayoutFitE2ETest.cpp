@@ -99,31 +99,6 @@ const TKnown NotYetMended[] = {
     {"*", "PnlShowHide", KWide, "\">\" needs 3 to 5 px more than the 12 px strip at 1366 x 768"},
     {"*TCtlRecorderChart", "AdvGDIPPicture[78]", KWide, "\"M\u203a\"/\"\u2039M\" need 4 px more than 17 px"},
     {"DlgRecorderSmall", "AdvGDIPPicture[78]", KWide, "\"M\u203a\"/\"\u2039M\" need 4 px more than 17 px"},
-    // Recorder.
-    {"DlgRecorderSearch", "CmBConditionsType", KWide,
-     "\"All conditions are met\" needs 6 px more than 150 px"},
-    {"DlgReadingsSmall", "Small_SelImMarker_*", KHidden, "markers placed at x 424 of a 298 px window"},
-    // Configuration pages.
-    {"PageConfigDriverPanel", "PnlHideSwitchToPetrol", KPastEdge, "380 x 18 at y 128 of a 140 px tab"},
-    {"PageConfigDriverPanel", "PnlDebugIndicators", KHidden, "debug group placed at y 404 of a 402 px page"},
-    {"PageConfigDriverPanel", "PnlStI12VlinPin", KHidden, "debug group placed at y 404 of a 402 px page"},
-    {"PageConfigDriverPanel", "StI12VlinPin", KHidden, "debug group placed at y 404 of a 402 px page"},
-    {"PageConfigDriverPanel", "PnlStISensorsPullUp", KHidden, "debug group placed at y 404 of a 402 px page"},
-    {"PageConfigDriverPanel", "StISensorsPullUp", KHidden, "debug group placed at y 404 of a 402 px page"},
-    {"PageConfigDriverPanel", "PnlLinDebug", KHidden, "debug group placed at y 404 of a 402 px page"},
-    {"PageConfigDriverPanel", "EdtDelayTank", KHidden, "debug group placed at y 404 of a 402 px page"},
-    {"PageConfigDriverPanel", "EdtDelayLight", KHidden, "debug group placed at y 404 of a 402 px page"},
-    {"PageConfigDriverPanel", "ChBOptionDisableCntTankLvlDelay", KHidden, "debug group placed at y 404"},
-    // Direct injection.
-    {"PageDIEmulation", "NtBPetrolInjEmulation", KPastEdge, "392 x 264 from y 292 of a 402 px page"},
-    {"PageDIEmulation", "GrBCustomEngType", KPastEdge, "392 x 554 in a 402 px page (debug mode)"},
-    {"PageDIEmulation", "ChBDontChangeEmulation", KHidden, "below the page's edge (debug mode)"},
-    {"PageDIEmulation", "PnlXgateOptionsDebug", KHidden, "below the page's edge (debug mode)"},
-    {"PageDIEmulation", "PnlMakeCustomized", KHidden, "below the page's edge (debug mode)"},
-    {"PageDIEmulation", "AdvGwBMakeEngineCustomized", KHidden, "below the page's edge (debug mode)"},
-    {"PageDIEmulation", "PnlCustomEngCutSpike", KHidden, "below the page's edge (debug mode)"},
-    // Diagnostics.
-    {"DlgCarInfo", "LblCarInfoDetails", KWide, "needs 10 px more than 238 px"},
 };
 
 // Where and Control patterns: "*" any text, "[12]" one of the characters.

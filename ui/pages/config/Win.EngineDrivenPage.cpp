@@ -13,6 +13,7 @@
 #include "Lib.OrvexManager.h"
 #include "Modules.DI.Module.h"
 #include "RwNotebook.h"
+#include "ScrollHost.h"
 #include "UpDown.h"
 
 #include <QAction>
@@ -31,7 +32,13 @@ constexpr TColor KMedGray = 0xA4A0A0;  // clMedGray: an indicator's state 0
 }  // namespace
 
 TEngineDrivenPage::TEngineDrivenPage(QObject* AOwner, bool AutoCreateView, const TPageKind& Kind)
-    : TBaseView(AOwner, AutoCreateView), FPnlPage(new QWidget(PnlView())), FPredefinable(Kind.Predefinable) {
+    : TBaseView(AOwner, AutoCreateView),
+      FScbPage(Kind.Scrolled ? new TScrollHost(PnlView(), QStringLiteral("ScbPage")) : nullptr),
+      FPnlPage(new QWidget(FScbPage ? FScbPage->Contents() : PnlView())),
+      FPredefinable(Kind.Predefinable) {
+    if (FScbPage) {
+        SetAlign(FScbPage, alClient);
+    }
     setObjectName(QLatin1String(Kind.Name));
     setWindowTitle(QLatin1String(Kind.Caption));
     FPnlPage->setObjectName(QStringLiteral("PnlPage"));
@@ -83,6 +90,9 @@ void TEngineDrivenPage::CleanDependencies() {
 }
 
 void TEngineDrivenPage::PrepareControls(TResizeHelper* AHelper) {
+    if (FScbPage) {
+        FScbPage->PrepareControls(AHelper);
+    }
     if (IBaseView* wrapper = Wrapper()) {
         wrapper->PrepareControls(AHelper);
     }

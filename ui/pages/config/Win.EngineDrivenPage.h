@@ -31,6 +31,7 @@ class TAdvSmoothMultiStatusIndicator;
 class TAdvSmoothStatusIndicator;
 class TRWNotebook;
 class TRWPage;
+class TScrollHost;
 class TUpDown;
 
 // Builds a page's controls under Parent (the page's PnlPage, or the engine's tab-sheet panel).
@@ -51,6 +52,8 @@ public:
         bool Predefinable = false;
         // Locked like the above while keeping the style's colour (the DI pages).
         bool LockedByPredefined = false;
+        // Laid out taller than the page area: the page scrolls where the area is smaller.
+        bool Scrolled = false;
     };
 
     TEngineDrivenPage(QObject* AOwner, bool AutoCreateView, const TPageKind& Kind);
@@ -80,6 +83,7 @@ public:
 private:
     IBaseView* Wrapper();
     void ApplyPageColor();
+    TScrollHost* FScbPage = nullptr;
     QWidget* FPnlPage;
     bool FPredefinable;
 };

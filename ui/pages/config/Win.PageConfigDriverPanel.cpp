@@ -1,5 +1,7 @@
 #include "Win.PageConfigDriverPanel.h"
 
+#include "ScrollHost.h"
+
 #include "AdvGlowButton.h"
 #include "AdvMenus.h"
 #include "AdvSmoothStatusIndicator.h"
@@ -181,10 +183,12 @@ void SetFrameColor(QWidget* Frame, TColor Color) {
 }  // namespace
 
 TPageConfigDriverPanel::TPageConfigDriverPanel(QObject* AOwner, bool AutoCreateView)
-    : TBaseView(AOwner, AutoCreateView), FPnlPage(new QWidget(PnlView())) {
+    : TBaseView(AOwner, AutoCreateView), ScbPage(new TScrollHost(PnlView(), QStringLiteral("ScbPage"))) {
     // The page's name is its caption: the view switcher files it under it.
     setObjectName(QStringLiteral("PageConfigDriverPanel"));
     setWindowTitle(QStringLiteral("PageConfigDriverPanel"));
+    SetAlign(ScbPage, alClient);
+    FPnlPage = new QWidget(ScbPage->Contents());
     FPnlPage->setObjectName(QStringLiteral("PnlPage"));
     FPnlPage->setGeometry(0, 0, 796, 460);
     FPnlPage->setAutoFillBackground(true);
@@ -425,25 +429,26 @@ void TPageConfigDriverPanel::BuildLayout() {
     TbSPanelConfRgbOptions = new QWidget;
     TbSPanelConfRgbOptions->setObjectName(QStringLiteral("TbSPanelConfRgbOptions"));
     GrBPanelConfOptions->addTab(TbSPanelConfRgbOptions, QStringLiteral("RGB Options"));
+    // Eight rows in the tab's 140 px: 17 px apart.
     CheckBox(options, "ChBBlinkingTempToGasSwitching",
              QStringLiteral("Display temperature for switching to gas"), 8, 2, 370);
     CheckBox(options, "ChBGasReserveSoundAtStart",
-             QStringLiteral("Enable additional sound for gas reserve at start"), 8, 20, 370);
+             QStringLiteral("Enable additional sound for gas reserve at start"), 8, 19, 370);
     CheckBox(options, "ChBAutoSwitchToSilenMalf",
-             QStringLiteral("Switch automatically to silent malfunction mode"), 8, 38, 370);
-    CheckBox(options, "ChBSignalingSwitchingToGas", QStringLiteral("Signaling switching to gas"), 8, 56, 370);
+             QStringLiteral("Switch automatically to silent malfunction mode"), 8, 36, 370);
+    CheckBox(options, "ChBSignalingSwitchingToGas", QStringLiteral("Signaling switching to gas"), 8, 53, 370);
     const auto warned = [options](const char* Frame, const char* Name, const QString& Caption, int Top) {
         QWidget* frame = Panel(options, Frame, 4, Top, 380, 18);
         CheckBox(frame, Name, Caption, 4, 0, 370);
     };
     warned("PnlBlinkingErrorCodes", "ChBBlinkingErrorCodes",
-           QStringLiteral("Display flash/color codes for detected errors"), 74);
+           QStringLiteral("Display flash/color codes for detected errors"), 70);
     warned("PnlBuzzerEnabled", "ChBBuzzerEnabled", QStringLiteral("Enable sounds (switching, errors, etc)"),
-           92);
+           87);
     warned("PnlSignalizingDrivingOnPetrol", "ChBSignalizingDrivingOnPetrol",
-           QStringLiteral("Signaling driving on petrol"), 110);
+           QStringLiteral("Signaling driving on petrol"), 104);
     warned("PnlHideSwitchToPetrol", "ChBHideSwitchingToPetrol", QStringLiteral("Hide switching to petrol"),
-           128);
+           121);
     BuildRgbOptions(TbSPanelConfRgbOptions);
 
     // --- debug
@@ -827,11 +832,19 @@ void TPageConfigDriverPanel::UpdateControlSize(QWidget* AControl) {
     }
 }
 
+void TPageConfigDriverPanel::PrepareControls(TResizeHelper* AHelper) {
+    ScbPage->PrepareControls(AHelper);
+}
+
 void TPageConfigDriverPanel::UpdateGUIToHardware() {
     TModuleTarvo* tarvo = Tarvo();
     const bool debug = tarvo && tarvo->Debug();
     PnlDebugIndicators->setVisible(debug);
     PnlLinDebug->setVisible(debug);
+    if (FDebugShown != int(debug)) {
+        FDebugShown = int(debug);
+        ScbPage->Remeasure();
+    }
 }
 
 bool TPageConfigDriverPanel::eventFilter(QObject* Watched, QEvent* Event) {

@@ -32,6 +32,7 @@ class TRWNotebook;
 class TSelectedImage;
 class TShape;
 class TUIStateTarvo;
+class TScrollHost;
 class TVariable;
 struct TVariableChange;
 
@@ -44,7 +45,7 @@ public:
     // --- IBaseView
     void InitDependencies() override {}
     void CleanDependencies() override {}
-    void PrepareControls(TResizeHelper*) override {}
+    void PrepareControls(TResizeHelper* AHelper) override;
     void UpdateControlColors() override;
     // The two debug status marks: squares centred in their panels.
     void UpdateControlSize(QWidget* AControl) override;
@@ -110,6 +111,9 @@ private:
     bool UserSchema() const;
     bool OffLine() const;
 
+    // The page is taller than its area while the debug controls show below it.
+    TScrollHost* ScbPage;
+    int FDebugShown = -1;  // whether the debug controls show (-1: not yet set)
     QPointer<QWidget> FPnlPage;
     bool FUpdateAllLedStateShapePens = false;
     // At creation the stored link is applied without a question.

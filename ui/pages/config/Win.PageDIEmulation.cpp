@@ -20,7 +20,8 @@ TPageDIEmulation::TPageDIEmulation(QObject* AOwner, bool AutoCreateView)
                         {.Name = "PageDIEmulation",
                          .Caption = "PageDIEmulation",
                          .Layout = &TPageDIEmulation::BuildLayout,
-                         .LockedByPredefined = true}) {
+                         .LockedByPredefined = true,
+                         .Scrolled = true}) {
     LinkAction(PnlPage()->findChild<TAdvGlowButton*>(QStringLiteral("AdvGwBEngineManualFromFile")),
                "ActReadEngineManualFromFileDI");
 }
@@ -113,13 +114,14 @@ void TPageDIEmulation::BuildLayout(QWidget* Parent) {
     SpeedButton(next, "SpBCutNextInjsSync", 270, 18);
 
     // --- the configurable emulation
+    // 386 wide: the page scrolls in debug mode and the column keeps clear of the scroll bar.
     TAdvGroupBox* custom = Group(Parent, "GrBCustomEngType",
-                                 QStringLiteral("Customized - configurable emulation"), 396, 2, 392, 554);
+                                 QStringLiteral("Customized - configurable emulation"), 396, 2, 386, 554);
     Label(custom, "LblCustomEngPointCnt", QStringLiteral("Points:"), 8, 20, 60);
     Label(custom, "LblCustomEngPointCntValue", QString(), 70, 20, 30);
     UpDown(custom, "UpDCustomEngCnt", 102, 18);
     Check(custom, "ChBLimitingSpike", QStringLiteral("Limiting high voltage spike"), 130, 18, 200);
-    Label(custom, "LblCustomEngCutSpikeActive", QStringLiteral("Limiting"), 334, 20, 54);
+    Label(custom, "LblCustomEngCutSpikeActive", QStringLiteral("Limiting"), 330, 20, 54);
     for (int n = 1; n <= 8; ++n) {
         const QByteArray number = QByteArray::number(n);
         const int y = 44 + (n - 1) * 26;

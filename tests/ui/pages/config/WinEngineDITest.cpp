@@ -483,7 +483,9 @@ TEST_F(DiEngine, PredefinedSettingsLockTheFourPagesAndOnlyTheExtendedOneIsLightY
     for (TEngineDrivenPage* page : DiPages) {
         EXPECT_FALSE(page->PnlPage()->isEnabled()) << page->objectName().toStdString();
         bool hinted = false;
-        for (QLabel* cover : page->PnlView()->findChildren<QLabel*>(Qt::FindDirectChildrenOnly)) {
+        // The cover lies beside the page, in the view or in the area that scrolls it.
+        QWidget* beside = page->PnlPage()->parentWidget();
+        for (QLabel* cover : beside->findChildren<QLabel*>(Qt::FindDirectChildrenOnly)) {
             hinted = hinted || cover->text().startsWith("Unavailable with predefined settings");
         }
         EXPECT_TRUE(hinted) << page->objectName().toStdString();
