@@ -56,6 +56,7 @@
 #include <QTimer>
 #include <algorithm>
 #include <set>
+#include <vector>
 
 namespace {
 
@@ -94,12 +95,7 @@ const TKnown PartsOwn[] = {
 };
 
 // --- Not yet mended: each finding as the check reports it, so that a new one still fails.
-const TKnown NotYetMended[] = {
-    // Rescaled strips keep their designed width while their glyphs grow.
-    {"*", "PnlShowHide", KWide, "\">\" needs 3 to 5 px more than the 12 px strip at 1366 x 768"},
-    {"*TCtlRecorderChart", "AdvGDIPPicture[78]", KWide, "\"M\u203a\"/\"\u2039M\" need 4 px more than 17 px"},
-    {"DlgRecorderSmall", "AdvGDIPPicture[78]", KWide, "\"M\u203a\"/\"\u2039M\" need 4 px more than 17 px"},
-};
+const std::vector<TKnown> NotYetMended = {};
 
 // Where and Control patterns: "*" any text, "[12]" one of the characters.
 bool Matches(const char* Pattern, const QString& Value) {

@@ -20,9 +20,12 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPainter>
+#include <QPixmap>
 #include <QTableWidget>
 #include <QToolButton>
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -37,6 +40,26 @@ constexpr TColor KStripColor = 0xE3E3E3;
 // marking, next and previous marking.
 const char* const KButtonGlyphs[TCtlRecorderChart::KButtons] = {"\u25B6", "\u25C0", "?",       "\u00BB",
                                                                 "\u00AB", "+",      "M\u203A", "\u2039M"};
+
+// A button's glyph drawn as its picture, no larger than Base's font and fitted to Size, so that
+// it shows whole at every width the button is given.
+QIcon GlyphPicture(const QString& Glyph, const QSize& Size, const QFont& Base) {
+    QPixmap picture(Size);
+    picture.fill(Qt::transparent);
+    QFont font = Base;
+    int pixels = std::min(QFontInfo(Base).pixelSize(), Size.height());
+    font.setPixelSize(std::max(1, pixels));
+    while (pixels > 4 && (QFontMetrics(font).horizontalAdvance(Glyph) > Size.width() ||
+                          QFontMetrics(font).ascent() > Size.height())) {
+        font.setPixelSize(--pixels);
+    }
+    QPainter painter(&picture);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    painter.setFont(font);
+    painter.setPen(Qt::white);
+    painter.drawText(picture.rect(), Qt::AlignCenter, Glyph);
+    return QIcon(picture);
+}
 
 TConfigSectionShowHide* ShowHideSection() {
     return ::Config ? ::Config->ShowHide() : nullptr;
@@ -100,7 +123,7 @@ TCtlRecorderChart::TCtlRecorderChart(QObject* AOwner, bool AutoCreateView, TData
     for (int i = 0; i < KButtons; ++i) {
         auto* button = new QToolButton(PnlButtons);
         button->setObjectName(QStringLiteral("AdvGDIPPicture%1").arg(i + 1));
-        button->setText(QString::fromUtf8(KButtonGlyphs[i]));
+        button->setToolButtonStyle(Qt::ToolButtonIconOnly);
         button->setCursor(Qt::PointingHandCursor);
         button->setStyleSheet(
             QStringLiteral("QToolButton { background: #008000; color: white; "
@@ -204,9 +227,12 @@ void TCtlRecorderChart::LayoutControl() {
     PnlButtons->setGeometry(0, 0, PnlButtons->width(), H);
     LayoutButtons();
     const int cw = PnlChart->width();
-    PnlShowHide->setGeometry(cw - KStripWidth, 0, KStripWidth, H);
-    PnlRecorderChartBack->setGeometry(PnlButtons->width(), 0,
-                                      std::max(0, cw - KStripWidth - PnlButtons->width()), H);
+    // The strip keeps its designed width, scaled as its glyph.
+    const TResizeHelper* helper = TResizeHelper::RecordingHelper(PnlShowHide);
+    const int strip = int(std::lround(KStripWidth * (helper ? helper->FWidthScale : 1.0)));
+    PnlShowHide->setGeometry(cw - strip, 0, strip, H);
+    PnlRecorderChartBack->setGeometry(PnlButtons->width(), 0, std::max(0, cw - strip - PnlButtons->width()),
+                                      H);
     PnlRecGrid->setGeometry(0, 0, std::max(0, menuWidth - KOptionsWidth), H);
     AdvGwBOptions->setGeometry(menuWidth - KOptionsWidth, 0, KOptionsWidth, H);
 }
@@ -224,6 +250,11 @@ void TCtlRecorderChart::LayoutButtons() {
             height = H - top;
         }
         picture->setGeometry(-1, top, width, height);
+        if (width > 4 && height > 4) {
+            const QSize room(width - 4, height - 4);
+            picture->setIcon(GlyphPicture(QString::fromUtf8(KButtonGlyphs[i]), room, PnlButtons->font()));
+            picture->setIconSize(room);
+        }
         picture->raise();
         top += height - 1;
     }
