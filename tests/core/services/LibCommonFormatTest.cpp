@@ -1,8 +1,9 @@
 // labels: core threads
 // TCommon's parsing and formatting: never raising on user text, the same under any locale and on
-// any thread, and the controller's packed date and time.
+// any thread, the controller's packed date and time, and a block of cells pasted from the clipboard.
 
 #include "Lib.Common.h"
+#include "Lib.GridPaste.h"
 
 #include <gtest/gtest.h>
 #include <QLocale>
@@ -11,6 +12,7 @@
 #include <memory>
 #include <thread>
 #include <tuple>
+#include <vector>
 
 namespace {
 
@@ -279,6 +281,68 @@ TEST_F(CommonFormat, StraightLinesAndBits) {
     EXPECT_TRUE(TCommon::BitToBoolBigEndian(0x80000000u, 31));
     EXPECT_TRUE(TCommon::BitToBoolBigEndian(1, 32));  // bit number taken modulo 32
     EXPECT_FALSE(TCommon::BitToBoolBigEndian(2, 0));
+}
+
+// A block copied from a spreadsheet into a 15 x 15 map, placed from a selected cell.
+TEST_F(CommonFormat, PastedCells) {
+    struct TCell {
+        int Col;
+        int Row;
+        const char* Text;
+        bool IsNumber;
+        double Value;
+    };
+    const struct {
+        const char* Paste;
+        int FirstCol;
+        int FirstRow;
+        std::vector<TCell> Cells;
+    } cases[] = {
+        {"1\t2\n3\t4",
+         0,
+         0,
+         {{0, 0, "1", true, 1}, {1, 0, "2", true, 2}, {0, 1, "3", true, 3}, {1, 1, "4", true, 4}}},
+        // Windows line ends stay in the text; the number is read from the trimmed text.
+        {"1.5\r\n-2\r\n", 3, 4, {{3, 4, "1.5\r", true, 1.5}, {3, 5, "-2\r", true, -2}}},
+        // Empty lines are dropped; an empty cell reads as 0.
+        {"7\n\n\t8", 0, 0, {{0, 0, "7", true, 7}, {0, 1, "", true, 0}, {1, 1, "8", true, 8}}},
+        {"abc\t1e999\t 3 \t2,5",
+         0,
+         0,
+         {{0, 0, "abc", false, 0},
+          {1, 0, "1e999", false, 0},
+          {2, 0, " 3 ", true, 3},
+          {3, 0, "2,5", false, 0}}},
+        // Nothing beyond the last row or column.
+        {"1\t2\t3\n4\t5\n6", 13, 14, {{13, 14, "1", true, 1}, {14, 14, "2", true, 2}}},
+        {"1\t2\n3\t4", -1, -1, {{0, 0, "4", true, 4}}},
+        {"", 0, 0, {}},
+        {"\n\n", 0, 0, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Paste);
+        const std::vector<TPastedCell> cells =
+            ParsePastedCells(QString::fromUtf8(c.Paste), c.FirstCol, c.FirstRow, 15, 15);
+        ASSERT_EQ(cells.size(), c.Cells.size());
+        for (std::size_t i = 0; i < cells.size(); ++i) {
+            EXPECT_EQ(cells[i].Col, c.Cells[i].Col);
+            EXPECT_EQ(cells[i].Row, c.Cells[i].Row);
+            EXPECT_EQ(cells[i].Text, QString::fromUtf8(c.Cells[i].Text));
+            EXPECT_EQ(cells[i].IsNumber, c.Cells[i].IsNumber);
+            if (c.Cells[i].IsNumber) {
+                EXPECT_DOUBLE_EQ(cells[i].Value, c.Cells[i].Value);
+            }
+        }
+    }
+}
+
+TEST_F(CommonFormat, PastedCellsFollowTheDecimalSeparator) {
+    SetProcessFormatSettings(LanguageWithComma());
+    const std::vector<TPastedCell> cells = ParsePastedCells(QStringLiteral("2,5\t2.5"), 0, 0, 15, 15);
+    ASSERT_EQ(cells.size(), 2u);
+    EXPECT_TRUE(cells[0].IsNumber);
+    EXPECT_DOUBLE_EQ(cells[0].Value, 2.5);
+    EXPECT_FALSE(cells[1].IsNumber);
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "Lib.Clock.h"
 #include "Lib.Common.h"
 #include "Lib.CommonUi.h"
+#include "Lib.GridPaste.h"
 #include "Lib.MessageQueue.h"
 #include "Lib.OrvexController.h"
 #include "Lib.OrvexControllerVcl.h"
@@ -1532,30 +1533,20 @@ void TCtlCorrsMap::CopySelectionToClipboard() {
 
 void TCtlCorrsMap::PasteSelectionFromClipboard() {
     const QRect s = Selection();
-    const QStringList lines = QApplication::clipboard()->text().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    for (int r = 0; r < lines.size(); ++r) {
-        const QStringList cells = lines[r].split(QLatin1Char('\t'));
-        for (int c = 0; c < cells.size(); ++c) {
-            const int col = s.left() + c;
-            const int row = s.top() + r;
-            if (col >= KPoints || row >= KPoints) {
-                continue;  // pasting never adds rows or columns
-            }
-            QString value = cells[c];
-            TMapCorrsValueVariable* cell = FMapCorrs->Cell(DisplayRow(row), col);
-            double v = 0;
-            double min = 0;
-            double max = 0;
-            cell->GetValidValuesMinMax(min, max);
-            const QString text = value.trimmed();
-            const bool number = text.isEmpty() || TCommon::TryStringToFloat(text, v);
-            if (!number || v < min || v > max || (OrvexLogic && !OrvexLogic->AuthorizedOfflineAction())) {
-                // The check with its messages; a refused cell is not pasted.
-                ValidateCellValue(col, row, value);
-                continue;
-            }
-            SetCellValue(cell, v);
+    for (TPastedCell& pasted :
+         ParsePastedCells(QApplication::clipboard()->text(), s.left(), s.top(), KPoints, KPoints)) {
+        TMapCorrsValueVariable* cell = FMapCorrs->Cell(DisplayRow(pasted.Row), pasted.Col);
+        double min = 0;
+        double max = 0;
+        cell->GetValidValuesMinMax(min, max);
+        const double v = pasted.Value;
+        if (!pasted.IsNumber || v < min || v > max ||
+            (OrvexLogic && !OrvexLogic->AuthorizedOfflineAction())) {
+            // The check with its messages; a refused cell is not pasted.
+            ValidateCellValue(pasted.Col, pasted.Row, pasted.Text);
+            continue;
         }
+        SetCellValue(cell, v);
     }
 }
 
