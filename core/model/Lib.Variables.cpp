@@ -197,8 +197,20 @@ bool TVariable::DoValueToString() {
     if (!FOnValueToString) {
         return false;
     }
+    FNumberTextValid = false;
     FOnValueToString(this, FFormatted);
     return true;
+}
+
+void TVariable::FormatNumber(const TVarRec& Value, std::uint64_t ValueBits) {
+    if (FNumberTextValid && FNumberTextBits == ValueBits && FNumberTextFormat == FDisplayFormat) {
+        return;
+    }
+    FNumberTextValid = false;
+    FFormatted = Format(FDisplayFormat, {Value});
+    FNumberTextFormat = FDisplayFormat;
+    FNumberTextBits = ValueBits;
+    FNumberTextValid = true;
 }
 
 void TVariable::SetOnRawToValue(const TRawValueConversion& Value) {
@@ -571,7 +583,8 @@ int TVariable::IncrementIfLessThan(int AValue) {
 
 void TBaseIntegerVariable::FormatValue() {
     if (!DoValueToString()) {
-        FFormatted = Format(FDisplayFormat, {QueryIntValue()});
+        const int value = QueryIntValue();
+        FormatNumber(value, static_cast<std::uint32_t>(value));
     }
 }
 
@@ -782,7 +795,8 @@ int TIntVariable::DecodeValue(const TRawData& Bytes) const {
 
 void TBaseRealVariable::FormatValue() {
     if (!DoValueToString()) {
-        FFormatted = Format(FDisplayFormat, {QueryDoubleValue()});
+        const double value = QueryDoubleValue();
+        FormatNumber(value, std::bit_cast<std::uint64_t>(value));
     }
 }
 

@@ -293,6 +293,10 @@ protected:
     bool DoRawToValue();
     bool DoValueToRaw();
     bool DoValueToString();
+    // A number's text without a handler is Format(FDisplayFormat, value) and nothing else: kept with
+    // the value and format it came from, so that a refresh of all variables (after every settings
+    // load) formats only those whose value or format changed.
+    void FormatNumber(const TVarRec& Value, std::uint64_t ValueBits);
     // Turns a value into a parameter with a default; the kind sets the value afterwards.
     void MakeIntParam(int DefaultValue);
     void MakeDoubleParam(double DefaultValue);
@@ -317,6 +321,9 @@ protected:
     TRawData FRawData;
     QString FFormatted;
     QString FDisplayFormat;
+    QString FNumberTextFormat;          // FormatNumber's last format and value,
+    std::uint64_t FNumberTextBits = 0;  // valid while a handler has not written the text since
+    bool FNumberTextValid = false;
     TVariableType FVariableType = vtypeReadOnly;
     bool FPersistable = false;
     std::int32_t FDefaultInt = 0;

@@ -11,6 +11,8 @@
 #include <algorithm>
 #include <functional>
 #include <memory>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -511,6 +513,31 @@ TEST(VariableHandlers, FormattingColoursAndComparisons) {
     SwapVariableValues(&a, &b);
     EXPECT_EQ(a.IntValue(), 43);
     EXPECT_EQ(b.IntValue(), 1);
+}
+
+// The shown text follows whichever of value, display format and text handler changed last, also
+// when the others come back to what they were.
+TEST(VariableHandlers, TheTextFollowsValueFormatAndHandler) {
+    TDoubleVariable d(nullptr, "D", "", 8);
+    d.UseStandardConversion();
+    const TValueToStringConversion handler([](TVariable*, QString& Text) { Text = "<h>"; });
+    const std::vector<std::pair<std::function<void()>, QString>> steps = {
+        {[&] { d.SetDoubleValue(2.5); }, "2.50"},
+        {[&] { d.PutDisplayFormat("%.2f"); }, "2.50"},
+        {[&] { d.PutDisplayFormat("%.0f"); }, "3"},
+        {[&] { d.SetOnValueToString(handler); }, "<h>"},
+        {[&] { d.SetOnValueToString(nullptr); }, "3"},
+        {[&] { d.SetDoubleValue(1.25); }, "1"},
+        {[&] { d.SetDoubleValue(2.5); }, "3"},
+        {[&] { d.SetRawData(d.RawData(), vcCopyRefresh, true); }, "3"},
+        {[&] { d.SetOnValueToString(handler); }, "<h>"},
+        {[&] { d.SetDoubleValue(2.5); }, "<h>"},
+        {[&] { d.SetOnValueToString(nullptr); }, "3"},
+    };
+    for (std::size_t i = 0; i < steps.size(); ++i) {
+        steps[i].first();
+        EXPECT_EQ(d.Formatted(), steps[i].second) << "step " << i;
+    }
 }
 
 // ------------------------------------------------------------------------------------------------
