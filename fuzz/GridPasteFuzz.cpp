@@ -21,7 +21,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
     TFormatSettings settings = TFormatSettings::Invariant();
     settings.DecimalSeparator = (Data[0] & 0x80) != 0 ? QLatin1Char(',') : QLatin1Char('.');
     SetProcessFormatSettings(settings);
-    const QString text = QString::fromUtf8(reinterpret_cast<const char*>(Data + 1), static_cast<qsizetype>(Size - 1));
+    const QString text =
+        QString::fromUtf8(reinterpret_cast<const char*>(Data + 1), static_cast<qsizetype>(Size - 1));
     const bool byRow = (Data[0] & 0x40) != 0;
     std::set<std::pair<int, int>> seen;
     for (const TPastedCell& cell :

@@ -4,7 +4,8 @@
 
 #include <QStringList>
 
-std::vector<TPastedCell> ParsePastedCells(const QString& Text, int FirstCol, int FirstRow, int Cols, int Rows) {
+std::vector<TPastedCell> ParsePastedCells(const QString& Text, int FirstCol, int FirstRow, int Cols,
+                                          int Rows) {
     std::vector<TPastedCell> cells;
     const QStringList lines = Text.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     for (qsizetype r = 0; r < lines.size(); ++r) {

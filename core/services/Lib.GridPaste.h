@@ -18,4 +18,5 @@ struct TPastedCell {
 // The cells of Text placed from (FirstCol, FirstRow) on; those that fall outside a grid of Cols x Rows
 // are left out (a paste never adds rows or columns). Numbers are read with the program's decimal
 // separator.
-std::vector<TPastedCell> ParsePastedCells(const QString& Text, int FirstCol, int FirstRow, int Cols, int Rows);
+std::vector<TPastedCell> ParsePastedCells(const QString& Text, int FirstCol, int FirstRow, int Cols,
+                                          int Rows);
