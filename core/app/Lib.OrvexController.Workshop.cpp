@@ -15,7 +15,6 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QRegularExpression>
 
 namespace {
 
@@ -25,13 +24,10 @@ QString NotSavedText() {
     return Translate("No workshop informations have been saved on this PC");
 }
 
-// The file's content: the text's lines with CR LF between them and none after the last.
+// The file's content: the text as it is, so that it loads back unchanged (changed line breaks could
+// make a text that fills the variable too long for it).
 QByteArray WorkshopFileBytes(const QString& Text) {
-    QStringList lines = Text.split(QRegularExpression(QStringLiteral("\r\n|\r|\n")));
-    if (lines.size() > 1 && lines.last().isEmpty()) {
-        lines.removeLast();
-    }
-    return EncodeText8(lines.join(QStringLiteral("\r\n")));
+    return EncodeText8(Text);
 }
 
 }  // namespace

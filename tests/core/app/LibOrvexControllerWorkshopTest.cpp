@@ -1,7 +1,7 @@
 // labels: core
 // The workshop information kept on this PC, over the program's main module: what a saved file must
 // hold to be taken (not empty, at most the variable's 70 bytes), the file written exactly as the
-// text with CR LF between its lines, and the four actions with their questions and refusals.
+// text, line breaks and all, and the four actions with their questions and refusals.
 
 #include "App.Preferences.h"
 #include "ConnectionRig.h"
@@ -171,6 +171,25 @@ TEST_F(Workshop, AMultiLineTextSurvivesSaveAndLoad) {
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].Msg, text);
     EXPECT_EQ(boxes[0].DlgType, mtInformation);
+}
+
+// What the program saves it loads back as it was, even a text that fills the variable's 70 bytes with
+// line breaks other than CR LF, or ends with an empty line.
+TEST_F(Workshop, TheSavedFileHoldsTheTextAsItIs) {
+    Rig.Platform.MessageBoxResult = mrYes;
+    const QString texts[] = {QString("a\n").repeated(34) + "ab", QString("a\r").repeated(35),
+                             QStringLiteral("Firm\r\n\r\n")};
+    for (const QString& text : texts) {
+        SCOPED_TRACE(text.toStdString());
+        SetText(text);
+        Ctl->ActWorkshopInfoSaveToFileExecute();
+        SetText(QStringLiteral("other"));
+        Ctl->ActWorkshopInfoLoadFromFileExecute();
+        EXPECT_EQ(Text(), text);
+        for (const auto& box : TakeBoxes()) {
+            EXPECT_EQ(box.DlgType, mtConfirmation) << box.Msg.toStdString();
+        }
+    }
 }
 
 TEST_F(Workshop, NoChangesWithoutAYesOrWithAnEmptyText) {
