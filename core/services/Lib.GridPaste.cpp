@@ -7,7 +7,10 @@
 std::vector<TPastedCell> ParsePastedCells(const QString& Text, int FirstCol, int FirstRow, int Cols,
                                           int Rows) {
     std::vector<TPastedCell> cells;
-    const QStringList lines = Text.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    // Spreadsheets end their lines with CR LF: a blank line between two rows is still empty.
+    QString text = Text;
+    text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    const QStringList lines = text.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     for (qsizetype r = 0; r < lines.size(); ++r) {
         const qsizetype row = FirstRow + r;
         if (row >= Rows) {

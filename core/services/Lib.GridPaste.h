@@ -1,6 +1,6 @@
 #pragma once
 // Text pasted from the clipboard into a grid of numbers (the correction maps): lines split at
-// line feeds (empty lines dropped), cells at tabs, as spreadsheets copy a block. Pure, so that any
+// line feeds or CR LF (empty lines dropped), cells at tabs, as spreadsheets copy a block. Pure, so that any
 // clipboard text can be tried without a widget.
 
 #include <QString>

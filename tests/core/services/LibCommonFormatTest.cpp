@@ -302,8 +302,9 @@ TEST_F(CommonFormat, PastedCells) {
          0,
          0,
          {{0, 0, "1", true, 1}, {1, 0, "2", true, 2}, {0, 1, "3", true, 3}, {1, 1, "4", true, 4}}},
-        // Windows line ends stay in the text; the number is read from the trimmed text.
-        {"1.5\r\n-2\r\n", 3, 4, {{3, 4, "1.5\r", true, 1.5}, {3, 5, "-2\r", true, -2}}},
+        // Windows line ends, a blank line among them dropped too; the number is read from the
+        // trimmed text.
+        {"1.5 \r\n\r\n-2\r\n", 3, 4, {{3, 4, "1.5 ", true, 1.5}, {3, 5, "-2", true, -2}}},
         // Empty lines are dropped; an empty cell reads as 0.
         {"7\n\n\t8", 0, 0, {{0, 0, "7", true, 7}, {0, 1, "", true, 0}, {1, 1, "8", true, 8}}},
         {"abc\t1e999\t 3 \t2,5",

@@ -32,6 +32,7 @@
 #include <gtest/gtest.h>
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -287,6 +288,28 @@ TEST_F(CorrsMapGrid, TypedValuesAreCheckedAndFillTheSelectedBlock) {
         }
     }
     EXPECT_EQ(CellAt(6, 3)->DoubleValue(), 0.0);
+}
+
+// A block from a spreadsheet (CR LF line ends, a blank line) lands from the selected cell on, never
+// beyond the grid; each refused cell keeps its value and gets the typed value's message.
+TEST_F(CorrsMapGrid, APastedBlockFillsFromTheSelectionAndRefusesCellByCell) {
+    SetValueType(MapCorrs_ValueTYPE_RW_PercentSigned);
+    for (int col = 13; col <= 14; ++col) {
+        for (int row = 13; row <= 14; ++row) {
+            CellAt(col, row)->SetNewValue(7);
+        }
+    }
+    Platform->MessageBoxes.clear();
+    Ctl->SetSelection(13, 13, 13, 13);
+    QApplication::clipboard()->setText(QStringLiteral("5\t-3\t8\r\n\r\nabc\t100\r\n9\t9\r\n"));
+    Ctl->PasteSelectionFromClipboard();
+    EXPECT_EQ(CellAt(13, 13)->DoubleValue(), 5.0);
+    EXPECT_EQ(CellAt(14, 13)->DoubleValue(), -3.0);
+    EXPECT_EQ(CellAt(13, 14)->DoubleValue(), 7.0);
+    EXPECT_EQ(CellAt(14, 14)->DoubleValue(), 7.0);
+    EXPECT_EQ(Messages(),
+              QStringList({QStringLiteral("Corrections map -> Incorrect value: abc"),
+                           QStringLiteral("Corrections map -> Cell value (100) out of range [-99 ; 99]")}));
 }
 
 TEST_F(CorrsMapGrid, ALockedControllerRefusesTypedValuesAndTheDefaultAsItRefusesSteps) {
