@@ -27,8 +27,8 @@ namespace {
 // Answers every question "Yes", shows nothing and counts the errors and warnings.
 class TCountingPlatform : public TPlatformUtil {
 public:
-    int MessageBoxPos(const QString&, const QString&, TMsgDlgType Type, const TMsgDlgButtons&, std::uint8_t, int,
-                      int) override {
+    int MessageBoxPos(const QString&, const QString&, TMsgDlgType Type, const TMsgDlgButtons&, std::uint8_t,
+                      int, int) override {
         if (Type == mtError || Type == mtWarning) {
             ++Refusals;
         }
