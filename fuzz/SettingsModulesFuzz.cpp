@@ -10,7 +10,8 @@
 // variable gets back the bytes it held then (only those the input changed are touched), so every
 // input starts from the same program and a finding replays alone. What an input costs is the
 // load itself: it resets the sections it loads and refreshes all of the UI state from the device
-// state (some 10 600 variables, each formatted again).
+// state (some 10 600 variables, each decoded and announced again; a number without a text handler
+// is formatted again only when its value changed).
 
 // fuzz-runs: 30
 
