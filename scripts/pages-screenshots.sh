@@ -1,176 +1,193 @@
 #!/usr/bin/env bash
-# Pictures of the program's menus, pages, dialogs and panels over its main window at its designed
-# client size (1016x529), into docs/pages/, under Xvfb, each shown by its action (the list below
-# names them), some over sample data.
-# The program runs with a throw-away home folder, so no INI file of the user is read or written.
-# Look at them for
-# cut or overlapping text. Builds the picture tool in its own folder build-shots first.
+# Renews every picture of the program in docs/ in one run: the main window connected to the
+# simulated controller, its menus, pages, dialogs and panels, each at the designed client size
+# (1016x529, into docs/ and docs/pages/) and at 1920x1080 (into a 1920x1080/ folder beside them),
+# under Xvfb. Each picture is a run of the picture tool (tests/gallery/MainWindowShot.cpp) with a
+# throw-away home folder of its own, so no INI file of the user is read or written and no picture
+# depends on the one before. Pages and dialogs of debug mode are taken with --debug.
+#
+#   bash scripts/pages-screenshots.sh [NAME...]   only the pictures whose name contains a NAME
+#
+# Builds the picture tool first, optimised in build-shots (SHOTS_BUILD names another configured
+# build folder, for example build-dev). JOBS pictures are taken side by side (the number of
+# processors unless given). A picture that fails is named at the end, after the others are taken.
+# With a sanitizer build, set ASAN_OPTIONS=detect_leaks=0: the tool ends without freeing everything.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 bash scripts/setup.sh
-cmake -S . -B build-shots -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORVEX_BUILD_BENCHMARKS=OFF >/dev/null
-cmake --build build-shots --target orvex_mainwindow_shot >/dev/null
+build=${SHOTS_BUILD:-build-shots}
+jobs=${JOBS:-$(nproc)}
+if [ ! -f "$build/build.ninja" ]; then
+    cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORVEX_BUILD_BENCHMARKS=OFF >/dev/null
+fi
+cmake --build "$build" -j "$jobs" --target orvex_mainwindow_shot >/dev/null
+tool="$build/tests/orvex_mainwindow_shot"
 
-out=docs/pages
-mkdir -p "$out"
-home=$(mktemp -d)
-trap 'rm -rf "$home"' EXIT
-shoot() {  # option value file
-    xvfb-run -a -s "-screen 0 2300x1600x24" env HOME="$home" XDG_RUNTIME_DIR="$home" QT_QPA_PLATFORM=xcb \
-        QT_FONT_DPI=96 build-shots/tests/orvex_mainwindow_shot --size 1016x529 "$1" "$2" --shot "$3" "${@:4}"
+# One picture a line: its name under docs/ without .png, then the picture tool's options.
+# A name ending in "!" is taken at the designed size only (it does not follow the window's size).
+SHOTS=(
+    # The main window, connected to a simulated controller whose engine idles on gas.
+    "mainwindow --controller std"
+    # --- menus and the readings area (OFF-LINE, and at work)
+    "pages/app-menu --menu app"
+    "pages/port-menu --menu port"
+    "pages/engine-menu --menu engine"
+    "pages/obd-tab --menu obd"
+    "pages/debug-menu --menu debug --debug"
+    "pages/readings-grid --menu readings"
+    "pages/readings-panel --menu readings --controller std"
+    "pages/side-panels --menu sidepanels"
+    # --- the recorder over a fixture recording, its windows and dialogs
+    "pages/PageRecorder --page recorder"
+    "pages/recorder-search --dialog search"
+    "pages/recorder-small-window --dialog small"
+    "pages/recorder-colors-dialog --dialog colors"
+    "pages/recorder-map-dialog --dialog map --debug"
+    "pages/recorder-map-dialog-3d --dialog map3d --debug"
+    # --- dialogs
+    "pages/connection-dialog --dialog connection"
+    "pages/color-select-dialog --dialog colorselect"
+    "pages/emulation-options-dialog --dialog emuloptions --debug"
+    "pages/pin-box --dialog pin"
+    "pages/wait-dialog --dialog wait"
+    "pages/busy-panel --dialog busy"
+    "pages/bluetooth-dialog --dialog bluetooth"
+    "pages/warning-question --dialog warning"
+    "pages/predefined-dialog --dialog predefined"
+    "pages/corrs-map-ranges --dialog ranges"
+    "pages/errors-actions-dialog --dialog errors"
+    "pages/breaker-dialog --dialog breaker"
+    "pages/inout-breaker-dialog --dialog emulmanual"
+    "pages/gas-injectors-cleaning-dialog --dialog cleaning"
+    "pages/banks-dialog --dialog banks"
+    "pages/car-details --dialog cardetails"
+    "pages/readings-big --dialog readings"
+    "pages/readings-small --action ActReadingsSmall"
+    "pages/crash-dialog --dialog crash"
+    "pages/splash! --dialog splash"
+    # The user's check against a local update service that offers a newer version.
+    "pages/update-question --dialog update"
+    "pages/status-page --action ActStatus"
+    # --- configuration pages; the injectors and extended pages are debug mode's
+    "pages/config-basic --action ActConfigBasic --page PageConfigBasic"
+    "pages/config-switching --action ActConfigSwitching --page PageConfigSwitching"
+    "pages/config-autoreturn --action ActConfigAutoReturn --page PageConfigAutoReturn"
+    "pages/config-advanced --action ActConfigAdvanced --page PageConfigAdvanced"
+    "pages/config-injectors --action ActConfigInjectors --page PageConfigInjectors --debug"
+    "pages/config-extended --action ActConfigExtended --page PageConfigExtended --debug"
+    # With direct-injection controls, connected to a simulated DI controller (debug mode: the
+    # extended page's action and the DI debug groups), and the DI further-injections window.
+    "pages/config-switching-di --action ActConfigSwitching --page PageConfigSwitching --controller di --debug"
+    "pages/config-autoreturn-di --action ActConfigAutoReturn --page PageConfigAutoReturn --controller di --debug"
+    "pages/config-advanced-di --action ActConfigAdvanced --page PageConfigAdvanced --controller di --debug"
+    "pages/config-extended-di --action ActConfigExtended --page PageConfigExtended --controller di --debug"
+    "pages/di-further-injections --dialog disubst --controller di"
+    # The driver-panel page: the square and round switch, the RGB model in the user colour schema
+    # and its "RGB Options" tab.
+    "pages/config-driver-panel-1 --action ActConfigDriverPanel --page PageConfigDriverPanel --panel 1"
+    "pages/config-driver-panel-2 --action ActConfigDriverPanel --page PageConfigDriverPanel --panel 2"
+    "pages/config-driver-panel-4 --action ActConfigDriverPanel --page PageConfigDriverPanel --panel 4"
+    "pages/config-driver-panel-4rgb --action ActConfigDriverPanel --page PageConfigDriverPanel --panel 4rgb"
+    # --- the auto-setup page's four tabs and its dialog following a controller's setup with calibration
+    "pages/autosetup-params1 --action ActAutoSetupParams1 --page PageAutoSetup"
+    "pages/autosetup-params2 --action ActAutoSetupParams2 --page PageAutoSetup"
+    "pages/autosetup-direct --action ActAutoSetupDirect --page PageAutoSetup"
+    "pages/autosetup-start --action ActAutoSetupStart --page PageAutoSetup"
+    "pages/autosetup-dialog --action ActAutoSetupStart --controller di --dialog autosetup"
+    # --- calibration: model, maps, corrections
+    "pages/PageModel --action ActModel --page PageModel"
+    "pages/PageLinearCorrs --action ActLinearCorrs --page PageLinearCorrs"
+    "pages/PageMap --action ActMap --page PageMap"
+    "pages/PageCorrsMap --action ActCorrsMap --page PageCorrsMap"
+    # --- In/Out Control with several emulations at work; output 1 on ECW, output 2 on a manual
+    # EOC with its calculator
+    "pages/PageEmulControl --action ActEmulControl --page PageEmulControl"
+    "pages/PageEmulFuncInOut1 --action ActEmulFuncInOut1 --page PageEmulFuncInOut1"
+    "pages/PageEmulFuncInOut2 --action ActEmulFuncInOut2 --page PageEmulFuncInOut2"
+    # --- diagnostics: errors, injector test (finished), other tests, workshop (a ring of five
+    # changes, one from this computer) and its details tab, firmware update
+    "pages/PageDiagnosticErrors --action ActDiagnosticErrors --page PageDiagnosticErrors"
+    "pages/PageDiagnosticInjsTest --action ActDiagnosticInjectorsTest --page PageDiagnosticInjsTest"
+    "pages/PageDiagnosticOtherTests --action ActDiagnosticOtherTests --page PageDiagnosticOtherTests"
+    "pages/PageWorkshop --action ActWorkshop --page PageWorkshop"
+    "pages/PageWorkshop-details --action ActWorkshop --page PageWorkshop --tab AdvSmTbPageDetails"
+    "pages/PageUpdate --action ActUpdate --page PageUpdate"
+    # --- OBD over sample data of a connected link; auto-clear and OSA over sample codes and tables
+    "pages/obd-config --action ActOBDConfig --page PageObdConfig"
+    "pages/obd-livedata --action ActOBDLiveData --page PageObdLiveData"
+    "pages/obd-troublecodes --action ActOBDTroubleCodes --page PageObdTroubleCodes"
+    "pages/PageObdAutoClear --action ActOBDAutoClear --page PageObdAutoClear"
+    "pages/PageOsaAdaptation --action ActOsaAdaptation --page PageOsaAdaptation"
+    # --- direct injection: the pages with the DI module's debug flag off and on (--debug; the
+    # extended page is debug mode's only), the oscilloscope over two fixture courses, the angle page
+    # with its map in use, MOSA
+    "pages/di-emulation --action ActDIEmulation --page PageDIEmulation"
+    "pages/di-emulation-debug --action ActDIEmulation --page PageDIEmulation --debug"
+    "pages/di-strategies --action ActDIStrategies --page PageDIStrategies"
+    "pages/di-strategies-debug --action ActDIStrategies --page PageDIStrategies --debug"
+    "pages/di-config --action ActDIConfig --page PageDIConfig"
+    "pages/di-config-debug --action ActDIConfig --page PageDIConfig --debug"
+    "pages/di-extended --action ActDIExtended --page PageDIExtended --debug"
+    "pages/PageDIOscilloscope --action ActDIOscilloscope --page PageDIOscilloscope"
+    "pages/PageDIAngle --action ActDIAngle --page PageDIAngle"
+    "pages/PageMosaAdaptation --action ActMosaAdaptation --page PageMosaAdaptation"
+    # --- debug mode's pages
+    "pages/PageDebug --action ActDebugTarvo --page PageDebug --debug"
+    "pages/PageDebugObd --action ActDebugObd --page PageDebugObd --debug"
+)
+
+logs=$(mktemp -d)
+trap 'rm -rf "$logs"' EXIT
+
+# Takes one picture: name (under docs/, without .png), size, file, the tool's options.
+shoot() {
+    local name=$1 size=$2 file=$3 home log
+    shift 3
+    home=$(mktemp -d)
+    log="$logs/${name//\//_}-$size.log"
+    mkdir -p "$(dirname "$file")"
+    # A picture whose window never closes is given up after two minutes.
+    if ! timeout 120 xvfb-run -a -s "-screen 0 2300x1600x24" env HOME="$home" XDG_RUNTIME_DIR="$home" \
+        QT_QPA_PLATFORM=xcb QT_FONT_DPI=96 "$tool" --size "$size" --shot "$file" "$@" >"$log" 2>&1; then
+        echo "$log" >>"$logs/failed"
+    fi
+    rm -rf "$home"
 }
-shoot --menu app "$out/app-menu.png"
-shoot --menu port "$out/port-menu.png"
-shoot --menu engine "$out/engine-menu.png"
-shoot --menu obd "$out/obd-tab.png"
-shoot --page recorder "$out/PageRecorder.png"
-shoot --dialog search "$out/recorder-search.png"
-shoot --dialog small "$out/recorder-small-window.png"
-# --- recorder colours and map, and in debug mode the emulation options and the debug pages
-shoot --dialog colors "$out/recorder-colors-dialog.png"
-shoot --dialog map "$out/recorder-map-dialog.png" --debug
-shoot --dialog map3d "$out/recorder-map-dialog-3d.png" --debug
-shoot --dialog emuloptions "$out/emulation-options-dialog.png" --debug
-shoot --action ActDebugTarvo "$out/PageDebug.png" --page PageDebug --debug
-shoot --action ActDebugObd "$out/PageDebugObd.png" --page PageDebugObd --debug
-# ---
-shoot --dialog pin "$out/pin-box.png"
-shoot --dialog wait "$out/wait-dialog.png"
-shoot --dialog busy "$out/busy-panel.png"
-shoot --dialog bluetooth "$out/bluetooth-dialog.png"
-shoot --dialog warning "$out/warning-question.png"
-shoot --dialog predefined "$out/predefined-dialog.png"
-shoot --dialog ranges "$out/corrs-map-ranges.png"
-shoot --dialog errors "$out/errors-actions-dialog.png"
-shoot --dialog breaker "$out/breaker-dialog.png"
-shoot --dialog emulmanual "$out/inout-breaker-dialog.png"
-shoot --dialog cleaning "$out/gas-injectors-cleaning-dialog.png"
-# --- the banks dialog
-shoot --dialog banks "$out/banks-dialog.png"
-# --- readings windows
-shoot --dialog readings "$out/readings-big.png"
-shoot --action ActReadingsSmall "$out/readings-small.png"
-# ---
-# --- status page, splash screen, crash report
-shoot --action ActStatus "$out/status-page.png"
-shoot --dialog splash "$out/splash.png"
-shoot --dialog crash "$out/crash-dialog.png"
-# ---
-# --- update question: the user's check against a local update service that offers a newer version
-shoot --dialog update "$out/update-question.png"
-# ---
-shoot_page() {  # page file
-    xvfb-run -a -s "-screen 0 2300x1600x24" env HOME="$home" XDG_RUNTIME_DIR="$home" QT_QPA_PLATFORM=xcb \
-        QT_FONT_DPI=96 build-shots/tests/orvex_mainwindow_shot --size 1016x529 --action "ActConfig$1" --page "PageConfig$1" --shot "$2" "${@:3}"
-}
-for page in Basic Switching AutoReturn Advanced; do
-    shoot_page "$page" "$out/config-$(echo "$page" | tr '[:upper:]' '[:lower:]').png"
-done
-# The injectors and extended pages are debug mode's.
-for page in Injectors Extended; do
-    shoot_page "$page" "$out/config-$(echo "$page" | tr '[:upper:]' '[:lower:]').png" --debug
-done
-# --- the configuration pages with direct-injection controls, connected to a simulated DI controller
-# (debug mode: the extended page's action, and the DI debug groups), and the DI further-injections window
-for page in Switching AutoReturn Advanced Extended; do
-    shoot_page "$page" "$out/config-$(echo "$page" | tr '[:upper:]' '[:lower:]')-di.png" --controller di --debug
-done
-shoot --dialog disubst "$out/di-further-injections.png" --controller di
-# ---
-xvfb-run -a -s "-screen 0 2300x1600x24" env HOME="$home" XDG_RUNTIME_DIR="$home" QT_QPA_PLATFORM=xcb \
-    QT_FONT_DPI=96 build-shots/tests/orvex_mainwindow_shot --size 1016x529 --action ActCorrsMap --page PageCorrsMap \
-    --shot "$out/PageCorrsMap.png"
-# The driver-panel page: the square and round switch, the RGB model in the user colour schema and
-# its "RGB Options" tab.
-for panel in 1 2 4 4rgb; do
-    xvfb-run -a -s "-screen 0 2300x1600x24" env HOME="$home" XDG_RUNTIME_DIR="$home" QT_QPA_PLATFORM=xcb \
-        QT_FONT_DPI=96 build-shots/tests/orvex_mainwindow_shot --size 1016x529 --action ActConfigDriverPanel \
-        --page PageConfigDriverPanel --panel "$panel" --shot "$out/config-driver-panel-$panel.png"
-done
-shoot --menu readings "$out/readings-grid.png"
-# Debug mode: the "..Debug" tab with its thread-options menu open.
-shoot --menu debug "$out/debug-menu.png" --debug
-# The In/Out Control page, with several emulations at work.
-xvfb-run -a -s "-screen 0 2300x1600x24" env HOME="$home" XDG_RUNTIME_DIR="$home" QT_QPA_PLATFORM=xcb \
-    QT_FONT_DPI=96 build-shots/tests/orvex_mainwindow_shot --size 1016x529 --action ActEmulControl \
-    --page PageEmulControl --shot "$out/PageEmulControl.png"
-# The emulation output pages: output 1 on ECW, output 2 on a manual EOC with its calculator.
-for n in 1 2; do
-    xvfb-run -a -s "-screen 0 2300x1600x24" env HOME="$home" XDG_RUNTIME_DIR="$home" QT_QPA_PLATFORM=xcb \
-        QT_FONT_DPI=96 build-shots/tests/orvex_mainwindow_shot --size 1016x529 --action "ActEmulFuncInOut$n" \
-        --page "PageEmulFuncInOut$n" --shot "$out/PageEmulFuncInOut$n.png"
-done
-# --- injector test (a finished test), other tests and workshop (a ring of five changes, one from this computer)
-for page in DiagnosticInjsTest:ActDiagnosticInjectorsTest DiagnosticOtherTests:ActDiagnosticOtherTests \
-    Workshop:ActWorkshop; do
-    xvfb-run -a -s "-screen 0 2300x1600x24" env HOME="$home" XDG_RUNTIME_DIR="$home" QT_QPA_PLATFORM=xcb \
-        QT_FONT_DPI=96 build-shots/tests/orvex_mainwindow_shot --size 1016x529 --action "${page#*:}" \
-        --page "Page${page%%:*}" --shot "$out/Page${page%%:*}.png"
-done
-# --- the workshop page's "Details" tab: the car and workshop details
-xvfb-run -a -s "-screen 0 2300x1600x24" env HOME="$home" XDG_RUNTIME_DIR="$home" QT_QPA_PLATFORM=xcb \
-    QT_FONT_DPI=96 build-shots/tests/orvex_mainwindow_shot --size 1016x529 --action ActWorkshop \
-    --page PageWorkshop --tab AdvSmTbPageDetails --shot "$out/PageWorkshop-details.png"
-# ---
-# --- model page
-xvfb-run -a -s "-screen 0 2300x1600x24" env HOME="$home" XDG_RUNTIME_DIR="$home" QT_QPA_PLATFORM=xcb \
-    QT_FONT_DPI=96 build-shots/tests/orvex_mainwindow_shot --size 1016x529 --action ActModel --page PageModel \
-    --shot "$out/PageModel.png"
-# --- calibration pages: the linear corrections and the collected maps
-for page in LinearCorrs Map; do
-    xvfb-run -a -s "-screen 0 2300x1600x24" env HOME="$home" XDG_RUNTIME_DIR="$home" QT_QPA_PLATFORM=xcb \
-        QT_FONT_DPI=96 build-shots/tests/orvex_mainwindow_shot --size 1016x529 --action "Act$page" --page "Page$page" \
-        --shot "$out/Page$page.png"
-done
-# ---
-# The three OBD pages over sample data of a connected OBD link.
-for page in Config LiveData TroubleCodes; do
-    xvfb-run -a -s "-screen 0 2300x1600x24" env HOME="$home" XDG_RUNTIME_DIR="$home" QT_QPA_PLATFORM=xcb \
-        QT_FONT_DPI=96 build-shots/tests/orvex_mainwindow_shot --size 1016x529 --action "ActOBD$page" \
-        --page "PageObd$page" --shot "$out/obd-$(echo "$page" | tr '[:upper:]' '[:lower:]').png"
-done
-# The OBD auto-clear and OSA adaptation pages over sample codes, counters and learned tables.
-for page in OBDAutoClear:PageObdAutoClear OsaAdaptation:PageOsaAdaptation; do
-    xvfb-run -a -s "-screen 0 2300x1600x24" env HOME="$home" XDG_RUNTIME_DIR="$home" QT_QPA_PLATFORM=xcb \
-        QT_FONT_DPI=96 build-shots/tests/orvex_mainwindow_shot --size 1016x529 --action "Act${page%%:*}" \
-        --page "${page#*:}" --shot "$out/${page#*:}.png"
-done
-shoot --menu readings "$out/readings-panel.png"
-# --- the warnings pop-up over the side panels (features column, warnings button, status-bar cells)
-shoot --menu sidepanels "$out/side-panels.png"
-# ---
-# --- the diagnostic errors page (over sample errors) and the firmware-update page
-xvfb-run -a -s "-screen 0 2300x1600x24" env HOME="$home" XDG_RUNTIME_DIR="$home" QT_QPA_PLATFORM=xcb \
-    QT_FONT_DPI=96 build-shots/tests/orvex_mainwindow_shot --size 1016x529 --action ActDiagnosticErrors \
-    --page PageDiagnosticErrors --shot "$out/PageDiagnosticErrors.png"
-xvfb-run -a -s "-screen 0 2300x1600x24" env HOME="$home" XDG_RUNTIME_DIR="$home" QT_QPA_PLATFORM=xcb \
-    QT_FONT_DPI=96 build-shots/tests/orvex_mainwindow_shot --size 1016x529 --action ActUpdate \
-    --page PageUpdate --shot "$out/PageUpdate.png"
-# --- the four direct-injection pages, with the DI module's debug flag off and on (--debug)
-for page in Emulation Strategies Config Extended; do
-    name=$(echo "$page" | tr '[:upper:]' '[:lower:]')
-    for debug in "" --debug; do
-        xvfb-run -a -s "-screen 0 2300x1600x24" env HOME="$home" XDG_RUNTIME_DIR="$home" QT_QPA_PLATFORM=xcb \
-            QT_FONT_DPI=96 build-shots/tests/orvex_mainwindow_shot --size 1016x529 --action "ActDI$page" \
-            --page "PageDI$page" --shot "$out/di-$name${debug:+-debug}.png" $debug
+
+count=0
+for line in "${SHOTS[@]}"; do
+    read -r -a words <<<"$line"
+    name=${words[0]%!}
+    if [ $# -gt 0 ]; then
+        wanted=0
+        for filter in "$@"; do
+            [[ $name == *"$filter"* ]] && wanted=1
+        done
+        [ $wanted -eq 1 ] || continue
+    fi
+    sizes=(1016x529)
+    [[ ${words[0]} == *! ]] || sizes+=(1920x1080)
+    for size in "${sizes[@]}"; do
+        if [ "$size" = 1016x529 ]; then
+            file="docs/$name.png"
+        else
+            file="docs/$(dirname "$name")/$size/$(basename "$name").png"
+        fi
+        while [ "$(jobs -rp | wc -l)" -ge "$jobs" ]; do
+            wait -n || true
+        done
+        shoot "$name" "$size" "$file" "${words[@]:1}" &
+        count=$((count + 1))
     done
 done
-# ---
-# --- the auto-setup page's four tabs, its dialog following a controller's setup with calibration
-# and the car and workshop details
-for tab in Params1 Params2 Direct Start; do
-    xvfb-run -a -s "-screen 0 2300x1600x24" env HOME="$home" XDG_RUNTIME_DIR="$home" QT_QPA_PLATFORM=xcb \
-        QT_FONT_DPI=96 build-shots/tests/orvex_mainwindow_shot --size 1016x529 --action "ActAutoSetup$tab" \
-        --page PageAutoSetup --shot "$out/autosetup-$(echo "$tab" | tr '[:upper:]' '[:lower:]').png"
-done
-shoot --action ActAutoSetupStart "$out/autosetup-dialog.png" --controller di --dialog autosetup
-shoot --dialog cardetails "$out/car-details.png"
-# --- the DI oscilloscope (over two fixture courses), the DI angle page (its map in use) and MOSA
-for page in DIOscilloscope DIAngle MosaAdaptation; do
-    xvfb-run -a -s "-screen 0 2300x1600x24" env HOME="$home" XDG_RUNTIME_DIR="$home" QT_QPA_PLATFORM=xcb \
-        QT_FONT_DPI=96 build-shots/tests/orvex_mainwindow_shot --size 1016x529 --action "Act$page" \
-        --page "Page$page" --shot "$out/Page$page.png"
-done
-# ---
-echo "Pictures in $out"
+wait
+if [ -s "$logs/failed" ]; then
+    echo "Pictures not taken, with the end of their logs:" >&2
+    for log in $(sort "$logs/failed"); do
+        echo "== $(basename "$log" .log)" >&2
+        grep -v "QFont::setPointSizeF" "$log" | tail -n 5 >&2
+    done
+    exit 1
+fi
+echo "$count pictures in docs/"

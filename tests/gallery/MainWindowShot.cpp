@@ -86,10 +86,12 @@
 #include "Win.BaseSplashScreen.h"
 #include "Win.CtlCorrsMap.h"
 #include "Win.CtlWarningsPanel.h"
+#include "Win.DlgConnection.h"
 #include "Win.DlgRecorderMap.h"
 #include "Win.DlgRecorderSearch.h"
 #include "Win.FormMain.h"
 #include "Win.PageAutoSetup.h"
+#include "Win.PageConfigDriverPanel.h"
 #include "Win.PageCorrsMap.h"
 // --- the DI oscilloscope and MOSA fixtures
 #include "Modules.DI.Module.h"
@@ -223,6 +225,58 @@ void ContinueSimulatedAutoSetup(TSimControllerRig& Rig) {
     }
 }
 // ---
+
+// Closes the open modal windows, the innermost first, as Esc would.
+void CloseModalWindows() {
+    for (int i = 0; i < 10; ++i) {
+        QWidget* open = QApplication::activeModalWidget();
+        if (!open) {
+            return;
+        }
+        if (auto* box = qobject_cast<QDialog*>(open)) {
+            box->reject();
+        } else {
+            open->close();
+        }
+        // A window that refuses to close would otherwise be met again.
+        if (open->isVisible()) {
+            return;
+        }
+    }
+}
+
+// The engine of the simulated standard controller idles on gas: injection times, speed, pressures,
+// temperatures and voltages of a warm engine, in the controller's raw units.
+void SetSimulatedLiveReadings(TSimControllerRig& Rig) {
+    TSimBytes bytes = Rig.tarvo.Bytes(QStringLiteral("TarvoReadingsStd"));
+    const auto word = [&bytes](std::size_t At, int Raw) {
+        bytes[At] = static_cast<std::uint8_t>(Raw >> 8);
+        bytes[At + 1] = static_cast<std::uint8_t>(Raw & 0xFF);
+    };
+    // Injection times in ticks of 1/195 ms: petrol 1 to 4, gas 1 to 4, their averages.
+    const int petrol[4] = {556, 549, 562, 553};
+    const int gas[4] = {702, 694, 711, 698};
+    for (std::size_t i = 0; i < 4; ++i) {
+        word(2 * i, petrol[i]);
+        word(8 + 2 * i, gas[i]);
+    }
+    word(16, 555);
+    word(18, 701);
+    word(20, 840);    // engine speed, r/min
+    word(22, 13929);  // its period: 71.4 ms
+    word(24, 34);     // intake manifold pressure, 1/100 bar
+    word(26, 118);    // gas pressure, 1/100 bar
+    word(28, 6450);   // vaporizer temperature, 1/100 degree
+    word(30, 3120);   // gas temperature
+    word(34, 3800);   // PCB temperature
+    bytes[40] = 14;   // petrol and gas injectors' load, engine load, %
+    bytes[41] = 18;
+    bytes[42] = 21;
+    word(43, 13820);  // supply voltage, mV
+    word(45, 5010);   // sensors' voltage, mV
+    bytes[48] = SS_RUN_GAS;
+    Rig.tarvo.SetBytes(QStringLiteral("TarvoReadingsStd"), bytes);
+}
 
 // Connects to the simulated controller and waits until the checks after connecting have run (their
 // questions answered Yes: the simulated controller's blank settings are repaired) and nothing is
@@ -751,6 +805,42 @@ void FillDriverPanelSample(QWidget* Form, const QString& Panel) {
         }
     }
 }
+// The connection window as it stands half-way through a port search, on the second of four ports.
+void ShowConnectionDialog(QWidget* Form) {
+    TDlgConnection dialog(Form);
+    dialog.FOnUpdate = [](int& Max, int& Step, QString& PortNumber, QString& PortName) {
+        Max = 4;
+        Step = 2;
+        PortNumber = QStringLiteral("/dev/ttyUSB0");
+        PortName = QStringLiteral("ttyUSB0");
+        return true;
+    };
+    dialog.FOnCheckInitStatus = [](bool& InitProgress, bool& AppMode) {
+        InitProgress = false;
+        AppMode = false;
+    };
+    dialog.exec();
+}
+
+// The colour selection of the RGB driver panel's state LED (orange), opened from its page's options tab.
+void ShowColorSelectDialog(QWidget* Form) {
+    TAction* run = OrvexControllerVcl->Action("ActConfigDriverPanel");
+    run->setVisible(true);
+    run->setEnabled(true);
+    run->trigger();
+    if (ViewSwitcher && !ViewSwitcher->HasActiveView(QStringLiteral("PageConfigDriverPanel"))) {
+        ViewSwitcher->ChangeView(QStringLiteral("PageConfigDriverPanel"), run, true);
+    }
+    FillDriverPanelSample(Form, QStringLiteral("4rgb"));
+    // The page's own object is no child of the window: it lends its controls to the notebook.
+    for (QWidget* widget : QApplication::allWidgets()) {
+        if (auto* page = qobject_cast<TPageConfigDriverPanel*>(widget)) {
+            page->Ulvo7RgbLblLedStateColorClick();
+            return;
+        }
+    }
+}
+
 // --- update question: a local HTTPS update service that offers a newer version (a self-signed
 // certificate made with the openssl command, trusted through the extra-CA setting); the user's
 // check finds it and the picture is taken from inside the update question.
@@ -859,13 +949,14 @@ int main(int argc, char* argv[]) {
         {QStringLiteral("dialog"),
          QStringLiteral(
              "Dialog to show: pin, wait, busy, bluetooth, predefined, warning, ranges, errors, splash, "
-             "crash or update."),
+             "crash, update, connection or colorselect."),
          QStringLiteral("dialog")});
     // Passed on to the program, as on its own command line.
     parser.addOption({QStringLiteral("debug"), QStringLiteral("Debug mode.")});
     // --- the simulated controller's pictures
     parser.addOption({QStringLiteral("controller"),
-                      QStringLiteral("Simulated controller to connect to first: di (direct injection)."),
+                      QStringLiteral("Simulated controller to connect to first: std (idling on gas, live "
+                                     "readings) or di (direct injection)."),
                       QStringLiteral("controller")});
     // ---
     parser.addOption({QStringLiteral("panel"),
@@ -888,7 +979,11 @@ int main(int argc, char* argv[]) {
     const QString tab = parser.value(QStringLiteral("tab"));
     // --- the simulated controller's pictures
     std::unique_ptr<TSimControllerRig> rig;
-    if (parser.value(QStringLiteral("controller")) == QLatin1String("di")) {
+    const QString controller = parser.value(QStringLiteral("controller"));
+    if (controller == QLatin1String("std")) {
+        rig = std::make_unique<TSimControllerRig>(false);
+        SetSimulatedLiveReadings(*rig);
+    } else if (controller == QLatin1String("di")) {
         rig = std::make_unique<TSimControllerRig>(true);
         if (IsShownAfterConnecting(dialog)) {
             PrepareSimulatedAutoSetupSession(*rig);
@@ -930,8 +1025,8 @@ int main(int argc, char* argv[]) {
         }
     }
     // ---
-    const auto onTrace = [&menu, &page, &dialog, &action, &updateService](const QString& What) {
-        if ((menu.isEmpty() && page.isEmpty() && dialog.isEmpty() && action.isEmpty()) ||
+    const auto onTrace = [&menu, &page, &dialog, &action, &updateService, &rig](const QString& What) {
+        if ((menu.isEmpty() && page.isEmpty() && dialog.isEmpty() && action.isEmpty() && !rig) ||
             What != QLatin1String("ProgramStart") || !Config || !Common) {
             return;
         }
@@ -983,69 +1078,14 @@ int main(int argc, char* argv[]) {
                     if (dialog == QLatin1String("wait")) {
                         OrvexControllerVcl->RequestWaitDialogClose();
                     } else if (dialog == QLatin1String("busy")) {
-                        // Nothing modal holds the window open: it closes after the picture.
                         OrvexLogic->SetReadingSettingsFromFile(false);
-                        // The flag a settings file's reading sets; the next tick shows the panel
-                        // over the window in front.
-                        Form->activateWindow();
-                        OrvexLogic->SetReadingSettingsFromFile(true);
-                    } else if (dialog == QLatin1String("predefined")) {
-                        TAction* load = OrvexControllerVcl->Action("ActPredefinedSettingsLoad");
-                        load->setVisible(true);
-                        load->setEnabled(true);
-                        load->Execute();
-                    } else if (dialog == QLatin1String("warning")) {
-                        OrvexControllerVcl->Warnings()->ShowSuggestedAutoRetDisabled();
-                    } else if (dialog == QLatin1String("ranges")) {
-                        FillCorrsMapFixture();
-                        OrvexControllerVcl->Action("ActCorrsMap")->trigger();
-                        for (QWidget* w : QApplication::allWidgets()) {
-                            if (auto* corrs = qobject_cast<TPageCorrsMap*>(w)) {
-                                corrs->Control(1)->BtnMapCorrConfClick();
-                                break;
-                            }
-                        }
-                    } else if (dialog == QLatin1String("crash")) {
-                        // --- crash report: an exception a guarded step raises (shown modally)
-                        TOrvexApplication::Guarded([] {
-                            throw EProgrammingError(QStringLiteral("Variable not assigned to Tarvo"));
-                        });
-                        // ---
-                        // --- readings windows: the big one through its action (modal)
-                    } else if (dialog == QLatin1String("readings")) {
-                        OrvexControllerVcl->Action("ActReadings")->Execute();
-                        // ---
-                    } else if (dialog == QLatin1String("errors")) {
-                        // The jump to E035 is served by the main tick while the dialog is open.
-                        if (auto* tarvo = OrvexManager->FindModule<TModuleTarvo>()) {
-                            TVariable::TSectionLock lock("MainWindowShot");
-                            tarvo->UIState()->FLocalEditErrorAction->SetIntValue(35);
-                        }
-                        OrvexControllerVcl->Action("ActDlgErrorsActions")->Execute();
-                        // --- recorder colours (opened from channel 2) and emulation options (output 1,
-                        // debug mode)
-                    } else if (dialog == QLatin1String("colors") || dialog == QLatin1String("emuloptions")) {
-                        // Taken: the dialog is closed as Esc closes it.
-                        if (QWidget* open = QApplication::activeModalWidget()) {
-                            open->close();
-                        }
-                        // ---
-                    } else if (const char* test = dialog == QLatin1String("breaker") ? "ActDlgBreaker"
-                                                  : dialog == QLatin1String("emulmanual")
-                                                      ? "ActDlgEmulManualMode"
-                                                  : dialog == QLatin1String("cleaning") ? "ActDlgCleanGasInj"
-                                                                                        : nullptr) {
-                        // The test dialogs that drive the controller, each through its action.
-                        TAction* open = OrvexControllerVcl->Action(test);
-                        open->setVisible(true);
-                        open->setEnabled(true);
-                        open->Execute();
                     }
+                    // Taken: whatever is open closes as Esc closes it, the innermost first.
+                    CloseModalWindows();
                     Config->Preferences()->StoreConfirmApplicationClose(false);
-                    if (dialog != QLatin1String("busy")) {
+                    if (dialog == QLatin1String("busy")) {
+                        // Nothing modal held the window open.
                         Form->close();
-                    } else if (auto* box = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
-                        box->reject();
                     }
                 });
                 if (dialog == QLatin1String("wait")) {
@@ -1115,6 +1155,10 @@ int main(int argc, char* argv[]) {
                 } else if (dialog == QLatin1String("emuloptions") && EmulViewHelper) {
                     EmulViewHelper->EmulOptionsButtonClick(eot1);
                     QuitOnceRunning(Form);
+                } else if (dialog == QLatin1String("connection")) {
+                    ShowConnectionDialog(Form);
+                } else if (dialog == QLatin1String("colorselect")) {
+                    ShowColorSelectDialog(Form);
                 } else if (const char* test = dialog == QLatin1String("breaker")      ? "ActDlgBreaker"
                                               : dialog == QLatin1String("emulmanual") ? "ActDlgEmulManualMode"
                                               : dialog == QLatin1String("cleaning")   ? "ActDlgCleanGasInj"
@@ -1156,6 +1200,12 @@ int main(int argc, char* argv[]) {
                     Config->Preferences()->StoreConfirmApplicationClose(false);
                     Form->close();
                     return;
+                }
+                if (rig && controller == QLatin1String("std")) {
+                    // The readings shown once the next polling step has brought them.
+                    auto* tarvo = OrvexManager->FindModule<TModuleTarvo>();
+                    WaitFor([tarvo] { return tarvo->UIState()->FRealRPM->IntValue() == 840; },
+                            std::chrono::seconds(10));
                 }
                 // ---
                 if (page == QLatin1String("PageCorrsMap")) {
