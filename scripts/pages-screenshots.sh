@@ -140,15 +140,17 @@ SHOTS=(
 logs=$(mktemp -d)
 trap 'rm -rf "$logs"' EXIT
 
-# Takes one picture: name (under docs/, without .png), size, file, the tool's options.
+# Takes one picture: name (under docs/, without .png), size, file, the display number to start
+# the search for a free one from (each picture its own, so that pictures taken side by side do not
+# pick the same), the tool's options.
 shoot() {
-    local name=$1 size=$2 file=$3 home log
-    shift 3
+    local name=$1 size=$2 file=$3 display=$4 home log
+    shift 4
     home=$(mktemp -d)
     log="$logs/${name//\//_}-$size.log"
     mkdir -p "$(dirname "$file")"
     # A picture whose window never closes is given up after two minutes.
-    if ! timeout 120 xvfb-run -a -s "-screen 0 2300x1600x24" env HOME="$home" XDG_RUNTIME_DIR="$home" \
+    if ! timeout 120 xvfb-run -a -n "$display" -s "-screen 0 2300x1600x24" env HOME="$home" XDG_RUNTIME_DIR="$home" \
         QT_QPA_PLATFORM=xcb QT_FONT_DPI=96 "$tool" --size "$size" --shot "$file" "$@" >"$log" 2>&1; then
         echo "$log" >>"$logs/failed"
     fi
@@ -177,7 +179,7 @@ for line in "${SHOTS[@]}"; do
         while [ "$(jobs -rp | wc -l)" -ge "$jobs" ]; do
             wait -n || true
         done
-        shoot "$name" "$size" "$file" "${words[@]:1}" &
+        shoot "$name" "$size" "$file" $((200 + 5 * count)) "${words[@]:1}" &
         count=$((count + 1))
     done
 done

@@ -173,6 +173,12 @@ bool IsRecorderWindow(const QString& Dialog) {
            Dialog == QLatin1String("map") || Dialog == QLatin1String("map3d");
 }
 
+// Windows shown beside the main window, not over it in a loop of their own: the picture is taken
+// while the program's loop runs, then the program ends.
+bool IsModeless(const QString& Dialog) {
+    return Dialog == QLatin1String("busy") || Dialog == QLatin1String("splash");
+}
+
 // --- recorder colours and emulation options: the window closes inside the dialog's loop, before
 // the program's own loop runs, so that loop is ended as soon as it runs.
 void QuitOnceRunning(QWidget* Form) {
@@ -276,6 +282,10 @@ void SetSimulatedLiveReadings(TSimControllerRig& Rig) {
     word(45, 5010);   // sensors' voltage, mV
     bytes[48] = SS_RUN_GAS;
     Rig.tarvo.SetBytes(QStringLiteral("TarvoReadingsStd"), bytes);
+    // A four-cylinder engine, so that the readings show its injectors.
+    TSimBytes config = Rig.tarvo.Bytes(QStringLiteral("TarvoConfig"));
+    config[6] = 4;
+    Rig.tarvo.SetBytes(QStringLiteral("TarvoConfig"), config);
 }
 
 // Connects to the simulated controller and waits until the checks after connecting have run (their
@@ -822,6 +832,16 @@ void ShowConnectionDialog(QWidget* Form) {
     dialog.exec();
 }
 
+// The name the view switcher knows a page by: its title, which is not always the page's name.
+QString ViewTitle(const QString& Page) {
+    for (QWidget* widget : QApplication::allWidgets()) {
+        if (qobject_cast<TBaseView*>(widget) && widget->objectName() == Page) {
+            return widget->windowTitle();
+        }
+    }
+    return Page;
+}
+
 // The colour selection of the RGB driver panel's state LED (orange), opened from its page's options tab.
 void ShowColorSelectDialog(QWidget* Form) {
     TAction* run = OrvexControllerVcl->Action("ActConfigDriverPanel");
@@ -1083,8 +1103,13 @@ int main(int argc, char* argv[]) {
                     // Taken: whatever is open closes as Esc closes it, the innermost first.
                     CloseModalWindows();
                     Config->Preferences()->StoreConfirmApplicationClose(false);
-                    if (dialog == QLatin1String("busy")) {
+                    if (IsModeless(dialog)) {
                         // Nothing modal held the window open.
+                        for (QWidget* top : QApplication::topLevelWidgets()) {
+                            if (top != Form && top->isVisible()) {
+                                top->hide();
+                            }
+                        }
                         Form->close();
                     }
                 });
@@ -1155,6 +1180,13 @@ int main(int argc, char* argv[]) {
                 } else if (dialog == QLatin1String("emuloptions") && EmulViewHelper) {
                     EmulViewHelper->EmulOptionsButtonClick(eot1);
                     QuitOnceRunning(Form);
+                } else if (dialog == QLatin1String("readings")) {
+                    // The big readings window, modal, through its action (OFF-LINE it waits for
+                    // the hardware that offers it).
+                    TAction* open = OrvexControllerVcl->Action("ActReadings");
+                    open->setVisible(true);
+                    open->setEnabled(true);
+                    open->Execute();
                 } else if (dialog == QLatin1String("connection")) {
                     ShowConnectionDialog(Form);
                 } else if (dialog == QLatin1String("colorselect")) {
@@ -1175,7 +1207,7 @@ int main(int argc, char* argv[]) {
                     open->Execute();
                 }
                 Config->Preferences()->StoreConfirmApplicationClose(false);
-                if (dialog != QLatin1String("busy")) {
+                if (!IsModeless(dialog)) {
                     Form->close();
                 }
                 return;
@@ -1234,8 +1266,8 @@ int main(int argc, char* argv[]) {
                     run->setEnabled(true);
                     run->trigger();
                     // A page whose action the connected hardware would offer: shown directly.
-                    if (!page.isEmpty() && ViewSwitcher && !ViewSwitcher->HasActiveView(page)) {
-                        ViewSwitcher->ChangeView(page, run, true);
+                    if (!page.isEmpty() && ViewSwitcher && !ViewSwitcher->HasActiveView(ViewTitle(page))) {
+                        ViewSwitcher->ChangeView(ViewTitle(page), run, true);
                     }
                 }
                 if (menu == QLatin1String("app")) {
@@ -1320,7 +1352,7 @@ int main(int argc, char* argv[]) {
                     // --- a page the program did not show (an action of debug mode without --debug)
                     // gives no picture rather than one of another page
                     if (!page.isEmpty() && page != QLatin1String("recorder") && ViewSwitcher &&
-                        !ViewSwitcher->HasActiveView(page)) {
+                        !ViewSwitcher->HasActiveView(ViewTitle(page))) {
                         qCritical("The page %s is not shown", qPrintable(page));
                         Config->Preferences()->StoreConfirmApplicationClose(false);
                         Form->close();
