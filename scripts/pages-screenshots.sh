@@ -186,7 +186,7 @@ done
 wait
 if [ -s "$logs/failed" ]; then
     echo "Pictures not taken, with the end of their logs:" >&2
-    for log in $(sort "$logs/failed"); do
+    sort "$logs/failed" | while read -r log; do
         echo "== $(basename "$log" .log)" >&2
         grep -v "QFont::setPointSizeF" "$log" | tail -n 5 >&2
     done
