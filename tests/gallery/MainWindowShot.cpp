@@ -40,7 +40,10 @@
 // (crash) shows the report of an exception a step raised.
 // With --controller di the program first connects to a simulated direct-injection controller (the
 // end-to-end tests' one) and shows the page or dialog as that hardware has it; --dialog disubst then
-// opens the DI further-injections window over the map page.
+// opens the DI further-injections window over the map page. With --controller std it connects to a
+// simulated standard controller whose engine idles on gas, and waits for its live readings.
+// The connection window (connection) stands half-way through a port search; the colour selection
+// (colorselect) opens over the RGB driver panel's options.
 // For review and the README; not part of the program.
 //   orvex_mainwindow_shot [--size 1016x529] [--menu app|port|engine|obd|debug|readings|sidepanels]
 //                         [--page recorder]
@@ -52,7 +55,8 @@
 //                         [--dialog readings]
 //                         [--tab AdvSmTbPageDetails]  (a tab sheet of the shown page, by name)
 //                         [--debug]
-//                         [--debug] [--controller di] [--dialog disubst]
+//                         [--debug] [--controller std|di] [--dialog disubst]
+//                         [--dialog connection|colorselect|readings|update|cardetails|banks]
 //                         --shot main.png
 
 #include "AdvGlowButton.h"
