@@ -107,22 +107,39 @@ bool TRecorderDataStripe::CanShowStripe() {
 
 namespace {
 
+#if defined(__SANITIZE_ADDRESS__)
+#define ORVEX_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define ORVEX_ADDRESS_SANITIZER 1
+#endif
+#endif
+
 // A chunk's memory, mapped on its own so that it goes back to the system when it is given up
 // (Release keeps the addresses: a late reader sees zeros, never freed memory). At least a huge
 // page's worth sits at a huge-page boundary and is marked for huge pages (filling it then costs
-// one page fault per 2 MB, not per 4 KB).
+// one page fault per 2 MB, not per 4 KB). Under AddressSanitizer it is heap memory, whose bounds
+// the sanitizer checks (a mapping's it does not), kept until the chunk goes.
 class TValueStore {
 public:
     TValueStore() = default;
     TValueStore(const TValueStore&) = delete;
     TValueStore& operator=(const TValueStore&) = delete;
     ~TValueStore() {
+#ifdef ORVEX_ADDRESS_SANITIZER
+        delete[] FData;
+#else
         if (FMapped) {
             munmap(FData, FMapped);
         }
+#endif
     }
     // std::bad_alloc when the memory cannot be had.
     void Allocate(std::size_t Count) {
+#ifdef ORVEX_ADDRESS_SANITIZER
+        FData = new double[std::max<std::size_t>(1, Count)];
+        return;
+#endif
         const std::size_t bytes = std::max<std::size_t>(1, Count) * sizeof(double);
         const std::size_t page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
         const std::size_t length = (bytes + page - 1) / page * page;
@@ -158,6 +175,9 @@ public:
     }
     // Gives the pages back; the addresses stay mapped and read as zeros.
     void Release() {
+#ifdef ORVEX_ADDRESS_SANITIZER
+        return;
+#endif
         if (FMapped) {
             madvise(FData, FMapped, MADV_DONTNEED);
         }
