@@ -1358,3 +1358,20 @@ void TBindingUtils::BindGasValveState(TAdvSmoothStatusIndicator* AIndicator, boo
         }
     };
 }
+
+TBinding* BindObdReadBox(QCheckBox* Box, const TVariable* Source,
+                         const std::unordered_map<TVariable*, TBinding*>& Bindings) {
+    if (!Box || !Source || !::Binder) {
+        return nullptr;
+    }
+    for (const auto& [reading, allow] : Bindings) {
+        if (reading && allow && reading->Name() == Source->Name()) {
+            // The box behaves as the page's own: the page's handlers serve it.
+            ::Binder->BindReadOnly(reading, Box, allow->OnVariableChange());
+            ::Binder->BindReadWrite(allow->Variable(), Box, allow->OnVariableChange(),
+                                    allow->OnCustomControlChange(), QStringLiteral("OnClick"));
+            return allow;
+        }
+    }
+    return nullptr;
+}

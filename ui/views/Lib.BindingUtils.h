@@ -21,6 +21,7 @@
 #include <QPointer>
 #include <QString>
 #include <functional>
+#include <unordered_map>
 #include <vector>
 
 class QLabel;
@@ -219,3 +220,12 @@ private:
 };
 
 extern TBindingUtils* BindingUtils;
+
+class QCheckBox;
+
+// Binds Box as a second face of the OBD live-data page's "Read from OBD" box of Source's reading:
+// the reading read-only, its allow flag read-write, both with the page's own handlers. Bindings maps
+// a reading to the binding of its allow flag. That binding (its control is the page's box), or
+// nullptr when Source has none (then nothing is bound).
+TBinding* BindObdReadBox(QCheckBox* Box, const TVariable* Source,
+                         const std::unordered_map<TVariable*, TBinding*>& Bindings);

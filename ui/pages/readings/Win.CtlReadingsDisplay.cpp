@@ -7,6 +7,7 @@
 #include "DigitalDisplay.h"
 #include "ImageList.h"
 #include "Lib.Binder.h"
+#include "Lib.BindingUtils.h"
 #include "Lib.Common.h"
 #include "Lib.DataRecorder.h"
 #include "Lib.OrvexManager.h"
@@ -1087,22 +1088,10 @@ void TCtlReadingsDisplay::SetupObdAllow(int CtlNumber, bool AutoEnable) {
         return;
     }
     info.CAllow->setToolTip(::Translate("Read from OBD"));
-    TVariable* reading = nullptr;
-    TBinding* binding = nullptr;
-    for (const auto& [variable, allow] : *FAllowsBindings) {
-        if (variable && allow && variable->Name() == rec->Source->Name()) {
-            reading = variable;
-            binding = allow;
-            break;
-        }
-    }
+    const TBinding* binding = BindObdReadBox(info.CAllow, rec->Source, *FAllowsBindings);
     if (!binding) {
         return;
     }
-    // The box behaves as the page's own: the page's handlers serve it.
-    ::Binder->BindReadOnly(reading, info.CAllow, binding->OnVariableChange());
-    ::Binder->BindReadWrite(binding->Variable(), info.CAllow, binding->OnVariableChange(),
-                            binding->OnCustomControlChange(), QStringLiteral("OnClick"));
     info.OAllow = qobject_cast<QCheckBox*>(binding->Control());
     info.CAllow->setVisible(info.OAllow && !info.OAllow->isHidden());
     // A grey (partly checked) box counts as unchecked.

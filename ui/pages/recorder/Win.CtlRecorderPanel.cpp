@@ -2,6 +2,7 @@
 
 #include "AdvStyler.h"
 #include "Lib.Binder.h"
+#include "Lib.BindingUtils.h"
 #include "Lib.DataRecorder.h"
 #include "Lib.OrvexController.h"
 #include "Lib.OrvexControllerVcl.h"
@@ -721,22 +722,10 @@ void TCtlRecorderPanel::UpdateAllowCheckBox(int Idx, bool Active) {
         return;
     }
     info.CAllow->setToolTip(::Translate("Read from OBD"));
-    TVariable* reading = nullptr;
-    TBinding* binding = nullptr;
-    for (const auto& [variable, allow] : *FAllowsBindings) {
-        if (variable && allow && variable->Name() == rec->Source->Name()) {
-            reading = variable;
-            binding = allow;
-            break;
-        }
-    }
+    const TBinding* binding = BindObdReadBox(info.CAllow, rec->Source, *FAllowsBindings);
     if (!binding) {
         return;
     }
-    // The box behaves as the page's own: the page's handlers serve it.
-    ::Binder->BindReadOnly(reading, info.CAllow, binding->OnVariableChange());
-    ::Binder->BindReadWrite(binding->Variable(), info.CAllow, binding->OnVariableChange(),
-                            binding->OnCustomControlChange(), QStringLiteral("OnClick"));
     info.AllowBound = true;
     info.OAllow = qobject_cast<QCheckBox*>(binding->Control());
     info.CAllow->setVisible(info.OAllow && !info.OAllow->isHidden());
