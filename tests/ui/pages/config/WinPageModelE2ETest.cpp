@@ -135,11 +135,13 @@ TEST(PageModelE2E, AKeyEditIsWrittenOnceWhenThePageIsLeft) {
         }
         const std::size_t before = sim.Requests().size();
         QTest::keyClick(chart->Chart(), Qt::Key_Up);
-        if (sim.Requests().size() != before) {
+        // One copy of the requests: the polling adds to them while this looks.
+        const auto sinceKey = sim.Requests();
+        if (sinceKey.size() != before) {
             // Nothing goes out before the page is left.
             std::size_t extra = 0;
-            for (std::size_t i = before; i < sim.Requests().size(); ++i) {
-                extra += sim.Requests()[i].Code() == KModelWrite;
+            for (std::size_t i = before; i < sinceKey.size(); ++i) {
+                extra += sinceKey[i].Code() == KModelWrite;
             }
             if (extra) {
                 return fail("the edit was written before the page was left");
