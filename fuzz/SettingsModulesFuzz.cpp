@@ -17,8 +17,8 @@
 
 #include "App.LoadChecks.h"
 #include "App.SettingsFile.h"
+#include "FuzzPlatform.h"
 #include "FuzzProgram.h"
-#include "Lib.PlatformUtil.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -29,24 +29,6 @@
 #include <vector>
 
 namespace {
-
-// Answers every question "Yes" and shows nothing.
-class TYesPlatform : public TPlatformUtil {
-public:
-    int MessageBoxPos(const QString&, const QString&, TMsgDlgType, const TMsgDlgButtons&, std::uint8_t, int,
-                      int) override {
-        return mrYes;
-    }
-    void PreventScreenLocking() override {}
-    void AllowScreenLocking() override {}
-    int GetCommunicationSpeed(const QString&) override { return 0; }
-    bool CanSpeedUpCommunicationPort(const QString&) override { return false; }
-    bool CanResetDefaultCommunicationDeviceSpeed(const QString&) override { return false; }
-    bool SpeedUpCommunicationPort(const QString&) override { return false; }
-    bool ResetDefaultCommunicationSpeed(const QString&) override { return false; }
-    bool ExecuteSysCommand(const QString&, const QString&, int, int, bool) override { return false; }
-    void RestartExecutable() override {}
-};
 
 struct TTarget {
     TTarget() {

@@ -7,9 +7,9 @@
 // fuzz-runs: 2000
 
 #include "App.Preferences.h"
+#include "FuzzPlatform.h"
 #include "FuzzProgram.h"
 #include "Lib.OrvexController.h"
-#include "Lib.PlatformUtil.h"
 #include "Lib.Variables.h"
 
 #include <QCoreApplication>
@@ -23,28 +23,6 @@
 #include <memory>
 
 namespace {
-
-// Answers every question "Yes", shows nothing and counts the errors and warnings.
-class TCountingPlatform : public TPlatformUtil {
-public:
-    int MessageBoxPos(const QString&, const QString&, TMsgDlgType Type, const TMsgDlgButtons&, std::uint8_t,
-                      int, int) override {
-        if (Type == mtError || Type == mtWarning) {
-            ++Refusals;
-        }
-        return mrYes;
-    }
-    void PreventScreenLocking() override {}
-    void AllowScreenLocking() override {}
-    int GetCommunicationSpeed(const QString&) override { return 0; }
-    bool CanSpeedUpCommunicationPort(const QString&) override { return false; }
-    bool CanResetDefaultCommunicationDeviceSpeed(const QString&) override { return false; }
-    bool SpeedUpCommunicationPort(const QString&) override { return false; }
-    bool ResetDefaultCommunicationSpeed(const QString&) override { return false; }
-    bool ExecuteSysCommand(const QString&, const QString&, int, int, bool) override { return false; }
-    void RestartExecutable() override {}
-    int Refusals = 0;
-};
 
 // The program's folders inside a temporary home, so that nothing outside it is touched.
 QCoreApplication* MakeApplication(const QString& Home) {
@@ -66,7 +44,7 @@ struct TTarget {
     }
     QTemporaryDir Home;
     std::unique_ptr<QCoreApplication> App{MakeApplication(Home.path())};
-    TCountingPlatform Platform;
+    TYesPlatform Platform;
     TFuzzProgram Program;
     TConfig Config;
     TOrvexController Controller{&Program.Manager, &Program.Logic, nullptr, nullptr, &Config, nullptr};
