@@ -1122,22 +1122,7 @@ TRecorderMenuContext TCtlReadingsDisplay::MenuContext() const {
     if (FOnGetMenuContext) {
         return FOnGetMenuContext();
     }
-    TRecorderMenuContext context;
-    const TUIFlags flags = ::OrvexController ? ::OrvexController->UIFlags() : TUIFlags{};
-    if (::OrvexManager) {
-        context.Availability =
-            RecorderAvailability(flags, ::OrvexManager->ModuleList(), nullptr, TVariables());
-        context.OBDConnected =
-            RecorderMenuOBDConnected(::OrvexManager, ::OrvexManager->FindModule<TModuleOBD>());
-    } else {
-        context.Availability.UIFlags = flags;
-        context.OBDConnected = true;
-    }
-    TDataRecorder* recorder = Recorder();
-    context.VarDesc = [recorder](const TVariableRec* ARec) {
-        return recorder ? recorder->GetVarDesc(ARec) : QString();
-    };
-    return context;
+    return ProgramRecorderMenuContext(Recorder());
 }
 
 void TCtlReadingsDisplay::PopupDisplayMenu(int Tag) {

@@ -310,14 +310,9 @@ void TCtlReadingsPanelGrid::BuildGrid() {
                                        false);
         BindingUtils->BindGasValveState(FStIGasValve, false);
     }
-    FRecorderPanel->FOnGetMenuContext = [this] {
-        TRecorderMenuContext context;
-        const TUIFlags flags = OrvexController ? OrvexController->UIFlags() : TUIFlags{};
-        context.Availability =
-            RecorderAvailability(flags, OrvexManager->ModuleList(), FTarvo->UIState(), TVariables{});
-        context.OBDConnected = RecorderMenuOBDConnected(OrvexManager, FOBD);
-        return context;
-    };
+    // The recorder page's availability (the controller's outputs and debug readings); no colours
+    // item, and the items show the variables' names.
+    FRecorderPanel->FOnGetMenuContext = [] { return ProgramRecorderMenuContext(nullptr); };
     PrepareReadingsPanel();
     FChannels = std::make_unique<TReadingsChannelsOfRecorder>(FRecorderPanel);
 

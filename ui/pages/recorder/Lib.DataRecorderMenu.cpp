@@ -200,9 +200,9 @@ TRecorderMenuContext ProgramRecorderMenuContext(TDataRecorder* Recorder) {
         context.Availability.UIFlags = flags;
         context.OBDConnected = true;
     }
-    context.VarDesc = [Recorder](const TVariableRec* ARec) {
-        return Recorder ? Recorder->GetVarDesc(ARec) : QString();
-    };
+    if (Recorder) {  // without one the items show the variables' names
+        context.VarDesc = [Recorder](const TVariableRec* ARec) { return Recorder->GetVarDesc(ARec); };
+    }
     return context;
 }
 

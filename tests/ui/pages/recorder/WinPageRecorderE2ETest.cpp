@@ -27,9 +27,12 @@
 #include "SimulatedController.h"
 #include "TestApplication.h"
 #include "WaitFor.h"
+#include "Win.CtlReadingsDisplay.h"
+#include "Win.CtlReadingsPanelGrid.h"
 #include "Win.CtlRecorderChart.h"
 #include "Win.CtlRecorderPanel.h"
 #include "Win.CtlRecorderView.h"
+#include "Win.DlgReadingsSmall.h"
 #include "Win.DlgRecorder.h"
 #include "Win.DlgRecorderMap.h"
 #include "Win.DlgRecorderSearch.h"
@@ -292,6 +295,28 @@ TEST(PageRecorderE2E, ChannelMenusOfferTheAnalogueOutputsOnlyOfAControllerThatHa
             auto* values = map->findChild<QMenu*>(QStringLiteral("PopMnValue"));
             offered["map"] = Offered(values);
             values->hide();
+
+            // The readings beside every page (the values panel the readings grid shows), and the small
+            // readings window's displays.
+            TCtlRecorderPanel* readingsPanel = ReadingsRecorderPanel;
+            if (!readingsPanel) {
+                Failure = QStringLiteral("no readings panel");
+                return;
+            }
+            readingsPanel->PopupChannelMenu(1, QPoint(0, 0));
+            offered["readings panel"] = Offered(readingsPanel->PopMnChannels());
+            readingsPanel->PopMnChannels()->hide();
+
+            controller->Action("ActReadingsSmall")->Execute();
+            auto* readings = qobject_cast<TDlgReadingsSmall*>(controller->FDlgReadingsSmall);
+            if (!readings || !readings->isVisible()) {
+                Failure = QStringLiteral("the small readings action did not open its window");
+                return;
+            }
+            readings->CtlReadingsDisplay()->PopupDisplayMenu(1);
+            offered["readings window"] = Offered(readings->CtlReadingsDisplay()->PopMnChannels());
+            readings->CtlReadingsDisplay()->PopMnChannels()->hide();
+            readings->close();
         });
         EXPECT_TRUE(failure.isEmpty()) << failure.toStdString();
         for (const char* name : {"RealDebugCounter3_1", "RealDebugCounter4_8", "RealDebugCounter6_1",
@@ -301,7 +326,7 @@ TEST(PageRecorderE2E, ChannelMenusOfferTheAnalogueOutputsOnlyOfAControllerThatHa
         for (const char* name : {"RealDebugCounter1_1", "RealDebugCounter5_1", "RealDebugTime1_1"}) {
             EXPECT_FALSE(debugEx.contains(QLatin1String(name))) << name;
         }
-        ASSERT_EQ(offered.size(), 3u);
+        ASSERT_EQ(offered.size(), 5u);
         for (const auto& [where, names] : offered) {
             // The emulation's inputs are offered with both.
             EXPECT_TRUE(names.contains(QStringLiteral("RealAnalogInput1"))) << where.toStdString();
