@@ -3,8 +3,11 @@
 // program starts offscreen, OFF-LINE; its window takes the designed client size (1016 x 529),
 // 1366 x 768 and 1920 x 1080 in turn, each rescaled by the window's resize helper once its settle
 // timer has run, and at each size every page is shown (each sub-view of the split pages too).
-// The dialogs are opened at their own size and enlarged as a user drags them. Each visible named
-// control is measured against what shows of it:
+// The dialogs are opened at their own size and enlarged as a user drags them; those that show a
+// state get it as the program would (a port search over ports that never answer, a Bluetooth
+// adapter with devices found, work behind the wait dialog, an exception escaping a handler), and a
+// message box that follows one is measured too; a label whose text was elided counts as cut.
+// Each visible named control is measured against what shows of it:
 // - "no visible part": nothing of it lies inside its page or dialog (clipped by every parent);
 // - "past the edge": it runs past its visible parent's edge;
 // - "caption wider" / "caption taller": its text, by the font's metrics, needs more room than the
@@ -18,10 +21,13 @@
 #include "AdvSmoothTabPager.h"
 #include "App.Preferences.h"
 #include "App.Startup.h"
+#include "FakeBluetooth.h"
 #include "Lib.BaseView.h"
+#include "Lib.Binder.h"
 #include "Lib.OrvexControllerVcl.h"
 #include "Lib.OrvexManager.h"
 #include "Lib.SplitView.h"
+#include "Lib.VclCommon.h"
 #include "MainWindowScenario.h"
 #include "Modules.Emul.Data.h"
 #include "Modules.Emul.Module.h"
@@ -32,7 +38,9 @@
 #include "RwNotebook.h"
 #include "TestApplication.h"
 #include "WaitFor.h"
+#include "Win.BaseSplashScreen.h"
 #include "Win.FormMain.h"
+#include "Win.SplashScreenOrvexQuarn.h"
 
 #include <gtest/gtest.h>
 
@@ -41,9 +49,12 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
@@ -68,6 +79,9 @@ constexpr const char* KPastEdge = "past the edge";
 constexpr const char* KWide = "caption wider";
 constexpr const char* KTall = "caption taller";
 constexpr const char* KEmpty = "leaves the dialog empty";
+
+// The name the system gives an FTDI adapter's port.
+const QString KFtdiName = QStringLiteral("FT232R USB UART");
 
 struct TFinding {
     QString Where;    // page (with "/" and the sub-view) or dialog
@@ -95,7 +109,10 @@ const TKnown PartsOwn[] = {
 };
 
 // --- Not yet mended: each finding as the check reports it, so that a new one still fails.
-const std::vector<TKnown> NotYetMended = {};
+const std::vector<TKnown> NotYetMended = {
+    {"DlgConnection", "LblStatus", KWide, "the status line keeps its designed 100 px for any text"},
+    {"DlgBluetoothAdd", "PanelDialog", KPastEdge, "the panel keeps the height of the hidden delete panel"},
+};
 
 // Where and Control patterns: "*" any text, "[12]" one of the characters.
 bool Matches(const char* Pattern, const QString& Value) {
@@ -148,6 +165,11 @@ QSize CaptionExcess(const QWidget* W, QString& Text) {
         Text = label->text();
         if (Text.isEmpty()) {
             return {};
+        }
+        // A text shortened to its room ends in the ellipsis eliding puts there: cut, whatever the
+        // rest needs.
+        if (Text.contains(QChar(0x2026))) {
+            return excess(fm.horizontalAdvance(QChar(0x2026)) + 2, 0, 0, 0);
         }
         const QRect room = label->contentsRect().adjusted(label->margin(), label->margin(), -label->margin(),
                                                           -label->margin());
@@ -347,6 +369,25 @@ void MeasureTabs(QWidget* Root, QWidget* Contents, const QString& Where, std::ve
     }
 }
 
+// A window the check measures: how to bring it into the state measured (none: as it opens) and
+// how to close it where Esc does not (none: Esc, or closing a plain window).
+struct TWindowStep {
+    QString Name;
+    std::function<void(QWidget* Window)> Prepare;
+    std::function<void(QWidget* Window)> Close;
+};
+
+// The visible window of ours (named, no menu) not in Before; nullptr when there is none.
+QWidget* NewWindow(const std::set<QWidget*>& Before) {
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        if (top->isVisible() && !Before.count(top) && !top->inherits("QMenu") &&
+            !top->objectName().isEmpty()) {
+            return top;
+        }
+    }
+    return nullptr;
+}
+
 struct TLayoutRun {
     TFormMainOrvex* Form = nullptr;
     QString Mode;
@@ -383,91 +424,123 @@ struct TLayoutRun {
     // Opens a window through Open (a modal one runs its own loop meanwhile), measures it at its
     // own size and enlarged as the window was, and closes it.
     void MeasureDialog(const QString& Name, const std::function<void()>& Open) {
+        MeasureWindows({{.Name = Name}}, Open);
+    }
+
+    // As MeasureDialog, for the windows Open shows one after the other (each once the one before
+    // has closed). The windows are looked for on a timer rather than in a loop of the check's own:
+    // what the program does between two windows may run event loops that must end first.
+    void MeasureWindows(const std::vector<TWindowStep>& Steps, const std::function<void()>& Open) {
         std::set<QWidget*> before;
         for (QWidget* top : QApplication::topLevelWidgets()) {
             if (top->isVisible()) {
                 before.insert(top);
             }
         }
+        std::size_t step = 0;
         bool done = false;
-        QTimer::singleShot(0, Form, [&] {
-            auto finished = qScopeGuard([&] { done = true; });
-            QWidget* dialog = nullptr;
-            const auto opened = [&] {
-                for (QWidget* top : QApplication::topLevelWidgets()) {
-                    if (top->isVisible() && !before.count(top) && !top->inherits("QMenu") &&
-                        !top->objectName().isEmpty()) {
-                        dialog = top;
-                        return true;
-                    }
-                }
-                return false;
-            };
-            if (!WaitFor(opened, 10s)) {
-                Notes << QStringLiteral("[%1] %2 did not open").arg(Mode, Name);
+        bool busy = false;
+        QElapsedTimer waiting;
+        waiting.start();
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, Form, [&] {
+            if (busy || done) {
                 return;
             }
-            Settle();
-            std::vector<TFinding> found;
-            Measure(dialog, dialog, Name, found);
-            Add(QStringLiteral("%1x%2").arg(dialog->width()).arg(dialog->height()), std::move(found));
-            // What fills the dialog at its own size is to fill it enlarged as well.
-            const QSize designed = dialog->size();
-            std::vector<QWidget*> filling;
-            for (QWidget* w : dialog->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
-                if (w->isVisible() && !w->objectName().isEmpty() &&
-                    w->geometry().right() >= designed.width() - 3 &&
-                    w->geometry().bottom() >= designed.height() - 3) {
-                    filling.push_back(w);
+            QWidget* window = NewWindow(before);
+            if (!window) {
+                if (waiting.elapsed() > 10000) {
+                    Notes << QStringLiteral("[%1] %2 did not open").arg(Mode, Steps[step].Name);
+                    done = true;
                 }
+                return;
             }
-            for (const QSizeF factor :
-                 {QSizeF(1366.0 / 1016, 768.0 / 529), QSizeF(1920.0 / 1016, 1080.0 / 529)}) {
-                const QSize enlarged(int(designed.width() * factor.width()),
-                                     int(designed.height() * factor.height()));
-                if (dialog->maximumWidth() < enlarged.width() ||
-                    dialog->maximumHeight() < enlarged.height()) {
-                    continue;  // a dialog of fixed size
-                }
-                const auto fills = [&](const QWidget* W) {
-                    const QRect g = W->geometry();
-                    return g.right() >= enlarged.width() - 4 * factor.width() - 2 &&
-                           g.bottom() >= enlarged.height() - 4 * factor.height() - 2;
-                };
-                dialog->resize(enlarged);
-                WaitFor([&] { return dialog->size() == enlarged; }, 5s);
-                // A window that lays its content out once the size has settled shows it again then.
-                WaitFor(
-                    [&] {
-                        return std::all_of(filling.begin(), filling.end(),
-                                           [&](const QWidget* W) { return W->isVisible() && fills(W); });
-                    },
-                    2s);
-                Settle();
-                const QString size = QStringLiteral("%1x%2").arg(enlarged.width()).arg(enlarged.height());
-                found.clear();
-                Measure(dialog, dialog, Name, found);
-                for (QWidget* w : filling) {
-                    const QRect g = w->geometry();
-                    if (!fills(w)) {
-                        found.push_back({Name, w->objectName(), KEmpty,
-                                         QStringLiteral("%1 %2 in %3x%4")
-                                             .arg(QString::fromLatin1(w->metaObject()->className()), Rect(g))
-                                             .arg(enlarged.width())
-                                             .arg(enlarged.height())});
-                    }
-                }
-                Add(size, std::move(found));
-            }
-            if (auto* modal = qobject_cast<QDialog*>(dialog)) {
-                modal->reject();
-            } else {
-                dialog->close();
-            }
+            busy = true;
+            MeasureWindow(Steps[step], window);
+            busy = false;
+            before.insert(window);
+            waiting.restart();
+            done = ++step == Steps.size();
         });
+        poll.start(10);
         Open();
         if (!WaitFor([&] { return done; }, 60s)) {
-            Notes << QStringLiteral("[%1] %2 was not measured").arg(Mode, Name);
+            Notes << QStringLiteral("[%1] %2 was not measured").arg(Mode, Steps[step].Name);
+        }
+        poll.stop();
+    }
+
+    void MeasureWindow(const TWindowStep& Step, QWidget* dialog) {
+        const QString& Name = Step.Name;
+        QPointer<QWidget> alive(dialog);
+        if (Step.Prepare) {
+            Step.Prepare(dialog);
+        }
+        Settle();
+        if (!alive) {
+            Notes << QStringLiteral("[%1] %2 closed before it was measured").arg(Mode, Name);
+            return;
+        }
+        std::vector<TFinding> found;
+        Measure(dialog, dialog, Name, found);
+        Add(QStringLiteral("%1x%2").arg(dialog->width()).arg(dialog->height()), std::move(found));
+        // What fills the dialog at its own size is to fill it enlarged as well.
+        const QSize designed = dialog->size();
+        std::vector<QWidget*> filling;
+        for (QWidget* w : dialog->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+            if (w->isVisible() && !w->objectName().isEmpty() &&
+                w->geometry().right() >= designed.width() - 3 &&
+                w->geometry().bottom() >= designed.height() - 3) {
+                filling.push_back(w);
+            }
+        }
+        for (const QSizeF factor :
+             {QSizeF(1366.0 / 1016, 768.0 / 529), QSizeF(1920.0 / 1016, 1080.0 / 529)}) {
+            const QSize enlarged(int(designed.width() * factor.width()),
+                                 int(designed.height() * factor.height()));
+            if (dialog->maximumWidth() < enlarged.width() || dialog->maximumHeight() < enlarged.height()) {
+                continue;  // a dialog of fixed size
+            }
+            const auto fills = [&](const QWidget* W) {
+                const QRect g = W->geometry();
+                return g.right() >= enlarged.width() - 4 * factor.width() - 2 &&
+                       g.bottom() >= enlarged.height() - 4 * factor.height() - 2;
+            };
+            dialog->resize(enlarged);
+            WaitFor([&] { return dialog->size() == enlarged; }, 5s);
+            // A window that lays its content out once the size has settled shows it again then.
+            WaitFor(
+                [&] {
+                    return std::all_of(filling.begin(), filling.end(),
+                                       [&](const QWidget* W) { return W->isVisible() && fills(W); });
+                },
+                2s);
+            Settle();
+            if (!alive) {
+                Notes << QStringLiteral("[%1] %2 closed while it was measured").arg(Mode, Name);
+                return;
+            }
+            const QString size = QStringLiteral("%1x%2").arg(enlarged.width()).arg(enlarged.height());
+            found.clear();
+            Measure(dialog, dialog, Name, found);
+            for (QWidget* w : filling) {
+                const QRect g = w->geometry();
+                if (!fills(w)) {
+                    found.push_back({Name, w->objectName(), KEmpty,
+                                     QStringLiteral("%1 %2 in %3x%4")
+                                         .arg(QString::fromLatin1(w->metaObject()->className()), Rect(g))
+                                         .arg(enlarged.width())
+                                         .arg(enlarged.height())});
+                }
+            }
+            Add(size, std::move(found));
+        }
+        if (Step.Close) {
+            Step.Close(dialog);
+        } else if (auto* modal = qobject_cast<QDialog*>(dialog)) {
+            modal->reject();
+        } else {
+            dialog->close();
         }
     }
 
@@ -504,6 +577,100 @@ struct TLayoutRun {
         });
         MeasureDialog(QStringLiteral("DlgEmulationOptions"),
                       [] { EmulViewHelper->EmulOptionsButtonClick(eot1); });
+        MeasureServiceDialogs();
+    }
+
+    // The connection, Bluetooth, colour, wait and crash-report windows, the message boxes and
+    // the splash screen.
+    void MeasureServiceDialogs() {
+        // The port search: the status names the port tried; cancelled, the program asks whether
+        // to try again.
+        MeasureWindows({{.Name = QStringLiteral("DlgConnection"),
+                         .Prepare =
+                             [](QWidget* Window) {
+                                 auto* status = Window->findChild<QLabel*>(QStringLiteral("LblStatus"));
+                                 WaitFor([status] { return status->text().contains(KFtdiName); }, 5s);
+                             }},
+                        {.Name = QStringLiteral("PlatformDialog")}},
+                       [] { Run("ActGasEcuConnect"); });
+        const auto bluetoothDialog = [this](const std::function<void(TFakeBluetooth&)>& Set,
+                                            const std::function<void(QWidget*, TFakeBluetooth&)>& Prepare) {
+            IBluetoothLayer* program = BluetoothLayer();
+            {
+                TFakeBluetooth bluetooth;
+                Set(bluetooth);
+                MeasureWindows({{.Name = QStringLiteral("DlgBluetoothAdd"),
+                                 .Prepare = [&](QWidget* Window) { Prepare(Window, bluetooth); }}},
+                               [] { Run("ActAddBluetoothDevice"); });
+            }
+            SetBluetoothLayer(program);
+        };
+        // With the adapter off; then on, with what a discovery found listed.
+        bluetoothDialog([](TFakeBluetooth& B) { B.PoweredOn = false; }, [](QWidget*, TFakeBluetooth&) {});
+        bluetoothDialog(
+            [](TFakeBluetooth& B) {
+                B.Paired = {{QStringLiteral("OBDII"), QStringLiteral("00:1D:A5:00:12:34")}};
+            },
+            [](QWidget* Window, TFakeBluetooth& B) {
+                QTimer answer;
+                AnswerModalDialogs(answer, {QStringLiteral("OK")});
+                Window->findChild<QPushButton*>(QStringLiteral("ButtonFindDevices"))->click();
+                B.DiscoveryEnd(
+                    {{QStringLiteral("OBDII"), QStringLiteral("00:1D:A5:00:12:34")},
+                     {QStringLiteral("Gas ECU Bluetooth adapter"), QStringLiteral("98:D3:31:F5:8A:0C")}});
+                auto* found = Window->findChild<QWidget*>(QStringLiteral("ComboBoxDevices"));
+                WaitFor([&] { return found->isVisible() && QApplication::activeModalWidget() == Window; },
+                        5s);
+            });
+        // Opened from the RGB driver panel's state LED, in the user's colour schema.
+        MeasureDialog(QStringLiteral("DlgColorSelect"), [this] {
+            Run("ActConfigDriverPanel");
+            if (!ViewSwitcher->HasActiveView(QStringLiteral("PageConfigDriverPanel"))) {
+                ViewSwitcher->ChangeView(QStringLiteral("PageConfigDriverPanel"), nullptr, true);
+            }
+            TUIStateTarvo* tarvo = OrvexManager->FindModule<TModuleTarvo>()->UIState();
+            {
+                TVariable::TSectionLock lock("WinLayoutFitE2ETest");
+                tarvo->FDriverPanelType->SetIntValue(4);
+                tarvo->FPanelRgbColorSchema->SetIntValue(1);
+            }
+            Binder->ProcessBindingEvents(QString());
+            Form->findChild<QTabWidget*>(QStringLiteral("GrBPanelConfOptions"))->setCurrentIndex(1);
+            Settle();
+            if (auto* led = Form->findChild<QWidget*>(QStringLiteral("Ulvo7RgbLblLedStateColor"))) {
+                const QPointF at(led->width() / 2.0, led->height() / 2.0);
+                for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+                    QMouseEvent click(type, at, led->mapToGlobal(at), Qt::LeftButton,
+                                      type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton,
+                                      Qt::NoModifier);
+                    QApplication::sendEvent(led, &click);
+                }
+            }
+        });
+        // Work queued behind the wait dialog reports its status until the dialog is asked to close.
+        MeasureWindows({{.Name = QStringLiteral("DlgWait"),
+                         .Close = [](QWidget*) { OrvexControllerVcl->RequestWaitDialogClose(); }}},
+                       [this] {
+                           QTimer::singleShot(0, Form, [] {
+                               OrvexControllerVcl->SetWaitDialogStatus(
+                                   QStringLiteral("On-line updater\r\nDownloading update file..."));
+                               OrvexControllerVcl->WaitForWaitDialogClose();
+                           });
+                           OrvexControllerVcl->ShowWaitDialog([](QObject*) {}, [] { return 40; });
+                       });
+        // An exception that escapes a handler into the event loop.
+        MeasureDialog(QStringLiteral("ExceptionDialogMail"), [this] {
+            QTimer::singleShot(
+                0, Form, [] { throw EProgrammingError(QStringLiteral("Variable not assigned to Tarvo")); });
+        });
+        // As the start shows it, watching no window (the main one has long been painted).
+        const auto mainForm = TBaseSplashScreen::MainFormProvider;
+        InstallEditionSplashScreen();
+        TBaseSplashScreen::MainFormProvider = [] { return nullptr; };
+        MeasureWindows({{.Name = QStringLiteral("SplashScreen"),
+                         .Close = [](QWidget*) { TBaseSplashScreen::HideSplashScreen(); }}},
+                       [] { VclCommon->ShowSplashScreen(); });
+        TBaseSplashScreen::MainFormProvider = mainForm;
     }
 
     void MeasurePages(const QString& Size) {
@@ -568,13 +735,45 @@ void ShowEveryEditorAtItsWidest() {
     }
 }
 
+// The machine's serial ports: one controller that never answers, listed often enough that a
+// search over them outlasts the check, under the name an FTDI adapter's port has.
+class TSilentPortsPlatform : public TPlatformQt {
+public:
+    QString Port;
+    void ListCommunicationPorts(TCommunicator* Communicator, TCommunicationPortList& CommPorts) override {
+        auto* serial =
+            Communicator ? Communicator->findChild<TCommunicator*>(CommunicatorSerialComName) : nullptr;
+        if (!serial) {
+            return;
+        }
+        const QString name = QStringLiteral("ttyUSB0 - ") + KFtdiName;
+        for (int i = 0; i < 200; ++i) {
+            CommPorts.push_back(std::make_unique<TCommunicationPort>(serial, Port, name));
+        }
+    }
+};
+
+class TSilentPortsStartup : public TStartup {
+public:
+    QString Port;
+
+protected:
+    void CreatePlatform() override {
+        auto* platform = new TSilentPortsPlatform;
+        platform->Port = Port;
+        FPlatform = Own(platform, "TPlatformQt");
+    }
+};
+
 // Runs the program (in debug mode with Debug) and collects the findings at the three sizes.
 TLayoutRun RunLayoutCheck(bool Debug, std::set<const TKnown*>& Matched) {
     TOrvexApplication& app = TestApplication("WinLayoutFitE2ETest");
     TLayoutRun run;
     run.Mode = Debug ? QStringLiteral("debug") : QStringLiteral("normal");
     run.Matched = &Matched;
-    auto* startup = new TStartup;
+    TSimulatedController silent;
+    auto* startup = new TSilentPortsStartup;
+    startup->Port = silent.PortPath();
     startup->SetDebugModeRequested(Debug);
     // The build tree is no complete installation: what the start asks or warns about is answered,
     // so that the program goes on.
