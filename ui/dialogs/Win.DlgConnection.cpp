@@ -5,6 +5,7 @@
 #include "Lib.Translate.h"
 #include "ResizeHelper.h"
 
+#include <QEvent>
 #include <QFont>
 #include <QLabel>
 #include <QProgressBar>
@@ -41,6 +42,9 @@ TDlgConnection::TDlgConnection(QWidget* Parent)
     SetAlign(LblProgress, alClient);
     LblStatus->setProperty("AutoSize", true);
     LblPercent->setProperty("AutoSize", true);
+    // A new text or font asks the line for room; the rescaled line has new room to share.
+    PnlStatus->installEventFilter(this);
+    FitStatusLine();
     PrbSearch = new QProgressBar(this);
     PrbSearch->setObjectName(QStringLiteral("PrbSearch"));
     PrbSearch->setGeometry(8, 38, 404, 18);
@@ -121,8 +125,24 @@ void TDlgConnection::TimerSearchTimer() {
             LblProgress->setText(QStringLiteral("..."));
         }
     }
+    FitStatusLine();
     if (finished) {
         TimerSearch->stop();
         done(mrClose);
     }
+}
+
+bool TDlgConnection::eventFilter(QObject* Watched, QEvent* Event) {
+    if (Watched == PnlStatus && (Event->type() == QEvent::LayoutRequest || Event->type() == QEvent::Resize)) {
+        FitStatusLine();
+    }
+    return QDialog::eventFilter(Watched, Event);
+}
+
+void TDlgConnection::FitStatusLine() {
+    LblPercent->resize(LblPercent->sizeHint().width(), LblPercent->height());
+    const int room = PnlStatus->width() - (LblPercent->isHidden() ? 0 : LblPercent->width());
+    LblStatus->resize(std::clamp(LblStatus->sizeHint().width(), 0, std::max(0, room)), LblStatus->height());
+    // At once, also before the dialog is first shown (a hidden label's resize is not sent yet).
+    Realign(PnlStatus);
 }

@@ -49,4 +49,10 @@ public:
 protected:
     void showEvent(QShowEvent* Event) override;
     void hideEvent(QHideEvent* Event) override;
+    bool eventFilter(QObject* Watched, QEvent* Event) override;
+
+private:
+    // The status and the percentage take the width of their text (the status no more than the
+    // percentage leaves it); the dots take the rest of the line.
+    void FitStatusLine();
 };

@@ -1,11 +1,13 @@
 // labels: ui
 // The connection dialog's tick: the percentage of the ports tried, a long port name cut, the
-// found controller's line, and the dialog closing itself when the search ends.
+// found controller's line, the dialog closing itself when the search ends, and the status line
+// showing its texts whole.
 
 #include "Win.DlgConnection.h"
 
 #include <gtest/gtest.h>
 #include <QApplication>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QProgressBar>
 
@@ -90,6 +92,46 @@ TEST(DlgConnection, TheFoundControllerReplacesTheProgressAndTheSearchEndCloses) 
     running = false;
     dlg.TimerSearchTimer();
     EXPECT_EQ(dlg.result(), TDlgConnection::mrClose);
+}
+
+// The status line shows each of its texts whole, side by side inside the line: while searching
+// the port tried and the percentage, once found the port and "Reading settings...".
+TEST(DlgConnection, TheStatusLineShowsItsTextsWhole) {
+    App();
+    struct TCase {
+        QString Port;
+        bool Found;
+        const char* Shown[2];  // the texts left to right, the dots left out
+    };
+    const TCase cases[] = {
+        {QStringLiteral("ttyUSB0 - FT232R USB UART"), false, {"LblStatus", "LblPercent"}},
+        {QStringLiteral("ttyUSB0 - FT232R USB UART"), true, {"LblStatus", "LblProgress"}},
+        // The longest name shown whole.
+        {QStringLiteral("ttyUSB10 - USB-Serial Controller DX"), false, {"LblStatus", "LblPercent"}},
+    };
+    for (const TCase& c : cases) {
+        TDlgConnection dlg;
+        dlg.FOnUpdate = [&c](int& Max, int& Step, QString&, QString& Name) {
+            Max = 4;
+            Step = 2;
+            Name = c.Port;
+            return true;
+        };
+        dlg.FOnCheckInitStatus = [&c](bool& Init, bool& App) {
+            Init = c.Found;
+            App = c.Found;
+        };
+        dlg.TimerSearchTimer();
+        int left = 0;
+        for (const char* name : c.Shown) {
+            auto* label = dlg.PnlStatus->findChild<QLabel*>(QLatin1String(name));
+            const int need = QFontMetrics(label->font()).horizontalAdvance(label->text());
+            EXPECT_GE(label->width(), need) << name << " \"" << label->text().toStdString() << "\"";
+            EXPECT_GE(label->x(), left) << name;
+            left = label->geometry().right() + 1;
+            EXPECT_LE(left, dlg.PnlStatus->width()) << name;
+        }
+    }
 }
 
 }  // namespace

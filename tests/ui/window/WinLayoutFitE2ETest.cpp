@@ -110,7 +110,6 @@ const TKnown PartsOwn[] = {
 
 // --- Not yet mended: each finding as the check reports it, so that a new one still fails.
 const std::vector<TKnown> NotYetMended = {
-    {"DlgConnection", "LblStatus", KWide, "the status line keeps its designed 100 px for any text"},
     {"DlgBluetoothAdd", "PanelDialog", KPastEdge, "the panel keeps the height of the hidden delete panel"},
 };
 
