@@ -126,7 +126,7 @@ TDlgBluetoothAdd::TDlgBluetoothAdd(TOrvexManager* Manager, QWidget* Parent)
     connect(MnIDialogClose, &QAction::triggered, this, [this] { MnIDialogCloseClick(); });
 
     // FormCreate: the delete panel, the progress, the list and its buttons start hidden; the form
-    // shrinks by the delete panel.
+    // and the panel that fills it shrink by the delete panel.
     PanelDeleteDevices->setVisible(false);
     AdvProgressSearch->setVisible(false);
     ComboBoxDevices->setVisible(false);
@@ -135,6 +135,7 @@ TDlgBluetoothAdd::TDlgBluetoothAdd(TOrvexManager* Manager, QWidget* Parent)
     ButtonDeleteDevice->setEnabled(false);
     LblBluetoothDisabled->setVisible(!Enabled());
     PanelDeviceAdress->move(0, 174);
+    PanelDialog->resize(KWidth, height - KDeletePanelHeight);
     setFixedSize(KWidth, height - KDeletePanelHeight);
     TimerDialog->start();
 }

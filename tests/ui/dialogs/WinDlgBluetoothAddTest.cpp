@@ -3,7 +3,8 @@
 // nothing reaches the layer; a discovery whose end comes from another thread fills the list on the
 // main thread; Esc during a discovery or an unpairing only beeps; pairing and forgetting ask the
 // layer; the delete button follows the paired-list selection; the connect choice exists only where
-// the Bluetooth transport is a member of the switching communicator.
+// the Bluetooth transport is a member of the switching communicator; shrunk by the hidden delete
+// panel, the dialog still holds its panels.
 
 #include "CommunicatorBluetooth.h"
 #include "FakeBluetooth.h"
@@ -100,6 +101,16 @@ TEST_F(BluetoothDialog, WithTheRadioOffEveryButtonWarnsAndNothingReachesTheLayer
     Fake.PoweredOn = true;
     QTest::qWait(1100);
     EXPECT_FALSE(dialog.LblBluetoothDisabled->isVisible());
+}
+
+// Shrunk by the hidden delete panel, the dialog (24 + 150 + 48 px of its 420 px width) is filled
+// by its panel, and the connect panel lies inside that.
+TEST_F(BluetoothDialog, ShrunkByTheDeletePanelItStillHoldsItsPanels) {
+    TDlgBluetoothAdd dialog(&Manager);
+    EXPECT_EQ(dialog.size(), QSize(420, 222));
+    EXPECT_EQ(dialog.PanelDialog->geometry(), QRect(0, 0, 420, 222));
+    EXPECT_TRUE(dialog.PanelDialog->rect().contains(dialog.PanelDeviceAdress->geometry()))
+        << dialog.PanelDeviceAdress->y() << "+" << dialog.PanelDeviceAdress->height();
 }
 
 TEST_F(BluetoothDialog, ADiscoveryEndsOnTheMainThreadAndEscOnlyBeepsMeanwhile) {

@@ -109,9 +109,7 @@ const TKnown PartsOwn[] = {
 };
 
 // --- Not yet mended: each finding as the check reports it, so that a new one still fails.
-const std::vector<TKnown> NotYetMended = {
-    {"DlgBluetoothAdd", "PanelDialog", KPastEdge, "the panel keeps the height of the hidden delete panel"},
-};
+const std::vector<TKnown> NotYetMended = {};
 
 // Where and Control patterns: "*" any text, "[12]" one of the characters.
 bool Matches(const char* Pattern, const QString& Value) {
