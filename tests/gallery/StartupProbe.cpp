@@ -1,10 +1,11 @@
 // Start-up figures of the program against a bare Qt Widgets window started the same way: the time
 // from the launch to the first paint of the main window and the resident memory then (current and
-// peak), printed as one line, after which the process ends at once. The program starts as its main
-// block starts it, splash screen included. Built twice: orvex_startup_probe (the program) and
-// orvex_bare_probe (ORVEX_BARE_PROBE, linked with Qt Widgets alone: a bare main window). For
-// scripts/startup-bench.sh; not part of the program.
-//   orvex_startup_probe --launched <ns since the epoch when the caller started it>
+// peak) and the number of shared libraries mapped then, printed as one line, after which the process ends at
+// once. The program starts as its main block starts it, splash screen included. Built twice:
+// orvex_startup_probe (the program) and orvex_bare_probe (ORVEX_BARE_PROBE, linked with Qt Widgets alone: a
+// bare main window). For scripts/startup-bench.sh; not part of the program.
+//   orvex_startup_probe --launched <ns since the epoch when the caller started it> [--trace]
+//     --trace: each start-up step's start, in ms since the launch, on the error output
 //   orvex_bare_probe --launched <ns>
 
 #ifndef ORVEX_BARE_PROBE
@@ -21,11 +22,13 @@
 #include <QLabel>
 #include <QMainWindow>
 #include <QPushButton>
+#include <QSet>
 #include <QTimer>
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 
 namespace {
 
@@ -37,6 +40,29 @@ long StatusKib(const QByteArray& Status, const char* Name) {
         }
     }
     return -1;
+}
+
+// Shared libraries in /proc/self/maps, each counted once.
+long MappedLibraries() {
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    if (!maps.open(QIODevice::ReadOnly)) {
+        return -1;
+    }
+    QSet<QByteArray> paths;
+    for (const QByteArray& line : maps.readAll().split('\n')) {
+        const qsizetype slash = line.indexOf('/');
+        if (slash >= 0 && line.indexOf(".so", slash) >= 0) {
+            paths.insert(line.mid(slash));
+        }
+    }
+    return paths.size();
+}
+
+double SinceMs(qint64 LaunchedNs) {
+    const auto now = std::chrono::system_clock::now().time_since_epoch();
+    return static_cast<double>(std::chrono::duration_cast<std::chrono::nanoseconds>(now).count() -
+                               LaunchedNs) /
+           1e6;
 }
 
 // Reports once the first paint of any widget of the watched window has ended, then quits.
@@ -58,15 +84,11 @@ public:
 
 private:
     void Report() {
-        const auto now = std::chrono::system_clock::now().time_since_epoch();
-        const double ms =
-            static_cast<double>(std::chrono::duration_cast<std::chrono::nanoseconds>(now).count() -
-                                FLaunchedNs) /
-            1e6;
+        const double ms = SinceMs(FLaunchedNs);
         QFile status(QStringLiteral("/proc/self/status"));
         const QByteArray text = status.open(QIODevice::ReadOnly) ? status.readAll() : QByteArray();
-        std::printf("first_paint_ms=%.1f rss_kib=%ld hwm_kib=%ld\n", ms, StatusKib(text, "VmRSS:"),
-                    StatusKib(text, "VmHWM:"));
+        std::printf("first_paint_ms=%.1f rss_kib=%ld hwm_kib=%ld libs=%ld\n", ms, StatusKib(text, "VmRSS:"),
+                    StatusKib(text, "VmHWM:"), MappedLibraries());
         std::fflush(stdout);
         // Gone at once: closing would ask the user, and tearing down is no part of the figure.
         std::_Exit(0);
@@ -80,9 +102,12 @@ private:
 
 int main(int argc, char* argv[]) {
     qint64 launched = 0;
+    [[maybe_unused]] bool trace = false;
     for (int i = 1; i < argc; ++i) {
         if (qstrcmp(argv[i], "--launched") == 0 && i + 1 < argc) {
             launched = QByteArray(argv[++i]).toLongLong();
+        } else if (qstrcmp(argv[i], "--trace") == 0) {
+            trace = true;
         }
     }
     TFirstPaint probe(launched);
@@ -111,6 +136,20 @@ int main(int argc, char* argv[]) {
         }
     });
     answer.start(20);
-    return RunProgram(app, [&](TFormMainOrvex* Form) { probe.Watch(Form); });
+    std::function<void(const QString&)> onTrace;
+    if (trace) {
+        onTrace = [launched](const QString& What) {
+            std::fprintf(stderr, "%8.1f %s\n", SinceMs(launched), qPrintable(What));
+        };
+    }
+    return RunProgram(
+        app,
+        [&](TFormMainOrvex* Form) {
+            if (onTrace) {
+                onTrace(QStringLiteral("shown"));
+            }
+            probe.Watch(Form);
+        },
+        onTrace);
 #endif
 }
