@@ -1,5 +1,6 @@
 #include "Lib.VclCommon.h"
 #include "Lib.Common.h"
+#include "Lib.Plugins.h"
 
 #include "AdvSmoothPanel.h"
 #include "AdvSmoothPopup.h"
@@ -8,15 +9,10 @@
 #include <QAbstractScrollArea>
 #include <QAction>
 #include <QApplication>
-#include <QAudioDevice>
-#include <QAudioFormat>
-#include <QAudioSink>
-#include <QBuffer>
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QDir>
 #include <QDragMoveEvent>
-#include <QEventLoop>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFontMetrics>
@@ -24,7 +20,6 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QLinearGradient>
-#include <QMediaDevices>
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QPainter>
@@ -40,11 +35,13 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextEdit>
+#include <QThread>
 #include <QTimer>
 #include <QToolTip>
+#include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <mutex>
-#include <numbers>
 
 TVclCommon* VclCommon = nullptr;
 
@@ -55,62 +52,72 @@ TVclCommon::TSplashScreenProc gSplashScreenProc;
 
 }  // namespace
 
-// Runs on the beep thread, which waits for the tone in a local event loop.
+namespace {
+
+using TTonePrepare = void (*)();
+using TTonePlay = void (*)(std::uint32_t Freq, std::uint32_t Duration);
+const QString KTonePlugin = QStringLiteral("orvex_tone");
+
+std::mutex gToneLock;
+std::condition_variable gToneReady;
+bool gToneAsked = false;  // the main thread has been asked to prepare the output
+bool gToneDone = false;   // prepared, or found missing
+TTonePlay gTonePlay = nullptr;
+
+// Main thread: loads the tone output and sets up its multimedia back end.
+void PrepareToneOutput() {
+    {
+        std::lock_guard<std::mutex> guard(gToneLock);
+        if (gToneDone) {
+            return;
+        }
+    }
+    const auto prepare = reinterpret_cast<TTonePrepare>(PluginSymbol(KTonePlugin, "OrvexTonePrepare"));
+    const auto play = reinterpret_cast<TTonePlay>(PluginSymbol(KTonePlugin, "OrvexTonePlay"));
+    if (prepare && play) {
+        prepare();
+    }
+    {
+        std::lock_guard<std::mutex> guard(gToneLock);
+        gTonePlay = prepare ? play : nullptr;
+        gToneDone = true;
+    }
+    gToneReady.notify_all();
+}
+
+// The tone output, prepared on the main thread the first time it is wanted. A beep thread waits a
+// second at most for that (the main thread may be the one waiting for it): nullptr then, and for
+// good when the output is missing.
+TTonePlay ToneOutput() {
+    QCoreApplication* app = QCoreApplication::instance();
+    if (app && QThread::currentThread() == app->thread()) {
+        PrepareToneOutput();
+    }
+    std::unique_lock<std::mutex> lock(gToneLock);
+    if (!gToneDone && app && !gToneAsked) {
+        gToneAsked = true;
+        QMetaObject::invokeMethod(
+            app, [] { PrepareToneOutput(); }, Qt::QueuedConnection);
+    }
+    gToneReady.wait_for(lock, std::chrono::seconds(1), [] { return gToneDone; });
+    return gToneDone ? gTonePlay : nullptr;
+}
+
+}  // namespace
+
+// Runs on the beep thread, which waits for the tone.
 void TVclCommon::PlayTone(std::uint32_t Freq, std::uint32_t Duration) {
     if (!QCoreApplication::instance() || Duration == 0 || Freq < 37 || Freq > 32767) {
         return;
     }
-    const QAudioDevice device = QMediaDevices::defaultAudioOutput();
-    if (device.isNull()) {
-        return;
+    if (const TTonePlay play = ToneOutput()) {
+        play(Freq, Duration);
     }
-    const QAudioFormat format = device.preferredFormat();
-    if (!format.isValid() || format.sampleRate() <= 0) {
-        return;
-    }
-    const int rate = format.sampleRate();
-    const int channels = format.channelCount();
-    const qint64 frames = qint64(rate) * Duration / 1000;
-    QByteArray data(frames * format.bytesPerFrame(), '\0');
-    char* out = data.data();
-    for (qint64 i = 0; i < frames; ++i) {
-        const double v = 0.4 * std::sin(2 * std::numbers::pi * Freq * double(i) / rate);
-        for (int c = 0; c < channels; ++c) {
-            switch (format.sampleFormat()) {
-                case QAudioFormat::UInt8:
-                    *reinterpret_cast<quint8*>(out) = quint8(128 + v * 127);
-                    break;
-                case QAudioFormat::Int16:
-                    *reinterpret_cast<qint16*>(out) = qint16(v * 32767);
-                    break;
-                case QAudioFormat::Int32:
-                    *reinterpret_cast<qint32*>(out) = qint32(v * 2147483647.0);
-                    break;
-                case QAudioFormat::Float:
-                    *reinterpret_cast<float*>(out) = float(v);
-                    break;
-                default:
-                    return;
-            }
-            out += format.bytesPerSample();
-        }
-    }
-    QBuffer buffer(&data);
-    buffer.open(QIODevice::ReadOnly);
-    QAudioSink sink(device, format);
-    QEventLoop loop;
-    QObject::connect(&sink, &QAudioSink::stateChanged, &loop, [&loop](QAudio::State State) {
-        if (State == QAudio::IdleState || State == QAudio::StoppedState) {
-            loop.quit();
-        }
-    });
-    // However the device behaves, the beep thread is blocked only a little longer than the tone.
-    QTimer::singleShot(int(Duration) + 500, &loop, &QEventLoop::quit);
-    sink.start(&buffer);
-    if (sink.error() == QAudio::NoError && sink.state() != QAudio::StoppedState) {
-        loop.exec();
-    }
-    sink.stop();
+}
+
+bool TVclCommon::ToneOutputLoaded() {
+    std::lock_guard<std::mutex> guard(gToneLock);
+    return gToneDone && gTonePlay;
 }
 
 namespace {
@@ -143,11 +150,6 @@ QString WithoutWildcardDot(QString Text) {
 }  // namespace
 
 TVclCommon::TVclCommon(QObject* AOwner) : TVclCommonCore(AOwner, &PlayTone) {
-    // The multimedia back end is set up here, on the main thread, before the beep thread asks it
-    // for the audio output.
-    if (QCoreApplication::instance()) {
-        QMediaDevices::defaultAudioOutput();
-    }
     VclCommon = this;
     ShowSplashScreen();
 }

@@ -1,10 +1,11 @@
 #pragma once
 // TVclCommon: the program-wide services that need widgets, on top of the core part
 // (TVclCommonCore: version information, beep worker, deferred calls). It plays the beep worker's
-// tones through Qt Multimedia (silently nothing without an audio device), hands the splash screen
-// its texts, answers the core's screen and cursor questions, and holds small helpers for grids,
-// edits, check boxes, scrolling and file dialogs that many forms share. One instance, created by the
-// start-up object first among the application-wide objects; reached through the global VclCommon.
+// tones through Qt Multimedia, loaded at the first tone (silently nothing without an audio
+// device), hands the splash screen its texts, answers the core's screen and cursor questions, and
+// holds small helpers for grids, edits, check boxes, scrolling and file dialogs that many forms
+// share. One instance, created by the start-up object first among the application-wide objects;
+// reached through the global VclCommon.
 // Every helper runs on the main thread; Beep may be called from any thread.
 
 #include "AdvStyler.h"
@@ -50,8 +51,12 @@ public:
 
     // The beep worker's tone output: a sine tone of Freq Hz for Duration ms on the default audio
     // output, blocking the caller meanwhile. Nothing without an application object or an audio
-    // device, or outside 37 .. 32767 Hz.
+    // device, or outside 37 .. 32767 Hz. The output is a plugin (Lib.Plugins) loaded and set
+    // up on the main thread at the first tone; until the main thread has done that (a second at
+    // most) a tone asked on another thread is not played.
     static void PlayTone(std::uint32_t Freq, std::uint32_t Duration);
+    // Whether the tone output has been loaded and set up.
+    static bool ToneOutputLoaded();
 
     double ScreenPixelsPerInch() const override;
     void BeginWaitCursor() override;

@@ -3,10 +3,12 @@
 #include "AdvGlowButton.h"
 #include "Lib.Common.h"
 #include "Lib.DataRecorderMenu.h"
+#include "Lib.Plugins.h"
 #include "Lib.Rtl.h"
 #include "Lib.Translate.h"
 #include "Lib.Variables.h"
 #include "Modules.Common.h"
+#include "Win.ScatterChart3D.h"
 
 #include <qcustomplot.h>
 
@@ -22,12 +24,6 @@
 #include <QStackedWidget>
 #include <QToolButton>
 #include <QToolTip>
-#include <QtDataVisualization/Q3DCamera>
-#include <QtDataVisualization/Q3DScatter>
-#include <QtDataVisualization/Q3DScene>
-#include <QtDataVisualization/QScatter3DSeries>
-#include <QtDataVisualization/QScatterDataProxy>
-#include <QtDataVisualization/QValue3DAxis>
 #include <algorithm>
 #include <unordered_map>
 
@@ -142,7 +138,12 @@ TDlgRecorderMap::TDlgRecorderMap(QWidget* AParent, TDataRecorder* ARecorder)
 }
 
 // The 3D graph window belongs to its container, a child of the dialog.
-TDlgRecorderMap::~TDlgRecorderMap() = default;
+TDlgRecorderMap::~TDlgRecorderMap() {
+    // The chart goes with the widgets, after this object's own members.
+    if (FScatter) {
+        FScatter->OnPointSelected = nullptr;
+    }
+}
 
 void TDlgRecorderMap::BuildForm() {
     auto* note = new QLabel(QStringLiteral("MOCNO TESTOWY MECHANIZM..."), this);
@@ -536,10 +537,7 @@ void TDlgRecorderMap::ShowChart() {
     QCPGraph* series = ChtRecorderMap->graph(0);
     series->data()->clear();
     if (FScatter) {
-        auto* scatter = static_cast<Q3DScatter*>(FScatter);
-        for (QScatter3DSeries* s : scatter->seriesList()) {
-            s->dataProxy()->resetArray(new QScatterDataArray);
-        }
+        FScatter->SetPoints({});
     }
     if (!FChart3D) {
         QVector<double> keys, values;
@@ -556,39 +554,37 @@ void TDlgRecorderMap::ShowChart() {
         return;
     }
     if (!FScatter && OpenGLAvailable()) {
-        auto* scatter = new Q3DScatter;
-        auto* points = new QScatter3DSeries;
-        points->setMesh(QAbstract3DSeries::MeshCube);
-        points->setBaseColor(Qt::red);
-        points->setItemSize(0.04f);
-        scatter->addSeries(points);
-        connect(points, &QScatter3DSeries::selectedItemChanged, this, [this](int Index) {
-            if (Index >= 0) {
-                ClickPoint(Index);
-            } else {
-                QToolTip::hideText();
-            }
-        });
-        FScatter = scatter;
-        FScatterContainer = QWidget::createWindowContainer(scatter, PnlCharts);
-        FScatterContainer->setObjectName(QStringLiteral("SeriesChart3D"));
-        FScatterContainer->installEventFilter(this);
-        PnlCharts->addWidget(FScatterContainer);
+        const auto create = reinterpret_cast<TCreateScatterChart3D>(
+            PluginSymbol(KScatterChart3DPlugin, KCreateScatterChart3D));
+        FScatter = create ? create(PnlCharts) : nullptr;
+        if (!create) {
+            LblNo3D->setText(QStringLiteral("3D chart library (orvex_chart3d) is missing."));
+        }
+        if (FScatter) {
+            FScatter->OnPointSelected = [this](int Index) {
+                if (Index >= 0) {
+                    ClickPoint(Index);
+                } else {
+                    QToolTip::hideText();
+                }
+            };
+            FScatterContainer = FScatter->Widget();
+            FScatterContainer->setObjectName(QStringLiteral("SeriesChart3D"));
+            FScatterContainer->installEventFilter(this);
+            PnlCharts->addWidget(FScatterContainer);
+        }
     }
     if (!FScatter) {
         PnlCharts->setCurrentWidget(LblNo3D);
         return;
     }
-    auto* scatter = static_cast<Q3DScatter*>(FScatter);
-    auto* array = new QScatterDataArray;
-    array->reserve(static_cast<qsizetype>(FPoints.size()));
+    std::vector<QVector3D> points;
+    points.reserve(FPoints.size());
     for (const TRecorderMapPoint& point : FPoints) {
-        array->append(QScatterDataItem(QVector3D(float(point.X), float(point.Y), float(point.Z))));
+        points.emplace_back(float(point.X), float(point.Y), float(point.Z));
     }
-    scatter->seriesList().at(0)->dataProxy()->resetArray(array);
-    scatter->axisX()->setTitle(FCaptions[1]);
-    scatter->axisY()->setTitle(FCaptions[0]);
-    scatter->axisZ()->setTitle(FCaptions[2]);
+    FScatter->SetPoints(points);
+    FScatter->SetAxisTitles(FCaptions[1], FCaptions[0], FCaptions[2]);
     Apply3DView();
     PnlCharts->setCurrentWidget(FScatterContainer);
 }
@@ -597,9 +593,7 @@ void TDlgRecorderMap::Apply3DView() {
     if (!FScatter) {
         return;
     }
-    Q3DCamera* camera = static_cast<Q3DScatter*>(FScatter)->scene()->activeCamera();
-    camera->setXRotation(float(TrBRotation->value() % 360));
-    camera->setZoomLevel(float(TrBZoom->value()));
+    FScatter->SetView(float(TrBRotation->value() % 360), float(TrBZoom->value()));
 }
 
 QString TDlgRecorderMap::PointHint(int I) const {

@@ -7,8 +7,9 @@
 //
 // The rows are edited as in the search dialog; the dialog searches with a result holder of its own
 // (all conditions must hold, the views do not move). The 2D chart is a QCustomPlot graph, the 3D
-// one a Q3DScatter, made only where OpenGL works (otherwise a note stands in its place; the points
-// are computed all the same). Main thread only.
+// one a Q3DScatter (the plugin behind Win.ScatterChart3D.h, loaded with the first 3D chart), made
+// only where OpenGL works (otherwise a note stands in its place; the points are computed all the
+// same). Main thread only.
 
 #include "Lib.DataRecorder.h"
 #include "Lib.DataRecorderMenu.h"
@@ -19,6 +20,7 @@
 #include <array>
 #include <vector>
 
+class IScatterChart3D;
 class QCPGraph;
 class QCustomPlot;
 class QLabel;
@@ -129,6 +131,6 @@ private:
     std::array<QString, 3> FCaptions;  // the buttons' captions at the last generation
     std::vector<TRecorderMapPoint> FPoints;
     bool FChart3D = false;
-    QObject* FScatter = nullptr;  // the Q3DScatter, where OpenGL works
+    IScatterChart3D* FScatter = nullptr;  // where OpenGL works; owned by its widget
     QWidget* FScatterContainer = nullptr;
 };
