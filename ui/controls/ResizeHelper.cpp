@@ -14,12 +14,29 @@
 #include <QWidget>
 #include <cmath>
 #include <exception>
+#include <vector>
 
 namespace {
 
 // The unit's entry in the component version registry.
 const TComponentVersionRegistration RegisterVersion("ResizeHelper", "$Revision: 11157 $",
                                                     "$Date: 2016-08-10 10:00:00 +0200 $");
+
+// The living helpers (main thread), so that finding the one that recorded a control asks each
+// helper's index instead of walking the window's tree.
+std::vector<TResizeHelper*>& LivingHelpers() {
+    static std::vector<TResizeHelper*> helpers;
+    return helpers;
+}
+
+bool IsBelow(const QObject* Object, const QObject* Ancestor) {
+    for (const QObject* o = Object; o; o = o->parent()) {
+        if (o == Ancestor) {
+            return true;
+        }
+    }
+    return false;
+}
 
 }  // namespace
 
@@ -91,6 +108,7 @@ void TResizeInfoList::Clear() {
 // --- TResizeHelper
 
 TResizeHelper::TResizeHelper(QObject* AOwner) : QObject(AOwner) {
+    LivingHelpers().push_back(this);
     // The form whose events are hooked: the owner, or the first form up a chain of controls.
     if (auto* widget = qobject_cast<QWidget*>(AOwner)) {
         FParentForm = widget->window();
@@ -101,6 +119,7 @@ TResizeHelper::TResizeHelper(QObject* AOwner) : QObject(AOwner) {
 
 TResizeHelper::~TResizeHelper() {
     FDestroying = true;
+    std::erase(LivingHelpers(), this);
     if (FParentForm) {
         FParentForm->removeEventFilter(this);
     }
@@ -417,13 +436,22 @@ TResizeHelper* TResizeHelper::RecordingHelper(const QWidget* Control) {
     if (!Control) {
         return nullptr;
     }
-    const QList<TResizeHelper*> helpers = Control->window()->findChildren<TResizeHelper*>();
-    for (TResizeHelper* helper : helpers) {
-        if (helper->GetControlInfo(Control)) {
-            return helper;
+    const QWidget* window = Control->window();
+    TResizeHelper* found = nullptr;
+    for (TResizeHelper* helper : LivingHelpers()) {
+        if (helper->GetControlInfo(Control) && IsBelow(helper, window)) {
+            if (found) {
+                // Two have recorded it: the first in the window's tree order is the one.
+                for (TResizeHelper* inTree : window->findChildren<TResizeHelper*>()) {
+                    if (inTree->GetControlInfo(Control)) {
+                        return inTree;
+                    }
+                }
+            }
+            found = helper;
         }
     }
-    return nullptr;
+    return found;
 }
 
 void TResizeHelper::SizeInfo(TResizeInfo* Info) {
