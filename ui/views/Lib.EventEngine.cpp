@@ -42,6 +42,16 @@ QObject* FindNamed(QObject* Root, const QString& Name) {
     return nullptr;
 }
 
+// The page's first control named Name, and where the switcher has taken a view's content panel
+// into the main window, the panel's.
+QObject* FindNamedOnPage(QObject* Page, const QString& Name) {
+    QObject* found = FindNamed(Page, Name);
+    if (auto* view = qobject_cast<TBaseView*>(Page); !found && view && view->PnlView()) {
+        found = FindNamed(view->PnlView(), Name);
+    }
+    return found;
+}
+
 }  // namespace
 
 // --- TBindingInfo
@@ -209,12 +219,11 @@ QObject* TBaseEvents::FindTargetPageControl(QObject* AControl) {
     if (FCachedControl && FCachedControl->objectName() == AControl->objectName()) {
         return FCachedControl.data();
     }
-    FCachedControl = FindNamed(FTargetPage.data(), AControl->objectName());
-    // A view's content panel lives in the main window once the switcher has taken it over.
-    if (auto* view = qobject_cast<TBaseView*>(FTargetPage.data());
-        !FCachedControl && view && view->PnlView()) {
-        FCachedControl = FindNamed(view->PnlView(), AControl->objectName());
+    // A wired page answers from its index; another is searched.
+    if (EventEngine && EventEngine->PageControl(FTargetPage.data(), AControl->objectName(), FCachedControl)) {
+        return FCachedControl.data();
     }
+    FCachedControl = FindNamedOnPage(FTargetPage.data(), AControl->objectName());
     return FCachedControl.data();
 }
 
@@ -423,6 +432,17 @@ void TEventEngine::WireEvents(QObject* Sender) {
     } clear{FCurrentEngine};
     std::vector<QObject*> fields;
     NamedDescendants(Sender, fields);
+    // The page's controls by name, first of a name, for the engines' look-ups while they serve it.
+    if (!FPageControls.contains(Sender)) {
+        connect(Sender, &QObject::destroyed, this, [this, Sender] { FPageControls.remove(Sender); });
+    }
+    QHash<QString, QPointer<QObject>>& controls = FPageControls[Sender];
+    controls.clear();
+    for (QObject* field : fields) {
+        if (!controls.contains(field->objectName())) {
+            controls.insert(field->objectName(), field);
+        }
+    }
     for (QObject* field : fields) {
         const QString name = field->objectName();
         const QString type = ClassName(field);
@@ -475,6 +495,28 @@ QObject* TEventEngine::EngineComponent(TBaseEvents* Engine, const QString& Name)
     QObject* component = found.value().data();
     // Gone or renamed since registration: ask the tree as it stands.
     return component && component->objectName() == Name ? component : FindNamed(Engine, Name);
+}
+
+bool TEventEngine::PageControl(QObject* Page, const QString& Name, QPointer<QObject>& Found) {
+    const auto page = FPageControls.find(Page);
+    if (page == FPageControls.end()) {
+        return false;
+    }
+    if (Name.isEmpty() || Name == QLatin1String("TControlEvents")) {
+        Found = nullptr;
+        return true;
+    }
+    const auto control = page->find(Name);
+    if (control == page->end()) {
+        Found = nullptr;
+        return true;
+    }
+    // Gone or renamed since the wiring: ask the tree as it stands, once.
+    if (!control->data() || control->data()->objectName() != Name) {
+        *control = FindNamedOnPage(Page, Name);
+    }
+    Found = control->data();
+    return true;
 }
 
 TBaseViewWrapper* TEventEngine::Wrapper(QObject* Sender) {

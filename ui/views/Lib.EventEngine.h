@@ -103,7 +103,8 @@ public:
     // when a page is set while another is.
     void SetTargetPage(QObject* Value);
     QObject* TargetPage() const { return FTargetPage.data(); }
-    // The target page's control with AControl's name; nullptr without a page or control.
+    // The target page's control with AControl's name; nullptr without a page or control. A page the
+    // event engine has wired answers from its controls at wiring; another page is searched.
     QObject* FindTargetPageControl(QObject* AControl);
     bool HasTargetPageControl(QObject* AControl) { return FindTargetPageControl(AControl) != nullptr; }
     // The page's control of AControl's name is kept in place and/or size by the resize helper.
@@ -172,6 +173,9 @@ public:
     // Every engine handler starts and ends with these (Sender: the page control that fired).
     void BeginEvent(TBaseEvents* AEngine, QObject* Sender);
     void EndEvent(TBaseEvents* AEngine, QObject* Sender);
+    // For a page this engine has wired: true, with Found its first control named Name among those
+    // it had when it was wired (null when none had that name). False for any other page.
+    bool PageControl(QObject* Page, const QString& Name, QPointer<QObject>& Found);
     // The page's wrapper, made on first use.
     TBaseViewWrapper* Wrapper(QObject* Sender);
     const std::vector<TBaseEvents*>& Engines() const { return FEnginesList; }
@@ -204,6 +208,9 @@ private:
         QHash<QString, TEventInfo*> FirstEvents;
     };
     QHash<QString, std::vector<TBindingInfo*>> FBindingsByControl;
+    // Per wired page, its named controls as wiring found them (first of a name), for the engines'
+    // look-ups by name while they serve the page.
+    QHash<const QObject*, QHash<QString, QPointer<QObject>>> FPageControls;
     std::unordered_map<const TBaseEvents*, TEngineIndex> FEngineIndex;
 };
 

@@ -111,6 +111,44 @@ TEST_F(EventEngineTest, TwoPagesGetTheHandlerAndTheFiringPageIsTheTarget) {
     EXPECT_EQ(EE.Events().size(), 2u);  // one event info per (handler, page control)
 }
 
+// A wired page answers the engines' look-ups by name from its controls at wiring: the first of a
+// name, none for a name it lacks, and the tree's present control when the wired one has gone or
+// been renamed. A page never wired is searched.
+TEST_F(EventEngineTest, LookUpsOnAWiredPageFollowItsControlsAtWiring) {
+    auto* engineBox = new QCheckBox(&Engine);
+    engineBox->setObjectName("ChBOption");
+    auto* engineSlider = new QSlider(&Engine);
+    engineSlider->setObjectName("TrBLevel");
+    auto* engineOther = new QPushButton(&Engine);
+    engineOther->setObjectName("BtnElsewhere");
+    EE.RegisterEvents(&Engine);
+    auto page = Page("PageConfigBasic");
+    auto* inner = new QWidget(page.get());
+    (new QCheckBox(inner))->setObjectName("ChBOption");  // a second of the name, later in the tree
+    EE.WireEvents(page.get());
+    auto* box = page->findChild<QCheckBox*>("ChBOption", Qt::FindDirectChildrenOnly);
+    auto* slider = page->findChild<QSlider*>("TrBLevel");
+
+    Engine.SetTargetPage(page.get());
+    EXPECT_EQ(Engine.FindTargetPageControl(engineBox), box);
+    EXPECT_EQ(Engine.FindTargetPageControl(engineSlider), slider);
+    EXPECT_EQ(Engine.FindTargetPageControl(engineOther), nullptr);
+    EXPECT_FALSE(Engine.HasTargetPageControl(engineOther));
+    Engine.FindTargetPageControl(engineOther);  // empties the one-entry cache
+    delete box;
+    auto* replacement = new QCheckBox(page.get());
+    replacement->setObjectName("ChBOption");
+    EXPECT_EQ(Engine.FindTargetPageControl(engineBox), inner->findChild<QCheckBox*>("ChBOption"));
+    slider->setObjectName("TrBRenamed");
+    EXPECT_EQ(Engine.FindTargetPageControl(engineSlider), nullptr);
+    Engine.SetTargetPage(nullptr);
+
+    auto unwired = Page("PageConfigAdvanced");
+    Engine.SetTargetPage(unwired.get());
+    EXPECT_EQ(Engine.FindTargetPageControl(engineSlider), unwired->findChild<QSlider*>("TrBLevel"));
+    Engine.SetTargetPage(nullptr);
+}
+
 TEST_F(EventEngineTest, RecordedBindingsAreReplayedWithTheirTablesAndMenus) {
     auto* engineSlider = new QSlider(&Engine);
     engineSlider->setObjectName("TrBLevel");
