@@ -39,11 +39,14 @@
 #include "TestApplication.h"
 #include "WaitFor.h"
 #include "Win.BaseSplashScreen.h"
+#include "Win.DlgAutoSetup.h"
 #include "Win.FormMain.h"
+#include "Win.PageAutoSetup.h"
 #include "Win.SplashScreenOrvexQuarn.h"
 
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QAbstractScrollArea>
 #include <QApplication>
 #include <QCheckBox>
@@ -109,7 +112,12 @@ const TKnown PartsOwn[] = {
 };
 
 // --- Not yet mended: each finding as the check reports it, so that a new one still fails.
-const std::vector<TKnown> NotYetMended = {};
+const std::vector<TKnown> NotYetMended = {
+    {"DlgDISubstTimeCorr", "PnlDialog", KEmpty, "enlarged, the panel stays at its size"},
+    {"DlgMapCorrConfig", "PnlDialog", KEmpty, "enlarged, the panel stays at its size"},
+    {"DlgAutoSetup", "PnlDialog", KEmpty, "enlarged, the panel stays at its size"},
+    {"DlgRecorderColors", "LblColor6", KWide, "\"Switch temp.  [C.deg]\" needs 13 px more than 122x13"},
+};
 
 // Where and Control patterns: "*" any text, "[12]" one of the characters.
 bool Matches(const char* Pattern, const QString& Value) {
@@ -387,6 +395,7 @@ QWidget* NewWindow(const std::set<QWidget*>& Before) {
 
 struct TLayoutRun {
     TFormMainOrvex* Form = nullptr;
+    TStartup* Startup = nullptr;
     QString Mode;
     std::vector<TFinding> Findings;
     QStringList Notes;  // what kept a step from running
@@ -419,9 +428,10 @@ struct TLayoutRun {
     }
 
     // Opens a window through Open (a modal one runs its own loop meanwhile), measures it at its
-    // own size and enlarged as the window was, and closes it.
-    void MeasureDialog(const QString& Name, const std::function<void()>& Open) {
-        MeasureWindows({{.Name = Name}}, Open);
+    // own size and enlarged as the window was, and closes it (through Close where given).
+    void MeasureDialog(const QString& Name, const std::function<void()>& Open,
+                       const std::function<void(QWidget*)>& Close = {}) {
+        MeasureWindows({{.Name = Name, .Close = Close}}, Open);
     }
 
     // As MeasureDialog, for the windows Open shows one after the other (each once the one before
@@ -574,7 +584,131 @@ struct TLayoutRun {
         });
         MeasureDialog(QStringLiteral("DlgEmulationOptions"),
                       [] { EmulViewHelper->EmulOptionsButtonClick(eot1); });
+        MeasureEditorDialogs();
         MeasureServiceDialogs();
+    }
+
+    // Shows the page Name as its button in the ribbon would.
+    void ShowPage(const char* Name) {
+        ViewSwitcher->ChangeView(QLatin1String(Name), nullptr, true);
+        Settle();
+    }
+
+    // Clicks the shown button Name (one of the same name may stand on a hidden page).
+    void Click(const char* Name) {
+        for (auto* button : Form->findChildren<QAbstractButton*>(QLatin1String(Name))) {
+            if (button->isVisible()) {
+                button->click();
+                return;
+            }
+        }
+        Notes << QStringLiteral("[%1] no button %2 is shown").arg(Mode, QLatin1String(Name));
+    }
+
+    // The dialogs and tool windows of the configuration and calibration pages, each opened by
+    // the button or action a user takes.
+    void MeasureEditorDialogs() {
+        // The further-injections window over the map page, where its action is offered.
+        ShowPage("PageMap");
+        MeasureDialog(QStringLiteral("DlgDISubstTimeCorr"), [] { Run("ActDlgSubstractValDI"); });
+        // The ranges of the correction map shown first, by its "Ranges..." button.
+        ShowPage("PageCorrsMap");
+        MeasureDialog(QStringLiteral("DlgMapCorrConfig"), [this] { Click("BtnMapCorrConf"); });
+        // The picture window of each choice that has a picture button beside it.
+        const std::pair<const char*, const char*> pictures[] = {
+            {"PageConfigBasic", "SpBConfPhotoInj"},
+            {"PageConfigBasic", "SpBConfPhotoPressureSensor"},
+            {"PageConfigDriverPanel", "SpBConfPhotoDriverPanel"},
+            {"PageConfigDriverPanel", "SpBConfPhotoGasLev"},
+        };
+        for (const auto& [page, button] : pictures) {
+            ShowPage(page);
+            const char* name = button;
+            MeasureDialog(QStringLiteral("DlgPicture/%1").arg(QLatin1String(name)),
+                          [this, name] { Click(name); });
+        }
+        MeasureDialog(QStringLiteral("DlgRecorderColors"), [] { Run("ActRecorderSelectColors"); });
+        MeasureAutoSetupDialog();
+    }
+
+    // The auto-setup dialog follows a procedure that the controller runs, so the program connects
+    // to a simulated direct-injection controller in the middle of an auto-setup with calibration
+    // and re-attaches to it as on detecting one; the dialog is measured while the procedure runs,
+    // closed once it has ended, and the program goes OFF-LINE again.
+    void MeasureAutoSetupDialog() {
+        TSimControllerRig rig(true);
+        // What the program asks after connecting is declined.
+        QObject answersOwner;
+        QStringList boxes;
+        AnswerPlatformDialogs(&answersOwner, boxes, [](const QString&) { return QStringLiteral("No"); });
+        bool checked = false;
+        TObjectProcedure hook = OrvexControllerVcl->FOnCheckVariablesAfterConnect;
+        OrvexControllerVcl->FOnCheckVariablesAfterConnect = [&] {
+            if (hook) {
+                hook();
+            }
+            checked = true;
+        };
+        auto offline = qScopeGuard([&] {
+            OrvexControllerVcl->FOnCheckVariablesAfterConnect = hook;
+            OrvexControllerVcl->ActGasEcuOfflineExecute(true);
+            if (!WaitFor([&] { return !Startup->Manager()->IsApplicationModeActive(); }, 10s)) {
+                Notes << QStringLiteral("[%1] the program did not go OFF-LINE").arg(Mode);
+            }
+        });
+        // The numbers of steps, which the program reads on connecting.
+        TSimBytes session = rig.tarvo.Bytes(QStringLiteral("TarvoSession"));
+        session[12] = 4;  // auto-setup steps
+        session[14] = 6;  // calibration steps
+        rig.tarvo.SetBytes(QStringLiteral("TarvoSession"), session);
+        ConnectToPort(*Startup, rig.sim.PortPath());
+        if (!Startup->Manager()->IsApplicationModeActive() ||
+            !WaitFor([&] { return checked && NoDialogOpen(); }, 20s)) {
+            Notes << QStringLiteral("[%1] not connected to the simulated controller").arg(Mode);
+            return;
+        }
+        TSimBytes procedure = rig.tarvo.Bytes(QStringLiteral("TarvoReadingsAsAcAv"));
+        procedure[0] = 9;  // calibration state: waiting for complete switch to gas
+        procedure[3] = 3;  // calibration step
+        procedure[4] = 6;  // auto-setup state: preparing auto-calibration
+        procedure[6] = 4;  // auto-setup step
+        rig.tarvo.SetBytes(QStringLiteral("TarvoReadingsAsAcAv"), procedure);
+        TSimBytes readings = rig.tarvo.Bytes(QStringLiteral("TarvoReadingsStd"));
+        readings[49] = 4;  // work type: auto-setup with calibration
+        rig.tarvo.SetBytes(QStringLiteral("TarvoReadingsStd"), readings);
+        auto* tarvo = OrvexManager->FindModule<TModuleTarvo>();
+        TPageAutoSetup* page = nullptr;
+        for (QWidget* widget : QApplication::allWidgets()) {
+            page = page ? page : qobject_cast<TPageAutoSetup*>(widget);
+        }
+        if (!page || !WaitFor([tarvo] { return tarvo->WorkTypeAutoSetupWithCalibrationActive(); }, 10s)) {
+            Notes << QStringLiteral("[%1] the simulated auto-setup was not seen").arg(Mode);
+            return;
+        }
+        // What the page does on a detected procedure: it is shown, then continues it.
+        Run("ActAutoSetup");
+        Settle();
+        // The controller then ends the procedure, and the dialog is closed by its button.
+        const auto finish = [&rig](QWidget*) {
+            TSimBytes status = rig.tarvo.Bytes(QStringLiteral("TarvoReadingsStd"));
+            status[49] = 0;  // work type: normal
+            rig.tarvo.SetBytes(QStringLiteral("TarvoReadingsStd"), status);
+        };
+        MeasureDialog(
+            QStringLiteral("DlgAutoSetup"),
+            [page] {
+                QTimer closer;
+                QObject::connect(&closer, &QTimer::timeout, [] {
+                    auto* dialog = qobject_cast<TDlgAutoSetup*>(QApplication::activeModalWidget());
+                    if (dialog && (dialog->Finished() || dialog->Cancelled()) &&
+                        dialog->BtnClose->isVisible()) {
+                        dialog->BtnClose->click();
+                    }
+                });
+                closer.start(50);
+                page->ActAutoContinue->trigger();
+            },
+            finish);
     }
 
     // The connection, Bluetooth, colour, wait and crash-report windows, the message boxes and
@@ -771,6 +905,7 @@ TLayoutRun RunLayoutCheck(bool Debug, std::set<const TKnown*>& Matched) {
     TSimulatedController silent;
     auto* startup = new TSilentPortsStartup;
     startup->Port = silent.PortPath();
+    run.Startup = startup;
     startup->SetDebugModeRequested(Debug);
     // The build tree is no complete installation: what the start asks or warns about is answered,
     // so that the program goes on.
