@@ -56,6 +56,8 @@ TDlgDISubstTimeCorr::TDlgDISubstTimeCorr(QWidget* AOwner)
         resize(width() - debug->width(), height());
         PnlDialog->setGeometry(rect());
     }
+    // A dialog border: the user does not resize the window.
+    setFixedSize(size());
 }
 
 TDlgDISubstTimeCorr::~TDlgDISubstTimeCorr() {
