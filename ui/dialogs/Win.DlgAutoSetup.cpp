@@ -276,7 +276,8 @@ void TDlgAutoSetup::FormCreate() {
     FCloseButtonType = cbtClose;
     FPreventClose = false;
     PnlCloseButtons->hide();
-    resize(width(), FOriginalClientHeight - PnlCloseButtons->height());
+    // The dialog sizes itself to what it shows: the user does not resize it.
+    setFixedSize(width(), FOriginalClientHeight - PnlCloseButtons->height());
     FTickerWidth = LblTicker->fontMetrics().horizontalAdvance(LblTicker->text());
     FCancelled = false;
     SetInProgress(false);
@@ -486,7 +487,7 @@ void TDlgAutoSetup::RefreshInfo() {
         BtBNext->setDefault(true);
         ShowAction(ActAutoSetupCancel, BtnCancel, false);
         if (FFinished && !FHideButtonsPanel) {
-            resize(width(), FOriginalClientHeight);
+            setFixedSize(width(), FOriginalClientHeight);
             PnlCloseButtons->show();
         }
     } else {
