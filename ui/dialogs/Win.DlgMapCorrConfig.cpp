@@ -7,6 +7,7 @@
 #include "Lib.BaseView.h"
 #include "Lib.Binder.h"
 #include "Lib.Common.h"
+#include "Lib.CommonUi.h"
 #include "Lib.OrvexLogic.h"
 #include "Lib.OrvexManager.h"
 #include "Lib.Translate.h"
@@ -15,6 +16,7 @@
 #include "Lib.VclCommon.h"
 #include "Modules.Tarvo.Maps.h"
 #include "Modules.Tarvo.Module.h"
+#include "ResizeHelper.h"
 #include "YEdits.h"
 
 #include <QApplication>
@@ -223,6 +225,15 @@ TDlgMapCorrConfig::TDlgMapCorrConfig(QWidget* AParent, QObject* ActionList)
     f.setPointSize(9);
     setFont(f);
     resize(780, 470);
+    // The layout to scale is the one complete at the first show, not the first polish's.
+    ResizeHelperDlg = new TResizeHelper(this);
+    ResizeHelperDlg->setObjectName(QStringLiteral("ResizeHelperDlg"));
+    ResizeHelperDlg->SetAutoFormCreate(false);
+    ResizeHelperDlg->OnAfterResize = [](QObject*) {
+        if (CommonUi) {
+            CommonUi->ResizeControlOverlays();
+        }
+    };
     PnlDialog = new QWidget(this);
     PnlDialog->setObjectName(QStringLiteral("PnlDialog"));
     PnlDialog->setGeometry(rect());
@@ -730,6 +741,9 @@ void TDlgMapCorrConfig::RetranslateUI() {
 
 void TDlgMapCorrConfig::showEvent(QShowEvent* Event) {
     QDialog::showEvent(Event);
+    if (!ResizeHelperDlg->Target()) {
+        ResizeHelperDlg->SetTarget(this);
+    }
     if (!FReportedActive && ViewSwitcher) {
         FReportedActive = true;
         ViewSwitcher->UpdateActiveView(this, true);

@@ -162,6 +162,8 @@ private:
     void ReportInactive();
 
     TMapCorrs* FMapCorrs = nullptr;
+    // Scales the dialog's contents when the user resizes it, from the layout of its first show.
+    TResizeHelper* ResizeHelperDlg = nullptr;
     std::unique_ptr<TMapCorrsRangeParams> FRangeParamsRows;
     std::unique_ptr<TMapCorrsRangeParams> FRangeParamsCols;
     QWidget* PnlDialog = nullptr;

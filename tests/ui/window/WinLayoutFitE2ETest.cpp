@@ -113,7 +113,6 @@ const TKnown PartsOwn[] = {
 
 // --- Not yet mended: each finding as the check reports it, so that a new one still fails.
 const std::vector<TKnown> NotYetMended = {
-    {"DlgMapCorrConfig", "PnlDialog", KEmpty, "enlarged, the panel stays at its size"},
     {"DlgRecorderColors", "LblColor6", KWide, "\"Switch temp.  [C.deg]\" needs 13 px more than 122x13"},
 };
 
