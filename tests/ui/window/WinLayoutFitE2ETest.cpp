@@ -112,9 +112,7 @@ const TKnown PartsOwn[] = {
 };
 
 // --- Not yet mended: each finding as the check reports it, so that a new one still fails.
-const std::vector<TKnown> NotYetMended = {
-    {"DlgRecorderColors", "LblColor6", KWide, "\"Switch temp.  [C.deg]\" needs 13 px more than 122x13"},
-};
+const std::vector<TKnown> NotYetMended = {};
 
 // Where and Control patterns: "*" any text, "[12]" one of the characters.
 bool Matches(const char* Pattern, const QString& Value) {

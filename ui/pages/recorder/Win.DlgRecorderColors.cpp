@@ -7,6 +7,7 @@
 #include "Lib.DataRecorder.h"
 #include "Lib.Translate.h"
 #include "Modules.Common.h"
+#include "ResizeHelper.h"
 
 #include <QColorDialog>
 #include <QGridLayout>
@@ -222,6 +223,8 @@ TDlgRecorderColors::TDlgRecorderColors(TDataRecorder* Recorder, QWidget* Parent)
         label->setObjectName(QStringLiteral("LblColor%1").arg(i));
         label->setGeometry(4, 4, 122, 13);
         label->setToolTip(hint);
+        // A long channel name takes a smaller font rather than losing its end.
+        TResizeHelper::FitCaptionFont(label, TResizeHelper::FontHeightOf(label));
         auto* selector = new TRecorderColorSelector(StandardRecorderColors[index], buttons, box);
         selector->setObjectName(QStringLiteral("ColorSelector%1").arg(i));
         selector->setGeometry(25, 18, 80, 16);
