@@ -3,8 +3,8 @@
 // pace of a 38400 baud line), answers the checks after connecting, and once nothing is left to ask
 // or write measures its own CPU time over the seconds given, nothing changing on the screen. Prints
 // one line (CPU of the whole program, of the UI thread and of the other threads (the polling thread's
-// share; each busy thread on the error output), in percent of one
-// core; exchanges a second) and ends at once. For scripts/bench.sh; not part of the program.
+// share), in percent of one core; exchanges a second) and ends at once; each busy thread, with its
+// wake-ups a second, goes to the error output. For scripts/bench.sh; not part of the program.
 //   orvex_poll_probe [--seconds 60]
 
 #include "App.Startup.h"
@@ -104,11 +104,27 @@ struct TSimChild {
     }
 };
 
-// CPU time in seconds of each thread of this process, by thread id, with its name.
+// CPU time in seconds of each thread of this process, by thread id, with its name and how often
+// it went to sleep waiting for something (each wait ends in a wake-up).
 struct TThreadTime {
     QString Name;
     double Seconds = 0;
+    long Waits = 0;
 };
+
+long VoluntarySwitches(const QString& Tid) {
+    QFile file(QStringLiteral("/proc/self/task/%1/status").arg(Tid));
+    if (!file.open(QIODevice::ReadOnly)) {
+        return 0;
+    }
+    for (const QByteArray& line : file.readAll().split('\n')) {
+        if (line.startsWith("voluntary_ctxt_switches:")) {
+            return line.mid(line.indexOf(':') + 1).trimmed().toLong();
+        }
+    }
+    return 0;
+}
+
 std::map<QString, TThreadTime> ThreadTimes() {
     std::map<QString, TThreadTime> times;
     const double tick = static_cast<double>(::sysconf(_SC_CLK_TCK));
@@ -130,7 +146,7 @@ std::map<QString, TThreadTime> ThreadTimes() {
             continue;
         }
         times[tid] = {QString::fromUtf8(stat.mid(open + 1, close - open - 1)),
-                      (fields[11].toDouble() + fields[12].toDouble()) / tick};
+                      (fields[11].toDouble() + fields[12].toDouble()) / tick, VoluntarySwitches(tid)};
     }
     return times;
 }
@@ -158,10 +174,13 @@ void Report(TSimChild& Sim, long Requests0, double Process0, const std::map<QStr
     const QString main = QString::number(::getpid());
     for (const auto& [tid, time] : threads) {
         const auto before = Threads0.find(tid);
-        const double used = time.Seconds - (before == Threads0.end() ? 0 : before->second.Seconds);
+        const bool known = before != Threads0.end();
+        const double used = time.Seconds - (known ? before->second.Seconds : 0);
+        const long waits = time.Waits - (known ? before->second.Waits : 0);
         (tid == main ? ui : others) += used;
         if (used / elapsed >= 0.001) {
-            std::fprintf(stderr, "thread %s: %.2f %%\n", qUtf8Printable(time.Name), 100 * used / elapsed);
+            std::fprintf(stderr, "thread %s: %.2f %%, %.0f wake-ups/s\n", qUtf8Printable(time.Name),
+                         100 * used / elapsed, waits / elapsed);
         }
     }
     std::printf(
@@ -215,8 +234,11 @@ int main(int argc, char* argv[]) {
             std::_Exit(3);
         }
         // Measured in the program's own event loop (a wait here would poll the loop itself), from
-        // 2 s on, once what connecting started has settled.
-        QTimer::singleShot(2000, [&sim, seconds] {
+        // 2 s on, once what connecting started has settled. The dialog answerer, the probe's work
+        // and not the program's, looks every 5 ms until then and only now and then while measuring
+        // (a message that still comes, the update check's, is read and closed as a user would).
+        QTimer::singleShot(2000, [&sim, &answer, seconds] {
+            answer.setInterval(250);
             const long requests0 = sim.Requests();
             const double process0 = ProcessSeconds();
             const auto threads0 = ThreadTimes();
