@@ -20,6 +20,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstring>
+#include <thread>
 
 namespace {
 
@@ -126,6 +127,32 @@ QString OpenRemedy(int Code, const QByteArray& Name) {
 
 // The receive buffer: the most a tty hands out in one read() is its 4 kB line buffer.
 constexpr int KReceiveBufferSize = 4096;
+
+// Nanoseconds one character takes on a line with these settings; 0 for a rate without a code.
+std::uint64_t CharacterTimeNs(const termios& Config) {
+    const std::uint32_t rate = SpeedRate(::cfgetispeed(&Config));
+    if (rate == 0) {
+        return 0;
+    }
+    int bits = 1;  // start bit
+    switch (Config.c_cflag & CSIZE) {
+        case CS5:
+            bits += 5;
+            break;
+        case CS6:
+            bits += 6;
+            break;
+        case CS7:
+            bits += 7;
+            break;
+        default:
+            bits += 8;
+            break;
+    }
+    bits += (Config.c_cflag & PARENB) ? 1 : 0;
+    bits += (Config.c_cflag & CSTOPB) ? 2 : 1;
+    return (std::uint64_t(bits) * 1'000'000'000 + rate - 1) / rate;
+}
 
 // Milliseconds left until Deadline, never negative.
 int MsLeft(std::uint64_t Deadline) {
@@ -238,6 +265,7 @@ void TCommunicatorSerial::InternalOpen() {
     }
     exclusive = true;
     FLineTimeouts = TTimeoutsData{};  // none until the line is configured
+    FByteTimeNs = 0;
     FLastReadFailure.store(0);
     DropReceived();
     FHandle.store(fd, std::memory_order_release);
@@ -303,6 +331,7 @@ bool TCommunicatorSerial::ReadCommState() {
     if (!ok) {
         FCommConfig->Config = termios{};
     }
+    FByteTimeNs = ok ? CharacterTimeNs(FCommConfig->Config) : 0;
     const termios& t = FCommConfig->Config;
     const TCommBaudRate rate = ok ? IntToCommBaudRate(SpeedRate(::cfgetospeed(&t))) : commBRUnknown;
     std::uint8_t size = 0;
@@ -423,13 +452,14 @@ bool TCommunicatorSerial::WriteCommState() {
     if (GetUseTimeouts()) {
         FLineTimeouts = GetTimeouts()->Data();
     }
+    FByteTimeNs = CharacterTimeNs(check);
     if (!ClearBuffer(cbBothRxTx)) {
         return false;
     }
     return ::tcgetattr(fd, &FCommConfig->Config) == 0;
 }
 
-bool TCommunicatorSerial::ReadChunk(std::uint8_t* Data, int Length, int& Got) {
+bool TCommunicatorSerial::ReadChunk(std::uint8_t* Data, int Length, bool PerByte, int& Got) {
     Got = 0;
     const int fd = FHandle.load(std::memory_order_acquire);
     if (fd < 0) {
@@ -444,15 +474,21 @@ bool TCommunicatorSerial::ReadChunk(std::uint8_t* Data, int Length, int& Got) {
         return true;  // there already: what a read() of the line would have given at once
     }
     const TTimeoutsData t = FLineTimeouts;
+    const std::uint64_t byteTimeNs = FByteTimeNs;
     // MAXDWORD interval with no total time-out: return what is there at once.
     const bool immediate = t.ReadIntervalTimeout == UINT32_MAX && t.ReadTotalTimeoutMultiplier == 0 &&
                            t.ReadTotalTimeoutConstant == 0;
+    // One call for all bytes: its total and the interval between two bytes. Byte by byte: each
+    // byte has the total of a one-byte call, counted from when the byte before it was taken (a
+    // one-byte call ends at its first byte, so the interval never applies).
     const std::uint64_t total =
-        std::uint64_t(t.ReadTotalTimeoutMultiplier) * std::uint64_t(Length) + t.ReadTotalTimeoutConstant;
-    const bool hasInterval = !immediate && t.ReadIntervalTimeout > 0;
-    const std::uint64_t totalDeadline = TickCount64() + total;
+        std::uint64_t(t.ReadTotalTimeoutMultiplier) * std::uint64_t(PerByte ? 1 : Length) +
+        t.ReadTotalTimeoutConstant;
+    const bool hasInterval = !PerByte && !immediate && t.ReadIntervalTimeout > 0;
+    std::uint64_t totalDeadline = TickCount64() + total;
     std::uint64_t intervalDeadline = hasInterval && Got > 0 ? TickCount64() + t.ReadIntervalTimeout : 0;
     bool hungUp = false;
+    bool flowing = false;  // the last read() brought bytes: the rest is on its way
     for (;;) {
         // The buffer is empty here: everything it held went to Data.
         const ssize_t n = ::read(fd, FReceived.data(), FReceived.size());
@@ -466,6 +502,10 @@ bool TCommunicatorSerial::ReadChunk(std::uint8_t* Data, int Length, int& Got) {
             if (hasInterval) {
                 intervalDeadline = TickCount64() + t.ReadIntervalTimeout;
             }
+            if (PerByte) {
+                totalDeadline = TickCount64() + total;
+            }
+            flowing = true;
             continue;
         }
         if (n < 0 && errno == EINTR) {
@@ -498,8 +538,21 @@ bool TCommunicatorSerial::ReadChunk(std::uint8_t* Data, int Length, int& Got) {
         if (wait == 0) {
             return true;  // time-out: a short read, not a failure of the line
         }
-        pollfd p{fd, POLLIN, 0};
         lock.unlock();  // a ClearBuffer meanwhile finds nothing buffered to drop
+        if (flowing && byteTimeNs > 0) {
+            // The bytes still missing take their time on the line: sleep through it and take them
+            // with one read() rather than waking at each byte. The wait stays within the
+            // deadlines, which are checked again once the read() finds no new byte.
+            flowing = false;
+            std::uint64_t sleepNs = byteTimeNs * std::uint64_t(Length - Got);
+            if (wait > 0) {
+                sleepNs = std::min<std::uint64_t>(sleepNs, std::uint64_t(wait) * 1'000'000);
+            }
+            std::this_thread::sleep_for(std::chrono::nanoseconds(sleepNs));
+            lock.lock();
+            continue;
+        }
+        pollfd p{fd, POLLIN, 0};
         const int r = ::poll(&p, 1, wait);
         const int pollError = errno;
         lock.lock();
@@ -527,12 +580,13 @@ bool TCommunicatorSerial::InternalRead(std::span<std::uint8_t> Data, int Offset,
     bool ok = true;
     while (remaining > 0) {
         int got = 0;
-        ok = ReadChunk(Data.data() + Offset, FReadOneByte ? 1 : remaining, got) && ok;
-        if (got == 0) {
-            break;
-        }
+        ok = ReadChunk(Data.data() + Offset, remaining, FReadOneByte, got) && ok;
         remaining -= got;
         Offset += got;
+        // Byte by byte, a short chunk is a byte that missed its time-out: the read ends there.
+        if (got == 0 || FReadOneByte) {
+            break;
+        }
     }
     ReadNum = Length - remaining;
     return ok && ReadNum >= Length;

@@ -12,9 +12,13 @@
 // with the program's settings. Each read() takes everything the line has delivered into a receive
 // buffer that later calls are served from first (a byte already there is one a read would have got
 // at once), so the deadlines stay per call while a frame costs a few system calls, not one a byte;
-// ClearBuffer, Open and Close drop what the buffer holds along with the line's input queue. A write waits at
-// most WriteMultiplier * bytes + WriteConstant ms. Deadlines come from TickCount64. A hang-up of the line
-// fails the read or write at once.
+// ClearBuffer, Open and Close drop what the buffer holds along with the line's input queue.
+// A read that waits for more bytes than have come wakes at the first byte, then sleeps for the time
+// the missing bytes take on the line at its rate and takes them in one read(), so a frame costs a
+// few wake-ups, not one a byte. The sleep stays within the deadlines; a deadline runs from when a
+// byte was taken, at most that line time after it came. A write waits at most
+// WriteMultiplier * bytes + WriteConstant ms. Deadlines come from TickCount64. A hang-up of the line
+// fails the read or write at once (a read, at the latest after such a sleep).
 
 #include "CommunicatorBase.h"
 
@@ -53,9 +57,10 @@ protected:
 
 private:
     struct TCommConfig;
-    // One read call with the time-outs above: True unless the line failed (a time-out is no
-    // failure); Got tells how many bytes arrived.
-    bool ReadChunk(std::uint8_t* Data, int Length, int& Got);
+    // Length bytes with the time-outs above, of one read call or (PerByte) of Length one-byte
+    // calls: True unless the line failed (a time-out is no failure); Got tells how many bytes
+    // arrived.
+    bool ReadChunk(std::uint8_t* Data, int Length, bool PerByte, int& Got);
     // Raises ECommunicatorError with the errno text and the user's remedy.
     [[noreturn]] void RaiseOpenError(const QString& Path, int Code, const QString& Text);
     // Logs the cause of a failed read once (EPIPE stands for a hang-up).
@@ -68,6 +73,9 @@ private:
     // The time-outs the open line works with: those of Timeouts as the last configuration with
     // UseTimeouts on applied them; none (wait for the bytes or a hang-up) before.
     TTimeoutsData FLineTimeouts;
+    // How long one character (start, data, parity and stop bits) takes at the line's rate; 0 while
+    // the rate is not known.
+    std::uint64_t FByteTimeNs = 0;
     std::atomic<int> FLastReadFailure{0};
     std::unique_ptr<TCommConfig> FCommConfig;
     bool FReadOneByte = true;

@@ -14,9 +14,12 @@
 #include <unistd.h>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <thread>
 
 namespace {
 
@@ -323,6 +326,122 @@ long ReadCallsOfThisThread() {
     ::close(fd);
     const char* line = n > 0 ? std::strstr(text, "syscr: ") : nullptr;
     return line ? std::atol(line + 7) : -1;
+}
+
+// How often this thread has gone to sleep waiting (in poll, a sleep, a lock): each wait is a wake-up.
+long WaitsOfThisThread() {
+    char text[4096] = {};
+    const int fd = ::open("/proc/thread-self/status", O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        return -1;
+    }
+    const ssize_t n = ::read(fd, text, sizeof text - 1);
+    ::close(fd);
+    const char* line = n > 0 ? std::strstr(text, "\nvoluntary_ctxt_switches:") : nullptr;
+    return line ? std::atol(line + 26) : -1;
+}
+
+// The controller's end of the line sending Bytes as a 38400 baud line delivers them: one byte
+// every 10 bits' time, each once its last bit is in. LastByteTick is taken just before the last
+// one goes: no read can have had it earlier.
+std::thread SendPaced(int MasterFd, std::vector<std::uint8_t> Bytes,
+                      std::atomic<std::uint64_t>& LastByteTick) {
+    return std::thread([MasterFd, Bytes = std::move(Bytes), &LastByteTick] {
+        const auto byteTime = std::chrono::nanoseconds(1'000'000'000LL * 10 / 38400);
+        auto next = std::chrono::steady_clock::now();
+        for (const std::uint8_t byte : Bytes) {
+            next += byteTime;
+            std::this_thread::sleep_until(next);
+            LastByteTick = TickCount64();
+            while (::write(MasterFd, &byte, 1) != 1) {
+                std::this_thread::yield();  // the line's buffer is full: the reader is behind
+            }
+        }
+    });
+}
+
+std::vector<std::uint8_t> Pattern(std::size_t Count) {
+    std::vector<std::uint8_t> bytes(Count);
+    for (std::size_t i = 0; i < Count; ++i) {
+        bytes[i] = static_cast<std::uint8_t>(i * 7 + 3);
+    }
+    return bytes;
+}
+
+// A frame read in one call is taken as it comes, in a few wake-ups and read() calls rather than one
+// a byte (the line's time for the missing bytes is slept through), and comes out unchanged; a frame
+// that is there already is taken without any wait.
+TEST_F(SerialLine, AFrameIsTakenInAFewWakeUpsWhetherOnItsWayOrThere) {
+    const std::vector<std::uint8_t> sent = Pattern(200);  // 52 ms on the line
+    for (const bool oneByte : {true, false}) {
+        for (const bool there : {false, true}) {
+            SCOPED_TRACE(testing::Message() << (oneByte ? "byte by byte, " : "in one call, ")
+                                            << (there ? "there" : "on its way"));
+            Serial.SetReadOneByte(oneByte);
+            std::atomic<std::uint64_t> last{0};
+            std::thread sender;
+            if (there) {
+                Send(sent);
+                ASSERT_TRUE(WaitForInput(static_cast<int>(sent.size())));
+            } else {
+                sender = SendPaced(Pty.MasterFd(), sent, last);
+            }
+            std::vector<std::uint8_t> got(sent.size(), 0);
+            const long waits = WaitsOfThisThread();
+            const long reads = ReadCallsOfThisThread();
+            ASSERT_GE(reads, 0) << "no I/O accounting in /proc";
+            ASSERT_GE(waits, 0);
+            int n = 0;
+            EXPECT_TRUE(Serial.ReadData(got, 0, static_cast<int>(got.size()), n));
+            const long calls = ReadCallsOfThisThread() - reads;  // the accounting file's read counts too
+            const long woken = WaitsOfThisThread() - waits;
+            if (sender.joinable()) {
+                sender.join();
+            }
+            EXPECT_EQ(n, static_cast<int>(sent.size()));
+            EXPECT_EQ(got, sent);
+            if (there) {
+                EXPECT_EQ(woken, 0);
+                EXPECT_LE(calls, 2);
+            } else {
+                EXPECT_LE(woken, 12);
+                EXPECT_LE(calls, 13);
+            }
+        }
+    }
+}
+
+// A line that stops mid-answer: the read that sleeps through the missing bytes' line time still
+// ends at its time-out counted from the last byte that came: not before it, not at a total.
+TEST_F(SerialLine, ALineThatStopsMidAnswerEndsTheReadAtItsTimeout) {
+    struct TCase {
+        const char* Name;
+        bool OneByte;
+        std::uint32_t ReadMultiplier;
+        std::uint64_t AfterLastByte;  // ms
+    };
+    // 1100 of 1200 bytes come, in 286 ms. Byte by byte, each byte has its own 50 * 1 + 200 ms. In
+    // one call, the 100 ms interval ends the first call (its total, 1200 * 1 + 200 ms, is far off)
+    // and the call for the 100 bytes left waits its 100 * 1 + 200 ms.
+    const TCase cases[] = {{"byte by byte", true, 50, 250}, {"in one call", false, 1, 100 + 300}};
+    const std::vector<std::uint8_t> sent = Pattern(1100);
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Serial.SetReadOneByte(c.OneByte);
+        Serial.GetTimeouts()->SetReadMultiplier(c.ReadMultiplier);
+        std::atomic<std::uint64_t> last{0};
+        std::thread sender = SendPaced(Pty.MasterFd(), sent, last);
+        std::vector<std::uint8_t> got(1200, 0);
+        int n = 0;
+        EXPECT_FALSE(Serial.ReadData(got, 0, static_cast<int>(got.size()), n));
+        const std::uint64_t end = TickCount64();
+        sender.join();
+        EXPECT_EQ(n, static_cast<int>(sent.size()));
+        EXPECT_TRUE(std::equal(sent.begin(), sent.end(), got.begin()));
+        const std::int64_t after = static_cast<std::int64_t>(end - last.load());
+        EXPECT_GE(after, static_cast<std::int64_t>(c.AfterLastByte));
+        EXPECT_LT(after, static_cast<std::int64_t>(c.AfterLastByte) + 350);
+    }
 }
 
 // Stale bytes are dropped whether they still wait on the line or were already taken off it with
