@@ -1129,7 +1129,28 @@ void TModuleOBD::RefreshLocalUegoVariables() {
     }
 }
 
+namespace {
+
+// What a wide-band copy shows: its bytes and text, its descriptions and format, and the PID it
+// stands for (a source of the other sensor type, with its own events, has another PID).
+struct TUegoShown {
+    TRawData Raw;
+    QString Texts[6];
+    const TVariable* Link[2] = {};
+    std::uint8_t Mask = 0;
+
+    explicit TUegoShown(const TDoubleOBDVariable* V)
+        : Raw(V->RawData()),
+          Texts{V->Formatted(), V->VarDesc(), V->VarHint(), V->DblDesc(), V->DblHint(), V->DisplayFormat()},
+          Link{V->FAllowsVar, V->FPIDsVar},
+          Mask(V->FMask) {}
+    bool operator==(const TUegoShown&) const = default;
+};
+
+}  // namespace
+
 void TModuleOBD::CopyUegoVariable(TDoubleOBDVariable* Source, TDoubleOBDVariable* Target, TOBDPID Pid) {
+    const TUegoShown before(Target);
     Target->SetEvents(Source->OnRawToValue(), Source->OnValueToRaw(), Source->OnValueToString(),
                       Source->OnValueToColor());
     Target->SetOnAfterChange(nullptr);
@@ -1141,8 +1162,12 @@ void TModuleOBD::CopyUegoVariable(TDoubleOBDVariable* Source, TDoubleOBDVariable
     // Both decode the same bytes the same way, so this gives the target the source's value.
     Target->SetRawData(Source->RawData(), true);
     Target->Init(Source->FAllowsVar, Source->FPIDsVar, Pid);
-    // Shown again under its new PID.
-    Target->Refresh(true);
+    // Shown again under its new PID. This runs after every polling step: a copy that changed
+    // nothing is not announced, or the views would redraw it each time.
+    Target->Refresh(false);
+    if (!(TUegoShown(Target) == before)) {
+        Target->NotifyChange(vcCopyData);
+    }
 }
 
 bool TModuleOBD::CanUseRpmToDetermineDivider(bool bRequireOnline) {

@@ -238,6 +238,59 @@ TEST_F(TControllers, WideBandReadingsFollowTheSensorType) {
     EXPECT_TRUE(ratio->IsParamAvailable());
 }
 
+// The wide-band copies are made again after every polling step; whoever follows them hears of it
+// only when what they show changed: the reading, the sensor type, the PID's availability.
+TEST_F(TControllers, WideBandCopiesAreAnnouncedOnlyWhenTheyChange) {
+    namespace R = SimObdReadings;
+    TSimBytes pids(16, 0);
+    pids[6] = 0x10;  // PID 34 only
+    Rig.Obd.SetSection(163, pids);
+    TSimBytes readings = Rig.Obd.Readings();
+    readings[R::ActionMain] = 4;
+    readings[35] = 0x80;  // UEGO current 1
+    Rig.Obd.SetReadings(readings);
+    ASSERT_TRUE(Rig.Module->FGetReadingsPids->Execute());
+    ASSERT_TRUE(Rig.Module->FGetReadingsStd->Execute());
+    TUIStateOBD* ui = Rig.Module->UIState();
+    TByteVariable follower(nullptr, "Follower");
+    int heard = 0;
+    follower.SetOnChange([&](TVariable*, TVariableReasonChange) { ++heard; });
+    ui->FLocalOBDUegoRatio1->AddDependentVariables({&follower});
+
+    struct TCase {
+        const char* Before;  // what happens before the polling step
+        std::function<void()> Change;
+        bool Heard;
+    };
+    const TCase cases[] = {
+        {"nothing", [] {}, false},
+        {"another reading",
+         [&] {
+             readings[35] = 0x81;
+             Rig.Obd.SetReadings(readings);
+         },
+         true},
+        {"nothing", [] {}, false},
+        {"the voltage sensor type chosen", [&] { ui->FOBDUegoType->SetIntValue(1); }, true},
+        {"nothing", [] {}, false},
+        {"its PID 24 reported supported",
+         [&] {
+             pids[4] = 0x10;
+             Rig.Obd.SetSection(163, pids);
+             ASSERT_TRUE(Rig.Module->FGetReadingsPids->Execute());
+         },
+         true},
+        {"nothing", [] {}, false},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Before);
+        heard = 0;
+        c.Change();
+        ASSERT_TRUE(Rig.Module->FGetReadingsStd->Execute());
+        EXPECT_EQ(heard > 0, c.Heard) << heard;
+    }
+}
+
 TEST_F(TControllers, EngineSpeedForTheDivider) {
     namespace R = SimObdReadings;
     TSimBytes pids(16, 0);
