@@ -22,6 +22,10 @@ TAdvGlowButton::TAdvGlowButton(QWidget* AParent) : QAbstractButton(AParent) {
 TAdvGlowButton::~TAdvGlowButton() = default;
 
 void TAdvGlowButton::SetCaption(const QString& Value) {
+    // Panels set their captions on every tick: the same text is no reason to redraw.
+    if (Value == text()) {
+        return;
+    }
     setText(Value);
     updateGeometry();
     update();

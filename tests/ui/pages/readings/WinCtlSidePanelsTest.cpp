@@ -203,6 +203,51 @@ TEST_F(WarningsPanel, TheButtonBlinksWithTheUpdatePictureOnlyWhileJustUpdateOffe
     }
 }
 
+// The panel is updated on every tick of the main timer; its button is drawn again for a new count
+// and at each phase of its blink, not on every tick.
+TEST_F(WarningsPanel, TicksThatChangeNothingDoNotRedrawTheButton) {
+    W->FWarnOneBankAssigned->SetPresent(true);
+    Update();  // blinks now, next at 500 ms
+    // On a window of its own: the main form would start the program when shown.
+    QWidget window;
+    Warnings->PnlControl()->setParent(&window);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    TAdvGlowButton* button = Warnings->AdvGwBWarnings();
+    ASSERT_TRUE(button->isVisible());
+    QCoreApplication::processEvents();
+    struct TPaints : QObject {
+        int Count = 0;
+        bool eventFilter(QObject*, QEvent* Event) override {
+            Count += Event->type() == QEvent::Paint ? 1 : 0;
+            return false;
+        }
+    } paints;
+    button->installEventFilter(&paints);
+    struct TCase {
+        const char* Tick;
+        std::function<void()> Change;
+        bool Drawn;
+    };
+    const TCase cases[] = {
+        {"at 100 ms, nothing new", [] {}, false},
+        {"at 200 ms, a second warning", [&] { W->FWarnTwoBanksAssigned->SetPresent(true); }, true},
+        {"at 300 ms, nothing new", [] {}, false},
+        {"at 400 ms, nothing new", [] {}, false},
+        {"at 500 ms, the blink's next phase", [] {}, true},
+        {"at 600 ms, nothing new", [] {}, false},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Tick);
+        paints.Count = 0;
+        c.Change();
+        Update(100);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(paints.Count > 0, c.Drawn) << paints.Count;
+    }
+    EXPECT_EQ(button->Caption(), QStringLiteral("Warnings: 2"));
+}
+
 TEST_F(WarningsPanel, TheContainerShowsWhileWarningsArePendingUnlessForcedHidden) {
     Update();
     EXPECT_TRUE(Container->isHidden()) << "nothing pending";
