@@ -240,6 +240,13 @@ std::uint64_t AsUnsignedBits(std::int64_t Signed, std::uint64_t Unsigned, bool I
 
 }  // namespace
 
+QString FormatFixedOrShort(double Value, int Decimals) {
+    if (!(std::fabs(Value) < 1e15)) {
+        return QString::number(Value, 'g', 6);
+    }
+    return Format(QStringLiteral("%.") + QString::number(Decimals) + QLatin1Char('f'), {Value});
+}
+
 QString Format(const QString& Fmt, std::initializer_list<TVarRec> Args) {
     return Format(Fmt, TVarRecs(Args));
 }

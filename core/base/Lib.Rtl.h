@@ -82,6 +82,10 @@ using TVarRecs = std::vector<TVarRec>;
 QString Format(const QString& Fmt, std::initializer_list<TVarRec> Args);
 QString Format(const QString& Fmt, const TVarRecs& Args);
 
+// Value with Decimals digits after the point; in short scientific form where the digits would fill
+// any label (from 1e15 on) or it is no number. For values from files, which may hold any number.
+QString FormatFixedOrShort(double Value, int Decimals);
+
 // Delphi's TValueRelationship: the result of a comparison.
 using TValueRelationship = int;
 constexpr TValueRelationship LessThanValue = -1;

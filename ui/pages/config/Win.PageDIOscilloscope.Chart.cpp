@@ -694,9 +694,8 @@ void TPageDIOscilloscope::UpdateChannelPanels() {
                     const QString time = found[std::size_t(k)]
                                              ? Format(QStringLiteral("%d"), {idx * int(data->Step())})
                                              : KNone;
-                    const QString value = found[std::size_t(k)]
-                                              ? Format(QStringLiteral("%.2f"), {values[std::size_t(k)]})
-                                              : KNone;
+                    const QString value =
+                        found[std::size_t(k)] ? FormatFixedOrShort(values[std::size_t(k)], 2) : KNone;
                     QLabel* label = labels[std::size_t(k)];
                     label->setText(Format(QStringLiteral("t%d: %s / %s%d: %s"),
                                           {k + 1, time, data->UnitSymbol(), k + 1, value}));
@@ -709,10 +708,9 @@ void TPageDIOscilloscope::UpdateChannelPanels() {
                 QLabel* delta = labels[2];
                 if (found[0] && found[1]) {
                     const int dt = std::abs(realX[0] - realX[1]) * int(data->Step());
-                    delta->setText(
-                        Format(QStringLiteral("Δt: %s / Δ%s: %s"),
-                               {Format(QStringLiteral("%d"), {dt}), data->UnitSymbol(),
-                                Format(QStringLiteral("%.2f"), {std::abs(values[0] - values[1])})}));
+                    delta->setText(Format(QStringLiteral("Δt: %s / Δ%s: %s"),
+                                          {Format(QStringLiteral("%d"), {dt}), data->UnitSymbol(),
+                                           FormatFixedOrShort(std::abs(values[0] - values[1]), 2)}));
                     delta->setToolTip(data->ChannelTypeId() == 0 ? Format(QStringLiteral("Δt: %d [%s] -> %d"),
                                                                           {dt, Tr("us"), dt / 10})
                                                                  : QString());

@@ -17,6 +17,8 @@
 #include <QSlider>
 #include <QTest>
 
+#include <limits>
+
 namespace {
 
 using namespace std::chrono_literals;
@@ -257,6 +259,35 @@ TEST_F(DiScopePage, ClickedLinesComeToTheFrontAndFiveMeasurementsDraw) {
     }
     EXPECT_EQ(colours.size(), 5);
     EXPECT_EQ(Page->ChannelPanel(4)->Caption(), QStringLiteral("Injector current [A]\nactual course"));
+}
+
+// An oscilloscope file is outside input: whatever finite number it holds for a sample or its
+// full scale (the reader takes no others), the chart draws and the cursors read out short texts.
+TEST_F(DiScopePage, AnyNumberFromAFileDrawsAndReadsOut) {
+    const double top = std::numeric_limits<double>::max();
+    const double samples[] = {1e300, -1e300, top, -top, 0, 5};
+    const auto sample = [&samples](int i) { return samples[std::size_t(i) % std::size(samples)]; };
+    for (const double max : {1e300, -1e300, top, 0.0, 20.0}) {
+        SCOPED_TRACE(max);
+        Scope->EnterAtomicSection();
+        Scope->ClearData();
+        Scope->LeaveAtomicSection();
+        Add(Measurement("Injector current", otcChannel1, max, 2, sample));
+        Add(Measurement("Injector voltage", otcChannel1, 105, 2, sample, 1, "V", "U"));
+        Page->RebuildOscilloscopeChart();
+        for (int x : {0, 1, 2, 3, 4}) {
+            SetTimeCursor(1, x);
+            SetTimeCursor(2, x + 1);
+            SetValueCursor(1, 255);
+            SetValueCursor(2, 0);
+            for (int panel : {1, 2}) {
+                for (int line : {0, 1, 2}) {
+                    EXPECT_LE(Line(panel, line).size(), 60) << Line(panel, line).toStdString();
+                }
+            }
+        }
+        EXPECT_FALSE(Page->grab().isNull());
+    }
 }
 
 TEST_F(DiScopePage, CursorsArePickedWithinFifteenTheLegendHidesAndAutomaticModeLocksTheSettings) {
