@@ -133,6 +133,7 @@ TEST(EmulOutputPagesE2E, TypePresetChartAndCalculatorReachTheController) {
     });
     answer.start(5);
 
+    bool checked = false;
     std::vector<TSimBytes> typeWrites, ecwWrites, ezpWrites;
     bool chartShowsInput = false;
 
@@ -156,6 +157,11 @@ TEST(EmulOutputPagesE2E, TypePresetChartAndCalculatorReachTheController) {
         }
         if (!WaitFor([&] { return manager->GetDirectInjection(); }, 10s)) {
             return fail("the direct-injection software is not seen");
+        }
+        // What the program does after connecting (refreshing every page from the controller)
+        // would take back a choice made before it is done.
+        if (!WaitFor([&] { return checked && !QApplication::activeModalWidget(); }, 20s)) {
+            return fail("the checks after connecting did not end");
         }
         TUIStateEmul* s = manager->FindModule<TModuleEmul>()->UIState();
         OrvexControllerVcl->Action("ActEmulFuncInOut1")->Execute();
@@ -249,6 +255,7 @@ TEST(EmulOutputPagesE2E, TypePresetChartAndCalculatorReachTheController) {
     };
     const auto onShown = [&](TFormMainOrvex* Form) {
         form = Form;
+        NoteWhenRun(OrvexControllerVcl->FOnCheckVariablesAfterConnect, checked);
         OrvexControllerVcl->MarkGasEcuOffline(true, false, false);
         StartScenario(Form, scenario);
     };
