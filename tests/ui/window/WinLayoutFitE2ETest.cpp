@@ -579,8 +579,10 @@ struct TLayoutRun {
         });
         MeasureDialog(QStringLiteral("DlgEmulationOptions"),
                       [] { EmulViewHelper->EmulOptionsButtonClick(eot1); });
-        MeasureEditorDialogs();
+        // The service windows first: the editor dialogs end connected to, then OFF-LINE from, a
+        // simulated controller.
         MeasureServiceDialogs();
+        MeasureEditorDialogs();
     }
 
     // Shows the page Name as its button in the ribbon would.
@@ -715,7 +717,8 @@ struct TLayoutRun {
                          .Prepare =
                              [](QWidget* Window) {
                                  auto* status = Window->findChild<QLabel*>(QStringLiteral("LblStatus"));
-                                 WaitFor([status] { return status->text().contains(KFtdiName); }, 5s);
+                                 WaitFor([status] { return status && status->text().contains(KFtdiName); },
+                                         5s);
                              }},
                         {.Name = QStringLiteral("PlatformDialog")}},
                        [] { Run("ActGasEcuConnect"); });
