@@ -213,16 +213,7 @@ void PrepareSimulatedAutoSetupSession(TSimControllerRig& Rig) {
 
 void ContinueSimulatedAutoSetup(TSimControllerRig& Rig) {
     using namespace std::chrono_literals;
-    TSimBytes procedure = Rig.tarvo.Bytes(QStringLiteral("TarvoReadingsAsAcAv"));
-    procedure[0] = 9;  // calibration state: waiting for complete switch to gas
-    procedure[2] = 0;  // calibration step (word)
-    procedure[3] = 3;
-    procedure[4] = 6;  // auto-setup state: preparing auto-calibration
-    procedure[6] = 4;  // auto-setup step
-    Rig.tarvo.SetBytes(QStringLiteral("TarvoReadingsAsAcAv"), procedure);
-    TSimBytes readings = Rig.tarvo.Bytes(QStringLiteral("TarvoReadingsStd"));
-    readings[49] = 4;  // work type: auto-setup with calibration
-    Rig.tarvo.SetBytes(QStringLiteral("TarvoReadingsStd"), readings);
+    Rig.tarvo.EnterAutoSetupWithCalibration();
     auto* tarvo = OrvexManager->FindModule<TModuleTarvo>();
     WaitFor([tarvo] { return tarvo->WorkTypeAutoSetupWithCalibrationActive(); }, 5s);
     OrvexControllerVcl->Action("ActAutoSetupStart")->Execute();

@@ -42,16 +42,18 @@
 
 #include <gtest/gtest.h>
 
-// The machine's serial ports as the simulated controller's pseudo-terminal alone, so a port search
-// (the connect action, the reconnection after an update) finds it.
+// The machine's serial ports as the simulated controller's pseudo-terminal alone (listed Listed
+// times under Name), so a port search (the connect action, the reconnection after an update) finds it.
 class TSimPortPlatform : public TPlatformQt {
 public:
     QString Port;
+    QString Name = QStringLiteral("Sim");
+    int Listed = 1;
     void ListCommunicationPorts(TCommunicator* Communicator, TCommunicationPortList& CommPorts) override {
         auto* serial =
             Communicator ? Communicator->findChild<TCommunicator*>(CommunicatorSerialComName) : nullptr;
-        if (serial) {
-            CommPorts.push_back(std::make_unique<TCommunicationPort>(serial, Port, QStringLiteral("Sim")));
+        for (int i = 0; serial && i < Listed; ++i) {
+            CommPorts.push_back(std::make_unique<TCommunicationPort>(serial, Port, Name));
         }
     }
 };
@@ -59,11 +61,15 @@ public:
 class TSimPortStartup : public TStartup {
 public:
     QString Port;
+    QString Name = QStringLiteral("Sim");
+    int Listed = 1;
 
 protected:
     void CreatePlatform() override {
         auto* platform = new TSimPortPlatform;
         platform->Port = Port;
+        platform->Name = Name;
+        platform->Listed = Listed;
         FPlatform = Own(platform, "TPlatformQt");
     }
 };

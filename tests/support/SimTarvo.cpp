@@ -258,6 +258,19 @@ void TSimTarvo::SetSystemState(std::uint8_t State) {
     FTables->Bytes.at(QStringLiteral("TarvoReadingsStd"))[KSystemStateOffset] = State;
 }
 
+void TSimTarvo::EnterAutoSetupWithCalibration() {
+    TSimBytes procedure = Bytes(QStringLiteral("TarvoReadingsAsAcAv"));
+    procedure[0] = 9;  // calibration state: waiting for complete switch to gas
+    procedure[2] = 0;  // calibration step (word)
+    procedure[3] = 3;
+    procedure[4] = 6;  // auto-setup state: preparing auto-calibration
+    procedure[6] = 4;  // auto-setup step
+    SetBytes(QStringLiteral("TarvoReadingsAsAcAv"), procedure);
+    TSimBytes readings = Bytes(QStringLiteral("TarvoReadingsStd"));
+    readings[49] = 4;  // work type: auto-setup with calibration
+    SetBytes(QStringLiteral("TarvoReadingsStd"), readings);
+}
+
 TSimReply TSimTarvo::Serve(const TSimRequest& Request) const {
     return FTables->Serve(Request);
 }

@@ -75,6 +75,9 @@ public:
     // The system state the standard readings report (a TSystemState ordinal: 0 asleep, 1 ignition,
     // 3 running on petrol, 5 on gas); byte 48 of the section's payload.
     void SetSystemState(std::uint8_t State);
+    // The controller in the middle of an auto-setup with calibration: calibration step 3 waiting
+    // for the complete switch to gas, auto-setup step 4 preparing the auto-calibration.
+    void EnterAutoSetupWithCalibration();
     // From now on the main module's plain actions of these codes (request 4 with the action byte)
     // are answered with their echo and 0xA5, as a controller that carried them out; any other
     // action that is no section read stays unanswered. Until then the two actions of the neutral

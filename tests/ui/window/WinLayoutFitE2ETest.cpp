@@ -664,15 +664,7 @@ struct TLayoutRun {
             Notes << QStringLiteral("[%1] not connected to the simulated controller").arg(Mode);
             return;
         }
-        TSimBytes procedure = rig.tarvo.Bytes(QStringLiteral("TarvoReadingsAsAcAv"));
-        procedure[0] = 9;  // calibration state: waiting for complete switch to gas
-        procedure[3] = 3;  // calibration step
-        procedure[4] = 6;  // auto-setup state: preparing auto-calibration
-        procedure[6] = 4;  // auto-setup step
-        rig.tarvo.SetBytes(QStringLiteral("TarvoReadingsAsAcAv"), procedure);
-        TSimBytes readings = rig.tarvo.Bytes(QStringLiteral("TarvoReadingsStd"));
-        readings[49] = 4;  // work type: auto-setup with calibration
-        rig.tarvo.SetBytes(QStringLiteral("TarvoReadingsStd"), readings);
+        rig.tarvo.EnterAutoSetupWithCalibration();
         auto* tarvo = OrvexManager->FindModule<TModuleTarvo>();
         TPageAutoSetup* page = nullptr;
         for (QWidget* widget : QApplication::allWidgets()) {
@@ -864,36 +856,6 @@ void ShowEveryEditorAtItsWidest() {
     }
 }
 
-// The machine's serial ports: one controller that never answers, listed often enough that a
-// search over them outlasts the check, under the name an FTDI adapter's port has.
-class TSilentPortsPlatform : public TPlatformQt {
-public:
-    QString Port;
-    void ListCommunicationPorts(TCommunicator* Communicator, TCommunicationPortList& CommPorts) override {
-        auto* serial =
-            Communicator ? Communicator->findChild<TCommunicator*>(CommunicatorSerialComName) : nullptr;
-        if (!serial) {
-            return;
-        }
-        const QString name = QStringLiteral("ttyUSB0 - ") + KFtdiName;
-        for (int i = 0; i < 200; ++i) {
-            CommPorts.push_back(std::make_unique<TCommunicationPort>(serial, Port, name));
-        }
-    }
-};
-
-class TSilentPortsStartup : public TStartup {
-public:
-    QString Port;
-
-protected:
-    void CreatePlatform() override {
-        auto* platform = new TSilentPortsPlatform;
-        platform->Port = Port;
-        FPlatform = Own(platform, "TPlatformQt");
-    }
-};
-
 // Runs the program (in debug mode with Debug) and collects the findings at the three sizes.
 TLayoutRun RunLayoutCheck(bool Debug, std::set<const TKnown*>& Matched) {
     TOrvexApplication& app = TestApplication("WinLayoutFitE2ETest");
@@ -901,8 +863,12 @@ TLayoutRun RunLayoutCheck(bool Debug, std::set<const TKnown*>& Matched) {
     run.Mode = Debug ? QStringLiteral("debug") : QStringLiteral("normal");
     run.Matched = &Matched;
     TSimulatedController silent;
-    auto* startup = new TSilentPortsStartup;
+    // The machine's serial ports: one controller that never answers, listed often enough that a
+    // search over them outlasts the check, under the name an FTDI adapter's port has.
+    auto* startup = new TSimPortStartup;
     startup->Port = silent.PortPath();
+    startup->Name = QStringLiteral("ttyUSB0 - ") + KFtdiName;
+    startup->Listed = 200;
     run.Startup = startup;
     startup->SetDebugModeRequested(Debug);
     // The build tree is no complete installation: what the start asks or warns about is answered,
