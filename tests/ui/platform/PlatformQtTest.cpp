@@ -545,10 +545,12 @@ protected:
             "<allow receive_sender=\"*\"/><allow own=\"*\"/></policy></busconfig>\n");
         config.close();
         Daemon.setStandardErrorFile(QProcess::nullDevice());
-        Daemon.start(daemon,
-                     {QStringLiteral("--nofork"), QStringLiteral("--config-file=") + config.fileName()});
+        // The daemon prints its address once it listens; the socket file alone may come a moment
+        // earlier, and a connection then is refused.
+        Daemon.start(daemon, {QStringLiteral("--nofork"), QStringLiteral("--print-address"),
+                              QStringLiteral("--config-file=") + config.fileName()});
         ASSERT_TRUE(Daemon.waitForStarted(5000));
-        ASSERT_TRUE(WaitFor([&] { return QFile::exists(Dir.filePath(QStringLiteral("bus"))); }, 5s));
+        ASSERT_TRUE(WaitFor([&] { return Daemon.canReadLine(); }, 5s));
         Service = QDBusConnection::connectToBus(Address, QStringLiteral("fake-screensaver"));
         ASSERT_TRUE(Service.isConnected());
     }
