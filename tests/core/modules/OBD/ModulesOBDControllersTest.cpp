@@ -17,6 +17,17 @@ TRawData Can11(int Id) {
 }
 
 struct TControllers : ::testing::Test {
+    // The controller offers PID 34 alone, and its readings (still to be set) carry the first
+    // wide-band current 0x80.. in the main action.
+    void OfferWideBandCurrent1(TSimBytes& Pids, TSimBytes& Readings) {
+        Pids.assign(16, 0);
+        Pids[6] = 0x10;  // PID 34 only
+        Rig.Obd.SetSection(163, Pids);
+        Readings = Rig.Obd.Readings();
+        Readings[SimObdReadings::ActionMain] = 4;
+        Readings[35] = 0x80;  // UEGO current 1
+    }
+
     // The controller's car information: protocol, the connected controller and three detected ones.
     void SetCarInfo(int Protocol, int Count, TRawData ConnectedId, std::array<TRawData, 3> Ids) {
         TUIStateOBD* ui = Rig.Module->UIState();
@@ -208,14 +219,9 @@ TEST_F(TControllers, ConnectOnlyToTheSelectedController) {
 }
 
 TEST_F(TControllers, WideBandReadingsFollowTheSensorType) {
-    namespace R = SimObdReadings;
-    TSimBytes pids(16, 0);
-    pids[6] = 0x10;  // PID 34 only
-    Rig.Obd.SetSection(163, pids);
-    TSimBytes readings = Rig.Obd.Readings();
-    readings[R::ActionMain] = 4;
-    readings[35] = 0x80;  // UEGO current 1: ratio 32768 * 3.05e-5
-    readings[43] = 0x40;  // UEGO voltage 1: ratio 16384 * 3.05e-5
+    TSimBytes pids, readings;
+    OfferWideBandCurrent1(pids, readings);  // UEGO current 1: ratio 32768 * 3.05e-5
+    readings[43] = 0x40;                    // UEGO voltage 1: ratio 16384 * 3.05e-5
     Rig.Obd.SetReadings(readings);
     ASSERT_TRUE(Rig.Module->FGetReadingsPids->Execute());
     ASSERT_TRUE(Rig.Module->FGetReadingsStd->Execute());
@@ -241,13 +247,8 @@ TEST_F(TControllers, WideBandReadingsFollowTheSensorType) {
 // The wide-band copies are made again after every polling step; whoever follows them hears of it
 // only when what they show changed: the reading, the sensor type, the PID's availability.
 TEST_F(TControllers, WideBandCopiesAreAnnouncedOnlyWhenTheyChange) {
-    namespace R = SimObdReadings;
-    TSimBytes pids(16, 0);
-    pids[6] = 0x10;  // PID 34 only
-    Rig.Obd.SetSection(163, pids);
-    TSimBytes readings = Rig.Obd.Readings();
-    readings[R::ActionMain] = 4;
-    readings[35] = 0x80;  // UEGO current 1
+    TSimBytes pids, readings;
+    OfferWideBandCurrent1(pids, readings);
     Rig.Obd.SetReadings(readings);
     ASSERT_TRUE(Rig.Module->FGetReadingsPids->Execute());
     ASSERT_TRUE(Rig.Module->FGetReadingsStd->Execute());
