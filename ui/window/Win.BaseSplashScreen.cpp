@@ -15,6 +15,10 @@
 
 namespace {
 
+// The pages come faster than a screen shows them, and each drawing of the bar waits for the display
+// server: it is drawn at most once in this time, and its last value always.
+constexpr int BarFrameMs = 16;
+
 // The one splash shown.
 QPointer<TBaseSplashScreen> gActiveSplashScreen;
 
@@ -56,7 +60,8 @@ TBaseSplashScreen::TBaseSplashScreen(QWidget* Parent)
       AdvSmPnlBanner(new TAdvSmoothPanel(this)),
       LblProduct(nullptr),
       LblCopyright(nullptr),
-      PrbStartupProgress(new QProgressBar(this)) {
+      PrbStartupProgress(new QProgressBar(this)),
+      FDrawLater(new QTimer(this)) {
     setObjectName(QStringLiteral("BaseSplashScreen"));
     setAttribute(Qt::WA_DeleteOnClose, false);
     QFont font(QStringLiteral("Tahoma"));
@@ -91,6 +96,11 @@ TBaseSplashScreen::TBaseSplashScreen(QWidget* Parent)
         "QProgressBar { background: rgb(175,210,255); border: none; font: bold 8pt \"Tahoma\"; }"
         "QProgressBar::chunk { background: rgba(0,255,0,128); border: 1px solid rgb(173,209,255); }"));
     PrbStartupProgress->setFormat(ProgressText());
+    FDrawLater->setSingleShot(true);
+    connect(FDrawLater, &QTimer::timeout, this, [this] {
+        PrbStartupProgress->repaint();
+        FLastDrawn.start();
+    });
 }
 
 TBaseSplashScreen* TBaseSplashScreen::ActiveSplashScreen() {
@@ -173,9 +183,20 @@ void TBaseSplashScreen::RefreshProgress() {
     }
     FPosition = std::clamp(FCoreInitProgress * 0.1 + FViewInitProgress * 0.88 + FMainFormShowProgress * 0.02,
                            0.0, 100.0);
+    // The bar takes every value at once; only its drawing waits for the frame (the attribute, not
+    // setUpdatesEnabled, which would ask for a drawing of its own when switched back on).
+    PrbStartupProgress->setAttribute(Qt::WA_UpdatesDisabled, true);
     PrbStartupProgress->setValue(qRound(FPosition * 100));
     PrbStartupProgress->setFormat(ProgressText());
-    PrbStartupProgress->repaint();
+    PrbStartupProgress->setAttribute(Qt::WA_UpdatesDisabled, false);
+    const qint64 since = FLastDrawn.isValid() ? FLastDrawn.elapsed() : BarFrameMs;
+    if (since >= BarFrameMs || FMainFormShowProgress > 0) {
+        FDrawLater->stop();
+        PrbStartupProgress->repaint();
+        FLastDrawn.start();
+    } else if (!FDrawLater->isActive()) {
+        FDrawLater->start(static_cast<int>(BarFrameMs - since));
+    }
     if (FMainFormShowProgress < 100) {
         QCoreApplication::processEvents();
     }

@@ -7,17 +7,19 @@
 // CustomSplashScreenClass (the program's main block does, through InstallEditionSplashScreen).
 //
 // While the main window's share is below 100 every progress report processes pending events, so
-// the splash paints during the long start-up steps. Once the main window exists, the splash
-// watches it through an event filter: at its first showing the share becomes 50, the window's own
-// show handling (and the controller's) runs, then 100; 250 ms after its first paint a single-shot
-// timer hides the splash, the event loop running meanwhile. Main thread only.
+// the splash paints during the long start-up steps; the bar is drawn at most once a frame. Once the main
+// window exists, the splash watches it through an event filter: at its first showing the share becomes 50,
+// the window's own show handling (and the controller's) runs, then 100; 250 ms after its first paint a
+// single-shot timer hides the splash, the event loop running meanwhile. Main thread only.
 
+#include <QElapsedTimer>
 #include <QPointer>
 #include <QWidget>
 #include <functional>
 
 class QLabel;
 class QProgressBar;
+class QTimer;
 class TAdvSmoothPanel;
 
 class TBaseSplashScreen : public QWidget {
@@ -75,4 +77,7 @@ private:
     double FViewInitProgress = 0;
     double FMainFormShowProgress = 0;
     double FPosition = 0;
+    // The bar's last drawing, and the drawing of a value that came too soon after it.
+    QElapsedTimer FLastDrawn;
+    QTimer* FDrawLater;
 };

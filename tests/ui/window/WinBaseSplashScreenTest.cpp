@@ -2,7 +2,8 @@
 // The splash screen: no registered class is a programming error; reports without a splash do
 // nothing; the bar sums core x 0.1 + pages x 0.88 + first showing x 0.02; the main window's own show
 // handling runs between the showing's two halves; the splash goes 250 ms after the window's first
-// paint while the event loop keeps running, and a later show or paint no longer reaches it.
+// paint while the event loop keeps running, and a later show or paint no longer reaches it; reports
+// faster than a frame draw the bar once a frame, its last value always.
 
 #include "Lib.Types.h"
 #include "WaitFor.h"
@@ -162,3 +163,36 @@ TEST_F(SplashScreen, TheBarSumsItsSharesAndTheSplashGoesAfterTheFirstPaint) {
 }
 
 }  // namespace
+
+// Notes the bar's value at each of its paints.
+class TPaintWatcher : public QObject {
+public:
+    std::vector<int> Painted;
+
+protected:
+    bool eventFilter(QObject* Watched, QEvent* Event) override {
+        if (Event->type() == QEvent::Paint) {
+            Painted.push_back(static_cast<QProgressBar*>(Watched)->value());
+        }
+        return false;
+    }
+};
+
+TEST_F(SplashScreen, ReportsFasterThanAFrameDrawTheBarOnceAFrameAndTheLastValueAlways) {
+    TBaseSplashScreen::ShowSplashScreen(QStringLiteral("Orvex 1.0"), QStringLiteral("(C)"));
+    TPaintWatcher paints;
+    Bar()->installEventFilter(&paints);
+    // The 36 pages' reports in one burst (well within a frame): each value is the bar's at once.
+    QElapsedTimer burst;
+    burst.start();
+    for (int page = 1; page <= 36; ++page) {
+        TBaseSplashScreen::UpdateViewProgressInit(page * 100.0 / 36);
+        EXPECT_EQ(Bar()->value(), qRound(page * 100.0 / 36 * 0.88 * 100));
+    }
+    // At most one drawing a frame (16 ms), and one more for the frame the burst began in.
+    EXPECT_LE(paints.Painted.size(), static_cast<std::size_t>(burst.elapsed() / 16 + 2)) << burst.elapsed();
+    // Nothing reports after the burst: its last value is drawn all the same.
+    ASSERT_TRUE(WaitFor([&] { return !paints.Painted.empty() && paints.Painted.back() == 8800; }, 2s))
+        << (paints.Painted.empty() ? -1 : paints.Painted.back());
+    Bar()->removeEventFilter(&paints);
+}
