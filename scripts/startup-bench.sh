@@ -12,11 +12,14 @@ runs=${RUNS:-10}
 
 # Both started as scripts/run.sh starts the program (huge pages for the heap), on the platform
 # QT_QPA_PLATFORM names; prints one line per run, "bare ..." or "orvex ...". The script runs itself
-# with --alternate for the X server's runs (xvfb-run starts a command, not a shell function).
+# with --alternate for the X server's runs (xvfb-run starts a command, not a shell function). The
+# program's probe runs from a complete installation in the throw-away home (see below).
 probe() {
+    local program="build-bench/tests/$1"
+    [ "$1" = orvex_startup_probe ] && program="$BENCH_HOME/install/$1"
     env HOME="$BENCH_HOME" XDG_RUNTIME_DIR="$BENCH_HOME" \
         GLIBC_TUNABLES="glibc.malloc.hugetlb=1${GLIBC_TUNABLES:+:$GLIBC_TUNABLES}" \
-        "build-bench/tests/$1" --launched "$(date +%s%N)"
+        "$program" --launched "$(date +%s%N)"
 }
 alternate() {
     probe orvex_bare_probe >/dev/null
@@ -33,11 +36,29 @@ fi
 
 bash scripts/setup.sh
 cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORVEX_BUILD_BENCHMARKS=ON -DORVEX_FUZZ=OFF >/dev/null
-cmake --build build-bench -j "$(nproc)" --target orvex_startup_probe orvex_bare_probe >/dev/null
+cmake --build build-bench -j "$(nproc)" --target orvex_startup_probe orvex_bare_probe orvex_locale >/dev/null
 
 home=$(mktemp -d)
 trap 'rm -rf "$home"' EXIT
 export BENCH_HOME=$home BENCH_RUNS=$runs
+
+# A complete installation, as a workshop's machine has it: a build tree lacks the firmware files and
+# trouble-code lists, and the program would ask about them at every start. Stand-ins: one firmware
+# file with a valid trailer ("###", type 3, target 1, the sum of bytes 3..56, the size's low byte),
+# two short code lists and the build's catalogues.
+install=$home/install
+mkdir -p "$install/Data" "$install/Resource"
+cp build-bench/tests/orvex_startup_probe "$install/"
+cp -r build-bench/locale "$install/locale"
+python3 -c '
+import sys
+trailer = bytearray(59)
+trailer[0:3] = b"###"
+trailer[3], trailer[4], trailer[57], trailer[58] = 3, 1, 4, 16 + 59
+open(sys.argv[1], "wb").write(b"\x5a" * 16 + trailer)
+' "$install/Data/bench.sua"
+printf 'P0301 Misfire\r\n' >"$install/Resource/OBD-Codes-en.lng"
+printf 'P0301\r\n' >"$install/Resource/OBD-Codes-AutoClear.lng"
 
 table() {
     python3 -c '
