@@ -133,9 +133,16 @@ TVariable::TVariable(TVariableList* AOwner, const QString& Name, const QString& 
     FRawData.assign(static_cast<std::size_t>(DataLength), 0);
     FDisplayFormat = DisplayFormat;
     FMinimumVersion = 1;
+    FNameHash = HashName(FName);
     if (AOwner) {
         AOwner->Add(this);
     }
+}
+
+std::uint32_t TVariable::HashName(QStringView Name) {
+    // A fixed seed: the hash is kept with the variable and shared by every list it is in.
+    const std::size_t h = qHash(Name, 0);
+    return static_cast<std::uint32_t>(h ^ (h >> 32));
 }
 
 TVariable::~TVariable() = default;
@@ -1286,17 +1293,67 @@ void TVariableList::Add(TVariable* Variable) {
 void TVariableList::Remove(TVariable* Variable) {
     FVariablesList.erase(std::remove(FVariablesList.begin(), FVariablesList.end(), Variable),
                          FVariablesList.end());
-    FNameIndex.clear();
-    FSectionIndex.clear();
+    ClearIndexes();
+    ReserveNames(FVariablesList.size());
     for (int i = 0; i < VariableCount(); ++i) {
         IndexVariable(i);
     }
 }
 
+void TVariableList::ClearIndexes() {
+    FNameSlots.clear();
+    FNameCount = 0;
+    FSectionIndex.clear();
+    FLastSection.clear();
+    FLastSectionIndices = nullptr;
+}
+
+void TVariableList::ReserveNames(std::size_t Count) {
+    if (Count * 2 > FNameSlots.size()) {
+        GrowNames(std::bit_ceil(std::max<std::size_t>(Count * 2, 16)));
+    }
+}
+
+void TVariableList::GrowNames(std::size_t Capacity) {
+    std::vector<TNameSlot> old(Capacity);
+    old.swap(FNameSlots);
+    const std::size_t mask = Capacity - 1;
+    for (const TNameSlot& slot : old) {
+        if (slot.Index < 0) {
+            continue;
+        }
+        std::size_t i = slot.Hash & mask;
+        while (FNameSlots[i].Index >= 0) {
+            i = (i + 1) & mask;
+        }
+        FNameSlots[i] = slot;
+    }
+}
+
 void TVariableList::IndexVariable(int Index) {
     const TVariable* v = FVariablesList[static_cast<std::size_t>(Index)];
-    FNameIndex.insert(v->Name(), Index);
-    FSectionIndex[v->Section()].push_back(Index);
+    ReserveNames(FNameCount + 1);
+    const std::uint32_t hash = v->NameHash();
+    const std::size_t mask = FNameSlots.size() - 1;
+    std::size_t i = hash & mask;
+    for (;; i = (i + 1) & mask) {
+        TNameSlot& slot = FNameSlots[i];
+        if (slot.Index < 0) {
+            slot = TNameSlot{hash, Index};
+            ++FNameCount;
+            break;
+        }
+        if (slot.Hash == hash && FVariablesList[static_cast<std::size_t>(slot.Index)]->Name() == v->Name()) {
+            slot.Index = Index;  // the last of a name wins
+            break;
+        }
+    }
+    const QString& section = v->Section();
+    if (!FLastSectionIndices || section != FLastSection) {
+        FLastSectionIndices = &FSectionIndex[section];
+        FLastSection = section;
+    }
+    FLastSectionIndices->push_back(Index);
 }
 
 std::vector<int> TVariableList::SectionIndices(const QString& ASection) const {
@@ -1444,7 +1501,7 @@ void TVariableList::Append(TVariableList* Other, int StartIdx, int EndIdx) {
     if (EndIdx > StartIdx) {
         const auto added = static_cast<std::size_t>(EndIdx - StartIdx);
         FVariablesList.reserve(FVariablesList.size() + added);
-        FNameIndex.reserve(FNameIndex.size() + static_cast<qsizetype>(added));
+        ReserveNames(FNameCount + added);
     }
     for (int i = StartIdx; i < EndIdx; ++i) {
         Add(Other->GetVariableByIndex(i));
@@ -1466,7 +1523,20 @@ TVariables TVariableList::GetVariablesFromSection(const QString& ASection) const
 }
 
 int TVariableList::GetVariableIndex(const QString& VarName) const {
-    return FNameIndex.value(VarName, -1);
+    if (FNameSlots.empty()) {
+        return -1;
+    }
+    const std::uint32_t hash = TVariable::HashName(VarName);
+    const std::size_t mask = FNameSlots.size() - 1;
+    for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
+        const TNameSlot& slot = FNameSlots[i];
+        if (slot.Index < 0) {
+            return -1;
+        }
+        if (slot.Hash == hash && FVariablesList[static_cast<std::size_t>(slot.Index)]->Name() == VarName) {
+            return slot.Index;
+        }
+    }
 }
 
 TVariable* TVariableList::GetVariableByName(const QString& VarName) const {

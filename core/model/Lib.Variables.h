@@ -173,6 +173,9 @@ public:
     std::uint8_t GetRawByte(int index) const { return FRawData[static_cast<std::size_t>(index)]; }
     int DataLength() const { return static_cast<int>(FRawData.size()); }
     const QString& Name() const { return FName; }
+    // The hash the lists file Name under, made once: a name never changes.
+    std::uint32_t NameHash() const { return FNameHash; }
+    static std::uint32_t HashName(QStringView Name);
     const QString& Section() const { return FSection; }
     // Section text, ":" and the name (just the name when there is no section).
     QString FullName() const;
@@ -355,6 +358,7 @@ private:
     TValueVersionValidation FOnValidateValue;
     std::vector<TVariable*> FDependentVariables;  // not owned
     std::atomic<bool> FPreventAutoSave{false};
+    std::uint32_t FNameHash = 0;
 };
 
 // Integer kinds: the text goes through the integer value. A value that the kind's raw bytes cannot
@@ -739,14 +743,31 @@ private:
     void Remove(TVariable* Variable);
     // Enters the variable at Index into the indexes below.
     void IndexVariable(int Index);
+    void ClearIndexes();
+    // Room for Count distinct names without growing the name table.
+    void ReserveNames(std::size_t Count);
+    void GrowNames(std::size_t Capacity);
 
     TVariables FVariablesList;
     // Lookups by name and section without a scan of the list: a variable's name and section never
     // change once it is made, so Add keeps these current and Remove (only a failed construction)
     // rebuilds them. They change only where the list changes: while the program is built, on the
     // main thread.
-    QHash<QString, int> FNameIndex;                  // the last index of each name
+    // The names: an open-addressed table (linear probing, a power of two in size, at most half full)
+    // keyed by the variables' own name hashes, holding the last index of each name. The program's
+    // lists hold thousands of variables and most appear in several lists: growing the table or
+    // filing a variable again never hashes its name again.
+    struct TNameSlot {
+        std::uint32_t Hash = 0;
+        std::int32_t Index = -1;  // -1: empty
+    };
+    std::vector<TNameSlot> FNameSlots;
+    std::size_t FNameCount = 0;
     QHash<QString, std::vector<int>> FSectionIndex;  // each section's indices, ascending
+    // The section last filed into and its entry: variables come section by section. The pointer
+    // is taken after the latest insertion into FSectionIndex and dropped when it is cleared.
+    QString FLastSection;
+    std::vector<int>* FLastSectionIndices = nullptr;
     bool FOwnsObjects = true;
     QString FVariableSuffix;
 };

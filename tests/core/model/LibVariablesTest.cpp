@@ -763,6 +763,45 @@ TEST(VariableList, LookupsAppendAndGuards) {
     EXPECT_EQ(view.VariableCount(), 2);
 }
 
+// Lists the size of the program's own: every name is found at its last index while the lookups
+// grow, after some names come again, after a view takes the list in parts, and after a failed
+// creation in the middle.
+TEST(VariableList, LargeListsFindEveryNameAtItsLastIndex) {
+    constexpr int KCount = 3000;
+    TVariableList list;
+    TVariables expected;      // the variable each name must find
+    std::vector<int> places;  // and its index
+    TVariables renamed;       // the section "New", in order
+    const auto name = [](int i) { return QStringLiteral("V%1").arg(i); };
+    for (int i = 0; i < KCount; ++i) {
+        expected.push_back(TByteVariable::Create(&list, QStringLiteral("Old:") + name(i)));
+        places.push_back(i);
+        // Looked up while the list grows, as the modules do while they build it.
+        ASSERT_EQ(list.GetVariableByName(name(i)), expected.back()) << i;
+    }
+    for (int i = 0; i < KCount; i += 3) {  // the second of a name wins
+        expected[static_cast<std::size_t>(i)] =
+            TByteVariable::Create(&list, QStringLiteral("New:") + name(i));
+        places[static_cast<std::size_t>(i)] = list.VariableCount() - 1;
+        renamed.push_back(expected[static_cast<std::size_t>(i)]);
+    }
+    EXPECT_THROW(TByteVariable::CreateParam(&list, "New:V5", 300), EVariableError);
+    TVariableList view;
+    view.SetOwnsObjects(false);
+    view.Append(&list, 0, 1000);
+    view.Append(&list, 1000, -1);
+    for (TVariableList* l : {&list, &view}) {
+        for (int i = 0; i < KCount; ++i) {
+            ASSERT_EQ(l->GetVariableByName(name(i)), expected[static_cast<std::size_t>(i)]) << i;
+            ASSERT_EQ(l->GetVariableIndex(name(i)), places[static_cast<std::size_t>(i)]) << i;
+        }
+        EXPECT_EQ(l->GetVariableIndex(name(KCount)), -1);
+        EXPECT_EQ(l->GetVariableIndex("V"), -1);
+        EXPECT_EQ(l->GetVariablesFromSection("New"), renamed);
+        EXPECT_EQ(l->SectionIndices("Old").size(), std::size_t{KCount});
+    }
+}
+
 TEST(VariableList, ResetDefaultValuesClearsReadingsAndResetsSettings) {
     TVariableList list;
     TWordVariable* reading = TWordVariable::Create(&list, "S:R");
