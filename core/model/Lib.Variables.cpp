@@ -147,6 +147,36 @@ std::uint32_t TVariable::HashName(QStringView Name) {
 
 TVariable::~TVariable() = default;
 
+const TVariable::TRareEvents& TVariable::RareEvents() const {
+    static const TRareEvents none;
+    return FRareEvents ? *FRareEvents : none;
+}
+
+TVariable::TRareEvents& TVariable::OwnRareEvents() {
+    if (!FRareEvents) {
+        FRareEvents = std::make_unique<TRareEvents>();
+    }
+    return *FRareEvents;
+}
+
+void TVariable::SetOnValueToColor(const TValueToColorConversion& Value) {
+    if (Value || FRareEvents) {
+        OwnRareEvents().OnValueToColor = Value;
+    }
+}
+
+void TVariable::SetOnStringChange(const TVariableEvent& Value) {
+    if (Value || FRareEvents) {
+        OwnRareEvents().OnStringChange = Value;
+    }
+}
+
+void TVariable::SetOnValidateValue(const TValueVersionValidation& Value) {
+    if (Value || FRareEvents) {
+        OwnRareEvents().OnValidateValue = Value;
+    }
+}
+
 std::recursive_mutex& TVariable::AtomicSection() {
     static std::recursive_mutex section;
     return section;
@@ -437,8 +467,8 @@ void TVariable::SetCustomFormatting(const QString& ADisplayFormat, const TValueT
 
 TColor TVariable::GetColor(TColor stdColor) {
     TColor color = stdColor;
-    if (FOnValueToColor) {
-        FOnValueToColor(this, color);
+    if (const auto& handler = RareEvents().OnValueToColor) {
+        handler(this, color);
     }
     return color;
 }
@@ -468,8 +498,8 @@ void TVariable::SetText(QString& Field, const QString& Value) {
         return;
     }
     Field = Value;
-    if (FOnStringChange) {
-        FOnStringChange(this);
+    if (const auto& handler = RareEvents().OnStringChange) {
+        handler(this);
     }
 }
 

@@ -23,6 +23,7 @@
 #include <functional>
 #include <initializer_list>
 #include <limits>
+#include <memory>
 #include <mutex>
 #include <span>
 #include <type_traits>
@@ -233,16 +234,16 @@ public:
     void SetOnValueToRaw(const TRawValueConversion& Value);
     const TValueToStringConversion& OnValueToString() const { return FOnValueToString; }
     void SetOnValueToString(const TValueToStringConversion& Value);
-    const TValueToColorConversion& OnValueToColor() const { return FOnValueToColor; }
-    void SetOnValueToColor(const TValueToColorConversion& Value) { FOnValueToColor = Value; }
+    const TValueToColorConversion& OnValueToColor() const { return RareEvents().OnValueToColor; }
+    void SetOnValueToColor(const TValueToColorConversion& Value);
     const TVariableReasonEvent& OnChange() const { return FOnChange; }
     void SetOnChange(const TVariableReasonEvent& Value) { FOnChange = Value; }
     const TVariableEvent& OnAfterChange() const { return FOnAfterChange; }
     void SetOnAfterChange(const TVariableEvent& Value) { FOnAfterChange = Value; }
-    const TVariableEvent& OnStringChange() const { return FOnStringChange; }
-    void SetOnStringChange(const TVariableEvent& Value) { FOnStringChange = Value; }
-    const TValueVersionValidation& OnValidateValue() const { return FOnValidateValue; }
-    void SetOnValidateValue(const TValueVersionValidation& Value) { FOnValidateValue = Value; }
+    const TVariableEvent& OnStringChange() const { return RareEvents().OnStringChange; }
+    void SetOnStringChange(const TVariableEvent& Value);
+    const TValueVersionValidation& OnValidateValue() const { return RareEvents().OnValidateValue; }
+    void SetOnValidateValue(const TValueVersionValidation& Value);
     // Installs the assigned handlers, encoder first; an unassigned argument keeps the current one.
     void SetEvents(const TRawValueConversion& _OnRawToValue, const TRawValueConversion& _OnValueToRaw,
                    const TValueToStringConversion& _OnValueToString = nullptr,
@@ -338,6 +339,15 @@ protected:
 private:
     class TChangeGuard;
     void SetText(QString& Field, const QString& Value);
+    // Handlers only a few variables have, kept apart so the many others do not carry them.
+    struct TRareEvents {
+        TVariableEvent OnStringChange;
+        TValueToColorConversion OnValueToColor;
+        TValueVersionValidation OnValidateValue;
+    };
+    // The variable's own, or a shared empty set while it has none.
+    const TRareEvents& RareEvents() const;
+    TRareEvents& OwnRareEvents();
 
     QString FSection;
     QString FName;
@@ -353,9 +363,7 @@ private:
     bool FDecoding = false;  // the decoder runs: the raw bytes are the source, never re-encoded
     TVariableReasonEvent FOnChange;
     TVariableEvent FOnAfterChange;
-    TVariableEvent FOnStringChange;
-    TValueToColorConversion FOnValueToColor;
-    TValueVersionValidation FOnValidateValue;
+    std::unique_ptr<TRareEvents> FRareEvents;
     std::vector<TVariable*> FDependentVariables;  // not owned
     std::atomic<bool> FPreventAutoSave{false};
     std::uint32_t FNameHash = 0;
