@@ -160,9 +160,9 @@ void TGlobalUIState::ClearValues(const QString& SectionName) {
 }
 
 void TGlobalUIState::TranslateVariables() {
-    const int count = std::min(VariableCount(), static_cast<int>(FVariablesTranslation.size()));
+    const int count = std::min(VariableCount(), VariableTranslationCount());
     for (int i = 0; i < count; ++i) {
-        GetVariableByIndex(i)->Translate(*FVariablesTranslation[i]);
+        GetVariableByIndex(i)->Translate(VariableTranslation(i));
     }
     for (TVariableList* state : FDevStateList) {
         state->TranslateVariables();
@@ -293,11 +293,42 @@ void TGlobalUIState::SetModificationState(bool Value, TVariable* Variable) {
     }
 }
 
+namespace {
+// The eight texts of a set in the order of its Present bits.
+constexpr QString TVariableTranslation::*KTranslationTexts[] = {
+    &TVariableTranslation::VarUnit,  &TVariableTranslation::VarDesc, &TVariableTranslation::VarHint,
+    &TVariableTranslation::VarExtra, &TVariableTranslation::DblUnit, &TVariableTranslation::DblDesc,
+    &TVariableTranslation::DblHint,  &TVariableTranslation::DblExtra};
+}  // namespace
+
 void TGlobalUIState::PrepareTranslatableStrings() {
-    FVariablesTranslation.clear();
+    FTranslationSets.clear();
+    FTranslationTexts.clear();
+    FTranslationSets.reserve(Variables().size());
+    TVariableTranslation trans;
     for (TVariable* v : Variables()) {
-        auto trans = std::make_unique<TVariableTranslation>();
-        v->PrepareTranslation(*trans);
-        FVariablesTranslation.push_back(std::move(trans));
+        v->PrepareTranslation(trans);
+        TTranslationSet set{static_cast<std::uint32_t>(FTranslationTexts.size()), 0};
+        for (std::size_t bit = 0; bit < std::size(KTranslationTexts); ++bit) {
+            QString& text = trans.*KTranslationTexts[bit];
+            if (!text.isEmpty()) {
+                set.Present |= static_cast<std::uint8_t>(1u << bit);
+                FTranslationTexts.push_back(std::move(text));
+            }
+        }
+        FTranslationSets.push_back(set);
     }
+    FTranslationTexts.shrink_to_fit();
+}
+
+TVariableTranslation TGlobalUIState::VariableTranslation(int Index) const {
+    const TTranslationSet& set = FTranslationSets.at(static_cast<std::size_t>(Index));
+    TVariableTranslation trans;
+    std::size_t next = set.First;
+    for (std::size_t bit = 0; bit < std::size(KTranslationTexts); ++bit) {
+        if (set.Present & (1u << bit)) {
+            trans.*KTranslationTexts[bit] = FTranslationTexts[next++];
+        }
+    }
+    return trans;
 }

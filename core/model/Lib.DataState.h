@@ -124,9 +124,9 @@ public:
     // One untranslated text set per UI variable, in order. Called once all variables exist.
     void PrepareTranslatableStrings();
 
-    const std::vector<std::unique_ptr<TVariableTranslation>>& VariablesTranslation() const {
-        return FVariablesTranslation;
-    }
+    int VariableTranslationCount() const { return static_cast<int>(FTranslationSets.size()); }
+    // The untranslated texts of the UI variable at Index (below VariableTranslationCount).
+    TVariableTranslation VariableTranslation(int Index) const;
     TVariableList* DevState() const { return FDevState; }
     // A new device state: every value is copied from it.
     void SetDevState(TVariableList* Value);
@@ -171,5 +171,12 @@ private:
     TUIStateChangeEvent FOnModified;
     TVariableEvent FOnVariableChange;
     TObjectProcedure FOnCopyExtraFromDevState;
-    std::vector<std::unique_ptr<TVariableTranslation>> FVariablesTranslation;
+    // The untranslated texts, packed: most of a variable's eight texts are empty, so each set keeps
+    // only its texts that are not, in FTranslationTexts from First on, Present telling which.
+    struct TTranslationSet {
+        std::uint32_t First = 0;
+        std::uint8_t Present = 0;
+    };
+    std::vector<TTranslationSet> FTranslationSets;
+    std::vector<QString> FTranslationTexts;
 };

@@ -279,7 +279,7 @@ TEST_F(UIState, TranslationStartsFromTheUntranslatedTextsEveryTime) {
     UI.AddState(&moduleState);
     UIVar("S1:Setting")->SetStrings("Speed", "", "");
     UI.PrepareTranslatableStrings();
-    ASSERT_EQ(UI.VariablesTranslation().size(), 7u);
+    ASSERT_EQ(UI.VariableTranslationCount(), 7);
 
     SetTranslator([](const QString&, const QString& Id) { return "[" + Id + "]"; });
     UI.TranslateVariables();
@@ -289,6 +289,47 @@ TEST_F(UIState, TranslationStartsFromTheUntranslatedTextsEveryTime) {
     EXPECT_EQ(UIVar("S2:Volts")->VarUnit(), "[V]");
     EXPECT_EQ(moduleState.Translations, 2);
     UI.RemoveState(&moduleState);
+}
+
+// Each variable's texts come back into their own fields, whichever of them are empty.
+TEST_F(UIState, EachTextIsTranslatedIntoItsOwnField) {
+    TVariable* sparse = UIVar("S1:Reading");  // unit and description empty, the rest set
+    sparse->PutVarDesc("");
+    sparse->PutVarHint("hint");
+    sparse->PutVarExtra("extra");
+    sparse->PutDblUnit("dbl unit");
+    sparse->PutDblDesc("dbl desc");
+    sparse->PutDblHint("dbl hint");
+    sparse->PutDblExtra("dbl extra");
+    TVariable* unitOnly = UIVar("S2:Volts");
+    unitOnly->PutVarDesc("");
+    unitOnly->PutDblUnit("");
+    TVariable* dblHintFromHint = UIVar("Ui:Only");  // an empty DblHint stands in as the hint
+    dblHintFromHint->PutVarHint("only hint");
+    UI.PrepareTranslatableStrings();
+    // Changed after the preparation: translation starts from the prepared texts.
+    sparse->PutVarHint("changed");
+
+    SetTranslator([](const QString&, const QString& Id) { return "[" + Id + "]"; });
+    UI.TranslateVariables();
+    SetTranslator(nullptr);
+    struct TRow {
+        TVariable* Variable;
+        std::array<const char*, 8> Texts;  // unit, desc, hint, extra, then the double ones
+    };
+    const TRow rows[] = {
+        {sparse, {"", "", "[hint]", "[extra]", "[dbl unit]", "[dbl desc]", "[dbl hint]", "[dbl extra]"}},
+        {unitOnly, {"[V]", "", "", "", "", "", "", ""}},
+        {dblHintFromHint, {"", "[Only]", "[only hint]", "", "", "", "[only hint]", ""}},
+    };
+    for (const TRow& row : rows) {
+        TVariable* v = row.Variable;
+        const std::array<QString, 8> got = {v->VarUnit(), v->VarDesc(), v->VarHint(), v->VarExtra(),
+                                            v->DblUnit(), v->DblDesc(), v->DblHint(), v->DblExtra()};
+        for (std::size_t i = 0; i < got.size(); ++i) {
+            EXPECT_EQ(got[i], QString(row.Texts[i])) << v->Name().toStdString() << " text " << i;
+        }
+    }
 }
 
 }  // namespace
