@@ -9,6 +9,7 @@
 #include <limits>
 #include <memory>
 #include <mutex>
+#include <span>
 
 #include <QDate>
 #include <QDateTime>
@@ -247,11 +248,10 @@ QString FormatFixedOrShort(double Value, int Decimals) {
     return Format(QStringLiteral("%.") + QString::number(Decimals) + QLatin1Char('f'), {Value});
 }
 
-QString Format(const QString& Fmt, std::initializer_list<TVarRec> Args) {
-    return Format(Fmt, TVarRecs(Args));
-}
+namespace {
 
-QString Format(const QString& Fmt, const TVarRecs& Args) {
+// The arguments are read in place: names of thousands of variables are made with this at start-up.
+QString FormatArgs(const QString& Fmt, std::span<const TVarRec> Args) {
     QString out;
     int argIndex = 0;
     const int len = Fmt.size();
@@ -287,8 +287,10 @@ QString Format(const QString& Fmt, const TVarRecs& Args) {
     while (i < len) {
         QChar c = Fmt[i];
         if (c != QLatin1Char('%')) {
-            out += c;
-            ++i;
+            const qsizetype next = Fmt.indexOf(QLatin1Char('%'), i);
+            const int end = next < 0 ? len : static_cast<int>(next);
+            out += QStringView(Fmt).mid(i, end - i);
+            i = end;
             continue;
         }
         ++i;
@@ -410,6 +412,16 @@ QString Format(const QString& Fmt, const TVarRecs& Args) {
         out += piece;
     }
     return out;
+}
+
+}  // namespace
+
+QString Format(const QString& Fmt, std::initializer_list<TVarRec> Args) {
+    return FormatArgs(Fmt, std::span<const TVarRec>(Args.begin(), Args.size()));
+}
+
+QString Format(const QString& Fmt, const TVarRecs& Args) {
+    return FormatArgs(Fmt, Args);
 }
 
 std::int64_t Round(double Value) {
