@@ -224,9 +224,10 @@ TDataCommand* TDataCommand::AddTransferable(ITransferable* Data) {
 }
 
 TDataCommand* TDataCommand::AddVariablesFromSection(TVariableList* Variables, TSectionName Section) {
-    const QString text = SectionNameToText(Section);
-    for (TVariable* v : Variables->Variables()) {
-        if (v->Section() != text || v->LocalVariable()) {
+    // The section's variables in list order, from the list's index rather than a scan of it.
+    for (int i : Variables->SectionIndices(SectionNameToText(Section))) {
+        TVariable* v = Variables->GetVariableByIndex(i);
+        if (v->LocalVariable()) {
             continue;
         }
         auto* flag = dynamic_cast<TBoolVariable*>(v);
