@@ -99,9 +99,11 @@ QStringList TVariableRecList::GetAndClearWatchList() {
 }
 
 int TVariableRecList::IndexOf(const QString& VariableName) const {
+    // The kept name hashes rule out nearly every other variable without a look at its name.
+    const std::uint32_t hash = TVariable::HashName(VariableName);
     for (int i = 0; i < Count(); ++i) {
         const TVariable* source = FList[static_cast<std::size_t>(i)]->Source;
-        if (source && source->Name() == VariableName) {
+        if (source && source->NameHash() == hash && source->Name() == VariableName) {
             return i;
         }
     }
