@@ -33,7 +33,13 @@ QString SectionNameToText(TSectionName Section) {
 }
 
 QString SectionVarName(TSectionName Section, const QString& Name) {
-    return SectionNameToText(Section) + QLatin1Char(':') + Name;
+    const QString section = SectionNameToText(Section);
+    QString name;
+    name.reserve(section.size() + 1 + Name.size());
+    name += section;
+    name += QLatin1Char(':');
+    name += Name;
+    return name;
 }
 
 TSectionName SectionNameFromText(const QString& Text) {

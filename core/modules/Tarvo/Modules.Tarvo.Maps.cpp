@@ -1059,10 +1059,13 @@ TMapCorrs::TMapCorrs(TBaseDevState* AOwner, TMapCorrsNumber ACorrNum, TSectionNa
     FRangeYStep->SetDoubleValue(25);
 
     AOwner->VariableSection(AValuesSection);
+    // The cells are most of the program's variables: their names are put together directly.
+    const QString cellPrefix = FName + QStringLiteral("_CorrValue_");
     for (int a = 0; a < KMapCorrsPoints; ++a) {
+        const QString rowPrefix = cellPrefix + QString::number(a) + QLatin1Char('_');
         for (int b = 0; b < KMapCorrsPoints; ++b) {
-            auto* cell = TMapCorrsValueVariable::CreateParam(
-                AOwner, QString(), 0, AOwner->VarNameF(QStringLiteral("%s_CorrValue_%d_%d"), {FName, a, b}));
+            auto* cell = TMapCorrsValueVariable::CreateParam(AOwner, QString(), 0,
+                                                             AOwner->VarName(rowPrefix + QString::number(b)));
             cell->Init(FCorrsValuesTypeRW);
             FCorrValue[static_cast<std::size_t>(a * KMapCorrsPoints + b)] = cell;
         }
