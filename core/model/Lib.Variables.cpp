@@ -147,33 +147,27 @@ std::uint32_t TVariable::HashName(QStringView Name) {
 
 TVariable::~TVariable() = default;
 
-const TVariable::TRareEvents& TVariable::RareEvents() const {
-    static const TRareEvents none;
-    return FRareEvents ? *FRareEvents : none;
+const TVariable::TRareParts& TVariable::RareParts() const {
+    static const TRareParts none;
+    return FRareParts ? *FRareParts : none;
 }
 
-TVariable::TRareEvents& TVariable::OwnRareEvents() {
-    if (!FRareEvents) {
-        FRareEvents = std::make_unique<TRareEvents>();
+TVariable::TRareParts& TVariable::OwnRareParts() {
+    if (!FRareParts) {
+        FRareParts = std::make_unique<TRareParts>();
     }
-    return *FRareEvents;
+    return *FRareParts;
 }
 
 void TVariable::SetOnValueToColor(const TValueToColorConversion& Value) {
-    if (Value || FRareEvents) {
-        OwnRareEvents().OnValueToColor = Value;
-    }
-}
-
-void TVariable::SetOnStringChange(const TVariableEvent& Value) {
-    if (Value || FRareEvents) {
-        OwnRareEvents().OnStringChange = Value;
+    if (Value || FRareParts) {
+        OwnRareParts().OnValueToColor = Value;
     }
 }
 
 void TVariable::SetOnValidateValue(const TValueVersionValidation& Value) {
-    if (Value || FRareEvents) {
-        OwnRareEvents().OnValidateValue = Value;
+    if (Value || FRareParts) {
+        OwnRareParts().OnValidateValue = Value;
     }
 }
 
@@ -309,9 +303,9 @@ void TVariable::NotifyChange(TVariableReasonChange Reason) {
     if (FOnChange) {
         FOnChange(this, Reason);
     }
-    // By index: a handler may add dependants.
-    for (std::size_t i = 0; i < FDependentVariables.size(); ++i) {
-        FDependentVariables[i]->Refresh(true);
+    // By index, and through the pointer each time: a handler may add dependants.
+    for (std::size_t i = 0; FRareParts && i < FRareParts->DependentVariables.size(); ++i) {
+        FRareParts->DependentVariables[i]->Refresh(true);
     }
     if (FOnAfterChange) {
         FOnAfterChange(this);
@@ -467,15 +461,15 @@ void TVariable::SetCustomFormatting(const QString& ADisplayFormat, const TValueT
 
 TColor TVariable::GetColor(TColor stdColor) {
     TColor color = stdColor;
-    if (const auto& handler = RareEvents().OnValueToColor) {
+    if (const auto& handler = RareParts().OnValueToColor) {
         handler(this, color);
     }
     return color;
 }
 
 bool TVariable::HasDependentVariable(TVariable* Variable) const {
-    return std::find(FDependentVariables.begin(), FDependentVariables.end(), Variable) !=
-           FDependentVariables.end();
+    const TVariables& dependants = RareParts().DependentVariables;
+    return std::find(dependants.begin(), dependants.end(), Variable) != dependants.end();
 }
 
 void TVariable::AddDependentVariables(std::initializer_list<TVariable*> Vars) {
@@ -484,7 +478,7 @@ void TVariable::AddDependentVariables(std::initializer_list<TVariable*> Vars) {
 
 void TVariable::AddDependentVariables(const TVariables& Vars) {
     for (TVariable* v : Vars) {
-        FDependentVariables.push_back(v);
+        OwnRareParts().DependentVariables.push_back(v);
         if (auto* flag = dynamic_cast<TBoolVariable*>(v); flag && flag->HasMaskedVariables()) {
             TVariables views;
             MaskedVariablesToArray(flag, false, views);
@@ -498,8 +492,8 @@ void TVariable::SetText(QString& Field, const QString& Value) {
         return;
     }
     Field = Value;
-    if (const auto& handler = RareEvents().OnStringChange) {
-        handler(this);
+    if (FOnStringChange) {
+        FOnStringChange(this);
     }
 }
 

@@ -234,15 +234,15 @@ public:
     void SetOnValueToRaw(const TRawValueConversion& Value);
     const TValueToStringConversion& OnValueToString() const { return FOnValueToString; }
     void SetOnValueToString(const TValueToStringConversion& Value);
-    const TValueToColorConversion& OnValueToColor() const { return RareEvents().OnValueToColor; }
+    const TValueToColorConversion& OnValueToColor() const { return RareParts().OnValueToColor; }
     void SetOnValueToColor(const TValueToColorConversion& Value);
     const TVariableReasonEvent& OnChange() const { return FOnChange; }
     void SetOnChange(const TVariableReasonEvent& Value) { FOnChange = Value; }
     const TVariableEvent& OnAfterChange() const { return FOnAfterChange; }
     void SetOnAfterChange(const TVariableEvent& Value) { FOnAfterChange = Value; }
-    const TVariableEvent& OnStringChange() const { return RareEvents().OnStringChange; }
-    void SetOnStringChange(const TVariableEvent& Value);
-    const TValueVersionValidation& OnValidateValue() const { return RareEvents().OnValidateValue; }
+    const TVariableEvent& OnStringChange() const { return FOnStringChange; }
+    void SetOnStringChange(const TVariableEvent& Value) { FOnStringChange = Value; }
+    const TValueVersionValidation& OnValidateValue() const { return RareParts().OnValidateValue; }
     void SetOnValidateValue(const TValueVersionValidation& Value);
     // Installs the assigned handlers, encoder first; an unassigned argument keeps the current one.
     void SetEvents(const TRawValueConversion& _OnRawToValue, const TRawValueConversion& _OnValueToRaw,
@@ -339,15 +339,15 @@ protected:
 private:
     class TChangeGuard;
     void SetText(QString& Field, const QString& Value);
-    // Handlers only a few variables have, kept apart so the many others do not carry them.
-    struct TRareEvents {
-        TVariableEvent OnStringChange;
+    // What only a few variables have, kept apart so the many others do not carry it.
+    struct TRareParts {
         TValueToColorConversion OnValueToColor;
         TValueVersionValidation OnValidateValue;
+        std::vector<TVariable*> DependentVariables;  // not owned
     };
     // The variable's own, or a shared empty set while it has none.
-    const TRareEvents& RareEvents() const;
-    TRareEvents& OwnRareEvents();
+    const TRareParts& RareParts() const;
+    TRareParts& OwnRareParts();
 
     QString FSection;
     QString FName;
@@ -363,8 +363,8 @@ private:
     bool FDecoding = false;  // the decoder runs: the raw bytes are the source, never re-encoded
     TVariableReasonEvent FOnChange;
     TVariableEvent FOnAfterChange;
-    std::unique_ptr<TRareEvents> FRareEvents;
-    std::vector<TVariable*> FDependentVariables;  // not owned
+    TVariableEvent FOnStringChange;
+    std::unique_ptr<TRareParts> FRareParts;
     std::atomic<bool> FPreventAutoSave{false};
     std::uint32_t FNameHash = 0;
 };
