@@ -15,7 +15,6 @@
 #include <QRegularExpressionValidator>
 #include <QTabBar>
 #include <QToolButton>
-#include <QVariantMap>
 
 #include <algorithm>
 #include <vector>
@@ -117,12 +116,6 @@ void TInputBoxDialog::EditChange() {
 // --- widget translation
 
 namespace {
-// On each translated object: the texts it was created with, the texts last set, and the texts
-// the program took over (never translated again).
-const char* const OriginalTexts = "orvexTranslationOriginals";
-const char* const AppliedTexts = "orvexTranslationApplied";
-const char* const ReleasedTexts = "orvexTranslationReleased";
-
 // "Caption" is the in-house controls' caption where it is not their "text" too.
 // The state texts of a two-state action come last: setting one shows it as the action's text.
 const char* const TextProperties[] = {
@@ -337,51 +330,65 @@ void TWidgetTranslator::TranslateTree(QObject* Root) {
     }
 }
 
+TWidgetTranslator::TObjectTexts& TWidgetTranslator::RecordFor(QObject* Object) {
+    if (FRecords.size() >= FPurgeAt) {
+        std::erase_if(FRecords, [](const auto& Entry) { return Entry.second.Object.isNull(); });
+        FPurgeAt = std::max<std::size_t>(4096, FRecords.size() * 2);
+    }
+    TObjectTexts& record = FRecords[Object];
+    if (record.Object != Object) {
+        // New, or left by a freed object at the same address.
+        record.Object = Object;
+        record.Texts.clear();
+    }
+    return record;
+}
+
 void TWidgetTranslator::TranslateObject(QObject* Object) {
-    // The three records are set together; an object without them is read without the three
-    // lookups by name (each asks the class's properties first).
-    const bool recorded = Object->dynamicPropertyNames().contains(QByteArray(OriginalTexts));
-    QVariantMap originals = recorded ? Object->property(OriginalTexts).toMap() : QVariantMap();
-    QVariantMap applied = recorded ? Object->property(AppliedTexts).toMap() : QVariantMap();
-    QStringList released = recorded ? Object->property(ReleasedTexts).toStringList() : QStringList();
     const QList<TTextAccess> texts = ReadTexts(Object, FEngine.IgnoredProperties());
-    if (texts.isEmpty() && originals.isEmpty()) {
+    TObjectTexts* record = nullptr;
+    if (const auto found = FRecords.find(Object); found != FRecords.end() && found->second.Object == Object) {
+        record = &found->second;  // else none, or a freed object's
+    }
+    if (texts.isEmpty() && !record) {
         return;
     }
     // Most objects carry only empty texts: they keep no record (an unset record reads as empty).
-    bool changed = false;
     for (const TTextAccess& text : texts) {
-        if (released.contains(text.Key)) {
+        TTextRecord* kept = nullptr;
+        if (record) {
+            for (TTextRecord& candidate : record->Texts) {
+                if (candidate.Key == text.Key) {
+                    kept = &candidate;
+                    break;
+                }
+            }
+        }
+        if (kept && kept->Released) {
             continue;
         }
-        if (originals.contains(text.Key) && text.Value != applied.value(text.Key).toString()) {
+        if (kept && text.Value != kept->Applied) {
             // The program set this text itself since: it is no longer ours.
-            originals.remove(text.Key);
-            applied.remove(text.Key);
-            released.append(text.Key);
-            changed = true;
+            kept->Released = true;
+            kept->Original.clear();
+            kept->Applied.clear();
             continue;
         }
-        if (!originals.contains(text.Key)) {
+        if (!kept) {
             if (text.Value.isEmpty()) {
                 continue;
             }
-            originals.insert(text.Key, text.Value);
-            changed = true;
+            if (!record) {
+                record = &RecordFor(Object);
+            }
+            record->Texts.push_back({text.Key, text.Value, QString(), false});
+            kept = &record->Texts.back();
         }
-        const QString translated = ::Translate(originals.value(text.Key).toString());
+        const QString translated = ::Translate(kept->Original);
+        kept->Applied = translated;  // before the write, whose signals may translate this object again
         if (translated != text.Value) {
             WriteText(Object, text.Key, translated);
         }
-        if (applied.value(text.Key).toString() != translated || !applied.contains(text.Key)) {
-            applied.insert(text.Key, translated);
-            changed = true;
-        }
-    }
-    if (changed) {
-        Object->setProperty(OriginalTexts, originals);
-        Object->setProperty(AppliedTexts, applied);
-        Object->setProperty(ReleasedTexts, released);
     }
 }
 

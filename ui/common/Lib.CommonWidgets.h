@@ -7,8 +7,12 @@
 
 #include <QHash>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
+
+#include <unordered_map>
+#include <vector>
 
 class QDialog;
 class QFrame;
@@ -61,14 +65,33 @@ public:
     void FixTranslations(QObject* AComponent) override;
 
 private:
+    // One text of an object: what it was created with and what was set last; a released text
+    // belongs to the program.
+    struct TTextRecord {
+        QString Key;
+        QString Original;
+        QString Applied;
+        bool Released = false;
+    };
+    // Kept beside the objects rather than on them: a property set on an object is an event sent
+    // through the application, three per object on the first walk.
+    struct TObjectTexts {
+        QPointer<QObject> Object;  // null once freed: the address may belong to another by then
+        std::vector<TTextRecord> Texts;
+    };
+
     void TranslateTree(QObject* Root);
     void TranslateObject(QObject* Object);
+    TObjectTexts& RecordFor(QObject* Object);
     // Whether objects of the class stay untouched (the engine's ignored classes and theirs).
     bool IgnoredClass(const QMetaObject* Meta);
 
     const TGnuGetText& FEngine;
     QStringList FIgnoredClassesSource;
     QHash<const QMetaObject*, bool> FIgnoredClass;
+    // Node-based: a record stays put while a text written meanwhile makes another object translate.
+    std::unordered_map<const QObject*, TObjectTexts> FRecords;
+    std::size_t FPurgeAt = 4096;  // records of freed objects are dropped when the table grows past it
 };
 
 // Installs the input box and the widget translator in ACommon.
