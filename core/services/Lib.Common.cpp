@@ -1142,6 +1142,7 @@ void TCommon::SwitchLanguage(const QString& Value) {
 
 void TCommon::RetranslateComponents() {
     FTranslated.removeAll(QPointer<QObject>());
+    FTranslatedIndex.removeIf([](const auto& Entry) { return Entry.value().isNull(); });
     const QList<QPointer<QObject>> components = FTranslated;
     for (qsizetype i = 0; i < components.size(); ++i) {
         QObject* component = components[i];
@@ -1166,10 +1167,11 @@ void TCommon::Translate(QObject* AComponent) {
     if (FGnuGetText.TextDomain() == QLatin1String(TGnuGetText::NoDomain)) {
         throw EProgrammingError(QStringLiteral("GnuGetText domain not assigned yet"));
     }
-    if (!AComponent || FTranslated.contains(AComponent)) {
+    if (!AComponent || IsKeptForTranslation(AComponent)) {
         return;
     }
     FTranslated.append(AComponent);
+    FTranslatedIndex.insert(AComponent, AComponent);
     if (FTranslationEnabled && FComponentTranslator) {
         FComponentTranslator->TranslateComponent(AComponent);
     }
@@ -1177,7 +1179,14 @@ void TCommon::Translate(QObject* AComponent) {
 }
 
 void TCommon::UnTranslate(QObject* AComponent) {
-    FTranslated.removeAll(AComponent);
+    if (FTranslatedIndex.remove(AComponent)) {
+        FTranslated.removeAll(AComponent);
+    }
+}
+
+bool TCommon::IsKeptForTranslation(const QObject* AComponent) const {
+    const auto found = FTranslatedIndex.constFind(AComponent);
+    return found != FTranslatedIndex.cend() && found.value() == AComponent;
 }
 
 void TCommon::FixTranslations(QObject* AComponent) {

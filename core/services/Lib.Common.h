@@ -16,6 +16,7 @@ ORVEX_ENUM(TProgramVersionFormatOption, pfoFull);
 #include "Lib.GnuGetText.h"
 #include "Lib.PlatformUtil.h"
 
+#include <QHash>
 #include <QList>
 #include <QLocale>
 #include <QPointer>
@@ -389,6 +390,9 @@ public:
     // raises EProgrammingError before set-up. A component already kept is left alone.
     void Translate(QObject* AComponent);
     void UnTranslate(QObject* AComponent);
+    // Whether the component is kept for re-translation (and so translated on its own, not as a
+    // part of the window it sits in).
+    bool IsKeptForTranslation(const QObject* AComponent) const;
     // While off (the start-up switches it off while it makes the modules and pages) Translate
     // only keeps components; they are translated with the others on the next language switch.
     bool TranslationEnabled() const { return FTranslationEnabled; }
@@ -606,6 +610,9 @@ private:
     QString FInitialLanguage;
     bool FTranslationEnabled = true;
     QList<QPointer<QObject>> FTranslated;  // kept for re-translation, in order; not owned
+    // The same components by address, in step with FTranslated; an entry whose pointer is null
+    // belongs to a component freed without being taken off, whose address may be reused.
+    QHash<const QObject*, QPointer<QObject>> FTranslatedIndex;
     QString FDefaultGnuGetTextDomain;
     QLocale FSpecyficFormatSettings;
     TGnuGetText FGnuGetText;

@@ -289,11 +289,25 @@ void TWidgetTranslator::RetranslateComponent(QObject* AComponent) {
 }
 
 void TWidgetTranslator::FixTranslations(QObject* AComponent) {
-    const auto buttons = AComponent->findChildren<QToolButton*>();
+    QList<QToolButton*> buttons;
+    CollectToolButtons(AComponent, buttons);
     for (QToolButton* button : buttons) {
         if (QAction* action = button->defaultAction()) {
             button->setDefaultAction(action);
         }
+    }
+}
+
+void TWidgetTranslator::CollectToolButtons(QObject* Root, QList<QToolButton*>& Buttons) const {
+    // Depth first, as findChildren lists them; a component kept on its own gets its own call.
+    for (QObject* child : Root->children()) {
+        if (KeptSeparately(child)) {
+            continue;
+        }
+        if (auto* button = qobject_cast<QToolButton*>(child)) {
+            Buttons.append(button);
+        }
+        CollectToolButtons(child, Buttons);
     }
 }
 
@@ -326,7 +340,9 @@ void TWidgetTranslator::TranslateTree(QObject* Root) {
     // Children may come and go while texts change (a combo box's popup): walk a snapshot.
     const QObjectList children = Root->children();
     for (QObject* child : children) {
-        TranslateTree(child);
+        if (!KeptSeparately(child)) {
+            TranslateTree(child);
+        }
     }
 }
 
@@ -397,5 +413,8 @@ void InstallCommonWidgets(TCommon& ACommon) {
         TInputBoxDialog box(Request.Owner);
         return box.Execute(Request, Value);
     });
-    ACommon.SetComponentTranslator(std::make_unique<TWidgetTranslator>(ACommon.GnuGetText()));
+    TCommon* common = &ACommon;
+    ACommon.SetComponentTranslator(std::make_unique<TWidgetTranslator>(
+        ACommon.GnuGetText(),
+        [common](const QObject* Object) { return common->IsKeptForTranslation(Object); }));
 }

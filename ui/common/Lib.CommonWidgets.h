@@ -11,6 +11,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <unordered_map>
 #include <vector>
 
@@ -19,6 +20,7 @@ class QFrame;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QToolButton;
 
 // The text or number input box: created for one call, freed when the call returns. Main thread.
 class TInputBoxDialog : public QObject {
@@ -56,8 +58,13 @@ private:
 // left alone from then on. Edit contents are data and never translated. Main thread.
 class TWidgetTranslator : public TComponentTranslator {
 public:
+    // Tells whether an object is translated on its own (a page kept for translation that sits in
+    // the main window): a walk from another component leaves it and what is below it alone.
+    using TKeptSeparately = std::function<bool(const QObject*)>;
+
     // The engine's ignore lists name classes and "Class.property" pairs that stay untouched.
-    explicit TWidgetTranslator(const TGnuGetText& Engine) : FEngine(Engine) {}
+    explicit TWidgetTranslator(const TGnuGetText& Engine, TKeptSeparately KeptSeparately = {})
+        : FEngine(Engine), FKeptSeparately(std::move(KeptSeparately)) {}
 
     void TranslateComponent(QObject* AComponent) override;
     void RetranslateComponent(QObject* AComponent) override;
@@ -82,11 +89,15 @@ private:
 
     void TranslateTree(QObject* Root);
     void TranslateObject(QObject* Object);
+    // The tool buttons of Root, not of the components below it that are kept on their own.
+    void CollectToolButtons(QObject* Root, QList<QToolButton*>& Buttons) const;
+    bool KeptSeparately(const QObject* Child) const { return FKeptSeparately && FKeptSeparately(Child); }
     TObjectTexts& RecordFor(QObject* Object);
     // Whether objects of the class stay untouched (the engine's ignored classes and theirs).
     bool IgnoredClass(const QMetaObject* Meta);
 
     const TGnuGetText& FEngine;
+    TKeptSeparately FKeptSeparately;
     QStringList FIgnoredClassesSource;
     QHash<const QMetaObject*, bool> FIgnoredClass;
     // Node-based: a record stays put while a text written meanwhile makes another object translate.

@@ -152,6 +152,36 @@ TEST_F(CommonWidgetsTest, IgnoredPropertiesAddedLaterHoldFromThenOn) {
     Common.UnTranslate(&after.Dialog);
 }
 
+// A page kept for translation on its own that sits in a window: made while translation is off,
+// it waits for the next switch even when the window is translated meanwhile, and every switch
+// then reaches it. Taken off the list, it goes with its window again.
+TEST_F(CommonWidgetsTest, APageKeptOnItsOwnInsideAWindowFollowsEverySwitch) {
+    Common.SwitchLanguage(QStringLiteral("pl"));
+    TMenuWindow window;
+    auto* page = new QWidget(&window.Window);
+    auto* fuel = new QLabel(QStringLiteral("Petrol"), page);
+    auto* close = new QToolButton(page);
+    close->setDefaultAction(window.Open);
+    Common.SetTranslationEnabled(false);
+    Common.Translate(page);
+    Common.SetTranslationEnabled(true);
+    Common.Translate(&window.Window);
+    EXPECT_EQ(window.Open->text(), QStringLiteral("&Otwórz"));
+    EXPECT_EQ(fuel->text(), QStringLiteral("Petrol")) << "made while translation was off";
+
+    Common.SwitchLanguage(QStringLiteral("en"));
+    Common.SwitchLanguage(QStringLiteral("pl"));
+    EXPECT_EQ(fuel->text(), QStringLiteral("Benzyna"));
+    EXPECT_EQ(close->text(), QStringLiteral("Otwórz"));
+    EXPECT_EQ(window.File->title(), QStringLiteral("&Plik"));
+
+    Common.UnTranslate(page);
+    Common.SwitchLanguage(QStringLiteral("en"));
+    EXPECT_EQ(fuel->text(), QStringLiteral("Petrol"));
+    EXPECT_EQ(close->text(), QStringLiteral("Open"));
+    Common.UnTranslate(&window.Window);
+}
+
 // Acts on the input box once it is shown; a box the act left open is cancelled, so a failed
 // check cannot hang the test.
 void WhenShown(const std::function<void(QDialog*)>& Act) {
