@@ -2,6 +2,7 @@
 
 #include "Lib.Translate.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QComboBox>
 #include <QDialog>
@@ -15,6 +16,7 @@
 #include <QRegularExpressionValidator>
 #include <QTabBar>
 #include <QToolButton>
+#include <QWidget>
 
 #include <algorithm>
 #include <vector>
@@ -171,10 +173,50 @@ const std::vector<TIgnoredProperty>& SplitIgnoredProperties(const QStringList& P
 // The text properties a class offers for translation, in the order of TextProperties: present,
 // writable strings not on the ignore list (what depends on the class alone). Worked out once per
 // class and ignore list: a start translates thousands of objects of a few dozen classes.
+using TTextReader = QString (*)(const QObject*);
 struct TTextProperty {
     QString Key;
     int Index;
+    TTextReader Reader;  // the getter itself, or nullptr: read through the meta-object
 };
+
+// The getters behind the texts most objects carry, called straight rather than through a
+// QVariant: only where the class has not declared the property again itself.
+TTextReader DirectReader(const QMetaObject* Owner, const QString& Key) {
+    struct TDirect {
+        const QMetaObject* Owner;
+        const char* Key;
+        TTextReader Reader;
+    };
+    static const TDirect direct[] = {
+        {&QWidget::staticMetaObject, "windowTitle",
+         [](const QObject* O) { return static_cast<const QWidget*>(O)->windowTitle(); }},
+        {&QWidget::staticMetaObject, "toolTip",
+         [](const QObject* O) { return static_cast<const QWidget*>(O)->toolTip(); }},
+        {&QWidget::staticMetaObject, "statusTip",
+         [](const QObject* O) { return static_cast<const QWidget*>(O)->statusTip(); }},
+        {&QWidget::staticMetaObject, "whatsThis",
+         [](const QObject* O) { return static_cast<const QWidget*>(O)->whatsThis(); }},
+        {&QLabel::staticMetaObject, "text",
+         [](const QObject* O) { return static_cast<const QLabel*>(O)->text(); }},
+        {&QAbstractButton::staticMetaObject, "text",
+         [](const QObject* O) { return static_cast<const QAbstractButton*>(O)->text(); }},
+        {&QAction::staticMetaObject, "text",
+         [](const QObject* O) { return static_cast<const QAction*>(O)->text(); }},
+        {&QAction::staticMetaObject, "toolTip",
+         [](const QObject* O) { return static_cast<const QAction*>(O)->toolTip(); }},
+        {&QAction::staticMetaObject, "statusTip",
+         [](const QObject* O) { return static_cast<const QAction*>(O)->statusTip(); }},
+        {&QAction::staticMetaObject, "whatsThis",
+         [](const QObject* O) { return static_cast<const QAction*>(O)->whatsThis(); }},
+    };
+    for (const TDirect& d : direct) {
+        if (d.Owner == Owner && Key == QLatin1String(d.Key)) {
+            return d.Reader;
+        }
+    }
+    return nullptr;
+}
 const std::vector<TTextProperty>& ClassTextProperties(const QMetaObject* Meta,
                                                       const QStringList& IgnoredProperties) {
     thread_local QStringList source;
@@ -213,7 +255,7 @@ const std::vector<TTextProperty>& ClassTextProperties(const QMetaObject* Meta,
         if (!property.isWritable() || property.metaType().id() != QMetaType::QString) {
             continue;
         }
-        list.push_back({key, index});
+        list.push_back({key, index, DirectReader(property.enclosingMetaObject(), key)});
     }
     return known.insert(Meta, std::move(list)).value();
 }
@@ -242,7 +284,8 @@ QList<TTextAccess> ReadTexts(QObject* Object, const QStringList& IgnoredProperti
         if (mirrorsAction && key != QLatin1String("windowTitle")) {
             continue;
         }
-        const QString value = meta->property(text.Index).read(Object).toString();
+        const QString value =
+            text.Reader ? text.Reader(Object) : meta->property(text.Index).read(Object).toString();
         if (key == QLatin1String("toolTip")) {
             if (auto* action = qobject_cast<QAction*>(Object);
                 action && value == ActionDerivedToolTip(action->text())) {
