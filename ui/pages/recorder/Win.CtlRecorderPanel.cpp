@@ -314,6 +314,11 @@ void TCtlRecorderPanel::PrepareValuesPanel(int PanelCount, bool AExtendedStyle) 
         FTwinView = false;
     }
     ShowTwinValuePanels();
+    // Hosts hear of the filling once, with its final order: a notification per channel would
+    // refresh and synchronise every view with each half-filled order.
+    FFillingChannels = true;
+    FChannelsFilled = false;
+    auto filled = qScopeGuard([this] { FFillingChannels = false; });
     // First filling: the first visible candidates in candidate order.
     int channel = 0;
     for (int c = 0; c < CandidateCount() && channel < PanelCount; ++c) {
@@ -330,6 +335,10 @@ void TCtlRecorderPanel::PrepareValuesPanel(int PanelCount, bool AExtendedStyle) 
             }
         }
     }
+    FFillingChannels = false;
+    if (FChannelsFilled) {
+        NotifyChannelChange(this);
+    }
     SaveDefaultLayout();
     LayoutGrid();
 }
@@ -344,7 +353,11 @@ bool TCtlRecorderPanel::SelectVariableForChannel(int ChannelIdx, int VariableIdx
     info.AIndex = VariableIdx;
     info.VarName = rec->Source ? rec->Source->Name() : QString();
     SetValueColors(info.AValue, SelectVariableColor(ChannelIdx), std::nullopt);
-    NotifyChannelChange(this);
+    if (FFillingChannels) {
+        FChannelsFilled = true;
+    } else {
+        NotifyChannelChange(this);
+    }
     return true;
 }
 

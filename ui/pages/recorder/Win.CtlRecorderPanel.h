@@ -222,6 +222,9 @@ private:
     bool FTwinView = true;
     bool FSelfHandled = false;
     bool FWithoutConfigSection = false;
+    // Set while PrepareValuesPanel fills the channels: one notification follows the whole filling.
+    bool FFillingChannels = false;
+    bool FChannelsFilled = false;
     int FRowCount = 8;
     std::array<int, 2> FColumnPercent{50, 50};
     int FBarHeight = 17;

@@ -19,6 +19,7 @@
 #include <QTemporaryDir>
 #include <QToolButton>
 
+#include <functional>
 #include <memory>
 
 namespace {
@@ -40,11 +41,15 @@ std::vector<TColor> Colors() {
 class RecorderPanel : public ::testing::Test {
 protected:
     void SetUp() override { App(); }
-    std::unique_ptr<TCtlRecorderPanel> Make(int Count, bool Extended) {
+    std::unique_ptr<TCtlRecorderPanel> Make(int Count, bool Extended,
+                                            const std::function<void(TCtlRecorderPanel*)>& Host = {}) {
         auto p = std::make_unique<TCtlRecorderPanel>(nullptr, Rig.Recorder.get());
         p->SetVariablesType(RECORDER_BUFFER_VARIABLES);
         p->SetPanelColors(Colors());
         p->SetWithoutConfigSection(true);
+        if (Host) {
+            Host(p.get());
+        }
         p->PrepareValuesPanel(Count, Extended);
         return p;
     }
@@ -106,7 +111,17 @@ TEST_F(RecorderPanel, AResizedPanelScalesItsDescriptionBarsAndFonts) {
 }
 
 TEST_F(RecorderPanel, TheFirstFillingTakesVisibleCandidatesThenTheDefaultChannels) {
-    auto p = Make(16, true);
+    // The host hears of the filling once it is complete, as views synchronise on that order.
+    std::vector<QStringList> heard;
+    auto p = Make(16, true, [&heard](TCtlRecorderPanel* Panel) {
+        Panel->FOnVariableChannelChange = [&heard, Panel](QObject*) {
+            QStringList names;
+            for (int i = 0; i < Panel->ValuesCount(); ++i) {
+                names << Panel->ChannelVariableName(i);
+            }
+            heard.push_back(names);
+        };
+    });
     const QStringList expected = {"RealSystemState",
                                   "RealAutoReturnModeActive",
                                   "RealRPM",
@@ -126,6 +141,8 @@ TEST_F(RecorderPanel, TheFirstFillingTakesVisibleCandidatesThenTheDefaultChannel
     for (int i = 0; i < 16; ++i) {
         EXPECT_EQ(p->ChannelVariableName(i), expected[i]) << i;
     }
+    ASSERT_EQ(heard.size(), 1u);
+    EXPECT_EQ(heard.front(), expected);
     // A channel without a variable shows dashes and is skipped, not read.
     p->UpdateValueLabels();
     EXPECT_EQ(p->GetValue(6).BDesc->text(), QStringLiteral("---"));
