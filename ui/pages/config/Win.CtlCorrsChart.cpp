@@ -2,6 +2,7 @@
 
 #include "AdvSmoothPanel.h"
 #include "AdvStyler.h"
+#include "ChartReplot.h"
 #include "Lib.Binder.h"
 #include "Lib.BindingUtils.h"
 #include "Lib.Clock.h"
@@ -84,7 +85,7 @@ TCtlCorrsChart::TCtlCorrsChart(QWidget* AOwner) : QWidget(AOwner) {
     FPanel->setObjectName(QStringLiteral("PnlCorrsChart"));
     FPanel->resize(640, 360);
 
-    FChart = new QCustomPlot(FPanel);
+    FChart = new TCustomPlot(FPanel);
     FChart->setObjectName(QStringLiteral("ChtCorrs"));
     FChart->setGeometry(0, 0, 584, 360);
     FChart->setInteractions({});
@@ -653,14 +654,14 @@ void TCtlCorrsChart::FullReplot() {
         RefreshCurveSeries();
     }
     ++FFullReplotCount;
-    FChart->replot(QCustomPlot::rpQueuedReplot);
+    QueueReplot(FChart);
 }
 
 void TCtlCorrsChart::ReplotLive() {
     if (FFullReplotCount == 0) {
         return;  // the first full replot draws the live layer too
     }
-    FLiveLayer->replot();
+    ReplotLayer(FLiveLayer);
 }
 
 QPoint TCtlCorrsChart::ValueToPixel(double X, double Y) const {

@@ -3,6 +3,7 @@
 #include "AdvSmoothPanel.h"
 #include "AdvStyler.h"
 #include "App.Preferences.h"
+#include "ChartReplot.h"
 #include "Lib.Binder.h"
 #include "Lib.BindingUtils.h"
 #include "Lib.MessageQueue.h"
@@ -69,7 +70,7 @@ TCtlMapChart::TCtlMapChart(QWidget* AOwner) : QWidget(AOwner) {
     FPanel->resize(700, 420);
     FPanel->installEventFilter(this);
 
-    FChart = new QCustomPlot(FPanel);
+    FChart = new TCustomPlot(FPanel);
     FChart->setObjectName(QStringLiteral("ChtMap"));
     FChart->setGeometry(0, 0, 688, 420);
     FChart->setInteractions({});
@@ -448,7 +449,7 @@ void TCtlMapChart::ClearMapSeries(bool Petrol) {
         Labels(g)->clear();
     }
     ++FFullReplots;
-    FChart->replot(QCustomPlot::rpQueuedReplot);
+    QueueReplot(FChart);
 }
 
 void TCtlMapChart::DrawMapChart() {
@@ -488,7 +489,7 @@ void TCtlMapChart::DrawMapChart() {
     }
     FChart->yAxis->setRange(0, std::ceil(top * 1.1));
     ++FFullReplots;
-    FChart->replot(QCustomPlot::rpQueuedReplot);
+    QueueReplot(FChart);
 }
 
 void TCtlMapChart::SeriesVisibilityChanged(const TVariableChange&) {
@@ -631,10 +632,10 @@ void TCtlMapChart::UpdateCyclicValues() {
 void TCtlMapChart::ReplotLive() {
     if (FFullReplots == 0) {
         ++FFullReplots;
-        FChart->replot(QCustomPlot::rpQueuedReplot);
+        QueueReplot(FChart);
         return;
     }
-    FLiveLayer->replot();
+    ReplotLayer(FLiveLayer);
 }
 
 void TCtlMapChart::UpdateOptionAutoVerify() {

@@ -4,6 +4,7 @@
 #include "AdvSmoothStatusIndicator.h"
 #include "AdvStyler.h"
 #include "App.Preferences.h"
+#include "ChartReplot.h"
 #include "ControlAlign.h"
 #include "Lib.Binder.h"
 #include "Lib.BindingUtils.h"
@@ -303,7 +304,7 @@ void TCtlModelChart::CreateControls() {
     FScrViewport = FScrBModel->viewport();
     FScrViewport->installEventFilter(this);
 
-    FChart = new QCustomPlot;
+    FChart = new TCustomPlot;
     FChart->setObjectName(QStringLiteral("ChtModel"));
     FChart->setInteractions(QCP::Interactions());
     FChart->setNoAntialiasingOnDrag(true);
@@ -313,7 +314,7 @@ void TCtlModelChart::CreateControls() {
         ++FFullReplots;
         PlaceAxisLabels();
         if (ThinValueTicks()) {
-            FChart->replot(QCustomPlot::rpQueuedReplot);
+            QueueReplot(FChart);
         }
     });
     connect(FChart, &QCustomPlot::mousePress, this, [this](QMouseEvent* Event) {

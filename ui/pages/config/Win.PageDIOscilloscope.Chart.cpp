@@ -1,6 +1,7 @@
 // The chart of the DI oscilloscope page: measurement series on axes of their own, the cursors and
 // their read-out in the four channel panels, offset editing, the legend and the value axes.
 
+#include "ChartReplot.h"
 #include "Win.PageDIOscilloscope.h"
 
 #include "ResizeHelper.h"
@@ -105,7 +106,7 @@ void TPageDIOscilloscope::CreateChart() {
         badge->setAttribute(Qt::WA_TransparentForMouseEvents);
         badge->hide();
     }
-    ChtOsciloscope = new QCustomPlot(PnlChart);
+    ChtOsciloscope = new TCustomPlot(PnlChart);
     ChtOsciloscope->setObjectName(QStringLiteral("ChtOsciloscope"));
     ChtOsciloscope->setGeometry(0, 80, 516, 272);
     ChtOsciloscope->setInteractions({});
@@ -332,7 +333,7 @@ void TPageDIOscilloscope::ShowTriggerLine(bool On) {
 
 void TPageDIOscilloscope::Replot() {
     // Queued: many changes in one tick give one drawing.
-    ChtOsciloscope->replot(QCustomPlot::rpQueuedReplot);
+    QueueReplot(ChtOsciloscope);
 }
 
 // --- the measurement series

@@ -4,6 +4,7 @@
 #include "AdvGroupBox.h"
 #include "AdvSmoothStatusIndicator.h"
 #include "App.Styles.h"
+#include "ChartReplot.h"
 #include "ControlAlign.h"
 #include "Lib.Binder.h"
 #include "Lib.Clock.h"
@@ -253,7 +254,7 @@ TPageDiagnosticInjsTest::TPageDiagnosticInjsTest(QObject* AOwner, bool AutoCreat
     PnlGasInjTestInProgress->hide();
     PnlGasInjTestStatus->hide();
 
-    ChtGasEfficiencyTest = new QCustomPlot(page);
+    ChtGasEfficiencyTest = new TCustomPlot(page);
     ChtGasEfficiencyTest->setObjectName(QStringLiteral("ChtGasEfficiencyTest"));
     ChtGasEfficiencyTest->setGeometry(400, 212, 388, 186);
     ChtGasEfficiencyTest->legend->setVisible(false);
@@ -677,7 +678,7 @@ void TPageDiagnosticInjsTest::UpdateChart(bool Running) {
         top = std::max(top, h);
     }
     ChtGasEfficiencyTest->yAxis->setRange(0, top > 0 ? top * 1.1 : 10);
-    ChtGasEfficiencyTest->replot(QCustomPlot::rpQueuedReplot);
+    QueueReplot(ChtGasEfficiencyTest);
 }
 
 void TPageDiagnosticInjsTest::UpdateResult() {

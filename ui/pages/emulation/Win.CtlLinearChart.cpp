@@ -1,6 +1,7 @@
 #include "Win.CtlLinearChart.h"
 
 #include "AdvStyler.h"
+#include "ChartReplot.h"
 #include "Lib.BindingUtils.h"
 #include "Lib.MessageQueue.h"
 #include "Lib.Rtl.h"
@@ -60,7 +61,7 @@ TCtlLinearChart::TCtlLinearChart(QWidget* AOwner) : QWidget(AOwner) {
     FPnlEmulation = new QWidget(this);
     FPnlEmulation->setObjectName(QStringLiteral("PnlEmulation"));
     FPnlEmulation->setGeometry(0, 0, 560, 300);
-    FChart = new QCustomPlot(FPnlEmulation);
+    FChart = new TCustomPlot(FPnlEmulation);
     FChart->setObjectName(QStringLiteral("ChtLamEmuSimple"));
     FChart->setGeometry(0, 0, 340, 300);
     FChart->legend->setVisible(false);
@@ -205,7 +206,7 @@ void TCtlLinearChart::DrawChartIfRequired() {
         RedrawCharacteristic();
     }
     RedrawActualCross();
-    FChart->replot(QCustomPlot::rpQueuedReplot);
+    QueueReplot(FChart);
 }
 
 void TCtlLinearChart::RedrawCharacteristic() {
@@ -393,7 +394,7 @@ void TCtlLinearChart::ChtLamEmuSimpleDragOver(QMouseEvent* Event) {
         auto it = data.begin() + k;
         it->key = point->FX->DoubleValue();
         it->value = point->FY->DoubleValue();
-        FChart->replot(QCustomPlot::rpQueuedReplot);
+        QueueReplot(FChart);
     }
 }
 

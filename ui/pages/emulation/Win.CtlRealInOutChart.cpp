@@ -1,5 +1,6 @@
 #include "Win.CtlRealInOutChart.h"
 
+#include "ChartReplot.h"
 #include "DigitalDisplay.h"
 #include "Lib.OrvexManager.h"
 #include "Lib.Rtl.h"
@@ -57,7 +58,7 @@ TCtlRealInOutChart::TCtlRealInOutChart(QWidget* AOwner, const QString& Name) : Q
     FPnlChartBack->setObjectName(QStringLiteral("PnlChartBack"));
     FPnlChartBack->setGeometry(0, 0, KChartWidth + KDisplayWidth + 8, KHeight);
 
-    FChart = new QCustomPlot(FPnlChartBack);
+    FChart = new TCustomPlot(FPnlChartBack);
     FChart->setObjectName(QStringLiteral("ChtLamEmu"));
     FChart->setGeometry(0, 0, KChartWidth, KHeight);
     FChart->setInteractions({});  // no panning, no zoom
@@ -134,7 +135,7 @@ void TCtlRealInOutChart::SetDisplayMode(int Value) {
     FDisplayMode = Value;
     FRwNtBDisplay->SetPageIndex(Value);
     FIn2->setVisible(Value == dmLabels);
-    FChart->replot(QCustomPlot::rpQueuedReplot);
+    QueueReplot(FChart);
 }
 
 void TCtlRealInOutChart::RetranslateUI() {
@@ -162,7 +163,7 @@ void TCtlRealInOutChart::ResetSeries() {
         series->data()->clear();
     }
     FChart->xAxis->setRange(0, KWindowSeconds);
-    FChart->replot(QCustomPlot::rpQueuedReplot);
+    QueueReplot(FChart);
 }
 
 void TCtlRealInOutChart::AddSample(QCPGraph* Series, const TRealAnalogPoint& Sample, std::uint32_t Start) {
@@ -221,5 +222,5 @@ void TCtlRealInOutChart::UpdateCyclicValues() {
             data->removeBefore(first->key);
         }
     }
-    FChart->replot(QCustomPlot::rpQueuedReplot);
+    QueueReplot(FChart);
 }
