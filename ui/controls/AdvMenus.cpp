@@ -15,6 +15,7 @@
 
 TAdvPopupMenu::TAdvPopupMenu(QWidget* AParent) : QMenu(AParent) {
     connect(this, &QMenu::aboutToShow, this, [this] {
+        ApplyPendingStyler();
         if (OnPopup) {
             OnPopup(this);
         }
@@ -32,7 +33,24 @@ void TAdvPopupMenu::SetMenuStyler(TAdvMenuOfficeStyler* Value) {
 }
 
 void TAdvPopupMenu::ApplyStyler() {
-    setStyleSheet(FStyler ? FStyler->MenuStyleSheet() : QString());
+    // A style sheet costs each menu its own parsed rules and style object: the program makes a
+    // few hundred menus and restyles them as the colours are set, yet shows few of them.
+    FStylerPending = true;
+    if (isVisible()) {
+        ApplyPendingStyler();
+    }
+}
+
+void TAdvPopupMenu::ApplyPendingStyler() const {
+    if (FStylerPending) {
+        FStylerPending = false;
+        const_cast<TAdvPopupMenu*>(this)->setStyleSheet(FStyler ? FStyler->MenuStyleSheet() : QString());
+    }
+}
+
+QSize TAdvPopupMenu::sizeHint() const {
+    ApplyPendingStyler();
+    return QMenu::sizeHint();
 }
 
 // ---------------------------------------------------------------------------- application menu

@@ -30,11 +30,17 @@ public:
 
     std::function<void(TAdvPopupMenu* Sender)> OnPopup;
 
+    // Measured with its styler's present colours.
+    QSize sizeHint() const override;
+
 private:
     void ApplyStyler();
+    void ApplyPendingStyler() const;
 
     QPointer<TAdvMenuOfficeStyler> FStyler;
     QMetaObject::Connection FStylerConnection;
+    // A hidden menu takes its styler's colours when it is next measured or shown.
+    mutable bool FStylerPending = false;
 };
 
 // An entry of the left list.
