@@ -314,31 +314,25 @@ void TCtlRecorderPanel::PrepareValuesPanel(int PanelCount, bool AExtendedStyle) 
         FTwinView = false;
     }
     ShowTwinValuePanels();
-    // Hosts hear of the filling once, with its final order: a notification per channel would
-    // refresh and synchronise every view with each half-filled order.
-    FFillingChannels = true;
-    FChannelsFilled = false;
-    auto filled = qScopeGuard([this] { FFillingChannels = false; });
-    // First filling: the first visible candidates in candidate order.
-    int channel = 0;
-    for (int c = 0; c < CandidateCount() && channel < PanelCount; ++c) {
-        if (SelectVariableForChannel(channel, c)) {
-            ++channel;
-        }
-    }
-    if (!FSelfHandled) {
-        for (int i = 0; i < PanelCount && i < static_cast<int>(DefaultChannelVariables.size()); ++i) {
-            const int c =
-                CandidateIndexOf(QLatin1String(DefaultChannelVariables[static_cast<std::size_t>(i)]));
-            if (c >= 0) {
-                SelectVariableForChannel(i, c);
+    // Hosts hear of the filling once, with its final order.
+    SelectChannels([this, PanelCount] {
+        // First filling: the first visible candidates in candidate order.
+        int channel = 0;
+        for (int c = 0; c < CandidateCount() && channel < PanelCount; ++c) {
+            if (SelectVariableForChannel(channel, c)) {
+                ++channel;
             }
         }
-    }
-    FFillingChannels = false;
-    if (FChannelsFilled) {
-        NotifyChannelChange(this);
-    }
+        if (!FSelfHandled) {
+            for (int i = 0; i < PanelCount && i < static_cast<int>(DefaultChannelVariables.size()); ++i) {
+                const int c =
+                    CandidateIndexOf(QLatin1String(DefaultChannelVariables[static_cast<std::size_t>(i)]));
+                if (c >= 0) {
+                    SelectVariableForChannel(i, c);
+                }
+            }
+        }
+    });
     SaveDefaultLayout();
     LayoutGrid();
 }
@@ -353,12 +347,19 @@ bool TCtlRecorderPanel::SelectVariableForChannel(int ChannelIdx, int VariableIdx
     info.AIndex = VariableIdx;
     info.VarName = rec->Source ? rec->Source->Name() : QString();
     SetValueColors(info.AValue, SelectVariableColor(ChannelIdx), std::nullopt);
-    if (FFillingChannels) {
-        FChannelsFilled = true;
+    if (FSelectingChannels > 0) {
+        FChannelsSelected = true;
     } else {
         NotifyChannelChange(this);
     }
     return true;
+}
+
+void TCtlRecorderPanel::EndSelectingChannels() {
+    if (--FSelectingChannels == 0 && FChannelsSelected) {
+        FChannelsSelected = false;
+        NotifyChannelChange(this);
+    }
 }
 
 bool TCtlRecorderPanel::CanNotify() const {

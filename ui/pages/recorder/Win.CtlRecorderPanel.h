@@ -90,6 +90,21 @@ public:
     // EProgrammingError "Not enough defined colors" without a colour for the channel.
     TColor SelectVariableColor(int ChannelIdx) const;
     bool SelectVariableForChannel(int ChannelIdx, int VariableIdx);
+    // Runs Select, whose channel selections tell the host once, when it is done (and a channel
+    // was selected): a view refreshes and synchronises on the whole new order, not on each step.
+    template <class F>
+    void SelectChannels(F&& Select) {
+        ++FSelectingChannels;
+        try {
+            Select();
+        } catch (...) {
+            if (--FSelectingChannels == 0) {
+                FChannelsSelected = false;
+            }
+            throw;
+        }
+        EndSelectingChannels();
+    }
     const TRecorderValueInfo& GetValue(int Index) const {
         return FValueLabels.at(static_cast<std::size_t>(Index));
     }
@@ -188,6 +203,7 @@ private:
     friend class TConfigSectionRecorderPanel;
     bool CanNotify() const;
     void NotifyChannelChange(QObject* Sender);
+    void EndSelectingChannels();
     void NotifyVisibleChange();
     void LayoutGrid();
     void LayoutChannel(const TRecorderValueInfo& Info);
@@ -222,9 +238,8 @@ private:
     bool FTwinView = true;
     bool FSelfHandled = false;
     bool FWithoutConfigSection = false;
-    // Set while PrepareValuesPanel fills the channels: one notification follows the whole filling.
-    bool FFillingChannels = false;
-    bool FChannelsFilled = false;
+    int FSelectingChannels = 0;
+    bool FChannelsSelected = false;
     int FRowCount = 8;
     std::array<int, 2> FColumnPercent{50, 50};
     int FBarHeight = 17;

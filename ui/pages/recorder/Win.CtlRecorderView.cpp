@@ -918,15 +918,17 @@ void TCtlRecorderView::SetVariablesOrder(const TOrderArray& Order) {
     if (!list) {
         return;
     }
-    for (int i = 0; i < KPanels && i < FCtlPanel->ValuesCount(); ++i) {
-        for (int c = list->Count() - 1; c >= 0; --c) {
-            const TVariable* v = list->Items(c)->Source;
-            if (v && v->Name() == Order[static_cast<std::size_t>(i)]) {
-                FCtlPanel->SelectVariableForChannel(i, c);
-                break;
+    FCtlPanel->SelectChannels([this, list, &Order] {
+        for (int i = 0; i < KPanels && i < FCtlPanel->ValuesCount(); ++i) {
+            for (int c = list->Count() - 1; c >= 0; --c) {
+                const TVariable* v = list->Items(c)->Source;
+                if (v && v->Name() == Order[static_cast<std::size_t>(i)]) {
+                    FCtlPanel->SelectVariableForChannel(i, c);
+                    break;
+                }
             }
         }
-    }
+    });
 }
 
 void TCtlRecorderView::RecorderSettingsChanged() {

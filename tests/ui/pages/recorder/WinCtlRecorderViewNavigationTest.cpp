@@ -235,6 +235,34 @@ TEST_F(ViewNavigation, TwoViewsFollowEachOthersCursorChannelsAndZoomWithoutEcho)
     EXPECT_EQ(A->ReviewPosition(), 40);
 }
 
+TEST_F(ViewNavigation, AViewTakesASynchronisedOrderWholeBeforeItsHostHears) {
+    B = MakeView();
+    TCtlRecorderPanel* panel = B->CtlPanel();
+    // The rig's visible candidates, the first two swapped and the rest left out.
+    const QStringList order = {"RealAutoReturnModeActive", "RealSystemState", "RealRPM", "RealPcol",
+                               "RealTred"};
+    std::vector<QStringList> heard;
+    panel->FOnVariableChannelChange = [&heard, panel,
+                                       host = panel->FOnVariableChannelChange](QObject* Sender) {
+        QStringList names;
+        for (int i = 0; i < 5; ++i) {
+            names << panel->ChannelVariableName(i);
+        }
+        heard.push_back(names);
+        host(Sender);
+    };
+    QObject other;
+    TRecorderSyncData sync;
+    sync.Sender = &other;
+    sync.Params = {rspVariables, rspPageRecorder};
+    for (int i = 0; i < order.size(); ++i) {
+        sync.Order[std::size_t(i)] = order[i];
+    }
+    B->SyncView(sync);
+    ASSERT_EQ(heard.size(), 1U);
+    EXPECT_EQ(heard.front(), order);
+}
+
 TEST_F(ViewNavigation, ZoomWhileRecordingKeepsTheNewestSampleAtTheRightEdge) {
     Rig.Recorder->StartRecording(false);
     for (int i = 0; i < 200; ++i) {
