@@ -75,7 +75,16 @@ TBinding::TBinding(QObject* AControl, TVariable* Variable, const QString& Catego
       FOptions(Options) {}
 
 TBinding::~TBinding() {
-    *FAlive = false;
+    if (FAlive) {
+        *FAlive = false;
+    }
+}
+
+std::weak_ptr<bool> TBinding::AliveToken() {
+    if (!FAlive) {
+        FAlive = std::make_shared<bool>(true);
+    }
+    return FAlive;
 }
 
 TVariableChange TBinding::PrepareVariableChangeStruct() {
@@ -185,7 +194,7 @@ void TBinding::SendControlUDClickEvent(QObject* Sender, TUDBtnType Button) {
 }
 
 TNotifyEvent TBinding::GuardNotify(std::function<void(TBinding* Self, QObject* Sender)> Fn) {
-    std::weak_ptr<bool> alive = FAlive;
+    std::weak_ptr<bool> alive = AliveToken();
     return [this, alive, Fn = std::move(Fn)](QObject* Sender) {
         if (auto flag = alive.lock(); flag && *flag) {
             Fn(this, Sender);
@@ -195,7 +204,7 @@ TNotifyEvent TBinding::GuardNotify(std::function<void(TBinding* Self, QObject* S
 
 TUDClickEvent TBinding::GuardUDClick(
     std::function<void(TBinding* Self, QObject* Sender, TUDBtnType Button)> Fn) {
-    std::weak_ptr<bool> alive = FAlive;
+    std::weak_ptr<bool> alive = AliveToken();
     return [this, alive, Fn = std::move(Fn)](QObject* Sender, TUDBtnType Button) {
         if (auto flag = alive.lock(); flag && *flag) {
             Fn(this, Sender, Button);

@@ -118,6 +118,8 @@ public:
 protected:
     friend class TBinder;
     // The installed control handler calls back only while the binding lives.
+    // The token is made on first use: most bindings never hand a handler to their control.
+    std::weak_ptr<bool> AliveToken();
     TNotifyEvent GuardNotify(std::function<void(TBinding* Self, QObject* Sender)> Fn);
     TUDClickEvent GuardUDClick(std::function<void(TBinding* Self, QObject* Sender, TUDBtnType Button)> Fn);
     void HookEvent(const TControlEventInfo* Event, const TEventHandler& Handler);
@@ -138,7 +140,7 @@ protected:
     TVariableChangeEvent FOnVariableChange;
     TVariableChangeEvent FOnCustomControlChange;
     TBinder* FBinder = nullptr;
-    std::shared_ptr<bool> FAlive = std::make_shared<bool>(true);
+    std::shared_ptr<bool> FAlive;
 };
 
 class TIntArrayBinding : public TBinding {

@@ -63,7 +63,7 @@ TMenuBinding::TMenuBinding(QObject* AControl, TVariable* Variable, const QString
                             {AControl ? AControl->objectName() : QString()});
     }
     // The control's own handlers of these three events are replaced, as the menu needs them.
-    std::weak_ptr<bool> alive = FAlive;
+    std::weak_ptr<bool> alive = AliveToken();
     button->OnEnter = [this, alive](TAdvGlowButton*) {
         if (auto flag = alive.lock(); flag && *flag) {
             EnsureMenu();
@@ -112,7 +112,7 @@ void TMenuBinding::EnsureMenu() {
     // The menu belongs to the control and goes with it.
     FMenu->setParent(button, FMenu->windowFlags());
     button->SetDropDownMenu(FMenu);
-    std::weak_ptr<bool> alive = FAlive;
+    std::weak_ptr<bool> alive = AliveToken();
     QObject::connect(FMenu, &QMenu::aboutToShow, FMenu, [this, alive] {
         if (auto flag = alive.lock(); flag && *flag) {
             FillMenu();
@@ -124,7 +124,7 @@ QAction* TMenuBinding::AddItem(QMenu* Parent, const QString& Caption, int Tag) {
     auto* item = new QAction(Caption, Parent);
     item->setProperty("Tag", Tag);
     item->setCheckable(true);
-    std::weak_ptr<bool> alive = FAlive;
+    std::weak_ptr<bool> alive = AliveToken();
     QObject::connect(item, &QAction::triggered, item, [this, alive, item] {
         if (auto flag = alive.lock(); flag && *flag) {
             CustomMenuClickHandler(item);

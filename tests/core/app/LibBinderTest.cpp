@@ -300,6 +300,21 @@ TEST_F(BinderTest, UnbindGivesTheControlItsOwnHandlerBack) {
     EXPECT_EQ(B.FindBindInfo(Speed)->BindingCount(), 0);
 }
 
+TEST_F(BinderTest, AHandlerKeptPastItsBindingDoesNothing) {
+    // A copy of the hooked handler outlives the binding.
+    TTestControl notify("Notify");
+    B.Bind(Speed, &notify, "Position", {boReadWrite, boIntValue}, "OnChange");
+    const TEventHandler kept = ControlRtti::GetEvent(&notify, "OnChange");
+    ASSERT_TRUE(std::holds_alternative<TNotifyEvent>(kept));
+    notify.UserSets(4);
+    EXPECT_EQ(Speed->IntValue(), 4);
+
+    B.Unbind(&notify);
+    notify.SetPosition(7);
+    std::get<TNotifyEvent>(kept)(&notify);
+    EXPECT_EQ(Speed->IntValue(), 4);
+}
+
 TEST_F(BinderTest, UnbindControlsTakesWhatIsBelowTheParentAndNothingElse) {
     QObject form;
     auto* page = new QObject(&form);

@@ -130,6 +130,22 @@ TEST_F(MenuBinding, KeysAndWheelStepWithoutWrapAndNotifyLikeAClick) {
     EXPECT_NE(Button.DropDownMenu(), nullptr);
 }
 
+TEST_F(MenuBinding, TheButtonAndItsMenuDoNothingOnceTheBindingIsGone) {
+    QMenu* menu = Open(BindValues({0.5, 1, 1.5}, 1, 0));
+    Real->SetDoubleValue(1);
+    B.Unbind(&Button);
+    // The button keeps its menu and the handlers the binding gave it.
+    TVirtualKey down = VK_DOWN;
+    Button.OnKeyDown(&Button, down, {});
+    bool handled = false;
+    Button.OnMouseWheel(&Button, {}, -120, {}, handled);
+    Button.OnEnter(&Button);
+    emit menu->aboutToShow();
+    menu->actions()[0]->trigger();
+    EXPECT_FALSE(handled);
+    EXPECT_DOUBLE_EQ(Real->DoubleValue(), 1);
+}
+
 TEST_F(MenuBinding, AOneBasedStringMenuChecksAndWritesShiftedIndexes) {
     TBinding* b = B.Bind(Word, &Button, QStringLiteral("Caption"), {boReadWrite, boIndexMenu, boOneBased});
     b->SetMenuStringArray({"A", "B", "C", "D"});
