@@ -68,30 +68,44 @@ void RawToSingle(TVariable* Variable, std::span<std::uint8_t> RawData) {
 // Stands in for the encoder while a constant's default is set without touching its bytes.
 void KeepRawData(TVariable*, std::span<std::uint8_t>) {}
 
-// A variable's section text, one shared copy per distinct text: every variable carries one and the
-// program has only a few dozen sections. Variables are made section by section, so the last text
-// found usually matches at once.
-QString SharedSectionText(QStringView Text) {
+// Section texts, one shared copy per distinct text: every variable names one and the program has
+// only a few dozen sections. A variable keeps the index; the array never moves, so a text read
+// through an index another thread published stays valid. Variables are made section by section,
+// so the last text found usually matches at once.
+constexpr std::uint16_t KNoSection = 0;
+constexpr std::uint16_t KOwnSection = 0xFFFF;  // the variable keeps its own copy
+constexpr std::size_t KKeptSections = 1024;    // far above the program's sections; a bound all the same
+using TSectionTexts = std::array<QString, KKeptSections>;
+
+TSectionTexts& SectionTexts() {
+    static auto* texts = new TSectionTexts();  // kept to the end: variables outlive static objects
+    return *texts;
+}
+
+std::uint16_t SharedSectionId(QStringView Text) {
+    if (Text.isEmpty()) {
+        return KNoSection;
+    }
     static std::mutex lock;
-    static std::vector<QString> texts;
+    static std::size_t count = 1;
     static std::size_t last = 0;
     std::lock_guard guard(lock);
-    if (last < texts.size() && texts[last] == Text) {
-        return texts[last];
+    TSectionTexts& texts = SectionTexts();
+    if (last != 0 && texts[last] == Text) {
+        return static_cast<std::uint16_t>(last);
     }
-    for (std::size_t i = 0; i < texts.size(); ++i) {
+    for (std::size_t i = 1; i < count; ++i) {
         if (texts[i] == Text) {
             last = i;
-            return texts[i];
+            return static_cast<std::uint16_t>(i);
         }
     }
-    constexpr std::size_t KKept = 256;  // far above the program's sections; a bound all the same
-    if (texts.size() >= KKept) {
-        return Text.toString();
+    if (count >= KKeptSections) {
+        return KOwnSection;
     }
-    texts.push_back(Text.toString());
-    last = texts.size() - 1;
-    return texts.back();
+    texts[count] = Text.toString();
+    last = count++;
+    return static_cast<std::uint16_t>(last);
 }
 
 }  // namespace
@@ -119,7 +133,11 @@ TVariable::TVariable(TVariableList* AOwner, const QString& Name, const QString& 
                      const QString& DisplayFormat) {
     const auto colon = Name.indexOf(QLatin1Char(':'));
     if (colon >= 0) {
-        FSection = SharedSectionText(QStringView(Name).left(colon));
+        const QStringView section = QStringView(Name).left(colon);
+        FSectionId = SharedSectionId(section);
+        if (FSectionId == KOwnSection) {
+            OwnRareParts().Section = section.toString();
+        }
         FName = Name.mid(colon + 1);
     } else {
         FName = Name;
@@ -191,8 +209,16 @@ void TVariable::DiscardFailed(TVariable* Variable, TVariableList* AOwner) {
     delete Variable;
 }
 
+const QString& TVariable::Section() const {
+    if (FSectionId == KOwnSection) {
+        return RareParts().Section;
+    }
+    return SectionTexts()[FSectionId];
+}
+
 QString TVariable::FullName() const {
-    return FSection.isEmpty() ? FName : FSection + QLatin1Char(':') + FName;
+    const QString& section = Section();
+    return section.isEmpty() ? FName : section + QLatin1Char(':') + FName;
 }
 
 bool TVariable::DoRawToValue() {
@@ -234,12 +260,11 @@ bool TVariable::DoValueToString() {
 }
 
 void TVariable::FormatNumber(const TVarRec& Value, std::uint64_t ValueBits) {
-    if (FNumberTextValid && FNumberTextBits == ValueBits && FNumberTextFormat == FDisplayFormat) {
+    if (FNumberTextValid && FNumberTextBits == ValueBits) {
         return;
     }
     FNumberTextValid = false;
     FFormatted = Format(FDisplayFormat, {Value});
-    FNumberTextFormat = FDisplayFormat;
     FNumberTextBits = ValueBits;
     FNumberTextValid = true;
 }
@@ -451,7 +476,11 @@ void TVariable::SetConstDefaultDoubleValue(double DefaultValue, bool StandardCon
 }
 
 void TVariable::SetCustomFormatting(const QString& ADisplayFormat, const TValueToStringConversion& Handler) {
-    const bool changed = ADisplayFormat != FDisplayFormat || !(Handler == FOnValueToString);
+    const bool newFormat = ADisplayFormat != FDisplayFormat;
+    const bool changed = newFormat || !(Handler == FOnValueToString);
+    if (newFormat) {
+        FNumberTextValid = false;
+    }
     FDisplayFormat = ADisplayFormat;
     FOnValueToString = Handler;
     if (changed) {
@@ -526,6 +555,7 @@ void TVariable::PutDisplayFormat(const QString& Value) {
     if (Value == FDisplayFormat) {
         return;
     }
+    FNumberTextValid = false;
     FDisplayFormat = Value;
     FormatValue();
 }

@@ -177,7 +177,7 @@ public:
     // The hash the lists file Name under, made once: a name never changes.
     std::uint32_t NameHash() const { return FNameHash; }
     static std::uint32_t HashName(QStringView Name);
-    const QString& Section() const { return FSection; }
+    const QString& Section() const;
     // Section text, ":" and the name (just the name when there is no section).
     QString FullName() const;
     const QString& VarUnit() const { return FVarUnit; }
@@ -325,9 +325,8 @@ protected:
     TRawData FRawData;
     QString FFormatted;
     QString FDisplayFormat;
-    QString FNumberTextFormat;          // FormatNumber's last format and value,
-    std::uint64_t FNumberTextBits = 0;  // valid while a handler has not written the text since
-    bool FNumberTextValid = false;
+    std::uint64_t FNumberTextBits = 0;  // FormatNumber's last value; valid while neither a handler
+    bool FNumberTextValid = false;      // nor a new display format has changed the text since
     TVariableType FVariableType = vtypeReadOnly;
     bool FPersistable = false;
     std::int32_t FDefaultInt = 0;
@@ -344,12 +343,12 @@ private:
         TValueToColorConversion OnValueToColor;
         TValueVersionValidation OnValidateValue;
         std::vector<TVariable*> DependentVariables;  // not owned
+        QString Section;                             // when the shared section texts are full
     };
     // The variable's own, or a shared empty set while it has none.
     const TRareParts& RareParts() const;
     TRareParts& OwnRareParts();
 
-    QString FSection;
     QString FName;
     QString FVarUnit, FVarDesc, FVarHint, FVarExtra;
     QString FDblUnit, FDblDesc, FDblHint, FDblExtra;
@@ -366,6 +365,8 @@ private:
     TVariableEvent FOnStringChange;
     std::unique_ptr<TRareParts> FRareParts;
     std::atomic<bool> FPreventAutoSave{false};
+    // The section as an index into the shared section texts; 0 for none.
+    std::uint16_t FSectionId = 0;
     std::uint32_t FNameHash = 0;
 };
 

@@ -339,6 +339,25 @@ TEST(VariableKinds, NamesSplitAtTheFirstColon) {
     ExpectRaises<EVariableError>([] { TDoubleVariable(nullptr, "Z", "", 0); }, "DataLength too low: 0");
 }
 
+// Section texts are shared between variables: each variable must still answer its own section,
+// when sections come back after others and beyond any number of distinct sections.
+TEST(VariableKinds, EachVariableKeepsItsOwnSection) {
+    std::vector<std::unique_ptr<TByteVariable>> vars;
+    std::vector<QString> sections;
+    for (int i = 0; i < 2400; ++i) {
+        // Every third variable goes back to an earlier section.
+        sections.push_back(i % 3 == 2 ? sections[static_cast<std::size_t>(i / 2)]
+                                      : "Sec" + QString::number(i));
+        vars.push_back(std::make_unique<TByteVariable>(nullptr, sections.back() + ":V" + QString::number(i)));
+    }
+    for (std::size_t i = 0; i < vars.size(); ++i) {
+        const QString name = "V" + QString::number(i);
+        ASSERT_EQ(vars[i]->Section(), sections[i]) << i;
+        ASSERT_EQ(vars[i]->Name(), name) << i;
+        ASSERT_EQ(vars[i]->FullName(), sections[i] + ":" + name) << i;
+    }
+}
+
 // ------------------------------------------------------------------------------------------------
 // Change notification
 
@@ -533,6 +552,9 @@ TEST(VariableHandlers, TheTextFollowsValueFormatAndHandler) {
         {[&] { d.SetOnValueToString(handler); }, "<h>"},
         {[&] { d.SetDoubleValue(2.5); }, "<h>"},
         {[&] { d.SetOnValueToString(nullptr); }, "3"},
+        {[&] { d.SetCustomFormatting("%.1f", nullptr); }, "2.5"},
+        {[&] { d.SetCustomFormatting("%.1f", handler); }, "<h>"},
+        {[&] { d.SetCustomFormatting("%.0f", nullptr); }, "3"},
     };
     for (std::size_t i = 0; i < steps.size(); ++i) {
         steps[i].first();
