@@ -240,9 +240,10 @@ void TOrvexController::OrvexFormShow() {
 }
 
 void TOrvexController::ProgramInit() {
-    // The configured language is applied even when it is current already: the forms were
-    // translated into it as they were made, and one pass gives the texts made since theirs (as a
-    // switch through another language and back would, at a third of the cost).
+    // The configured language is applied even when it is current already: the pages were made with
+    // translation off and the other forms were translated as they were made; one pass translates the
+    // pages and gives the texts made since (as a switch through another language and back would, at
+    // a third of the cost).
     if (Common) {
         const QString language = FConfig ? FConfig->Settings()->Language() : QString();
         if (language == Common->CurrentLanguage()) {
