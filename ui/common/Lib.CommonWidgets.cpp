@@ -180,6 +180,12 @@ struct TTextProperty {
     TTextReader Reader;  // the getter itself, or nullptr: read through the meta-object
 };
 
+// A text read through its class's getter.
+template <class TClass, QString (TClass::*Getter)() const>
+QString ReadWith(const QObject* Object) {
+    return (static_cast<const TClass*>(Object)->*Getter)();
+}
+
 // The getters behind the texts most objects carry, called straight rather than through a
 // QVariant: only where the class has not declared the property again itself.
 TTextReader DirectReader(const QMetaObject* Owner, const QString& Key) {
@@ -189,26 +195,16 @@ TTextReader DirectReader(const QMetaObject* Owner, const QString& Key) {
         TTextReader Reader;
     };
     static const TDirect direct[] = {
-        {&QWidget::staticMetaObject, "windowTitle",
-         [](const QObject* O) { return static_cast<const QWidget*>(O)->windowTitle(); }},
-        {&QWidget::staticMetaObject, "toolTip",
-         [](const QObject* O) { return static_cast<const QWidget*>(O)->toolTip(); }},
-        {&QWidget::staticMetaObject, "statusTip",
-         [](const QObject* O) { return static_cast<const QWidget*>(O)->statusTip(); }},
-        {&QWidget::staticMetaObject, "whatsThis",
-         [](const QObject* O) { return static_cast<const QWidget*>(O)->whatsThis(); }},
-        {&QLabel::staticMetaObject, "text",
-         [](const QObject* O) { return static_cast<const QLabel*>(O)->text(); }},
-        {&QAbstractButton::staticMetaObject, "text",
-         [](const QObject* O) { return static_cast<const QAbstractButton*>(O)->text(); }},
-        {&QAction::staticMetaObject, "text",
-         [](const QObject* O) { return static_cast<const QAction*>(O)->text(); }},
-        {&QAction::staticMetaObject, "toolTip",
-         [](const QObject* O) { return static_cast<const QAction*>(O)->toolTip(); }},
-        {&QAction::staticMetaObject, "statusTip",
-         [](const QObject* O) { return static_cast<const QAction*>(O)->statusTip(); }},
-        {&QAction::staticMetaObject, "whatsThis",
-         [](const QObject* O) { return static_cast<const QAction*>(O)->whatsThis(); }},
+        {&QWidget::staticMetaObject, "windowTitle", &ReadWith<QWidget, &QWidget::windowTitle>},
+        {&QWidget::staticMetaObject, "toolTip", &ReadWith<QWidget, &QWidget::toolTip>},
+        {&QWidget::staticMetaObject, "statusTip", &ReadWith<QWidget, &QWidget::statusTip>},
+        {&QWidget::staticMetaObject, "whatsThis", &ReadWith<QWidget, &QWidget::whatsThis>},
+        {&QLabel::staticMetaObject, "text", &ReadWith<QLabel, &QLabel::text>},
+        {&QAbstractButton::staticMetaObject, "text", &ReadWith<QAbstractButton, &QAbstractButton::text>},
+        {&QAction::staticMetaObject, "text", &ReadWith<QAction, &QAction::text>},
+        {&QAction::staticMetaObject, "toolTip", &ReadWith<QAction, &QAction::toolTip>},
+        {&QAction::staticMetaObject, "statusTip", &ReadWith<QAction, &QAction::statusTip>},
+        {&QAction::staticMetaObject, "whatsThis", &ReadWith<QAction, &QAction::whatsThis>},
     };
     for (const TDirect& d : direct) {
         if (d.Owner == Owner && Key == QLatin1String(d.Key)) {
@@ -217,6 +213,7 @@ TTextReader DirectReader(const QMetaObject* Owner, const QString& Key) {
     }
     return nullptr;
 }
+
 const std::vector<TTextProperty>& ClassTextProperties(const QMetaObject* Meta,
                                                       const QStringList& IgnoredProperties) {
     thread_local QStringList source;
