@@ -108,16 +108,7 @@ void TBaseDevState::Merge(bool DevStateOnly, TBaseDevState* ADevState, TBaseDevS
 }
 
 QString TBaseDevState::VarName(const QString& AName) const {
-    // SectionVarName(section, AName + suffix), made in one allocation.
-    const QString section = SectionNameToText(FCurrentCreateSection);
-    const QString& suffix = VariableSuffix();
-    QString name;
-    name.reserve(section.size() + 1 + AName.size() + suffix.size());
-    name += section;
-    name += QLatin1Char(':');
-    name += AName;
-    name += suffix;
-    return name;
+    return SectionVarName(FCurrentCreateSection, AName, VariableSuffix());
 }
 
 QString TBaseDevState::VarNameF(const QString& AFormat, std::initializer_list<TVarRec> Args) const {

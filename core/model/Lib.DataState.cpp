@@ -32,13 +32,15 @@ QString SectionNameToText(TSectionName Section) {
     return EnumInRange<TSectionName>(Section) ? SectionTexts()[Section] : QString();
 }
 
-QString SectionVarName(TSectionName Section, const QString& Name) {
+QString SectionVarName(TSectionName Section, const QString& Name, const QString& Suffix) {
+    // In one allocation: the modules make thousands of names at start-up.
     const QString section = SectionNameToText(Section);
     QString name;
-    name.reserve(section.size() + 1 + Name.size());
+    name.reserve(section.size() + 1 + Name.size() + Suffix.size());
     name += section;
     name += QLatin1Char(':');
     name += Name;
+    name += Suffix;
     return name;
 }
 

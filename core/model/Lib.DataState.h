@@ -22,8 +22,8 @@ class TGlobalUIState;
 
 // The text of a section: the prefix of every variable name of that section.
 QString SectionNameToText(TSectionName Section);
-// The section text, ":" and Name.
-QString SectionVarName(TSectionName Section, const QString& Name);
+// The section text, ":", Name and Suffix.
+QString SectionVarName(TSectionName Section, const QString& Name, const QString& Suffix = QString());
 // The first section whose text is exactly Text; snUnknown when none is (also for an empty text).
 TSectionName SectionNameFromText(const QString& Text);
 
