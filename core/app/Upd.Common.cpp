@@ -1,10 +1,11 @@
 #include "Upd.Common.h"
 
 #include <spawn.h>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QLibrary>
 #include <QProcess>
-#include <QSslSocket>
 #include <cerrno>
 #include <string>
 #include <vector>
@@ -19,7 +20,28 @@ bool TUpdCommon::CheckNewestVersionInstalled(const TProductInfo& Info) const {
 }
 
 bool TUpdCommon::CheckOpenSSLDll() {
-    return QSslSocket::supportsSsl();
+    return TlsBackendInstalled(QCoreApplication::libraryPaths()) && OpenSslLoadable();
+}
+
+bool TUpdCommon::TlsBackendInstalled(const QStringList& PluginFolders) {
+    for (const QString& folder : PluginFolders) {
+        if (!QDir(folder + QStringLiteral("/tls"))
+                 .entryList({QStringLiteral("*openssl*")}, QDir::Files)
+                 .isEmpty())
+            return true;
+    }
+    return false;
+}
+
+bool TUpdCommon::OpenSslLoadable() {
+    // The releases Qt's back end loads at run time, newest first. Loading maps the libraries (the
+    // crypto library stays mapped: it cannot be unloaded) without initialising them.
+    for (const char* version : {"3", "1.1"}) {
+        QLibrary ssl(QStringLiteral("ssl"), QLatin1String(version));
+        if (ssl.load() && ssl.resolve("OPENSSL_init_ssl"))
+            return true;
+    }
+    return false;
 }
 
 bool TUpdCommon::CallInstaller(const QString& Installer, const QString& Params, int& ErrorCode) {

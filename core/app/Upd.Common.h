@@ -5,6 +5,7 @@
 #include "Upd.Model.h"
 
 #include <QString>
+#include <QStringList>
 
 class TUpdCommon {
 public:
@@ -14,8 +15,12 @@ public:
 
     bool CheckNewestVersionInstalled(const TProductInfo& Info) const;
     static bool CheckOsRequirements() { return true; }
-    // TLS support is there (Qt's OpenSSL back end loaded).
+    // TLS support is there: Qt's OpenSSL back end is installed and the OpenSSL libraries load. Checked at
+    // every start, so OpenSSL itself is not initialised (megabytes and milliseconds); the back end is
+    // loaded by the first request.
     static bool CheckOpenSSLDll();
+    // A TLS back end named after OpenSSL in the "tls" folder of one of the plugin folders.
+    static bool TlsBackendInstalled(const QStringList& PluginFolders);
     // Makes the installer executable for the user and starts it with Params split into an argument
     // list: no shell, no raised rights. Raises EUpdateFileNotExists when the file is missing. On
     // failure returns false with the system's error code in ErrorCode.
@@ -25,4 +30,7 @@ public:
     // (changelogs and other files stay). Returns the collected failure texts (translated), empty
     // when every deletion succeeded; DelCnt counts the deleted files.
     static QString DeleteOldWebUpdateFiles(const QString& Dir, int& DelCnt);
+
+private:
+    static bool OpenSslLoadable();
 };

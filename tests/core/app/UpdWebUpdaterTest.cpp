@@ -12,6 +12,7 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QSslSocket>
 #include <QTcpServer>
 
 namespace {
@@ -267,6 +268,25 @@ TEST(UpdCommon, OnlyNamesEndingExactlyInExeAreDeleted) {
     EXPECT_EQ(TUpdCommon::DeleteOldWebUpdateFiles(dir.filePath("none"), count),
               "Directory with update files does not exist.");
     EXPECT_EQ(count, 0);
+}
+
+// The start's check answers as Qt's own TLS support does, without loading the back end; a plugin folder
+// counts only with an OpenSSL back end in its "tls" folder.
+TEST(UpdCommon, TlsCheckFindsTheOpenSslBackEnd) {
+    UpdateTestApp();
+    EXPECT_EQ(TUpdCommon::CheckOpenSSLDll(), QSslSocket::supportsSsl());
+
+    QTemporaryDir plugins;
+    ASSERT_TRUE(QDir(plugins.path()).mkpath("tls"));
+    EXPECT_FALSE(TUpdCommon::TlsBackendInstalled({plugins.path()}));
+    QFile other(plugins.filePath("tls/libqcertonlybackend.so"));
+    ASSERT_TRUE(other.open(QIODevice::WriteOnly));
+    other.close();
+    EXPECT_FALSE(TUpdCommon::TlsBackendInstalled({QString(), plugins.path()}));
+    QFile openssl(plugins.filePath("tls/libqopensslbackend.so"));
+    ASSERT_TRUE(openssl.open(QIODevice::WriteOnly));
+    openssl.close();
+    EXPECT_TRUE(TUpdCommon::TlsBackendInstalled({QString(), plugins.path()}));
 }
 
 }  // namespace
