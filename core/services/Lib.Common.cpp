@@ -1135,9 +1135,16 @@ void TCommon::SwitchLanguage(const QString& Value) {
     if (Value == CurrentLanguage()) {
         return;
     }
+    SelectLanguage(Value);
+    RetranslateComponents();
+}
+
+void TCommon::SelectLanguage(const QString& Value) {
+    if (Value == CurrentLanguage()) {
+        return;
+    }
     FGnuGetText.UseLanguage(Value);
     ApplyLanguage(Value);
-    RetranslateComponents();
 }
 
 void TCommon::RetranslateComponents() {

@@ -413,6 +413,9 @@ public:
     // re-translates every kept component in order.
     QString CurrentLanguage() const { return FGnuGetText.GetCurrentLanguage(); }
     void SwitchLanguage(const QString& Value);
+    // The switch without the re-translation, for a start whose first showing translates every
+    // kept component anyway: the texts asked for from now on are in the language.
+    void SelectLanguage(const QString& Value);
     // Re-translates every kept component in order into the current language (what SwitchLanguage
     // does after switching): texts made since the last translation get theirs, the rest stay.
     void RetranslateComponents();

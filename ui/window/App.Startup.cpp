@@ -1113,7 +1113,9 @@ void TStartup::InitializePreferences() {
     FConfig->LoadIniFile();
     TConfigSectionSettings* settings = FConfig->Settings();
     FCommon->SetCryptKey(settings->ScrambleKey());
-    FCommon->SwitchLanguage(settings->Language());
+    // The first showing translates every page and form into it (ProgramInit): a pass here as well
+    // would translate the whole interface twice at a start in another language than English.
+    FCommon->SelectLanguage(settings->Language());
     FCommon->LoadOBDErrorCodes();
     if (FMainForm) {
         const bool remember = FConfig->Preferences()->RememberWindowLocation();

@@ -31,7 +31,9 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -430,6 +432,66 @@ TEST(Startup, NoToTheInstallationQuestionEndsTheProgramAndKeepsTheIniFile) {
     EXPECT_EQ(readIni(), iniAtShow);
     EXPECT_TRUE(shown.empty()) << shown.front().toStdString();
     TOrvexApplication::OnShowException = nullptr;
+}
+
+// Starts with Polish configured in the INI file.
+class TPolishStartup : public TStartup {
+public:
+    explicit TPolishStartup(QString& AIni) : Ini(AIni) {}
+    QString& Ini;  // the run deletes the start-up object
+
+protected:
+    void InitializePreferences() override {
+        Ini = Config->IniFileFor(ConfigProductName());
+        QDir().mkpath(QFileInfo(Ini).path());
+        {
+            QFile file(Ini);
+            if (file.open(QIODevice::WriteOnly)) {
+                file.write("[Settings]\r\nLanguage=pl\r\n");
+            }
+        }
+        TStartup::InitializePreferences();
+    }
+};
+
+TEST(Startup, AConfiguredLanguageTranslatesEachComponentOnce) {
+    TOrvexApplication& app = App();
+    QString ini;
+    auto* startup = new TPolishStartup(ini);
+    // No to the installation question ends the program after the first showing's translation.
+    QTimer answer;
+    QObject::connect(&answer, &QTimer::timeout, [] {
+        auto* box = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        for (const char* name : {"No", "OK"}) {
+            if (auto* button = box ? box->findChild<QPushButton*>(QLatin1String(name)) : nullptr) {
+                button->click();
+                return;
+            }
+        }
+    });
+    answer.start(5);
+    TCountingTranslator* translator = nullptr;
+    int most = -1;
+    QString language;
+    const auto onShown = [&](TFormMainOrvex*) {
+        most = translator ? translator->Most() : -1;
+        language = Common ? Common->CurrentLanguage() : QString();
+    };
+    const int result = RunProgram(
+        app, onShown,
+        [&](const QString& What) {
+            if (What == QLatin1String("InitializePreferences") && Common) {
+                auto counting = std::make_unique<TCountingTranslator>(Common->GnuGetText());
+                translator = counting.get();
+                Common->SetComponentTranslator(std::move(counting));
+            }
+        },
+        startup);
+    answer.stop();
+    QFile::remove(ini);
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(language, QStringLiteral("pl"));
+    EXPECT_EQ(most, 1);
 }
 
 }  // namespace
