@@ -239,17 +239,26 @@ bool TPageStatus::LogoStretched(int) const {
 }
 
 void TPageStatus::LoadLogos() {
-    for (int i = 0; i < LogoPageCount; ++i) {
-        auto* picture = NtBCompanyLogo->findChild<QLabel*>(QStringLiteral("ImgLogo") + QString::number(i));
-        const QPixmap logo = LogoPicture(i);
-        if (!picture || logo.isNull()) {
-            continue;
-        }
-        picture->setScaledContents(LogoStretched(i));
-        picture->setPixmap(LogoStretched(i)
-                               ? logo
-                               : logo.scaled(picture->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    // Scaled to the pages' size now, as the logos shown later were before.
+    if (auto* first = NtBCompanyLogo->findChild<QLabel*>(QStringLiteral("ImgLogo0"))) {
+        FLogoSize = first->size();
     }
+    NtBCompanyLogo->OnPageChanged = [this](QObject*) { LoadLogo(NtBCompanyLogo->PageIndex()); };
+    LoadLogo(NtBCompanyLogo->PageIndex());
+}
+
+void TPageStatus::LoadLogo(int Index) {
+    auto* picture = NtBCompanyLogo->findChild<QLabel*>(QStringLiteral("ImgLogo") + QString::number(Index));
+    if (!picture || !picture->pixmap().isNull()) {
+        return;
+    }
+    const QPixmap logo = LogoPicture(Index);
+    if (logo.isNull()) {
+        return;
+    }
+    picture->setScaledContents(LogoStretched(Index));
+    picture->setPixmap(
+        LogoStretched(Index) ? logo : logo.scaled(FLogoSize, Qt::KeepAspectRatio, Qt::SmoothTransformation));
 }
 
 void TPageStatus::ShowCompanyInfo() {

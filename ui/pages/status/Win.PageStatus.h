@@ -48,8 +48,10 @@ protected:
     // stretched to the panel; the base has none.
     virtual QPixmap LogoPicture(int Index) const;
     virtual bool LogoStretched(int Index) const;
-    // Puts the edition's logos into the notebook's pages (at construction's end).
+    // Puts the edition's logo into the notebook's page shown at construction's end; each other page
+    // gets its logo when it is first shown (nine drawn pictures, of which one is seen at a time).
     void LoadLogos();
+    void LoadLogo(int Index);
     // What the page reads of the controller: the version lines (TOrvexController.PrepareProductInfo)
     // and the ordinal of the application type the view follows (GetViewModeBasedOnAction).
     virtual void PrepareProductInfo(TProductInfoArray& Info) const;
@@ -81,6 +83,7 @@ protected:
     QLabel* LblCompanyHomePage;
     QWidget* PnlCompanyImage;
     TRWNotebook* NtBCompanyLogo;
+    QSize FLogoSize;
 
 private:
     // The task buttons in their grid cells; the logo pages at the notebook's size.

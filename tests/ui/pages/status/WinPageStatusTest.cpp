@@ -113,8 +113,11 @@ TEST_F(PageStatus, TheLogoFollowsTheApplicationType) {
         page->UpdateGUIToHardware();
         EXPECT_EQ(logos->PageIndex(), shown) << type;
     }
-    // Every page carries the edition's picture.
+    // Every page carries the edition's picture when it shows.
     for (int i = 0; i < 9; ++i) {
+        page->TypeOrdinal = i;
+        page->UpdateGUIToHardware();
+        ASSERT_EQ(logos->PageIndex(), i);
         auto* picture = logos->findChild<QLabel*>(QStringLiteral("ImgLogo") + QString::number(i));
         ASSERT_TRUE(picture);
         EXPECT_FALSE(picture->pixmap().isNull()) << i;
