@@ -464,7 +464,12 @@ void TCtlCorrsMap::BindVariables() {
     }
     for (int i = 0; i < KPoints * KPoints; ++i) {
         Binder->BindReadOnly(FMapCorrs->FCorrValue[std::size_t(i)], AdvStGValues,
-                             [this, i](const TVariableChange&) { RefreshCell(i); });
+                             [this, i](const TVariableChange&) {
+                                 RefreshCell(i);
+                                 if (OnValueChanged) {
+                                     OnValueChanged();
+                                 }
+                             });
     }
     for (int i = 0; i < KPoints; ++i) {
         Binder->BindReadOnly(FMapCorrs->FLocalRangeX[std::size_t(i)], AdvStGRangeRows,

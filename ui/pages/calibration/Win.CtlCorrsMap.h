@@ -130,6 +130,9 @@ public:
     bool InWorkingPointBlock(int Col, int DataRow) const;
 
     bool FAllowAutoJumpForView = false;
+    // Called after a value cell took its variable's new value: the host's notice of a value change,
+    // so that it needs no binding of its own for each of the 225 variables.
+    std::function<void()> OnValueChanged;
     // Repaints of the values grid since creation, for the cost checks.
     int RepaintCount() const { return FRepaintCount; }
     // The pressure-point refreshes since creation.

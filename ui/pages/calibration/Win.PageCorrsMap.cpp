@@ -205,11 +205,10 @@ void TPageCorrsMap::BuildTabs() {
         }
         tab.CtlCorrs->EnableEditing(ceJustEdit);
         if (Binder) {
-            const auto colours = [this](const TVariableChange&) { FUpdateTabColorsRequired = true; };
-            for (TMapCorrsValueVariable* cell : tab.MapCorrs->FCorrValue) {
-                Binder->BindReadOnly(cell, PnlMapCorrs, colours);
-            }
-            Binder->BindReadOnly(tab.MapCorrs->FCorrsEnabled, PnlMapCorrs, colours);
+            // The values reach the colours through the map control's own bindings of its cells.
+            tab.CtlCorrs->OnValueChanged = [this] { FUpdateTabColorsRequired = true; };
+            Binder->BindReadOnly(tab.MapCorrs->FCorrsEnabled, PnlMapCorrs,
+                                 [this](const TVariableChange&) { FUpdateTabColorsRequired = true; });
             Binder->BindReadOnly(tab.MapCorrs->FCorrsBank, PnlMapCorrs,
                                  [this](const TVariableChange&) { UpdateCaptionsAndHints(); });
             Binder->BindReadOnly(tab.MapCorrs->FCorrsFunction, PnlMapCorrs,

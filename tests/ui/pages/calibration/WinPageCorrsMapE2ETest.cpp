@@ -278,6 +278,7 @@ TEST(PageCorrsMapE2E, OffLineTheMapsAreSelectedColouredCopiedAndShownAsStored) {
     QString failure;
     std::vector<int> selected;
     std::vector<TColor> colours;
+    std::vector<TColor> buttonColours;
     QString copyError;
     bool rangesKept = false;
     bool hiddenAfterLoad = false;
@@ -347,6 +348,18 @@ TEST(PageCorrsMapE2E, OffLineTheMapsAreSelectedColouredCopiedAndShownAsStored) {
         colours.push_back(page->ButtonColor(2));
         map2->Cell(3, 3)->SetIntValue(4);
         colours.push_back(page->ButtonColor(2));
+        // The button itself follows at the next tick: a cell's change alone marks the colours.
+        const auto tick = [&] {
+            Binder->ProcessBindingEvents(QString());
+            page->UpdateCyclicValues();
+            buttonColours.push_back(page->Button(2)->Appearance().Normal.Color);
+        };
+        map2->ResetCorrValues();
+        tick();
+        map2->Cell(7, 1)->SetIntValue(4);
+        tick();
+        map2->Cell(7, 1)->SetIntValue(0);
+        tick();
 
         // Ranges the target does not offer (no range at all for an unavailable function): the error,
         // nothing copied.
@@ -413,6 +426,8 @@ TEST(PageCorrsMapE2E, OffLineTheMapsAreSelectedColouredCopiedAndShownAsStored) {
     EXPECT_EQ(selected, (std::vector<int>{3, 1, 5, 5}));
     EXPECT_EQ(colours, (std::vector<TColor>{RGBToColor(192, 192, 192), RGBToColor(227, 227, 227),
                                             RGBToColor(240, 228, 79)}));
+    EXPECT_EQ(buttonColours, (std::vector<TColor>{RGBToColor(227, 227, 227), RGBToColor(240, 228, 79),
+                                                  RGBToColor(227, 227, 227)}));
     EXPECT_TRUE(copyError.contains(QLatin1String("!!! Copy failed !!!"))) << copyError.toStdString();
     EXPECT_TRUE(copyError.contains(
         QLatin1String("The following ranges are not supported on the target correction map")))
