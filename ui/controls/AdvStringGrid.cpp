@@ -124,7 +124,16 @@ void TAdvStringGrid::SetCells(int ACol, int ARow, const QString& Value) {
     if (ACol < 0 || ARow < 0 || ACol >= columnCount() || ARow >= rowCount()) {
         return;
     }
-    QTableWidgetItem* it = EnsureItem(ACol, ARow);
+    QTableWidgetItem* it = item(ARow, ACol);
+    if (!it) {
+        // Made whole before it joins the table: one change notice, not one per property.
+        it = new QTableWidgetItem(Value);
+        if (IsFixedCell(ACol, ARow)) {
+            it->setFlags(Qt::ItemIsEnabled);
+        }
+        setItem(ARow, ACol, it);
+        return;
+    }
     it->setText(Value);
     if (IsFixedCell(ACol, ARow)) {
         it->setFlags(Qt::ItemIsEnabled);
