@@ -454,8 +454,7 @@ void TCtlCorrsMap::BuildControls() {
         RangeHeaderKeyDown(true, Key, Shift);
     };
     UpdateHeaderCursors();
-    ApplyShowHide(true);
-    UpdateControlSize(nullptr);
+    ApplyShowHide(true);  // lays the controls out
 }
 
 void TCtlCorrsMap::BindVariables() {
