@@ -572,6 +572,10 @@ void TBinder::ConfigurePropertyBinding(TBinding* B, const TControlEventInfo* Eve
                                 {EventTypeName(Event), prop->Name});
         }
     };
+    // Read-only bindings hook no event: their change handler (and its guard) is never made.
+    auto onChange = [&](std::function<void(TBinding*, QObject*)> Fn) -> TEventHandler {
+        return fromControl ? TEventHandler(B->GuardNotify(std::move(Fn))) : TEventHandler();
+    };
     const bool oneBased = o.Contains(boOneBased);
 
     switch (prop->Kind) {
@@ -583,7 +587,7 @@ void TBinder::ConfigurePropertyBinding(TBinding* B, const TControlEventInfo* Eve
                         WriteProperty(B, FindItem(Change.Control, Change.Variable->Formatted()));
                     }
                 };
-                fromCtrl = B->GuardNotify([](TBinding* Self, QObject* Sender) {
+                fromCtrl = onChange([](TBinding* Self, QObject* Sender) {
                     if (TakeDisabledItem(Self, Sender)) {
                         return;
                     }
@@ -623,7 +627,7 @@ void TBinder::ConfigurePropertyBinding(TBinding* B, const TControlEventInfo* Eve
                     }
                     WriteProperty(arr, index);
                 };
-                fromCtrl = B->GuardNotify([arr](TBinding*, QObject* Sender) {
+                fromCtrl = onChange([arr](TBinding*, QObject* Sender) {
                     if (TakeDisabledItem(arr, Sender)) {
                         return;
                     }
@@ -659,7 +663,7 @@ void TBinder::ConfigurePropertyBinding(TBinding* B, const TControlEventInfo* Eve
                     }
                     WriteProperty(arr, index);
                 };
-                fromCtrl = B->GuardNotify([arr](TBinding*, QObject* Sender) {
+                fromCtrl = onChange([arr](TBinding*, QObject* Sender) {
                     if (TakeDisabledItem(arr, Sender)) {
                         return;
                     }
@@ -749,7 +753,7 @@ void TBinder::ConfigurePropertyBinding(TBinding* B, const TControlEventInfo* Eve
             };
             if (o.Contains(boIntValue)) {
                 toCtrl = [assign](const TVariableChange& Change) { assign(Change.Variable->IntValue()); };
-                fromCtrl = B->GuardNotify([](TBinding* Self, QObject* Sender) {
+                fromCtrl = onChange([](TBinding* Self, QObject* Sender) {
                     const int value = ReadProperty(Self).toInt();
                     WriteVariable("Binder.EnumIntValue", [&] { Self->Variable()->SetIntValue(value); });
                     Self->SendControlChange(Sender);
@@ -766,7 +770,7 @@ void TBinder::ConfigurePropertyBinding(TBinding* B, const TControlEventInfo* Eve
                     const int ordinal = inverted ? ~Change.Variable->IntValue() : Change.Variable->IntValue();
                     assign(ordinal);
                 };
-                fromCtrl = B->GuardNotify([inverted](TBinding* Self, QObject* Sender) {
+                fromCtrl = onChange([inverted](TBinding* Self, QObject* Sender) {
                     const int ordinal = ReadProperty(Self).toInt();
                     WriteVariable("Binder.BoolValue", [&] {
                         if (auto* flag = dynamic_cast<TBoolVariable*>(Self->Variable())) {
