@@ -71,20 +71,55 @@ TBinding::TBinding(QObject* AControl, TVariable* Variable, const QString& Catego
       FVariable(Variable),
       FCategory(Category),
       FProperty(AProperty),
-      FInstance(AnInstance),
-      FOptions(Options) {}
-
-TBinding::~TBinding() {
-    if (FAlive) {
-        *FAlive = false;
+      FOptions(Options),
+      FInstanceIsControl(AnInstance && AnInstance == AControl) {
+    if (AnInstance && !FInstanceIsControl) {
+        Hooks().Instance = AnInstance;
     }
 }
 
-std::weak_ptr<bool> TBinding::AliveToken() {
-    if (!FAlive) {
-        FAlive = std::make_shared<bool>(true);
+TBinding::~TBinding() {
+    if (FHooks && FHooks->Alive) {
+        *FHooks->Alive = false;
     }
-    return FAlive;
+}
+
+TBinding::THooks& TBinding::Hooks() {
+    if (!FHooks) {
+        FHooks = std::make_unique<THooks>();
+    }
+    return *FHooks;
+}
+
+QObject* TBinding::Instance() const {
+    if (FInstanceIsControl) {
+        return FControl.data();
+    }
+    return FHooks ? FHooks->Instance.data() : nullptr;
+}
+
+const TVariableChangeEvent& TBinding::OnCustomControlChange() const {
+    static const TVariableChangeEvent none;
+    return FHooks ? FHooks->OnCustomControlChange : none;
+}
+
+void TBinding::SetCustomControlChange(const TVariableChangeEvent& Handler) {
+    if (Handler || FHooks) {
+        Hooks().OnCustomControlChange = Handler;
+    }
+}
+
+const TEventHandler& TBinding::ControlChangeHandler() const {
+    static const TEventHandler none;
+    return FHooks ? FHooks->OnControlChange : none;
+}
+
+std::weak_ptr<bool> TBinding::AliveToken() {
+    THooks& hooks = Hooks();
+    if (!hooks.Alive) {
+        hooks.Alive = std::make_shared<bool>(true);
+    }
+    return hooks.Alive;
 }
 
 TVariableChange TBinding::PrepareVariableChangeStruct() {
@@ -133,7 +168,7 @@ TBinding* TBinding::OverrideVariableHandler(const TVariableChangeEvent& Handler)
 }
 
 TBinding* TBinding::OverrideCustomHandler(const TVariableChangeEvent& Handler) {
-    FOnCustomControlChange = Handler;
+    SetCustomControlChange(Handler);
     FDetails.Include(bdOverridenCustomHandler);
     return this;
 }
@@ -176,7 +211,8 @@ void TBinding::UpdateControl() {
 }
 
 void TBinding::SendControlChange(QObject* Sender) {
-    if (const auto* saved = std::get_if<TNotifyEvent>(&FOnSavedControlChange); saved && *saved) {
+    if (const auto* saved = FHooks ? std::get_if<TNotifyEvent>(&FHooks->OnSavedControlChange) : nullptr;
+        saved && *saved) {
         (*saved)(Sender);
     }
     if (FDetails.Contains(bdInvalidateOsaTables) && FBinder && FBinder->Logic()) {
@@ -185,7 +221,8 @@ void TBinding::SendControlChange(QObject* Sender) {
 }
 
 void TBinding::SendControlUDClickEvent(QObject* Sender, TUDBtnType Button) {
-    if (const auto* saved = std::get_if<TUDClickEvent>(&FOnSavedControlChange); saved && *saved) {
+    if (const auto* saved = FHooks ? std::get_if<TUDClickEvent>(&FHooks->OnSavedControlChange) : nullptr;
+        saved && *saved) {
         (*saved)(Sender, Button);
     }
     if (FDetails.Contains(bdInvalidateOsaTables) && FBinder && FBinder->Logic()) {
@@ -213,38 +250,40 @@ TUDClickEvent TBinding::GuardUDClick(
 }
 
 void TBinding::HookEvent(const TControlEventInfo* Event, const TEventHandler& Handler) {
-    FSavedEvent = Event;
-    FOnControlChange = Handler;
+    THooks& hooks = Hooks();
+    hooks.SavedEvent = Event;
+    hooks.OnControlChange = Handler;
     TEventHandler current = Event->Read(FControl.data());
     if (EventAssigned(current)) {
-        FOnSavedControlChange = std::move(current);
+        hooks.OnSavedControlChange = std::move(current);
     }
     Event->Write(FControl.data(), Handler);
 }
 
 void TBinding::RestoreEvent() {
-    if (!FSavedEvent) {
+    if (!FHooks || !FHooks->SavedEvent) {
         return;
     }
-    if (!FSavedEvent->IsNotify() && !FSavedEvent->IsUDClick()) {
+    THooks& hooks = *FHooks;
+    if (!hooks.SavedEvent->IsNotify() && !hooks.SavedEvent->IsUDClick()) {
         throw EBindingError(QStringLiteral("Unsupported event type %s (%s)"),
-                            {FSavedEvent->TypeName, FProperty ? FProperty->Name : QString()});
+                            {hooks.SavedEvent->TypeName, FProperty ? FProperty->Name : QString()});
     }
     if (QObject* control = FControl.data()) {
-        TEventHandler restored = FOnSavedControlChange;
+        TEventHandler restored = hooks.OnSavedControlChange;
         if (!EventAssigned(restored)) {
             // The binder's empty handler: the event stays assigned and does nothing.
-            if (FSavedEvent->IsNotify()) {
+            if (hooks.SavedEvent->IsNotify()) {
                 restored = TNotifyEvent([](QObject*) {});
             } else {
                 restored = TUDClickEvent([](QObject*, TUDBtnType) {});
             }
         }
-        FSavedEvent->Write(control, restored);
+        hooks.SavedEvent->Write(control, restored);
     }
-    FSavedEvent = nullptr;
-    FOnSavedControlChange = {};
-    FOnControlChange = {};
+    hooks.SavedEvent = nullptr;
+    hooks.OnSavedControlChange = {};
+    hooks.OnControlChange = {};
 }
 
 // --- array bindings
@@ -523,20 +562,20 @@ TBinding* TBinder::Bind(TVariable* AVariable, QObject* AControl, const QString& 
             if (options.Contains(boReadWrite) && !options.Contains(boMenuBinding) && event) {
                 if (event->IsNotify()) {
                     binding->HookEvent(event, binding->GuardNotify([](TBinding* Self, QObject* Sender) {
-                        if (Self->FOnCustomControlChange) {
+                        if (const auto& handler = Self->OnCustomControlChange()) {
                             TVariableChange change = Self->PrepareVariableChangeStruct();
                             change.Reason = crUserChange;
-                            Self->FOnCustomControlChange(change);
+                            handler(change);
                         }
                         Self->SendControlChange(Sender);
                     }));
                 } else if (event->IsUDClick()) {
                     binding->HookEvent(
                         event, binding->GuardUDClick([](TBinding* Self, QObject* Sender, TUDBtnType Button) {
-                            if (Self->FOnCustomControlChange) {
+                            if (const auto& handler = Self->OnCustomControlChange()) {
                                 TVariableChange change = Self->PrepareVariableChangeStruct();
                                 change.Reason = crUserChange;
-                                Self->FOnCustomControlChange(change);
+                                handler(change);
                             }
                             Self->SendControlUDClickEvent(Sender, Button);
                         }));
@@ -920,7 +959,7 @@ TBinding* TBinder::BindReadWrite(TVariable* AVariable, QObject* AControl,
     TBinding* binding = Bind(AVariable, AControl, QString(), {boReadWrite, boCustomHandler},
                              ControlOnChangeEventName, BindingCategory);
     binding->FOnVariableChange = VariableChangeHandler;
-    binding->FOnCustomControlChange = ControlChangeHandler;
+    binding->SetCustomControlChange(ControlChangeHandler);
     return binding;
 }
 
@@ -932,7 +971,7 @@ TBinding* TBinder::BindCustomParam(TVariable* AVariable, TCustomParam<std::uint8
                              QString(), BindingCategory);
     binding->SetCustomParam(Param);
     binding->FOnVariableChange = VariableChangeHandler;
-    binding->FOnCustomControlChange = ControlChangeHandler;
+    binding->SetCustomControlChange(ControlChangeHandler);
     return binding;
 }
 

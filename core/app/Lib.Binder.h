@@ -110,10 +110,10 @@ public:
     const TBindOptions& Options() const { return FOptions; }
     const TBindDetails& Details() const { return FDetails; }
     const TPropertyInfo* Property() const { return FProperty; }
-    QObject* Instance() const { return FInstance.data(); }
-    const TControlEventInfo* SavedEvent() const { return FSavedEvent; }
+    QObject* Instance() const;
+    const TControlEventInfo* SavedEvent() const { return FHooks ? FHooks->SavedEvent : nullptr; }
     const TVariableChangeEvent& OnVariableChange() const { return FOnVariableChange; }
-    const TVariableChangeEvent& OnCustomControlChange() const { return FOnCustomControlChange; }
+    const TVariableChangeEvent& OnCustomControlChange() const;
 
 protected:
     friend class TBinder;
@@ -125,22 +125,33 @@ protected:
     void HookEvent(const TControlEventInfo* Event, const TEventHandler& Handler);
     // Puts the control's own handler back (an empty one when it had none).
     void RestoreEvent();
+    void SetCustomControlChange(const TVariableChangeEvent& Handler);
+    // The handler hooked to the control's change event (or made for the menu); empty when none.
+    const TEventHandler& ControlChangeHandler() const;
+
+    // What only a binding that talks back to its control needs, or one whose property lives on
+    // another object than the control; made on first need, as most bindings only show a value.
+    struct THooks {
+        const TControlEventInfo* SavedEvent = nullptr;
+        TEventHandler OnSavedControlChange;
+        TEventHandler OnControlChange;
+        TVariableChangeEvent OnCustomControlChange;
+        std::shared_ptr<bool> Alive;
+        QPointer<QObject> Instance;
+    };
+    THooks& Hooks();
 
     QPointer<QObject> FControl;
     TVariable* FVariable;
     QString FCategory;
-    std::atomic<std::uint8_t> FChangeReasons{0};
     const TPropertyInfo* FProperty;
-    QPointer<QObject> FInstance;
     TBindOptions FOptions;
     TBindDetails FDetails;
-    const TControlEventInfo* FSavedEvent = nullptr;
-    TEventHandler FOnSavedControlChange;
-    TEventHandler FOnControlChange;
+    std::atomic<std::uint8_t> FChangeReasons{0};
+    bool FInstanceIsControl = false;  // else the instance, if any, is held in the hooks
     TVariableChangeEvent FOnVariableChange;
-    TVariableChangeEvent FOnCustomControlChange;
     TBinder* FBinder = nullptr;
-    std::shared_ptr<bool> FAlive;
+    std::unique_ptr<THooks> FHooks;
 };
 
 class TIntArrayBinding : public TBinding {

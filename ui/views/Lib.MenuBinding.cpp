@@ -93,7 +93,7 @@ TMenuBinding::TMenuBinding(QObject* AControl, TVariable* Variable, const QString
         }
         Handled = true;
     };
-    FOnControlChange = GuardNotify([](TBinding* Self, QObject* Sender) {
+    Hooks().OnControlChange = GuardNotify([](TBinding* Self, QObject* Sender) {
         static_cast<TMenuBinding*>(Self)->CustomMenuClickHandler(Sender);
     });
 }
@@ -154,23 +154,23 @@ void TMenuBinding::CheckIndex(int Index) {
 }
 
 void TMenuBinding::CustomMenuClickHandler(QObject* Sender) {
-    if (FOnCustomControlChange) {
+    if (const auto& handler = OnCustomControlChange()) {
         TVariableChange change = PrepareVariableChangeStruct();
         change.Tag = TagOf(Sender);
         change.CustomParam = nullptr;
         change.Reason = crUserChange;
-        FOnCustomControlChange(change);
+        handler(change);
     }
     SendControlChange(Sender);
 }
 
 void TMenuBinding::Step(int Tag, TCustomParam<std::uint8_t>* Param) {
-    if (FOnCustomControlChange) {
+    if (const auto& handler = OnCustomControlChange()) {
         TVariableChange change = PrepareVariableChangeStruct();
         change.Tag = Tag;
         change.CustomParam = Param;
         change.Reason = crUserChange;
-        FOnCustomControlChange(change);
+        handler(change);
     }
     // A step is a user's change like a click: the notification (OSA tables) follows it too.
     SendControlChange(FControl.data());
@@ -180,8 +180,8 @@ void TMenuBinding::SelectNextItem() {}
 void TMenuBinding::SelectPreviousItem() {}
 
 void TMenuBinding::ShowText(const QString& Text, bool InTable) {
-    if (FProperty && FInstance) {
-        FProperty->Set(FInstance.data(), Text);
+    if (QObject* instance = Instance(); FProperty && instance) {
+        FProperty->Set(instance, Text);
     }
     TAdvGlowButton* button = Button();
     if (!button) {
@@ -217,12 +217,12 @@ TValueArrayMenuBinding::TValueArrayMenuBinding(QObject* AControl, TVariable* Var
         const int index = CurrentIndex();
         ShowText(index < 0 ? FVariable->Formatted() : ItemCaption(index), index >= 0);
     };
-    FOnCustomControlChange = [this](const TVariableChange& Change) {
+    SetCustomControlChange([this](const TVariableChange& Change) {
         if (Change.Tag < 0 || Change.Tag >= int(FTabDouble.size())) {
             return;
         }
         WriteDisabledOr(Change.Tag, [&] { FVariable->SetDoubleValue(FTabDouble[std::size_t(Change.Tag)]); });
-    };
+    });
 }
 
 TBinding* TValueArrayMenuBinding::SetMenuValueArray(const std::vector<double>& Values,
@@ -350,10 +350,10 @@ TStringArrayMenuBinding::TStringArrayMenuBinding(QObject* AControl, TVariable* V
         const int index = CurrentIndex();
         ShowText(index < 0 ? FVariable->Formatted() : TranslateOrEmpty(FTabString[index]), index >= 0);
     };
-    FOnCustomControlChange = [this](const TVariableChange& Change) {
+    SetCustomControlChange([this](const TVariableChange& Change) {
         const int tag = Change.Tag;
         WriteDisabledOr(tag, [&] { FVariable->SetIntValue(FOptions.Contains(boOneBased) ? tag + 1 : tag); });
-    };
+    });
 }
 
 TBinding* TStringArrayMenuBinding::SetMenuStringArray(const QStringList& Strings) {
@@ -413,18 +413,19 @@ TVariableChange TCustomParamBinding::PrepareVariableChangeStruct() {
 
 void TCustomParamBinding::FillMenu() {
     if (FCustomParam && CustomParamPopupFiller()) {
-        CustomParamPopupFiller()(
-            *FCustomParam, FMenu,
-            FOnControlChange.index() == 1 ? std::get<TNotifyEvent>(FOnControlChange) : TNotifyEvent());
+        CustomParamPopupFiller()(*FCustomParam, FMenu,
+                                 ControlChangeHandler().index() == 1
+                                     ? std::get<TNotifyEvent>(ControlChangeHandler())
+                                     : TNotifyEvent());
     }
 }
 
 void TCustomParamBinding::CustomMenuClickHandler(QObject* Sender) {
-    if (FOnCustomControlChange) {
+    if (const auto& handler = OnCustomControlChange()) {
         TVariableChange change = PrepareVariableChangeStruct();
         change.Tag = TagOf(Sender);
         change.Reason = crUserChange;
-        FOnCustomControlChange(change);
+        handler(change);
     }
     SendControlChange(Sender);
 }
