@@ -16,6 +16,7 @@
 #include <QThread>
 #include <algorithm>
 #include <typeinfo>
+#include <unordered_set>
 
 TBinder* Binder = nullptr;
 
@@ -46,6 +47,18 @@ QString DemangledName(const std::type_info& Info) {
     return QString::fromLatin1(status == 0 && name ? name.get() : Info.name());
 }
 
+// The one copy of a category's text; kept for the program's life.
+const QString* SharedCategory(const QString& Category) {
+    static const QString none;
+    if (Category.isEmpty()) {
+        return &none;
+    }
+    static std::mutex lock;
+    static auto* texts = new std::unordered_set<QString>;
+    const std::lock_guard guard(lock);
+    return &*texts->insert(Category).first;
+}
+
 bool IsMainThread() {
     const QCoreApplication* app = QCoreApplication::instance();
     return !app || QThread::currentThread() == app->thread();
@@ -69,7 +82,7 @@ TBinding::TBinding(QObject* AControl, TVariable* Variable, const QString& Catego
                    const TPropertyInfo* AProperty, QObject* AnInstance, const TBindOptions& Options)
     : FControl(AControl),
       FVariable(Variable),
-      FCategory(Category),
+      FCategory(SharedCategory(Category)),
       FProperty(AProperty),
       FOptions(Options),
       FInstanceIsControl(AnInstance && AnInstance == AControl) {

@@ -106,7 +106,7 @@ public:
 
     QObject* Control() const { return FControl.data(); }
     TVariable* Variable() const { return FVariable; }
-    const QString& Category() const { return FCategory; }
+    const QString& Category() const { return *FCategory; }
     const TBindOptions& Options() const { return FOptions; }
     const TBindDetails& Details() const { return FDetails; }
     const TPropertyInfo* Property() const { return FProperty; }
@@ -143,7 +143,8 @@ protected:
 
     QPointer<QObject> FControl;
     TVariable* FVariable;
-    QString FCategory;
+    // Shared by every binding of the same category: there are a few dozen of them (pages, dialogs).
+    const QString* FCategory;
     const TPropertyInfo* FProperty;
     TBindOptions FOptions;
     TBindDetails FDetails;
