@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <typeinfo>
 #include <unordered_set>
+#include <utility>
 
 TBinder* Binder = nullptr;
 
@@ -336,6 +337,10 @@ TBinding* TDoubleArrayBinding::SetArray(const std::vector<double>& TAB_DOUBLE, d
 // --- TVariableBindInfo
 
 TBinding* TVariableBindInfo::AddBinding(std::unique_ptr<TBinding> Binding) {
+    if (FBindings.empty()) {
+        // Room for three takes the smallest heap block anyway; most variables have no more.
+        FBindings.reserve(3);
+    }
     FBindings.push_back(std::move(Binding));
     return FBindings.back().get();
 }
@@ -483,18 +488,44 @@ QString TBinder::DefaultCategory(QObject* AControl) const {
     return {};
 }
 
+std::size_t TBinder::IndexSlotOf(const TVariable* Variable) const {
+    // The slot holding Variable, or the empty one where it would go. Fibonacci hashing spreads
+    // the aligned addresses over the table.
+    const std::size_t mask = FBindInfoIndex.size() - 1;
+    std::size_t slot = (reinterpret_cast<std::uintptr_t>(Variable) * 0x9E3779B97F4A7C15ull) >> 32 & mask;
+    while (FBindInfoIndex[slot].Variable && FBindInfoIndex[slot].Variable != Variable) {
+        slot = (slot + 1) & mask;
+    }
+    return slot;
+}
+
+void TBinder::AddToIndex(TVariableBindInfo* Info) {
+    // Info is already on the list: the list's length is the number of entries with it.
+    if (4 * FBoundVars.size() > 3 * FBindInfoIndex.size()) {
+        std::vector<TIndexSlot> old = std::exchange(
+            FBindInfoIndex, std::vector<TIndexSlot>(std::max<std::size_t>(64, 2 * FBindInfoIndex.size())));
+        for (const TIndexSlot& entry : old) {
+            if (entry.Variable) {
+                FBindInfoIndex[IndexSlotOf(entry.Variable)] = entry;
+            }
+        }
+    }
+    FBindInfoIndex[IndexSlotOf(Info->Variable())] = {Info->Variable(), Info};
+}
+
 TVariableBindInfo* TBinder::FindBindInfo(TVariable* Variable) const {
-    const auto it = FBindInfoIndex.find(Variable);
-    return it == FBindInfoIndex.end() ? nullptr : it->second;
+    if (FBindInfoIndex.empty() || !Variable) {
+        return nullptr;
+    }
+    return FBindInfoIndex[IndexSlotOf(Variable)].Info;
 }
 
 TVariableBindInfo* TBinder::BindInfoFor(TVariable* Variable) {
     if (TVariableBindInfo* info = FindBindInfo(Variable)) {
         return info;
     }
-    FBoundVars.push_back(std::make_unique<TVariableBindInfo>(Variable, FBoundVars.size()));
-    TVariableBindInfo* info = FBoundVars.back().get();
-    FBindInfoIndex.emplace(Variable, info);
+    TVariableBindInfo* info = &FBoundVars.emplace_back(Variable, FBoundVars.size());
+    AddToIndex(info);
     return info;
 }
 
@@ -1002,9 +1033,9 @@ void TBinder::Unbind(QObject* AControl) {
     if (!AControl) {
         return;
     }
-    for (const auto& info : FBoundVars) {
-        for (int i = info->BindingCount() - 1; i >= 0; --i) {
-            TBinding* binding = info->GetBinding(i);
+    for (auto& info : FBoundVars) {
+        for (int i = info.BindingCount() - 1; i >= 0; --i) {
+            TBinding* binding = info.GetBinding(i);
             if (binding->Control() != AControl) {
                 continue;
             }
@@ -1013,7 +1044,7 @@ void TBinder::Unbind(QObject* AControl) {
             {
                 TVariable::TSectionLock lock("Binder.Unbind");
                 binding->ClearChangeReasons();
-                removed = info->Remove(binding);
+                removed = info.Remove(binding);
             }
             Discard(std::move(removed));
         }
@@ -1029,9 +1060,9 @@ void TBinder::UnbindControls(QObject* AParent) {
     const QList<QObject*> children = AParent->findChildren<QObject*>();
     QSet<QObject*> below(children.begin(), children.end());
     below.insert(AParent);
-    for (const auto& info : FBoundVars) {
-        for (int i = info->BindingCount() - 1; i >= 0; --i) {
-            TBinding* binding = info->GetBinding(i);
+    for (auto& info : FBoundVars) {
+        for (int i = info.BindingCount() - 1; i >= 0; --i) {
+            TBinding* binding = info.GetBinding(i);
             // A control already gone cannot be told apart: its binding goes too.
             if (binding->Control() && !below.contains(binding->Control())) {
                 continue;
@@ -1041,7 +1072,7 @@ void TBinder::UnbindControls(QObject* AParent) {
             {
                 TVariable::TSectionLock lock("Binder.UnbindControls");
                 binding->ClearChangeReasons();
-                removed = info->Remove(binding);
+                removed = info.Remove(binding);
             }
             Discard(std::move(removed));
         }
@@ -1074,7 +1105,7 @@ void TBinder::ForEachBinding(Fn&& Visit) {
     const TPass pass(*this);
     const std::size_t varCount = FBoundVars.size();
     for (std::size_t v = 0; v < varCount && v < FBoundVars.size(); ++v) {
-        TVariableBindInfo* info = FBoundVars[v].get();
+        TVariableBindInfo* info = &FBoundVars[v];
         for (int i = 0; i < info->BindingCount(); ++i) {
             TBinding* binding = info->GetBinding(i);
             Visit(binding);
@@ -1106,7 +1137,7 @@ void TBinder::ProcessBindingEvents(const QString& PageName) {
         if (index >= FBoundVars.size()) {
             continue;
         }
-        TVariableBindInfo* info = FBoundVars[index].get();
+        TVariableBindInfo* info = &FBoundVars[index];
         info->FPending.store(false);
         bool marked = false;
         for (int i = 0; i < info->BindingCount(); ++i) {
@@ -1186,12 +1217,12 @@ void TBinder::ForceUpdateControls(const std::vector<QObject*>& Ctrls) {
 
 void TBinder::MarkAllBindingsForUpdate(const QString& PageName) {
     TVariable::TSectionLock lock("Binder.MarkAllBindingsForUpdate");
-    for (const auto& info : FBoundVars) {
-        for (int i = 0; i < info->BindingCount(); ++i) {
-            TBinding* binding = info->GetBinding(i);
+    for (auto& info : FBoundVars) {
+        for (int i = 0; i < info.BindingCount(); ++i) {
+            TBinding* binding = info.GetBinding(i);
             if (CategoryMatches(binding, PageName)) {
                 binding->Mark(crInternal);
-                NotePending(info.get());
+                NotePending(&info);
             }
         }
     }
@@ -1221,7 +1252,7 @@ void TBinder::RefreshVariables(TVariableList* AModule, bool Notify, TSectionName
     }
     const QString section = SectionNameToText(Section);
     for (std::size_t v = 0; v < FBoundVars.size(); ++v) {
-        TVariableBindInfo* info = FBoundVars[v].get();
+        TVariableBindInfo* info = &FBoundVars[v];
         TVariable* variable = info->Variable();
         if (!AModule->GetVariableByName(variable->Name())) {
             continue;
@@ -1245,7 +1276,7 @@ void TBinder::UpdateBindingsForExtraHints(bool bConfigHints) {
     // catalogue stays the default for every other thread meanwhile.
     const QString domain = QStringLiteral("Duvivuzuda");
     for (std::size_t v = 0; v < FBoundVars.size(); ++v) {
-        TVariable* variable = FBoundVars[v]->Variable();
+        TVariable* variable = FBoundVars[v].Variable();
         if (variable->VarExtra().isEmpty()) {
             continue;
         }

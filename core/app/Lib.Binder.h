@@ -27,10 +27,10 @@
 #include <QStringList>
 #include <atomic>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
-#include <unordered_map>
 #include <vector>
 
 class ILogic;
@@ -267,7 +267,7 @@ public:
 
     int BoundVariableCount() const { return static_cast<int>(FBoundVars.size()); }
     TVariableBindInfo* BoundVariable(int Index) const {
-        return FBoundVars[static_cast<std::size_t>(Index)].get();
+        return const_cast<TVariableBindInfo*>(&FBoundVars[static_cast<std::size_t>(Index)]);
     }
     // nullptr when the variable has no bindings yet.
     TVariableBindInfo* FindBindInfo(TVariable* Variable) const;
@@ -290,8 +290,17 @@ private:
     void ConfigurePropertyBinding(TBinding* Binding, const TControlEventInfo* Event);
 
     ILogic* FLogic = nullptr;
-    std::vector<std::unique_ptr<TVariableBindInfo>> FBoundVars;
-    std::unordered_map<const TVariable*, TVariableBindInfo*> FBindInfoIndex;
+    // A deque: the infos never move, and thousands of them take a few hundred blocks.
+    std::deque<TVariableBindInfo> FBoundVars;
+    // Each bound variable's info, found by the variable: open addressing, linear probing, a
+    // power-of-two table at most three quarters full. Infos are only ever added.
+    struct TIndexSlot {
+        const TVariable* Variable = nullptr;
+        TVariableBindInfo* Info = nullptr;
+    };
+    std::vector<TIndexSlot> FBindInfoIndex;
+    std::size_t IndexSlotOf(const TVariable* Variable) const;
+    void AddToIndex(TVariableBindInfo* Info);
     int FPassDepth = 0;
     std::vector<std::unique_ptr<TBinding>> FRemovedDuringPass;
     // The variables whose bindings were marked since the last pass, by their place in FBoundVars

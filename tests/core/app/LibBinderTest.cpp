@@ -593,6 +593,44 @@ TEST_F(BinderTest, TablesGoOnlyToTheirOwnBindings) {
               "$$$$ Default value (2.00) not found in passed DoubleArray");
 }
 
+// The binder finds a variable's bindings through its own index: it must stay in step with the
+// list of bound variables however many are added (the index grows several times here).
+TEST_F(BinderTest, EveryBoundVariableIsFoundAndUpdatedAloneAmongThousands) {
+    constexpr int kMany = 3000;
+    TVariableList many;
+    std::vector<TVariable*> vars;
+    for (int i = 0; i < kMany; ++i) {
+        vars.push_back(TWordVariable::CreateParam(&many, QStringLiteral("M:V%1").arg(i), 0));
+    }
+    TTestControl control("Ctl");
+    std::vector<int> updates(kMany, 0);
+    for (int round = 0; round < 2; ++round) {  // the second binding of each finds the first's info
+        for (int i = 0; i < kMany; ++i) {
+            B.BindReadOnly(vars[std::size_t(i)], &control,
+                           [&updates, i](const TVariableChange&) { ++updates[std::size_t(i)]; });
+        }
+    }
+    ASSERT_EQ(B.BoundVariableCount(), kMany);
+    for (int i = 0; i < kMany; ++i) {
+        TVariableBindInfo* info = B.FindBindInfo(vars[std::size_t(i)]);
+        ASSERT_NE(info, nullptr) << i;
+        EXPECT_EQ(info, B.BoundVariable(i)) << i;
+        EXPECT_EQ(info->Variable(), vars[std::size_t(i)]);
+        EXPECT_EQ(info->BindingCount(), 2);
+    }
+    EXPECT_EQ(B.FindBindInfo(Speed), nullptr);
+    EXPECT_EQ(B.FindBindInfo(nullptr), nullptr);
+
+    for (const int i : {0, 1, 777, kMany - 1}) {
+        B.MarkBindingsForUpdate(vars[std::size_t(i)]);
+    }
+    B.ProcessBindingEvents(QString());
+    for (int i = 0; i < kMany; ++i) {
+        const bool marked = i == 0 || i == 1 || i == 777 || i == kMany - 1;
+        EXPECT_EQ(updates[std::size_t(i)], marked ? 2 : 0) << i;
+    }
+}
+
 // A worker changes variables (the polling thread's reads) while the main thread binds and
 // unbinds a dialog's controls and runs the update passes.
 TEST_F(BinderTest, MarkingFromAWorkerWhileTheMainThreadBindsAndUnbinds) {
