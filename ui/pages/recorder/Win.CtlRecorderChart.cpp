@@ -149,6 +149,8 @@ TCtlRecorderChart::TCtlRecorderChart(QObject* AOwner, bool AutoCreateView, TData
     FCtlView->Panel()->show();
     TCtlRecorderPanel* panel = FCtlView->CtlPanel();
     panel->SetVariablesType(RECORDER_BUFFER_VARIABLES);
+    // The values panel stays hidden: its labels need not be styled until (if ever) shown.
+    panel->SetSheetsWhenShown(true);
     FCtlView->PrepareValuesPanel();
     FCtlView->SetForceFullRange(true);
     FCtlView->SetForceHideSidePanels(true);

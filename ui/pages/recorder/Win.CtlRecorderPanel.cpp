@@ -62,7 +62,9 @@ constexpr TColor KNoOwnColor = 0x123456;
 
 // The value's font colour and its own background (clNone: the parent's), as a style sheet so that
 // palettes handed down by the pages' colour styles leave them alone; nullopt keeps that one.
-void SetValueColors(QLabel* Value, std::optional<TColor> Font, std::optional<TColor> Back) {
+// With WhenShown, a label without a sheet that is not shown keeps it as "PendingSheet" until its
+// Show event: each sheet costs the label (and its box) a style object of its own and its rules.
+void SetValueColors(QLabel* Value, std::optional<TColor> Font, std::optional<TColor> Back, bool WhenShown) {
     if (Font) {
         Value->setProperty("FontColor", *Font);
     }
@@ -78,8 +80,26 @@ void SetValueColors(QLabel* Value, std::optional<TColor> Font, std::optional<TCo
     if (back.isValid() && back.toInt() != clNone) {
         sheet += QStringLiteral("background-color: %1;").arg(ColorToQColor(back.toInt()).name());
     }
+    if (WhenShown) {
+        if (Value->styleSheet().isEmpty() && !Value->isVisible()) {
+            Value->setProperty("PendingSheet", sheet);
+            return;
+        }
+        Value->setProperty("PendingSheet", QVariant());
+    }
     if (Value->styleSheet() != sheet) {
         Value->setStyleSheet(sheet);
+    }
+}
+
+void ApplyPendingSheet(QLabel* Value) {
+    const QVariant pending = Value->property("PendingSheet");
+    if (!pending.isValid()) {
+        return;
+    }
+    Value->setProperty("PendingSheet", QVariant());
+    if (Value->styleSheet() != pending.toString()) {
+        Value->setStyleSheet(pending.toString());
     }
 }
 
@@ -228,7 +248,7 @@ bool TCtlRecorderPanel::ValidateChannels() {
 void TCtlRecorderPanel::SetPanelColors(const std::vector<TColor>& PanelColors) {
     FColors = PanelColors;
     for (std::size_t i = 0; i < FValueLabels.size() && i < FColors.size(); ++i) {
-        SetValueColors(FValueLabels[i].AValue, FColors[i], std::nullopt);
+        SetValueColors(FValueLabels[i].AValue, FColors[i], std::nullopt, FSheetsWhenShown);
     }
 }
 
@@ -293,6 +313,9 @@ void TCtlRecorderPanel::PrepareValuesPanel(int PanelCount, bool AExtendedStyle) 
         QFont vf = font();
         vf.setBold(true);
         info.AValue->setFont(vf);
+        if (FSheetsWhenShown) {
+            info.AValue->installEventFilter(this);
+        }
         info.CVisible = new QCheckBox(info.AValue);
         info.CVisible->setObjectName(QStringLiteral("ChBValueVisible_Rec") + n);
         info.CVisible->setChecked(true);
@@ -346,7 +369,7 @@ bool TCtlRecorderPanel::SelectVariableForChannel(int ChannelIdx, int VariableIdx
     info.ARec = rec;
     info.AIndex = VariableIdx;
     info.VarName = rec->Source ? rec->Source->Name() : QString();
-    SetValueColors(info.AValue, SelectVariableColor(ChannelIdx), std::nullopt);
+    SetValueColors(info.AValue, SelectVariableColor(ChannelIdx), std::nullopt, FSheetsWhenShown);
     if (FSelectingChannels > 0) {
         FChannelsSelected = true;
     } else {
@@ -611,6 +634,12 @@ bool TCtlRecorderPanel::eventFilter(QObject* Watched, QEvent* Event) {
         }
         return false;
     }
+    if (Event->type() == QEvent::Show && FSheetsWhenShown) {
+        if (auto* value = qobject_cast<QLabel*>(Watched)) {
+            ApplyPendingSheet(value);
+        }
+        return false;
+    }
     const bool release = Event->type() == QEvent::MouseButtonRelease;
     if (release || Event->type() == QEvent::Enter || Event->type() == QEvent::Leave) {
         for (int i = 0; i < ValuesCount(); ++i) {
@@ -650,7 +679,8 @@ void TCtlRecorderPanel::UpdateValueLabels() {
                 color = v->GetColor(KNoOwnColor);
             }
             info.AValue->setText(text);
-            SetValueColors(info.AValue, std::nullopt, color == KNoOwnColor ? clNone : color);
+            SetValueColors(info.AValue, std::nullopt, color == KNoOwnColor ? clNone : color,
+                           FSheetsWhenShown);
         }
         UpdateCaptionsAndHints(i);
     }

@@ -163,6 +163,12 @@ public:
     // boxes are set up again at the next refresh.
     TOrvexController::TAllowsBindings* AllowsBindings() const { return FAllowsBindings; }
     void SetAllowsBindings(TOrvexController::TAllowsBindings* Value);
+    // For a host that keeps the values hidden (the compact chart): a value label's colours are
+    // applied when the label is first shown rather than when they are set. Before PrepareValuesPanel.
+    // Not for shown panels: a sheet takes the parents' palette of its first polish, and the pages
+    // recolour their panels after that.
+    bool SheetsWhenShown() const { return FSheetsWhenShown; }
+    void SetSheetsWhenShown(bool Value) { FSheetsWhenShown = Value; }
     bool WithoutConfigSection() const { return FWithoutConfigSection; }
     void SetWithoutConfigSection(bool Value) { FWithoutConfigSection = Value; }
     // The grid's rows and the width of column Col in percent (layout tests and hosts).
@@ -238,6 +244,7 @@ private:
     bool FTwinView = true;
     bool FSelfHandled = false;
     bool FWithoutConfigSection = false;
+    bool FSheetsWhenShown = false;
     int FSelectingChannels = 0;
     bool FChannelsSelected = false;
     int FRowCount = 8;

@@ -14,6 +14,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QFile>
+#include <QImage>
 #include <QLabel>
 #include <QMenu>
 #include <QTemporaryDir>
@@ -108,6 +109,36 @@ TEST_F(RecorderPanel, AResizedPanelScalesItsDescriptionBarsAndFonts) {
     // The value font: button font + (value height - button height) div 3 + 2, then + 4.
     const TRecorderValueInfo& v = p->GetValue(0);
     EXPECT_EQ(v.AValue->font().pointSize(), 8 + (v.AValue->height() - v.BDesc->height()) / 3 + 2 + 4);
+}
+
+TEST_F(RecorderPanel, ValuesStyledWhenFirstShownLookAsValuesStyledAtOnce) {
+    // A hidden host's panel styles its values only when shown: the colours set before then, and
+    // those set after, must show as on a panel styled at once.
+    constexpr TColor KBefore = RGBToColor(12, 34, 56);
+    constexpr TColor KAfter = RGBToColor(200, 10, 90);
+    std::vector<QImage> pictures[2];
+    for (const bool whenShown : {false, true}) {
+        SCOPED_TRACE(whenShown);
+        auto p =
+            Make(3, false, [whenShown](TCtlRecorderPanel* Panel) { Panel->SetSheetsWhenShown(whenShown); });
+        p->Panel()->resize(135, 132);
+        QLabel* value = p->GetValue(0).AValue;
+        ASSERT_FALSE(value->isHidden());
+        std::vector<TColor> colours = Colors();
+        colours[0] = KBefore;
+        p->SetPanelColors(colours);
+        p->show();
+        EXPECT_EQ(value->palette().color(QPalette::WindowText), QColor(12, 34, 56));
+        pictures[whenShown].push_back(p->grab().toImage());
+        p->hide();
+        colours[0] = KAfter;
+        p->SetPanelColors(colours);
+        p->show();
+        EXPECT_EQ(value->palette().color(QPalette::WindowText), QColor(200, 10, 90));
+        pictures[whenShown].push_back(p->grab().toImage());
+    }
+    ASSERT_EQ(pictures[0].size(), 2u);
+    EXPECT_TRUE(pictures[0] == pictures[1]);
 }
 
 TEST_F(RecorderPanel, TheFirstFillingTakesVisibleCandidatesThenTheDefaultChannels) {
