@@ -50,7 +50,8 @@ using TModuleVersionArray = std::vector<std::uint8_t>;
 // A handler that compares like a Delphi method pointer: equal to another made from the same object
 // and method, or from the same function; one made from any other callable equals only its copies.
 // Variables compare conversion handlers, so twins created by the same code must install handlers
-// made from methods or functions, not fresh lambdas.
+// made from methods or functions, not fresh lambdas. A handler made from a method or a function
+// holds no heap block: the program's variables carry some ten thousand of them.
 template <typename Sig>
 class TMethod;
 
@@ -59,48 +60,119 @@ class TMethod<R(A...)> {
 public:
     TMethod() = default;
     TMethod(std::nullptr_t) {}
-    TMethod(R (*Fn)(A...)) : FFn(Fn) {
+    TMethod(R (*Fn)(A...)) {
         if (Fn) {
-            FKey.Code[0] = reinterpret_cast<std::uintptr_t>(Fn);
+            FInvoke = &CallFunction;
+            FCode[0] = reinterpret_cast<std::uintptr_t>(Fn);
         }
     }
     template <typename C, typename B>
-    requires std::is_base_of_v<B, C> TMethod(C* Object, R (B::*Method)(A...))
-        : FFn([Object, Method](A... Args) -> R { return (Object->*Method)(std::forward<A>(Args)...); }) {
-        SetMethodKey(static_cast<B*>(Object), Method);
+    requires std::is_base_of_v<B, C> TMethod(C* Object, R (B::*Method)(A...)) {
+        SetMethod<B>(static_cast<B*>(Object), Method);
     }
     template <typename C, typename B>
-    requires std::is_base_of_v<B, C> TMethod(C* Object, R (B::*Method)(A...) const)
-        : FFn([Object, Method](A... Args) -> R { return (Object->*Method)(std::forward<A>(Args)...); }) {
-        SetMethodKey(static_cast<const B*>(Object), Method);
+    requires std::is_base_of_v<B, C> TMethod(C* Object, R (B::*Method)(A...) const) {
+        SetMethod<const B>(static_cast<const B*>(Object), Method);
     }
     template <typename F>
     requires(!std::is_same_v<std::decay_t<F>, TMethod> && !std::is_pointer_v<std::decay_t<F>> &&
-             std::is_invocable_r_v<R, F&, A...>) TMethod(F Fn)
-        : FFn(std::move(Fn)) {
-        static std::atomic<std::uintptr_t> tokens{0};
-        FKey.Code[0] = ++tokens;
-        FKey.Code[1] = ~std::uintptr_t(0);  // never the key of a function or a method
+             std::is_invocable_r_v<R, F&, A...>) TMethod(F Fn) {
+        if constexpr (std::is_constructible_v<bool, const F&>) {
+            if (!static_cast<bool>(Fn)) {
+                return;  // an empty std::function is no handler
+            }
+        }
+        FObject = static_cast<const TCallableBase*>(new TCallable<F>(std::move(Fn)));
+        FInvoke = &TCallable<F>::Call;
+        FCode[1] = KCallableMark;
     }
+    TMethod(const TMethod& Other) : FInvoke(Other.FInvoke), FObject(Other.FObject), FCode(Other.FCode) {
+        if (IsCallable()) {
+            Callable()->Refs.fetch_add(1, std::memory_order_relaxed);
+        }
+    }
+    TMethod(TMethod&& Other) noexcept : FInvoke(Other.FInvoke), FObject(Other.FObject), FCode(Other.FCode) {
+        Other.Forget();
+    }
+    TMethod& operator=(const TMethod& Other) {
+        TMethod copy(Other);
+        Swap(copy);
+        return *this;
+    }
+    TMethod& operator=(TMethod&& Other) noexcept {
+        TMethod moved(std::move(Other));
+        Swap(moved);
+        return *this;
+    }
+    ~TMethod() { Release(); }
 
-    explicit operator bool() const { return static_cast<bool>(FFn); }
-    R operator()(A... Args) const { return FFn(std::forward<A>(Args)...); }
-    bool operator==(const TMethod& Other) const {
-        return FKey.Object == Other.FKey.Object && FKey.Code == Other.FKey.Code;
+    explicit operator bool() const { return FInvoke != nullptr; }
+    R operator()(A... Args) const {
+        if (!FInvoke) {
+            throw std::bad_function_call();
+        }
+        return FInvoke(*this, std::forward<A>(Args)...);
     }
+    bool operator==(const TMethod& Other) const { return FObject == Other.FObject && FCode == Other.FCode; }
 
 private:
-    template <typename M>
-    void SetMethodKey(const void* Object, M Method) {
-        static_assert(sizeof(M) <= sizeof(FKey.Code), "member function pointer wider than expected");
-        FKey.Object = Object;
-        std::memcpy(FKey.Code.data(), &Method, sizeof(M));
+    // A callable that is neither a function nor a method, shared by the copies of its handler: its
+    // address is the handler's identity.
+    struct TCallableBase {
+        virtual ~TCallableBase() = default;
+        mutable std::atomic<std::size_t> Refs{1};
+    };
+    template <typename F>
+    struct TCallable final : TCallableBase {
+        explicit TCallable(F&& AFn) : Fn(std::move(AFn)) {}
+        static R Call(const TMethod& Self, A... Args) {
+            return static_cast<const TCallable*>(Self.Callable())->Fn(std::forward<A>(Args)...);
+        }
+        mutable F Fn;
+    };
+    using TInvoke = R (*)(const TMethod& Self, A... Args);
+    static constexpr std::uintptr_t KCallableMark = ~std::uintptr_t(0);  // never a function's or method's
+
+    static R CallFunction(const TMethod& Self, A... Args) {
+        return reinterpret_cast<R (*)(A...)>(Self.FCode[0])(std::forward<A>(Args)...);
     }
-    std::function<R(A...)> FFn;
-    struct {
-        const void* Object = nullptr;
-        std::array<std::uintptr_t, 2> Code{};
-    } FKey;
+    template <typename B, typename M>
+    static R CallMethod(const TMethod& Self, A... Args) {
+        M method;
+        std::memcpy(&method, Self.FCode.data(), sizeof(M));
+        return (static_cast<B*>(const_cast<void*>(Self.FObject))->*method)(std::forward<A>(Args)...);
+    }
+    template <typename B, typename M>
+    void SetMethod(B* Object, M Method) {
+        static_assert(sizeof(M) <= sizeof(FCode), "member function pointer wider than expected");
+        FInvoke = &CallMethod<B, M>;
+        FObject = Object;
+        std::memcpy(FCode.data(), &Method, sizeof(M));
+    }
+    bool IsCallable() const { return FInvoke && FCode[1] == KCallableMark; }
+    const TCallableBase* Callable() const { return static_cast<const TCallableBase*>(FObject); }
+    void Release() {
+        if (IsCallable() && Callable()->Refs.fetch_sub(1, std::memory_order_acq_rel) == 1) {
+            delete Callable();
+        }
+    }
+    void Forget() {
+        FInvoke = nullptr;
+        FObject = nullptr;
+        FCode = {};
+    }
+    void Swap(TMethod& Other) noexcept {
+        std::swap(FInvoke, Other.FInvoke);
+        std::swap(FObject, Other.FObject);
+        std::swap(FCode, Other.FCode);
+    }
+
+    // Calling goes through FInvoke (nullptr: unassigned); FObject and FCode are also the key that
+    // handlers compare by: a method's object and member pointer, a function's address, or a
+    // callable's shared block with a mark no function or method has.
+    TInvoke FInvoke = nullptr;
+    const void* FObject = nullptr;
+    std::array<std::uintptr_t, 2> FCode{};
 };
 
 // RawData is the variable's own bytes: a raw-to-value handler reads them and sets the value, a

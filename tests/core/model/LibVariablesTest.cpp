@@ -460,6 +460,84 @@ TEST(VariableHandlers, TheEncoderGoesInFirstAndTheSameHandlerIsNotInstalledAgain
                                  "Assign OnRawToValue after OnValueToRaw");
 }
 
+// A handler's object may be a base that does not start its object.
+struct TPadding {
+    virtual ~TPadding() = default;
+    int Pad = 0;
+};
+struct TOffsetTenths : TPadding, TTenths {
+    int Calls = 0;
+    void Count(TVariable*, QString& Text) { Text = QString::number(++Calls); }
+    void Fixed(TVariable*, QString& Text) const { Text = QStringLiteral("fixed"); }
+};
+
+void FormatA(TVariable*, QString& Text) {
+    Text = QStringLiteral("A");
+}
+void FormatB(TVariable*, QString& Text) {
+    Text = QStringLiteral("B");
+}
+
+TEST(VariableHandlers, HandlersCompareLikeMethodPointersAndCallTheirTarget) {
+    TOffsetTenths obj, other;
+    const TValueToStringConversion lambda([](TVariable*, QString& Text) { Text = QStringLiteral("L"); });
+    const TValueToStringConversion lambdaCopy = lambda;
+    struct TRow {
+        const char* Case;
+        TValueToStringConversion A, B;
+        bool Equal;
+    } rows[] = {
+        {"same object and method", {&obj, &TOffsetTenths::Count}, {&obj, &TOffsetTenths::Count}, true},
+        {"other object", {&obj, &TOffsetTenths::Count}, {&other, &TOffsetTenths::Count}, false},
+        {"other method", {&obj, &TOffsetTenths::Count}, {&obj, &TOffsetTenths::Fixed}, false},
+        {"same function", &FormatA, &FormatA, true},
+        {"other function", &FormatA, &FormatB, false},
+        {"function against method", &FormatA, {&obj, &TOffsetTenths::Count}, false},
+        {"a callable and its copy", lambda, lambdaCopy, true},
+        {"two callables", lambda, [](TVariable*, QString& Text) { Text = QStringLiteral("M"); }, false},
+        {"two unassigned", nullptr, {}, true},
+        {"unassigned against a function", nullptr, &FormatA, false},
+    };
+    for (const TRow& row : rows) {
+        EXPECT_EQ(row.A == row.B, row.Equal) << row.Case;
+        EXPECT_EQ(row.B == row.A, row.Equal) << row.Case;
+    }
+
+    TByteVariable v(nullptr, "V");
+    QString text;
+    TValueToStringConversion(&obj, &TOffsetTenths::Count)(&v, text);
+    TValueToStringConversion(&obj, &TOffsetTenths::Count)(&v, text);
+    EXPECT_EQ(text, "2");
+    EXPECT_EQ(obj.Calls, 2);
+    EXPECT_EQ(other.Calls, 0);
+    TValueToStringConversion(&obj, &TOffsetTenths::Fixed)(&v, text);
+    EXPECT_EQ(text, "fixed");
+    TDoubleVariable d(nullptr, "D", "", 1);
+    d.SetEvents(TRawValueConversion(&obj, &TTenths::Decode), TRawValueConversion(&obj, &TTenths::Encode));
+    d.SetDoubleValue(2.5);
+    EXPECT_EQ(d.RawData(), TRawData{25});
+
+    // A copy keeps its callable when the handler it came from is gone.
+    auto first = std::make_unique<TValueToStringConversion>(
+        [tag = QStringLiteral("kept")](TVariable*, QString& Text) { Text = tag; });
+    const TValueToStringConversion kept = *first;
+    first.reset();
+    kept(&v, text);
+    EXPECT_EQ(text, "kept");
+
+    EXPECT_FALSE(TValueToStringConversion(std::function<void(TVariable*, QString&)>()));
+    EXPECT_THROW(TValueToStringConversion()(&v, text), std::bad_function_call);
+}
+
+TEST(VariableHandlers, AnotherCallableReplacesTheTextHandler) {
+    TByteVariable v(nullptr, "V");
+    v.SetOnValueToString([](TVariable*, QString& Text) { Text = QStringLiteral("first"); });
+    EXPECT_EQ(v.Formatted(), "first");
+    v.SetCustomFormatting(v.DisplayFormat(),
+                          [](TVariable*, QString& Text) { Text = QStringLiteral("second"); });
+    EXPECT_EQ(v.Formatted(), "second");
+}
+
 TEST(VariableHandlers, ARealParameterNeedsAnEncoderAReadingDoesNot) {
     std::unique_ptr<TDoubleVariable> p(TDoubleVariable::CreateParam(nullptr, "P", 1.0, "", 2));
     ExpectRaises<EVariableError>([&] { p->SetDoubleValue(2.0); },
