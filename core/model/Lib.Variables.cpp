@@ -526,6 +526,13 @@ void TVariable::SetText(QString& Field, const QString& Value) {
     }
 }
 
+void TVariable::SetRareText(QString TRareParts::*Field, const QString& Value) {
+    if (Value.isEmpty() && !FRareParts) {
+        return;
+    }
+    SetText(OwnRareParts().*Field, Value);
+}
+
 void TVariable::PutVarUnit(const QString& Value) {
     SetText(FVarUnit, Value);
 }
@@ -533,22 +540,22 @@ void TVariable::PutVarDesc(const QString& Value) {
     SetText(FVarDesc, Value);
 }
 void TVariable::PutVarHint(const QString& Value) {
-    SetText(FVarHint, Value);
+    SetRareText(&TRareParts::VarHint, Value);
 }
 void TVariable::PutVarExtra(const QString& Value) {
-    SetText(FVarExtra, Value);
+    SetRareText(&TRareParts::VarExtra, Value);
 }
 void TVariable::PutDblUnit(const QString& Value) {
     SetText(FDblUnit, Value);
 }
 void TVariable::PutDblDesc(const QString& Value) {
-    SetText(FDblDesc, Value);
+    SetRareText(&TRareParts::DblDesc, Value);
 }
 void TVariable::PutDblHint(const QString& Value) {
-    SetText(FDblHint, Value);
+    SetRareText(&TRareParts::DblHint, Value);
 }
 void TVariable::PutDblExtra(const QString& Value) {
-    SetText(FDblExtra, Value);
+    SetRareText(&TRareParts::DblExtra, Value);
 }
 
 void TVariable::PutDisplayFormat(const QString& Value) {
@@ -563,28 +570,39 @@ void TVariable::PutDisplayFormat(const QString& Value) {
 void TVariable::PrepareTranslation(TVariableTranslation& Trans) const {
     Trans.VarUnit = FVarUnit;
     Trans.VarDesc = FVarDesc;
-    Trans.VarHint = FVarHint;
-    Trans.VarExtra = FVarExtra;
+    const TRareParts& rare = RareParts();
+    Trans.VarHint = rare.VarHint;
+    Trans.VarExtra = rare.VarExtra;
     Trans.DblUnit = FDblUnit;
-    Trans.DblDesc = FDblDesc;
-    Trans.DblHint = FDblHint.isEmpty() ? FVarHint : FDblHint;
-    Trans.DblExtra = FDblExtra;
+    Trans.DblDesc = rare.DblDesc;
+    Trans.DblHint = rare.DblHint.isEmpty() ? rare.VarHint : rare.DblHint;
+    Trans.DblExtra = rare.DblExtra;
 }
 
 void TVariable::Translate(const TVariableTranslation& Trans) {
-    const std::pair<QString*, const QString*> texts[] = {
-        {&FVarUnit, &Trans.VarUnit},   {&FVarDesc, &Trans.VarDesc},  {&FVarHint, &Trans.VarHint},
-        {&FVarExtra, &Trans.VarExtra}, {&FDblUnit, &Trans.DblUnit},  {&FDblDesc, &Trans.DblDesc},
-        {&FDblHint, &Trans.DblHint},   {&FDblExtra, &Trans.DblExtra}};
-    for (const auto& [field, source] : texts) {
-        if (!source->isEmpty()) {
-            *field = TranslateVariableText(*source);
+    const auto translate = [](QString& Field, const QString& Source) {
+        if (!Source.isEmpty()) {
+            Field = TranslateVariableText(Source);
         }
-    }
+    };
+    // The rare parts are made only for a text that is set.
+    const auto translateRare = [this](QString TRareParts::*Field, const QString& Source) {
+        if (!Source.isEmpty()) {
+            OwnRareParts().*Field = TranslateVariableText(Source);
+        }
+    };
+    translate(FVarUnit, Trans.VarUnit);
+    translate(FVarDesc, Trans.VarDesc);
+    translateRare(&TRareParts::VarHint, Trans.VarHint);
+    translateRare(&TRareParts::VarExtra, Trans.VarExtra);
+    translate(FDblUnit, Trans.DblUnit);
+    translateRare(&TRareParts::DblDesc, Trans.DblDesc);
+    translateRare(&TRareParts::DblHint, Trans.DblHint);
+    translateRare(&TRareParts::DblExtra, Trans.DblExtra);
 }
 
 void TVariable::SetStrings(const QString& ADesc, const QString& AHint, const QString& ADisplayFormat) {
-    SetStrings(ADesc, AHint, FDblDesc, FDblHint, ADisplayFormat);
+    SetStrings(ADesc, AHint, DblDesc(), DblHint(), ADisplayFormat);
 }
 
 void TVariable::SetStrings(const QString& ADesc, const QString& AHint, const QString& ADoubleDesc,

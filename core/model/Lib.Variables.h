@@ -254,12 +254,12 @@ public:
     QString FullName() const;
     const QString& VarUnit() const { return FVarUnit; }
     const QString& VarDesc() const { return FVarDesc; }
-    const QString& VarHint() const { return FVarHint; }
-    const QString& VarExtra() const { return FVarExtra; }
+    const QString& VarHint() const { return RareParts().VarHint; }
+    const QString& VarExtra() const { return RareParts().VarExtra; }
     const QString& DblUnit() const { return FDblUnit; }
-    const QString& DblDesc() const { return FDblDesc; }
-    const QString& DblHint() const { return FDblHint; }
-    const QString& DblExtra() const { return FDblExtra; }
+    const QString& DblDesc() const { return RareParts().DblDesc; }
+    const QString& DblHint() const { return RareParts().DblHint; }
+    const QString& DblExtra() const { return RareParts().DblExtra; }
     // The text setters fire OnStringChange when the text differs.
     void PutVarUnit(const QString& Value);
     void PutVarDesc(const QString& Value);
@@ -410,20 +410,23 @@ protected:
 private:
     class TChangeGuard;
     void SetText(QString& Field, const QString& Value);
-    // What only a few variables have, kept apart so the many others do not carry it.
+    // What only a few variables have, kept apart so the many others do not carry it. Of the texts,
+    // a few hundred of the program's ~20,000 variables have a hint, fewer the others here.
     struct TRareParts {
         TValueToColorConversion OnValueToColor;
         TValueVersionValidation OnValidateValue;
         std::vector<TVariable*> DependentVariables;  // not owned
         QString Section;                             // when the shared section texts are full
+        QString VarHint, VarExtra, DblDesc, DblHint, DblExtra;
     };
+    // An empty text needs no rare parts where there are none yet.
+    void SetRareText(QString TRareParts::*Field, const QString& Value);
     // The variable's own, or a shared empty set while it has none.
     const TRareParts& RareParts() const;
     TRareParts& OwnRareParts();
 
     QString FName;
-    QString FVarUnit, FVarDesc, FVarHint, FVarExtra;
-    QString FDblUnit, FDblDesc, FDblHint, FDblExtra;
+    QString FVarUnit, FVarDesc, FDblUnit;
     bool FLocalVariable = false;
     std::atomic<bool> FDirty{false};
     std::atomic<bool> FHeldForWrite{false};

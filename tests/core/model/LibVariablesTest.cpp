@@ -717,6 +717,60 @@ TEST(VariableText, TranslationKeepsTheUntranslatedTextsAndSkipsStarredLabels) {
     EXPECT_EQ(stringChanges, 1);
 }
 
+// Each text is its own: setting, clearing and translating one leaves the others as they were.
+TEST(VariableText, EachTextIsSetAndTranslatedOnItsOwn) {
+    using TSetter = void (TVariable::*)(const QString&);
+    using TGetter = const QString& (TVariable::*)() const;
+    const struct {
+        const char* Text;
+        TSetter Set;
+        TGetter Get;
+    } texts[] = {
+        {"VarUnit", &TVariable::PutVarUnit, &TVariable::VarUnit},
+        {"VarDesc", &TVariable::PutVarDesc, &TVariable::VarDesc},
+        {"VarHint", &TVariable::PutVarHint, &TVariable::VarHint},
+        {"VarExtra", &TVariable::PutVarExtra, &TVariable::VarExtra},
+        {"DblUnit", &TVariable::PutDblUnit, &TVariable::DblUnit},
+        {"DblDesc", &TVariable::PutDblDesc, &TVariable::DblDesc},
+        {"DblHint", &TVariable::PutDblHint, &TVariable::DblHint},
+        {"DblExtra", &TVariable::PutDblExtra, &TVariable::DblExtra},
+    };
+    // What a fresh variable named "N" with unit "u" holds.
+    const auto fresh = [](const char* Text) -> QString {
+        const QString text = Text;
+        return text == "VarDesc" ? "N" : text.endsWith("Unit") ? "u" : "";
+    };
+    SetTranslator([](const QString&, const QString& Id) { return "T(" + Id + ")"; });
+    for (const auto& set : texts) {
+        TByteVariable v(nullptr, "N", "u");
+        int changes = 0;
+        v.SetOnStringChange([&](TVariable*) { ++changes; });
+        (v.*set.Set)(fresh(set.Text));
+        EXPECT_EQ(changes, 0) << set.Text;
+        (v.*set.Set)(set.Text);
+        EXPECT_EQ(changes, 1) << set.Text;
+        for (const auto& get : texts) {
+            EXPECT_EQ((v.*get.Get)(), get.Set == set.Set ? QString(set.Text) : fresh(get.Text))
+                << set.Text << " read as " << get.Text;
+        }
+
+        TVariableTranslation trans;
+        v.PrepareTranslation(trans);
+        v.Translate(trans);
+        for (const auto& get : texts) {
+            QString untranslated = get.Set == set.Set ? QString(set.Text) : fresh(get.Text);
+            if (get.Set == &TVariable::PutDblHint && set.Set == &TVariable::PutVarHint) {
+                untranslated = set.Text;  // VarHint stands in for an empty DblHint
+            }
+            EXPECT_EQ((v.*get.Get)(), untranslated.isEmpty() ? QString() : "T(" + untranslated + ")")
+                << set.Text << " translated, read as " << get.Text;
+        }
+        (v.*set.Set)(QString());
+        EXPECT_EQ((v.*set.Get)(), "") << set.Text;
+    }
+    SetTranslator(nullptr);
+}
+
 // ------------------------------------------------------------------------------------------------
 // Flag bytes and bit views
 
