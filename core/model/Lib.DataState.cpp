@@ -135,10 +135,12 @@ void TGlobalUIState::SyncEvents(TVariableList* Other) {
     TGlobalDevState::SyncEvents(Other);
     SetDevState(Other);
     FVariablesCountInDevState = Other->VariableCount();
+    // One set for all: the UI state has thousands of variables.
+    const auto listeners = std::make_shared<const TVariableListeners>(TVariableListeners{
+        [this](TVariable* Source, TVariableReasonChange Change) { VariableChanged(Source, Change); },
+        [this](TVariable* Source) { VariableStringChanged(Source); }});
     for (TVariable* v : Variables()) {
-        v->SetOnChange(
-            [this](TVariable* Source, TVariableReasonChange Change) { VariableChanged(Source, Change); });
-        v->SetOnStringChange([this](TVariable* Source) { VariableStringChanged(Source); });
+        v->SetListeners(listeners);
     }
 }
 

@@ -177,6 +177,23 @@ TVariable::TRareParts& TVariable::OwnRareParts() {
     return *FRareParts;
 }
 
+const TVariableListeners& TVariable::Listeners() const {
+    static const TVariableListeners none;
+    return FListeners ? *FListeners : none;
+}
+
+void TVariable::SetOnChange(const TVariableReasonEvent& Value) {
+    auto listeners = std::make_shared<TVariableListeners>(Listeners());
+    listeners->OnChange = Value;
+    FListeners = std::move(listeners);
+}
+
+void TVariable::SetOnStringChange(const TVariableEvent& Value) {
+    auto listeners = std::make_shared<TVariableListeners>(Listeners());
+    listeners->OnStringChange = Value;
+    FListeners = std::move(listeners);
+}
+
 void TVariable::SetOnValueToColor(const TValueToColorConversion& Value) {
     if (Value || FRareParts) {
         OwnRareParts().OnValueToColor = Value;
@@ -325,8 +342,9 @@ void TVariable::NotifyChange(TVariableReasonChange Reason) {
     if (Reason == vcCopyRefresh) {
         Reason = vcCopyData;
     }
-    if (FOnChange) {
-        FOnChange(this, Reason);
+    // Held while it runs: a listener may install others.
+    if (const auto listeners = FListeners; listeners && listeners->OnChange) {
+        listeners->OnChange(this, Reason);
     }
     // By index, and through the pointer each time: a handler may add dependants.
     for (std::size_t i = 0; FRareParts && i < FRareParts->DependentVariables.size(); ++i) {
@@ -521,8 +539,8 @@ void TVariable::SetText(QString& Field, const QString& Value) {
         return;
     }
     Field = Value;
-    if (FOnStringChange) {
-        FOnStringChange(this);
+    if (const auto listeners = FListeners; listeners && listeners->OnStringChange) {
+        listeners->OnStringChange(this);
     }
 }
 

@@ -188,6 +188,13 @@ using TVariableReasonEvent = std::function<void(TVariable* Variable, TVariableRe
 using TValueVersionValidation =
     std::function<bool(TVariable* Variable, QString& OldValue, QString& NewValue, QString& AvailableFrom)>;
 
+// What a list's owner hears of each of its variables: every change and every text change. One set
+// is shared by all the variables it is installed on.
+struct TVariableListeners {
+    TVariableReasonEvent OnChange;
+    TVariableEvent OnStringChange;
+};
+
 // The untranslated texts of one variable, kept so the texts can be translated again.
 struct TVariableTranslation {
     QString VarUnit, VarDesc, VarHint, VarExtra;
@@ -308,12 +315,15 @@ public:
     void SetOnValueToString(const TValueToStringConversion& Value);
     const TValueToColorConversion& OnValueToColor() const { return RareParts().OnValueToColor; }
     void SetOnValueToColor(const TValueToColorConversion& Value);
-    const TVariableReasonEvent& OnChange() const { return FOnChange; }
-    void SetOnChange(const TVariableReasonEvent& Value) { FOnChange = Value; }
+    const TVariableReasonEvent& OnChange() const { return Listeners().OnChange; }
+    // Leaves OnStringChange as it is; so does SetOnStringChange OnChange.
+    void SetOnChange(const TVariableReasonEvent& Value);
     const TVariableEvent& OnAfterChange() const { return FOnAfterChange; }
     void SetOnAfterChange(const TVariableEvent& Value) { FOnAfterChange = Value; }
-    const TVariableEvent& OnStringChange() const { return FOnStringChange; }
-    void SetOnStringChange(const TVariableEvent& Value) { FOnStringChange = Value; }
+    const TVariableEvent& OnStringChange() const { return Listeners().OnStringChange; }
+    void SetOnStringChange(const TVariableEvent& Value);
+    // Installs both listeners at once, sharing Value with every other variable it is installed on.
+    void SetListeners(const std::shared_ptr<const TVariableListeners>& Value) { FListeners = Value; }
     const TValueVersionValidation& OnValidateValue() const { return RareParts().OnValidateValue; }
     void SetOnValidateValue(const TValueVersionValidation& Value);
     // Installs the assigned handlers, encoder first; an unassigned argument keeps the current one.
@@ -419,6 +429,8 @@ private:
         QString Section;                             // when the shared section texts are full
         QString VarHint, VarExtra, DblDesc, DblHint, DblExtra;
     };
+    // The installed listeners, or a shared empty set.
+    const TVariableListeners& Listeners() const;
     // An empty text needs no rare parts where there are none yet.
     void SetRareText(QString TRareParts::*Field, const QString& Value);
     // The variable's own, or a shared empty set while it has none.
@@ -435,9 +447,9 @@ private:
     bool FIgnoreValueReset = false;
     bool FChangeInProgress = false;
     bool FDecoding = false;  // the decoder runs: the raw bytes are the source, never re-encoded
-    TVariableReasonEvent FOnChange;
     TVariableEvent FOnAfterChange;
-    TVariableEvent FOnStringChange;
+    // Never changed in place: a change installs a new set (the old may be shared).
+    std::shared_ptr<const TVariableListeners> FListeners;
     std::unique_ptr<TRareParts> FRareParts;
     std::atomic<bool> FPreventAutoSave{false};
     // The section as an index into the shared section texts; 0 for none.

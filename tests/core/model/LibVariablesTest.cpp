@@ -538,6 +538,28 @@ TEST(VariableHandlers, AnotherCallableReplacesTheTextHandler) {
     EXPECT_EQ(v.Formatted(), "second");
 }
 
+// Variables that share one set of listeners each keep it until one of them installs its own.
+TEST(VariableHandlers, SharedListenersStayWithTheOthersWhenOneChangesItsOwn) {
+    std::vector<QString> heard;
+    const auto shared = std::make_shared<const TVariableListeners>(TVariableListeners{
+        [&](TVariable* V, TVariableReasonChange) { heard.push_back("change " + V->Name()); },
+        [&](TVariable* V) { heard.push_back("text " + V->Name()); }});
+    TByteVariable a(nullptr, "A"), b(nullptr, "B");
+    a.SetListeners(shared);
+    b.SetListeners(shared);
+    a.SetOnChange([&](TVariable* V, TVariableReasonChange) { heard.push_back("own " + V->Name()); });
+    a.SetIntValue(1);
+    b.SetIntValue(1);
+    a.PutVarHint("a");
+    b.PutVarHint("b");
+    b.SetOnStringChange(nullptr);
+    b.PutVarHint("c");
+    b.SetIntValue(2);
+    EXPECT_EQ(heard, (std::vector<QString>{"own A", "change B", "text A", "text B", "change B"}));
+    EXPECT_FALSE(b.OnStringChange());
+    EXPECT_TRUE(a.OnStringChange());
+}
+
 TEST(VariableHandlers, ARealParameterNeedsAnEncoderAReadingDoesNot) {
     std::unique_ptr<TDoubleVariable> p(TDoubleVariable::CreateParam(nullptr, "P", 1.0, "", 2));
     ExpectRaises<EVariableError>([&] { p->SetDoubleValue(2.0); },
