@@ -143,7 +143,6 @@ TVariable::TVariable(TVariableList* AOwner, const QString& Name, const QString& 
         FName = Name;
     }
     FVarUnit = VarUnit;
-    FDblUnit = VarUnit;
     FVarDesc = FName;
     if (DataLength <= 0) {
         throw EVariableError(QStringLiteral("DataLength too low: %d"), {DataLength});
@@ -551,7 +550,20 @@ void TVariable::SetRareText(QString TRareParts::*Field, const QString& Value) {
     SetText(OwnRareParts().*Field, Value);
 }
 
+const QString& TVariable::DblUnit() const {
+    return FRareParts && FRareParts->OwnDblUnit ? FRareParts->DblUnit : FVarUnit;
+}
+
+void TVariable::PinDblUnit() {
+    TRareParts& rare = OwnRareParts();
+    rare.DblUnit = FVarUnit;
+    rare.OwnDblUnit = true;
+}
+
 void TVariable::PutVarUnit(const QString& Value) {
+    if (Value != FVarUnit && !RareParts().OwnDblUnit) {
+        PinDblUnit();  // the real-value unit keeps the present unit
+    }
     SetText(FVarUnit, Value);
 }
 void TVariable::PutVarDesc(const QString& Value) {
@@ -564,7 +576,13 @@ void TVariable::PutVarExtra(const QString& Value) {
     SetRareText(&TRareParts::VarExtra, Value);
 }
 void TVariable::PutDblUnit(const QString& Value) {
-    SetText(FDblUnit, Value);
+    if (!RareParts().OwnDblUnit) {
+        if (Value == FVarUnit) {
+            return;
+        }
+        PinDblUnit();
+    }
+    SetText(FRareParts->DblUnit, Value);
 }
 void TVariable::PutDblDesc(const QString& Value) {
     SetRareText(&TRareParts::DblDesc, Value);
@@ -591,7 +609,7 @@ void TVariable::PrepareTranslation(TVariableTranslation& Trans) const {
     const TRareParts& rare = RareParts();
     Trans.VarHint = rare.VarHint;
     Trans.VarExtra = rare.VarExtra;
-    Trans.DblUnit = FDblUnit;
+    Trans.DblUnit = DblUnit();
     Trans.DblDesc = rare.DblDesc;
     Trans.DblHint = rare.DblHint.isEmpty() ? rare.VarHint : rare.DblHint;
     Trans.DblExtra = rare.DblExtra;
@@ -613,7 +631,12 @@ void TVariable::Translate(const TVariableTranslation& Trans) {
     translate(FVarDesc, Trans.VarDesc);
     translateRare(&TRareParts::VarHint, Trans.VarHint);
     translateRare(&TRareParts::VarExtra, Trans.VarExtra);
-    translate(FDblUnit, Trans.DblUnit);
+    // A real-value unit that follows the unit and comes from the same text follows it still.
+    if (!Trans.DblUnit.isEmpty() && (RareParts().OwnDblUnit || Trans.DblUnit != Trans.VarUnit)) {
+        TRareParts& rare = OwnRareParts();
+        rare.DblUnit = TranslateVariableText(Trans.DblUnit);
+        rare.OwnDblUnit = true;
+    }
     translateRare(&TRareParts::DblDesc, Trans.DblDesc);
     translateRare(&TRareParts::DblHint, Trans.DblHint);
     translateRare(&TRareParts::DblExtra, Trans.DblExtra);

@@ -263,7 +263,7 @@ public:
     const QString& VarDesc() const { return FVarDesc; }
     const QString& VarHint() const { return RareParts().VarHint; }
     const QString& VarExtra() const { return RareParts().VarExtra; }
-    const QString& DblUnit() const { return FDblUnit; }
+    const QString& DblUnit() const;
     const QString& DblDesc() const { return RareParts().DblDesc; }
     const QString& DblHint() const { return RareParts().DblHint; }
     const QString& DblExtra() const { return RareParts().DblExtra; }
@@ -428,9 +428,14 @@ private:
         std::vector<TVariable*> DependentVariables;  // not owned
         QString Section;                             // when the shared section texts are full
         QString VarHint, VarExtra, DblDesc, DblHint, DblExtra;
+        // The real-value unit is the unit until either is set on its own (rarely: a dozen).
+        bool OwnDblUnit = false;
+        QString DblUnit;
     };
     // The installed listeners, or a shared empty set.
     const TVariableListeners& Listeners() const;
+    // The real-value unit takes its own copy of the unit.
+    void PinDblUnit();
     // An empty text needs no rare parts where there are none yet.
     void SetRareText(QString TRareParts::*Field, const QString& Value);
     // The variable's own, or a shared empty set while it has none.
@@ -438,7 +443,7 @@ private:
     TRareParts& OwnRareParts();
 
     QString FName;
-    QString FVarUnit, FVarDesc, FDblUnit;
+    QString FVarUnit, FVarDesc;
     bool FLocalVariable = false;
     std::atomic<bool> FDirty{false};
     std::atomic<bool> FHeldForWrite{false};
