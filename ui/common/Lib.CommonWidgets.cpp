@@ -1,5 +1,6 @@
 #include "Lib.CommonWidgets.h"
 
+#include "AdvSmoothTabPager.h"
 #include "Lib.Translate.h"
 
 #include <QAbstractButton>
@@ -121,9 +122,9 @@ namespace {
 // "Caption" is the in-house controls' caption where it is not their "text" too.
 // The state texts of a two-state action come last: setting one shows it as the action's text.
 const char* const TextProperties[] = {
-    "windowTitle", "toolTip",          "statusTip",      "whatsThis",     "text",
-    "title",       "placeholderText",  "prefix",         "suffix",        "specialValueText",
-    "Caption",     "CaptionUnchecked", "CaptionChecked", "HintUnchecked", "HintChecked"};
+    "windowTitle",     "toolTip",          "statusTip",      "whatsThis",        "text",       "title",
+    "placeholderText", "prefix",           "suffix",         "specialValueText", "Caption",    "CaptionOn",
+    "CaptionOff",      "CaptionUnchecked", "CaptionChecked", "HintUnchecked",    "HintChecked"};
 
 // What Qt shows for an action's tool tip when none was set.
 QString ActionDerivedToolTip(const QString& Text) {
@@ -302,14 +303,25 @@ QList<TTextAccess> ReadTexts(QObject* Object, const QStringList& IgnoredProperti
             texts.append({QStringLiteral("tabTip:%1").arg(i), tabs->tabToolTip(i)});
         }
     }
+    if (auto* pager = qobject_cast<TAdvSmoothTabPager*>(Object); pager && !ignored(QStringLiteral("tabs"))) {
+        for (int i = 0; i < pager->PageCount(); ++i) {
+            texts.append({QStringLiteral("tab:%1").arg(i), pager->Tab(i).Caption});
+            texts.append({QStringLiteral("tabTip:%1").arg(i), pager->Tab(i).Hint});
+        }
+    }
     return texts;
 }
 
 void WriteText(QObject* Object, const QString& Key, const QString& Value) {
     const QString kind = Key.section(QLatin1Char(':'), 0, 0);
     const int index = Key.section(QLatin1Char(':'), 1).toInt();
+    auto* pager = qobject_cast<TAdvSmoothTabPager*>(Object);
     if (kind == QLatin1String("item")) {
         qobject_cast<QComboBox*>(Object)->setItemText(index, Value);
+    } else if ((kind == QLatin1String("tab") || kind == QLatin1String("tabTip")) && pager) {
+        TAdvSmoothTabPager::TTab& tab = pager->Tab(index);
+        (kind == QLatin1String("tab") ? tab.Caption : tab.Hint) = Value;
+        pager->TabsChanged();
     } else if (kind == QLatin1String("tab")) {
         qobject_cast<QTabBar*>(Object)->setTabText(index, Value);
     } else if (kind == QLatin1String("tabTip")) {

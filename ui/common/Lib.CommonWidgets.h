@@ -52,10 +52,11 @@ private:
 };
 
 // Translates the texts of widgets and actions (window titles, captions, titles, hints, place-
-// holders, spin-box affixes, combo-box items and tab texts) through the program's translator.
-// A text is remembered the first time it is seen and every later language starts again from it;
-// a text the program has changed since it was last translated belongs to the program and is
-// left alone from then on. Edit contents are data and never translated. Main thread.
+// holders, spin-box affixes, combo-box items, the tabs of tab bars and smooth tab pagers) through
+// the program's translator. A text is remembered the first time it is seen and every later
+// language starts again from it; a text the program has changed since it was last translated
+// belongs to the program and is left alone from then on. Edit contents are data and never
+// translated. Main thread.
 class TWidgetTranslator : public TComponentTranslator {
 public:
     // Tells whether an object is translated on its own (a page kept for translation that sits in

@@ -15,6 +15,16 @@ void TAdvSmoothSlider::SetState(int Value) {
     update();
 }
 
+void TAdvSmoothSlider::SetCaptionOn(const QString& Value) {
+    FCaptionOn = Value;
+    update();
+}
+
+void TAdvSmoothSlider::SetCaptionOff(const QString& Value) {
+    FCaptionOff = Value;
+    update();
+}
+
 void TAdvSmoothSlider::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
@@ -29,7 +39,7 @@ void TAdvSmoothSlider::paintEvent(QPaintEvent*) {
     p.setBrush(QColor(250, 250, 250));
     p.drawRoundedRect(knob, radius, radius);
     p.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::WindowText));
-    p.drawText(knob, Qt::AlignCenter, FState == ssOn ? CaptionOn : CaptionOff);
+    p.drawText(knob, Qt::AlignCenter, FState == ssOn ? FCaptionOn : FCaptionOff);
 }
 
 void TAdvSmoothSlider::mouseReleaseEvent(QMouseEvent* Event) {

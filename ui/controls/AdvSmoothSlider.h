@@ -11,6 +11,9 @@
 class TAdvSmoothSlider : public QWidget {
     Q_OBJECT
     Q_PROPERTY(int State READ State WRITE SetState)
+    // By name, so the interface's translation reaches the states' captions.
+    Q_PROPERTY(QString CaptionOn READ CaptionOn WRITE SetCaptionOn)
+    Q_PROPERTY(QString CaptionOff READ CaptionOff WRITE SetCaptionOff)
 public:
     enum TSliderState { ssOn = 0, ssOff = 1 };
     explicit TAdvSmoothSlider(QWidget* AParent = nullptr);
@@ -19,8 +22,10 @@ public:
     void SetState(int Value);
     bool AlwaysToggle() const { return FAlwaysToggle; }
     void SetAlwaysToggle(bool Value) { FAlwaysToggle = Value; }
-    QString CaptionOn = QStringLiteral("Enabled");
-    QString CaptionOff = QStringLiteral("Disabled");
+    QString CaptionOn() const { return FCaptionOn; }
+    void SetCaptionOn(const QString& Value);
+    QString CaptionOff() const { return FCaptionOff; }
+    void SetCaptionOff(const QString& Value);
     TColor ColorOn = 0x32CD32;   // lime green (BGR)
     TColor ColorOff = 0xC0C0C0;  // silver
 
@@ -33,5 +38,7 @@ protected:
 
 private:
     int FState = ssOff;
+    QString FCaptionOn = QStringLiteral("Enabled");
+    QString FCaptionOff = QStringLiteral("Disabled");
     bool FAlwaysToggle = false;
 };

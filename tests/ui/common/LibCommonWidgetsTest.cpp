@@ -1,8 +1,10 @@
 // labels: ui
-// Live widgets follow the language: a dialog, a menu with its action and a tool button go from
-// English to Polish and back to exactly their English texts; edit contents and texts the program
-// set itself stay. The input box enables OK only for acceptable text.
+// Live widgets follow the language: a dialog (its tab pagers and switches too), a menu with its
+// action and a tool button go from English to Polish and back to exactly their English texts; edit
+// contents and texts the program set itself stay. The input box enables OK only for acceptable text.
 
+#include "AdvSmoothSlider.h"
+#include "AdvSmoothTabPager.h"
 #include "FakePlatform.h"
 #include "Lib.CommonWidgets.h"
 #include "Lib.Translate.h"
@@ -55,6 +57,8 @@ struct TSettingsDialog {
     QLabel* Status = new QLabel(QStringLiteral("Language"), &Dialog);
     QStackedWidget* Pages = new QStackedWidget(&Dialog);
     QLabel* OnPage = new QLabel(QStringLiteral("Petrol"), Pages);
+    TAdvSmoothTabPager* SmoothTabs = new TAdvSmoothTabPager(&Dialog);
+    TAdvSmoothSlider* Switch = new TAdvSmoothSlider(&Dialog);
     TSettingsDialog() {
         Dialog.setWindowTitle(QStringLiteral("Settings"));
         Name->setText(QStringLiteral("Close"));
@@ -62,6 +66,10 @@ struct TSettingsDialog {
         Close->setToolTip(QStringLiteral("Close"));
         Fuel->addItems({QStringLiteral("Petrol"), QStringLiteral("Gas")});
         Tabs->addTab(new QWidget, QStringLiteral("Injectors"));
+        SmoothTabs->AddPage(QStringLiteral("Injectors"));
+        SmoothTabs->Tab(0).Hint = QStringLiteral("Petrol");
+        Switch->SetCaptionOn(QStringLiteral("Petrol"));
+        Switch->SetCaptionOff(QStringLiteral("Gas"));
     }
 };
 
@@ -96,6 +104,10 @@ TEST_F(CommonWidgetsTest, SwitchingToPolishAndBackRestoresTheEnglishTexts) {
     EXPECT_EQ(settings.Fuel->itemText(0), QStringLiteral("Benzyna"));
     EXPECT_EQ(settings.Fuel->itemText(1), QStringLiteral("Gaz"));
     EXPECT_EQ(settings.Tabs->tabText(0), QStringLiteral("Wtryskiwacze"));
+    EXPECT_EQ(settings.SmoothTabs->Tab(0).Caption, QStringLiteral("Wtryskiwacze"));
+    EXPECT_EQ(settings.SmoothTabs->Tab(0).Hint, QStringLiteral("Benzyna"));
+    EXPECT_EQ(settings.Switch->CaptionOn(), QStringLiteral("Benzyna"));
+    EXPECT_EQ(settings.Switch->CaptionOff(), QStringLiteral("Gaz"));
     EXPECT_EQ(menus.File->title(), QStringLiteral("&Plik"));
     EXPECT_EQ(menus.File->menuAction()->text(), QStringLiteral("&Plik"));
     EXPECT_EQ(menus.Open->text(), QStringLiteral("&Otwórz"));
@@ -114,6 +126,10 @@ TEST_F(CommonWidgetsTest, SwitchingToPolishAndBackRestoresTheEnglishTexts) {
     EXPECT_EQ(settings.Fuel->itemText(0), QStringLiteral("Petrol"));
     EXPECT_EQ(settings.Fuel->itemText(1), QStringLiteral("Gas"));
     EXPECT_EQ(settings.Tabs->tabText(0), QStringLiteral("Injectors"));
+    EXPECT_EQ(settings.SmoothTabs->Tab(0).Caption, QStringLiteral("Injectors"));
+    EXPECT_EQ(settings.SmoothTabs->Tab(0).Hint, QStringLiteral("Petrol"));
+    EXPECT_EQ(settings.Switch->CaptionOn(), QStringLiteral("Petrol"));
+    EXPECT_EQ(settings.Switch->CaptionOff(), QStringLiteral("Gas"));
     EXPECT_EQ(settings.Status->text(), QStringLiteral("Połączono"));
     EXPECT_EQ(menus.File->title(), QStringLiteral("&File"));
     EXPECT_EQ(menus.Open->text(), QStringLiteral("&Open"));
