@@ -1136,13 +1136,13 @@ void TUIStateDI::SetLocalTexts() {
                    {Translate("Average petrol injection raw time"), Translate("Gas angle offset"),
                     Translate("Direct injection")}));
     const QString item = QStringLiteral("\r\n  * ");
-    SetText(FDILocalNoTimeToSupplyGas, QStringLiteral("No time to supp. gas"),
+    SetText(FDILocalNoTimeToSupplyGas, Translate("No time to supp. gas"),
             Translate("Probably there is not enough time to supply all calculated gas time.") + item +
                 Translate("Check gas angle offset parameters.") + item +
                 Translate("Check efficiency of the gas system for high loads."));
-    SetText(FDILocalInjCntSelectedCyl, QStringLiteral("Petrol injs. in cycle"),
-            QStringLiteral("Petrol injections in cycle for actual selected cylinder"));
-    SetText(FDILocalFeature, QStringLiteral("DI*"), QStringLiteral("Direct injection"));
+    SetText(FDILocalInjCntSelectedCyl, Translate("Petrol injs. in cycle"),
+            Translate("Petrol injections in cycle for actual selected cylinder"));
+    SetText(FDILocalFeature, Translate("DI*"), Translate("Direct injection"));
     SetText(FDILocalSelectedCylinder, QStringLiteral("*LocSelectCyl"));
     SetText(FDILocalActualSelectedCyl, QStringLiteral("*ActualSelectCyl"));
     SetText(FDILocalSelectedCylSuspiciousPetrolTime, QStringLiteral("*SuspRawP_Auto"));
