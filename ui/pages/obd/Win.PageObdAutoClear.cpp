@@ -1024,6 +1024,10 @@ void TPageObdAutoClear::RetranslateUI() {
     RefreshTabMarks();
     AdvSmTbPgAutoClearRight->Tab(2).Caption = ::Translate("Ignition") + QStringLiteral("  ");
     AdvSmTbPgAutoClearRight->TabsChanged();
+    // A memo's designed text is content the translation passes by.
+    if (auto* empty = FPnlPage->findChild<QPlainTextEdit*>(QStringLiteral("MemACEinfoEmpty"))) {
+        empty->setPlainText(::Translate("No warnings"));
+    }
 }
 
 void TPageObdAutoClear::SetThreadOptions(bool ViewActive) {
