@@ -3,9 +3,13 @@
 // edition's style and grey window colour on the pages and the dialog colour on the predefined
 // settings dialog, one title per window, and the cleaning dialog's check-all buttons with
 // pictures. Then in a pseudo-language made from the catalogue templates (every text wrapped in
-// marks), every visible text of every page, panel, the ribbon and the menus must be marked: a
-// text left unmarked never went through the catalogue, or is missing from its template.
+// marks), every visible text of every page, panel, every tab of the ribbon, every group of the
+// readings panel and the menus must be marked, those the controls paint themselves (grid cells,
+// tabs, switches) included: a text left unmarked never went through the catalogue, or is missing
+// from its template.
 
+#include "AdvMenus.h"
+#include "AdvToolBarPager.h"
 #include "App.Startup.h"
 #include "App.Styles.h"
 #include "Lib.BaseView.h"
@@ -17,9 +21,13 @@
 #include "MainWindowScenario.h"
 #include "RActions.h"
 #include "TestApplication.h"
+#include "Win.CtlReadingsPanelGrid.h"
+#include "Win.CtlRecorderPanel.h"
 #include "Win.DlgGasInjClean.h"
 #include "Win.DlgPredefinedSettings.h"
 #include "Win.FormMain.h"
+#include "Win.ReadingsGrid.h"
+#include "Win.ReadingsPanelCatalogue.h"
 
 #include <gtest/gtest.h>
 
@@ -32,6 +40,7 @@
 #include <QIcon>
 #include <QLabel>
 #include <QMenu>
+#include <QPaintEngine>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTabBar>
@@ -155,12 +164,106 @@ QStringList ShownTexts(QWidget* Widget) {
     return texts;
 }
 
+// A paint device that keeps the texts painted on it and draws nothing: what a widget shows of
+// the texts it paints itself (grid cells, tabs, tool-bar captions), read as it paints them.
+class TTextRecordingEngine : public QPaintEngine {
+public:
+    TTextRecordingEngine() : QPaintEngine(QPaintEngine::AllFeatures) {}
+    bool begin(QPaintDevice*) override { return true; }
+    bool end() override { return true; }
+    void updateState(const QPaintEngineState&) override {}
+    void drawPixmap(const QRectF&, const QPixmap&, const QRectF&) override {}
+    void drawImage(const QRectF&, const QImage&, const QRectF&, Qt::ImageConversionFlags) override {}
+    void drawTiledPixmap(const QRectF&, const QPixmap&, const QPointF&) override {}
+    void drawRects(const QRectF*, int) override {}
+    void drawRects(const QRect*, int) override {}
+    void drawLines(const QLineF*, int) override {}
+    void drawLines(const QLine*, int) override {}
+    void drawEllipse(const QRectF&) override {}
+    void drawEllipse(const QRect&) override {}
+    void drawPath(const QPainterPath&) override {}
+    void drawPoints(const QPointF*, int) override {}
+    void drawPoints(const QPoint*, int) override {}
+    void drawPolygon(const QPointF*, int, PolygonDrawMode) override {}
+    void drawPolygon(const QPoint*, int, PolygonDrawMode) override {}
+    void drawTextItem(const QPointF&, const QTextItem& Item) override { Texts << Item.text(); }
+    Type type() const override { return QPaintEngine::User; }
+
+    QStringList Texts;
+};
+
+class TTextRecorder : public QPaintDevice {
+public:
+    explicit TTextRecorder(QSize Size) : FSize(Size) {}
+    QPaintEngine* paintEngine() const override { return &FEngine; }
+    QStringList Texts() const { return FEngine.Texts; }
+
+protected:
+    int metric(PaintDeviceMetric Metric) const override {
+        switch (Metric) {
+            case PdmWidth:
+                return FSize.width();
+            case PdmHeight:
+                return FSize.height();
+            case PdmWidthMM:
+                return FSize.width() * 254 / 960;
+            case PdmHeightMM:
+                return FSize.height() * 254 / 960;
+            case PdmNumColors:
+                return INT_MAX;
+            case PdmDepth:
+                return 32;
+            case PdmDpiX:
+            case PdmDpiY:
+            case PdmPhysicalDpiX:
+            case PdmPhysicalDpiY:
+                return 96;
+            case PdmDevicePixelRatio:
+                return 1;
+            case PdmDevicePixelRatioScaled:
+                return int(devicePixelRatioFScale());
+            default:
+                return 0;
+        }
+    }
+
+private:
+    QSize FSize;
+    mutable TTextRecordingEngine FEngine;
+};
+
 bool Marked(const QString& Raw) {
     static const QRegularExpression tags(QStringLiteral("<[^>]*>|&nbsp;"));
     QString text = Raw;
     text.remove(tags);
     text = text.trimmed();
     return text.isEmpty() || text.contains(KOpen) || Untranslated(text);
+}
+
+// The texts Widget paints itself (its children aside) that are not marked. A text wrapped over
+// lines, or drawn a letter a line, comes in pieces: those between its marks are marked too; a
+// piece cut short ("…") ends what it began.
+QStringList UnmarkedPainted(QWidget* Widget) {
+    TTextRecorder recorder(Widget->size());
+    Widget->render(&recorder, QPoint(), QRegion(), QWidget::RenderFlags());
+    QStringList found;
+    bool inside = false;
+    for (const QString& piece : recorder.Texts()) {
+        if (!inside && !Marked(piece)) {
+            found << piece;
+        }
+        for (const QChar c : piece) {
+            if (c == KOpen.front()) {
+                inside = true;
+            } else if (c == KClose.front()) {
+                inside = false;
+            }
+        }
+        if (piece.endsWith(QChar(0x2026))) {
+            inside = false;
+        }
+    }
+    return found;
 }
 
 // The visible items of a menu and of its sub-menus that are not marked.
@@ -195,7 +298,8 @@ QStringList UnmarkedTexts(QWidget* Root) {
         if (QLatin1String(widget->metaObject()->className()) == QLatin1String("TRWPage")) {
             continue;
         }
-        for (const QString& raw : ShownTexts(widget)) {
+        const QStringList shown = ShownTexts(widget);
+        for (const QString& raw : shown) {
             QString text = raw;
             text.remove(tags);
             text = text.trimmed();
@@ -203,6 +307,14 @@ QStringList UnmarkedTexts(QWidget* Root) {
                 found << QStringLiteral("%1 %2: \"%3\"")
                              .arg(QString::fromLatin1(widget->metaObject()->className()),
                                   widget->objectName(), raw);
+            }
+        }
+        // What it paints besides (grid cells, tabs, captions drawn in place), once.
+        for (const QString& piece : UnmarkedPainted(widget)) {
+            if (!shown.contains(piece)) {
+                found << QStringLiteral("%1 %2 paints \"%3\"")
+                             .arg(QString::fromLatin1(widget->metaObject()->className()),
+                                  widget->objectName(), piece);
             }
         }
     }
@@ -367,6 +479,21 @@ TEST(EditionLookE2E, EditionColoursOneTitleAndShippedPictures) {
             switcher->ChangeView(view, nullptr, true);
             look(view);
         }
+        // Every tab of the ribbon, with its tool bars and buttons.
+        TAdvToolBarPager* pager = form->MainPager();
+        for (int i = 0; i < pager->PageCount(); ++i) {
+            if (pager->Pages(i)->TabVisible() && pager->SetActivePageIndex(i)) {
+                look(QStringLiteral("ribbon tab ") + pager->Pages(i)->objectName());
+            }
+        }
+        // Every group of the readings panel, whichever the controller would show.
+        TCtlReadingsPanelGrid* readings = startup->ReadingsPanel();
+        for (const char* name : ReadingsPanelGroupNames) {
+            readings->ShowReadingsPanel(QLatin1String(name), true);
+        }
+        readings->GridData()->FUpdateGridRequired = true;
+        readings->GridData()->CheckAndUpdateGrid();
+        look(QStringLiteral("every readings group"));
         // The menus the ribbon's buttons and the pages open.
         for (QWidget* widget : QApplication::allWidgets()) {
             auto* menu = qobject_cast<QMenu*>(widget);
