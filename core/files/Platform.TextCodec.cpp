@@ -65,9 +65,13 @@ QString DecodeText8(const QByteArray& Bytes) {
     if (auto bom = QStringConverter::encodingForData(Bytes)) {
         QStringDecoder decoder(*bom, QStringConverter::Flag::ConvertInitialBom);
         QString text = decoder(Bytes);
-        if (text.startsWith(QChar(0xFEFF))) {
-            text.remove(0, 1);
+        // Marks after the first (a file marked again by another editor) are marks too, not text:
+        // text read never begins with one, so the mark the writer puts before it reads back alone.
+        qsizetype marks = 0;
+        while (marks < text.size() && text[marks] == QChar(0xFEFF)) {
+            ++marks;
         }
+        text.remove(0, marks);
         ReplaceLoneSurrogates(text);
         return text;
     }

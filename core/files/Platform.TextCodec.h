@@ -1,8 +1,9 @@
 #pragma once
 // 8-bit text files written by the Windows program (settings files, trouble-code lists, INI files)
-// and by ours. Reading honours a byte-order mark; without one, valid UTF-8 is read as UTF-8 and
-// anything else in the Windows code page of the interface language. Writing keeps pure ASCII as it
-// is and writes anything else as UTF-8 with a byte-order mark, so nothing is lost either way.
+// and by ours. Reading honours a byte-order mark (a run of them at the start is all marks: text
+// read never begins with U+FEFF); without one, valid UTF-8 is read as UTF-8 and anything else in
+// the Windows code page of the interface language. Writing keeps pure ASCII as it is and writes
+// anything else as UTF-8 with a byte-order mark, so text read is written back without loss.
 // Safe from any thread.
 
 #include <QByteArray>

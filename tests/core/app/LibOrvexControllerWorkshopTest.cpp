@@ -126,6 +126,15 @@ TEST_F(Workshop, ASavedTextIsTakenOnlyWhenItFitsTheVariable) {
          QStringLiteral("Firm\r\nStreet 1"),
          {},
          mtError},
+        // Byte-order marks are no text, however many there are.
+        {"marks only",
+         true,
+         QByteArray("\xFF\xFE\xFF\xFE\xFF\xFE"),
+         false,
+         {},
+         QStringLiteral("(Err. 1) ") + KCorrupted,
+         mtError},
+        {"two marks before the text", true, bom + bom + "Firm", true, QStringLiteral("Firm"), {}, mtError},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Name);

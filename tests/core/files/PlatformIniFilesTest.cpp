@@ -209,4 +209,33 @@ TEST(TextCodec, BrokenUnicodeFilesReadBackAsTheyWereRead) {
     }
 }
 
+// A file marked again by another editor, or made of marks alone: every mark at its start is a mark,
+// so the text read, written back with its one mark, reads as the same text.
+TEST(TextCodec, ARunOfByteOrderMarksAtTheStartIsNoText) {
+    const struct {
+        const char* Name;
+        QByteArray Bytes;
+        QString Text;
+    } rows[] = {
+        {"UTF-16LE, marks only", QByteArray("\xFF\xFE\xFF\xFE\xFF\xFE", 6), QString()},
+        {"UTF-8, two marks",
+         QByteArray("\xEF\xBB\xBF\xEF\xBB\xBF"
+                    "Firm",
+                    10),
+         QStringLiteral("Firm")},
+        {"UTF-16BE, two marks", QByteArray("\xFE\xFF\xFE\xFF\x00\x42", 6), QStringLiteral("B")},
+        {"UTF-8, a mark inside is text",
+         QByteArray("\xEF\xBB\xBF"
+                    "a\xEF\xBB\xBF",
+                    7),
+         QStringLiteral("a\uFEFF")},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.Name);
+        const QString text = DecodeText8(row.Bytes);
+        EXPECT_EQ(text, row.Text);
+        EXPECT_EQ(DecodeText8(EncodeText8(text)), text);
+    }
+}
+
 }  // namespace
