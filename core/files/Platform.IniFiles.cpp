@@ -77,6 +77,7 @@ void TMemIniFile::Rename(const QString& FileName, bool Reload) {
 void TMemIniFile::Parse(const QStringList& Lines) {
     FSections.clear();
     FSections.emplace_back();
+    FLastLineCut = false;
     for (const QString& line : Lines) {
         if (!HeaderName(line).isNull()) {
             FSections.emplace_back();
@@ -108,6 +109,7 @@ void TMemIniFile::LoadFromBytes(const QByteArray& Bytes) {
         lines.removeLast();
     }
     Parse(lines);
+    FLastLineCut = !text.isEmpty() && !text.endsWith(QLatin1Char('\n'));
     FModified = false;
 }
 

@@ -56,6 +56,9 @@ public:
     // The content as the bytes UpdateFile writes (lines ended by CR LF).
     QByteArray ToBytes() const;
     void LoadFromBytes(const QByteArray& Bytes);
+    // Whether the text read stops inside its last line (no line break after it): a writer ends
+    // every line with one, so the file was cut short.
+    bool LastLineCut() const { return FLastLineCut; }
 
     bool Modified() const { return FModified; }
     // Writes the content to FileName when it changed since it was read or last written; raises
@@ -93,4 +96,5 @@ private:
     mutable QString FLastSectionName;
     mutable int FLastSection = -1;
     bool FModified = false;
+    bool FLastLineCut = false;
 };
