@@ -13,6 +13,7 @@
 #include "Modules.Common.h"
 #include "Modules.DI.Module.h"
 #include "Modules.Device.Module.h"
+#include "Platform.TextDamage.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -113,6 +114,36 @@ QString ListEntries(const QStringList& Entries) {
         text += KCrLf + Format(QStringLiteral("(%d %s)"), {int(Entries.size() - 10), Translate("more...")});
     }
     return text;
+}
+
+// What shows that a settings file is no longer whole as a writer left it: the signs of any damaged
+// text file, and lines that are neither a section's name, a key with its value, a comment nor
+// blank (a writer makes no other lines). A line cut by the file's end counts as cut only.
+QStringList SettingsFileDamage(const TCryptableIniFile& Ini) {
+    const QStringList lines = Ini.GetStrings();
+    const TTextDamage text = FindTextDamage(lines, Ini.LastLineCut());
+    QStringList reasons = text.Reasons();
+    int foreign = 0;
+    int first = 0;
+    const qsizetype whole = text.CutLine > 0 ? lines.size() - 1 : lines.size();
+    for (qsizetype i = 0; i < whole; ++i) {
+        const QString t = lines[i].trimmed();
+        if (t.isEmpty() || t.startsWith(QLatin1Char(';')) || t.startsWith(QLatin1Char('#')) ||
+            (t.size() >= 2 && t.startsWith(QLatin1Char('[')) && t.endsWith(QLatin1Char(']'))) ||
+            t.indexOf(QLatin1Char('=')) > 0) {
+            continue;
+        }
+        if (foreign++ == 0) {
+            first = static_cast<int>(i + 1);
+        }
+    }
+    if (foreign == 1) {
+        reasons << Format(Translate("Line %d is not a setting: %s"), {first, QuoteLine(lines[first - 1])});
+    } else if (foreign > 1) {
+        reasons << Format(Translate("%d lines are not settings, the first is line %d: %s"),
+                          {foreign, first, QuoteLine(lines[first - 1])});
+    }
+    return reasons;
 }
 
 const char* const KModuleNames[4] = {"Tarvo", "DI", "OBD", "EMUL"};
@@ -1091,6 +1122,51 @@ bool TSettingsFile::AskInvalid(const QStringList& Invalid) {
     return !Common || Common->YesNoQuestion(text, QString(), true, true);
 }
 
+bool TSettingsFile::AskDamaged(const QStringList& Damage, const TCryptableIniFile& Ini,
+                               TSectionNames LoadSections) {
+    // What the load would take: the values of the file's sections that a variable takes, and the
+    // last of those sections in the file's order (where a cut file stops).
+    if (ApplicationMode()) {
+        LoadSections.Exclude(snDevInfo);
+    } else {
+        LoadSections.Include(snDevInfo);
+    }
+    int values = 0;
+    QStringList sections;
+    for (int i = 0; i < TSectionNames::Size; ++i) {
+        const auto section = static_cast<TSectionName>(i);
+        if (!LoadSections.Contains(section)) {
+            continue;
+        }
+        const QString text = SectionNameToText(section);
+        int taken = 0;
+        for (const QString& key : Ini.ReadSection(text)) {
+            TVariable* v = FUIState->GetVariableByName(key);
+            taken += v && v->Persistable() && v->Section() == text ? 1 : 0;
+        }
+        if (taken > 0) {
+            values += taken;
+            sections << text;
+        }
+    }
+    QString last;
+    for (const QString& name : Ini.ReadSections()) {
+        if (sections.contains(name, Qt::CaseInsensitive)) {
+            last = name;
+        }
+    }
+    const QString read = sections.isEmpty()
+                             ? Translate("Read: no values.")
+                             : Format(Translate("Read: %d values in %d sections, the last one [%s]."),
+                                      {values, static_cast<int>(sections.size()), last});
+    const QString text = Translate("Damaged settings file") + QStringLiteral(":") + KCrLf + KCrLf +
+                         QStringLiteral(" * ") + Damage.join(KCrLf + QStringLiteral(" * ")) + KCrLf + KCrLf +
+                         read + KCrLf + KCrLf +
+                         Translate("Settings the file does not hold get their standard values.") + KCrLf +
+                         KCrLf + Translate("Continue?");
+    return !Common || Common->YesNoQuestion(text, QString(), false, true);
+}
+
 bool TSettingsFile::AskUnrecognized(const QStringList& Unrecognized) {
     QString text;
     if (Unrecognized.size() == 1) {
@@ -1136,7 +1212,21 @@ bool TSettingsFile::LoadSettings(const QString& FileName, TSectionNames LoadSect
                           LoadPredefinedSettingsInfo(ini, DataOptions, Predefined);
     bool loaded = false;
     QStringList unrecognized;
+    QStringList damage;
     if (headerOk) {
+        damage = SettingsFileDamage(ini);
+        if (ini.LastLineCut()) {
+            // A line cut by the file's end is never read: its value may be cut too.
+            QStringList lines = ini.GetStrings();
+            lines.removeLast();
+            ini.SetStrings(lines);
+        }
+    }
+    // A damaged file is named before anything of it is taken over: a No leaves the program as it
+    // was (OFF-LINE the device state follows every value applied).
+    if (!damage.isEmpty() && !AskDamaged(damage, ini, LoadSections)) {
+        unrecognized << Translate("Cancel");  // the user stopped it: no error follows
+    } else if (headerOk) {
         const bool appMode = ApplicationMode();
         TSectionNames reset = LoadSections;
         reset.Exclude(snDevInfo);

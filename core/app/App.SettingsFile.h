@@ -172,6 +172,9 @@ private:
     void SetStandardSettings(const TSectionNames& Sections);
     void ShowCorrected(const QStringList& Corrected);
     bool AskInvalid(const QStringList& Invalid);
+    // Whether to load a damaged file anyway (No is the default), asked with the signs of the
+    // damage and what the load would read of LoadSections.
+    bool AskDamaged(const QStringList& Damage, const TCryptableIniFile& Ini, TSectionNames LoadSections);
     bool AskUnrecognized(const QStringList& Unrecognized);
     void Warning(const QString& Text, bool Silent);
 
