@@ -7,6 +7,7 @@
 #include "Lib.Types.h"
 #include "Platform.FileAccess.h"
 #include "Platform.TextCodec.h"
+#include "Platform.TextDamage.h"
 
 #include <QStringList>
 #include <algorithm>
@@ -303,24 +304,31 @@ void TOscilloscope::WriteDataToFile(const QString& FileName) const {
 }
 
 bool TOscilloscope::ReadDataFromFile(const QString& FileName) {
-    try {
-        ReadFile(FileName);
-        return true;
-    } catch (const std::exception& e) {
-        const auto* own = dynamic_cast<const Exception*>(&e);
-        const QString message = own ? own->Message() : QString::fromUtf8(e.what());
-        qCWarning(lcModules) << "oscilloscope file" << FileName << "not loaded:" << message;
-        const QString text = Format(QStringLiteral("%s\r\n\r\n%s"), {message, FileName});
+    const auto warn = [this, &FileName](const QString& Message) {
+        const QString text = Format(QStringLiteral("%s\r\n\r\n%s"), {Message, FileName});
         if (FOnWarning) {
             FOnWarning(text);
         } else if (::Common) {
             ::Common->WarningMessage(text);
         }
+    };
+    try {
+        const QString damage = ReadFile(FileName);
+        if (!damage.isEmpty()) {
+            qCWarning(lcModules) << "oscilloscope file" << FileName << "damaged:" << damage;
+            warn(damage);
+        }
+        return true;
+    } catch (const std::exception& e) {
+        const auto* own = dynamic_cast<const Exception*>(&e);
+        const QString message = own ? own->Message() : QString::fromUtf8(e.what());
+        qCWarning(lcModules) << "oscilloscope file" << FileName << "not loaded:" << message;
+        warn(message);
         return false;
     }
 }
 
-void TOscilloscope::ReadFile(const QString& FileName) {
+QString TOscilloscope::ReadFile(const QString& FileName) {
     ClearData();
     QByteArray bytes;
     QString error;
@@ -332,6 +340,7 @@ void TOscilloscope::ReadFile(const QString& FileName) {
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
     const QStringList lines = text.split(QLatin1Char('\n'));
+    const TTextDamage damage = FindTextDamage(lines, !text.isEmpty() && !text.endsWith(QLatin1Char('\n')));
     if (lines.isEmpty() || lines[0] != KHeader) {
         throw FileError("[A1] - Unrecognized file header");
     }
@@ -347,13 +356,23 @@ void TOscilloscope::ReadFile(const QString& FileName) {
         settings.DecimalSeparator = line[c + 1];
     }
 
+    // A rejected file names its damage too: the reason it was rejected may be no more than that.
+    const auto corrupted = [&damage] {
+        const QStringList reasons = damage.Reasons();
+        return reasons.isEmpty()
+                   ? Corrupted()
+                   : FileError("[B3] - File corrupted",
+                               KCrLf + QStringLiteral(" * ") + reasons.join(KCrLf + QStringLiteral(" * ")));
+    };
     int n = 0;
     std::map<int, QStringList> keyRows;
     std::vector<TOscilloscopeValueBuffer> samples;
     std::vector<TDIOscTriggers> offsets;
     int nextOffset = 1;
     int nextSample = 0;
-    for (qsizetype l = 2; l < lines.size(); ++l) {
+    // A line cut by the file's end is never read: its last field may be cut too.
+    const qsizetype whole = damage.CutLine > 0 ? lines.size() - 1 : lines.size();
+    for (qsizetype l = 2; l < whole; ++l) {
         const QString& line = lines[l];
         int key = -1;
         for (int k = 0; k < krKeyRowCount; ++k) {
@@ -371,7 +390,7 @@ void TOscilloscope::ReadFile(const QString& FileName) {
         }
         const QStringList fields = Fields(line);
         if (fields.isEmpty()) {
-            throw Corrupted();
+            throw corrupted();
         }
         if (key == krData) {
             n = static_cast<int>(fields.size());
@@ -381,7 +400,7 @@ void TOscilloscope::ReadFile(const QString& FileName) {
         } else if (key >= 0) {
             keyRows[key] = fields;
         } else if (fields.size() != n) {
-            throw Corrupted();
+            throw corrupted();
         } else if (offsetRow) {
             for (int j = 0; j < n; ++j) {
                 offsets[static_cast<std::size_t>(j)][static_cast<std::size_t>(nextOffset)] =
@@ -398,7 +417,7 @@ void TOscilloscope::ReadFile(const QString& FileName) {
     }
     for (int k = krMaxValue; k < krKeyRowCount; ++k) {
         if (keyRows[k].size() != n) {
-            throw Corrupted();
+            throw corrupted();
         }
     }
 
@@ -418,4 +437,18 @@ void TOscilloscope::ReadFile(const QString& FileName) {
         }
         AddData(std::move(data));
     }
+
+    // Every file written holds all sample rows; one that stops in them (or in the trigger-offset
+    // rows before them) lost the rest. A file without any of those rows is read as all zeros.
+    QStringList reasons = damage.Reasons();
+    if (nextSample < KOscSampleCount && (nextSample > 0 || nextOffset > 1)) {
+        reasons << Format(Translate("Sample rows from %d on are missing."), {nextSample});
+    }
+    if (reasons.isEmpty()) {
+        return QString();
+    }
+    return Translate("Damaged oscilloscope file") + QStringLiteral(": ") + KCrLf + KCrLf +
+           QStringLiteral(" * ") + reasons.join(KCrLf + QStringLiteral(" * ")) + KCrLf + KCrLf +
+           Format(Translate("Read: %d measurements, %d of %d samples each."),
+                  {n, nextSample, KOscSampleCount});
 }

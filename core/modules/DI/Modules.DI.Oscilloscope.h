@@ -150,7 +150,9 @@ public:
 
     // Replaces the measurements by those of an oscilloscope file. A rejected file leaves the store
     // empty and is reported through OnWarning (else the program's warning box); the result tells
-    // whether the file was taken. The program's decimal separator is never touched.
+    // whether the file was taken. A damaged file (cut short, NUL characters, sample rows missing)
+    // is taken as far as it was read, and the warning names the damage and what was read. The
+    // program's decimal separator is never touched.
     bool ReadDataFromFile(const QString& FileName);
     // Writes every stored measurement, atomically. Raises Exception when the file cannot be
     // written; nothing is left on disk then.
@@ -183,7 +185,8 @@ private:
         bool Visible = true;
     };
 
-    void ReadFile(const QString& FileName);
+    // Empty for a whole file, else the warning that names its damage.
+    QString ReadFile(const QString& FileName);
     // Frees the measurements in [First, First + Count) and the links that pointed at them.
     void RemoveData(std::size_t First, std::size_t Count);
 

@@ -14,6 +14,8 @@
 #include "Lib.OrvexControllerVcl.h"
 #include "Lib.PortFinder.h"
 #include "Lib.Updater.h"
+#include "Modules.DI.Module.h"
+#include "Modules.DI.Oscilloscope.h"
 #include "RActions.h"
 #include "WaitFor.h"
 #include "Win.CtlRecorderView.h"
@@ -29,6 +31,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
+#include <QMetaObject>
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -378,6 +381,117 @@ TEST_F(ControllerVcl, AnEmptyOscilloscopeIsNotSavedAndNoDialogOpens) {
     ASSERT_EQ(Rig.Platform.MessageBoxes.size(), 1u);
     EXPECT_EQ(Rig.Platform.MessageBoxes[0].Msg, QStringLiteral("Cannot save empty file."));
     EXPECT_EQ(dialogs, 0);
+}
+
+// An oscilloscope file damaged since it was saved, through "From file...": what was read is taken
+// and one warning names the damage and what was read; a file rejected for its damage names it too;
+// the whole file loads without a word.
+TEST_F(ControllerVcl, AnOscilloscopeFileDamagedSinceItWasSavedSaysSo) {
+    Make();
+    Ctl->InstallRecorderActionHandlers();
+    TOscilloscope* scope = Rig.DI->Oscilloscope();
+    // Two measurements, sample i = i / 100 and i / 50.
+    for (int j = 1; j <= 2; ++j) {
+        TOscilloscopeValueBuffer values{};
+        for (int i = 0; i < KOscSampleCount; ++i) {
+            values[static_cast<std::size_t>(i)] = i * j / 100.0;
+        }
+        scope->AddData(std::make_unique<TOscilloscopeData>(
+            QStringLiteral("M%1").arg(j), values, 20, QStringLiteral("A"), QStringLiteral("I"), otcChannel1,
+            QStringLiteral("C1"), QStringLiteral("C2"), 3.95, 40, 500, 150, j, 7));
+    }
+    QTemporaryDir dir;
+    const QString path = dir.filePath("scope.osc");
+    scope->WriteDataToFile(path);
+    QFile savedFile(path);
+    ASSERT_TRUE(savedFile.open(QIODevice::ReadOnly));
+    const QByteArray saved = savedFile.readAll();
+    savedFile.close();
+    // Line 1 the header, 2 the separator, 3..16 the key rows, 17..24 the trigger offsets, 25 + i
+    // sample row i.
+    auto lineStart = [&saved](int Line) {
+        qsizetype at = 0;
+        for (int l = 1; l < Line; ++l) {
+            at = saved.indexOf("\r\n", at) + 2;
+        }
+        return at;
+    };
+    ASSERT_TRUE(saved.mid(lineStart(325)).startsWith("300;3;6;\r\n"));
+    const QString damaged = "Damaged oscilloscope file: \r\n\r\n * ";
+    const QString rejected = "Invalid oscilloscope file: \r\n\r\n * [B3] - File corrupted";
+    const struct {
+        const char* Name;
+        QByteArray Bytes;
+        QString Warning;  // before the file's name; empty: none
+        int Samples;      // of each measurement read; -1: none taken
+    } shapes[] = {
+        {"whole", saved, {}, 512},
+        {"cut in sample row 300", saved.left(lineStart(325) + 5),
+         damaged + "The file ends early, in the middle of line 325.\r\n * Sample rows from 300 on are "
+                   "missing.\r\n\r\nRead: 2 measurements, 300 of 512 samples each.",
+         300},
+        {"cut after sample row 299", saved.left(lineStart(325)),
+         damaged + "Sample rows from 300 on are missing.\r\n\r\nRead: 2 measurements, 300 of 512 samples "
+                   "each.",
+         300},
+        {"cut in the trigger offsets", saved.left(lineStart(21) + 5),
+         damaged + "The file ends early, in the middle of line 21.\r\n * Sample rows from 0 on are "
+                   "missing.\r\n\r\nRead: 2 measurements, 0 of 512 samples each.",
+         0},
+        {"3000 NUL bytes in sample row 300",
+         QByteArray(saved).insert(lineStart(325) + 4, QByteArray(3000, '\0')),
+         damaged + "The file holds 3000 NUL characters, the first in line 325.\r\n\r\nRead: 2 "
+                   "measurements, 512 of 512 samples each.",
+         512},
+        {"cut in the key rows", saved.left(lineStart(10) + 3),
+         rejected + "\r\n * The file ends early, in the middle of line 10.", -1},
+        {"a 3 MB line in sample row 300",
+         QByteArray(saved).insert(lineStart(325) + 4, QByteArray(3 << 20, 'x') + "\r\n"), rejected, -1},
+    };
+    QTimer user;
+    QObject::connect(&user, &QTimer::timeout, [&] {
+        if (auto* files = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) {
+            files->selectFile(path);
+            QMetaObject::invokeMethod(files, "accept");
+        }
+    });
+    user.start(5);
+    Rig.Platform.MessageBoxResult = mrYes;  // replacing what the store holds
+    for (const auto& shape : shapes) {
+        SCOPED_TRACE(shape.Name);
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(shape.Bytes);
+        file.close();
+        Rig.Platform.MessageBoxes.clear();
+        Act("ActOscilloscopeLoadFile")->Execute();
+        QStringList warnings;
+        for (const auto& box : Rig.Platform.MessageBoxes) {
+            if (!box.Msg.startsWith("This will erase all present oscilloscope data.")) {
+                warnings << box.Msg;
+            }
+        }
+        if (shape.Warning.isEmpty()) {
+            EXPECT_TRUE(warnings.isEmpty()) << warnings.join('\n').toStdString();
+        } else {
+            ASSERT_EQ(warnings.size(), 1) << warnings.join('\n').toStdString();
+            EXPECT_TRUE(warnings[0].endsWith(shape.Warning + "\r\n\r\n" + path)) << warnings[0].toStdString();
+        }
+        if (shape.Samples < 0) {
+            EXPECT_EQ(scope->DataCount(), 0);
+            continue;
+        }
+        ASSERT_EQ(scope->DataCount(), 2);
+        for (int j = 1; j <= 2; ++j) {
+            const TOscilloscopeValueBuffer& values = scope->DataItem(j - 1)->ValueBuffer();
+            for (int i : {0, 299, 300, 511}) {
+                // Row 300 of the NUL shape carries them in measurement 1's field: no number.
+                const bool lost = i >= shape.Samples || (shape.Bytes.contains('\0') && i == 300 && j == 1);
+                EXPECT_DOUBLE_EQ(values[static_cast<std::size_t>(i)], lost ? 0.0 : i * j / 100.0)
+                    << j << " " << i;
+            }
+        }
+    }
 }
 
 TEST_F(ControllerVcl, ClosingAsksTheQuestionsInTheirOrder) {
