@@ -804,6 +804,8 @@ void TOrvexController::ActGasEcuConnectExecute() {
 }
 
 void TOrvexController::ActGasEcuChangePortExecute(TCommunicator* Transport, const QString& PortName) {
+    // The attempt blocks the main thread: the window is drawn whole first, its port menu gone.
+    UpdateMainForm();
     if (!LastChanceForSavingOfflineSettings(lcaConnecting)) {
         return;
     }

@@ -531,6 +531,8 @@ protected:
     // The form part's steps of the life cycle; nothing here.
     virtual void RestoreWindowSizeFromConfig() {}
     virtual void AfterOrvexFormShow() {}
+    // The main form repainted at once; nothing here.
+    virtual void UpdateMainForm() {}
     // Once, at the end of ProgramInit: the on-line updater's preference check (the window side).
     virtual void CheckWebUpdaterPreferences() {}
     // Whether the installation is complete enough to start; true here.

@@ -79,6 +79,12 @@ void TOrvexControllerVcl::UpdateFormCaption(bool ApplicationMode) {
                        (device ? device->GetAppFormCaption(ApplicationMode) : QString()));
 }
 
+void TOrvexControllerVcl::UpdateMainForm() {
+    if (FMainForm && FMainForm->isVisible()) {
+        FMainForm->repaint();
+    }
+}
+
 void TOrvexControllerVcl::SetMainFormCaption(const QString& Caption) {
     if (FMainForm && FMainForm->windowTitle() != Caption) {
         FMainForm->setWindowTitle(Caption);

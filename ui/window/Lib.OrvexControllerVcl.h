@@ -632,6 +632,7 @@ public:
 
 protected:
     void RestoreWindowSizeFromConfig() override;
+    void UpdateMainForm() override;
     void AfterProgramClose() override;
     // Lists what is missing of the installation (update files, the interface catalogue, the
     // trouble-code texts) and asks whether to start anyway; true when nothing is missing or Yes.

@@ -3,7 +3,8 @@
 // button drops the shared ports menu (the port finder's view) with the Bluetooth-skip entry on
 // top, and that entry reaches the port finder; the language actions of the edition; pages refused
 // by the form hooks; the focus rule of the marking short-cut, dropped with the start-up's data
-// modules; the OBD side's deferred connect; and the main window's busy panel shown by the controller.
+// modules; the OBD side's deferred connect; the main window's busy panel shown by the controller; and
+// the window drawn before a chosen port's connection attempt holds the main thread.
 
 #include "AdvGlowButton.h"
 #include "AdvMenus.h"
@@ -52,6 +53,26 @@
 namespace {
 
 using namespace std::chrono_literals;
+
+// Counts the paint events of a window and its controls.
+class TPaintCounter : public QObject {
+public:
+    explicit TPaintCounter(QWidget* Window) : FWindow(Window) { qApp->installEventFilter(this); }
+    int Count = 0;
+
+protected:
+    bool eventFilter(QObject* Watched, QEvent* Event) override {
+        auto* widget = qobject_cast<QWidget*>(Watched);
+        if (Event->type() == QEvent::Paint && widget && FWindow &&
+            (widget == FWindow || FWindow->isAncestorOf(widget))) {
+            ++Count;
+        }
+        return false;
+    }
+
+private:
+    QPointer<QWidget> FWindow;
+};
 
 class StartupWiring : public ::testing::Test {
 protected:
@@ -362,6 +383,36 @@ TEST_F(StartupWiring, ChoosingAPortShowsTheBusyCursorUntilTheAttemptEnds) {
         << messages[0].toStdString();
     EXPECT_EQ(cursors, QList<int>{int(Qt::WaitCursor)});
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+}
+
+// The window is drawn once a port is chosen, before the attempt to connect holds the main thread
+// (nothing is painted while it runs).
+TEST_F(StartupWiring, ChoosingAPortDrawsTheWindowBeforeTheAttempt) {
+    ShowWindow();
+    TPaintCounter paints(Form);
+    TOrvexManager* manager = Startup->Manager();
+    const TObjectProcedure hook = manager->FOnChangeMainPort;
+    auto restore = qScopeGuard([manager, hook] { manager->FOnChangeMainPort = hook; });
+    int paintedAtAttempt = -1;
+    manager->FOnChangeMainPort = [&] {
+        paintedAtAttempt = paints.Count;
+        if (hook) {
+            hook();
+        }
+    };
+    QTimer look;
+    QObject::connect(&look, &QTimer::timeout, [] {
+        QWidget* box = QApplication::activeModalWidget();
+        if (auto* ok = box ? box->findChild<QPushButton*>(QStringLiteral("OK")) : nullptr) {
+            ok->click();
+        }
+    });
+    look.start(5);
+    auto* serial = manager->Communicator()->findChild<TCommunicator*>(CommunicatorSerialComName);
+    ASSERT_NE(serial, nullptr);
+    Controller->ActGasEcuChangePortExecute(serial, Home.filePath(QStringLiteral("ttyNone")));
+    look.stop();
+    EXPECT_GT(paintedAtAttempt, 0);
 }
 
 // Readings are coloured while the main module runs, never while a firmware update runs.
