@@ -284,8 +284,7 @@ void TStartup::CreateComponents() {
     FMessageQueue = Own(new TMessageQueue, "TMessageQueue");
     FLogic = Own(new TOrvexLogic, "TOrvexLogic");
     CreateManager();
-    FController = Own(new TOrvexControllerVcl(FManager, FLogic, FBinder, nullptr, FConfig, FMessageQueue),
-                      "TOrvexControllerVcl");
+    CreateController();
     // The controller's action list: the ribbon's buttons find their actions in it.
     FActionList = Own(new QObject, "ActionManagerMain");
     FActionList->setObjectName(QStringLiteral("ActionManagerMain"));
@@ -312,6 +311,11 @@ void TStartup::CreateConfig() {
 
 void TStartup::CreateManager() {
     FManager = Own(new TOrvexManager, "TOrvexManager");
+}
+
+void TStartup::CreateController() {
+    FController = Own(new TOrvexControllerVcl(FManager, FLogic, FBinder, nullptr, FConfig, FMessageQueue),
+                      "TOrvexControllerVcl");
 }
 
 void TStartup::InitializeEdition() {
@@ -1092,6 +1096,8 @@ void TStartup::InitializeViewSwitcher() {
     if (auto* switcher = dynamic_cast<TViewSwitcher*>(ViewSwitcher)) {
         TBinder* binder = FBinder;
         switcher->OnDestroyView = [binder](QWidget* Form) { binder->UnbindControls(Form); };
+        const QPointer<TOrvexControllerVcl> controller(FController);
+        switcher->OnCanChangeView = [controller] { return !controller || controller->CanChangeView(); };
         switcher->SetLogic(FLogic);
     }
     InitializeHiddenActions();

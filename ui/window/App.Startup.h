@@ -166,6 +166,7 @@ protected:
     virtual void CreateComponents();
     virtual void CreateConfig();
     virtual void CreateManager();
+    virtual void CreateController();
     virtual void InitializeEdition();
     virtual void InitializePreferences();
     virtual void WireControllerEvents();

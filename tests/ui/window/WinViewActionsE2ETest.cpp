@@ -1,7 +1,8 @@
 // labels: e2e
-// The whole program offscreen: the status page's action brings the status page back without a beep; the
-// Bluetooth action opens the Bluetooth dialog modally and leaves nothing behind once it is closed;
-// the full-screen action switches the main window's full screen on and off again.
+// The whole program offscreen: the status page's action brings the status page back without a beep; a
+// page change the controller refuses leaves the shown page with the warning beep; the Bluetooth
+// action opens the Bluetooth dialog modally and leaves nothing behind once it is closed; the
+// full-screen action switches the main window's full screen on and off again.
 
 #include "App.Preferences.h"
 #include "App.Startup.h"
@@ -31,14 +32,27 @@ public:
     QStringList Beeps;
 };
 
+// The controller, asked before every page change, refuses while RefuseViewChange is set.
+class TRefusingController : public TOrvexControllerVcl {
+public:
+    using TOrvexControllerVcl::TOrvexControllerVcl;
+    bool CanChangeView() override { return !RefuseViewChange; }
+    bool RefuseViewChange = false;
+};
+
 class TBeepStartup : public TStartup {
 public:
     TBeepPlatform* Beeper = nullptr;
+    TRefusingController* Refusing = nullptr;
 
 protected:
     void CreatePlatform() override {
         Beeper = new TBeepPlatform;
         FPlatform = Own(Beeper, "TPlatformQt");
+    }
+    void CreateController() override {
+        Refusing = new TRefusingController(FManager, FLogic, FBinder, nullptr, FConfig, FMessageQueue);
+        FController = Own(Refusing, "TOrvexControllerVcl");
     }
 };
 
@@ -49,6 +63,8 @@ TEST(ViewActionsE2E, PagesBeepTheBluetoothDialogOpensAndFullScreenToggles) {
     auto* startup = new TBeepStartup;
     QStringList statusBeeps;
     bool statusShown = false;
+    QStringList refusedBeeps;
+    bool refusedStayed = false;
     bool bluetoothShown = false;
     bool bluetoothModal = false;
     bool referenceEmptyAfter = false;
@@ -102,6 +118,14 @@ TEST(ViewActionsE2E, PagesBeepTheBluetoothDialogOpensAndFullScreenToggles) {
             statusShown = ViewSwitcher->HasActiveView(QStringLiteral("PageStatus")) &&
                           !ViewSwitcher->HasActiveView(QStringLiteral("PageConfigBasic"));
 
+            startup->Refusing->RefuseViewChange = true;
+            startup->Beeper->Beeps.clear();
+            act("ActConfigBasic")->Execute();
+            refusedBeeps = startup->Beeper->Beeps;
+            refusedStayed = ViewSwitcher->HasActiveView(QStringLiteral("PageStatus")) &&
+                            !ViewSwitcher->HasActiveView(QStringLiteral("PageConfigBasic"));
+            startup->Refusing->RefuseViewChange = false;
+
             act("ActAddBluetoothDevice")->Execute();  // returns when the dialog has closed
             referenceEmptyAfter =
                 controller->FDlgBluetoothAdd == nullptr && controller->FActiveDialogs.empty();
@@ -119,6 +143,8 @@ TEST(ViewActionsE2E, PagesBeepTheBluetoothDialogOpensAndFullScreenToggles) {
     answer.stop();
     EXPECT_TRUE(statusBeeps.isEmpty()) << statusBeeps.join(QLatin1Char(',')).toStdString();
     EXPECT_TRUE(statusShown);
+    EXPECT_TRUE(refusedStayed);
+    EXPECT_EQ(refusedBeeps.value(0), QStringLiteral("CanChangeView")) << refusedBeeps.join(',').toStdString();
     EXPECT_TRUE(bluetoothShown);
     EXPECT_TRUE(bluetoothModal);
     EXPECT_TRUE(referenceEmptyAfter);
