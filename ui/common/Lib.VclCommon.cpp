@@ -1,4 +1,5 @@
 #include "Lib.VclCommon.h"
+#include "App.ExtraHints.h"
 #include "Lib.Common.h"
 #include "Lib.Plugins.h"
 
@@ -421,11 +422,22 @@ void TVclCommon::LargeControlHintMouseMove(QWidget* Control, QWidget* AParent, i
                                 {Control->objectName()});
     }
     const QString hint = Control->toolTip();
+    const QPoint global = Control->mapToGlobal(QPoint(X, Y));
+    // The program's hint window where there is one: the hint looks as every other, and the one the
+    // resting mouse brings is the same window, not a second hint. It goes when the mouse leaves
+    // the control's visible part, which lies inside AParent.
+    if (THTMLHint* window = ExtraHints ? ExtraHints->MainHTMLHint() : nullptr) {
+        if (!hint.isEmpty()) {
+            window->ActivateHint(Control, global);
+        } else if (window->HintControl() == Control) {
+            window->HideHint();
+        }
+        return;
+    }
     if (hint.isEmpty()) {
         QToolTip::hideText();
         return;
     }
-    const QPoint global = Control->mapToGlobal(QPoint(X, Y));
     QToolTip::showText(global, hint, AParent, AParent->rect());
 }
 

@@ -132,8 +132,9 @@ public:
     static void FixScrollBoxContentsSize(QScrollArea* Scroll);
     // A mouse move at (X, Y) inside Control, a child wider or taller than its scrolling AParent:
     // Control's hint is shown at once at the mouse and kept to AParent's visible area (it goes when
-    // the mouse leaves it); no hint hides the one shown. The moves must reach Control without a
-    // button held (mouse tracking on), else EProgrammingError naming Control.
+    // the mouse leaves it); no hint hides the one shown. The hint shows in the program's hint
+    // window (ExtraHints) when there is one, else as a tool tip. The moves must reach Control
+    // without a button held (mouse tracking on), else EProgrammingError naming Control.
     static void LargeControlHintMouseMove(QWidget* Control, QWidget* AParent, int X, int Y);
     // Pass a child's mouse or drag event to its parent widget, shifted by the child's position; the
     // drag event takes the parent's answer.

@@ -10,6 +10,7 @@
 #include "Lib.OrvexManager.h"
 #include "Lib.Translate.h"
 #include "Lib.Variables.h"
+#include "Lib.VclCommon.h"
 #include "Modules.Common.h"
 #include "RActions.h"
 #include "ResizeHelper.h"
@@ -25,7 +26,6 @@
 #include <QScopeGuard>
 #include <QScrollBar>
 #include <QToolButton>
-#include <QToolTip>
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -836,12 +836,9 @@ void TCtlRecorderView::DataStripesMouseMove(const QPoint& Pos) {
             ++row;
         }
     }
+    // Shown at once at the mouse, and kept to the scroll box, by the common helper.
     PntRecDataStripes->setToolTip(hint);
-    if (hint.isEmpty()) {
-        QToolTip::hideText();
-    } else {
-        QToolTip::showText(PntRecDataStripes->mapToGlobal(Pos), hint, PntRecDataStripes);
-    }
+    TVclCommon::LargeControlHintMouseMove(PntRecDataStripes, ScrBRecView, Pos.x(), Pos.y());
 }
 
 // ------------------------------------------------------------------------------------------------
@@ -1487,21 +1484,20 @@ void TCtlRecorderView::GraphMouseMove(const QPoint& Pos) {
     const int r = FReviewPosition;
     const bool overCursor = ReviewMode() && (FReviewDragging || (X >= r * z - 2 && X <= r * z + 2));
     PntRecGraph->setCursor(overCursor ? Qt::SplitHCursor : Qt::ArrowCursor);
+    QString hint;
     if (FReviewDragging) {
+        // No hint while the cursor is dragged.
         ChangeReviewPosition(X / z + FReviewDragDeltaX, false);
         PnlRecValues->repaint();
-        return;
+    } else if (overCursor) {
+        hint = SpBRecDateText->text() + QStringLiteral("\n") + PnlRecTimeValue->text() +
+               QStringLiteral("\n\n") + SpBRecTimeSpanText->text() + QStringLiteral("\n") +
+               PnlRecTimeSpanValue->text();
     }
-    if (overCursor) {
-        const QString hint = SpBRecDateText->text() + QStringLiteral("\n") + PnlRecTimeValue->text() +
-                             QStringLiteral("\n\n") + SpBRecTimeSpanText->text() + QStringLiteral("\n") +
-                             PnlRecTimeSpanValue->text();
-        PntRecGraph->setToolTip(hint);
-        QToolTip::showText(PntRecGraph->mapToGlobal(Pos), hint, PntRecGraph);
-    } else {
-        PntRecGraph->setToolTip(QString());
-        QToolTip::hideText();
-    }
+    // Shown at once at the mouse, or the shown one cancelled, and kept to the scroll box, by the
+    // common helper.
+    PntRecGraph->setToolTip(hint);
+    TVclCommon::LargeControlHintMouseMove(PntRecGraph, ScrBRecView, Pos.x(), Pos.y());
 }
 
 void TCtlRecorderView::GraphMouseUp(const QPoint&) {

@@ -1,10 +1,13 @@
 // labels: ui
 // Moving through a recording in the recorder view: clicks and drags of the review cursor, the
 // sample steps with and without the big step, zoom in review and while recording, finding a
-// channel's extremes, and two views following each other through the recorder's synchronisation.
+// channel's extremes, two views following each other through the recorder's synchronisation, and
+// the hints of the graph and the data stripes.
 
 #include "Win.CtlRecorderView.h"
 
+#include "App.ExtraHints.h"
+#include "HTMLHint.h"
 #include "Lib.MessageQueue.h"
 #include "RecorderRig.h"
 #include "Win.CtlRecorderPanel.h"
@@ -13,6 +16,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QTest>
+#include <QToolTip>
 
 #include <memory>
 #include <vector>
@@ -113,6 +117,45 @@ TEST_F(ViewNavigation, AClickWithinTwoSamplesOfTheCursorGrabsItAndFurtherAwayMov
     EXPECT_FALSE(A->ReviewDragging());
     EXPECT_EQ(A->ReviewPosition(), 103);
     QTest::mouseRelease(Graph, Qt::LeftButton, {}, At(103));
+}
+
+// The graph's hint over the cursor and a data stripe's hint show at once, in the program's hint
+// window and nowhere else; a move to where there is none, or out of the scroll box, takes it away.
+TEST_F(ViewNavigation, HintsShowAtOnceInTheHintWindowAndOnlyInsideTheScrollBox) {
+    QObject owner;
+    TExtraHints hints;
+    THTMLHint* window = hints.CreateHTMLHint(&owner);
+    Record(300);  // state GAS throughout
+    A->SetReviewPosition(100);
+    auto* stripes = A->findChild<QWidget*>(QStringLiteral("PntRecDataStripes"));
+    ASSERT_TRUE(stripes);
+    // The stripes' first row (the system state) lies 1 to 7 pixels down, the second from 13 down.
+    const struct {
+        QWidget* Control;
+        QPoint With;
+        QPoint Without;
+        const char* HintEnd;
+    } cases[] = {
+        {Graph, At(101), At(110), ""},
+        {stripes, QPoint(At(40).x(), 4), QPoint(At(40).x(), 10), " = GAS"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Control->objectName().toStdString());
+        QTest::mouseMove(c.Control, c.With);
+        ASSERT_TRUE(window->IsHintVisible());
+        EXPECT_EQ(window->HintControl(), c.Control);
+        EXPECT_TRUE(c.Control->toolTip().endsWith(QLatin1String(c.HintEnd)))
+            << c.Control->toolTip().toStdString();
+        EXPECT_EQ(window->ShownHtml(), THTMLHint::HintToHtml(c.Control->toolTip()));
+        EXPECT_FALSE(QToolTip::isVisible());
+        QTest::mouseMove(c.Control, c.Without);
+        EXPECT_FALSE(window->IsHintVisible());
+        QTest::mouseMove(c.Control, c.With);
+        ASSERT_TRUE(window->IsHintVisible());
+        QEvent leave(QEvent::Leave);
+        QApplication::sendEvent(c.Control, &leave);
+        EXPECT_FALSE(window->IsHintVisible());
+    }
 }
 
 TEST_F(ViewNavigation, PreviousAtTheStartStaysAtZeroAndSyncsEachTime) {
