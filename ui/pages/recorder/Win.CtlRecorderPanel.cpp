@@ -279,7 +279,7 @@ void TCtlRecorderPanel::PrepareValuesPanel(int PanelCount, bool AExtendedStyle) 
         if (i < oldCount && info.APanel) {
             info.APanel->setFont(font());
             info.BPanel->setFont(font());
-            info.BDesc->setFont(font());
+            SetNameFont(info, font());
             continue;
         }
         const QString n = QString::number(i);
@@ -546,9 +546,27 @@ QFont TCtlRecorderPanel::FittingNameFont(QFont Font, int BarHeight) {
     return Font;
 }
 
+QFont TCtlRecorderPanel::FittingWidthFont(QFont Font, const QString& Text, int Width) {
+    // The desktop's font is not the one the design was measured in: a name that would be cut takes
+    // the largest smaller font it fits in, down to two thirds, as the resize helper's captions do.
+    const int pixels = QFontInfo(Font).pixelSize();
+    const int smallest = std::max(1, (pixels * 2 + 2) / 3);
+    for (int size = pixels; size > smallest && QFontMetrics(Font).horizontalAdvance(Text) > Width; --size) {
+        Font.setPixelSize(size - 1);
+    }
+    return Font;
+}
+
+void TCtlRecorderPanel::SetNameFont(const TRecorderValueInfo& Info, const QFont& Font) {
+    Info.BDesc->setProperty("NameFont", Font);
+    SetDescText(Info, Info.BDesc->property("FullText").toString());
+}
+
 int TCtlRecorderPanel::FontSize(const QWidget* BDesc, const QWidget* AValue, int Divider) {
-    // The resize helper gives fonts in pixels: counted in points at 96 dpi, as the design.
-    const QFont f = BDesc->font();
+    // The resize helper gives fonts in pixels: counted in points at 96 dpi, as the design. A
+    // channel's button counts with its name's font, not the smaller one a long name took.
+    const QVariant name = BDesc->property("NameFont");
+    const QFont f = name.isValid() ? name.value<QFont>() : BDesc->font();
     const int points =
         f.pointSize() > 0 ? f.pointSize() : static_cast<int>(Round(f.pixelSize() * 72.0 / 96.0));
     return points + (AValue->height() - BDesc->height()) / Divider + 2;
@@ -571,8 +589,9 @@ void TCtlRecorderPanel::UpdateDescPanels() {
         const int bar = info.APanel->height() * 4 / 10;
         info.BPanel->setProperty("BarHeight", bar);
         LayoutChannel(info);
-        ApplyFontSize(info.BDesc, static_cast<int>(Round(bar / 18.0 * 9)));
-        info.BDesc->setFont(FittingNameFont(info.BDesc->font(), bar));
+        QFont name = info.BDesc->font();
+        name.setPointSize(std::max(1, static_cast<int>(Round(bar / 18.0 * 9))));
+        SetNameFont(info, FittingNameFont(name, bar));
     }
 }
 
@@ -605,7 +624,7 @@ void TCtlRecorderPanel::LayoutChannel(const TRecorderValueInfo& Info) {
     const int barHeight =
         bar.isValid() ? bar.toInt() : int(std::lround(FBarHeight * (helper ? helper->FHeightScale : 1.0)));
     if (!bar.isValid()) {
-        Info.BDesc->setFont(FittingNameFont(Info.BPanel->font(), barHeight));
+        Info.BDesc->setProperty("NameFont", FittingNameFont(Info.BPanel->font(), barHeight));
     }
     Info.BPanel->setGeometry(inner.left() + 1, inner.top(), std::max(0, inner.width() - 2), barHeight);
     const int bw = Info.BPanel->width();
@@ -687,16 +706,21 @@ void TCtlRecorderPanel::UpdateValueLabels() {
 }
 
 void TCtlRecorderPanel::SetDescText(const TRecorderValueInfo& Info, const QString& Text) {
-    // A description wider than its button ends in an ellipsis rather than being cut on both sides.
     const int room = std::max(0, Info.BDesc->width() - 6);
-    // Elided again only when what it depends on changed: the values tick sets it every time.
-    const QString key =
-        QString::number(room) + QLatin1Char('\n') + Info.BDesc->font().key() + QLatin1Char('\n') + Text;
+    const QVariant name = Info.BDesc->property("NameFont");
+    const QFont nameFont = name.isValid() ? name.value<QFont>() : Info.BDesc->font();
+    // Fitted again only when what it depends on changed: the values tick sets it every time.
+    const QString key = QString::number(room) + QLatin1Char('\n') + nameFont.key() + QLatin1Char('\n') + Text;
     if (Info.BDesc->property("ElidedFrom").toString() == key &&
         Info.BDesc->property("ElidedText").toString() == Info.BDesc->text()) {
         return;
     }
-    const QString elided = Info.BDesc->fontMetrics().elidedText(Text, Qt::ElideRight, room);
+    const QFont font = FittingWidthFont(nameFont, Text, room);
+    if (Info.BDesc->font() != font) {
+        Info.BDesc->setFont(font);
+    }
+    // A description too wide even so ends in an ellipsis rather than being cut on both sides.
+    const QString elided = QFontMetrics(font).elidedText(Text, Qt::ElideRight, room);
     Info.BDesc->setProperty("FullText", Text);
     Info.BDesc->setProperty("ElidedFrom", key);
     Info.BDesc->setProperty("ElidedText", elided);

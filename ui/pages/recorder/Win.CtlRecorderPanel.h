@@ -216,7 +216,12 @@ private:
     void ApplyFontSize(QWidget* W, int PointSize);
     // Font, lowered until a channel name's line fits a bar of BarHeight pixels.
     static QFont FittingNameFont(QFont Font, int BarHeight);
-    // The description, elided to the button's width; the full text stays in "FullText".
+    // Font, lowered until Text fits Width pixels, by at most a third.
+    static QFont FittingWidthFont(QFont Font, const QString& Text, int Width);
+    // The font of the channel's name (kept in "NameFont"); a long name may take a smaller one.
+    static void SetNameFont(const TRecorderValueInfo& Info, const QFont& Font);
+    // The description in the name's font, or a smaller one it fits the button in; elided only when
+    // it does not fit even so. The full text stays in "FullText".
     static void SetDescText(const TRecorderValueInfo& Info, const QString& Text);
     TRecorderMenuContext MenuContext() const;
     TVariableRecList* Candidates() const;

@@ -1,7 +1,8 @@
 // labels: e2e
 // The whole program offscreen, connected to a simulated controller: recording starts by itself,
 // the recorder action shows the Recorder page, and channel 8 draws the engine speed while its value
-// label follows the reading; the reset actions of the readings panel and of the recorder work.
+// label follows the reading; every channel's name shows whole at the designed size and at
+// 1920 x 1080; the reset actions of the readings panel and of the recorder work.
 // The channel menus of the page, the search and the map offer the emulation's analogue outputs only
 // with a controller that has them; the small recorder window's chart switches the reading of an OBD
 // value on and off in the controller through its channel menu.
@@ -88,6 +89,7 @@ TEST(PageRecorderE2E, TheRecorderPageDrawsTheEngineSpeedOfTheConnectedController
     bool curveAtValue = false;
     bool readingsReset = false;
     bool recorderReset = false;
+    QStringList cutNames;
 
     // Yes or OK to what the start-up and the checks after connecting ask.
     QTimer answer;
@@ -171,6 +173,30 @@ TEST(PageRecorderE2E, TheRecorderPageDrawsTheEngineSpeedOfTheConnectedController
         WaitFor([&] { return value->text() == QLatin1String("3100"); }, 10s);
         followedValue = value->text();
 
+        // The channels' names, long ones among them ("Switch temp.  [C.deg]"), whole in their
+        // buttons once the window is rescaled to each size.
+        for (const QSize size : {QSize(1016, 529), QSize(1920, 1080)}) {
+            const int before = form->FResizeCount;
+            if (form->size() != size) {
+                form->resize(size);
+                if (!WaitFor([&] { return form->FResizeCount > before && !form->FIsResizeEnqueued; }, 20s)) {
+                    return fail("the window was not rescaled");
+                }
+            }
+            for (int i = 0; i < panel->ValuesCount(); ++i) {
+                const TRecorderValueInfo& info = panel->GetValue(i);
+                const QString name = DataRecorder->GetVarDesc(info.ARec);
+                if (info.BDesc->text() != name ||
+                    info.BDesc->fontMetrics().horizontalAdvance(name) > info.BDesc->width()) {
+                    cutNames << QStringLiteral("%1x%2 channel %3: \"%4\" shows \"%5\"")
+                                    .arg(size.width())
+                                    .arg(size.height())
+                                    .arg(i + 1)
+                                    .arg(name, info.BDesc->text());
+                }
+            }
+        }
+
         // The readings panel made at start-up returns to its default channels (after Yes).
         TCtlRecorderPanel* readings = nullptr;
         for (QWidget* top : QApplication::topLevelWidgets()) {
@@ -207,6 +233,7 @@ TEST(PageRecorderE2E, TheRecorderPageDrawsTheEngineSpeedOfTheConnectedController
     EXPECT_EQ(firstValue, QStringLiteral("2500"));
     EXPECT_TRUE(curveAtValue) << "no curve of channel 8 at the engine speed";
     EXPECT_EQ(followedValue, QStringLiteral("3100"));
+    EXPECT_TRUE(cutNames.isEmpty()) << cutNames.join(QLatin1Char('\n')).toStdString();
     EXPECT_TRUE(readingsReset);
     EXPECT_TRUE(recorderReset);
     EXPECT_TRUE(shown.isEmpty()) << shown.join(QLatin1Char('\n')).toStdString();
