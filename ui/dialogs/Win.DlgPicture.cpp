@@ -22,6 +22,12 @@ namespace {
 
 QPointer<TDlgPicture> GDlgPicture;
 
+// The design: a 320 x 276 window, the picture over its full width above a strip of 36 pixels, the
+// 80 x 24 Close button 8 pixels from its right edge and 6 from its bottom.
+constexpr int KButtonStrip = 36;
+constexpr int KButtonRight = 8;
+constexpr int KButtonBottom = 6;
+
 }  // namespace
 
 QString PictureFileNamePart(const QString& RawName) {
@@ -44,14 +50,14 @@ TDlgPicture::TDlgPicture(QWidget* AOwner)
     ImgPicture->setObjectName(QStringLiteral("ImgPicture"));
     LblError->setObjectName(QStringLiteral("LblError"));
     AdvGwBClose->setObjectName(QStringLiteral("AdvGwBClose"));
-    resize(320, 276);
-    ImgPicture->setGeometry(0, 0, 320, 240);
     ImgPicture->setScaledContents(true);
-    LblError->setGeometry(8, 100, 304, 20);
+    LblError->resize(304, 20);
     LblError->setAlignment(Qt::AlignCenter);
     LblError->hide();
     AdvGwBClose->SetCaption(QStringLiteral("Close"));
-    AdvGwBClose->setGeometry(232, 246, 80, 24);
+    AdvGwBClose->resize(80, 24);
+    resize(320, 276);
+    LayoutControls();
     AdvGwBClose->OnClick = [this](TAdvGlowButton*) {
         if (ViewSwitcher) {
             ViewSwitcher->CloseToolWindow(this, false);
@@ -105,6 +111,37 @@ void TDlgPicture::ShowPicture(TCustomParam<std::uint8_t>* Param, QObject* Activa
         window->move(at);
     }
     window->show();
+    // Opened by the user as a form of its own: it takes the keys, so Esc closes it.
+    window->activateWindow();
+}
+
+void TDlgPicture::resizeEvent(QResizeEvent* Event) {
+    TDlgToolWindow::resizeEvent(Event);
+    LayoutControls();
+    // A drawing is drawn again at the new size rather than stretched.
+    if (FDrawnChoice >= 0) {
+        const QImage picture = DrawnPicture();
+        if (!picture.isNull()) {
+            ImgPicture->setPixmap(QPixmap::fromImage(picture));
+        }
+    }
+}
+
+void TDlgPicture::LayoutControls() {
+    ImgPicture->setGeometry(0, 0, width(), std::max(0, height() - KButtonStrip));
+    AdvGwBClose->move(width() - KButtonRight - AdvGwBClose->width(),
+                      height() - KButtonBottom - AdvGwBClose->height());
+    LblError->setGeometry(8, (ImgPicture->height() - LblError->height()) / 2, std::max(0, width() - 16),
+                          LblError->height());
+}
+
+QImage TDlgPicture::DrawnPicture() const {
+    if (!FCurrentParam || FDrawnChoice < 0) {
+        return QImage();
+    }
+    return TImages::ChoicePicture(FCurrentParam->Name(),
+                                  FCurrentParam->GetParamName(static_cast<std::uint8_t>(FDrawnChoice)),
+                                  ImgPicture->size());
 }
 
 bool TDlgPicture::LoadPicture(QImage& Picture, const QString& NamePart) {
@@ -127,13 +164,16 @@ void TDlgPicture::PictureChanged(const TVariableChange& Change) {
     }
     FLastPictureName = QStringLiteral("_") + part;
     FTriedPictureNames.clear();
+    FDrawnChoice = -1;
     QImage picture;
     // An installed picture first, then the program's own drawing of the choice.
     const auto drawn = [&] {
-        if (part != QLatin1String("NO") && FCurrentParam) {
-            picture = TImages::ChoicePicture(FCurrentParam->Name(),
-                                             FCurrentParam->GetParamName(static_cast<std::uint8_t>(value)),
-                                             ImgPicture->size());
+        if (part != QLatin1String("NO")) {
+            FDrawnChoice = value;
+            picture = DrawnPicture();
+            if (picture.isNull()) {
+                FDrawnChoice = -1;
+            }
         }
         return !picture.isNull();
     };

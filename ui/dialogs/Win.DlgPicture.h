@@ -5,7 +5,8 @@
 // activator closes it, and it closes when the page changes. Pictures are the language-independent
 // ".jpg" files of the resource folder, named "_" + the choice's untranslated name reduced by
 // PictureFileNamePart; a missing picture falls back to the one named "NO", then to the label
-// "Error while loading picture". Main thread only.
+// "Error while loading picture". The picture fills the window above the Close button and grows with
+// it; the window takes the keys when it opens, so Esc closes it. Main thread only.
 
 #include "Win.DlgToolWindow.h"
 
@@ -50,10 +51,19 @@ public:
     // the first was missing.
     QStringList TriedPictureNames() const { return FTriedPictureNames; }
 
+protected:
+    void resizeEvent(QResizeEvent* Event) override;
+
 private:
     bool LoadPicture(QImage& Picture, const QString& NamePart);
+    // The picture stretched to the window above the button strip, the button in its corner.
+    void LayoutControls();
+    // The program's own drawing of the choice, at the picture's size.
+    QImage DrawnPicture() const;
 
     TCustomParam<std::uint8_t>* FCurrentParam = nullptr;
+    // The choice whose drawing is shown (drawn again at a new size); -1 for a loaded picture.
+    int FDrawnChoice = -1;
     QString FLastPictureName;
     QStringList FTriedPictureNames;
 };

@@ -539,7 +539,9 @@ bool TViewSwitcher::CheckToolWindowActivator(QObject* Activator) {
 bool TViewSwitcher::CloseActiveToolWindow() {
     for (const QPointer<QWidget>& window : FToolWindows) {
         if (window && (window->isActiveWindow() || !window->isWindow())) {
-            return CloseToolWindow(window, true);
+            // The Esc that closes a window of its own is still on its way through that window:
+            // it is hidden and unregistered now and freed once the key is done, never under it.
+            return CloseToolWindow(window, !window->isWindow());
         }
     }
     return false;

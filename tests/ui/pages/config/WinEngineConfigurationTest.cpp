@@ -1,6 +1,7 @@
 // labels: e2e
 // The configuration engine and its six pages over the program's real objects (start-up data
-// modules, event engine, main form), OFF-LINE: picture names and the picture window, every
+// modules, event engine, main form), OFF-LINE: picture names and the picture window (its picture
+// growing with it, Esc closing it), every
 // declaration and handler finding its page control, the RPM notebook, the restricted options, the
 // shared gas-injector choice, sensor choices written without a question, the predefined-settings
 // lock and the page colours; connected to a controller whose main module is version 1: sensor
@@ -31,6 +32,7 @@
 #include "SimTarvo.h"
 #include "SimulatedController.h"
 #include "TestApplication.h"
+#include "WaitFor.h"
 #include "Win.DlgPicture.h"
 #include "Win.EngineConfiguration.h"
 #include "Win.FormMain.h"
@@ -52,8 +54,11 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <QWindow>
 
 namespace {
+
+using namespace std::chrono_literals;
 
 TEST(PictureNames, FiveSinglePassesTurnTheNameIntoTheFileName) {
     struct TCase {
@@ -258,6 +263,37 @@ TEST_F(ConfigPages, ThePictureWindowFollowsTheChoiceAndShowsUnknownForOneNotOffe
 
     // The same button again closes it.
     photo->click();
+    EXPECT_EQ(TDlgPicture::Instance(), nullptr);
+}
+
+// The design: a 320 x 276 window, the picture over its width above a 36-pixel strip, the 80 x 24
+// Close button 8 pixels from the right and 6 from the bottom. The picture fills the window above
+// the strip as it grows, drawn at the size shown; the window takes the keys as it opens, and Esc
+// closes it.
+TEST_F(ConfigPages, ThePictureGrowsWithItsWindowAndEscClosesIt) {
+    auto* photo = On<QToolButton>(Basic, "SpBConfPhotoInj");
+    ASSERT_NE(photo, nullptr);
+    photo->click();
+    QPointer<TDlgPicture> window = TDlgPicture::Instance();
+    ASSERT_NE(window, nullptr);
+    const struct {
+        QSize Window;
+        QRect Picture;
+        QRect Button;
+    } sizes[] = {
+        {{320, 276}, {0, 0, 320, 240}, {232, 246, 80, 24}},
+        {{640, 552}, {0, 0, 640, 516}, {552, 522, 80, 24}},
+    };
+    for (const auto& s : sizes) {
+        window->resize(s.Window);
+        EXPECT_EQ(window->ImgPicture->geometry(), s.Picture);
+        EXPECT_EQ(window->AdvGwBClose->geometry(), s.Button);
+        EXPECT_EQ(window->ImgPicture->pixmap().size(), s.Picture.size());
+    }
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    QTest::keyClick(window->windowHandle(), Qt::Key_Escape);
+    EXPECT_TRUE(!window || window->isHidden());
+    EXPECT_TRUE(WaitFor([&window] { return window.isNull(); }, 2s));
     EXPECT_EQ(TDlgPicture::Instance(), nullptr);
 }
 
