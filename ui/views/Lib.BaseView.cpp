@@ -1,15 +1,36 @@
 #include "Lib.BaseView.h"
 
+#include "AdvStyler.h"
 #include "ControlAlign.h"
 #include "Lib.Common.h"
 #include "Win.DlgToolWindow.h"
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QCoreApplication>
 #include <QEvent>
+#include <QPaintEvent>
+#include <QPainter>
 #include <algorithm>
 
 IViewSwitcher* ViewSwitcher = nullptr;
+
+namespace {
+
+// The view panel in the window colour (white), painted by itself: a background role set on it
+// would pass to every control of the page, and each would fill in white in place of the colour of
+// the panel it stands on.
+class TViewPanel : public QWidget {
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent* Event) override {
+        QPainter(this).fillRect(Event->rect(), palette().color(QPalette::Base));
+    }
+};
+
+}  // namespace
 
 // --- TBaseView
 
@@ -25,10 +46,8 @@ TBaseView::TBaseView(QObject* AOwner, bool AutoCreateView)
     FPnlBaseView = new QWidget(this);
     FPnlBaseView->setObjectName(QStringLiteral("PnlBaseView"));
     FPnlBaseView->setGeometry(0, 0, 796, 402);
-    FPnlView = new QWidget(FPnlBaseView);
+    FPnlView = new TViewPanel(FPnlBaseView);
     FPnlView->setObjectName(QStringLiteral("PnlView"));
-    FPnlView->setBackgroundRole(QPalette::Base);
-    FPnlView->setAutoFillBackground(true);
     SetAlign(FPnlView, alClient);
 }
 
@@ -44,6 +63,30 @@ void TBaseView::AfterConstruction() {
     if (Common) {
         Common->Translate(this);
     }
+}
+
+void TBaseView::SetPanelColor(QWidget* Panel, TColor Color) {
+    if (!Panel) {
+        return;
+    }
+    QPalette palette = Panel->palette();
+    palette.setColor(QPalette::Window, ColorToQColor(Color));
+    Panel->setPalette(palette);
+    // The window role whatever its parent fills with: Base coloured instead would grey the edits
+    // and lists on the panel.
+    Panel->setBackgroundRole(QPalette::Window);
+    Panel->setAutoFillBackground(true);
+}
+
+void TBaseView::SetGridColor(QAbstractItemView* Grid, TColor Color) {
+    if (!Grid) {
+        return;
+    }
+    // The cells and the viewport's empty room are drawn in Base.
+    QPalette palette = Grid->palette();
+    palette.setColor(QPalette::Base, ColorToQColor(Color));
+    Grid->setPalette(palette);
+    Grid->viewport()->update();
 }
 
 // --- IViewSwitcher

@@ -24,6 +24,7 @@
 #include <memory>
 #include <vector>
 
+class QAbstractItemView;
 class QAction;
 class QActionGroup;
 class TBaseView;
@@ -68,6 +69,12 @@ public:
     bool IsActive() const { return FIsActive; }
     QWidget* PnlBaseView() const { return FPnlBaseView; }
     QWidget* PnlView() const { return FPnlView; }
+
+    // The colours a view paints its panels and grids with (UpdateControlColors). A panel (PnlPage,
+    // a tab page) fills itself in Color, as a coloured VCL panel does, and the plain controls on it
+    // show that colour; a data grid's cells and the room below them take Color.
+    static void SetPanelColor(QWidget* Panel, TColor Color);
+    static void SetGridColor(QAbstractItemView* Grid, TColor Color);
 
     bool FIsActive = false;
     QPointer<QAction> FActionActivator;
