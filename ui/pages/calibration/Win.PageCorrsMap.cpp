@@ -111,13 +111,6 @@ bool Direct() {
     return OrvexController && OrvexController->UIFlags()[uiDirect];
 }
 
-void Fill(QWidget* Widget, TColor Color) {
-    QPalette palette = Widget->palette();
-    palette.setColor(QPalette::Window, ColorToQColor(Color));
-    Widget->setPalette(palette);
-    Widget->setAutoFillBackground(true);
-}
-
 const QString KNewLine = QStringLiteral("\r\n");
 
 }  // namespace
@@ -730,9 +723,9 @@ void TPageCorrsMap::UpdateControlColors() {
     if (!Styles) {
         return;
     }
-    Fill(PnlPage, Styles->CustomWindowColor());
+    SetPanelColor(PnlPage, Styles->CustomWindowColor());
     for (const TCorrTabInfo& tab : FTabs) {
-        Fill(tab.PnlBack, Styles->CustomWindowColor());
+        SetPanelColor(tab.PnlBack, Styles->CustomWindowColor());
     }
 }
 

@@ -407,9 +407,7 @@ void TPageMosaAdaptation::UpdateControlColors() {
     ApplyPageColor(FPnlPage);
     if (::Styles) {
         FMosaRpmColors[0] = ::Styles->CustomDataGridColor();
-        QPalette palette = AStGMOSAAdaptTable->palette();
-        palette.setColor(QPalette::Base, ColorToQColor(::Styles->CustomDataGridColor()));
-        AStGMOSAAdaptTable->setPalette(palette);
+        SetGridColor(AStGMOSAAdaptTable, ::Styles->CustomDataGridColor());
     }
     for (std::size_t i = 0; i < FLegend.size(); ++i) {
         QPalette palette = FLegend[i]->palette();

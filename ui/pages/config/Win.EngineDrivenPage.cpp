@@ -42,9 +42,6 @@ TEngineDrivenPage::TEngineDrivenPage(QObject* AOwner, bool AutoCreateView, const
     setObjectName(QLatin1String(Kind.Name));
     setWindowTitle(QLatin1String(Kind.Caption));
     FPnlPage->setObjectName(QStringLiteral("PnlPage"));
-    FPnlPage->setAutoFillBackground(true);
-    // Its own colour, not the role the view panel above it uses.
-    FPnlPage->setBackgroundRole(QPalette::Window);
     SetAlign(FPnlPage, alClient);
     // The configuration pages' smaller font: two columns of settings fit the page area.
     QFont font = FPnlPage->font();
@@ -99,12 +96,9 @@ void TEngineDrivenPage::PrepareControls(TResizeHelper* AHelper) {
 }
 
 void TEngineDrivenPage::ApplyPageColor() {
-    const TColor color = FPredefinable ? KPageColorPredefinable
-                         : Styles      ? Styles->CustomWindowColor()
-                                       : clWindow;
-    QPalette palette = FPnlPage->palette();
-    palette.setColor(QPalette::Window, ColorToQColor(color));
-    FPnlPage->setPalette(palette);
+    SetPanelColor(FPnlPage, FPredefinable ? KPageColorPredefinable
+                            : Styles      ? Styles->CustomWindowColor()
+                                          : clWindow);
 }
 
 void TEngineDrivenPage::UpdateControlColors() {

@@ -591,13 +591,8 @@ void TPageAutoSetup::UpdateControlColors() {
     if (!Styles) {
         return;
     }
-    const QColor color = ColorToQColor(Styles->CustomWindowColor());
     for (int i = 0; i < AdvSmPgAutoSetup->PageCount(); ++i) {
-        QWidget* tab = AdvSmPgAutoSetup->Tab(i).Page;
-        QPalette palette = tab->palette();
-        palette.setColor(QPalette::Window, color);
-        tab->setPalette(palette);
-        tab->setAutoFillBackground(true);
+        SetPanelColor(AdvSmPgAutoSetup->Tab(i).Page, Styles->CustomWindowColor());
     }
 }
 

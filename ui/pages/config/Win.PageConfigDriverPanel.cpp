@@ -818,7 +818,7 @@ void TPageConfigDriverPanel::UpdateControlColors() {
     const TColor window = Styles ? Styles->CustomWindowColor() : clWindow;
     for (QWidget* control :
          {FPnlPage.data(), static_cast<QWidget*>(PnlBrightScale), static_cast<QWidget*>(PnlDarkScale)}) {
-        SetFrameColor(control, window);
+        SetPanelColor(control, window);
     }
 }
 

@@ -583,9 +583,7 @@ void TPageDIOscilloscope::UpdateControlColors() {
     if (!::Styles) {
         return;
     }
-    QPalette palette = PnlPage->palette();
-    palette.setColor(QPalette::Window, ColorToQColor(::Styles->CustomWindowColor()));
-    PnlPage->setPalette(palette);
+    SetPanelColor(PnlPage, ::Styles->CustomWindowColor());
 }
 
 void TPageDIOscilloscope::SetThreadOptions(bool ViewActive) {

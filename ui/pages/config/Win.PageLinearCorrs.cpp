@@ -631,16 +631,12 @@ void TPageLinearCorrs::UpdateControlColors() {
     if (!Styles) {
         return;
     }
-    const QColor color = ColorToQColor(Styles->CustomWindowColor());
     std::vector<QWidget*> widgets{PnlPage, PnlAutoJumpWarning};
     for (const TLinearCorrTabInfo& tab : FTabs) {
         widgets.push_back(tab.TabSheet);
     }
     for (QWidget* w : widgets) {
-        QPalette p = w->palette();
-        p.setColor(QPalette::Window, color);
-        w->setPalette(p);
-        w->setAutoFillBackground(true);
+        SetPanelColor(w, Styles->CustomWindowColor());
     }
 }
 

@@ -501,14 +501,8 @@ void TPageMap::UpdateControlColors() {
     if (!Styles) {
         return;
     }
-    const QColor color = ColorToQColor(Styles->CustomWindowColor());
     for (QWidget* w : {PnlView()->findChild<QWidget*>(QStringLiteral("PnlPage")), PnlControls}) {
-        if (w) {
-            QPalette p = w->palette();
-            p.setColor(QPalette::Window, color);
-            w->setPalette(p);
-            w->setAutoFillBackground(true);
-        }
+        SetPanelColor(w, Styles->CustomWindowColor());
     }
 }
 

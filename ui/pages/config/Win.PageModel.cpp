@@ -357,12 +357,8 @@ void TPageModel::UpdateControlColors() {
     if (!Styles) {
         return;
     }
-    const QColor color = ColorToQColor(Styles->CustomWindowColor());
     for (QWidget* w : {PnlPage, PnlIdleModel}) {
-        QPalette p = w->palette();
-        p.setColor(QPalette::Window, color);
-        w->setPalette(p);
-        w->setAutoFillBackground(true);
+        SetPanelColor(w, Styles->CustomWindowColor());
     }
 }
 

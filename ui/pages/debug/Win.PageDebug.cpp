@@ -180,7 +180,7 @@ void TPageDebug::CleanDependencies() {
 }
 
 void TPageDebug::UpdateControlColors() {
-    TBindingUtils::SetControlColor(FPnlPage, KPageColor);
+    SetPanelColor(FPnlPage, KPageColor);
 }
 
 void TPageDebug::RetranslateUI() {

@@ -215,7 +215,7 @@ void TPageDebugObd::CleanDependencies() {
 
 void TPageDebugObd::UpdateControlColors() {
     if (Styles) {
-        TBindingUtils::SetControlColor(FPnlPage, Styles->CustomWindowColor());
+        SetPanelColor(FPnlPage, Styles->CustomWindowColor());
     }
 }
 

@@ -313,9 +313,7 @@ void TPageDiagnosticErrors::UpdateControlColors() {
         ApplyPageColor(control);
     }
     if (::Styles) {
-        QPalette palette = StGDiagnosticCodes->palette();
-        palette.setColor(QPalette::Window, ColorToQColor(::Styles->CustomWindowColor()));
-        StGDiagnosticCodes->setPalette(palette);
+        SetGridColor(StGDiagnosticCodes, ::Styles->CustomWindowColor());
     }
 }
 

@@ -497,10 +497,7 @@ void TPageEmulControl::UpdateControlSize(QWidget* AControl) {
 
 void TPageEmulControl::UpdateControlColors() {
     if (Styles) {
-        QPalette palette = PnlPage->palette();
-        palette.setColor(PnlPage->backgroundRole(), ColorToQColor(Styles->CustomWindowColor()));
-        PnlPage->setPalette(palette);
-        PnlPage->setAutoFillBackground(true);
+        SetPanelColor(PnlPage, Styles->CustomWindowColor());
     }
 }
 

@@ -158,9 +158,6 @@ void TPageEmulFuncInOut::AdvGwBOptionsClick() {
 
 void TPageEmulFuncInOut::UpdateControlColors() {
     if (Styles) {
-        QPalette palette = PnlPage->palette();
-        palette.setColor(PnlPage->backgroundRole(), ColorToQColor(Styles->CustomWindowColor()));
-        PnlPage->setPalette(palette);
-        PnlPage->setAutoFillBackground(true);
+        SetPanelColor(PnlPage, Styles->CustomWindowColor());
     }
 }

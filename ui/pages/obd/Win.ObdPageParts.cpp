@@ -5,6 +5,7 @@
 #include "AdvSmoothStatusIndicator.h"
 #include "AdvStyler.h"
 #include "App.Styles.h"
+#include "Lib.BaseView.h"
 #include "Lib.Binder.h"
 #include "Lib.BindingUtils.h"
 #include "Modules.OBD.Data.h"
@@ -59,13 +60,9 @@ TAdvSmoothPanel* CreateStatusPanel(QWidget* Parent, int Left, int Top, int Width
 }
 
 void ApplyPageColor(QWidget* PnlPage) {
-    if (!::Styles || !PnlPage) {
-        return;
+    if (::Styles) {
+        TBaseView::SetPanelColor(PnlPage, ::Styles->CustomWindowColor());
     }
-    QPalette palette = PnlPage->palette();
-    palette.setColor(QPalette::Window, ColorToQColor(::Styles->CustomWindowColor()));
-    PnlPage->setPalette(palette);
-    PnlPage->setAutoFillBackground(true);
 }
 
 QLabel* Label(QWidget* Parent, const char* Name, const QString& Caption, int Left, int Top, int Width,

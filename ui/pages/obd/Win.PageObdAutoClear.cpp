@@ -980,6 +980,11 @@ bool TPageObdAutoClear::eventFilter(QObject* Watched, QEvent* Event) {
 
 void TPageObdAutoClear::UpdateControlColors() {
     ApplyPageColor(FPnlPage);
+    for (TAdvSmoothTabPager* pager : {AdvSmTbPgAutoClear, AdvSmTbPgAutoClearRight}) {
+        for (int i = 0; i < pager->PageCount(); ++i) {
+            ApplyPageColor(pager->Tab(i).Page);
+        }
+    }
     SetBackground(AdvSmPanelOBDACEDebug, KDebugPanelColor);
     const std::array<TColor, 4> colors = {KNoticeColor, KNoteColor, KWarningColor, KErrorColor};
     for (std::size_t i = 0; i < colors.size(); ++i) {

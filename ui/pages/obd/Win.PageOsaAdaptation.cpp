@@ -4,6 +4,7 @@
 #include "AdvSmoothPanel.h"
 #include "App.ActionCatalogue.h"
 #include "App.Custom.h"
+#include "App.Styles.h"
 #include "ControlAlign.h"
 #include "Lib.Binder.h"
 #include "Lib.BindingUtils.h"
@@ -1016,6 +1017,11 @@ void TPageOsaAdaptation::UpdateCyclicValues() {
 
 void TPageOsaAdaptation::UpdateControlColors() {
     ApplyPageColor(FPnlPage);
+    if (::Styles) {
+        for (TAdvStringGrid* grid : {AStGOBDAdaptB1, AStGOBDAdaptB2}) {
+            SetGridColor(grid, ::Styles->CustomDataGridColor());
+        }
+    }
 }
 
 void TPageOsaAdaptation::UpdateControlSize(QWidget* AControl) {

@@ -460,10 +460,10 @@ void TCtlRecorderChart::PrepareControls(TResizeHelper* AHelper) {
 void TCtlRecorderChart::UpdateControlColors() {
     const QColor window =
         ::Styles ? ColorToQColor(::Styles->CustomWindowColor()) : palette().color(QPalette::Window);
-    for (QWidget* w : {PnlControl, PnlRecorderMenu}) {
-        QPalette p = w->palette();
-        p.setColor(QPalette::Window, window);
-        w->setPalette(p);
+    if (::Styles) {
+        for (QWidget* w : {PnlControl, PnlRecorderMenu}) {
+            SetPanelColor(w, ::Styles->CustomWindowColor());
+        }
     }
     const TConfigSectionRecorder* settings = FRecorder ? FRecorder->RecorderSettings() : nullptr;
     const TRecorderColorArray& colors = settings ? settings->Colors() : StandardRecorderColors;

@@ -71,15 +71,9 @@ void TPageRecorder::UpdateControlColors() {
     if (!::Styles) {
         return;
     }
-    const QColor color = ColorToQColor(::Styles->CustomWindowColor());
     for (QWidget* w : {PnlPage, FCtlView->Panel()->findChild<QWidget*>(QStringLiteral("PnlRecValues")),
                        FCtlView->CtlPanel()->Panel()}) {
-        if (w) {
-            QPalette p = w->palette();
-            p.setColor(QPalette::Window, color);
-            w->setPalette(p);
-            w->setAutoFillBackground(true);
-        }
+        SetPanelColor(w, ::Styles->CustomWindowColor());
     }
 }
 

@@ -271,10 +271,7 @@ void TPageStatus::UpdateControlColors() {
     if (!Styles) {
         return;
     }
-    QPalette palette = PnlPage->palette();
-    palette.setColor(QPalette::Window, ColorToQColor(Styles->CustomWindowColor()));
-    PnlPage->setPalette(palette);
-    PnlPage->setBackgroundRole(QPalette::Window);
+    SetPanelColor(PnlPage, Styles->CustomWindowColor());
 }
 
 void TPageStatus::RetranslateUI() {

@@ -226,9 +226,7 @@ void TPageUpdate::UpdateControlColors() {
     if (!::Styles) {
         return;
     }
-    QPalette palette = FPnlPage->palette();
-    palette.setColor(QPalette::Window, ColorToQColor(::Styles->CustomWindowColor()));
-    FPnlPage->setPalette(palette);
+    SetPanelColor(FPnlPage, ::Styles->CustomWindowColor());
 }
 
 void TPageUpdate::UpdateControlSize(QWidget* AControl) {
