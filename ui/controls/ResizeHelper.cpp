@@ -9,6 +9,7 @@
 #include <QCheckBox>
 #include <QEvent>
 #include <QFontMetrics>
+#include <QGroupBox>
 #include <QLabel>
 #include <QRadioButton>
 #include <QWidget>
@@ -350,7 +351,8 @@ int TResizeHelper::Scaled(int Value, double Scale) const {
 namespace {
 
 // Whether a caption fits its control in the control's present font: a one-line caption its width,
-// and in a label its line height; a word-wrapped label's lines its height. Controls that show no
+// and in a label its line height; a word-wrapped label's lines its height; a group's title the
+// group's width beside the frame's corner. Controls that show no
 // such caption (values typed in, rich text, pictures, buttons with a picture, a drop-down arrow or
 // wrapped lines) always fit.
 bool CaptionFits(const QWidget* Control) {
@@ -372,6 +374,9 @@ bool CaptionFits(const QWidget* Control) {
     if (qobject_cast<const QCheckBox*>(Control) || qobject_cast<const QRadioButton*>(Control)) {
         auto* button = static_cast<const QAbstractButton*>(Control);
         return button->text().isEmpty() || button->sizeHint().width() <= button->width();
+    }
+    if (auto* box = qobject_cast<const QGroupBox*>(Control)) {
+        return box->title().isEmpty() || metrics.horizontalAdvance(box->title()) + 12 <= box->width();
     }
     if (auto* button = qobject_cast<const QAbstractButton*>(Control)) {
         const QString text = button->text();
@@ -418,6 +423,15 @@ void TResizeHelper::RefitFont(const QWidget* Control) {
     TResizeInfo* info = GetControlInfo(Control);
     if (info && !FResizing && (!info->FIsIgnored || info->FCanUpdateSize)) {
         UpdateFont(info);
+    }
+}
+
+void TResizeHelper::RefitFonts() {
+    if (!CanRescale()) {
+        return;
+    }
+    for (int i = 0; i < FResizeInfos.Count(); ++i) {
+        RefitFont(FResizeInfos.GetItem(i)->FControl);
     }
 }
 

@@ -94,6 +94,8 @@ public:
     // Gives a recorded control the font of the last rescaling again, fitted to the caption it shows
     // now (for a value a page has just put in).
     void RefitFont(const QWidget* Control);
+    // The same for every recorded control (after a change of language).
+    void RefitFonts();
     void UpdatePage(QWidget* Page);
 
     bool AutoFormCreate() const { return FAutoFormCreate; }
@@ -130,8 +132,8 @@ public:
     // Labels, check boxes and radio buttons are recorded also without a name (captions of the
     // design).
     static bool IsUnnamedCaption(const QWidget* Control);
-    // Lowers the font of a caption (label, check box, radio button, plain button) that would be
-    // cut at Height until it fits, by at most a third.
+    // Lowers the font of a caption (label, check box, radio button, plain button, group title) that
+    // would be cut at Height until it fits, by at most a third.
     static void FitCaptionFont(QWidget* Control, int Height);
 
 protected:

@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 #include <QApplication>
 #include <QFontMetrics>
+#include <QGroupBox>
 #include <QLabel>
 #include <QScrollBar>
 #include <stdexcept>
@@ -176,6 +177,47 @@ TEST_F(ResizeHelper, UnnamedCaptionsAreScaledAndACutCaptionTakesAFontItFits) {
     tight->setText(QStringLiteral("T"));
     helper.RefitFont(tight);
     EXPECT_EQ(TResizeHelper::FontHeightOf(tight), -16);
+}
+
+// Captions translated after the rescaling (another language) take a font they fit in at once,
+// a group's title too; a control in the group keeps its own font; a caption that fits keeps the
+// scaled one.
+TEST_F(ResizeHelper, TranslatedCaptionsAreFittedAgainAGroupTitleToo) {
+    auto* label = new QLabel(QStringLiteral("Reducer sensor"), &form);
+    label->setObjectName(QStringLiteral("LblSensor"));
+    auto* group = new QGroupBox(QStringLiteral("Options"), &form);
+    group->setObjectName(QStringLiteral("GrBOptions"));
+    auto* inside = new QLabel(QStringLiteral("TURBO"), group);
+    inside->setObjectName(QStringLiteral("LblTurbo"));
+    auto* roomy = new QLabel(QStringLiteral("Fuel"), &form);
+    roomy->setObjectName(QStringLiteral("LblFuel"));
+    for (QWidget* w : std::initializer_list<QWidget*>{label, group, inside, roomy}) {
+        TResizeHelper::SetFontHeight(w, -12);
+    }
+    // Each as wide as its translation needs at four fifths of the font.
+    const QFontMetrics designed(label->font());
+    const QString sensor = QStringLiteral("Датчик температуры редуктора");
+    const QString options = QStringLiteral("Параметры двигателя");
+    label->setGeometry(4, 60, designed.horizontalAdvance(sensor) * 4 / 5 + 4, 20);
+    group->setGeometry(4, 90, designed.horizontalAdvance(options) * 4 / 5 + 16, 60);
+    inside->setGeometry(8, 20, 100, 20);
+    roomy->setGeometry(4, 160, 200, 20);
+    helper.SetTarget(&form);
+    helper.UpdateTarget();
+    ASSERT_EQ(TResizeHelper::FontHeightOf(label), -12);
+    ASSERT_EQ(TResizeHelper::FontHeightOf(group), -12);
+
+    label->setText(sensor);
+    group->setTitle(options);
+    roomy->setText(QStringLiteral("Топливо"));
+    helper.RefitFonts();
+    EXPECT_LT(TResizeHelper::FontHeightOf(label), 0);
+    EXPECT_GT(TResizeHelper::FontHeightOf(label), -12);
+    EXPECT_LE(QFontMetrics(label->font()).horizontalAdvance(label->text()), label->width());
+    EXPECT_GT(TResizeHelper::FontHeightOf(group), -12);
+    EXPECT_LE(QFontMetrics(group->font()).horizontalAdvance(group->title()) + 12, group->width());
+    EXPECT_EQ(TResizeHelper::FontHeightOf(inside), -12);
+    EXPECT_EQ(TResizeHelper::FontHeightOf(roomy), -12);
 }
 
 TEST_F(ResizeHelper, ADestroyedControlLeavesEveryListAndANewOneIsRecordedAnew) {
