@@ -8,6 +8,7 @@
 #include <QTimer>
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 TScrollHost::TScrollHost(QWidget* Parent, const QString& Name) : QScrollArea(Parent) {
     setObjectName(Name);
@@ -25,6 +26,8 @@ TScrollHost::TScrollHost(QWidget* Parent, const QString& Name) : QScrollArea(Par
 
 namespace {
 
+constexpr int KRoundingSlack = 2;
+
 // A panel that holds controls at places of their own; a control made of parts (an edit with
 // arrows, a scrolled area) is measured by its own size.
 bool IsContainer(const QWidget* Control) {
@@ -38,6 +41,10 @@ bool IsContainer(const QWidget* Control) {
 }  // namespace
 
 QSize TScrollHost::ChildrenExtent(const QWidget* Control) {
+    return Extents(Control).second;
+}
+
+std::pair<QSize, QSize> TScrollHost::Extents(const QWidget* Control) {
     // Controls at places of their own.
     int right = 0;
     int bottom = 0;
@@ -47,23 +54,36 @@ QSize TScrollHost::ChildrenExtent(const QWidget* Control) {
     // ones side by side in what remains, the client one in the rest. In the stretched direction a
     // panel counts with what it holds.
     int stackedHeight = 0;
-    int stackedWidth = 0;
     int sideWidth = 0;
-    int sideHeight = 0;
-    QSize client;
+    // In the stretched direction, without and with the margins kept inside.
+    QSize stacked[2] = {QSize(0, 0), QSize(0, 0)};
+    QSize side[2] = {QSize(0, 0), QSize(0, 0)};
+    QSize client[2] = {QSize(0, 0), QSize(0, 0)};
     // A notebook's pages count all, shown or not: the one brought forward next needs its room.
-    const bool pages = Control->inherits("QStackedWidget") || Control->inherits("TRWNotebook") ||
-                       Control->inherits("TAdvSmoothTabPager");
+    const bool stack = Control->inherits("QStackedWidget");
+    const bool pages = stack || Control->inherits("TRWNotebook") || Control->inherits("TAdvSmoothTabPager");
     for (const QObject* object : Control->children()) {
         const auto* child = qobject_cast<const QWidget*>(object);
         if (!child || child->isWindow() || (child->isHidden() && !pages)) {
             continue;
         }
-        const QSize inner = IsContainer(child) ? ChildrenExtent(child) : QSize();
+        const auto [raw, inner] = IsContainer(child) ? Extents(child) : std::pair<QSize, QSize>();
+        const QSize held[2] = {raw, inner};
         switch (GetAlign(child)) {
             case alNone: {
-                // A container's room is at least what its controls take.
-                const QSize size = child->size().expandedTo(inner);
+                // A page of a Qt tab widget is as large as the widget makes it, so it counts by
+                // its controls alone (one never shown yet still has the size Qt made it with); an
+                // in-house notebook's page keeps its designed size. Any other container counts by
+                // its own size where its controls lie inside it, else by what they take with the
+                // margin they keep.
+                const auto dimension = [&](int Own, int Raw, int Inner) {
+                    if (stack) {
+                        return Inner;
+                    }
+                    return Raw <= Own && !pages ? Own : std::max(Own, Inner);
+                };
+                const QSize size(dimension(child->width(), raw.width(), inner.width()),
+                                 dimension(child->height(), raw.height(), inner.height()));
                 right = std::max(right, child->x() + size.width());
                 bottom = std::max(bottom, child->y() + size.height());
                 left = left < 0 ? child->x() : std::min(left, child->x());
@@ -73,23 +93,34 @@ QSize TScrollHost::ChildrenExtent(const QWidget* Control) {
             case alTop:
             case alBottom:
                 stackedHeight += child->height();
-                stackedWidth = std::max(stackedWidth, inner.width());
+                for (int i = 0; i < 2; ++i) {
+                    stacked[i] = stacked[i].expandedTo(QSize(held[i].width(), 0));
+                }
                 break;
             case alLeft:
             case alRight:
                 sideWidth += child->width();
-                sideHeight = std::max(sideHeight, inner.height());
+                for (int i = 0; i < 2; ++i) {
+                    side[i] = side[i].expandedTo(QSize(0, held[i].height()));
+                }
                 break;
             case alClient:
-                client = client.expandedTo(inner);
+                for (int i = 0; i < 2; ++i) {
+                    client[i] = client[i].expandedTo(held[i]);
+                }
                 break;
         }
     }
-    const int alignedWidth = std::max(stackedWidth, sideWidth + client.width());
-    const int alignedHeight = stackedHeight + std::max(sideHeight, client.height());
-    // The margin kept at the top left, at most 8 px, is kept at the bottom right as well.
-    return {std::max(right + std::clamp(left, 0, 8), alignedWidth),
-            std::max(bottom + std::clamp(top, 0, 8), alignedHeight)};
+    QSize result[2];
+    for (int i = 0; i < 2; ++i) {
+        const int alignedWidth = std::max(stacked[i].width(), sideWidth + client[i].width());
+        const int alignedHeight = stackedHeight + std::max(side[i].height(), client[i].height());
+        // The margin kept at the top left, at most 8 px, is kept at the bottom right as well.
+        const int margin = i == 0 ? 0 : 1;
+        result[i] = QSize(std::max(right + margin * std::clamp(left, 0, 8), alignedWidth),
+                          std::max(bottom + margin * std::clamp(top, 0, 8), alignedHeight));
+    }
+    return {result[0], result[1]};
 }
 
 void TScrollHost::Fit() {
@@ -106,15 +137,23 @@ void TScrollHost::Fit() {
     const double width = helper ? helper->FWidthScale : 1.0;
     const double height = helper ? helper->FHeightScale : 1.0;
     if (!FDesignedExtent.isValid()) {
-        const QSize now = ChildrenExtent(widget());
-        FDesignedExtent =
-            QSize(int(std::lround(now.width() / width)), int(std::lround(now.height() / height)));
+        const auto [raw, kept] = Extents(widget());
+        const auto designed = [&](QSize Now) {
+            return QSize(int(std::lround(Now.width() / width)), int(std::lround(Now.height() / height)));
+        };
+        FDesignedRaw = designed(raw);
+        FDesignedExtent = designed(kept);
     }
-    // Contents as wide as the area itself give up the vertical scroll bar's width rather than
-    // scroll sideways for it.
-    const int least = int(std::lround(FDesignedExtent.width() * width));
-    widget()->setMinimumSize(least <= this->width() ? 0 : least,
-                             int(std::lround(FDesignedExtent.height() * height)));
+    // The margin at the bottom right makes nothing scroll that would fit without it. Contents as
+    // wide as the area itself give up the vertical scroll bar's width rather than scroll sideways
+    // for it; a pixel or two more is the rounding of the designed extent.
+    const QSize raw(int(std::lround(FDesignedRaw.width() * width)),
+                    int(std::lround(FDesignedRaw.height() * height)));
+    const QSize kept(int(std::lround(FDesignedExtent.width() * width)),
+                     int(std::lround(FDesignedExtent.height() * height)));
+    widget()->setMinimumSize(
+        raw.width() <= this->width() + KRoundingSlack ? 0 : kept.width(),
+        kept.height() > this->height() && raw.height() <= this->height() ? raw.height() : kept.height());
 }
 
 void TScrollHost::Remeasure() {

@@ -7,6 +7,7 @@
 // PrepareControls tells the helper. Main thread only.
 
 #include <QScrollArea>
+#include <utility>
 
 class TResizeHelper;
 
@@ -18,8 +19,9 @@ public:
 
     QWidget* Contents() const { return widget(); }
     // The room Control's visible children take: their extent plus the margin they keep at the top
-    // left (at most 8 px); an aligned panel counts with what it holds, a control made of parts
-    // (an edit with arrows, a scrolled area) with its own size.
+    // left (at most 8 px); an aligned panel counts with what it holds, a panel whose controls lie
+    // inside it with its own size, a page of a Qt tab widget with what it holds, a control made of
+    // parts (an edit with arrows, a scrolled area) with its own size.
     static QSize ChildrenExtent(const QWidget* Control);
     // The contents' least size: their controls' room as first shown, at the window's resize
     // helper's present factors. Runs when the area is shown or resized.
@@ -34,6 +36,10 @@ protected:
     bool eventFilter(QObject* Watched, QEvent* Event) override;
 
 private:
+    // The room without the margin and with it.
+    static std::pair<QSize, QSize> Extents(const QWidget* Control);
+
     bool FFitQueued = false;
-    QSize FDesignedExtent;
+    QSize FDesignedExtent;  // with the margin
+    QSize FDesignedRaw;     // without it
 };

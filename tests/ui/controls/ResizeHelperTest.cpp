@@ -18,6 +18,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QScrollBar>
+#include <QTabWidget>
 #include <stdexcept>
 
 namespace {
@@ -333,6 +334,39 @@ TEST_F(ResizeHelper, ScrollHostKeepsTheRoomOfItsControlsAndScrollsToThem) {
     host->ensureWidgetVisible(debug, 0, 0);
     EXPECT_TRUE(
         host->viewport()->rect().contains(QRect(debug->mapTo(host->viewport(), QPoint()), debug->size())));
+}
+
+// Contents that fit the host but for the margin kept at the bottom right, a tab not shown yet
+// (whose page still has the size Qt made it with) or a pixel of rounding do not scroll sideways,
+// nor up and down where they fit.
+TEST_F(ResizeHelper, ScrollHostScrollsNotForAMarginATabNotShownYetOrRounding) {
+    const struct {
+        const char* Name;
+        QRect Tabs;     // the tab widget on the page
+        bool Vertical;  // the page is taller than the host
+    } cases[] = {
+        {"flush with the bottom, 4 px from the top", QRect(4, 4, 290, 196), false},
+        {"a pixel past the right edge, taller than the host", QRect(0, 0, 301, 260), true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        QWidget window;
+        window.resize(300, 200);
+        auto* host = new TScrollHost(&window, QStringLiteral("ScbHost"));
+        host->setGeometry(0, 0, 300, 200);
+        auto* page = Control(host->Contents(), "PnlPage", QRect(0, 0, 300, 200), 11);
+        SetAlign(page, alClient);
+        auto* tabs = new QTabWidget(page);
+        tabs->setObjectName(QStringLiteral("TbCOptions"));
+        tabs->setGeometry(c.Tabs);
+        tabs->addTab(new QLabel(QStringLiteral("shown")), QStringLiteral("One"));
+        tabs->addTab(new QWidget, QStringLiteral("Two"));
+        window.show();
+        QApplication::processEvents();
+        QApplication::processEvents();
+        EXPECT_FALSE(host->horizontalScrollBar()->isVisible());
+        EXPECT_EQ(host->verticalScrollBar()->isVisible(), c.Vertical);
+    }
 }
 
 }  // namespace
