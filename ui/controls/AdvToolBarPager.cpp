@@ -8,6 +8,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QScreen>
 #include <QWheelEvent>
 
 namespace {
@@ -46,6 +47,18 @@ void CollectGlowButtons(const QObject* Parent, std::vector<TAdvGlowButton*>& Out
 TAdvToolBarPager::TAdvToolBarPager(QWidget* AParent) : QWidget(AParent) {
     setMouseTracking(true);
     setAttribute(Qt::WA_Hover);
+    const auto arrow = [this](const char* Name, Qt::ArrowType Type, int Step) {
+        auto* button = new QToolButton(this);
+        button->setObjectName(QLatin1String(Name));
+        button->setArrowType(Type);
+        button->setAutoRaise(true);
+        button->setFocusPolicy(Qt::NoFocus);
+        button->hide();
+        connect(button, &QToolButton::clicked, this, [this, Step] { ScrollTabs(Step); });
+        return button;
+    };
+    FBtnScrollLeft = arrow("BtnTabsScrollLeft", Qt::LeftArrow, -1);
+    FBtnScrollRight = arrow("BtnTabsScrollRight", Qt::RightArrow, 1);
     SetToolBarStyler(nullptr);
 }
 
@@ -64,7 +77,7 @@ TAdvPage* TAdvToolBarPager::AddPage(const QString& ACaption) {
     connect(page, &QObject::destroyed, this, [this, page] {
         std::erase(FPages, page);
         FActivePageIndex = std::min(FActivePageIndex, int(FPages.size()) - 1);
-        update();
+        LayoutTabs();
     });
     if (FActivePageIndex < 0) {
         FActivePageIndex = 0;
@@ -113,6 +126,7 @@ bool TAdvToolBarPager::SetActivePageIndex(int Value) {
     FActivePageIndex = Value;
     LayoutChildren();
     ActivePage()->show();
+    EnsureTabVisible(Value);
     update();
     if (OnChange) {
         OnChange(this);
@@ -149,7 +163,6 @@ void TAdvToolBarPager::SetToolBarStyler(TAdvToolBarOfficeStyler* Value) {
 void TAdvToolBarPager::SetTabOffset(int Value) {
     FTabOffset = Value;
     LayoutChildren();
-    update();
 }
 
 void TAdvToolBarPager::SetApplicationButton(QWidget* Value) {
@@ -165,34 +178,148 @@ int TAdvToolBarPager::TabHeight() const {
     return fontMetrics().height() + 8;
 }
 
+int TAdvToolBarPager::TabWidth(const TAdvPage* Page) const {
+    return fontMetrics().horizontalAdvance(Page->Caption()) + FTabPadding;
+}
+
+QRect TAdvToolBarPager::TabStripRect() const {
+    const int left = EffectiveTabOffset() + 4;
+    const int right = FTabsScrolled ? FBtnScrollLeft->x() - 2 : width() - 2;
+    return {left, 0, std::max(0, right - left), TabHeight()};
+}
+
+void TAdvToolBarPager::LayoutTabs() {
+    // The padding shrinks to what lets every tab fit, down to a quarter of the full one; tabs that
+    // still do not fit scroll.
+    const QFontMetrics fm = fontMetrics();
+    const int full = fm.height() * 3 / 2;
+    const int least = std::max(4, full / 4);
+    int captions = 0;
+    int count = 0;
+    for (const TAdvPage* page : FPages) {
+        if (page->TabVisible()) {
+            captions += fm.horizontalAdvance(page->Caption());
+            ++count;
+        }
+    }
+    const int room = width() - 2 - (EffectiveTabOffset() + 4);
+    const int gaps = 2 * std::max(0, count - 1);
+    FTabPadding = count > 0 ? std::clamp((room - captions - gaps) / count, least, full) : full;
+    FTabsScrolled = captions + gaps + FTabPadding * count > room;
+    const int side = std::max(0, TabHeight() - 4);
+    FBtnScrollRight->setGeometry(width() - side - 1, 2, side, side);
+    FBtnScrollLeft->setGeometry(width() - 2 * side - 1, 2, side, side);
+    if (!FTabsScrolled) {
+        FFirstShownTab = 0;
+    }
+    if (FTabsScrolled && Pages(FFirstShownTab) && !Pages(FFirstShownTab)->TabVisible()) {
+        ScrollTabs(1);
+    }
+    EnsureTabVisible(FActivePageIndex);
+    UpdateScrollButtons();
+    update();
+}
+
 QRect TAdvToolBarPager::TabRect(int Index) const {
     const TAdvPage* page = Pages(Index);
     if (!page || !page->TabVisible()) {
         return {};
     }
-    const QFontMetrics fm = fontMetrics();
-    int x = EffectiveTabOffset() + 4;
+    // Laid out from the strip's left edge, then moved left by the tabs scrolled out of it.
+    int x = TabStripRect().left();
+    int shift = 0;
+    QRect found;
     for (int i = 0; i < PageCount(); ++i) {
         const TAdvPage* p = FPages[std::size_t(i)];
         if (!p->TabVisible()) {
             continue;
         }
-        const int w = fm.horizontalAdvance(p->Caption()) + fm.height() * 3 / 2;
+        const int w = TabWidth(p);
+        if (i == FFirstShownTab && FTabsScrolled) {
+            shift = x - TabStripRect().left();
+        }
         if (i == Index) {
-            return {x, 2, w, TabHeight() - 2};
+            found = QRect(x, 2, w, TabHeight() - 2);
         }
         x += w + 2;
     }
-    return {};
+    return found.translated(-shift, 0);
 }
 
 int TAdvToolBarPager::TabAt(const QPoint& Pos) const {
+    if (!TabStripRect().contains(Pos)) {
+        return -1;
+    }
     for (int i = 0; i < PageCount(); ++i) {
         if (TabRect(i).contains(Pos)) {
             return i;
         }
     }
     return -1;
+}
+
+void TAdvToolBarPager::ScrollTabs(int Step) {
+    if (!FTabsScrolled) {
+        return;
+    }
+    const int direction = Step < 0 ? -1 : 1;
+    for (int steps = std::abs(Step); steps > 0; --steps) {
+        // Not further right than needed to show the last tab whole.
+        int last = -1;
+        for (int i = 0; i < PageCount(); ++i) {
+            last = FPages[std::size_t(i)]->TabVisible() ? i : last;
+        }
+        if (direction > 0 && (last < 0 || TabRect(last).right() <= TabStripRect().right())) {
+            break;
+        }
+        int next = FFirstShownTab + direction;
+        while (next >= 0 && next < PageCount() && !FPages[std::size_t(next)]->TabVisible()) {
+            next += direction;
+        }
+        if (next < 0 || next >= PageCount()) {
+            break;
+        }
+        FFirstShownTab = next;
+    }
+    UpdateScrollButtons();
+    update();
+}
+
+void TAdvToolBarPager::EnsureTabVisible(int Index) {
+    const TAdvPage* page = Pages(Index);
+    if (!FTabsScrolled || !page || !page->TabVisible()) {
+        return;
+    }
+    if (Index < FFirstShownTab) {
+        FFirstShownTab = Index;
+    }
+    while (FFirstShownTab < Index && TabRect(Index).right() > TabStripRect().right()) {
+        const int before = FFirstShownTab;
+        ScrollTabs(1);
+        if (FFirstShownTab == before) {
+            break;
+        }
+    }
+    UpdateScrollButtons();
+    update();
+}
+
+void TAdvToolBarPager::UpdateScrollButtons() {
+    FBtnScrollLeft->setVisible(FTabsScrolled);
+    FBtnScrollRight->setVisible(FTabsScrolled);
+    if (!FTabsScrolled) {
+        return;
+    }
+    int first = -1;
+    int last = -1;
+    for (int i = 0; i < PageCount(); ++i) {
+        if (FPages[std::size_t(i)]->TabVisible()) {
+            first = first < 0 ? i : first;
+            last = i;
+        }
+    }
+    FBtnScrollLeft->setEnabled(first >= 0 && FFirstShownTab > first);
+    FBtnScrollRight->setEnabled(last >= 0 && TabRect(last).right() > TabStripRect().right());
 }
 
 std::vector<TAdvGlowButton*> TAdvToolBarPager::GlowButtons() const {
@@ -214,9 +341,10 @@ TAdvGlowButton* TAdvToolBarPager::FindGlowButton(const QAction* Action) const {
 }
 
 TAdvToolBar* TAdvToolBarPager::ToolBarOf(const QWidget* Control) {
+    // A control in a folded bar's compact window belongs to the folded bar, not to its copy.
     for (QWidget* p = Control ? Control->parentWidget() : nullptr; p; p = p->parentWidget()) {
         if (auto* bar = qobject_cast<TAdvToolBar*>(p)) {
-            return bar;
+            return bar->CloneOf() ? bar->CloneOf() : bar;
         }
     }
     return nullptr;
@@ -242,6 +370,7 @@ void TAdvToolBarPager::LayoutChildren() {
         FApplicationButton->setGeometry(2, 1, std::max(0, EffectiveTabOffset() - 2), top - 1);
         FApplicationButton->raise();
     }
+    LayoutTabs();
 }
 
 void TAdvToolBarPager::resizeEvent(QResizeEvent* /*Event*/) {
@@ -259,6 +388,14 @@ void TAdvToolBarPager::changeEvent(QEvent* Event) {
     QWidget::changeEvent(Event);
 }
 
+bool TAdvToolBarPager::event(QEvent* Event) {
+    // The menu button's new caption (another language) moves the tabs.
+    if (Event->type() == QEvent::LayoutRequest) {
+        LayoutChildren();
+    }
+    return QWidget::event(Event);
+}
+
 void TAdvToolBarPager::paintEvent(QPaintEvent* /*Event*/) {
     QPainter p(this);
     const TAdvToolBarOfficeStyler& s = *ToolBarStyler();
@@ -266,6 +403,8 @@ void TAdvToolBarPager::paintEvent(QPaintEvent* /*Event*/) {
     PaintGradient(p, QRectF(0, 0, width(), TabHeight()), s.Background);
     PaintGradient(p, QRectF(0, 0, width(), TabHeight()), tabs.Background);
     p.setFont(font());
+    // Tabs scrolled partly out of the strip show only what lies in it.
+    p.setClipRect(QRect(TabStripRect().left(), 0, TabStripRect().width(), TabHeight() + 1));
     for (int i = 0; i < PageCount(); ++i) {
         const QRect r = TabRect(i);
         if (r.isEmpty()) {
@@ -278,7 +417,7 @@ void TAdvToolBarPager::paintEvent(QPaintEvent* /*Event*/) {
         path.addRoundedRect(rf, 3, 3);
         if (active || hot) {
             p.save();
-            p.setClipRect(QRect(r.left(), 0, r.width(), TabHeight() + 1));
+            p.setClipRect(QRect(r.left(), 0, r.width(), TabHeight() + 1), Qt::IntersectClip);
             PaintGradient(p, rf, active ? tabs.Selected : tabs.Hot, 255, 255, 3);
             if (tabs.BorderColor != clNone) {
                 p.setRenderHint(QPainter::Antialiasing);
@@ -341,12 +480,12 @@ TAdvPage::TAdvPage(TAdvToolBarPager* APager) : QWidget(APager), FPager(APager) {
 
 void TAdvPage::SetCaption(const QString& Value) {
     FCaption = Value;
-    FPager->update();
+    FPager->LayoutTabs();
 }
 
 void TAdvPage::SetTabVisible(bool Value) {
     FTabVisible = Value;
-    FPager->update();
+    FPager->LayoutTabs();
 }
 
 TAdvToolBar* TAdvPage::AddToolBar(const QString& ACaption) {
@@ -368,17 +507,52 @@ std::vector<TAdvToolBar*> TAdvPage::ToolBars() const {
 }
 
 void TAdvPage::ArrangeToolBars() {
+    if (FArranging) {
+        return;
+    }
+    FArranging = true;
     const int gap = 3;
-    int x = gap;
+    const int height = std::max(0, this->height() - 4);
+    std::vector<TAdvToolBar*> bars;
     for (TAdvToolBar* bar : ToolBars()) {
-        if (bar->isHidden()) {
-            continue;
+        if (!bar->isHidden()) {
+            bars.push_back(bar);
+            if (bar->height() != height) {
+                bar->resize(bar->width(), height);  // the widths are measured at this height
+            }
         }
-        bar->move(x, 2);
-        bar->resize(bar->width(), std::max(0, height() - 4));
+    }
+    std::vector<int> expanded;
+    std::vector<int> compact;
+    int total = gap;
+    for (TAdvToolBar* bar : bars) {
+        expanded.push_back(bar->ExpandedWidth());
+        compact.push_back(bar->CompactWidth());
+        total += expanded.back() + gap;
+    }
+    // From the right, as long as they do not fit: first the bars that give at least a quarter of
+    // their width, then any that gives room (a bar of one button folds only when it must).
+    std::vector<bool> fold(bars.size(), false);
+    for (const int least : {4, 0}) {
+        for (int i = int(bars.size()) - 1; i >= 0 && total > width(); --i) {
+            const auto at = std::size_t(i);
+            const int gain = expanded[at] - compact[at];
+            if (!fold[at] && gain > 0 && (least == 0 || gain * least >= expanded[at])) {
+                fold[at] = true;
+                total -= gain;
+            }
+        }
+    }
+    int x = gap;
+    for (std::size_t i = 0; i < bars.size(); ++i) {
+        TAdvToolBar* bar = bars[i];
+        bar->SetCompact(fold[i]);
+        const int width = fold[i] ? compact[i] : expanded[i];
+        bar->setGeometry(x, 2, width, height);
         bar->UpdateSize();
         x += bar->width() + gap;
     }
+    FArranging = false;
 }
 
 void TAdvPage::resizeEvent(QResizeEvent* /*Event*/) {
@@ -399,17 +573,31 @@ void TAdvPage::paintEvent(QPaintEvent* /*Event*/) {
 
 TAdvToolBar::TAdvToolBar(QWidget* AParent) : QWidget(AParent) {
     setAttribute(Qt::WA_Hover);
+    // The compact window and the copy in it are named after the bar.
+    connect(this, &QObject::objectNameChanged, this, [this](const QString& Name) {
+        if (FCompactWindow) {
+            FCompactWindow->setObjectName(Name + QStringLiteral("_CompactWindow"));
+            FSelfClone->setObjectName(Name + QStringLiteral("_SelfClone"));
+        }
+    });
 }
 
 void TAdvToolBar::SetCaption(const QString& Value) {
     FCaption = Value;
+    if (FSelfClone) {
+        FSelfClone->SetCaption(Value);
+    }
     UpdateSize();
     update();
 }
 
 void TAdvToolBar::AddControl(QWidget* Control) {
-    Control->setParent(this);
+    // While folded the control joins the others in the compact window.
+    Adopt(Control, FCompact && FSelfClone ? FSelfClone.data() : this);
     Control->show();
+    if (FCompact && FSelfClone) {
+        FSelfClone->UpdateSize();
+    }
     UpdateSize();
 }
 
@@ -417,7 +605,7 @@ int TAdvToolBar::CaptionHeight() const {
     return fontMetrics().height() + 2;
 }
 
-void TAdvToolBar::UpdateSize() {
+int TAdvToolBar::LayoutControls(QWidget* Host, bool Apply) const {
     const int pad = 3;
     const int areaTop = pad;
     const int areaHeight = std::max(0, height() - CaptionHeight() - 2 * pad);
@@ -425,7 +613,7 @@ void TAdvToolBar::UpdateSize() {
     int x = pad;
     int row = 0;
     int columnWidth = 0;
-    for (QObject* child : children()) {
+    for (QObject* child : Host->children()) {
         auto* w = qobject_cast<QWidget*>(child);
         if (!w || w->isHidden() || w->isWindow()) {
             continue;
@@ -441,12 +629,16 @@ void TAdvToolBar::UpdateSize() {
             // A panel without a size hint of its own keeps the width it was given.
             const int own = w->sizeHint().isValid() ? w->sizeHint().width() : w->width();
             const int width = std::max(own, fontMetrics().height() * 2);
-            w->setGeometry(x, areaTop, width, areaHeight);
+            if (Apply) {
+                w->setGeometry(x, areaTop, width, areaHeight);
+            }
             x += width + 1;
             continue;
         }
         const int width = w->sizeHint().width();
-        w->setGeometry(x, areaTop + row * rowHeight, width, rowHeight);
+        if (Apply) {
+            w->setGeometry(x, areaTop + row * rowHeight, width, rowHeight);
+        }
         columnWidth = std::max(columnWidth, width);
         if (++row == 3) {
             x += columnWidth + 1;
@@ -458,11 +650,130 @@ void TAdvToolBar::UpdateSize() {
         x += columnWidth + 1;
     }
     const int captionWidth = fontMetrics().horizontalAdvance(FCaption) + 2 * pad + 4;
-    const int newWidth = std::max(x + pad, captionWidth);
+    return std::max(x + pad, captionWidth);
+}
+
+int TAdvToolBar::ExpandedWidth() const {
+    // A folded bar's controls stand in its copy, laid out at the bar's height.
+    if (FCompact && FSelfClone) {
+        return FSelfClone->LayoutControls(FSelfClone, false);
+    }
+    return LayoutControls(const_cast<TAdvToolBar*>(this), false);
+}
+
+int TAdvToolBar::CompactWidth() const {
+    // The caption under a button face with the bar's first picture and the drop-down mark.
+    const QFontMetrics fm = fontMetrics();
+    return std::max(fm.horizontalAdvance(FCaption) + 2 * 3 + 4, fm.height() * 3);
+}
+
+void TAdvToolBar::MoveControls(QWidget* From, QWidget* To) {
+    const QObjectList children = From->children();
+    for (QObject* child : children) {
+        auto* w = qobject_cast<QWidget*>(child);
+        if (w && !w->isWindow()) {
+            Adopt(w, To);
+        }
+    }
+}
+
+void TAdvToolBar::Adopt(QWidget* Control, QWidget* Host) {
+    // Hidden on purpose stays hidden; anything else shows with its new parent.
+    const bool hidden = Control->testAttribute(Qt::WA_WState_ExplicitShowHide) && Control->isHidden();
+    Control->setParent(Host);
+    Control->setVisible(!hidden);
+    // A click on a control of the compact window closes it, as a menu closes on its choice.
+    QList<QAbstractButton*> buttons = Control->findChildren<QAbstractButton*>();
+    if (auto* button = qobject_cast<QAbstractButton*>(Control)) {
+        buttons << button;
+    }
+    for (QAbstractButton* button : buttons) {
+        if (FCompactWindow && Host == FSelfClone) {
+            connect(button, &QAbstractButton::clicked, FCompactWindow.data(), &QWidget::hide,
+                    Qt::UniqueConnection);
+        } else if (FCompactWindow) {
+            disconnect(button, &QAbstractButton::clicked, FCompactWindow.data(), nullptr);
+        }
+    }
+}
+
+void TAdvToolBar::SetCompact(bool Value) {
+    if (Value == FCompact) {
+        return;
+    }
+    if (Value && !FCompactWindow) {
+        FCompactWindow = new QWidget(this, Qt::Popup);
+        FCompactWindow->setObjectName(objectName() + QStringLiteral("_CompactWindow"));
+        // The window takes the ribbon's font like the bar's own controls.
+        FCompactWindow->setAttribute(Qt::WA_WindowPropagation);
+        FSelfClone = new TAdvToolBar(FCompactWindow);
+        FSelfClone->setObjectName(objectName() + QStringLiteral("_SelfClone"));
+        FSelfClone->FCloneOf = this;
+        FSelfClone->FCaption = FCaption;
+        FSelfClone->resize(1, height());
+    }
+    FCompact = Value;
+    // The copy shows only while it holds the controls (whoever looks for the ribbon's tool bars
+    // finds it hidden otherwise).
+    if (Value) {
+        MoveControls(this, FSelfClone);
+        FSelfClone->show();
+        FSelfClone->UpdateSize();
+    } else {
+        FCompactWindow->hide();
+        FSelfClone->hide();
+        MoveControls(FSelfClone, this);
+    }
+    update();
+}
+
+void TAdvToolBar::ShowCompactWindow() {
+    if (!FCompact || !FCompactWindow) {
+        return;
+    }
+    FSelfClone->resize(FSelfClone->width(), height());
+    FSelfClone->UpdateSize();
+    FCompactWindow->resize(FSelfClone->size());
+    // Below the bar, kept on its screen.
+    QPoint at = mapToGlobal(QPoint(0, height()));
+    if (const QScreen* screen = this->screen()) {
+        const QRect area = screen->availableGeometry();
+        at.setX(std::clamp(at.x(), area.left(),
+                           std::max(area.left(), area.right() + 1 - FCompactWindow->width())));
+        at.setY(std::clamp(at.y(), area.top(),
+                           std::max(area.top(), area.bottom() + 1 - FCompactWindow->height())));
+    }
+    FCompactWindow->move(at);
+    FCompactWindow->show();
+}
+
+void TAdvToolBar::ArrangePage() {
+    if (auto* page = qobject_cast<TAdvPage*>(parentWidget())) {
+        page->ArrangeToolBars();
+    }
+}
+
+void TAdvToolBar::UpdateSize() {
+    int newWidth = 0;
+    if (FCompact && FSelfClone) {
+        if (FSelfClone->height() != height()) {
+            FSelfClone->resize(FSelfClone->width(), height());
+        }
+        FSelfClone->UpdateSize();
+        newWidth = CompactWidth();
+    } else {
+        newWidth = LayoutControls(this, true);
+    }
     if (newWidth != width()) {
         resize(newWidth, height());
-        if (auto* page = qobject_cast<TAdvPage*>(parentWidget())) {
-            page->ArrangeToolBars();
+        if (FCloneOf) {
+            // The copy's width is the folded bar's width unfolded: the page may have room for it.
+            if (parentWidget()) {
+                parentWidget()->resize(size());
+            }
+            FCloneOf->ArrangePage();
+        } else {
+            ArrangePage();
         }
     }
 }
@@ -472,9 +783,7 @@ bool TAdvToolBar::event(QEvent* Event) {
     switch (Event->type()) {
         case QEvent::ShowToParent:
         case QEvent::HideToParent:
-            if (auto* page = qobject_cast<TAdvPage*>(parentWidget())) {
-                page->ArrangeToolBars();
-            }
+            ArrangePage();
             break;
         case QEvent::FontChange:
         case QEvent::LayoutRequest:
@@ -486,6 +795,14 @@ bool TAdvToolBar::event(QEvent* Event) {
             break;
     }
     return result;
+}
+
+void TAdvToolBar::mousePressEvent(QMouseEvent* Event) {
+    if (FCompact && Event->button() == Qt::LeftButton) {
+        ShowCompactWindow();
+        return;
+    }
+    QWidget::mousePressEvent(Event);
 }
 
 void TAdvToolBar::enterEvent(QEnterEvent* Event) {
@@ -512,9 +829,33 @@ void TAdvToolBar::paintEvent(QPaintEvent* /*Event*/) {
         p.setPen(StyleColor(s.ToolBarBorderColor));
         p.drawRoundedRect(r, 3, 3);
     }
+    if (FCompact) {
+        PaintCompact(p);
+    }
     p.setFont(font());
     p.setPen(StyleColor(s.ToolBarCaptionColor));
     p.drawText(QRect(0, height() - CaptionHeight() - 1, width(), CaptionHeight()), Qt::AlignCenter, FCaption);
+}
+
+void TAdvToolBar::PaintCompact(QPainter& P) {
+    const TAdvToolBarOfficeStyler& s = *StylerOf(this);
+    const QRectF face = QRectF(rect()).adjusted(3.5, 3.5, -3.5, -(CaptionHeight() + 2.5));
+    PaintGradient(P, face, FHot ? s.GlowButtonAppearance.Hot : s.GlowButtonAppearance.Normal, 255, 255, 3);
+    // The picture of the bar's first button that has one, above the drop-down mark.
+    const int mark = fontMetrics().height();
+    const int side = std::max(0, std::min({32, int(face.width()) - 4, int(face.height()) - mark - 2}));
+    for (TAdvGlowButton* button :
+         FSelfClone ? FSelfClone->findChildren<TAdvGlowButton*>() : QList<TAdvGlowButton*>()) {
+        if (!button->Picture().isNull()) {
+            button->Picture().paint(
+                &P, QRect(int(face.center().x()) - side / 2, int(face.top()) + 2, side, side));
+            break;
+        }
+    }
+    P.setFont(font());
+    P.setPen(StyleColor(s.ToolBarCaptionColor));
+    P.drawText(QRectF(face.left(), face.bottom() - mark, face.width(), mark), Qt::AlignCenter,
+               QStringLiteral("\u25BE"));
 }
 
 // --------------------------------------------------------------------------------- shape button

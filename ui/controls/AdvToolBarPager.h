@@ -6,6 +6,13 @@
 // (shown at its bottom), so a new language or a rescaled font re-measures everything. The colours
 // come from a TAdvToolBarOfficeStyler. Main thread only.
 //
+// Nothing of the ribbon is out of reach when its texts grow longer than its width: tabs that do
+// not fit first give up some of their padding, then the strip scrolls by whole tabs through two
+// arrows at its right end (the active tab is kept in view). Tool bars that do not fit fold, from
+// the right, into their compact form: a button with the bar's caption that opens the bar's
+// compact window, which holds the bar's own controls in a copy of the bar named after it with
+// "_SelfClone" (a control keeps its tool bar: ToolBarOf answers the folded bar).
+//
 // Changing the active tab, by a click or in code, first asks OnChanging (from page, to page,
 // allow), which may refuse it; then the tab changes and OnChange runs.
 
@@ -13,6 +20,7 @@
 
 #include <QAbstractButton>
 #include <QPointer>
+#include <QToolButton>
 #include <QWidget>
 #include <functional>
 #include <vector>
@@ -59,9 +67,20 @@ public:
 
     // Tab strip height, from the font.
     int TabHeight() const;
-    // Tab i's rectangle; empty for a hidden tab.
+    // Tab i's rectangle; empty for a hidden tab. A tab scrolled out of the strip lies (partly)
+    // left of it or under the scroll arrows.
     QRect TabRect(int Index) const;
+    // The tab shown whole at Pos, or -1.
     int TabAt(const QPoint& Pos) const;
+    // The part of the tab strip that shows tabs: right of the menu button, left of the arrows.
+    QRect TabStripRect() const;
+    // Whether the strip scrolls (its arrows show), and the first visible tab it shows.
+    bool TabsScrolled() const { return FTabsScrolled; }
+    int FirstShownTab() const { return FFirstShownTab; }
+    // Scrolls the strip by Step visible tabs (negative: to the left), as the arrows do.
+    void ScrollTabs(int Step);
+    // Scrolls the strip so that tab Index shows whole.
+    void EnsureTabVisible(int Index);
 
     // Every glow button at any depth, depth first in child order.
     std::vector<TAdvGlowButton*> GlowButtons() const;
@@ -84,12 +103,23 @@ protected:
     void leaveEvent(QEvent* Event) override;
     void wheelEvent(QWheelEvent* Event) override;
     void changeEvent(QEvent* Event) override;
+    bool event(QEvent* Event) override;
 
 private:
     friend class TAdvPage;
     void LayoutChildren();
+    // The padding of the tabs and whether they scroll, from the room the strip has.
+    void LayoutTabs();
+    int TabPadding() const { return FTabPadding; }
+    int TabWidth(const TAdvPage* Page) const;
+    void UpdateScrollButtons();
 
     std::vector<TAdvPage*> FPages;
+    QToolButton* FBtnScrollLeft;
+    QToolButton* FBtnScrollRight;
+    int FTabPadding = 0;
+    bool FTabsScrolled = false;
+    int FFirstShownTab = 0;
     int FActivePageIndex = -1;
     int FHotTab = -1;
     int FTabOffset = 0;
@@ -116,7 +146,10 @@ public:
     // A new tool bar at the end of the page, owned by it.
     TAdvToolBar* AddToolBar(const QString& ACaption);
     std::vector<TAdvToolBar*> ToolBars() const;
-    // Visible tool bars left to right, each at its own width and the page's height.
+    // Visible tool bars left to right, each at its own width and the page's height; when they do
+    // not fit the page's width, tool bars fold into their compact form from the right until they
+    // do (first those that give at least a quarter of their width), and unfold when the room is
+    // back.
     void ArrangeToolBars();
 
 protected:
@@ -127,6 +160,7 @@ private:
     TAdvToolBarPager* FPager;
     QString FCaption;
     bool FTabVisible = true;
+    bool FArranging = false;
 };
 
 // A group of buttons with a caption at its bottom. Large buttons (picture above the caption) take
@@ -139,21 +173,51 @@ public:
 
     QString Caption() const { return FCaption; }
     void SetCaption(const QString& Value);
-    // Puts a control into the tool bar (which becomes its parent) at the end.
+    // Puts a control into the tool bar (which becomes its parent, or its copy's while folded) at
+    // the end.
     void AddControl(QWidget* Control);
-    // Lays out the controls and takes the width they and the caption need.
+    // Lays out the controls and takes the width they and the caption need (folded: the width of
+    // the compact form, the copy in the compact window taking the controls' width).
     void UpdateSize();
     int CaptionHeight() const;
+
+    // The width the bar takes unfolded at its present height, and folded.
+    int ExpandedWidth() const;
+    int CompactWidth() const;
+    // Folded into the compact form: the controls stand in the compact window.
+    bool Compact() const { return FCompact; }
+    void SetCompact(bool Value);
+    // The window a click on the folded bar opens (nullptr until the bar first folds), and the
+    // copy of the bar in it; the bar that a copy stands for (nullptr for a bar of the ribbon).
+    QWidget* CompactWindow() const { return FCompactWindow; }
+    TAdvToolBar* SelfClone() const { return FSelfClone; }
+    TAdvToolBar* CloneOf() const { return FCloneOf; }
+    // Opens the compact window below the folded bar.
+    void ShowCompactWindow();
 
 protected:
     void paintEvent(QPaintEvent* Event) override;
     bool event(QEvent* Event) override;
     void enterEvent(QEnterEvent* Event) override;
     void leaveEvent(QEvent* Event) override;
+    void mousePressEvent(QMouseEvent* Event) override;
 
 private:
+    // Lays the controls of Host out at this bar's height (moving them only with Apply); answers
+    // the width they and the caption need.
+    int LayoutControls(QWidget* Host, bool Apply) const;
+    // Moves the controls from one host to the other, each keeping whether it was hidden.
+    void MoveControls(QWidget* From, QWidget* To);
+    void Adopt(QWidget* Control, QWidget* Host);
+    void ArrangePage();
+    void PaintCompact(QPainter& P);
+
     QString FCaption;
     bool FHot = false;
+    bool FCompact = false;
+    QPointer<QWidget> FCompactWindow;
+    QPointer<TAdvToolBar> FSelfClone;
+    QPointer<TAdvToolBar> FCloneOf;
 };
 
 // The round button at the left of the ribbon's tabs that opens the application menu. Its menu

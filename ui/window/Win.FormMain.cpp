@@ -57,6 +57,68 @@ QString ButtonName(const QString& ActionName) {
 
 const char* const ActionNameProperty = "ActionName";
 
+// Controls stacked in one column of a tool bar, each a third of its height and as wide as the
+// widest needs (the OBD protocol's and state's texts follow the link and the language).
+class TStackedColumn : public QWidget {
+public:
+    using QWidget::QWidget;
+
+    void Add(QWidget* Control) {
+        Control->setParent(this);
+        Control->show();
+        FItems.push_back(Control);
+        if (auto* edit = qobject_cast<QLineEdit*>(Control)) {
+            QObject::connect(edit, &QLineEdit::textChanged, this, [this] { updateGeometry(); });
+        }
+    }
+
+    QSize sizeHint() const override {
+        int width = MinimumWidth;
+        for (const QWidget* item : FItems) {
+            if (item->isHidden()) {
+                continue;
+            }
+            // An edit's own hint is a fixed number of characters: its text decides here.
+            const auto* edit = qobject_cast<const QLineEdit*>(item);
+            width = std::max(width, edit ? edit->fontMetrics().horizontalAdvance(edit->text()) + 16
+                                         : item->sizeHint().width());
+        }
+        return {width, height()};
+    }
+
+protected:
+    bool event(QEvent* Event) override {
+        const bool result = QWidget::event(Event);
+        if (Event->type() == QEvent::LayoutRequest) {
+            // A control's hint changed: the tool bar measures the column again.
+            updateGeometry();
+            Arrange();
+        } else if (Event->type() == QEvent::Resize) {
+            Arrange();
+        }
+        return result;
+    }
+
+private:
+    static constexpr int MinimumWidth = 120;
+
+    void Arrange() {
+        // Each control's top is the bottom of the one above + 1.
+        const int row = std::max(0, (height() - 2) / 3);
+        int top = 0;
+        for (QWidget* item : FItems) {
+            item->setGeometry(0, top, width(), row);
+            top += row + 1;
+        }
+        // A disabled control's hint cover lies over it.
+        if (CommonUi) {
+            CommonUi->ResizeControlOverlays();
+        }
+    }
+
+    std::vector<QWidget*> FItems;
+};
+
 // The module of that name, when the start-up has made it.
 TBaseModule* Module(const char* Name) {
     if (!OrvexManager) {
@@ -306,20 +368,15 @@ void TFormMainOrvex::BuildRibbon() {
     TAdvPage* obd = page("TbPageOBD", "OBD");
     TAdvToolBar* connection = AddToolBar(obd, "AdvTbOBDConnection", "Connection", list({"ActOBDConfig"}));
     // The protocol button, the status and the auto-connect button stacked in one column.
-    auto* status = new QWidget;
+    auto* status = new TStackedColumn;
     status->setObjectName(QStringLiteral("PnlOBDConnectionStatus"));
-    status->resize(120, 78);
-    TAdvGlowButton* protocol = AddActionButton(connection, QStringLiteral("ActOBDProtocol"), false);
-    protocol->setParent(status);
-    protocol->setGeometry(0, 0, 120, 24);
-    FEdtOBDStatus = new QLineEdit(QStringLiteral("UNKNOWN"), status);
+    status->Add(AddActionButton(connection, QStringLiteral("ActOBDProtocol"), false));
+    FEdtOBDStatus = new QLineEdit(QStringLiteral("UNKNOWN"));
     FEdtOBDStatus->setObjectName(QStringLiteral("EdtOBDStatus"));
     FEdtOBDStatus->setToolTip(QStringLiteral("OBD Status"));
     FEdtOBDStatus->setReadOnly(true);
-    FEdtOBDStatus->setGeometry(0, 26, 120, 22);
-    TAdvGlowButton* autoConnect = AddActionButton(connection, QStringLiteral("ActOBDAutoConnect"), false);
-    autoConnect->setParent(status);
-    autoConnect->setGeometry(0, 50, 120, 24);
+    status->Add(FEdtOBDStatus);
+    status->Add(AddActionButton(connection, QStringLiteral("ActOBDAutoConnect"), false));
     connection->AddControl(status);
     for (const char* action : {"ActOBDDetect", "ActOBDConnect", "ActOBDDisconnect"}) {
         AddActionButton(connection, QString::fromLatin1(action), false);
@@ -527,13 +584,25 @@ void TFormMainOrvex::UpdateGUIToHardware() {
 }
 
 void TFormMainOrvex::RetranslateUI() {
-    // Translated captions change the tool bars' widths: measure them again.
+    // Translated captions change the tool bars' widths: measure them again, a folded bar's copy
+    // in its compact window too (from the least width, so that it takes the width it needs now).
     for (int i = 0; i < FMainPager->PageCount(); ++i) {
         TAdvPage* page = FMainPager->Pages(i);
         for (TAdvToolBar* bar : page->ToolBars()) {
+            if (QWidget* compact = bar->CompactWindow()) {
+                if (auto* clone =
+                        compact->findChild<QWidget*>(bar->objectName() + QStringLiteral("_SelfClone"))) {
+                    clone->resize(1, clone->height());
+                }
+            }
             bar->UpdateSize();
         }
         page->ArrangeToolBars();
+    }
+    // Each rescaling fits the pages' captions to their controls; translated ones are fitted
+    // again once every view has taken the new language.
+    if (FResizerReady) {
+        QTimer::singleShot(0, FMainResizeHelper, [helper = FMainResizeHelper] { helper->RefitFonts(); });
     }
 }
 

@@ -1,6 +1,7 @@
 // labels: ui
 // The ribbon: tab changes that the owner may veto, hidden tabs, the glow-button search, tool bars
-// that follow their captions, and the application menu behind the menu button.
+// that follow their captions, tabs and tool bars that stay within reach when the ribbon is too
+// narrow for them (another language's captions), and the application menu behind the menu button.
 
 #include "AdvGlowButton.h"
 #include "AdvMenus.h"
@@ -12,6 +13,7 @@
 #include <QMenu>
 #include <QSignalSpy>
 #include <QTest>
+#include <QToolButton>
 
 namespace {
 
@@ -140,6 +142,138 @@ TEST_F(PagerTest, ToolBarsFollowCaptionsAndVisibility) {
 
     b->hide();
     EXPECT_EQ(c->x(), a->geometry().right() + 1 + 3);
+}
+
+// Whether tab Index shows whole in the strip, clear of the menu button and the scroll arrows.
+bool TabInView(const TAdvToolBarPager& Pager, int Index) {
+    const QRect tab = Pager.TabRect(Index);
+    if (tab.isEmpty() || !Pager.rect().contains(tab)) {
+        return false;
+    }
+    for (QWidget* w : Pager.findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        if (!qobject_cast<TAdvPage*>(w) && w->isVisible() && w->geometry().intersects(tab)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Tabs that do not fit the strip first give up padding, then scroll by arrows: at every width each
+// tab can be brought wholly into view by the arrows, and a tab chosen in code is scrolled into
+// view.
+TEST_F(PagerTest, EveryTabStaysWithinReach) {
+    const QStringList captions = {QStringLiteral("Контроллер"), QStringLiteral("Регистратор"),
+                                  QStringLiteral("Диагностика"), QStringLiteral("Конфигурация")};
+    auto* menu = new TAdvShapeButton(&pager);
+    menu->setText(QStringLiteral("MENU"));
+    pager.SetTabOffset(72);
+    pager.SetApplicationButton(menu);
+    int text = 0;
+    for (int i = 0; i < 4; ++i) {
+        pager.Pages(i)->SetCaption(captions[i]);
+        text += pager.fontMetrics().horizontalAdvance(captions[i]);
+    }
+    const int strip = pager.EffectiveTabOffset() + 4 + 2 * 3 + 2;  // before, between and after the tabs
+    const int padding = pager.fontMetrics().height() * 3 / 2;
+    const struct {
+        const char* Name;
+        int Width;
+        bool Arrows;
+    } cases[] = {
+        {"full padding", strip + text + 4 * padding, false},
+        {"less padding", strip + text + 4 * padding / 2, false},
+        {"narrower than the captions", strip + text / 2, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        pager.resize(c.Width, 105);
+        auto* right = pager.findChild<QToolButton*>(QStringLiteral("BtnTabsScrollRight"));
+        auto* left = pager.findChild<QToolButton*>(QStringLiteral("BtnTabsScrollLeft"));
+        ASSERT_TRUE(right && left);
+        EXPECT_EQ(right->isVisible(), c.Arrows);
+        for (int i = 0; i < 4; ++i) {
+            for (int clicks = 0; !TabInView(pager, i) && clicks < 4 && right->isVisible(); ++clicks) {
+                QTest::mouseClick(right, Qt::LeftButton);
+            }
+            for (int clicks = 0; !TabInView(pager, i) && clicks < 4 && left->isVisible(); ++clicks) {
+                QTest::mouseClick(left, Qt::LeftButton);
+            }
+            EXPECT_TRUE(TabInView(pager, i)) << "tab " << i;
+            EXPECT_EQ(pager.TabAt(pager.TabRect(i).center()), i);
+        }
+        for (const int chosen : {3, 0}) {
+            ASSERT_TRUE(pager.SetActivePageIndex(chosen));
+            EXPECT_TRUE(TabInView(pager, chosen)) << "chosen tab " << chosen;
+        }
+    }
+}
+
+// Tool bars that do not fit the page fold from the right into a button with their caption; a
+// click opens the compact window with the bar's own buttons (still the bar's: found, grouped and
+// hidden as before); a click on one of them runs its action and closes the window; with room
+// again the bar unfolds and its buttons are back in it.
+TEST_F(PagerTest, ToolBarsThatDoNotFitFold) {
+    TAdvPage* page = pager.Pages(0);
+    QAction load(QStringLiteral("Load settings"));
+    QSignalSpy loaded(&load, &QAction::triggered);
+    std::vector<TAdvToolBar*> bars;
+    std::vector<std::vector<TAdvGlowButton*>> buttons;
+    for (const char* name : {"AdvTbFirst", "AdvTbSecond", "AdvTbThird"}) {
+        TAdvToolBar* bar = page->AddToolBar(QString::fromLatin1(name).mid(5));
+        bar->setObjectName(QString::fromLatin1(name));
+        buttons.emplace_back();
+        for (int i = 0; i < 4; ++i) {
+            auto* button = new TAdvGlowButton;
+            button->SetCaption(QStringLiteral("Операция номер %1").arg(i + 1));
+            bar->AddControl(button);
+            buttons.back().push_back(button);
+        }
+        bars.push_back(bar);
+    }
+    TAdvGlowButton* loadButton = buttons[2][0];
+    loadButton->SetAction(&load);
+    buttons[2][3]->hide();  // hidden on purpose
+
+    // Room for the first two and the third folded only.
+    pager.resize(bars[0]->width() + bars[1]->width() + bars[2]->CompactWidth() + 4 * 3 + 1, 105);
+    EXPECT_FALSE(bars[0]->Compact());
+    EXPECT_FALSE(bars[1]->Compact());
+    ASSERT_TRUE(bars[2]->Compact());
+    for (TAdvToolBar* bar : bars) {
+        EXPECT_LE(bar->geometry().right(), page->width()) << bar->objectName().toStdString();
+    }
+    EXPECT_GE(bars[2]->width(), bars[2]->fontMetrics().horizontalAdvance(bars[2]->Caption()));
+    EXPECT_FALSE(loadButton->isVisible());
+    EXPECT_EQ(TAdvToolBarPager::ToolBarOf(loadButton), bars[2]);
+    EXPECT_EQ(pager.FindGlowButton(&load), loadButton);
+
+    QTest::mouseClick(bars[2], Qt::LeftButton);
+    QWidget* window = bars[2]->CompactWindow();
+    ASSERT_TRUE(window && window->isVisible());
+    ASSERT_NE(window->findChild<QWidget*>(QStringLiteral("AdvTbThird_SelfClone")), nullptr);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_TRUE(buttons[2][std::size_t(i)]->isVisible()) << i;
+        EXPECT_TRUE(window->rect().contains(QRect(buttons[2][std::size_t(i)]->mapTo(window, QPoint(0, 0)),
+                                                  buttons[2][std::size_t(i)]->size())))
+            << i;
+    }
+    EXPECT_FALSE(buttons[2][3]->isVisible());
+    QTest::mouseClick(loadButton, Qt::LeftButton);
+    EXPECT_EQ(loaded.count(), 1);
+    EXPECT_FALSE(window->isVisible());
+
+    // Narrower still: the second folds too, the first stays.
+    pager.resize(bars[0]->width() + bars[1]->CompactWidth() + bars[2]->CompactWidth() + 4 * 3 + 1, 105);
+    EXPECT_FALSE(bars[0]->Compact());
+    EXPECT_TRUE(bars[1]->Compact());
+
+    pager.resize(2000, 105);
+    for (TAdvToolBar* bar : bars) {
+        EXPECT_FALSE(bar->Compact()) << bar->objectName().toStdString();
+    }
+    EXPECT_TRUE(loadButton->isVisible());
+    EXPECT_EQ(loadButton->parentWidget(), bars[2]);
+    EXPECT_FALSE(buttons[2][3]->isVisible());
 }
 
 // The menu button opens the application menu after its own mouse-down handler; entries of hidden
