@@ -5,6 +5,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 
+#include <algorithm>
+
 TAdvSmoothSlider::TAdvSmoothSlider(QWidget* AParent) : QWidget(AParent) {
     setCursor(Qt::PointingHandCursor);
     resize(120, 24);
@@ -25,6 +27,16 @@ void TAdvSmoothSlider::SetCaptionOff(const QString& Value) {
     update();
 }
 
+QRectF TAdvSmoothSlider::KnobRect() const {
+    const QRectF track = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    // Half of the track, or as much of it as the caption needs (leaving the other state a strip).
+    const QString caption = FState == ssOn ? FCaptionOn : FCaptionOff;
+    const qreal need = fontMetrics().horizontalAdvance(caption) + track.height() / 2 + 4;
+    const qreal width =
+        std::clamp(need, track.width() / 2, std::max(track.width() / 2, track.width() - track.height()));
+    return {FState == ssOn ? track.right() - width : track.left(), track.top(), width, track.height()};
+}
+
 void TAdvSmoothSlider::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
@@ -33,9 +45,8 @@ void TAdvSmoothSlider::paintEvent(QPaintEvent*) {
     p.setPen(QColor(128, 128, 128));
     p.setBrush(isEnabled() ? ColorToQColor(FState == ssOn ? ColorOn : ColorOff) : QColor(220, 220, 220));
     p.drawRoundedRect(track, radius, radius);
-    // The knob stands on the state's half and carries its caption.
-    const qreal half = track.width() / 2;
-    const QRectF knob(FState == ssOn ? track.left() + half : track.left(), track.top(), half, track.height());
+    // The knob stands on the state's side and carries its caption.
+    const QRectF knob = KnobRect();
     p.setBrush(QColor(250, 250, 250));
     p.drawRoundedRect(knob, radius, radius);
     p.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::WindowText));

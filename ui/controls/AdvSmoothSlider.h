@@ -1,8 +1,8 @@
 #pragma once
 // TAdvSmoothSlider: a two-state switch (ssOn 0, ssOff 1) whose knob shows the caption of the
-// current state. A click anywhere toggles it while AlwaysToggle is on (otherwise only a click on the
-// half of the other state); a toggle by the user emits StateChanged with the new state, a
-// programmatic SetState does not. Main thread only.
+// current state; the knob covers half of the switch, more where its caption needs it. A click anywhere
+// toggles it while AlwaysToggle is on (otherwise only a click on the half of the other state); a toggle by
+// the user emits StateChanged with the new state, a programmatic SetState does not. Main thread only.
 
 #include "Lib.Rtl.h"
 
@@ -28,6 +28,8 @@ public:
     void SetCaptionOff(const QString& Value);
     TColor ColorOn = 0x32CD32;   // lime green (BGR)
     TColor ColorOff = 0xC0C0C0;  // silver
+    // The knob, on the side of the current state.
+    QRectF KnobRect() const;
 
 signals:
     void StateChanged(int State);

@@ -58,7 +58,8 @@ void TAdvSmoothStatusIndicator::paintEvent(QPaintEvent* /*Event*/) {
     if (!FCaption.isEmpty()) {
         p.setFont(font());
         p.setPen(StyleColor(FFontColor));
-        p.drawText(rect(), Qt::AlignCenter, FCaption);
+        // A caption wider than the lamp goes on as many lines as it needs.
+        p.drawText(rect(), Qt::AlignCenter | Qt::TextWordWrap, FCaption);
     }
 }
 
