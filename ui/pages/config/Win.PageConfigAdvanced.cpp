@@ -35,12 +35,14 @@ void TPageConfigAdvanced::BuildLayout(QWidget* Parent) {
     // --- acceleration
     QWidget* acc = Group(Parent, "GrBConfAccelerationCorrect", QStringLiteral("Correction for acceleration"),
                          2, 2, 392, 76);
-    Label(acc, "LblConfAccelerationCorrectCaption", QStringLiteral("[%]"), 8, 20, 70);
-    StepRow(acc, "BtnConfAccelerationCorrect", "TrBConfAccelerationCorrect", 80, 18, 190)->setRange(-20, 20);
+    // Captions as wide as a translated one needs, the step rows after them.
+    Label(acc, "LblConfAccelerationCorrectCaption", QStringLiteral("[%]"), 8, 20, 98);
+    StepRow(acc, "BtnConfAccelerationCorrect", "TrBConfAccelerationCorrect", 108, 18, 162)->setRange(-20, 20);
     Label(acc, "LblConfAccelerationCorrect", QString(), 330, 20, 30);
     SimpleStatus(acc, "PnlAccelerationCorrActive", "StIAccelerationCorrActive", 364, 20);
-    Label(acc, "LblConfAccelerationAggressivenessCaption", QStringLiteral("Sensitivity"), 8, 48, 70);
-    StepRow(acc, "BtnConfAccAggressivenes", "TrBConfAccelerationAggressiveness", 80, 46, 190)->setRange(3, 8);
+    Label(acc, "LblConfAccelerationAggressivenessCaption", QStringLiteral("Sensitivity"), 8, 48, 98);
+    StepRow(acc, "BtnConfAccAggressivenes", "TrBConfAccelerationAggressiveness", 108, 46, 162)
+        ->setRange(3, 8);
     Label(acc, "LblConfAccelerationAggressiveness", QString(), 330, 48, 30)->hide();
 
     // --- cut-off

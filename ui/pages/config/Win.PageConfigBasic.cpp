@@ -111,11 +111,12 @@ void TPageConfigBasic::BuildLayout(QWidget* Parent) {
     Label(input, "LblPressureSensorInputType", QStringLiteral("Input type"), 4, 4, 150);
     Glow(input, "GwBPressureSensorInputType", 154, 2, 140);
     Label(input, "LblPressureSensorInput", QString(), 300, 4, 80);
-    Label(s, "LblConfReducerTempSensor", QStringLiteral("Reducer temperature sensor"), 8, 74, 180);
-    Glow(s, "GwBConfReducerTempSensor", 190, 72, 108);
+    // The temperature sensors' captions are the longest: their choices stand further right.
+    Label(s, "LblConfReducerTempSensor", QStringLiteral("Reducer temperature sensor"), 8, 74, 212);
+    Glow(s, "GwBConfReducerTempSensor", 222, 72, 108);
     QWidget* gasTemp = Plain(s, "OptionGasTempSensor", 4, 96, 384, 28);
-    Label(gasTemp, "LblConfGasTempSensor", QStringLiteral("Gas temperature sensor"), 4, 4, 180);
-    Glow(gasTemp, "GwBConfGasTempSensor", 186, 2, 108);
+    Label(gasTemp, "LblConfGasTempSensor", QStringLiteral("Gas temperature sensor"), 4, 4, 212);
+    Glow(gasTemp, "GwBConfGasTempSensor", 218, 2, 108);
 
     // --- direct injection: the ignition sequence (detection wired by the DI engine)
     QWidget* seq =

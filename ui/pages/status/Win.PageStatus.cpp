@@ -277,6 +277,12 @@ void TPageStatus::UpdateControlColors() {
 void TPageStatus::RetranslateUI() {
     UpdateVersionInfo();
     ShowCompanyInfo();
+    // Labels sized to their text follow the translated one.
+    for (QLabel* label : PnlPage->findChildren<QLabel*>()) {
+        if (label->property("AutoSize").toBool()) {
+            label->adjustSize();
+        }
+    }
 }
 
 void TPageStatus::PrepareProductInfo(TProductInfoArray& Info) const {
