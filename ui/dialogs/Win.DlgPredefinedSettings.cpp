@@ -160,8 +160,14 @@ void TDlgPredefinedSettings::resizeEvent(QResizeEvent* Event) {
     PnlDialog->setGeometry(0, 0, w, h);
     StGFileInfo->setGeometry(KMargin, KMargin, w - 2 * KMargin, h - 3 * KMargin - KButtonHeight);
     const int top = h - KMargin - KButtonHeight;
-    BtBLoadCustom->setGeometry(w - KMargin - KButtonWidth, top, KButtonWidth, KButtonHeight);
-    BtBLoadSelected->setGeometry(w - 2 * (KMargin + KButtonWidth), top, KButtonWidth, KButtonHeight);
+    // Each button at least as wide as designed, wider where its (translated) caption needs it.
+    const auto width = [](const QPushButton* Button) {
+        return std::max(KButtonWidth, Button->fontMetrics().horizontalAdvance(Button->text()) + 16);
+    };
+    const int custom = width(BtBLoadCustom);
+    BtBLoadCustom->setGeometry(w - KMargin - custom, top, custom, KButtonHeight);
+    const int selected = width(BtBLoadSelected);
+    BtBLoadSelected->setGeometry(BtBLoadCustom->x() - KMargin - selected, top, selected, KButtonHeight);
     SizeColumns();
 }
 

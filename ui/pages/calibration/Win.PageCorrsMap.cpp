@@ -33,6 +33,8 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -732,24 +734,41 @@ void TPageCorrsMap::UpdateControlColors() {
 void TPageCorrsMap::UpdateControlSize(QWidget* AControl) {
     const int w = PnlPage->width();
     const int h = PnlPage->height();
-    PnlMapButtons->setGeometry(0, 0, w, KButtonsHeight);
-    PnlMapCorrs->setGeometry(0, KButtonsHeight, w, std::max(0, h - KButtonsHeight));
-    NtBMaps->setGeometry(PnlMapCorrs->rect());
-    int x = 4;
-    for (int map : KButtonOrder) {
-        TAdvGlowButton* button = Button(map);
-        if (button->isHidden()) {
-            continue;
-        }
-        const int width = std::max(64, button->fontMetrics().horizontalAdvance(button->Caption()) + 20);
-        button->setGeometry(x, 4, width, KButtonsHeight - 8);
-        x += width + 4;
-    }
-    // Its picture, caption and drop-down arrow, at least the designed 100 px.
+    // Options: its picture, caption and drop-down arrow, at least the designed 100 px.
     const QFontMetrics metrics = AdvGwBMapCorrsOptions->fontMetrics();
     const int options =
         std::max(100, metrics.horizontalAdvance(AdvGwBMapCorrsOptions->Caption()) + metrics.height() + 30);
-    AdvGwBMapCorrsOptions->setGeometry(std::max(x, w - options - 4), 4, options, KButtonsHeight - 8);
+    // The map buttons at least 64 px with room around their captions; where that would run into
+    // the Options button (longer captions: another language, unknown banks), only as wide as their
+    // captions and closer together, on a second row where one is not enough.
+    std::vector<std::pair<TAdvGlowButton*, int>> shown;
+    int roomy = 4;
+    for (int map : KButtonOrder) {
+        TAdvGlowButton* button = Button(map);
+        if (!button->isHidden()) {
+            shown.emplace_back(button, button->fontMetrics().horizontalAdvance(button->Caption()));
+            roomy += std::max(64, shown.back().second + 20) + 4;
+        }
+    }
+    const bool tight = roomy + options + 4 > w;
+    const int rowHeight = KButtonsHeight - 8;
+    int x = 4;
+    int y = 4;
+    for (const auto& [button, caption] : shown) {
+        const int width = tight ? caption + 8 : std::max(64, caption + 20);
+        const int end = y == 4 ? w - options - 8 : w - 4;  // the first row ends at Options
+        if (x > 4 && x + width > end) {
+            x = 4;
+            y += rowHeight + 4;
+        }
+        button->setGeometry(x, y, width, rowHeight);
+        x += width + (tight ? 2 : 4);
+    }
+    const int buttons = y + rowHeight + 4;
+    PnlMapButtons->setGeometry(0, 0, w, buttons);
+    PnlMapCorrs->setGeometry(0, buttons, w, std::max(0, h - buttons));
+    NtBMaps->setGeometry(PnlMapCorrs->rect());
+    AdvGwBMapCorrsOptions->setGeometry(std::max(4, w - options - 4), 4, options, rowHeight);
     if (!AControl || AControl == AdvGwBMapCorrsOptions) {
         TImages::ApplySettingsImages(AdvGwBMapCorrsOptions);
     }

@@ -171,7 +171,8 @@ TCtlCorrsChart::TCtlCorrsChart(QWidget* AOwner) : QWidget(AOwner) {
                                bool WithShift, bool EndDrag) {
         auto* b = new QPushButton(Glyph, PnlEditButtons);
         b->setObjectName(QString::fromLatin1(Name));
-        b->setGeometry(5, 6 + Row * 40, 44, 34);
+        // Eight rows in the 316 px the linear-corrections page gives the chart at its designed size.
+        b->setGeometry(5, 6 + Row * 39, 44, 34);
         b->setFocusPolicy(Qt::NoFocus);
         connect(b, &QPushButton::clicked, this,
                 [this, Key, WithShift, EndDrag] { EditButtonClick(Key, WithShift, EndDrag); });

@@ -222,22 +222,24 @@ bool TPageConfigDriverPanel::OffLine() const {
 
 void TPageConfigDriverPanel::BuildLayout() {
     QWidget* page = FPnlPage;
+    // Two columns of 380 and 392 px, 4 px apart, that leave a scroll bar's room at the right (the
+    // debug rows below them make the page scroll).
 
-    QWidget* type = Panel(page, "PnlDriverPanelType", 8, 4, 380, 30);
+    QWidget* type = Panel(page, "PnlDriverPanelType", 4, 4, 380, 30);
     Label(type, "LblDriverPanelType", QStringLiteral("Driver panel type:"), 6, 6, 140);
     GwBDriverPanelType = GlowButton(type, "GwBDriverPanelType", QString(), 148, 2, 194);
     SpBConfPhotoDriverPanel =
         PictureButton(type, "SpBConfPhotoDriverPanel", QStringLiteral("Driver panel picture"), 348, 2);
     connect(SpBConfPhotoDriverPanel, &QToolButton::clicked, this, [this] { SpBConfPhotoDriverPanelClick(); });
 
-    QWidget* sensor = Panel(page, "PnlLevelSensorTypeInfo", 8, 34, 380, 30);
+    QWidget* sensor = Panel(page, "PnlLevelSensorTypeInfo", 4, 34, 380, 30);
     Label(sensor, "LblLevelSensorType", QStringLiteral("Gas level sensor:"), 6, 6, 140);
     GwBConfGasLevelSensor = GlowButton(sensor, "GwBConfGasLevelSensor", QString(), 148, 2, 194);
     SpBConfPhotoGasLev =
         PictureButton(sensor, "SpBConfPhotoGasLev", QStringLiteral("Gas level sensor picture"), 348, 2);
     connect(SpBConfPhotoGasLev, &QToolButton::clicked, this, [this] { SpBConfPhotoGasLevClick(); });
 
-    QWidget* level = Panel(page, "PnlGasLevInfo", 8, 64, 380, 26);
+    QWidget* level = Panel(page, "PnlGasLevInfo", 4, 64, 380, 26);
     Label(level, "LblGasLevInfo", QStringLiteral("Current gas level value:"), 6, 4, 170);
     ValuePanel(level, QStringLiteral("PnlGasLevel"), 180, 2, 80)
         ->setToolTip(QStringLiteral("Current gas level value - average"));
@@ -246,7 +248,7 @@ void TPageConfigDriverPanel::BuildLayout() {
     Label(level, "LblGasLevUnit", QStringLiteral("[V]"), 350, 4, 26);
 
     // --- "Gas level control": one notebook page per model
-    QFrame* control = Group(page, "GrBPanelConf", QStringLiteral("Gas level control"), 8, 92, 380, 306);
+    QFrame* control = Group(page, "GrBPanelConf", QStringLiteral("Gas level control"), 4, 92, 380, 306);
     NtBPanelConf = new TRWNotebook(control);
     NtBPanelConf->setObjectName(QStringLiteral("NtBPanelConf"));
     NtBPanelConf->setGeometry(4, 22, 372, 282);
@@ -355,7 +357,7 @@ void TPageConfigDriverPanel::BuildLayout() {
     BuildRgbPage(NtBPanelConf->Page(4));
 
     // --- "Buzzer"
-    QFrame* buzzer = Group(page, "GrBBuzzer", QStringLiteral("Buzzer"), 396, 170, 392, 62);
+    QFrame* buzzer = Group(page, "GrBBuzzer", QStringLiteral("Buzzer"), 388, 170, 392, 62);
     NtBBuzzerConf = new TRWNotebook(buzzer);
     NtBBuzzerConf->setObjectName(QStringLiteral("NtBBuzzerConf"));
     NtBBuzzerConf->setGeometry(4, 20, 384, 40);
@@ -383,7 +385,7 @@ void TPageConfigDriverPanel::BuildLayout() {
 
     // --- "Diodes brightness"
     QFrame* bright =
-        Group(page, "GrBPanelConfDarkThreshold", QStringLiteral("Diodes brightness"), 396, 4, 392, 164);
+        Group(page, "GrBPanelConfDarkThreshold", QStringLiteral("Diodes brightness"), 388, 4, 392, 164);
     Label(bright, "", QStringLiteral("Current sunlight level value:"), 8, 24, 200);
     ValuePanel(bright, QStringLiteral("PnlLightLevel"), 216, 22, 80)
         ->setToolTip(QStringLiteral("Current sunlight level value - average"));
@@ -422,7 +424,7 @@ void TPageConfigDriverPanel::BuildLayout() {
     // --- options
     GrBPanelConfOptions = new QTabWidget(page);
     GrBPanelConfOptions->setObjectName(QStringLiteral("GrBPanelConfOptions"));
-    GrBPanelConfOptions->setGeometry(396, 234, 392, 168);
+    GrBPanelConfOptions->setGeometry(388, 234, 392, 168);
     auto* options = new QWidget;
     options->setObjectName(QStringLiteral("TbSPanelConfBitOptions"));
     GrBPanelConfOptions->addTab(options, QStringLiteral("Options"));
@@ -452,7 +454,7 @@ void TPageConfigDriverPanel::BuildLayout() {
     BuildRgbOptions(TbSPanelConfRgbOptions);
 
     // --- debug
-    PnlDebugIndicators = Panel(page, "PnlDebugIndicators", 8, 404, 380, 40);
+    PnlDebugIndicators = Panel(page, "PnlDebugIndicators", 4, 404, 380, 40);
     QWidget* lin = Panel(PnlDebugIndicators, "PnlStI12VlinPin", 4, 6, 28, 28);
     StI12VlinPin = new TAdvSmoothStatusIndicator(lin);
     StI12VlinPin->setObjectName(QStringLiteral("StI12VlinPin"));
@@ -461,7 +463,7 @@ void TPageConfigDriverPanel::BuildLayout() {
     StISensorsPullUp = new TAdvSmoothStatusIndicator(pull);
     StISensorsPullUp->setObjectName(QStringLiteral("StISensorsPullUp"));
     Label(PnlDebugIndicators, "", QStringLiteral(".Sensor pull-up"), 196, 11, 150);
-    PnlLinDebug = Panel(page, "PnlLinDebug", 396, 404, 392, 52);
+    PnlLinDebug = Panel(page, "PnlLinDebug", 388, 404, 392, 52);
     Label(PnlLinDebug, "", QStringLiteral("Delay tank:"), 4, 4, 80);
     auto* delayTank = new QLineEdit(PnlLinDebug);
     delayTank->setObjectName(QStringLiteral("EdtDelayTank"));

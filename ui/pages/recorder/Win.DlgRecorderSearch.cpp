@@ -21,8 +21,11 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QStyleOptionComboBox>
 #include <QToolButton>
 #include <QTreeWidget>
+#include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -235,9 +238,50 @@ void TDlgRecorderSearch::RetranslateUI() {
     CmBConditionsType->clear();
     CmBConditionsType->addItems({::Translate("Any condition met"), ::Translate("All conditions are met")});
     CmBConditionsType->setCurrentIndex(FCoditionsType);
+    LayoutOptions();
     LayoutConditionPanels();
     UpdateSearchButton();
     ShowSearchStatus(false);
+}
+
+void TDlgRecorderSearch::LayoutOptions() {
+    // One row as designed: the combo box, then the buttons, each at least as wide as designed and
+    // as wide as its caption needs. Where that leaves the combo box too little for its texts
+    // (another language's), the buttons take a second row under it.
+    const std::pair<QPushButton*, int> buttons[] = {
+        {BtnConditionAdd, 31}, {BtnSearch, 50}, {BtBNextResult, 39}, {BtBPreviousResult, 58}};
+    QWidget* options = CmBConditionsType->parentWidget();
+    const int width = options->width();
+    std::vector<int> widths;
+    int row = 0;
+    for (const auto& [button, designed] : buttons) {
+        widths.push_back(std::max(designed, button->fontMetrics().horizontalAdvance(button->text()) + 6));
+        row += widths.back() + 2;
+    }
+    int combo = 0;
+    for (int i = 0; i < CmBConditionsType->count(); ++i) {
+        combo = std::max(combo,
+                         CmBConditionsType->fontMetrics().horizontalAdvance(CmBConditionsType->itemText(i)));
+    }
+    // Its frame and arrow, as the style lays them out.
+    QStyleOptionComboBox option;
+    option.initFrom(CmBConditionsType);
+    option.rect = QRect(0, 0, 200, 22);
+    combo += 200 - CmBConditionsType->style()
+                       ->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField,
+                                        CmBConditionsType)
+                       .width();
+    const bool oneRow = 4 + combo + 2 + row <= width;
+    const int buttonsTop = oneRow ? 4 : KOptionsHeight;
+    int x = oneRow ? width - 1 - row + 2 : 4;
+    for (std::size_t i = 0; i < std::size(buttons); ++i) {
+        buttons[i].first->setGeometry(x, buttonsTop, widths[i], 22);
+        x += widths[i] + 2;
+    }
+    CmBConditionsType->setGeometry(4, 4, oneRow ? width - 1 - row - 4 : width - 8, 22);
+    const int height = oneRow ? KOptionsHeight : 2 * KOptionsHeight - 4;
+    options->resize(width, height);
+    ScrBConditions->setGeometry(0, height, width, this->height() - height);
 }
 
 void TDlgRecorderSearch::UpdateUI(bool ViewActive) {

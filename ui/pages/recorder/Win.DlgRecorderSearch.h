@@ -114,6 +114,8 @@ protected:
 
 private:
     void LayoutConditionPanels();
+    // The options row: its buttons as wide as their captions need, the combo box the rest.
+    void LayoutOptions();
     bool ParseConditionValue(int Row);
     void MarkConditionPanel(int Row);
     void UpdateSearchButton();
