@@ -1,8 +1,12 @@
 // labels: e2e
-// Whether every page and dialog can be seen and read at the sizes a workshop uses. The whole
-// program starts offscreen, OFF-LINE; its window takes the designed client size (1016 x 529),
-// 1366 x 768 and 1920 x 1080 in turn, each rescaled by the window's resize helper once its settle
-// timer has run, and at each size every page is shown (each sub-view of the split pages too).
+// Whether every page and dialog can be seen and read at the sizes a workshop uses, in each
+// language the edition offers. The whole program starts offscreen, OFF-LINE; in English its window
+// takes the designed client size (1016 x 529), 1366 x 768 and 1920 x 1080 in turn, in Russian the
+// designed size and 1366 x 768 (the longer texts are the test; the largest size adds nothing to
+// them), each rescaled by the window's resize helper once its settle timer has run. At each size
+// every tab of the ribbon is brought into view as a user would (by the strip's scroll arrows where
+// it has them) and chosen, and its tool bars are measured, a folded one opened; then every page is
+// shown (each sub-view of the split pages too).
 // The dialogs are opened at their own size and enlarged as a user drags them; those that show a
 // state get it as the program would (a port search over ports that never answer, a Bluetooth
 // adapter with devices found, work behind the wait dialog, an exception escaping a handler), and a
@@ -13,17 +17,25 @@
 // - "caption wider" / "caption taller": its text, by the font's metrics, needs more room than the
 //   control gives it (labels, buttons, check boxes, group titles, edits, menus, painted captions);
 // - "leaves the dialog empty": a panel that filled its dialog stays at its size when the dialog
-//   is enlarged.
+//   is enlarged;
+// - "out of reach": a ribbon tab that no click brings wholly into view;
+// - "scrolls sideways for its scroll bar": a page's scrolled area that scrolls sideways though
+//   its controls end no further right than its vertical scroll bar takes (the horizontal bar
+//   covers the bottom of the page, the vertical one its right edge).
 // What the program's own design places outside the view or cuts on purpose stands in one list
 // with the reason; findings still to be mended stand in a second list. Anything else fails, with
 // the page, the control, what is wrong and the sizes.
 
+#include "AdvMenus.h"
+#include "AdvSmoothSlider.h"
 #include "AdvSmoothTabPager.h"
+#include "AdvToolBarPager.h"
 #include "App.Preferences.h"
 #include "App.Startup.h"
 #include "FakeBluetooth.h"
 #include "Lib.BaseView.h"
 #include "Lib.Binder.h"
+#include "Lib.Common.h"
 #include "Lib.OrvexControllerVcl.h"
 #include "Lib.OrvexManager.h"
 #include "Lib.SplitView.h"
@@ -36,6 +48,7 @@
 #include "Modules.Tarvo.Module.h"
 #include "RActions.h"
 #include "RwNotebook.h"
+#include "ScrollHost.h"
 #include "TestApplication.h"
 #include "WaitFor.h"
 #include "Win.BaseSplashScreen.h"
@@ -53,6 +66,7 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QElapsedTimer>
+#include <QFontInfo>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -62,6 +76,7 @@
 #include <QRadioButton>
 #include <QRegularExpression>
 #include <QScopeGuard>
+#include <QScrollBar>
 #include <QStyleOptionButton>
 #include <QStyleOptionComboBox>
 #include <QStyleOptionFrame>
@@ -82,6 +97,8 @@ constexpr const char* KPastEdge = "past the edge";
 constexpr const char* KWide = "caption wider";
 constexpr const char* KTall = "caption taller";
 constexpr const char* KEmpty = "leaves the dialog empty";
+constexpr const char* KReach = "out of reach";
+constexpr const char* KSideways = "scrolls sideways for its scroll bar";
 
 // The name the system gives an FTDI adapter's port.
 const QString KFtdiName = QStringLiteral("FT232R USB UART");
@@ -109,10 +126,23 @@ const TKnown PartsOwn[] = {
     {"*/TPageModel", "*", KPastEdge, "sub-view below the splitter"},
     {"*/TPageMap", "*", KHidden, "sub-view below the splitter"},
     {"*/TPageMap", "*", KPastEdge, "sub-view below the splitter"},
+    // The quick-switch column is as high as the main form's design has it (200); its four
+    // buttons take the 104 px of the ribbon beside it.
+    {"Ribbon/*", "MainPanelPagerSwitches", KPastEdge, "quick-switch column of the designed height"},
 };
 
 // --- Not yet mended: each finding as the check reports it, so that a new one still fails.
-const std::vector<TKnown> NotYetMended = {};
+const std::vector<TKnown> NotYetMended = {
+    // Opened a second time (the windows in Russian), the small recorder window lays its recorder
+    // chart out at the height of a page's (401 px designed) when enlarged.
+    {"DlgRecorderSmall", "PnlChart", KPastEdge, "second opening: the chart laid out at a page's height"},
+    {"DlgRecorderSmall", "PnlRecView", KPastEdge, "second opening: the chart laid out at a page's height"},
+    {"DlgRecorderSmall", "PnlRecorderMenu", KPastEdge,
+     "second opening: the chart laid out at a page's height"},
+    {"DlgRecorderSmall", "AdvGDIPPicture[45678]", KHidden,
+     "second opening: the chart laid out at a page's height"},
+    {"DlgRecorderSmall", "ScrBRecViewBar", KHidden, "second opening: the chart laid out at a page's height"},
+};
 
 // Where and Control patterns: "*" any text, "[12]" one of the characters.
 bool Matches(const char* Pattern, const QString& Value) {
@@ -221,7 +251,11 @@ QSize CaptionExcess(const QWidget* W, QString& Text) {
         // A picture beside the text takes its share; a caption under a picture may wrap.
         const bool icon = !button->icon().isNull();
         const int room = button->width() - 6 - (icon ? fm.height() + 6 : 0);
-        const int need = fm.horizontalAdvance(Text);
+        // A mnemonic's "&" is not drawn ("&&" draws one).
+        QString shown = Text;
+        shown.replace(QStringLiteral("&&"), QStringLiteral("\x01")).remove(QLatin1Char('&'));
+        shown.replace(QLatin1Char('\x01'), QLatin1Char('&'));
+        const int need = fm.horizontalAdvance(shown);
         if (need <= room) {
             return {};
         }
@@ -256,10 +290,23 @@ QSize CaptionExcess(const QWidget* W, QString& Text) {
             combo->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, combo);
         return excess(fm.horizontalAdvance(Text), room.width(), 0, 0);
     }
-    // The in-house controls that paint a caption of their own on one line.
+    // A slider's knob carries the caption of the state it stands for.
+    if (auto* slider = qobject_cast<const TAdvSmoothSlider*>(W)) {
+        Text = slider->State() == TAdvSmoothSlider::ssOn ? slider->CaptionOn() : slider->CaptionOff();
+        return excess(fm.horizontalAdvance(Text), int(slider->KnobRect().width()) - 2, 0, 0);
+    }
     const QVariant caption = W->property("Caption");
+    // A status lamp's caption goes on as many lines as it needs, each word on one.
     if (caption.isValid() && caption.typeId() == QMetaType::QString &&
-        (W->inherits("TAdvSmoothLabel") || W->inherits("TAdvSmoothStatusIndicator"))) {
+        W->inherits("TAdvSmoothStatusIndicator")) {
+        Text = caption.toString();
+        const QRect need =
+            fm.boundingRect(QRect(0, 0, W->width(), 100000), Qt::AlignCenter | Qt::TextWordWrap, Text);
+        return Text.isEmpty() ? QSize() : excess(need.width(), W->width(), need.height(), W->height());
+    }
+    // The in-house controls that paint a caption of their own on one line.
+    if (caption.isValid() && caption.typeId() == QMetaType::QString &&
+        (W->inherits("TAdvSmoothLabel") || W->inherits("TAdvToolBar"))) {
         Text = caption.toString();
         if (Text.isEmpty() || Text.contains(QLatin1Char('\n'))) {
             return {};
@@ -276,6 +323,23 @@ void Settle() {
         QCoreApplication::sendPostedEvents();
         QCoreApplication::processEvents(QEventLoop::AllEvents);
     }
+}
+
+// The right edge of the rightmost control shown in Contents that holds none shown itself.
+int RightmostControl(const QWidget* Contents) {
+    int right = 0;
+    for (const QWidget* w : Contents->findChildren<QWidget*>()) {
+        if (w->isWindow() || !w->isVisibleTo(Contents)) {
+            continue;
+        }
+        const auto children = w->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+        if (std::none_of(children.begin(), children.end(), [](const QWidget* C) {
+                return !C->isWindow() && C->isVisibleTo(C->parentWidget());
+            })) {
+            right = std::max(right, w->mapTo(Contents, QPoint(w->width(), 0)).x());
+        }
+    }
+    return right;
 }
 
 // Measures every visible named control of Contents (shown inside Root, which clips it).
@@ -315,22 +379,41 @@ void Measure(QWidget* Root, QWidget* Contents, const QString& Where, std::vector
                                     .arg(parent->width())
                                     .arg(parent->height())});
         }
+        // A page's scrolled area that scrolls sideways though its controls end no further right
+        // than its vertical scroll bar takes: the bar hides what is there, the other bar what is
+        // below.
+        if (auto* host = dynamic_cast<const TScrollHost*>(w);
+            host && host->horizontalScrollBar()->isVisible()) {
+            const int beyond = RightmostControl(host->widget()) - host->viewport()->width();
+            if (beyond <= host->verticalScrollBar()->sizeHint().width()) {
+                Findings.push_back(
+                    {Where, w->objectName(), KSideways,
+                     QStringLiteral("%1 %2x%3: its controls end %4 px past its view, it scrolls %5 px")
+                         .arg(cls)
+                         .arg(w->width())
+                         .arg(w->height())
+                         .arg(beyond)
+                         .arg(host->horizontalScrollBar()->maximum())});
+            }
+        }
         QString text;
         const QSize over = CaptionExcess(w, text);
         if (over.width() > 1) {
             Findings.push_back({Where, w->objectName(), KWide,
-                                QStringLiteral("%1 \"%2\" needs %3 px more than %4x%5")
+                                QStringLiteral("%1 \"%2\" needs %3 px more than %4x%5 (font %6 px)")
                                     .arg(cls, text)
                                     .arg(over.width())
                                     .arg(w->width())
-                                    .arg(w->height())});
+                                    .arg(w->height())
+                                    .arg(QFontInfo(w->font()).pixelSize())});
         } else if (over.height() > 1) {
             Findings.push_back({Where, w->objectName(), KTall,
-                                QStringLiteral("%1 \"%2\" needs %3 px more than %4x%5")
+                                QStringLiteral("%1 \"%2\" needs %3 px more than %4x%5 (font %6 px)")
                                     .arg(cls, text)
                                     .arg(over.height())
                                     .arg(w->width())
-                                    .arg(w->height())});
+                                    .arg(w->height())
+                                    .arg(QFontInfo(w->font()).pixelSize())});
         }
     }
 }
@@ -391,7 +474,8 @@ QWidget* NewWindow(const std::set<QWidget*>& Before) {
 struct TLayoutRun {
     TFormMainOrvex* Form = nullptr;
     TStartup* Startup = nullptr;
-    QString Mode;
+    bool Debug = false;
+    QString Mode;  // the mode and the language, as the findings name them
     std::vector<TFinding> Findings;
     QStringList Notes;  // what kept a step from running
     std::set<QString> Seen;
@@ -452,7 +536,8 @@ struct TLayoutRun {
             QWidget* window = NewWindow(before);
             if (!window) {
                 if (waiting.elapsed() > 10000) {
-                    Notes << QStringLiteral("[%1] %2 did not open").arg(Mode, Steps[step].Name);
+                    Notes << QStringLiteral("[%1] %2 did not open (%3)")
+                                 .arg(Mode, Steps[step].Name, DescribeWindows());
                     done = true;
                 }
                 return;
@@ -652,6 +737,10 @@ struct TLayoutRun {
             if (!WaitFor([&] { return !Startup->Manager()->IsApplicationModeActive(); }, 10s)) {
                 Notes << QStringLiteral("[%1] the program did not go OFF-LINE").arg(Mode);
             }
+            // The next connection (the windows in another language) starts as the first did:
+            // nothing read from this controller is offered for saving first.
+            Config->Preferences()->StoreAskIfSaveSettings(false);
+            Config->Preferences()->StoreAskIfSaveRecorder(false);
         });
         // The numbers of steps, which the program reads on connecting.
         TSimBytes session = rig.tarvo.Bytes(QStringLiteral("TarvoSession"));
@@ -794,6 +883,103 @@ struct TLayoutRun {
         TBaseSplashScreen::MainFormProvider = mainForm;
     }
 
+    // Switches the program's language through its own action (the catalogues built beside it).
+    void UseLanguage(const char* Language) {
+        Common->GnuGetText().SetLocaleDir(QStringLiteral(ORVEX_LOCALE_DIR));
+        const bool russian = qstrcmp(Language, "ru") == 0;
+        Run(russian ? "ActLanguageRussian" : "ActLanguageEnglish");
+        Settle();
+        Mode = QStringLiteral("%1 %2").arg(Debug ? QStringLiteral("debug") : QStringLiteral("normal"),
+                                           QLatin1String(Language));
+    }
+
+    static void Click(QWidget* W, const QPoint& At) {
+        for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+            QMouseEvent click(type, QPointF(At), QPointF(W->mapToGlobal(At)), Qt::LeftButton,
+                              type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton,
+                              Qt::NoModifier);
+            QApplication::sendEvent(W, &click);
+        }
+    }
+
+    // Whether tab Index of the ribbon shows whole: inside the pager, right of the menu button and
+    // under none of the pager's other controls (its scroll arrows).
+    static bool TabInView(TAdvToolBarPager* Pager, int Index) {
+        const QRect tab = Pager->TabRect(Index);
+        if (tab.isEmpty() || !Pager->rect().contains(tab)) {
+            return false;
+        }
+        for (QWidget* w : Pager->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+            if (!qobject_cast<TAdvPage*>(w) && w->isVisible() && w->geometry().intersects(tab)) {
+                return false;
+            }
+        }
+        return true;
+    }
+
+    // Brings tab Index into view by the pager's scroll arrows, as a user would; false when no
+    // click does.
+    static bool BringTabIntoView(TAdvToolBarPager* Pager, int Index) {
+        for (const char* arrow : {"BtnTabsScrollRight", "BtnTabsScrollLeft"}) {
+            for (int clicks = 0; !TabInView(Pager, Index) && clicks <= Pager->PageCount(); ++clicks) {
+                auto* button = Pager->findChild<QAbstractButton*>(QLatin1String(arrow));
+                if (!button || !button->isVisible() || !button->isEnabled()) {
+                    break;
+                }
+                button->click();
+            }
+        }
+        return TabInView(Pager, Index);
+    }
+
+    // Every tab of the ribbon chosen by a click in turn: what of the ribbon shows is measured, and
+    // each tool bar folded to its compact form is opened by a click and measured as it shows.
+    void MeasureRibbon(const QString& Size) {
+        TAdvToolBarPager* pager = Form->MainPager();
+        auto* ribbon = Form->findChild<QWidget*>(QStringLiteral("MainPanelPager"));
+        std::vector<TFinding> found;
+        for (int i = 0; i < pager->PageCount(); ++i) {
+            TAdvPage* page = pager->Pages(i);
+            if (!page->TabVisible()) {
+                continue;
+            }
+            const QString where = QStringLiteral("Ribbon/") + page->objectName();
+            if (!BringTabIntoView(pager, i)) {
+                found.push_back({where, page->objectName(), KReach,
+                                 QStringLiteral("tab \"%1\" at %2 in %3 %4x%5")
+                                     .arg(page->Caption(), Rect(pager->TabRect(i)), pager->objectName())
+                                     .arg(pager->width())
+                                     .arg(pager->height())});
+                continue;
+            }
+            Click(pager, pager->TabRect(i).center());
+            Settle();
+            if (pager->ActivePageIndex() != i) {
+                Notes << QStringLiteral("[%1 %2] the ribbon tab %3 was not chosen")
+                             .arg(Mode, Size, page->objectName());
+                continue;
+            }
+            Measure(ribbon, ribbon, where, found);
+            for (TAdvToolBar* bar : page->ToolBars()) {
+                if (bar->isHidden() || !bar->Compact()) {
+                    continue;
+                }
+                Click(bar, bar->rect().center());
+                Settle();
+                QWidget* window = bar->CompactWindow();
+                if (!window || !window->isVisible()) {
+                    Notes << QStringLiteral("[%1 %2] the folded tool bar %3 did not open")
+                                 .arg(Mode, Size, bar->objectName());
+                    continue;
+                }
+                Measure(window, window, where + QLatin1Char('/') + bar->objectName(), found);
+                window->hide();
+                Settle();
+            }
+        }
+        Add(Size, std::move(found));
+    }
+
     void MeasurePages(const QString& Size) {
         auto* switcher = dynamic_cast<TViewSwitcher*>(ViewSwitcher);
         QWidget* notebook = Form->MainNotebook();
@@ -807,7 +993,7 @@ struct TLayoutRun {
             switcher->ChangeView(name, nullptr, true);
             Settle();
             if (!contents->isVisible()) {
-                if (Mode == QLatin1String("normal") && name.startsWith(QLatin1String("PageDebug"))) {
+                if (!Debug && name.startsWith(QLatin1String("PageDebug"))) {
                     continue;  // debug mode's pages
                 }
                 Notes << QStringLiteral("[%1 %2] %3 was not shown").arg(Mode, Size, name);
@@ -860,6 +1046,7 @@ void ShowEveryEditorAtItsWidest() {
 TLayoutRun RunLayoutCheck(bool Debug, std::set<const TKnown*>& Matched) {
     TOrvexApplication& app = TestApplication("WinLayoutFitE2ETest");
     TLayoutRun run;
+    run.Debug = Debug;
     run.Mode = Debug ? QStringLiteral("debug") : QStringLiteral("normal");
     run.Matched = &Matched;
     TSimulatedController silent;
@@ -889,16 +1076,32 @@ TLayoutRun RunLayoutCheck(bool Debug, std::set<const TKnown*>& Matched) {
         answer.stop();
         ShowEveryEditorAtItsWidest();
         auto close = qScopeGuard([&] { KeepClosing(run.Form); });
-        for (const QSize size : {QSize(1016, 529), QSize(1366, 768), QSize(1920, 1080)}) {
-            const QString name = QStringLiteral("%1x%2").arg(size.width()).arg(size.height());
-            if (!run.Resize(size)) {
-                run.Notes << QStringLiteral("[%1 %2] the window was not rescaled").arg(run.Mode, name);
-                continue;
+        const auto measure = [&](std::initializer_list<QSize> Sizes, bool Dialogs) {
+            for (const QSize size : Sizes) {
+                const QString name = QStringLiteral("%1x%2").arg(size.width()).arg(size.height());
+                if (!run.Resize(size)) {
+                    run.Notes << QStringLiteral("[%1 %2] the window was not rescaled").arg(run.Mode, name);
+                    continue;
+                }
+                run.MeasureRibbon(name);
+                run.MeasurePages(name);
             }
-            run.MeasurePages(name);
+            if (Dialogs) {
+                run.Resize(QSize(1016, 529));
+                run.MeasureDialogs();
+            }
+        };
+        run.UseLanguage("en");
+        measure({QSize(1016, 529), QSize(1366, 768), QSize(1920, 1080)}, true);
+        // Russian shares the work between the modes: the normal mode's ribbon and pages at the
+        // designed size and maximised, and its windows; the debug mode's ribbon and pages (its
+        // own among them) at the designed size.
+        run.UseLanguage("ru");
+        if (Debug) {
+            measure({QSize(1016, 529)}, false);
+        } else {
+            measure({QSize(1016, 529), QSize(1366, 768)}, true);
         }
-        run.Resize(QSize(1016, 529));
-        run.MeasureDialogs();
     };
     const auto onShown = [&](TFormMainOrvex* Form) {
         run.Form = Form;
