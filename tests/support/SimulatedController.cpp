@@ -1,10 +1,14 @@
 #include "SimulatedController.h"
 
+#include <QByteArray>
+#include <QDir>
+
 #include <fcntl.h>
 #include <poll.h>
 #include <unistd.h>
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <stdexcept>
 
 namespace {
@@ -129,6 +133,11 @@ TSimReply& TSimReply::WithSplit(int At, std::chrono::milliseconds Pause) {
     SplitPause = Pause;
     return *this;
 }
+TSimReply& TSimReply::WithPieces(int Size, std::chrono::milliseconds Pause) {
+    PieceSize = Size;
+    SplitPause = Pause;
+    return *this;
+}
 TSimReply& TSimReply::WithCode(std::uint8_t Value) {
     Code = Value;
     return *this;
@@ -156,7 +165,7 @@ TSimBytes TSimulatedController::BuildFrame(std::uint8_t Preamble, std::uint8_t C
     return frame;
 }
 
-TSimulatedController::TSimulatedController() {
+TSimulatedController::TSimulatedController() : FPty(std::make_unique<TPty>()) {
     if (::pipe2(FWake, O_NONBLOCK | O_CLOEXEC) != 0) {
         throw std::runtime_error("pipe2 failed");
     }
@@ -171,9 +180,70 @@ TSimulatedController::~TSimulatedController() {
     FStopSignal.notify_all();
     const char wake = 1;
     [[maybe_unused]] const auto n = ::write(FWake[1], &wake, 1);
-    FThread.join();
+    if (FThread.joinable()) {
+        FThread.join();
+    }
     ::close(FWake[0]);
     ::close(FWake[1]);
+    if (!FLinkDir.isEmpty()) {
+        ::unlink(FLinkPath.toLocal8Bit().constData());
+        ::rmdir(FLinkDir.toLocal8Bit().constData());
+    }
+}
+
+QString TSimulatedController::PortPath() const {
+    return FLinkPath.isEmpty() ? FPty->SlavePath() : FLinkPath;
+}
+
+QString TSimulatedController::LinkPath() {
+    if (FLinkPath.isEmpty()) {
+        QByteArray dir = QDir::tempPath().toLocal8Bit() + "/orvex-sim-XXXXXX";
+        if (!::mkdtemp(dir.data())) {
+            throw std::runtime_error("mkdtemp failed");
+        }
+        FLinkDir = QString::fromLocal8Bit(dir);
+        FLinkPath = FLinkDir + QStringLiteral("/ttyUSB0");
+        if (::symlink(FPty->SlavePath().toLocal8Bit().constData(), FLinkPath.toLocal8Bit().constData()) !=
+            0) {
+            throw std::runtime_error("symlink failed");
+        }
+    }
+    return FLinkPath;
+}
+
+void TSimulatedController::Unplug() {
+    const QString link = LinkPath();
+    HangUp();
+    if (FThread.joinable()) {
+        FThread.join();
+    }
+    ::unlink(link.toLocal8Bit().constData());
+}
+
+void TSimulatedController::Plug() {
+    const QString link = LinkPath();
+    HangUp();  // a line still up goes first, as when the adapter is pulled and put back at once
+    if (FThread.joinable()) {
+        FThread.join();
+    }
+    FPty = std::make_unique<TPty>();
+    {
+        std::lock_guard lock(FMutex);
+        FHangUpRequested = false;
+    }
+    char drain[16];
+    while (::read(FWake[0], drain, sizeof drain) > 0) {
+    }
+    ::unlink(link.toLocal8Bit().constData());
+    if (::symlink(FPty->SlavePath().toLocal8Bit().constData(), link.toLocal8Bit().constData()) != 0) {
+        throw std::runtime_error("symlink failed");
+    }
+    FThread = std::thread([this] { Run(); });
+}
+
+void TSimulatedController::SetReplyFault(std::function<void(const TSimRequest&, TSimReply&)> Fault) {
+    std::lock_guard lock(FMutex);
+    FReplyFault = std::move(Fault);
 }
 
 void TSimulatedController::SetAnswer(std::uint8_t Code, TSimBytes Data) {
@@ -241,7 +311,7 @@ void TSimulatedController::HangUp() {
     [[maybe_unused]] const auto n = ::write(FWake[1], &wake, 1);
     // Returns once the line is down, so the caller can rely on it.
     lock.lock();
-    FStopSignal.wait(lock, [this] { return FPty.MasterFd() < 0 || FStop; });
+    FStopSignal.wait(lock, [this] { return FPty->MasterFd() < 0 || FStop; });
 }
 
 int TSimulatedController::RequestCount(std::uint8_t Code) const {
@@ -276,7 +346,7 @@ bool TSimulatedController::SleepUntil(TClock::time_point When) {
 bool TSimulatedController::Send(const std::uint8_t* Data, std::size_t Count) {
     std::size_t sent = 0;
     while (sent < Count) {
-        const ssize_t n = ::write(FPty.MasterFd(), Data + sent, Count - sent);
+        const ssize_t n = ::write(FPty->MasterFd(), Data + sent, Count - sent);
         if (n > 0) {
             sent += static_cast<std::size_t>(n);
             continue;
@@ -285,7 +355,7 @@ bool TSimulatedController::Send(const std::uint8_t* Data, std::size_t Count) {
             return false;
         }
         // The transport is not reading: wait for room, but not past a stop.
-        pollfd p{FPty.MasterFd(), POLLOUT, 0};
+        pollfd p{FPty->MasterFd(), POLLOUT, 0};
         ::poll(&p, 1, 50);
         std::lock_guard lock(FMutex);
         if (FStop || FHangUpRequested) {
@@ -297,7 +367,7 @@ bool TSimulatedController::Send(const std::uint8_t* Data, std::size_t Count) {
 
 void TSimulatedController::DoHangUp() {
     std::lock_guard lock(FMutex);
-    FPty.CloseMaster();
+    FPty->CloseMaster();
     FStopSignal.notify_all();
 }
 
@@ -351,17 +421,22 @@ TSimBytes TSimulatedController::Render(const TSimRequest& Request, const TSimRep
 
 void TSimulatedController::HandleRequest(const TSimRequest& Request, TClock::time_point Arrived) {
     std::function<void(const TSimRequest&)> hook;
+    std::function<void(const TSimRequest&, TSimReply&)> fault;
     std::uint32_t baud = 0;
     {
         std::lock_guard lock(FMutex);
         FRequests.push_back(Request);
         hook = FOnRequest;
+        fault = FReplyFault;
         baud = FBaudRate;
     }
     if (hook) {
         hook(Request);
     }
-    const TSimReply reply = ReplyFor(Request);
+    TSimReply reply = ReplyFor(Request);
+    if (fault) {
+        fault(Request, reply);
+    }
     // 10 bits a byte on an 8N1 line.
     const auto byteTime =
         baud ? std::chrono::nanoseconds(10'000'000'000LL / baud) : std::chrono::nanoseconds(0);
@@ -376,21 +451,35 @@ void TSimulatedController::HandleRequest(const TSimRequest& Request, TClock::tim
         return;
     }
     const TSimBytes bytes = Render(Request, reply);
-    const std::size_t split = reply.SplitAt > 0 && static_cast<std::size_t>(reply.SplitAt) < bytes.size()
-                                  ? reply.SplitAt
-                                  : bytes.size();
-    if (!baud) {
-        if (!Send(bytes.data(), split)) {
-            return;
+    // A pause goes before byte i when i ends a piece (or is the one split).
+    const auto pauseBefore = [&reply](std::size_t i) {
+        if (i == 0) {
+            return false;
         }
-        if (split < bytes.size() && SleepUntil(TClock::now() + reply.SplitPause)) {
-            Send(bytes.data() + split, bytes.size() - split);
+        if (reply.PieceSize > 0) {
+            return i % static_cast<std::size_t>(reply.PieceSize) == 0;
+        }
+        return reply.SplitAt > 0 && i == static_cast<std::size_t>(reply.SplitAt);
+    };
+    if (!baud) {
+        std::size_t from = 0;
+        for (std::size_t i = 1; i <= bytes.size(); ++i) {
+            if (i < bytes.size() && !pauseBefore(i)) {
+                continue;
+            }
+            if (!Send(bytes.data() + from, i - from)) {
+                return;
+            }
+            from = i;
+            if (i < bytes.size() && !SleepUntil(TClock::now() + reply.SplitPause)) {
+                return;
+            }
         }
         return;
     }
     auto next = TClock::now();
     for (std::size_t i = 0; i < bytes.size(); ++i) {
-        if (i == split) {
+        if (pauseBefore(i)) {
             next += reply.SplitPause;
         }
         next += byteTime;  // the byte is in the receiver once its last bit is on the line
@@ -419,10 +508,10 @@ void TSimulatedController::Run() {
             DoHangUp();
             return;
         }
-        if (FPty.MasterFd() < 0) {
+        if (FPty->MasterFd() < 0) {
             return;  // hung up by a reply
         }
-        pollfd fds[2] = {{FPty.MasterFd(), POLLIN, 0}, {FWake[0], POLLIN, 0}};
+        pollfd fds[2] = {{FPty->MasterFd(), POLLIN, 0}, {FWake[0], POLLIN, 0}};
         if (::poll(fds, 2, -1) < 0) {
             continue;  // EINTR
         }
@@ -435,7 +524,7 @@ void TSimulatedController::Run() {
             continue;
         }
         std::uint8_t chunk[512];
-        const ssize_t n = ::read(FPty.MasterFd(), chunk, sizeof chunk);
+        const ssize_t n = ::read(FPty->MasterFd(), chunk, sizeof chunk);
         if (n <= 0) {
             continue;
         }
@@ -469,9 +558,11 @@ void TSimulatedController::Run() {
                 ++FBadCrc;
                 continue;
             }
+            FAnswering.store(true);
             HandleRequest(request, firstByte);
+            FAnswering.store(false);
             firstByte = TClock::now();
-            if (FPty.MasterFd() < 0) {
+            if (FPty->MasterFd() < 0) {
                 return;
             }
         }

@@ -5,9 +5,12 @@
 // the handler registered for its code, the default handler (silence unless set).
 //
 // A reply can be an answer (framed with 0x66 and the CRC here), an error frame, raw bytes, silence or
-// a hang-up, and can be delayed, split with a pause, preceded by foreign bytes, cut short, carry a
-// wrong code, length or CRC. With a baud rate set, requests count as arrived only after their wire
-// time and answers go out byte by byte at the line's pace (10 bits a byte, 8N1).
+// a hang-up, and can be delayed, split with a pause (once, or into pieces of a few bytes), preceded
+// by foreign bytes, cut short, carry a wrong code, length or CRC. A link fault can shape every reply
+// (SetReplyFault), and the line can be unplugged and plugged in again under the same name, as a USB
+// adapter's port vanishes and comes back (LinkPath, Unplug, Plug). With a baud rate set, requests
+// count as arrived only after their wire time and answers go out byte by byte at the line's pace
+// (10 bits a byte, 8N1).
 //
 // Teaching it a command is one SetHandler call: the handler gets the request and returns the reply,
 // so module sections can be kept in a table of bytes per code and writes can update it (OnRequest
@@ -18,6 +21,7 @@
 #include "Pty.h"
 
 #include <QString>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -56,6 +60,8 @@ struct TSimReply {
     TSimReply& WithDelay(std::chrono::milliseconds Value);
     TSimReply& WithForeign(TSimBytes Value);
     TSimReply& WithSplit(int At, std::chrono::milliseconds Pause);
+    // Sent Size bytes at a time, with Pause after each piece.
+    TSimReply& WithPieces(int Size, std::chrono::milliseconds Pause);
     TSimReply& WithCode(std::uint8_t Value);
     TSimReply& WithLength(std::uint8_t Value);  // the length byte, whatever the frame's real length
     TSimReply& WithCorruptCrc();
@@ -66,6 +72,7 @@ struct TSimReply {
     std::chrono::milliseconds Delay{0};
     TSimBytes Foreign;
     int SplitAt = 0;
+    int PieceSize = 0;
     std::chrono::milliseconds SplitPause{0};
     std::optional<std::uint8_t> Code;
     std::optional<std::uint8_t> Length;
@@ -141,10 +148,21 @@ public:
     TSimulatedController(const TSimulatedController&) = delete;
     TSimulatedController& operator=(const TSimulatedController&) = delete;
 
-    // The device path the transport opens.
-    QString PortPath() const { return FPty.SlavePath(); }
+    // The device path the transport opens: the line's own, or the link once LinkPath made it.
+    QString PortPath() const;
     // The pair's own slave descriptor (to set or read the line's termios in tests).
-    int SlaveFd() const { return FPty.SlaveFd(); }
+    int SlaveFd() const { return FPty->SlaveFd(); }
+    // A name of the port that stays the same across Unplug and Plug (a link in a folder of its own,
+    // as udev names an adapter), made on the first call.
+    QString LinkPath();
+    // The port vanishes: the line hangs up (the transport reads EIO) and LinkPath names nothing.
+    // The controller answers nothing until Plug. From the test's thread, like Plug.
+    void Unplug();
+    // A new line under LinkPath, served as before (handlers, sections and queued replies are kept).
+    void Plug();
+    // Shapes every reply before it goes out (junk before it, a wrong CRC, silence, slow pieces), or
+    // no longer when empty. Called on the controller's thread.
+    void SetReplyFault(std::function<void(const TSimRequest&, TSimReply&)> Fault);
 
     // A fixed answer with these data bytes for every request with Code.
     void SetAnswer(std::uint8_t Code, TSimBytes Data);
@@ -167,6 +185,9 @@ public:
     void SetBaudRate(std::uint32_t Value);
     // Hangs the line up now (the transport reads EIO); the controller answers nothing more.
     void HangUp();
+
+    // A request is being answered (a slow reply still going out, say).
+    bool Answering() const { return FAnswering.load(); }
 
     int RequestCount(std::uint8_t Code) const;
     int TotalRequests() const;
@@ -193,7 +214,10 @@ private:
     bool Send(const std::uint8_t* Data, std::size_t Count);
     void DoHangUp();
 
-    TPty FPty;
+    // Replaced only by Plug, while no controller thread runs.
+    std::unique_ptr<TPty> FPty;
+    QString FLinkDir;
+    QString FLinkPath;
     int FWake[2] = {-1, -1};  // wakes the thread's poll() on stop and hang-up
     mutable std::mutex FMutex;
     std::condition_variable FStopSignal;
@@ -203,9 +227,11 @@ private:
     std::map<std::uint8_t, std::deque<TSimReply>> FQueued;
     TSimHandler FDefaultHandler;
     std::function<void(const TSimRequest&)> FOnRequest;
+    std::function<void(const TSimRequest&, TSimReply&)> FReplyFault;
     std::uint32_t FBaudRate = 0;
     std::vector<TSimRequest> FRequests;
     std::map<std::uint8_t, TSimBytes> FSections;  // by read code, guarded by FMutex
     int FBadCrc = 0;
+    std::atomic<bool> FAnswering{false};
     std::thread FThread;
 };
