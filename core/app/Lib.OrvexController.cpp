@@ -325,7 +325,8 @@ void TOrvexController::TimerMainTimer() {
         !FTimerMainSemaphore) {
         MarkGasEcuOffline(true, true, false);
         FTimerMainSemaphore = true;
-        const int answer = Common->RetryCancelQuestion(UnableToConnectText() + QStringLiteral("\r\n\r\n") +
+        const int answer = Common->RetryCancelQuestion(UnableToConnectText() + TakeUnwrittenChangesNote() +
+                                                       QStringLiteral("\r\n\r\n") +
                                                        ::Translate("Press Retry to reconnect."));
         FTimerMainSemaphore = false;
         if (answer == mrRetry) {
@@ -333,8 +334,9 @@ void TOrvexController::TimerMainTimer() {
         }
     }
 
-    // 3. User changes count as modifications only while the controller may be written to.
-    FLogic->MonitorUIStateChanges(FLogic->AuthorizedAction());
+    // 3. User changes count as modifications only while the controller may be written to (also
+    // while the link is being restored: they are written once it is back).
+    FLogic->MonitorUIStateChanges(FLogic->AuthorizedAction() || FLogic->AuthorizedWhileLinkRestored());
     // 4.
     if (FManager->GetInitCommunicationInProgress()) {
         return;
@@ -367,6 +369,7 @@ void TOrvexController::TimerMainTimer() {
     }
     // 10.
     ShowCommunicationErrorsIfPresent();
+    ShowUnwrittenChangesIfPresent();
     ShowBootloaderWarningIfPresent(bootMode);
     // 11, 12.
     if (bootMode) {
@@ -640,7 +643,7 @@ void TOrvexController::MarkGasEcuOffline(bool OffLine, bool ThreadAndConnection,
     FTestFastUpdateRate = BR_UNKNOWN;
     // A locked controller's values are not kept for OFF-LINE work.
     if (!FUIFlags[uiDeviceUnlocked] || (FOnIsDeviceUnlocked && !FOnIsDeviceUnlocked())) {
-        FLogic->ClearDataState();
+        ClearDataStateOffLine();
     }
     UpdateSoftwareToHardware(false);
     FLogic->ForceRefreshUI();
@@ -794,9 +797,10 @@ void TOrvexController::ActGasEcuConnectExecute() {
         ShowInitErrors();
         return;
     }
-    const QString first = FPortFinder && FPortFinder->SearchPortNoPorts()
-                              ? ::Translate("No COM ports found. Switching to OFF-LINE mode.")
-                              : UnableToConnectText();
+    const QString first = (FPortFinder && FPortFinder->SearchPortNoPorts()
+                               ? ::Translate("No COM ports found. Switching to OFF-LINE mode.")
+                               : UnableToConnectText()) +
+                          TakeUnwrittenChangesNote();
     if (Common->RetryCancelQuestion(first + QStringLiteral("\r\n\r\n") +
                                     ::Translate("Press Retry to reconnect.")) == mrRetry) {
         ConnectToDeviceLater();
@@ -827,7 +831,7 @@ void TOrvexController::ActGasEcuChangePortExecute(TCommunicator* Transport, cons
         if (!FManager->InitErrorFrames().empty()) {
             ShowInitErrors();
         } else {
-            Common->InformationMessage(UnableToConnectText());
+            Common->InformationMessage(UnableToConnectText() + TakeUnwrittenChangesNote());
         }
     }
 }
@@ -867,11 +871,57 @@ void TOrvexController::ShowCommunicationErrorsIfPresent() {
     }
 }
 
+void TOrvexController::ClearDataStateOffLine() {
+    FLogic->ClearDataState();
+    // The user's changes kept OFF-LINE went with the other values: all that stays true is that
+    // they were not written.
+    if (FManager->TakeUnwrittenChanges() != ucNone) {
+        FManager->NoteUnwrittenChanges(ucDropped);
+    }
+}
+
+QString TOrvexController::TakeUnwrittenChangesText() {
+    switch (FManager->TakeUnwrittenChanges()) {
+        case ucKeptOffLine:
+            return ::Translate(
+                "Changes made on the pages were not written to the device. They are kept for OFF-LINE "
+                "work.");
+        case ucDropped:
+            return ::Translate(
+                "Changes made on the pages while the connection was lost were not written to the device.");
+        case ucOtherDevice:
+            return ::Translate(
+                "Another device answered after the connection was lost. Changes made on the pages were "
+                "not written to it.");
+        case ucNone:
+            break;
+    }
+    return {};
+}
+
+QString TOrvexController::TakeUnwrittenChangesNote() {
+    const QString text = TakeUnwrittenChangesText();
+    return text.isEmpty() ? text : QStringLiteral("\r\n\r\n") + text;
+}
+
+void TOrvexController::ShowUnwrittenChangesIfPresent() {
+    if (FTimerMainSemaphore) {
+        return;
+    }
+    const QString text = TakeUnwrittenChangesText();
+    if (text.isEmpty()) {
+        return;
+    }
+    FTimerMainSemaphore = true;
+    auto release = qScopeGuard([this] { FTimerMainSemaphore = false; });
+    Common->InformationMessage(text);
+}
+
 void TOrvexController::PerformActionAfterErrorsDetected(int ModalResult) {
     switch (ModalResult) {
         case mrCancel:
             MarkGasEcuOffline(true, true, false);
-            FLogic->ClearDataState();
+            ClearDataStateOffLine();
             break;
         case mrYes:
             if (FOnShowUpdatePage) {
@@ -880,7 +930,7 @@ void TOrvexController::PerformActionAfterErrorsDetected(int ModalResult) {
             break;
         case mrNo:
             MarkGasEcuOffline(true, true, false);
-            FLogic->ClearDataState();
+            ClearDataStateOffLine();
             ConnectToDeviceLater();
             break;
         default:

@@ -158,6 +158,9 @@ public:
     void AfterConnectAttempt(bool& ThreadState);
     // Every main tick: the communication-errors question when the manager has new errors.
     void ShowCommunicationErrorsIfPresent();
+    // Every main tick: tells the user of changes the manager could not write (kept OFF-LINE,
+    // dropped, or another controller after a reconnect), unless a message told already.
+    void ShowUnwrittenChangesIfPresent();
     // Every main tick: the boot-loader question (form part).
     virtual void ShowBootloaderWarningIfPresent(bool) {}
     // After a connection to the application when the updater asks for it (form part); nothing here.
@@ -586,6 +589,13 @@ private:
     // Waits, handling events, for the search thread to end (the dialog-less search).
     int RunSearchWithoutDialog();
     QString UnableToConnectText() const;
+    // ClearDataState OFF-LINE: changes noted as kept OFF-LINE are then noted as not written only.
+    void ClearDataStateOffLine();
+    // What became of changes that could not be written, for a message, and no longer pending
+    // (empty when nothing is to be told).
+    QString TakeUnwrittenChangesText();
+    // The same as a paragraph to add to a message (empty, or two line breaks and the text).
+    QString TakeUnwrittenChangesNote();
 
     bool FOfflineChecked = true;
     bool FConnectingToGasEcu = false;

@@ -308,12 +308,10 @@ void TOrvexLogic::OnUIStateModified(const TUIStateChange& Change) {
         return;
     }
     IManager& manager = Mgr();
-    // A connect under way has no mode yet: the manager keeps the change until it knows (and the
-    // change comes back here then), or ignores it when the connect itself made it. So it does
-    // while the polling thread is restoring a lost link.
-    const bool linkDown = manager.GetTimerThreadEnabled() && !manager.IsOffLineModeActive() &&
-                          !manager.IsApplicationOrBootModeActive();
-    if (!AuthorizedAction() && !manager.GetInitCommunicationInProgress() && !linkDown) {
+    // A connect under way has no mode yet: the manager keeps the change until it knows, or ignores
+    // it when the connect itself made it. While the polling thread restores a lost link the
+    // manager keeps the change until the link is back (or OFF-LINE holds it).
+    if (!AuthorizedAction() && !manager.GetInitCommunicationInProgress() && !AuthorizedWhileLinkRestored()) {
         return;
     }
     manager.AddPendingSettingsWrite(variable);
@@ -345,6 +343,18 @@ bool TOrvexLogic::AuthorizedAction() {
     TVariable* locked = ModuleUIVariable(KMainModule, QStringLiteral("RealDeviceIsLocked"));
     // The polling thread copies the readings into the UI state under the section, also while the
     // main tick asks this.
+    TVariable::TSectionLock lock;
+    return !(locked && locked->IntValue() != 0);
+}
+
+bool TOrvexLogic::AuthorizedWhileLinkRestored() {
+    IManager& manager = Mgr();
+    if (!manager.GetTimerThreadEnabled() || manager.IsOffLineModeActive() ||
+        manager.IsApplicationOrBootModeActive()) {
+        return false;
+    }
+    // The lock as the controller last reported it.
+    TVariable* locked = ModuleUIVariable(KMainModule, QStringLiteral("RealDeviceIsLocked"));
     TVariable::TSectionLock lock;
     return !(locked && locked->IntValue() != 0);
 }

@@ -8,7 +8,8 @@
 // A user's change becomes a pending write only while change sending is on (from program start, not
 // while a settings file is loaded), the variable is persistable and not excluded from autosave
 // (sections Debug, DevInfo and the DI oscilloscope options always; model points while model
-// autosave is not permitted), and AuthorizedAction holds (application mode, controller not locked).
+// autosave is not permitted), and AuthorizedAction holds (application mode, controller not locked)
+// or the polling thread is restoring the link (AuthorizedWhileLinkRestored: the manager keeps it).
 //
 // The logic reads a few values of other modules by the names those modules give their UI variables
 // (ModuleUIVariable): the main module "Tarvo", the direct-injection module "DI" and the OBD module
@@ -82,6 +83,10 @@ public:
     void SetUpdateUIRequired(bool Value) override { FUpdateUIRequired.store(Value); }
     bool GetAndClearForceRefreshUIRequired() override { return FForceRefreshUIRequired.exchange(false); }
     void SetForceRefreshUIRequired(bool Value) override { FForceRefreshUIRequired.store(Value); }
+
+    // The polling thread restores a lost link (no mode, not OFF-LINE) of a controller that was not
+    // locked: a user's change is kept for it, to be written once the link is back.
+    bool AuthorizedWhileLinkRestored();
 
     // --- program start and refresh
     // Once, when the main window is first shown: standard values everywhere, copied to the device

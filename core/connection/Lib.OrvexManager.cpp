@@ -72,13 +72,18 @@ void TKeptEdits::TakeFrom(TKeptEdits& Other) {
     }
 }
 
-void TKeptEdits::Replay() {
+std::vector<TKeptEdit> TKeptEdits::Take() {
     std::vector<TKeptEdit> edits;
     edits.swap(FEdits);
-    for (const TKeptEdit& edit : edits) {
-        edit.Variable->SetHeldForWrite(false);
-        edit.Variable->SetRawData(edit.RawData, vcRawData, false);
-        edit.Variable->NotifyChange(vcRawData);
+    return edits;
+}
+
+void TKeptEdits::Release(TVariable* Variable) {
+    const auto it = std::find_if(FEdits.begin(), FEdits.end(),
+                                 [Variable](const TKeptEdit& e) { return e.Variable == Variable; });
+    if (it != FEdits.end()) {
+        it->Variable->SetHeldForWrite(false);
+        FEdits.erase(it);
     }
 }
 
@@ -337,8 +342,33 @@ void TOrvexManager::OnOfflineModeChange(bool OfflineActive) {
         FApplicationMode.store(false);
         ComPortClose();
         FInitCommunicationErrorCount.store(0);
+        KeepEditsOffLine();
     }
     FRestoringCommunicationByThread.store(false);
+}
+
+void TOrvexManager::KeepEditsOffLine() {
+    TVariable::TSectionLock lock("TOrvexManager.KeepEditsOffLine");
+    std::vector<TKeptEdit> edits = FAwaitingWrite.Take();
+    for (TKeptEdits* kept : {&FCarriedWrites, &FDeferredUserEdits}) {
+        for (TKeptEdit& edit : kept->Take()) {
+            edits.push_back(std::move(edit));
+        }
+    }
+    if (edits.empty()) {
+        return;
+    }
+    // Held OFF-LINE as an OFF-LINE edit is: in the device state, so what the page shows after the
+    // refresh is the user's value, and a settings file saved now holds it.
+    for (const TKeptEdit& edit : edits) {
+        edit.Variable->SetHeldForWrite(false);
+        edit.Variable->SetRawData(edit.RawData, vcRawData, true);
+        if (TVariable* device = FDevState ? FDevState->GetVariableByName(edit.Variable->Name()) : nullptr) {
+            TGlobal::TSectionLock data("TOrvexManager.KeepEditsOffLine");
+            device->SetRawData(edit.RawData, vcCopyData, true);
+        }
+    }
+    FUnwrittenChanges.store(ucKeptOffLine);
 }
 
 bool TOrvexManager::GetTimerThreadEnabled() {
@@ -349,7 +379,7 @@ void TOrvexManager::SetTimerThreadEnabled(bool Value) {
     const bool preventScreenLock = Config && Config->Preferences()->PreventScreenLock() && PlatformUtil;
     if (Value) {
         ILogic& logic = RequireLogic();
-        if (logic.IsUIStateModified() && GetPendingSettingsWrite()) {
+        if (logic.IsUIStateModified() && QueuedSettingsWritePending()) {
             QString text = QStringLiteral("Internal error - illegal autosave state   -enable\r\n");
             {
                 TVariable::TSectionLock lock("TOrvexManager.SetTimerThreadEnabled");
@@ -387,11 +417,11 @@ void TOrvexManager::WritePendingSettings() {
     }
     // The polling thread keeps running and writes the queue when it is due.
     const std::uint64_t start = TickCount64();
-    while (IsApplicationModeActive() && GetPendingSettingsWrite() &&
+    while (IsApplicationModeActive() && QueuedSettingsWritePending() &&
            TickCount64() - start < KWritePendingWaitMs) {
         std::this_thread::sleep_for(KWritePendingLook);
     }
-    if (IsApplicationModeActive() && GetPendingSettingsWrite() && Common) {
+    if (IsApplicationModeActive() && QueuedSettingsWritePending() && Common) {
         Common->ErrorMessage(QStringLiteral(
             "Internal error - illegal autosave state   -disable\r\nContact with technical support"));
     }
@@ -500,6 +530,7 @@ void TOrvexManager::TimerThreadAutoSave() {
                 // gone, and this write and those after it wait for the reconnect.
                 for (std::size_t k = i; k < taken.size(); ++k) {
                     for (const TKeptEdit& edit : changes[k]) {
+                        FAwaitingWrite.Release(edit.Variable);
                         FCarriedWrites.Keep(edit.Variable, edit.RawData);
                     }
                 }
@@ -508,6 +539,7 @@ void TOrvexManager::TimerThreadAutoSave() {
             // A refusal is a session error of its own and is not repeated; the change stays
             // marked, so reads do not replace the user's value.
             for (const TKeptEdit& edit : changes[i]) {
+                FAwaitingWrite.Release(edit.Variable);
                 edit.Variable->SetDirty(true);
             }
         }
@@ -575,9 +607,52 @@ void TOrvexManager::CarryPendingWrites(const std::vector<TReadWriteCommand*>& Co
 
 void TOrvexManager::ReplayCarriedWrites() {
     TVariable::TSectionLock lock("TOrvexManager.ReplayCarriedWrites");
-    // The connect read the controller's values into the device state: the user's bytes are
-    // reported again, so the logic queues the write as for any user change.
-    FCarriedWrites.Replay();
+    // The connect read the controller's values into the device state; the user's bytes go out.
+    QueueKeptEdits(FCarriedWrites.Take());
+}
+
+void TOrvexManager::QueueKeptEdits(std::vector<TKeptEdit> Edits) {
+    for (const TKeptEdit& edit : Edits) {
+        TVariable* variable = edit.Variable;
+        // Reported as a change (bindings, the logic); the write is queued here whatever the logic
+        // decides, since the change was authorised when it was made.
+        variable->SetRawData(edit.RawData, vcRawData, true);
+        variable->SetDirty(true);
+        if (QueueWrite(variable)) {
+            FAwaitingWrite.Keep(variable, edit.RawData);
+        } else {
+            variable->SetHeldForWrite(false);
+            FUnwrittenChanges.store(ucDropped);
+        }
+    }
+}
+
+void TOrvexManager::DropKeptEdits(TUnwrittenChanges Why) {
+    TVariable::TSectionLock lock("TOrvexManager.DropKeptEdits");
+    if (!HasKeptEdits()) {
+        return;
+    }
+    FCarriedWrites.Forget();
+    FDeferredUserEdits.Forget();
+    FAwaitingWrite.Forget();
+    FUnwrittenChanges.store(Why);
+}
+
+bool TOrvexManager::HasKeptEdits() const {
+    return !FCarriedWrites.Empty() || !FDeferredUserEdits.Empty() || !FAwaitingWrite.Empty();
+}
+
+TRawData TOrvexManager::IdentityBytes() const {
+    TRawData bytes;
+    if (!FDeviceModule) {
+        return bytes;
+    }
+    TVariable::TSectionLock lock("TOrvexManager.IdentityBytes");
+    for (TVariable* variable : FDeviceModule->DevState()->Variables()) {
+        const TRawData& raw = variable->RawData();
+        bytes.insert(bytes.end(), raw.begin(), raw.end());
+    }
+    return bytes;
 }
 
 void TOrvexManager::EnterAtomicSection(const QString&, bool) {
@@ -807,10 +882,18 @@ bool TOrvexManager::CanUpdateWarningsAfterThread() {
 // pending writes
 
 bool TOrvexManager::GetPendingSettingsWrite() {
-    if (FPendingSettingsWriteTime.load() == 1 || FWritingSettingsToDevice.load()) {
+    if (QueuedSettingsWritePending()) {
         return true;
     }
     TVariable::TSectionLock lock("TOrvexManager.GetPendingSettingsWrite");
+    return HasKeptEdits();
+}
+
+bool TOrvexManager::QueuedSettingsWritePending() {
+    if (FPendingSettingsWriteTime.load() == 1 || FWritingSettingsToDevice.load()) {
+        return true;
+    }
+    TVariable::TSectionLock lock("TOrvexManager.QueuedSettingsWritePending");
     return !FPendingSettingsWriteList.empty();
 }
 
@@ -842,6 +925,10 @@ void TOrvexManager::AddPendingSettingsWrite(TVariable* ASource) {
         FCarriedWrites.TakeFrom(FDeferredUserEdits);
         return;
     }
+    QueueWrite(ASource);
+}
+
+bool TOrvexManager::QueueWrite(TVariable* ASource) {
     auto found =
         std::find_if(FReadWriteCommandList.begin(), FReadWriteCommandList.end(),
                      [ASource](TReadWriteCommand* c) { return c->WriteCommand()->HasVariable(ASource); });
@@ -859,8 +946,11 @@ void TOrvexManager::AddPendingSettingsWrite(TVariable* ASource) {
         if (!queued) {
             FPendingSettingsWriteList.push_back(std::make_unique<TPendingSettingsWrite>(ASource, command));
         }
+        FPendingSettingsWriteTime.store(DueTick());
+        return true;
     }
     FPendingSettingsWriteTime.store(DueTick());
+    return false;
 }
 
 void TOrvexManager::DeferUserEdit(TVariable* ASource) {
@@ -875,15 +965,12 @@ void TOrvexManager::DeferUserEdit(TVariable* ASource) {
 
 void TOrvexManager::ReplayDeferredUserEdits(bool Connected) {
     TVariable::TSectionLock lock("TOrvexManager.ReplayDeferredUserEdits");
-    if (Connected) {
-        // The parameter reads left the edited variables alone: the change is reported again, so
-        // the logic decides about the write.
-        FDeferredUserEdits.Replay();
-    } else if (TimerThread->Enabled() && !FOffLineMode.load()) {
-        // The link is still down and the polling thread tries again: the edits wait for it.
-        FCarriedWrites.TakeFrom(FDeferredUserEdits);
+    if (Connected && IsApplicationModeActive()) {
+        // The parameter reads left the edited variables alone: their writes go out now.
+        QueueKeptEdits(FDeferredUserEdits.Take());
     } else {
-        FDeferredUserEdits.Forget();
+        // The link is still down: the edits wait for it, or for OFF-LINE to hold them.
+        FCarriedWrites.TakeFrom(FDeferredUserEdits);
     }
 }
 
@@ -904,10 +991,18 @@ void TOrvexManager::RemoveAfterAutoSaveHandler(const TAfterAutoSaveEvent& Handle
 void TOrvexManager::OnReadFromDevice(TReadWriteCommand*) {}
 
 void TOrvexManager::OnWriteToDevice(TReadWriteCommand* Sender) {
+    TVariable::TSectionLock lock("TOrvexManager.OnWriteToDevice");
+    if (!FAwaitingWrite.Empty()) {
+        // The controller has the user's values: they follow it again (a read-back included).
+        for (TVariable* variable : Sender->WriteCommand()->VariablesSorted()) {
+            if (TVariable* ui = UIVariableOf(variable)) {
+                FAwaitingWrite.Release(ui);
+            }
+        }
+    }
     if (FAutoSaveInProgress.load()) {
         return;
     }
-    TVariable::TSectionLock lock("TOrvexManager.OnWriteToDevice");
     auto it = std::find_if(FPendingSettingsWriteList.begin(), FPendingSettingsWriteList.end(),
                            [Sender](const auto& p) { return p->Command == Sender; });
     if (it != FPendingSettingsWriteList.end()) {
@@ -1032,9 +1127,10 @@ bool TOrvexManager::RunConnect(const QString& ComDev, bool ClearValues, bool Fro
         TVariable::TSectionLock lock("TOrvexManager.ConnectToDevice");
         FPendingSettingsWriteList.clear();
         FPendingSettingsWriteTime.store(0);
-        if (!FromThread) {
-            FCarriedWrites.Forget();  // a new session chosen by the user starts from its values
-        }
+        FCarriedWrites.TakeFrom(FAwaitingWrite);  // queued again after a connect that keeps them
+    }
+    if (!FromThread) {
+        DropKeptEdits(ucDropped);  // a new session chosen by the user starts from its values
     }
     logic.MarkUIStateVariablesClean();
     ClearSessionErrors();
@@ -1085,6 +1181,14 @@ bool TOrvexManager::RunConnect(const QString& ComDev, bool ClearValues, bool Fro
 
     const bool connected = FApplicationMode.load() || FBootloaderMode.load();
     if (connected) {
+        if (!Fast) {
+            // Kept edits go only to the controller they were made for.
+            const TRawData identity = IdentityBytes();
+            if (FromThread && identity != FConnectedIdentity) {
+                DropKeptEdits(ucOtherDevice);
+            }
+            FConnectedIdentity = identity;
+        }
         FInitCommunicationErrorCount.store(0);
         ClearInitErrorFrames();
         FRestoringCommunicationByThread.store(false);

@@ -55,10 +55,10 @@ struct TKeptEdit {
     TRawData RawData;
 };
 
-// User changes kept across a connect, one entry per UI variable (a later change of the same
-// variable replaces the bytes). While kept, copies from the device state leave the variable alone,
-// so the UI keeps showing the user's value; Replay gives the bytes back and reports the change
-// again, so the logic queues its write as for any change. Guarded by the variables section.
+// User changes kept while the link is down, one entry per UI variable (a later change of the same
+// variable replaces the bytes). A kept variable is HeldForWrite: copies from the device state leave
+// it alone, so the UI keeps showing the user's value, also through the refresh after a reconnect.
+// Guarded by the variables section.
 class TKeptEdits {
 public:
     // With the variable's current bytes.
@@ -66,14 +66,27 @@ public:
     void Keep(TVariable* Variable, const TRawData& Bytes);
     // Moves Other's edits here (a later one replaces an earlier one of the same variable).
     void TakeFrom(TKeptEdits& Other);
-    // Gives every kept change back to its variable as a new user change, and forgets them.
-    void Replay();
-    // Forgets the changes; the variables follow the controller again.
+    // Hands the edits over and forgets them; the variables stay held.
+    std::vector<TKeptEdit> Take();
+    // Forgets the variable's edit, if any; it follows the controller again.
+    void Release(TVariable* Variable);
+    // Forgets every edit; the variables follow the controller again.
     void Forget();
     bool Empty() const { return FEdits.empty(); }
 
 private:
     std::vector<TKeptEdit> FEdits;
+};
+
+// What became of user changes that could not be written, for the user to be told (once).
+enum TUnwrittenChanges {
+    ucNone,
+    // The link was given up: the changes stay in the values held OFF-LINE.
+    ucKeptOffLine,
+    // Dropped: a connect the user started, or a controller that cannot take them now.
+    ucDropped,
+    // The controller answering after the reconnect is another one: nothing was written to it.
+    ucOtherDevice,
 };
 
 // Called with the connect answer; sets the mode, the application type and the enabled modules.
@@ -101,6 +114,8 @@ public:
     void SetComPortDevice(const QString& Value) override;
     TBaudRateType GetComPortBaudRate() override;
     void SetComPortBaudRate(TBaudRateType Value) override;
+    // Going OFF-LINE also puts the changes kept for a lost link into the values held OFF-LINE (the
+    // device state), where they stay on the page, and notes ucKeptOffLine for the user.
     void OnOfflineModeChange(bool OfflineActive) override;
     bool GetTimerThreadEnabled() override;
     // Main thread. Enabling clears the UI state's modified flag (a pending write with the flag set
@@ -121,9 +136,9 @@ public:
     QObject* GetModuleOwner() override { return this; }
     // Ignored for a change the connecting thread makes while a connect is under way; a change from
     // another thread then is kept and queued after a successful connect (see DeferUserEdit). While
-    // the polling thread is restoring a lost link the change is kept and queued once the link is
-    // back (the UI keeps showing it meanwhile). Otherwise queues
-    // the command that carries ASource unless it is queued already, and arms the autosave 500 ms from now.
+    // the polling thread is restoring a lost link the change is kept (the UI keeps showing it) and
+    // queued once the link is back to the same controller. Otherwise queues the command that
+    // carries ASource unless it is queued already, and arms the autosave 500 ms from now.
     // Raises EAutoSaveError "ReadWrite Command for %s not found" when no read-write command carries ASource.
     void AddPendingSettingsWrite(TVariable* ASource) override;
     void SetGlobalDevState(TGlobalDevState* DevState) override;
@@ -190,7 +205,13 @@ public:
     }
     TBaudRateType GetBaudRateSafeDefault() override { return FBaudRateSafeDefault; }
     TBaudRateType GetBaudRateFastDefault() override;
+    // Also true while changes are kept for a link that is down: they are still to be written.
     bool GetPendingSettingsWrite() override;
+    // What became of changes that could not be written since the last call (read and cleared).
+    TUnwrittenChanges TakeUnwrittenChanges() { return FUnwrittenChanges.exchange(ucNone); }
+    // The user is to be told Value of changes that could not be written (a report not taken yet
+    // is replaced).
+    void NoteUnwrittenChanges(TUnwrittenChanges Value) { FUnwrittenChanges.store(Value); }
     // The commands of the queued writes, in order of arrival.
     std::vector<TReadWriteCommand*> PendingSettingsWriteCommands() const;
     void AddAfterAutoSaveHandler(const TAfterAutoSaveEvent& Handler) override;
@@ -350,15 +371,31 @@ private:
                     const TFirmwareTypes& ToFirmware, bool OnCurrentPort, bool Fast);
     void EnableModule(const QString& AName);
     TBaseModule* FindModule(const QString& AName) const;
-    // Edits the user made while a connect ran: kept and replayed as user changes once the connect
-    // has ended, so they are queued like any other change (or dropped with the failed connect).
+    // Edits the user made while a connect ran: queued once the connect has ended in application
+    // mode, else kept with the writes carried for the link.
     void DeferUserEdit(TVariable* ASource);
     void ReplayDeferredUserEdits(bool Connected);
     // Pending writes survive a reconnect by the polling thread: the bytes of every changed variable
     // of the queued commands are kept (variables section) before the connect empties the queue, and
-    // given back as user changes after the next successful connect.
+    // queued again after the next connect to the same controller.
     void CarryPendingWrites(const std::vector<TReadWriteCommand*>& Commands);
     void ReplayCarriedWrites();
+    // Gives each edit its bytes back and queues its write; the variable stays held until the write
+    // went out (OnWriteToDevice). An edit whose write cannot go out now is dropped and reported.
+    // Variables section held by the caller.
+    void QueueKeptEdits(std::vector<TKeptEdit> Edits);
+    // Queues the command that carries ASource (unless queued already) when it can execute, and
+    // arms the autosave; false when it cannot execute. EAutoSaveError without a command.
+    bool QueueWrite(TVariable* ASource);
+    // Forgets every kept edit and notes Why for the user when there was one.
+    void DropKeptEdits(TUnwrittenChanges Why);
+    // The kept edits into the values held OFF-LINE (OFF-LINE mode already on).
+    void KeepEditsOffLine();
+    bool HasKeptEdits() const;
+    // The identity record as the controller last reported it (the device state's bytes).
+    TRawData IdentityBytes() const;
+    // Only the queue and the autosave, not the edits kept for a link that is down.
+    bool QueuedSettingsWritePending();
     // The changed UI variables a command carries, with their bytes (variables section).
     std::vector<TKeptEdit> ChangedUIVariablesOf(TReadWriteCommand* Command) const;
     void SetLastPortError(const QString& Text);
@@ -429,6 +466,12 @@ private:
     // Guarded by the variables section: writes carried across a reconnect by the polling thread,
     // and edits made while the link is down.
     TKeptEdits FCarriedWrites;
+    // Guarded by the variables section: kept edits queued again after a reconnect, held until
+    // their write went out.
+    TKeptEdits FAwaitingWrite;
+    // The identity record of the last connect that read it (polling thread or a stopped one).
+    TRawData FConnectedIdentity;
+    std::atomic<TUnwrittenChanges> FUnwrittenChanges{ucNone};
 };
 
 // The program-wide manager: the first one created; cleared when that one is destroyed.

@@ -391,4 +391,53 @@ TEST_F(PollingOverALink, AnEditWhileTheLinkIsDownIsWrittenWhenItIsBack) {
     EXPECT_EQ(RequestsWithCode(back, KConfigWrite).size(), 1u);
 }
 
+// An edit kept for a lost link is still to be written; when the program leaves the link by going
+// OFF-LINE the edit stays, in the values held OFF-LINE, and when the user connects anew it is
+// dropped; either way the user is to be told, and nothing reaches a controller.
+struct KeptEditLeft {
+    const char* Name;
+    bool OffLine;  // else the user connects (to the controller, back on the line)
+    TUnwrittenChanges Told;
+    int Shown;  // on the page afterwards
+};
+
+struct PollingKeptEdit : PollingOverALink, ::testing::WithParamInterface<KeptEditLeft> {};
+
+TEST_P(PollingKeptEdit, LeavingTheLostLinkKeepsOrDropsTheEditAndSaysSo) {
+    const KeptEditLeft& c = GetParam();
+    rig.Sim.HangUp();
+    ASSERT_TRUE(WaitFor([&] { return rig.Manager->InitCommunicationErrorCount() > 0; }, 10s));
+    Edit(param(), 77);
+    EXPECT_TRUE(rig.Manager->GetPendingSettingsWrite());
+    rig.Manager->SetTimerThreadEnabled(false);
+
+    TSimulatedController back;
+    ServeBack(back);
+    ASSERT_TRUE(QFile::remove(link));
+    ASSERT_TRUE(QFile::link(back.PortPath(), link));
+    if (c.OffLine) {
+        rig.Manager->OnOfflineModeChange(true);
+    } else {
+        rig.Manager->ConnectToDevice(link, true, false, {}, false, false);
+        ASSERT_TRUE(rig.Manager->IsApplicationConnected());
+        rig.Manager->SetTimerThreadEnabled(true);
+        const int steps = StepsNow();
+        ASSERT_TRUE(WaitFor([&] { return StepsPassed(steps, 20); }, 10s));
+    }
+    EXPECT_EQ(rig.Manager->TakeUnwrittenChanges(), c.Told);
+    EXPECT_EQ(rig.Manager->TakeUnwrittenChanges(), ucNone);  // told once
+    EXPECT_FALSE(rig.Manager->GetPendingSettingsWrite());
+    EXPECT_TRUE(RequestsWithCode(back, KConfigWrite).empty());
+    TVariable::TSectionLock section;
+    EXPECT_EQ(param()->IntValue(), c.Shown);
+    if (c.OffLine) {
+        EXPECT_EQ(rig.Tarvo->DevState->FConfigParam->IntValue(), 77);  // what a settings file gets
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Leaving, PollingKeptEdit,
+                         ::testing::Values(KeptEditLeft{"OffLine", true, ucKeptOffLine, 77},
+                                           KeptEditLeft{"UserConnects", false, ucDropped, 10}),
+                         [](const auto& Info) { return std::string(Info.param.Name); });
+
 }  // namespace
