@@ -99,7 +99,7 @@ void TDlgConfigBanks::BuildForm() {
     PnlDialog->setGeometry(rect());
 
     GrBBanksInjectorsCaption = Group(PnlDialog, "GrBBanksInjectorsCaption", QString(), 8, 8, 504, 36);
-    Label(GrBBanksInjectorsCaption, "LblBanksInjector", QStringLiteral("Injector"), 8, 10, 60);
+    Label(GrBBanksInjectorsCaption, "LblBanksInjector", QStringLiteral("Injector"), 8, 10, 66);
     Label(GrBBanksInjectorsCaption, "LblBanksBank1", QStringLiteral("Bank1"), 76, 10, 50);
     Label(GrBBanksInjectorsCaption, "LblBanksBank2", QStringLiteral("Bank2"), 130, 10, 50);
     Label(GrBBanksInjectorsCaption, "LblBanksMultiplier", QStringLiteral("Multiplier [%]"), 190, 10, 100)

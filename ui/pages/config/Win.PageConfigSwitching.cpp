@@ -57,11 +57,12 @@ void TPageConfigSwitching::BuildLayout(QWidget* Parent) {
     Row(delay, "LblHotStartDelay", QStringLiteral("Activation delay [s]"), "GwBHotStartDelay", 2);
     TRWNotebook* overlap = Notebook(g, "NtBFuelOverlap", 0, 250, 392, 48, 2);
     QWidget* petrolGas = overlap->Page(0);
-    Label(petrolGas, "LblConfFuelOverlap", QStringLiteral("Fuel overlap (petrol-gas)"), 8, 4, 190);
-    Glow(petrolGas, "GwBConfFuelOverlapCycles", 200, 2, 90);
-    Label(petrolGas, "LblConfFuelOverlapCycles", QStringLiteral("[cycles]"), 294, 4, 90);
-    Glow(petrolGas, "GwBConfFuelOverlapTime", 200, 26, 90);
-    Label(petrolGas, "LblConfFuelOverlapTime", QStringLiteral("[ms]"), 294, 28, 90);
+    // Two rows of buttons fill the tab's 48 px.
+    Label(petrolGas, "LblConfFuelOverlap", QStringLiteral("Fuel overlap (petrol-gas)"), 8, 3, 190);
+    Glow(petrolGas, "GwBConfFuelOverlapCycles", 200, 0, 90);
+    Label(petrolGas, "LblConfFuelOverlapCycles", QStringLiteral("[cycles]"), 294, 3, 90);
+    Glow(petrolGas, "GwBConfFuelOverlapTime", 200, 24, 90);
+    Label(petrolGas, "LblConfFuelOverlapTime", QStringLiteral("[ms]"), 294, 27, 90);
     Label(overlap->Page(1), "LblDIFuelOverlap", QStringLiteral("Fuel overlap (petrol-gas) [us]"), 8, 4, 190);
 
     // --- switching to petrol
