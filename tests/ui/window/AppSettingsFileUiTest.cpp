@@ -29,14 +29,30 @@ QApplication& App() {
     return app;
 }
 
+// The settings files of a program that never connected (OFF-LINE), written scrambled; made in the
+// order the program makes them.
+struct TOffLineFiles {
+    static bool Prepare() {
+        App();
+        SetCryptStreamHandlers([](QByteArray& s) { TCommon::CryptStream(s, TCommon::DefaultCryptKey); },
+                               [](QByteArray& s) { TCommon::CryptStream(s, TCommon::DefaultCryptKey); });
+        return true;
+    }
+    static bool Start(TConnectionRig& Rig) {
+        Rig.Logic.OnProgramStart();
+        Rig.Manager->OnOfflineModeChange(true);
+        return true;
+    }
+    bool Prepared = Prepare();
+    TConnectionRig Rig{60, false, true};
+    bool Started = Start(Rig);
+    TSettingsFile Files{&Rig.UIState, &Rig.Logic, Rig.Manager.get()};
+};
+
 TEST(SettingsFileActions, TheCatalogueActionsSaveAndLoad) {
-    App();
-    SetCryptStreamHandlers([](QByteArray& s) { TCommon::CryptStream(s, TCommon::DefaultCryptKey); },
-                           [](QByteArray& s) { TCommon::CryptStream(s, TCommon::DefaultCryptKey); });
-    TConnectionRig rig{60, false, true};  // never connected: OFF-LINE
-    rig.Logic.OnProgramStart();
-    rig.Manager->OnOfflineModeChange(true);
-    TSettingsFile files(&rig.UIState, &rig.Logic, rig.Manager.get());
+    TOffLineFiles offLine;
+    TConnectionRig& rig = offLine.Rig;
+    TSettingsFile& files = offLine.Files;
     TMessageQueue queue;
     QObject list;
     // Every handler belongs to an action of the catalogue (the build refuses one that does not).
@@ -91,13 +107,9 @@ TEST(SettingsFileActions, TheCatalogueActionsSaveAndLoad) {
 // first; No keeps the program's values without the OFF-LINE information, Yes takes what was read.
 // The whole file loads as ever, with that information alone.
 TEST(SettingsFileActions, ADamagedFileIsNamedBeforeAnythingIsTakenOver) {
-    App();
-    SetCryptStreamHandlers([](QByteArray& s) { TCommon::CryptStream(s, TCommon::DefaultCryptKey); },
-                           [](QByteArray& s) { TCommon::CryptStream(s, TCommon::DefaultCryptKey); });
-    TConnectionRig rig{60, false, true};
-    rig.Logic.OnProgramStart();
-    rig.Manager->OnOfflineModeChange(true);
-    TSettingsFile files(&rig.UIState, &rig.Logic, rig.Manager.get());
+    TOffLineFiles offLine;
+    TConnectionRig& rig = offLine.Rig;
+    TSettingsFile& files = offLine.Files;
     QObject list;
     BuildActionCatalogue(&list, SettingsFileActionHandlers(&files, nullptr));
     auto action = [&list](const char* Name) { return list.findChild<TAction*>(QLatin1String(Name)); };
@@ -256,13 +268,9 @@ TEST(SettingsFileActions, TheDialogOffersAllFilesAndTheVariant) {
 }
 
 TEST(SettingsFileActions, TheHourglassShowsWhileSavingAndGoesAwayWhenTheSaveFails) {
-    App();
-    SetCryptStreamHandlers([](QByteArray& s) { TCommon::CryptStream(s, TCommon::DefaultCryptKey); },
-                           [](QByteArray& s) { TCommon::CryptStream(s, TCommon::DefaultCryptKey); });
-    TConnectionRig rig{60, false, true};
-    rig.Logic.OnProgramStart();
-    rig.Manager->OnOfflineModeChange(true);
-    TSettingsFile files(&rig.UIState, &rig.Logic, rig.Manager.get());
+    TOffLineFiles offLine;
+    TConnectionRig& rig = offLine.Rig;
+    TSettingsFile& files = offLine.Files;
     InstallSettingsFileDialogs(&files, nullptr);
     QTemporaryDir dir;
     int shapeWhileSaving = -1;

@@ -1061,17 +1061,7 @@ TLayoutRun RunLayoutCheck(bool Debug, std::set<const TKnown*>& Matched) {
     // The build tree is no complete installation: what the start asks or warns about is answered,
     // so that the program goes on.
     QTimer answer;
-    QObject::connect(&answer, &QTimer::timeout, [] {
-        if (auto* box = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
-            for (const char* name : {"Yes", "OK"}) {
-                if (auto* button = box->findChild<QPushButton*>(QLatin1String(name))) {
-                    button->click();
-                    return;
-                }
-            }
-        }
-    });
-    answer.start(5);
+    AnswerModalDialogs(answer);
     const auto scenario = [&] {
         answer.stop();
         ShowEveryEditorAtItsWidest();

@@ -274,17 +274,7 @@ TEST(PageColoursE2E, EveryPageItsPanelsTabsAndGridsWearTheEditionsColours) {
     bool scenarioDone = false;
     // The build tree is no complete installation: what the start asks about is answered.
     QTimer answer;
-    QObject::connect(&answer, &QTimer::timeout, [] {
-        if (auto* box = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
-            for (const char* name : {"Yes", "OK"}) {
-                if (auto* button = box->findChild<QPushButton*>(QLatin1String(name))) {
-                    button->click();
-                    return;
-                }
-            }
-        }
-    });
-    answer.start(5);
+    AnswerModalDialogs(answer);
     const auto scenario = [&] {
         answer.stop();
         auto close = qScopeGuard([&] { KeepClosing(run.Form); });

@@ -64,17 +64,7 @@ TEST(DiagnosticErrorsE2E, RegisteredErrorsAndTheSelectedFreezeFrame) {
     bool polledAfterLeaving = true;
 
     QTimer answer;
-    QObject::connect(&answer, &QTimer::timeout, [&] {
-        if (auto* box = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
-            for (const char* name : {"Yes", "OK"}) {
-                if (auto* button = box->findChild<QPushButton*>(QLatin1String(name))) {
-                    button->click();
-                    return;
-                }
-            }
-        }
-    });
-    answer.start(5);
+    AnswerModalDialogs(answer);
 
     auto* startup = new TStartup;
     const auto scenario = [&] {

@@ -121,17 +121,7 @@ TEST(EmulOutputPagesE2E, TypePresetChartAndCalculatorReachTheController) {
     TFormMainOrvex* form = nullptr;
     QString failure;
     QTimer answer;
-    QObject::connect(&answer, &QTimer::timeout, [&] {
-        if (auto* box = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
-            for (const char* name : {"Yes", "OK"}) {
-                if (auto* button = box->findChild<QPushButton*>(QLatin1String(name))) {
-                    button->click();
-                    return;
-                }
-            }
-        }
-    });
-    answer.start(5);
+    AnswerModalDialogs(answer);
 
     bool checked = false;
     std::vector<TSimBytes> typeWrites, ecwWrites, ezpWrites;

@@ -112,17 +112,7 @@ TEST(ObdPagesE2E, TroubleCodesLiveDataAndTheChosenController) {
     QString failure;
     // Task dialogs and anything else modal the connection brings are answered.
     QTimer answer;
-    QObject::connect(&answer, &QTimer::timeout, [&] {
-        if (auto* box = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
-            for (const char* name : {"Yes", "OK"}) {
-                if (auto* button = box->findChild<QPushButton*>(QLatin1String(name))) {
-                    button->click();
-                    return;
-                }
-            }
-        }
-    });
-    answer.start(5);
+    AnswerModalDialogs(answer);
 
     bool readSent = false;
     bool pageShown = false;
