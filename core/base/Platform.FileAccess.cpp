@@ -23,11 +23,10 @@ QString TooLarge(const QString& Path, qint64 Size, qint64 MaxSize) {
         .arg(MaxSize);
 }
 
-bool WriteAll(int Fd, const QByteArray& Bytes) {
+bool WriteAll(int Fd, const char* Data, qsizetype Size) {
     qsizetype done = 0;
-    while (done < Bytes.size()) {
-        const ssize_t n =
-            ::write(Fd, Bytes.constData() + done, static_cast<std::size_t>(Bytes.size() - done));
+    while (done < Size) {
+        const ssize_t n = ::write(Fd, Data + done, static_cast<std::size_t>(Size - done));
         if (n < 0) {
             if (errno == EINTR) {
                 continue;
@@ -114,6 +113,12 @@ QString AtomicSaveTemporaryName(const QString& Path) {
 }
 
 bool WriteFileAtomically(const QString& Path, const QByteArray& Bytes, QString& Error) {
+    return WriteFileAtomically(
+        Path, [&Bytes](const TFileWriter& Write) { Write(Bytes.constData(), Bytes.size()); }, Error);
+}
+
+bool WriteFileAtomically(const QString& Path, const std::function<void(const TFileWriter& Write)>& Produce,
+                         QString& Error) {
     Error.clear();
     QString target = Path;
     const QFileInfo info(Path);
@@ -150,8 +155,22 @@ bool WriteFileAtomically(const QString& Path, const QByteArray& Bytes, QString& 
     if (exists) {
         ::fchmod(fd, existing.st_mode & 07777);
     }
-    if (!WriteAll(fd, Bytes) || ::fsync(fd) != 0) {
-        const int code = errno;
+    int writeError = 0;
+    const TFileWriter write = [&](const char* Data, qsizetype Size) {
+        if (writeError == 0 && !WriteAll(fd, Data, Size)) {
+            writeError = errno;
+        }
+        return writeError == 0;
+    };
+    try {
+        Produce(write);
+    } catch (...) {
+        ::close(fd);
+        ::unlink(nativePending.constData());
+        throw;
+    }
+    if (writeError != 0 || ::fsync(fd) != 0) {
+        const int code = writeError != 0 ? writeError : errno;
         ::close(fd);
         return fail(QStringLiteral("write"), code);
     }

@@ -8,6 +8,8 @@
 #include <QFile>
 #include <QString>
 
+#include <functional>
+
 // The largest settings file, INI file, code list, catalogue or oscilloscope file a loader takes:
 // real ones are a few hundred kilobytes at most.
 inline constexpr qint64 KMaxTextFileSize = qint64(4) << 20;
@@ -30,3 +32,13 @@ QString AtomicSaveTemporaryName(const QString& Path);
 // is refused; a symbolic link is followed. On failure Path is unchanged, the temporary file is
 // gone, and Error says why.
 bool WriteFileAtomically(const QString& Path, const QByteArray& Bytes, QString& Error);
+
+// Writes the next piece of a file being replaced; false once a write failed (later pieces are not
+// written, and the save fails with that write's reason).
+using TFileWriter = std::function<bool(const char* Data, qsizetype Size)>;
+
+// As above, for content too large to hold whole: Produce writes it piece by piece through the
+// writer it is handed. An exception from Produce passes on, with Path unchanged and the temporary
+// file gone.
+bool WriteFileAtomically(const QString& Path, const std::function<void(const TFileWriter& Write)>& Produce,
+                         QString& Error);

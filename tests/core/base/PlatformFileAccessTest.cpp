@@ -15,6 +15,7 @@
 
 #include <dlfcn.h>
 #include <unistd.h>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -143,6 +144,36 @@ TEST_F(FileAccess, AReadOnlyFileIsNotReplaced) {
         EXPECT_EQ(Get(target), "old");
     }
     EXPECT_FALSE(QFileInfo::exists(AtomicSaveTemporaryName(target)));
+}
+
+// Content written piece by piece: the file is replaced only when the producer finished; one that
+// fails part-way (here it throws after its first piece) leaves the old file and no temporary file.
+TEST_F(FileAccess, AFileSavedInPiecesIsReplacedOnlyWhole) {
+    const QString target = Path("long.srf");
+    for (const bool fails : {true, false}) {
+        SCOPED_TRACE(fails ? "fails" : "whole");
+        Put(target, "old");
+        QString error;
+        const auto save = [&] {
+            return WriteFileAtomically(
+                target,
+                [&](const TFileWriter& Write) {
+                    EXPECT_TRUE(Write("new ", 4));
+                    if (fails) {
+                        throw std::runtime_error("out of memory");
+                    }
+                    EXPECT_TRUE(Write("content", 7));
+                },
+                error);
+        };
+        if (fails) {
+            EXPECT_THROW(save(), std::runtime_error);
+        } else {
+            EXPECT_TRUE(save()) << error.toStdString();
+        }
+        EXPECT_EQ(Get(target), fails ? "old" : "new content");
+        EXPECT_FALSE(QFileInfo::exists(AtomicSaveTemporaryName(target)));
+    }
 }
 
 }  // namespace
