@@ -17,9 +17,7 @@
 #include <sys/mman.h>
 #include <unistd.h>
 #include <QFile>
-#include <QSaveFile>
 #include <QScopeGuard>
-#include <QThread>
 
 #include <algorithm>
 #include <bit>
@@ -1782,59 +1780,58 @@ void TDataRecorder::SaveBuffer(const QString& Path, const TOrderArray& Order) {
     };
     const std::string sep = encode(QString(separator));
 
-    QSaveFile file(Path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        // A file another program holds for a moment: one more try.
-        QThread::msleep(3000);
-        if (!file.open(QIODevice::WriteOnly)) {
-            throw Exception(QStringLiteral("Cannot create file \"%1\". %2").arg(Path, file.errorString()));
+    // Through the one atomic writer: a file that cannot be replaced (read-only, in a read-only
+    // folder) is refused at once and left as it was. Nothing on Linux frees such a file a moment
+    // later, so there is no second try.
+    const auto produce = [&](const TFileWriter& Write) {
+        std::string text;
+        text.reserve(std::size_t(4) << 20);
+        // After a failed write nothing more is formatted: the save fails with its reason.
+        auto flush = [&] {
+            const bool written = Write(text.data(), static_cast<qsizetype>(text.size()));
+            text.clear();
+            return written;
+        };
+        if (!ascii) {
+            text += "\xEF\xBB\xBF";
         }
-    }
-    auto write = [&](std::string& Text) {
-        if (file.write(Text.data(), static_cast<qint64>(Text.size())) != static_cast<qint64>(Text.size())) {
-            throw Exception(QStringLiteral("Cannot write file \"%1\". %2").arg(Path, file.errorString()));
-        }
-        Text.clear();
-    };
-
-    std::string text;
-    text.reserve(std::size_t(4) << 20);
-    if (!ascii) {
-        text += "\xEF\xBB\xBF";
-    }
-    text += "RECDATA\r\nDecimalSeparator;\"" + sep + "\"\r\n";
-    TTimeStampWriter stamps;
-    int lines = 0;
-    for (int s = 0; s < FBuffer->SetsCount(); ++s) {
-        const TRecorderSet* set = FBuffer->GetRecorderSet(s);
-        text += encode(headers[s]) + "\r\n";
-        for (int b = 0; b < set->BlocksCount(); ++b) {
-            const TRecorderBlock* block = set->GetBlock(b);
-            text += "RECBLOCK\r\n";
-            const int count = block->DataCount();
-            for (int i = 0; i < count; ++i) {
-                const TRecDataArray sample = block->Sample(i);
-                stamps.Append(text, sample.When());
-                text += ';';
-                AppendFixed(text, (sample.When() - t0) * 86400.0, 3, false, sep);
-                for (int v = 0; v < sample.Count(); ++v) {
+        text += "RECDATA\r\nDecimalSeparator;\"" + sep + "\"\r\n";
+        TTimeStampWriter stamps;
+        int lines = 0;
+        for (int s = 0; s < FBuffer->SetsCount(); ++s) {
+            const TRecorderSet* set = FBuffer->GetRecorderSet(s);
+            text += encode(headers[s]) + "\r\n";
+            for (int b = 0; b < set->BlocksCount(); ++b) {
+                const TRecorderBlock* block = set->GetBlock(b);
+                text += "RECBLOCK\r\n";
+                const int count = block->DataCount();
+                for (int i = 0; i < count; ++i) {
+                    const TRecDataArray sample = block->Sample(i);
+                    stamps.Append(text, sample.When());
                     text += ';';
-                    AppendFixed(text, sample.Value(v), 4, true, sep);
-                }
-                if (sample.MarkingHere()) {
-                    text += ";M";
-                }
-                text += "\r\n";
-                if (++lines > KFlushLines) {
-                    write(text);
-                    lines = 0;
+                    AppendFixed(text, (sample.When() - t0) * 86400.0, 3, false, sep);
+                    for (int v = 0; v < sample.Count(); ++v) {
+                        text += ';';
+                        AppendFixed(text, sample.Value(v), 4, true, sep);
+                    }
+                    if (sample.MarkingHere()) {
+                        text += ";M";
+                    }
+                    text += "\r\n";
+                    if (++lines > KFlushLines) {
+                        if (!flush()) {
+                            return;
+                        }
+                        lines = 0;
+                    }
                 }
             }
         }
-    }
-    write(text);
-    if (!file.commit()) {
-        throw Exception(QStringLiteral("Cannot write file \"%1\". %2").arg(Path, file.errorString()));
+        flush();
+    };
+    QString error;
+    if (!WriteFileAtomically(Path, produce, error)) {
+        throw Exception(error);
     }
 }
 

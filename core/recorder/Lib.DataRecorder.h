@@ -491,7 +491,9 @@ public:
     void OnMarkingsClear(const TMessageParams& Params);
 
     // --- the recorder file
-    // Does nothing without a sample at position 0. Raises on a file that cannot be written.
+    // Does nothing without a sample at position 0. Replaces Path through the atomic writer
+    // (WriteFileAtomically): a file that cannot be replaced (read-only, in a read-only folder) is
+    // refused at once and stays as it was; raises with the reason.
     void SaveBuffer(const QString& Path, const TOrderArray& Order);
     // Replaces the buffer by the file's content (or, with OrderOnly, fills only Order). Failures
     // are shown as warnings, also those of the views and the replay afterwards; true when the

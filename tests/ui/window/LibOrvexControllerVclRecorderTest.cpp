@@ -1,7 +1,7 @@
 // labels: ui
 // The controller's recorder files through their real dialogs: an empty recorder is not written,
 // a save goes into the chosen file with the recorder extension, a failed write keeps the old file
-// and says so, and a load takes the file's channel order with the channels the hardware may not
+// and says so at once, and a load takes the file's channel order with the channels the hardware may not
 // offer replaced, the whole buffer only OFF-LINE.
 
 #include "App.ActionCatalogue.h"
@@ -19,12 +19,16 @@
 #include <sys/stat.h>
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
+
+#include <chrono>
+#include <optional>
 
 namespace {
 
@@ -211,6 +215,55 @@ TEST_F(ControllerVclRecorder, AFailedWriteKeepsTheOldFileAndSaysSo) {
     ASSERT_EQ(Warnings().size(), 1);
     EXPECT_TRUE(Warnings()[0].contains(File)) << Warnings()[0].toStdString();
     Rig.Platform.MessageBoxes.clear();
+}
+
+// A file that cannot be replaced, read-only or in a read-only folder, is refused at once (no wait
+// for a second try that cannot help): the old file stays, the user is told, the answer is false.
+// The read-only file is refused also to root, who may write anything: its owner's write bit counts.
+TEST_F(ControllerVclRecorder, ASaveThatCannotReplaceTheFileIsRefusedAtOnce) {
+    using namespace std::chrono_literals;
+    Record(1);
+    struct TCase {
+        const char* What;
+        bool ReadOnlyFolder;
+    };
+    const TCase cases[] = {
+        {.What = "read-only file", .ReadOnlyFolder = false},
+        {.What = "read-only folder", .ReadOnlyFolder = true},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.What);
+        const QString folder = Dir.filePath(c.What);
+        ASSERT_TRUE(QDir().mkpath(folder));
+        File = folder + "/old.srf";
+        {
+            QFile old(File);
+            ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+            old.write("old content");
+        }
+        const QByteArray locked = (c.ReadOnlyFolder ? folder : File).toLocal8Bit();
+        ASSERT_EQ(::chmod(locked.constData(), c.ReadOnlyFolder ? 0555 : 0444), 0);
+        QElapsedTimer clock;
+        clock.start();
+        bool saved = true;
+        {
+            std::optional<TPermissionBitsHold> hold;
+            if (c.ReadOnlyFolder) {
+                hold.emplace();
+            }
+            saved = Ctl->PerformSaveRecorderFile();
+        }
+        const auto took = std::chrono::milliseconds(clock.elapsed());
+        ::chmod(locked.constData(), 0755);
+        EXPECT_FALSE(saved);
+        EXPECT_LT(took, 2500ms);
+        QFile old(File);
+        ASSERT_TRUE(old.open(QIODevice::ReadOnly));
+        EXPECT_EQ(old.readAll(), "old content");
+        ASSERT_EQ(Warnings().size(), 1);
+        EXPECT_TRUE(Warnings()[0].contains(File)) << Warnings()[0].toStdString();
+        Rig.Platform.MessageBoxes.clear();
+    }
 }
 
 }  // namespace
