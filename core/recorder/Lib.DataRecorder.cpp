@@ -17,6 +17,7 @@
 #include <sys/mman.h>
 #include <unistd.h>
 #include <QFile>
+#include <QHash>
 #include <QScopeGuard>
 
 #include <algorithm>
@@ -510,10 +511,13 @@ TRecDataArray TRecorderBlock::PrepareAppend() {
 // TRecorderSet
 
 TRecorderSet::TRecorderSet(const TVariableRecList* RecList, TRecorderBuffer* ABuffer)
-    : FRecList(std::make_unique<TVariableRecList>()), FBuffer(ABuffer) {
+    : FRecList(std::make_shared<TVariableRecList>()), FBuffer(ABuffer) {
     FRecList->Assign(RecList);
     FRecList->SetChanged(false);
 }
+
+TRecorderSet::TRecorderSet(std::shared_ptr<TVariableRecList> RecList, TRecorderBuffer* ABuffer)
+    : FRecList(std::move(RecList)), FBuffer(ABuffer) {}
 
 TRecorderSet::~TRecorderSet() = default;
 
@@ -613,6 +617,11 @@ TRecorderBuffer::~TRecorderBuffer() {
 TRecorderSet* TRecorderBuffer::AddSet(bool UseCurrentVariables) {
     FSets.push_back(
         std::make_unique<TRecorderSet>(UseCurrentVariables ? FCurrentVariables.get() : nullptr, this));
+    return FSets.back().get();
+}
+
+TRecorderSet* TRecorderBuffer::AddSet(std::shared_ptr<TVariableRecList> RecList) {
+    FSets.push_back(std::make_unique<TRecorderSet>(std::move(RecList), this));
     return FSets.back().get();
 }
 
@@ -1755,8 +1764,14 @@ void TDataRecorder::SaveBuffer(const QString& Path, const TOrderArray& Order) {
     // Headers first: their text decides the file's encoding (ASCII as it is, else UTF-8 with a mark).
     QStringList headers;
     bool ascii = separator.unicode() < 0x80;
+    const TVariableRecList* previous = nullptr;
     for (int s = 0; s < FBuffer->SetsCount(); ++s) {
         const TVariableRecList* list = FBuffer->GetRecorderSet(s)->RecList();
+        if (list == previous) {
+            headers << headers.last();  // sets loaded from a file share their list
+            continue;
+        }
+        previous = list;
         QString header = QStringLiteral("Date/Time|yyyy-mm-dd hh:mm:ss.zzz;RecordingTime");
         for (int i = 0; i < list->Count(); ++i) {
             const TVariableRec* rec = list->Items(i);
@@ -1861,6 +1876,7 @@ bool TDataRecorder::ReadBuffer(const QString& Path, TOrderArray& Order, bool Ord
 }
 
 bool TDataRecorder::ReadBufferUnguarded(const QString& Path, TOrderArray& Order, bool OrderOnly) {
+    FEmptyReadReason.clear();
     if (!OrderOnly) {
         ClearBuffer(false);  // a failed load leaves an empty buffer
     }
@@ -1949,7 +1965,22 @@ bool TDataRecorder::ReadBufferUnguarded(const QString& Path, TOrderArray& Order,
     const char separator = separatorChar.unicode() < 0x80 ? static_cast<char>(separatorChar.unicode()) : 0;
 
     std::unique_lock lock(FBufferLock);
+    // Unrecognised names: the first ten are listed, the others only counted.
+    constexpr int KListedNames = 10;
     QStringList unrecognised;
+    qint64 unrecognisedCount = 0;
+    // The catalogue and the default list by name, made at the first header: a file may hold any
+    // number of headers of any number of fields, and each field costs one look-up.
+    QHash<QString, int> catalogue;
+    QHash<QString, int> defaultIndex;
+    // The list of every set read: the default list, made once and shared. (Its descriptors are
+    // copies of the catalogue's, so a catalogue variable that is visible is visible in it already.)
+    std::shared_ptr<TVariableRecList> defaults;
+    bool headerRead = false;
+    bool currentAssigned = false;
+    qint64 blocks = 0;
+    // The set of the last header and the block of the last "RECBLOCK" are made with their first
+    // sample: headers and blocks that hold no sample cost nothing, however many a file repeats.
     TRecorderSet* set = nullptr;
     std::vector<int> columns;  // the set's index of each column, -1 for none
     TTimeStampReader stamps;
@@ -1957,57 +1988,75 @@ bool TDataRecorder::ReadBufferUnguarded(const QString& Path, TOrderArray& Order,
     bool pending = next();
     while (pending) {
         if (StartsWith(begin, end, KDateTimeHeader)) {
-            set = OrderOnly ? (FBuffer->LastSet() ? FBuffer->LastSet() : FBuffer->AddSet(true))
-                            : FBuffer->AddSet(false);
-            if (!OrderOnly) {
-                TVariableRecList defaults;
-                GetDefaultRecList(&defaults);
-                set->RecList()->Assign(&defaults);
+            if (!headerRead) {
+                headerRead = true;
+                catalogue.reserve(FAllVariables->Count());
+                for (int i = FAllVariables->Count() - 1; i >= 0; --i) {
+                    if (const TVariable* source = FAllVariables->Items(i)->Source) {
+                        catalogue.insert(source->Name(), i);  // from the end: the first one stays
+                    }
+                }
+                if (!OrderOnly) {
+                    defaults = std::make_shared<TVariableRecList>();
+                    GetDefaultRecList(defaults.get());
+                    for (int i = defaults->Count() - 1; i >= 0; --i) {
+                        if (const TVariable* source = defaults->Items(i)->Source) {
+                            defaultIndex.insert(source->Name(), i);
+                        }
+                    }
+                }
             }
-            QString rest = decode(begin, end);
-            rest.remove(0, rest.indexOf(QLatin1Char(';')) + 1);
-            if (rest.contains(QLatin1String("RecordingTime"))) {
+            if (OrderOnly) {
+                if (!FBuffer->LastSet()) {
+                    FBuffer->AddSet(true);
+                }
+            } else {
+                set = nullptr;
+            }
+            const QString line = decode(begin, end);
+            QStringView rest(line);
+            rest = rest.sliced(rest.indexOf(u';') + 1);
+            if (rest.contains(u"RecordingTime")) {
                 hasSeconds = true;
             }
             if (hasSeconds) {
-                const qsizetype semicolon = rest.indexOf(QLatin1Char(';'));
-                rest = semicolon < 0 ? QString() : rest.mid(semicolon + 1);
+                const qsizetype semicolon = rest.indexOf(u';');
+                rest = semicolon < 0 ? QStringView() : rest.sliced(semicolon + 1);
             }
             columns.clear();
             while (!rest.isEmpty()) {
-                const qsizetype semicolon = rest.indexOf(QLatin1Char(';'));
-                const QString field = semicolon < 0 ? rest : rest.left(semicolon);
-                rest = semicolon < 0 ? QString() : rest.mid(semicolon + 1);
-                const QStringList parts = field.split(QLatin1Char('|'));
-                const QString& name = parts.first();
+                const qsizetype semicolon = rest.indexOf(u';');
+                const QStringView field = semicolon < 0 ? rest : rest.first(semicolon);
+                rest = semicolon < 0 ? QStringView() : rest.sliced(semicolon + 1);
+                const QList<QStringView> parts = field.split(u'|');
+                const QString name = parts.first().toString();
                 if (name.isEmpty()) {
                     throw ERecorderFile(
                         FileFailure("[B4] - Missing variable name in header of variables block"));
                 }
-                const int known = FAllVariables->IndexOf(name);
-                if (known < 0) {
+                if (!catalogue.contains(name)) {
                     // Listed in a message: a name of any length shows its start only.
                     constexpr qsizetype KListed = 64;
-                    unrecognised << (name.size() > KListed ? name.left(KListed) + QStringLiteral("...")
-                                                           : name);
+                    if (++unrecognisedCount <= KListedNames) {
+                        unrecognised << (name.size() > KListed ? name.left(KListed) + QStringLiteral("...")
+                                                               : name);
+                    }
                     columns.push_back(-1);
                     continue;
                 }
-                const int index = set->RecList()->IndexOf(name);
-                columns.push_back(index);
-                const TVariableRec* catalogue = FAllVariables->Items(known);
-                if (!OrderOnly && index >= 0 && catalogue->Visible && !catalogue->Permanent) {
-                    set->RecList()->Items(index)->Visible = true;
-                }
-                if (parts.size() >= 5 && parts[4] != QLatin1String("*")) {
-                    const int k = TCommon::StringToInt(parts[4]);
+                columns.push_back(OrderOnly ? -1 : defaultIndex.value(name, -1));
+                if (parts.size() >= 5 && parts[4] != u"*") {
+                    const int k = TCommon::StringToInt(parts[4].toString());
                     if (k >= 1 && k <= 16) {
                         Order[static_cast<std::size_t>(k - 1)] = name;
                     }
                 }
             }
-            if (!OrderOnly) {
-                CurrentVariables()->Assign(set->RecList());
+            // Every set read has the default list: CurrentVariables becomes it after the first
+            // header, once (a copy per header would cost the whole list each time).
+            if (!OrderOnly && !currentAssigned) {
+                CurrentVariables()->Assign(defaults.get());
+                currentAssigned = true;
             }
             pending = next();
             continue;
@@ -2019,14 +2068,19 @@ bool TDataRecorder::ReadBufferUnguarded(const QString& Path, TOrderArray& Order,
         if (OrderOnly) {
             break;
         }
-        if (!set) {
+        if (!headerRead) {
             throw ERecorderFile(FileFailure("[B3] - Missing header of variables block"));
         }
-        TRecorderBlock* block = set->AddBlock(FPosition.load(), true);
+        ++blocks;
         // Each sample is parsed in place into the block and published once whole: no half-read
         // sample is ever kept, and what was read before a failure is.
-        const int width = block->Width();
-        const auto position = qScopeGuard([&] { FPosition.store(block->StartIndex() + block->DataCount()); });
+        TRecorderBlock* block = nullptr;
+        int width = 0;
+        const auto position = qScopeGuard([&] {
+            if (block) {
+                FPosition.store(block->StartIndex() + block->DataCount());
+            }
+        });
         while ((pending = next())) {
             if (begin == end || StartsWith(begin, end, KDateTimeHeader) || Equals(begin, end, KRecBlock)) {
                 break;
@@ -2043,6 +2097,13 @@ bool TDataRecorder::ReadBufferUnguarded(const QString& Path, TOrderArray& Order,
             if (!stamps.Parse(fieldBegin, fieldEnd, when)) {
                 throw EConvertError(
                     QStringLiteral("'%1' is not a valid date and time").arg(Quote(fieldBegin, fieldEnd)));
+            }
+            if (!block) {
+                if (!set) {
+                    set = FBuffer->AddSet(defaults);
+                }
+                block = set->AddBlock(FPosition.load(), true);
+                width = block->Width();
             }
             TRecDataArray sample = block->PrepareAppend();
             double* values = sample.Values();
@@ -2082,23 +2143,33 @@ bool TDataRecorder::ReadBufferUnguarded(const QString& Path, TOrderArray& Order,
             sample.SetMarkingHere(marking);
             block->AppendPrepared();
         }
-        block->Finish();
+        if (block) {
+            block->Finish();
+        }
     }
     lock.unlock();
-    if (!unrecognised.isEmpty()) {
+    if (!OrderOnly && DataCount() == 0) {
+        FEmptyReadReason =
+            !headerRead ? Translate("No sample was read: the file has no set header and no block of samples.")
+            : blocks == 0
+                ? Translate("No sample was read: the file has no block of samples.")
+                : Format(Translate("No sample was read: none of the file's %d blocks holds a sample line."),
+                         {blocks});
+    }
+    if (unrecognisedCount > 0) {
         QString text =
             Translate("Invalid recorder file") + QStringLiteral(".") + KCrLf + KCrLf + QStringLiteral(" * ");
-        if (unrecognised.size() == 1) {
+        if (unrecognisedCount == 1) {
             text += Translate("[B5] - Unrecognized name of recorder variable:") + QLatin1Char(' ') +
                     unrecognised.first();
         } else {
             text += Translate("[B5] - Unrecognized names of recorder variables:");
-            for (int i = 0; i < std::min<int>(10, static_cast<int>(unrecognised.size())); ++i) {
-                text += KCrLf + unrecognised[i];
+            for (const QString& name : unrecognised) {
+                text += KCrLf + name;
             }
-            if (unrecognised.size() > 10) {
+            if (unrecognisedCount > KListedNames) {
                 text += KCrLf + Format(QStringLiteral("(%d %s)"),
-                                       {static_cast<int>(unrecognised.size()) - 10, Translate("more...")});
+                                       {unrecognisedCount - KListedNames, Translate("more...")});
             }
         }
         FLastReadError = text;

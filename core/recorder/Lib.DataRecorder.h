@@ -223,6 +223,9 @@ class TRecorderSet {
 public:
     // A set whose list is a copy of RecList (empty for nullptr), without blocks.
     explicit TRecorderSet(const TVariableRecList* RecList, TRecorderBuffer* ABuffer = nullptr);
+    // A set that shares RecList with other sets: the sets read from one file all have the default
+    // list, kept once. Nobody changes a set's list once the set is made.
+    TRecorderSet(std::shared_ptr<TVariableRecList> RecList, TRecorderBuffer* ABuffer);
     ~TRecorderSet();
     TRecorderSet(const TRecorderSet&) = delete;
     TRecorderSet& operator=(const TRecorderSet&) = delete;
@@ -238,7 +241,7 @@ public:
     TRecorderBuffer* Buffer() const { return FBuffer; }
 
 private:
-    std::unique_ptr<TVariableRecList> FRecList;
+    std::shared_ptr<TVariableRecList> FRecList;
     std::vector<std::unique_ptr<TRecorderBlock>> FBlocks;
     TRecorderBuffer* FBuffer;
 };
@@ -309,6 +312,8 @@ public:
 
     // A new set with a copy of CurrentVariables, or an empty list.
     TRecorderSet* AddSet(bool UseCurrentVariables);
+    // A new set sharing RecList (see TRecorderSet).
+    TRecorderSet* AddSet(std::shared_ptr<TVariableRecList> RecList);
     // Frees every set, then resets the search results.
     void Clear();
     TRecorderSet* LastSet() const { return FSets.empty() ? nullptr : FSets.back().get(); }
@@ -498,10 +503,16 @@ public:
     // Replaces the buffer by the file's content (or, with OrderOnly, fills only Order). Failures
     // are shown as warnings, also those of the views and the replay afterwards; true when the
     // whole file was read. A file cut in a line, a line longer than the format allows and a
-    // cancelled load are failures that keep the samples read before them.
+    // cancelled load are failures that keep the samples read before them. Time and memory grow
+    // with the samples read and the bytes of the file, not with its headers or blocks: a set, and a
+    // block, is made only when its first sample is read (a header or "RECBLOCK" followed by no
+    // sample leaves nothing), and the sets read share one variable list.
     bool ReadBuffer(const QString& Path, TOrderArray& Order, bool OrderOnly);
     // The warning a failed read shows, without the path part (tests and the fuzz target).
     const QString& LastReadError() const { return FLastReadError; }
+    // Why the last whole (not order-only) read that did not fail kept no sample (no set header, no
+    // block, only empty blocks); empty when it kept samples. For the load action to show.
+    const QString& EmptyReadReason() const { return FEmptyReadReason; }
     // The size of the pieces ReadBuffer reads a file in (bytes, 1 MB by default; main thread).
     void SetReadPieceSize(qsizetype Bytes) { FReadPieceSize = std::max<qsizetype>(Bytes, 1); }
 
@@ -579,6 +590,7 @@ private:
     int FAutoRetIdx = -1;
     bool FSubscribed = false;
     QString FLastReadError;
+    QString FEmptyReadReason;
     qsizetype FReadPieceSize = qsizetype(1) << 20;
 
     // Set on the polling thread, handled by UpdateTrackerData on the main thread.

@@ -242,4 +242,10 @@ void TOrvexControllerVcl::PerformLoadRecorderBuffer(bool OrderOnly) {
     }
     DataRecorder->RefreshRequired();
     DataRecorder->RefreshAllViews(false, true, false);
+    // A file read without a failure that yields no sample: the user is told why the recording is
+    // empty (a failure has said so itself).
+    if (!OrderOnly && whole && !DataRecorder->EmptyReadReason().isEmpty()) {
+        Common->WarningMessage(::Translate("Invalid recorder file") + QStringLiteral(": \r\n") + path +
+                               QStringLiteral("\r\n\r\n * ") + DataRecorder->EmptyReadReason());
+    }
 }

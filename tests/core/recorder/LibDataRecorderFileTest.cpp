@@ -11,6 +11,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <vector>
+
 namespace {
 
 // The rig's default list: RealSystemState, ConfigGasTemp, RealAutoReturnModeActive, RealRPM,
@@ -772,6 +774,66 @@ TEST_F(RecorderFile, AnEmptyBufferWritesNoFile) {
     const QString path = Dir.filePath("none.srf");
     rig.Recorder->SaveBuffer(path, TOrderArray());
     EXPECT_FALSE(QFile::exists(path));
+}
+
+// Set headers and "RECBLOCK" lines cost something only when samples follow them: a set and a block
+// are made with their first sample, and the sets read share the one default list. A file of such
+// lines alone (5,000 repeated headers are 105 KB) leaves an empty buffer, and the load can say why.
+TEST_F(RecorderFile, HeadersAndBlocksWithoutSamplesLeaveNothing) {
+    const QByteArray head = "RECDATA\r\nDecimalSeparator;\".\"\r\n";
+    const QByteArray header = "Date/Time|x;RealRPM\r\n";
+    const QByteArray block = "RECBLOCK\r\n";
+    struct TCase {
+        const char* What;
+        QByteArray Bytes;
+        QString Layout;
+        std::vector<double> Rpm;
+        QString Reason;
+    };
+    const TCase cases[] = {
+        {.What = "5,000 repeated set headers",
+         .Bytes = head + header.repeated(5000),
+         .Layout = "",
+         .Rpm = {},
+         .Reason = "No sample was read: the file has no block of samples."},
+        {.What = "20,000 empty blocks",
+         .Bytes = head + header + block.repeated(20000),
+         .Layout = "",
+         .Rpm = {},
+         .Reason = "No sample was read: none of the file's 20000 blocks holds a sample line."},
+        {.What = "neither a header nor a block",
+         .Bytes = head + "\r\nsome text\r\n",
+         .Layout = "",
+         .Rpm = {},
+         .Reason = "No sample was read: the file has no set header and no block of samples."},
+        {.What = "headers and blocks around two samples",
+         .Bytes = head + (header + block).repeated(1000) + "2024-03-05 14:07:09.120;1500\r\n" +
+                  block.repeated(1000) + header.repeated(1000) + block + "2024-03-05 14:07:09.220;1600\r\n" +
+                  (header + block).repeated(1000),
+         .Layout = "[0+1] [1+1]",
+         .Rpm = {1500, 1600},
+         .Reason = ""},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.What);
+        TRecorderRig rig;
+        TDataRecorder& r = *rig.Recorder;
+        TOrderArray order;
+        ASSERT_TRUE(r.ReadBuffer(Write(c.Bytes), order, false)) << r.LastReadError().toStdString();
+        EXPECT_EQ(RecorderLayout(r), c.Layout);
+        EXPECT_EQ(r.EmptyReadReason(), c.Reason);
+        ASSERT_EQ(r.DataCount(), static_cast<int>(c.Rpm.size()));
+        for (int p = 0; p < r.DataCount(); ++p) {
+            EXPECT_EQ(r.FindSample(p).Value(3), c.Rpm[static_cast<std::size_t>(p)]) << p;
+        }
+        // One variable list for every set read: each set costs its samples, not a list of its own.
+        int ownLists = 0;
+        for (int s = 1; s < r.Buffer()->SetsCount(); ++s) {
+            ownLists += r.Buffer()->GetRecorderSet(s)->RecList() != r.Buffer()->GetRecorderSet(0)->RecList();
+        }
+        EXPECT_EQ(ownLists, 0);
+        EXPECT_TRUE(rig.TakeWarnings().isEmpty());
+    }
 }
 
 }  // namespace

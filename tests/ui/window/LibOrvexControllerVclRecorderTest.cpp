@@ -1,8 +1,8 @@
 // labels: ui
 // The controller's recorder files through their real dialogs: an empty recorder is not written,
 // a save goes into the chosen file with the recorder extension, a failed write keeps the old file
-// and says so at once, and a load takes the file's channel order with the channels the hardware may not
-// offer replaced, the whole buffer only OFF-LINE.
+// and says so at once, and a load takes the file's channel order with the channels the hardware may
+// not offer replaced, the whole buffer only OFF-LINE; a load that yields no sample says why.
 
 #include "App.ActionCatalogue.h"
 #include "App.Preferences.h"
@@ -263,6 +263,41 @@ TEST_F(ControllerVclRecorder, ASaveThatCannotReplaceTheFileIsRefusedAtOnce) {
         ASSERT_EQ(Warnings().size(), 1);
         EXPECT_TRUE(Warnings()[0].contains(File)) << Warnings()[0].toStdString();
         Rig.Platform.MessageBoxes.clear();
+    }
+}
+
+// Loaded through the action, a file whose set headers and blocks yield no sample (5,000 repeated
+// headers are 105 KB) leaves an empty recorder with no set or block, and the user is told why.
+TEST_F(ControllerVclRecorder, AFileThatYieldsNoSampleSaysWhy) {
+    const QByteArray head = "RECDATA\r\nDecimalSeparator;\".\"\r\n";
+    const QByteArray header = "Date/Time|x;RealRPM\r\n";
+    struct TCase {
+        const char* What;
+        QByteArray Bytes;
+        QString Reason;
+    };
+    const TCase cases[] = {
+        {.What = "5,000 repeated set headers",
+         .Bytes = head + header.repeated(5000),
+         .Reason = "No sample was read: the file has no block of samples."},
+        {.What = "20,000 empty blocks",
+         .Bytes = head + header + QByteArray("RECBLOCK\r\n").repeated(20000),
+         .Reason = "No sample was read: none of the file's 20000 blocks holds a sample line."},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.What);
+        Record(1);
+        File = Dir.filePath("shape.srf");
+        {
+            QFile f(File);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write(c.Bytes);
+        }
+        Ctl->PerformLoadRecorderBuffer(false);
+        EXPECT_EQ(RecorderLayout(*Recorder.Recorder), "");
+        EXPECT_EQ(Warnings(), QStringList{"Invalid recorder file: \r\n" + File + "\r\n\r\n * " + c.Reason});
+        Rig.Platform.MessageBoxes.clear();
+        EXPECT_TRUE(Recorder.TakeWarnings().isEmpty());
     }
 }
 
