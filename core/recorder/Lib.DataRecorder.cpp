@@ -19,6 +19,7 @@
 #include <QFile>
 #include <QHash>
 #include <QScopeGuard>
+#include <QStringDecoder>
 
 #include <algorithm>
 #include <bit>
@@ -26,6 +27,7 @@
 #include <cmath>
 #include <cstring>
 #include <new>
+#include <optional>
 #include <stdexcept>
 #include <utility>
 
@@ -1599,9 +1601,12 @@ public:
     enum TStop { stNone, stTooLong, stCancelled };
 
     // The lines of Initial followed by the rest of Device, read in pieces (Device may be null).
+    // With a Decoder each piece of Device is decoded by it and taken as UTF-8 (Initial is UTF-8
+    // already): a UTF-16 file is read piece by piece like any other.
     TLineReader(QIODevice* Device, QByteArray Initial, qsizetype Piece, qsizetype MaxLine,
-                std::function<bool(qint64 Read)> Progress)
+                std::function<bool(qint64 Read)> Progress, QStringDecoder* Decoder = nullptr)
         : FDevice(Device),
+          FDecoder(Decoder),
           FBuffer(std::move(Initial)),
           FPiece(Piece),
           FMaxLine(MaxLine),
@@ -1689,6 +1694,13 @@ private:
         FPos = 0;
         FLf = -1;
         const qsizetype piece = std::max<qsizetype>(FPiece, rest);
+        if (FDecoder) {
+            const QByteArray raw = FDevice->read(piece);
+            FBuffer.resize(rest);
+            FBuffer += QString(FDecoder->decode(raw)).toUtf8();
+            FEof = raw.isEmpty();
+            return;
+        }
         FBuffer.resize(rest + piece);
         const qint64 got = FDevice->read(FBuffer.data() + rest, piece);
         FBuffer.resize(rest + static_cast<qsizetype>(std::max<qint64>(got, 0)));
@@ -1696,6 +1708,7 @@ private:
     }
 
     QIODevice* FDevice;
+    QStringDecoder* FDecoder;
     QByteArray FBuffer;
     qsizetype FPiece;
     qsizetype FPos = 0;
@@ -1886,16 +1899,17 @@ bool TDataRecorder::ReadBufferUnguarded(const QString& Path, TOrderArray& Order,
     if (!OpenRegularFile(file, Path, FBuffer->MemoryLimit(), error)) {
         throw Exception(error);
     }
-    // Read in pieces (a megabyte by default); a UTF-16 file (rare) is decoded whole.
-    QByteArray initial = file.read(FReadPieceSize);
-    QIODevice* device = &file;
+    // Read in pieces (a megabyte by default), also a file in UTF-16 or UTF-32: each of its pieces
+    // is decoded as it comes (the decoder keeps a character cut by a piece's end for the next).
+    QByteArray initial = file.read(std::max<qsizetype>(FReadPieceSize, 4));
+    std::optional<QStringDecoder> wide;
     bool utf8 = false;
     if (initial.startsWith("\xEF\xBB\xBF")) {
         initial.remove(0, 3);
         utf8 = true;
     } else if (initial.startsWith("\xFF\xFE") || initial.startsWith("\xFE\xFF")) {
-        initial = DecodeText8(initial + file.readAll()).toUtf8();
-        device = nullptr;
+        wide.emplace(QStringConverter::encodingForData(initial).value_or(QStringConverter::Utf16LE));
+        initial = QString(wide->decode(initial)).toUtf8();
         utf8 = true;
     }
     auto decode = [utf8](const char* Begin, const char* End) {
@@ -1905,9 +1919,10 @@ bool TDataRecorder::ReadBufferUnguarded(const QString& Path, TOrderArray& Order,
 
     const qint64 total = file.size();
     const qsizetype maxLine = MaxLineLength(FAllVariables->Count());
-    TLineReader lines(device, std::move(initial), FReadPieceSize, maxLine, [this, total](qint64 Read) {
-        return !FOnReadProgress || FOnReadProgress(Read, total);
-    });
+    TLineReader lines(
+        &file, std::move(initial), FReadPieceSize, maxLine,
+        [this, total](qint64 Read) { return !FOnReadProgress || FOnReadProgress(Read, total); },
+        wide ? &*wide : nullptr);
     const char* begin = nullptr;
     const char* end = nullptr;
     // What was kept, for the messages of a reading that stops early (an order-only reading keeps

@@ -9,8 +9,10 @@
 #include <gtest/gtest.h>
 #include <QCryptographicHash>
 #include <QFile>
+#include <QStringEncoder>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -833,6 +835,64 @@ TEST_F(RecorderFile, HeadersAndBlocksWithoutSamplesLeaveNothing) {
         }
         EXPECT_EQ(ownLists, 0);
         EXPECT_TRUE(rig.TakeWarnings().isEmpty());
+    }
+}
+
+// A file in UTF-16 (either byte order) or UTF-32 is decoded piece by piece like any other: the same
+// samples as in its 8-bit form, progress after every piece up to the file's size, and a cancel
+// half-way keeps the samples read before it. Pieces of 7 bytes cut characters in two.
+TEST_F(RecorderFile, AWideTextFileIsReadPieceByPiece) {
+    constexpr int KSamples = 300;
+    QString text = QString::fromLatin1("RECDATA\r\nDecimalSeparator;\".\"\r\n") +
+                   QString::fromLatin1(KHeader) + QStringLiteral("RECBLOCK\r\n");
+    for (int i = 1; i <= KSamples; ++i) {
+        text += QStringLiteral("2024-03-05 14:07:09.120;0.000;%1;60;0;%2\r\n").arg(i).arg(i * 0.5);
+    }
+    struct TCase {
+        const char* What;
+        QStringConverter::Encoding Encoding;
+    };
+    const TCase cases[] = {
+        {.What = "UTF-16, little end first", .Encoding = QStringConverter::Utf16LE},
+        {.What = "UTF-16, big end first", .Encoding = QStringConverter::Utf16BE},
+        {.What = "UTF-32, little end first", .Encoding = QStringConverter::Utf32LE},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.What);
+        QStringEncoder encoder(c.Encoding, QStringConverter::Flag::WriteBom);
+        const QByteArray bytes = encoder(text);
+        const QString path = Write(bytes);
+        for (const bool cancel : {false, true}) {
+            TRecorderRig rig;
+            rig.Recorder->SetReadPieceSize(7);
+            std::vector<qint64> progress;
+            rig.Recorder->FOnReadProgress = [&](qint64 Read, qint64 Total) {
+                EXPECT_EQ(Total, bytes.size());
+                progress.push_back(Read);
+                return !cancel || Read < bytes.size() / 2;
+            };
+            TOrderArray order;
+            EXPECT_EQ(rig.Recorder->ReadBuffer(path, order, false), !cancel);
+            ASSERT_FALSE(progress.empty());
+            EXPECT_TRUE(std::is_sorted(progress.begin(), progress.end()));
+            if (cancel) {
+                EXPECT_TRUE(rig.Recorder->LastReadError().contains("Loading was cancelled."))
+                    << rig.Recorder->LastReadError().toStdString();
+                EXPECT_EQ(rig.TakeWarnings().size(), 1);
+                EXPECT_GT(rig.Recorder->DataCount(), 0);
+                EXPECT_LT(rig.Recorder->DataCount(), KSamples);
+                EXPECT_LT(progress.back(), bytes.size());
+                continue;
+            }
+            EXPECT_EQ(progress.back(), bytes.size());
+            EXPECT_TRUE(rig.TakeWarnings().isEmpty());
+            ASSERT_EQ(rig.Recorder->DataCount(), KSamples);
+            for (int p = 0; p < KSamples; ++p) {
+                ASSERT_EQ(rig.Recorder->FindSample(p).Value(0), p + 1) << p;
+                ASSERT_EQ(rig.Recorder->FindSample(p).Value(3), (p + 1) * 0.5) << p;
+            }
+            EXPECT_EQ(order[0], "RealRPM");
+        }
     }
 }
 

@@ -2,7 +2,8 @@
 // The controller's recorder files through their real dialogs: an empty recorder is not written,
 // a save goes into the chosen file with the recorder extension, a failed write keeps the old file
 // and says so at once, and a load takes the file's channel order with the channels the hardware may
-// not offer replaced, the whole buffer only OFF-LINE; a load that yields no sample says why.
+// not offer replaced, the whole buffer only OFF-LINE; a load that yields no sample says why, and a
+// UTF-16 one shows its progress with Cancel.
 
 #include "App.ActionCatalogue.h"
 #include "App.Preferences.h"
@@ -23,7 +24,9 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QProgressDialog>
 #include <QPushButton>
+#include <QStringEncoder>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -299,6 +302,48 @@ TEST_F(ControllerVclRecorder, AFileThatYieldsNoSampleSaysWhy) {
         Rig.Platform.MessageBoxes.clear();
         EXPECT_TRUE(Recorder.TakeWarnings().isEmpty());
     }
+}
+
+// A UTF-16 recording loaded through the action shows its progress piece by piece, and its Cancel
+// stops the load with the samples read so far.
+TEST_F(ControllerVclRecorder, AUtf16RecordingShowsProgressAndCancels) {
+    constexpr int KSamples = 2000;
+    QString text = QStringLiteral(
+        "RECDATA\r\nDecimalSeparator;\".\"\r\nDate/Time|x;RecordingTime;RealRPM|rpm|0|8000|1\r\nRECBLOCK\r\n");
+    for (int i = 0; i < KSamples; ++i) {
+        text += QStringLiteral("2024-03-05 14:07:09.120;0.000;%1\r\n").arg(800 + i);
+    }
+    File = Dir.filePath("wide.srf");
+    {
+        QFile f(File);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QStringEncoder(QStringConverter::Utf16LE, QStringConverter::Flag::WriteBom)(text));
+    }
+    Recorder.Recorder->SetReadPieceSize(4096);
+    // The user presses Cancel as soon as the progress shows.
+    struct TCancelOnShow : QObject {
+        bool Shown = false;
+        bool eventFilter(QObject* Watched, QEvent* Event) override {
+            auto* progress = qobject_cast<QProgressDialog*>(Watched);
+            if (progress && Event->type() == QEvent::Show) {
+                Shown = true;
+                QTimer::singleShot(0, progress, [progress] { progress->cancel(); });
+            }
+            return false;
+        }
+    } user;
+    App().installEventFilter(&user);
+    Ctl->PerformLoadRecorderBuffer(false);
+    App().removeEventFilter(&user);
+    EXPECT_TRUE(user.Shown);
+    const QString error = Recorder.Recorder->LastReadError();
+    EXPECT_TRUE(error.startsWith("Invalid recorder file: \r\n\r\n * Loading was cancelled. Read: "))
+        << error.toStdString();
+    EXPECT_EQ(Recorder.TakeWarnings(),
+              QStringList{"Invalid recorder file: \r\n" + File + "\r\n\r\n" + error});
+    EXPECT_GT(Recorder.Recorder->DataCount(), 0);
+    EXPECT_LT(Recorder.Recorder->DataCount(), KSamples);
+    EXPECT_TRUE(Warnings().isEmpty());
 }
 
 }  // namespace
