@@ -5,14 +5,18 @@
 # instrumented for coverage, each fuzz target is a libFuzzer program, and CTest runs each for
 # ORVEX_FUZZ_RUNS inputs from its corpus (or the number its "// fuzz-runs: N" line gives; label
 # fuzz) and, in a build with the tests, once over its seeds alone (<name>Corpus, label core). New inputs and crashes go to the build folder, never into
-# the repository. The test command's build is such a build; scripts/fuzz.sh makes one of its own for
-# long sessions.
+# the repository. Both runs hold each input to a time limit and the whole run to a memory limit,
+# ORVEX_FUZZ_TIMEOUT and ORVEX_FUZZ_RSS_LIMIT_MB or the tighter ones a target's lines
+# "// fuzz-timeout: S" and "// fuzz-rss-limit-mb: N" give: an input past them is a finding. The
+# test command's build is such a build; scripts/fuzz.sh makes one of its own for long sessions.
 #
 # Otherwise each target is linked with a small driver that feeds it every corpus file once, as an
 # ordinary core test (so the sanitizer runs take it too), with any compiler.
 
 option(ORVEX_FUZZ "Build the fuzz targets as libFuzzer programs (needs clang)" OFF)
 set(ORVEX_FUZZ_RUNS 5000 CACHE STRING "Inputs each libFuzzer test runs")
+set(ORVEX_FUZZ_TIMEOUT 120 CACHE STRING "Seconds one input of a libFuzzer test may take")
+set(ORVEX_FUZZ_RSS_LIMIT_MB 2048 CACHE STRING "Resident memory (MB) a libFuzzer test may reach")
 set(ORVEX_FUZZ_COVERAGE_FLAGS -fsanitize=fuzzer-no-link CACHE STRING "Coverage instrumentation for libFuzzer")
 
 set(ORVEX_FUZZ_ACTIVE OFF)
@@ -40,6 +44,16 @@ function(orvex_fuzz_coverage target)
     if(ORVEX_FUZZ_ACTIVE)
         target_compile_options(${target} PRIVATE ${ORVEX_FUZZ_COVERAGE_FLAGS})
     endif()
+endfunction()
+
+# Into Out: the number a line "// fuzz-<Key>: N" of File gives, else Default.
+function(orvex_fuzz_setting file key default out)
+    file(STRINGS ${file} line REGEX "^// fuzz-${key}: [0-9]+$" LIMIT_COUNT 1)
+    set(value ${default})
+    if(line)
+        string(REGEX REPLACE "^// fuzz-${key}: " "" value "${line}")
+    endif()
+    set(${out} ${value} PARENT_SCOPE)
 endfunction()
 
 # Called once the core library exists, after enable_testing().
@@ -90,18 +104,18 @@ function(orvex_add_fuzz_targets)
             # New inputs go to the first folder; the seeds are only read.
             # A target whose every input drives the whole device side runs fewer inputs: a line
             # "// fuzz-runs: N" in its file says how many keep its short run to a few seconds.
-            set(runs ${ORVEX_FUZZ_RUNS})
-            file(STRINGS ${file} runs_line REGEX "^// fuzz-runs: [0-9]+$" LIMIT_COUNT 1)
             set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${file})
-            if(runs_line)
-                string(REGEX REPLACE "^// fuzz-runs: " "" runs "${runs_line}")
-            endif()
-            add_test(NAME ${name} COMMAND ${name} -runs=${runs} -seed=1 -print_final_stats=1
+            orvex_fuzz_setting(${file} runs ${ORVEX_FUZZ_RUNS} runs)
+            orvex_fuzz_setting(${file} timeout ${ORVEX_FUZZ_TIMEOUT} timeout)
+            orvex_fuzz_setting(${file} rss-limit-mb ${ORVEX_FUZZ_RSS_LIMIT_MB} rss_limit)
+            set(limits -timeout=${timeout} -rss_limit_mb=${rss_limit})
+            add_test(NAME ${name} COMMAND ${name} -runs=${runs} -seed=1 -print_final_stats=1 ${limits}
                      -artifact_prefix=${crashes}/ ${work} ${corpus})
             set_tests_properties(${name} PROPERTIES LABELS fuzz TIMEOUT 600 ENVIRONMENT "${ORVEX_TEST_ENVIRONMENT}")
             if(ORVEX_BUILD_TESTS)
                 # The seeds alone, each once, as a core test: no new inputs.
-                add_test(NAME ${name}Corpus COMMAND ${name} -runs=0 -artifact_prefix=${crashes}/ ${corpus})
+                add_test(NAME ${name}Corpus COMMAND ${name} -runs=0 ${limits} -artifact_prefix=${crashes}/
+                         ${corpus})
                 set_tests_properties(${name}Corpus PROPERTIES LABELS core TIMEOUT 300
                                      ENVIRONMENT "${ORVEX_TEST_ENVIRONMENT}")
             endif()

@@ -4,11 +4,20 @@
 // converters), then the review cursor stepping over the first samples the same way, and the
 // replayed variables formatted as the views show them. Every load must switch sending UI changes on
 // again (left off, no change of the user reaches the controller): a load that does not is a
-// finding. An order-only load runs first; files are read in small pieces, so lines cross piece ends
-// often. Drawing the recording needs the UI library, which the fuzz targets do not link. Any crash,
-// hang, escaped exception or sanitizer report is a finding; rejected files are expected.
+// finding, and so is a set or a block in the loaded buffer that holds no sample (a load's memory
+// must grow with the samples it yields, not with the file's headers and "RECBLOCK" lines). An
+// order-only load runs first; files are read in small pieces, so lines cross piece ends often.
+// Drawing the recording needs the UI library, which the fuzz targets do not link. Any crash, hang,
+// escaped exception or sanitizer report is a finding, and so is an input that passes the time or
+// memory limit its test command sets; rejected files are expected.
 
 // fuzz-runs: 300
+// An input takes some 30 ms; the run holds about 120 MB, and up to 500 MB once the sanitizer's
+// quarantine of freed memory is full. An input whose time or memory grows with its line count,
+// not with its samples, passes these limits: 5,000 repeated set headers (105 KB) once took 107 s
+// and 1.2 GB here.
+// fuzz-timeout: 10
+// fuzz-rss-limit-mb: 768
 
 #include "FuzzProgram.h"
 #include "Lib.DataRecorder.h"
@@ -57,6 +66,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
     recorder.ReadBuffer(target->Path, order, false);
     if (!target->Program.Logic.SendUIStateChange()) {
         std::abort();
+    }
+    const TRecorderBuffer* buffer = recorder.Buffer();
+    for (int s = 0; s < buffer->SetsCount(); ++s) {
+        const TRecorderSet* set = buffer->GetRecorderSet(s);
+        if (set->BlocksCount() == 0) {
+            std::abort();
+        }
+        for (int b = 0; b < set->BlocksCount(); ++b) {
+            if (set->GetBlock(b)->DataCount() == 0) {
+                std::abort();
+            }
+        }
     }
     for (int p = 0; p < std::min(recorder.DataCount(), KReviewed); ++p) {
         recorder.DisplayTrackerDataInUIState(p, true);
