@@ -525,7 +525,17 @@ TRecorderSet::~TRecorderSet() = default;
 
 TRecorderBlock* TRecorderSet::AddBlock(int StartIndex, bool Bulk) {
     FBlocks.push_back(std::make_unique<TRecorderBlock>(this, StartIndex, Bulk));
+    if (FBuffer) {
+        FBuffer->BlockAdded(FBlocks.back().get());
+    }
     return FBlocks.back().get();
+}
+
+void TRecorderSet::Clear() {
+    if (FBuffer) {
+        FBuffer->BlocksRemoved(this);
+    }
+    FBlocks.clear();
 }
 
 int TRecorderSet::DataCount() const {
@@ -628,18 +638,39 @@ TRecorderSet* TRecorderBuffer::AddSet(std::shared_ptr<TVariableRecList> RecList)
 }
 
 void TRecorderBuffer::Clear() {
+    FBlocks.clear();
+    FSamplesBeforeLast = 0;
     FSets.clear();
     ResetSearchResults();
     // The chunks' own mappings are gone already; what they left in the heap goes back too.
     malloc_trim(0);
 }
 
-int TRecorderBuffer::DataCount() const {
-    int count = 0;
-    for (const auto& set : FSets) {
-        count += set->DataCount();
+void TRecorderBuffer::BlockAdded(TRecorderBlock* Block) {
+    if (!FBlocks.empty()) {
+        FSamplesBeforeLast += FBlocks.back()->DataCount();
     }
-    return count;
+    FBlocks.push_back(Block);
+}
+
+void TRecorderBuffer::BlocksRemoved(const TRecorderSet* Set) {
+    std::erase_if(FBlocks, [Set](const TRecorderBlock* B) { return B->Owner() == Set; });
+    FSamplesBeforeLast = 0;
+    for (std::size_t b = 0; b + 1 < FBlocks.size(); ++b) {
+        FSamplesBeforeLast += FBlocks[b]->DataCount();
+    }
+}
+
+TRecorderBlock* TRecorderBuffer::FindBlock(int Position) const {
+    // The last block starting at or before Position: an empty block shares its start with the
+    // next one, which comes later in the order.
+    const auto after = std::upper_bound(FBlocks.begin(), FBlocks.end(), Position,
+                                        [](int P, const TRecorderBlock* B) { return P < B->StartIndex(); });
+    if (after == FBlocks.begin()) {
+        return nullptr;
+    }
+    TRecorderBlock* block = *(after - 1);
+    return Position < block->StartIndex() + block->DataCount() ? block : nullptr;
 }
 
 void TRecorderBuffer::Reserve(std::int64_t Bytes) {
@@ -881,20 +912,7 @@ void TDataRecorder::ResetSettings() {
 }
 
 TRecorderBlock* TDataRecorder::FindBlock(int Position) const {
-    try {
-        for (int s = 0; s < FBuffer->SetsCount(); ++s) {
-            const TRecorderSet* set = FBuffer->GetRecorderSet(s);
-            for (int b = 0; b < set->BlocksCount(); ++b) {
-                TRecorderBlock* block = set->GetBlock(b);
-                if (Position >= block->StartIndex() && Position < block->StartIndex() + block->DataCount()) {
-                    return block;
-                }
-            }
-        }
-    } catch (...) {
-        throw EProgrammingError(QStringLiteral("FindBlock error"));
-    }
-    return nullptr;
+    return FBuffer->FindBlock(Position);
 }
 
 TRecDataArray TDataRecorder::FindSample(int Position) const {

@@ -230,13 +230,15 @@ public:
     TRecorderSet(const TRecorderSet&) = delete;
     TRecorderSet& operator=(const TRecorderSet&) = delete;
 
+    // Blocks are made in position order, each at the position where the samples before it end
+    // (the buffer's index of blocks relies on it).
     TRecorderBlock* AddBlock(int StartIndex, bool Bulk = false);
     TRecorderBlock* LastBlock() const { return FBlocks.empty() ? nullptr : FBlocks.back().get(); }
     int DataCount() const;
     int BlocksCount() const { return static_cast<int>(FBlocks.size()); }
     // std::out_of_range for an index outside the list.
     TRecorderBlock* GetBlock(int Index) const { return FBlocks.at(static_cast<std::size_t>(Index)).get(); }
-    void Clear() { FBlocks.clear(); }
+    void Clear();
     TVariableRecList* RecList() const { return FRecList.get(); }
     TRecorderBuffer* Buffer() const { return FBuffer; }
 
@@ -317,7 +319,12 @@ public:
     // Frees every set, then resets the search results.
     void Clear();
     TRecorderSet* LastSet() const { return FSets.empty() ? nullptr : FSets.back().get(); }
-    int DataCount() const;
+    // The samples of every block: those of the blocks before the last one, counted as each was
+    // followed by another (only the last block grows), and the last one's.
+    int DataCount() const { return FBlocks.empty() ? 0 : FSamplesBeforeLast + FBlocks.back()->DataCount(); }
+    // The block whose positions include Position, found by a binary search over the blocks in
+    // position order; nullptr when none does.
+    TRecorderBlock* FindBlock(int Position) const;
     int SetsCount() const { return static_cast<int>(FSets.size()); }
     // std::out_of_range for an index outside the list.
     TRecorderSet* GetRecorderSet(int Index) const { return FSets.at(static_cast<std::size_t>(Index)).get(); }
@@ -333,8 +340,16 @@ public:
     void Release(std::int64_t Bytes) { FBytesHeld.fetch_sub(Bytes, std::memory_order_relaxed); }
 
 private:
+    friend class TRecorderSet;
+    void BlockAdded(TRecorderBlock* Block);
+    void BlocksRemoved(const TRecorderSet* Set);
+
     TDataRecorder* FRecorder;
     std::vector<std::unique_ptr<TRecorderSet>> FSets;
+    // Every block of every set, in position order (set order, block order). Changed only on the
+    // main thread under the buffer lock, like the sets' lists of blocks.
+    std::vector<TRecorderBlock*> FBlocks;
+    int FSamplesBeforeLast = 0;
     std::unique_ptr<TVariableRecList> FCurrentVariables;
     std::atomic<std::int64_t> FBytesHeld{0};
     std::atomic<std::int64_t> FMemoryLimit;
@@ -419,7 +434,7 @@ public:
     void ClearBuffer(bool FullClear);
     void ResetSettings();
     int DataCount() const { return FBuffer->DataCount(); }
-    // The first block (set order, block order) holding Position; nullptr when none does.
+    // The block holding Position (TRecorderBuffer::FindBlock); nullptr when none does.
     TRecorderBlock* FindBlock(int Position) const;
     TRecDataArray FindSample(int Position) const;
 

@@ -74,9 +74,8 @@ bool ShownShort(double V) {
 
 }  // namespace
 
-// What one paint reads: the block directory and the sets' maps, built once per paint.
+// What one paint reads: the sets' maps, built once per paint.
 struct TCtlRecorderView::TPaintData {
-    std::vector<TBlockRef> Directory;
     std::vector<TSetMap> Maps;
     const TCtlRecorderView* View;
 
@@ -101,12 +100,12 @@ struct TCtlRecorderView::TPaintData {
         return Maps.back();
     }
     // The sample at Position with its block, or an empty sample.
-    TRecDataArray Sample(int Position, const TBlockRef** Ref = nullptr) const {
-        const TBlockRef* r = FindBlockRef(Directory, Position);
+    TRecDataArray Sample(int Position, const TRecorderBlock** Ref = nullptr) const {
+        const TRecorderBlock* r = View->BlockAt(Position);
         if (Ref) {
             *Ref = r;
         }
-        return r ? r->Block->Sample(Position - r->Start) : TRecDataArray();
+        return r ? r->Sample(Position - r->StartIndex()) : TRecDataArray();
     }
 };
 
@@ -447,44 +446,8 @@ bool TCtlRecorderView::ChannelDrawn(int Idx, bool ForScale) const {
     return info.CVisible->isChecked() || !FCtlPanel->ExtendedStyle();
 }
 
-std::vector<TCtlRecorderView::TBlockRef> TCtlRecorderView::BlockDirectory() const {
-    std::vector<TBlockRef> directory;
-    const TRecorderBuffer* buffer = FRecorder ? FRecorder->Buffer() : nullptr;
-    if (!buffer) {
-        return directory;
-    }
-    for (int s = 0; s < buffer->SetsCount(); ++s) {
-        const TRecorderSet* set = buffer->GetRecorderSet(s);
-        for (int b = 0; b < set->BlocksCount(); ++b) {
-            TRecorderBlock* block = set->GetBlock(b);
-            directory.push_back({block->StartIndex(), block});
-        }
-    }
-    // Set order first among equal starts, as the recorder's own lookup.
-    std::stable_sort(directory.begin(), directory.end(),
-                     [](const TBlockRef& A, const TBlockRef& B) { return A.Start < B.Start; });
-    return directory;
-}
-
-const TCtlRecorderView::TBlockRef* TCtlRecorderView::FindBlockRef(const std::vector<TBlockRef>& Directory,
-                                                                  int Position) {
-    if (Position < 0) {
-        return nullptr;
-    }
-    auto it = std::upper_bound(Directory.begin(), Directory.end(), Position,
-                               [](int P, const TBlockRef& R) { return P < R.Start; });
-    // Blocks starting at or before the position, nearest first; an empty block can hide an
-    // earlier one with the same start.
-    while (it != Directory.begin()) {
-        --it;
-        if (Position < it->Start + it->Block->DataCount()) {
-            return &*it;
-        }
-        if (it->Block->DataCount() > 0) {
-            return nullptr;
-        }
-    }
-    return nullptr;
+TRecorderBlock* TCtlRecorderView::BlockAt(int Position) const {
+    return FRecorder ? FRecorder->FindBlock(Position) : nullptr;
 }
 
 bool TCtlRecorderView::ReviewMode() const {
@@ -507,7 +470,7 @@ void TCtlRecorderView::PaintGraph(QPainter& Canvas, const QRect& Update) {
     int restLeft = L;
     FVerticalLines.clear();
 
-    TPaintData data{BlockDirectory(), {}, this};
+    TPaintData data{{}, this};
     // One map per set at most: the references handed out stay valid.
     data.Maps.reserve(static_cast<std::size_t>(FRecorder ? FRecorder->Buffer()->SetsCount() + 1 : 1));
     // The painted samples with their set's map, for the curves.
@@ -529,17 +492,17 @@ void TCtlRecorderView::PaintGraph(QPainter& Canvas, const QRect& Update) {
     };
     TRecSearchIterator search = FRecorder ? FRecorder->SearchIteratorAt(A / z) : TRecSearchIterator();
     TRecDataArray prev = data.Sample(A / z - 1);
-    const TBlockRef* ref = nullptr;
+    const TRecorderBlock* ref = nullptr;
     for (int x = A; x <= R; x += z) {
         const int s = x / z;
-        if (!ref || s >= ref->Start + ref->Block->DataCount()) {
-            ref = FindBlockRef(data.Directory, s);
+        if (!ref || s >= ref->StartIndex() + ref->DataCount()) {
+            ref = BlockAt(s);
         }
-        const TRecDataArray sample = ref ? ref->Block->Sample(s - ref->Start) : TRecDataArray();
+        const TRecDataArray sample = ref ? ref->Sample(s - ref->StartIndex()) : TRecDataArray();
         if (!sample) {
             break;
         }
-        const TSetMap& map = data.MapOf(ref->Block->Owner());
+        const TSetMap& map = data.MapOf(ref->Owner());
         columns.push_back({sample, &map});
         const bool continuous = !prev || MsBetween(prev.When(), sample.When()) < KGapMs;
         if (continuous) {
@@ -566,7 +529,7 @@ void TCtlRecorderView::PaintGraph(QPainter& Canvas, const QRect& Update) {
             runRight = x + z - 1;
         } else {
             flushRun();
-            const bool blockStart = s == ref->Start;
+            const bool blockStart = s == ref->StartIndex();
             FVerticalLines.push_back({x, std::max(z, 2), H, blockStart ? KBlockGapColor : KGapColor});
         }
         prev = sample;
@@ -681,7 +644,7 @@ void TCtlRecorderView::PaintDataStripes(QPainter& Canvas, const QRect& Update) {
     FVerticalLines.clear();
     int restLeft = L;
 
-    TPaintData data{BlockDirectory(), {}, this};
+    TPaintData data{{}, this};
     // The stripes of this view that can be shown, with their variable's index per set.
     std::vector<TRecorderDataStripe*> stripes;
     for (int i = 0; FRecorder && i < FRecorder->DataStripesCount(); ++i) {
@@ -695,7 +658,7 @@ void TCtlRecorderView::PaintDataStripes(QPainter& Canvas, const QRect& Update) {
     TRecDataArray prev = data.Sample(A / z - 1);
     for (int x = A; x <= R; x += z) {
         const int s = x / z;
-        const TBlockRef* ref = nullptr;
+        const TRecorderBlock* ref = nullptr;
         const TRecDataArray sample = data.Sample(s, &ref);
         if (!sample) {
             break;
@@ -705,7 +668,7 @@ void TCtlRecorderView::PaintDataStripes(QPainter& Canvas, const QRect& Update) {
             if (sample.MarkingHere()) {
                 FVerticalLines.push_back({x, 2, H, KMarkingColor});
             }
-            const TRecorderSet* set = ref->Block->Owner();
+            const TRecorderSet* set = ref->Owner();
             if (set != mappedSet) {
                 mappedSet = set;
                 indexes.clear();
@@ -728,7 +691,8 @@ void TCtlRecorderView::PaintDataStripes(QPainter& Canvas, const QRect& Update) {
                 ++row;
             }
         } else {
-            FVerticalLines.push_back({x, std::max(z, 2), H, s == ref->Start ? KBlockGapColor : KGapColor});
+            FVerticalLines.push_back(
+                {x, std::max(z, 2), H, s == ref->StartIndex() ? KBlockGapColor : KGapColor});
         }
         prev = sample;
         restLeft = x + z;
@@ -805,8 +769,8 @@ void TCtlRecorderView::PaintScale(QPainter& Canvas, const QRect& Update) {
 
 void TCtlRecorderView::DataStripesMouseMove(const QPoint& Pos) {
     const int s = (ScrollPosition() + Pos.x()) / RecorderZoom;
-    TPaintData data{BlockDirectory(), {}, this};
-    const TBlockRef* ref = nullptr;
+    TPaintData data{{}, this};
+    const TRecorderBlock* ref = nullptr;
     const TRecDataArray sample = data.Sample(s, &ref);
     QString hint;
     if (sample && FRecorder) {
@@ -816,7 +780,7 @@ void TCtlRecorderView::DataStripesMouseMove(const QPoint& Pos) {
             if (stripe->View() != this || !stripe->CanShowStripe()) {
                 continue;
             }
-            const int index = ref->Block->Owner()->RecList()->IndexOf(stripe->VarName());
+            const int index = ref->Owner()->RecList()->IndexOf(stripe->VarName());
             if (index < 0) {
                 continue;
             }
@@ -975,8 +939,8 @@ void TCtlRecorderView::UpdateFonts() {
 void TCtlRecorderView::UpdateValueLabels(int Position) {
     FLabelsPosition = Position;
     FCtlPanel->ValidateChannels();
-    TPaintData data{BlockDirectory(), {}, this};
-    const TBlockRef* ref = nullptr;
+    TPaintData data{{}, this};
+    const TRecorderBlock* ref = nullptr;
     const TRecDataArray S = data.Sample(Position, &ref);
     const TRecDataArray S0 = data.Sample(Position - 1);
     for (int i = 0; i < FCtlPanel->ValuesCount(); ++i) {
@@ -987,7 +951,7 @@ void TCtlRecorderView::UpdateValueLabels(int Position) {
         }
         QString text = QStringLiteral("---");
         if (S) {
-            const int index = data.MapOf(ref->Block->Owner()).Channel[i];
+            const int index = data.MapOf(ref->Owner()).Channel[i];
             if (index >= 0 && index < S.Count()) {
                 TVariable* v = info.ARec->Source;
                 text = FormatSampleValue(v ? v->DisplayFormat() : QString(), S.Value(index));
@@ -1386,19 +1350,18 @@ void TCtlRecorderView::FindAndMarkValueInBlock(int VariableIdx, bool FindMaximum
     // can be found; strictly better values only, so the first of equal extremes wins.
     int result = start;
     double best = FindMaximum ? std::numeric_limits<double>::lowest() : std::numeric_limits<double>::max();
-    const std::vector<TBlockRef> directory = BlockDirectory();
     const TRecorderSet* mappedSet = nullptr;
     int index = -1;
-    const TBlockRef* ref = nullptr;
+    const TRecorderBlock* ref = nullptr;
     for (int s = start; s < N; ++s) {
-        if (!ref || s >= ref->Start + ref->Block->DataCount()) {
-            ref = FindBlockRef(directory, s);
+        if (!ref || s >= ref->StartIndex() + ref->DataCount()) {
+            ref = BlockAt(s);
             if (!ref) {
                 continue;
             }
         }
-        const TRecDataArray sample = ref->Block->Sample(s - ref->Start);
-        const TRecorderSet* set = ref->Block->Owner();
+        const TRecDataArray sample = ref->Sample(s - ref->StartIndex());
+        const TRecorderSet* set = ref->Owner();
         if (set != mappedSet) {
             mappedSet = set;
             index = set->RecList() ? set->RecList()->IndexOf(name) : -1;

@@ -7,10 +7,10 @@
 // The canvas is virtual: sample i occupies canvas columns i * RecorderZoom .. i * RecorderZoom +
 // RecorderZoom - 1, and the paint boxes are only as wide as the visible part; the scroll bar's value
 // is the canvas x of the left edge. A paint covers only the damaged columns (widened one sample to
-// the left), so its cost follows the painted width, never the buffer's length: blocks are found by
-// a binary search over a directory of the buffer's blocks, and each set maps the channels'
-// variables by name once per paint (a set recorded with another variable list draws each channel's
-// own variable, or nothing when it lacks it).
+// the left), so its cost follows the painted width, never the buffer's length nor its count of
+// blocks: blocks are found by the recorder's binary search over its blocks in position order, and
+// each set maps the channels' variables by name once per paint (a set recorded with another variable list
+// draws each channel's own variable, or nothing when it lacks it).
 //
 // Main thread only; the polling thread appends samples meanwhile (the buffer is read without a lock,
 // see Lib.DataRecorder.h).
@@ -183,10 +183,6 @@ protected:
     bool eventFilter(QObject* Watched, QEvent* Event) override;
 
 private:
-    struct TBlockRef {
-        int Start;
-        TRecorderBlock* Block;
-    };
     // The channels' and the state variables' indexes in one set's samples (-1: not recorded there).
     struct TSetMap {
         const TRecorderSet* Set = nullptr;
@@ -222,8 +218,8 @@ private:
     bool ChannelDrawn(int Idx, bool ForScale) const;
     int ChannelsShown() const;
     QString ChannelName(int Idx) const;
-    std::vector<TBlockRef> BlockDirectory() const;
-    static const TBlockRef* FindBlockRef(const std::vector<TBlockRef>& Directory, int Position);
+    // The block holding Position (the recorder's lookup, a binary search); nullptr when none does.
+    TRecorderBlock* BlockAt(int Position) const;
 
     TDataRecorder* FRecorder;
     QWidget* FPanel;
