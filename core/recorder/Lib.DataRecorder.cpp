@@ -29,6 +29,7 @@
 #include <new>
 #include <optional>
 #include <stdexcept>
+#include <unordered_map>
 #include <utility>
 
 TDataRecorder* DataRecorder = nullptr;
@@ -49,10 +50,13 @@ const QString KRecSearchPosChange = QStringLiteral("REC_SEARCH_POS_CHANGE");
 const QString KSystemState = QStringLiteral("RealSystemState");
 const QString KAutoReturn = QStringLiteral("RealAutoReturnModeActive");
 
-// A block's first chunk holds this many samples; each next one twice as many, up to KChunkSamples
-// (KBulkChunkSamples for a block read from a file). A full chunk is compressed column by column:
-// most recorded variables keep their value for a long time, and one chunk stores such a value once.
+// A recorded block's first chunk holds this many samples, a block read from a file's one sample;
+// each next one twice as many, up to KChunkSamples (KBulkChunkSamples for a block read from a
+// file): a file of one-sample blocks costs its samples, not a chunk each. A full chunk is compressed
+// column by column: most recorded variables keep their value for a long time, and one chunk stores
+// such a value once.
 constexpr int KFirstChunkSamples = 16;
+constexpr int KBulkFirstChunkSamples = 1;
 constexpr int KChunkSamples = 1024;
 constexpr int KBulkChunkSamples = 4096;
 constexpr std::size_t KHugePage = 2 * 1024 * 1024;
@@ -116,32 +120,34 @@ namespace {
 #endif
 #endif
 
-// A chunk's memory, mapped on its own so that it goes back to the system when it is given up
-// (Release keeps the addresses: a late reader sees zeros, never freed memory). At least a huge
+// A chunk's memory. Mapped on its own, so that it goes back to the system when it is given up
+// (Release keeps the addresses: a late reader sees zeros, never freed memory); at least a huge
 // page's worth sits at a huge-page boundary and is marked for huge pages (filling it then costs
-// one page fault per 2 MB, not per 4 KB). Under AddressSanitizer it is heap memory, whose bounds
-// the sanitizer checks (a mapping's it does not), kept until the chunk goes.
+// one page fault per 2 MB, not per 4 KB). Or, for the small chunks of a block read from a file,
+// heap memory of exactly the size asked: a mapping rounds up to whole pages and costs system calls,
+// which for a file of one-sample blocks cost more than the samples. Heap memory is freed by
+// Release, so only a store nobody reads any more is released (a block is not read while it is read
+// from a file), and Regain gives it new memory. Under AddressSanitizer a mapping is heap memory
+// too, whose bounds the sanitizer checks (a mapping's it does not), kept until the chunk goes.
 class TValueStore {
 public:
     TValueStore() = default;
     TValueStore(const TValueStore&) = delete;
     TValueStore& operator=(const TValueStore&) = delete;
-    ~TValueStore() {
-#ifdef ORVEX_ADDRESS_SANITIZER
-        delete[] FData;
-#else
-        if (FMapped) {
-            munmap(FData, FMapped);
-        }
-#endif
-    }
+    ~TValueStore() { Free(); }
     // std::bad_alloc when the memory cannot be had.
-    void Allocate(std::size_t Count) {
+    void Allocate(std::size_t Count, bool Heap) {
+        FCount = std::max<std::size_t>(1, Count);
+        FHeap = Heap;
 #ifdef ORVEX_ADDRESS_SANITIZER
-        FData = new double[std::max<std::size_t>(1, Count)];
+        FData = new double[FCount];
         return;
 #endif
-        const std::size_t bytes = std::max<std::size_t>(1, Count) * sizeof(double);
+        if (Heap) {
+            FData = new double[FCount];
+            return;
+        }
+        const std::size_t bytes = FCount * sizeof(double);
         const std::size_t page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
         const std::size_t length = (bytes + page - 1) / page * page;
         const bool huge = bytes >= KHugePage;
@@ -174,8 +180,17 @@ public:
     double* Data() const {
         return FData;
     }
-    // Gives the pages back; the addresses stay mapped and read as zeros.
+    bool Heap() const {
+        return FHeap;
+    }
+    // Gives the memory back: a mapping's pages (the addresses stay mapped and read as zeros), or
+    // the heap memory itself (Data() is then null until Regain).
     void Release() {
+        if (FHeap) {
+            delete[] FData;
+            FData = nullptr;
+            return;
+        }
 #ifdef ORVEX_ADDRESS_SANITIZER
         return;
 #endif
@@ -183,10 +198,30 @@ public:
             madvise(FData, FMapped, MADV_DONTNEED);
         }
     }
+    // Heap memory released: as much again (std::bad_alloc when it cannot be had).
+    void Regain() {
+        if (!FData) {
+            FData = new double[FCount];
+        }
+    }
 
 private:
+    void Free() {
+#ifdef ORVEX_ADDRESS_SANITIZER
+        delete[] FData;
+        return;
+#endif
+        if (FHeap) {
+            delete[] FData;
+        } else if (FMapped) {
+            munmap(FData, FMapped);
+        }
+    }
+
     double* FData = nullptr;
+    std::size_t FCount = 0;
     std::size_t FMapped = 0;
+    bool FHeap = false;
 };
 
 bool SameBits(double A, double B) {
@@ -195,9 +230,10 @@ bool SameBits(double A, double B) {
 
 }  // namespace
 
-// A chunk's values column by column (see TRecColumn).
+// A chunk's values column by column (see TRecColumn). Without columns every value is constant
+// within the chunk: Data holds them one after the other, as a sample does.
 struct TRecorderBlock::TSealed {
-    std::unique_ptr<TRecColumn[]> Columns;
+    std::shared_ptr<const TRecColumn[]> Columns;
     TValueStore Data;
     int Samples = 0;
     std::int64_t Bytes = 0;
@@ -219,12 +255,15 @@ struct TRecorderBlock::TChunk {
 TRecorderBlock::TRecorderBlock(TRecorderSet* AOwner, int AStartIndex, bool Bulk)
     : FOwner(AOwner),
       FStartIndex(AStartIndex),
-      FWidth(AOwner && AOwner->RecList() ? AOwner->RecList()->Count() : 0) {
-    // Chunk k holds min(KFirstChunkSamples << k, FChunkCap) samples.
+      FWidth(AOwner && AOwner->RecList() ? AOwner->RecList()->Count() : 0),
+      FBulk(Bulk) {
+    // Chunk k holds min(first << k, FChunkCap) samples.
+    const int first = Bulk ? KBulkFirstChunkSamples : KFirstChunkSamples;
     FChunkCap = Bulk ? KBulkChunkSamples : KChunkSamples;
+    FFirstShift = std::countr_zero(static_cast<unsigned>(first));
     FChunkShift = std::countr_zero(static_cast<unsigned>(FChunkCap));
-    FDoublingChunks = std::countr_zero(static_cast<unsigned>(FChunkCap / KFirstChunkSamples));
-    FDoublingSamples = KFirstChunkSamples * ((1 << FDoublingChunks) - 1);
+    FDoublingChunks = std::countr_zero(static_cast<unsigned>(FChunkCap / first));
+    FDoublingSamples = first * ((1 << FDoublingChunks) - 1);
 }
 
 TRecorderBlock::~TRecorderBlock() {
@@ -238,8 +277,8 @@ TRecorderBlock::~TRecorderBlock() {
 
 void TRecorderBlock::Locate(int Index, int& Chunk, int& Offset) const {
     if (Index < FDoublingSamples) {
-        Chunk = std::bit_width(static_cast<unsigned>(Index / KFirstChunkSamples + 1)) - 1;
-        Offset = Index - KFirstChunkSamples * ((1 << Chunk) - 1);
+        Chunk = std::bit_width(static_cast<unsigned>((Index >> FFirstShift) + 1)) - 1;
+        Offset = Index - (((1 << Chunk) - 1) << FFirstShift);
     } else {
         const int j = Index - FDoublingSamples;
         Chunk = FDoublingChunks + (j >> FChunkShift);
@@ -248,7 +287,11 @@ void TRecorderBlock::Locate(int Index, int& Chunk, int& Offset) const {
 }
 
 int TRecorderBlock::ChunkSamples(int Chunk) const {
-    return Chunk < FDoublingChunks ? KFirstChunkSamples << Chunk : FChunkCap;
+    return Chunk < FDoublingChunks ? (1 << FFirstShift) << Chunk : FChunkCap;
+}
+
+bool TRecorderBlock::HeapStore(std::size_t Values) const {
+    return FBulk && Values * sizeof(double) < KHugePage;
 }
 
 TRecDataArray TRecorderBlock::SampleAt(TChunk* const* Directory, int Index) const {
@@ -258,9 +301,15 @@ TRecDataArray TRecorderBlock::SampleAt(TChunk* const* Directory, int Index) cons
     TChunk* c = Directory[chunk];
     TRecDataArray sample;
     if (const TSealed* sealed = c->Sealed.load(std::memory_order_acquire)) {
-        sample.FColumns = sealed->Columns.get();
-        sample.FData = sealed->Data.Data();
-        sample.FOffset = offset;
+        if (sealed->Columns) {
+            sample.FColumns = sealed->Columns.get();
+            sample.FData = sealed->Data.Data();
+            sample.FOffset = offset;
+        } else {
+            // Every value constant in the chunk: read in place, never written (a rewrite or an
+            // append expands the chunk first).
+            sample.FValues = sealed->Data.Data();
+        }
     } else {
         sample.FValues = c->Values.Data() + static_cast<std::ptrdiff_t>(offset) * FWidth;
     }
@@ -291,20 +340,74 @@ void TRecorderBlock::Seal(TChunk* Chunk, int Samples) {
             varies[c] |= static_cast<std::uint8_t>(!SameBits(row[c], rows[c]));
         }
     }
-    std::size_t values = 0;
-    for (std::size_t c = 0; c < width; ++c) {
-        values += varies[c] ? static_cast<std::size_t>(Samples) : 1;
+    // The buffer's last table fits when the same columns change and the constant columns that
+    // share a value there hold one value here too: a run of short blocks (a file of one-sample
+    // blocks) then keeps a table once, and each chunk only its few distinct values.
+    TRecorderBuffer* buffer = FOwner ? FOwner->Buffer() : nullptr;
+    TRecColumnTable table;
+    if (buffer && buffer->FLastColumns.Width == FWidth && buffer->FLastColumns.Samples == Samples) {
+        const TRecColumnTable& last = buffer->FLastColumns;
+        std::vector<double> shared(last.Constants);
+        std::vector<std::uint8_t> seen(last.Constants, 0);
+        bool fits = true;
+        for (std::size_t c = 0; c < width && fits; ++c) {
+            const TRecColumn& col = last.Columns[c];
+            fits = col.Stride == varies[c];
+            if (fits && col.Stride == 0) {
+                if (!seen[col.Offset]) {
+                    seen[col.Offset] = 1;
+                    shared[col.Offset] = rows[c];
+                } else {
+                    fits = SameBits(shared[col.Offset], rows[c]);
+                }
+            }
+        }
+        if (fits) {
+            table = last;
+        }
+    }
+    const bool own = !table.Columns;
+    std::shared_ptr<TRecColumn[]> made;
+    if (own) {
+        // Constant columns first, one value for each distinct one (a wide list holds many zeros),
+        // then the changing ones, a value per sample.
+        made.reset(new TRecColumn[std::max<std::size_t>(1, width)]);
+        std::unordered_map<std::uint64_t, std::uint32_t> slotOf;
+        std::uint32_t constants = 0;
+        for (std::size_t c = 0; c < width; ++c) {
+            if (!varies[c]) {
+                const auto [it, added] = slotOf.try_emplace(std::bit_cast<std::uint64_t>(rows[c]), constants);
+                constants += added ? 1 : 0;
+                made[c] = {it->second, 0};
+            }
+        }
+        std::uint32_t offset = constants;
+        for (std::size_t c = 0; c < width; ++c) {
+            if (varies[c]) {
+                made[c] = {offset, 1};
+                offset += static_cast<std::uint32_t>(Samples);
+            }
+        }
+        table = {made, FWidth, Samples, constants, offset};
+        if (buffer) {
+            buffer->FLastColumns = table;
+        }
+    }
+    // Every column constant and distinct: the row alone, without a table.
+    const bool row = own && table.Values == width;
+    const auto bytes = static_cast<std::int64_t>(table.Values * sizeof(double) +
+                                                 (own && !row ? width * sizeof(TRecColumn) : 0));
+    if (bytes >= Chunk->RowBytes) {
+        return;  // no smaller than the rows (a chunk of one sample and its own table): they stay
     }
     auto sealed = std::make_unique<TSealed>();
     sealed->Samples = Samples;
-    sealed->Bytes = static_cast<std::int64_t>(values * sizeof(double) + width * sizeof(TRecColumn));
-    TRecorderBuffer* buffer = FOwner ? FOwner->Buffer() : nullptr;
+    sealed->Bytes = bytes;
     if (buffer) {
         buffer->Reserve(sealed->Bytes);
     }
     try {
-        sealed->Columns = std::make_unique_for_overwrite<TRecColumn[]>(std::max<std::size_t>(1, width));
-        sealed->Data.Allocate(values);
+        sealed->Data.Allocate(table.Values, HeapStore(table.Values));
     } catch (const std::bad_alloc&) {
         if (buffer) {
             buffer->Release(sealed->Bytes);
@@ -312,16 +415,20 @@ void TRecorderBlock::Seal(TChunk* Chunk, int Samples) {
         throw ERecorderBufferFull(QStringLiteral("Out of memory for the recorder buffer"));
     }
     double* data = sealed->Data.Data();
-    std::uint32_t offset = 0;
-    for (std::size_t c = 0; c < width; ++c) {
-        sealed->Columns[c] = {offset, varies[c]};
-        if (varies[c]) {
-            for (int s = 0; s < Samples; ++s) {
-                data[offset + static_cast<std::uint32_t>(s)] = rows[static_cast<std::size_t>(s) * width + c];
+    if (row) {
+        std::copy_n(rows, width, data);
+    } else {
+        sealed->Columns = table.Columns;
+        for (std::size_t c = 0; c < width; ++c) {
+            const TRecColumn& col = table.Columns[c];
+            if (col.Stride == 0) {
+                data[col.Offset] = rows[c];
+            } else {
+                for (int s = 0; s < Samples; ++s) {
+                    data[col.Offset + static_cast<std::uint32_t>(s)] =
+                        rows[static_cast<std::size_t>(s) * width + c];
+                }
             }
-            offset += static_cast<std::uint32_t>(Samples);
-        } else {
-            data[offset++] = rows[c];
         }
     }
     Chunk->Bytes += sealed->Bytes;
@@ -347,8 +454,17 @@ void TRecorderBlock::Unseal(TChunk* Chunk) {
         return;
     }
     if (!Chunk->RowsHeld) {
-        if (TRecorderBuffer* buffer = FOwner ? FOwner->Buffer() : nullptr) {
+        TRecorderBuffer* buffer = FOwner ? FOwner->Buffer() : nullptr;
+        if (buffer) {
             buffer->Reserve(Chunk->RowBytes);
+        }
+        try {
+            Chunk->Values.Regain();
+        } catch (const std::bad_alloc&) {
+            if (buffer) {
+                buffer->Release(Chunk->RowBytes);
+            }
+            throw ERecorderBufferFull(QStringLiteral("Out of memory for the recorder buffer"));
         }
         Chunk->RowsHeld = true;
         Chunk->Bytes += Chunk->RowBytes;
@@ -363,10 +479,13 @@ void TRecorderBlock::Unseal(TChunk* Chunk) {
     const double* data = sealed->Data.Data();
     for (int s = 0; s < samples; ++s) {
         for (int c = 0; c < FWidth; ++c) {
-            const TRecColumn& col = sealed->Columns[static_cast<std::size_t>(c)];
-            const bool held = col.Stride == 0 || s < sealed->Samples;
-            rows[static_cast<std::ptrdiff_t>(s) * FWidth + c] =
-                held ? data[col.Offset + static_cast<std::uint32_t>(s) * col.Stride] : 0;
+            double value = data[c];
+            if (sealed->Columns) {
+                const TRecColumn& col = sealed->Columns[static_cast<std::size_t>(c)];
+                const bool held = col.Stride == 0 || s < sealed->Samples;
+                value = held ? data[col.Offset + static_cast<std::uint32_t>(s) * col.Stride] : 0;
+            }
+            rows[static_cast<std::ptrdiff_t>(s) * FWidth + c] = value;
         }
     }
     Chunk->Sealed.store(nullptr, std::memory_order_release);
@@ -417,9 +536,11 @@ void TRecorderBlock::EnsureChunk(int Index) {
     try {
         auto c = std::make_unique<TChunk>();
         // Not zeroed here: a sample is cleared when it is appended, while its memory is hot.
-        c->Values.Allocate(static_cast<std::size_t>(samples) * static_cast<std::size_t>(FWidth));
-        Prefault(c->Values.Data(),
-                 static_cast<std::size_t>(samples) * static_cast<std::size_t>(FWidth) * sizeof(double));
+        const std::size_t values = static_cast<std::size_t>(samples) * static_cast<std::size_t>(FWidth);
+        c->Values.Allocate(values, HeapStore(values));
+        if (!c->Values.Heap()) {
+            Prefault(c->Values.Data(), values * sizeof(double));
+        }
         c->When = std::make_unique_for_overwrite<TDateTime[]>(static_cast<std::size_t>(samples));
         c->Marks = std::make_unique<std::atomic<std::uint8_t>[]>(static_cast<std::size_t>(samples));
         c->Bytes = bytes;
@@ -427,7 +548,7 @@ void TRecorderBlock::EnsureChunk(int Index) {
         TChunk** directory = FDirectory.load(std::memory_order_relaxed);
         if (FChunkCount == FDirectoryCapacity) {
             // Readers may hold the old directory: it stays alive, the new one is published whole.
-            const int capacity = std::max(8, FDirectoryCapacity * 2);
+            const int capacity = std::max(FBulk ? 2 : 8, FDirectoryCapacity * 2);
             auto grown = std::make_unique<TChunk*[]>(static_cast<std::size_t>(capacity));
             std::copy(directory, directory + FChunkCount, grown.get());
             grown[FChunkCount] = c.get();
@@ -641,6 +762,7 @@ void TRecorderBuffer::Clear() {
     FBlocks.clear();
     FSamplesBeforeLast = 0;
     FSets.clear();
+    FLastColumns = {};
     ResetSearchResults();
     // The chunks' own mappings are gone already; what they left in the heap goes back too.
     malloc_trim(0);

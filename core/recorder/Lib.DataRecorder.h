@@ -5,9 +5,11 @@
 // OFF-LINE replay into the UI state, the registry of recorder views, and the recorder file.
 //
 // Storage. A block keeps its samples in chunks that are never moved or freed while the block lives:
-// chunk sizes double from a small first chunk up to a fixed size, so a short block costs little and
-// a long one allocates once per few hundred kilobytes, never per sample. A sample is its values
-// (doubles, in the order of its set's variable list), its time and its marking flag.
+// chunk sizes double from a small first chunk (one sample in a block read from a file) up to a
+// fixed size, so a short block costs little and a long one allocates once per few hundred
+// kilobytes, never per sample. A sample is its values (doubles, in the order of its set's variable
+// list), its time and its marking flag. The buffer keeps its blocks in position order too, so a
+// position's block is found by a binary search.
 //
 // Threads. AddSample runs on the polling thread inside the manager section; everything else on the
 // main thread. The buffer lock (only leaf locks are taken inside it) is held by AddSample and by
@@ -103,6 +105,16 @@ struct TRecColumn {
     std::uint32_t Stride;
 };
 
+// A column layout that compressed chunks of one width and length share: the values the constant
+// columns keep come first (columns of equal value share one), then the changing columns'.
+struct TRecColumnTable {
+    std::shared_ptr<const TRecColumn[]> Columns;
+    int Width = 0;
+    int Samples = 0;
+    std::size_t Constants = 0;  // values the constant columns keep
+    std::size_t Values = 0;     // values of a chunk laid out so
+};
+
 // One stored sample, seen in place (the storage is the block's). Empty (false) for no sample.
 // Stays valid until its block is freed (clear, reset, load). A sample of a full chunk is read from
 // its compressed columns; only a sample still being written has its values one after the other.
@@ -147,9 +159,9 @@ public:
 // A run of consecutive samples recorded without interruption.
 class TRecorderBlock {
 public:
-    // Bulk: a block filled at once (a loaded file), whose chunks grow to many megabytes and sit
-    // on the kernel's huge pages; a recorded block keeps small chunks, so the polling step that
-    // opens one stays short.
+    // Bulk: a block filled at once (a loaded file), whose chunks start at one sample, grow to many
+    // megabytes and sit on the kernel's huge pages, the small ones on the heap; a recorded block
+    // keeps small chunks, so the polling step that opens one stays short.
     TRecorderBlock(TRecorderSet* AOwner, int AStartIndex, bool Bulk = false);
     ~TRecorderBlock();
     TRecorderBlock(const TRecorderBlock&) = delete;
@@ -187,14 +199,19 @@ private:
     struct TChunk;
     struct TSealed;
     // Compresses a chunk whose samples are all published: a column whose value did not change is
-    // kept once. Its sample-by-sample memory is given back by ReleaseRows, a chunk later (a reader
-    // may still hold a sample seen before the compression).
+    // kept once, columns of one such value share it, and the column table is the buffer's last one
+    // when that fits (a chunk whose every column stays, each with its own value, keeps one row,
+    // without a table). Nothing when that holds no less than the chunk's rows. Its
+    // sample-by-sample memory is given back by ReleaseRows, a chunk later (a reader may still hold
+    // a sample seen before the compression).
     void Seal(TChunk* Chunk, int Samples);
     void ReleaseRows(TChunk* Chunk);
     // Makes a compressed chunk writable sample by sample again (a rewrite or an append after
     // Finish).
     void Unseal(TChunk* Chunk);
     int ChunkSamples(int Chunk) const;
+    // Whether a store of Values doubles is heap memory (see TValueStore in the .cpp).
+    bool HeapStore(std::size_t Values) const;
     void Locate(int Index, int& Chunk, int& Offset) const;
     // Makes room for sample Index (Index == the count), publishing a new chunk when needed.
     void EnsureChunk(int Index);
@@ -203,8 +220,10 @@ private:
     TRecorderSet* FOwner;
     int FStartIndex;
     int FWidth;
-    // Chunk k holds min(first << k, FChunkCap) samples (see the .cpp).
+    bool FBulk;
+    // Chunk k holds min((1 << FFirstShift) << k, FChunkCap) samples (see the .cpp).
     int FChunkCap;
+    int FFirstShift;
     int FChunkShift;
     int FDoublingChunks;
     int FDoublingSamples;
@@ -341,6 +360,7 @@ public:
 
 private:
     friend class TRecorderSet;
+    friend class TRecorderBlock;
     void BlockAdded(TRecorderBlock* Block);
     void BlocksRemoved(const TRecorderSet* Set);
 
@@ -350,6 +370,9 @@ private:
     // main thread under the buffer lock, like the sets' lists of blocks.
     std::vector<TRecorderBlock*> FBlocks;
     int FSamplesBeforeLast = 0;
+    // The column layout the last compressed chunk made, for the next one to share (buffer lock
+    // held, like every compression).
+    TRecColumnTable FLastColumns;
     std::unique_ptr<TVariableRecList> FCurrentVariables;
     std::atomic<std::int64_t> FBytesHeld{0};
     std::atomic<std::int64_t> FMemoryLimit;

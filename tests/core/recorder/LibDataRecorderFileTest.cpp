@@ -405,7 +405,7 @@ TEST_F(RecorderFile, ALargeFileReadsWholeLinesAcrossPieces) {
 // samples in them read back, a line that fails there keeps exactly the samples before it, and
 // clearing gives every byte back.
 TEST_F(RecorderFile, ALongLoadFillsItsLargeChunksAndGivesThemBack) {
-    // 7 values a sample: samples 65520 to 131055 fill one chunk of 3.7 MB.
+    // 7 values a sample: samples 65535 to 131070 fill one chunk of 3.7 MB.
     constexpr int KLines = 131100;
     constexpr int KBad = 131050;  // a line with no time stamp, at that chunk's end
     QByteArray bytes = "RECDATA\r\nDecimalSeparator;\".\"\r\n" + QByteArray(KHeader) + "RECBLOCK\r\n";
@@ -484,8 +484,13 @@ TEST_F(RecorderFile, WhatIsNoFileOrTooLargeIsRefusedAtOnce) {
 }
 
 // A load that reaches the memory limit keeps every sample that fitted, whole. Seven channels hold
-// 7 x 8 + 8 + 1 = 65 bytes a sample; chunks of 16, 32 and 64 samples take 7,280 bytes, the next one
-// of 128 would pass the limit of 10,000: 112 samples stay.
+// 7 x 8 + 8 + 1 = 65 bytes a sample uncompressed. A loaded block's chunks hold 1, 2, 4, ... samples;
+// opening chunk k compresses chunk k - 1 (one changing column, six that stay 0 and share one value:
+// (n + 1) x 8 values and a 56-byte column table for n samples, kept only when smaller than its
+// n x 56 bytes of rows, from n = 2 on) and gives back the rows of chunk k - 2. Opening the chunk of
+// 64 samples leaves 7,391 bytes held with 127 samples; the one of 128 would take 8,320 more, past
+// the limit of 10,000 even after the 1,792 of rows given back and the 576 of the compressed 64:
+// 127 samples stay.
 TEST_F(RecorderFile, ALoadAtTheMemoryLimitKeepsTheSamplesThatFitted) {
     QByteArray bytes = "RECDATA\r\nDecimalSeparator;\".\"\r\n" + QByteArray(KHeader) + "RECBLOCK\r\n";
     for (int i = 1; i <= 300; ++i) {
@@ -498,11 +503,11 @@ TEST_F(RecorderFile, ALoadAtTheMemoryLimitKeepsTheSamplesThatFitted) {
     EXPECT_FALSE(rig.Recorder->ReadBuffer(Write(bytes), order, false));
     EXPECT_EQ(rig.Recorder->LastReadError(), "The recorder buffer reached its memory limit");
     EXPECT_EQ(rig.TakeWarnings().size(), 1);
-    ASSERT_EQ(rig.Recorder->DataCount(), 112);
-    for (int p = 0; p < 112; ++p) {
+    ASSERT_EQ(rig.Recorder->DataCount(), 127);
+    for (int p = 0; p < 127; ++p) {
         EXPECT_EQ(rig.Recorder->FindSample(p).Value(0), p + 1) << p;
     }
-    EXPECT_EQ(RecorderLayout(*rig.Recorder), "[0+112]");
+    EXPECT_EQ(RecorderLayout(*rig.Recorder), "[0+127]");
 }
 
 // A recording that mixes every form a field takes (whole and decimal numbers, signs, exponents,
@@ -893,6 +898,124 @@ TEST_F(RecorderFile, AWideTextFileIsReadPieceByPiece) {
             }
             EXPECT_EQ(order[0], "RealRPM");
         }
+    }
+}
+
+// A file costs what its samples hold, whatever the shape of its lines: a sample of seven values
+// holds at most its values, its time and its mark (7 x 8 + 8 + 1 = 65 bytes), also alone in its
+// block or its set (not a chunk of 16 samples, nor a column table beside its values), and also
+// when the variable list has 700 more channels that the file does not hold. Every sample reads
+// back, and the markings are replayed each in turn, with the tracker on its sample.
+TEST_F(RecorderFile, ASampleCostsTheSameWhateverTheShapeOfItsBlocks) {
+    constexpr int KSamples = 3000;
+    constexpr std::int64_t KSampleBytes = 7 * 8 + 8 + 1;
+    const auto line = [](int I, bool Marked) {
+        return "2024-03-05 14:07:09.120;0.000;0;60;0;" + QByteArray::number(1000 + I) +
+               (Marked ? ";;;M" : "") + "\r\n";
+    };
+    const QByteArray head = "RECDATA\r\nDecimalSeparator;\".\"\r\n";
+    struct TCase {
+        const char* What;
+        int PerBlock;     // samples a "RECBLOCK" line leads
+        bool SetEach;     // a set header before every block
+        int MarkedEvery;  // 0: no marking
+        int Sets;
+        int Blocks;
+        int Extra = 0;  // channels of the list beyond the file's seven
+    };
+    const TCase cases[] = {
+        {.What = "one block",
+         .PerBlock = KSamples,
+         .SetEach = false,
+         .MarkedEvery = 0,
+         .Sets = 1,
+         .Blocks = 1},
+        {.What = "blocks of one sample",
+         .PerBlock = 1,
+         .SetEach = false,
+         .MarkedEvery = 0,
+         .Sets = 1,
+         .Blocks = KSamples},
+        {.What = "blocks of one marked sample",
+         .PerBlock = 1,
+         .SetEach = false,
+         .MarkedEvery = 1,
+         .Sets = 1,
+         .Blocks = KSamples},
+        {.What = "sets of one sample",
+         .PerBlock = 1,
+         .SetEach = true,
+         .MarkedEvery = 0,
+         .Sets = KSamples,
+         .Blocks = KSamples},
+        {.What = "blocks of three samples, every seventh marked",
+         .PerBlock = 3,
+         .SetEach = false,
+         .MarkedEvery = 7,
+         .Sets = 1,
+         .Blocks = KSamples / 3},
+        {.What = "one block, a wide list",
+         .PerBlock = KSamples,
+         .SetEach = false,
+         .MarkedEvery = 0,
+         .Sets = 1,
+         .Blocks = 1,
+         .Extra = 700},
+        {.What = "blocks of one sample, a wide list",
+         .PerBlock = 1,
+         .SetEach = false,
+         .MarkedEvery = 0,
+         .Sets = 1,
+         .Blocks = KSamples,
+         .Extra = 700},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.What);
+        QByteArray bytes = head + (c.SetEach ? "" : KHeader);
+        for (int i = 0; i < KSamples; ++i) {
+            if (i % c.PerBlock == 0) {
+                bytes += QByteArray(c.SetEach ? KHeader : "") + "RECBLOCK\r\n";
+            }
+            bytes += line(i, c.MarkedEvery > 0 && i % c.MarkedEvery == 0);
+        }
+        TRecorderRig rig(c.Extra);
+        struct TPointsPage : QObject {
+            TDataRecorder* Recorder = nullptr;
+            std::vector<int> At;
+            void OnMarking(const TMessageParams&) { At.push_back(Recorder->TrackerPosition()); }
+        } page;
+        page.Recorder = rig.Recorder.get();
+        rig.Queue.Subscribe(QStringLiteral("MARKINGS_ADD"), false,
+                            TMessageHandler(&page, &TPointsPage::OnMarking));
+        TOrderArray order;
+        ASSERT_TRUE(rig.Recorder->ReadBuffer(Write(bytes), order, false))
+            << rig.Recorder->LastReadError().toStdString();
+        const TRecorderBuffer* buffer = rig.Recorder->Buffer();
+        ASSERT_EQ(rig.Recorder->DataCount(), KSamples);
+        ASSERT_EQ(buffer->SetsCount(), c.Sets);
+        int blocks = 0;
+        for (int s = 0; s < buffer->SetsCount(); ++s) {
+            blocks += buffer->GetRecorderSet(s)->BlocksCount();
+        }
+        EXPECT_EQ(blocks, c.Blocks);
+        std::vector<int> marked;
+        for (int i = 0; i < KSamples; ++i) {
+            const TRecDataArray s = rig.Recorder->FindSample(i);
+            ASSERT_TRUE(s) << i;
+            ASSERT_EQ(s.Value(3), 1000 + i) << i;
+            ASSERT_EQ(s.Value(1), 60) << i;
+            ASSERT_EQ(s.Value(4), 0) << i;
+            if (s.MarkingHere()) {
+                marked.push_back(i);
+            }
+        }
+        EXPECT_EQ(static_cast<int>(marked.size()),
+                  c.MarkedEvery ? (KSamples + c.MarkedEvery - 1) / c.MarkedEvery : 0);
+        EXPECT_EQ(page.At, marked);
+        EXPECT_EQ(rig.Recorder->TrackerPosition(), KSamples - 1);
+        EXPECT_LE(buffer->BytesHeld(), KSamples * KSampleBytes);
+        rig.Recorder->ClearBuffer(false);
+        EXPECT_EQ(buffer->BytesHeld(), 0);
     }
 }
 

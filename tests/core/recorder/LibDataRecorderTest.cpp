@@ -443,7 +443,7 @@ TEST(RecorderModel, AFinishedBlockTakesFurtherSamples) {
     TRecorderBlock* block = rig.Recorder->Buffer()->AddSet(true)->AddBlock(0, true);
     const int width = block->Width();
     ASSERT_EQ(width, 7);
-    constexpr int KFirst = 40;  // the third chunk (16 + 32 samples) only partly filled
+    constexpr int KFirst = 40;  // the sixth chunk (1 + 2 + 4 + 8 + 16 + 32 samples) only partly filled
     std::vector<double> values(static_cast<std::size_t>(KFirst * width), 2.5);
     std::vector<TDateTime> when(KFirst, 45000.0);
     bool marks[KFirst] = {};
