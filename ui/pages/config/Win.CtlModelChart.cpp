@@ -508,7 +508,15 @@ bool TCtlModelChart::SetSeries(TModelSeries Series, std::vector<std::pair<double
     return true;
 }
 
-void TCtlModelChart::UpdateMarks(TModelSeries Series) {
+void TCtlModelChart::AddSeriesPoint(TModelSeries Series, double X, double Y) {
+    TSeriesState& s = FSeries[Series];
+    s.Data.emplace_back(X, Y);
+    s.Curve->addData(double(s.Data.size() - 1), X, Y);
+    UpdateMarks(Series, s.Data.size() - 1);
+    MarkReplot(Series);
+}
+
+void TCtlModelChart::UpdateMarks(TModelSeries Series, std::size_t From) {
     const auto def = std::find_if(std::begin(KMarks), std::end(KMarks),
                                   [Series](const TMarksDef& M) { return M.Series == Series; });
     if (def == std::end(KMarks)) {
@@ -527,7 +535,7 @@ void TCtlModelChart::UpdateMarks(TModelSeries Series) {
         mark->setSelectable(false);
         s.Marks.push_back(mark);
     }
-    for (std::size_t i = 0; i < s.Marks.size(); ++i) {
+    for (std::size_t i = From; i < s.Marks.size(); ++i) {
         QCPItemText* mark = s.Marks[i];
         const bool used = i < s.Data.size();
         mark->setVisible(used && s.Active);
@@ -1631,9 +1639,7 @@ void TCtlModelChart::OnMarkingsAdd(const TMessageParams&) {
     if (!FUi) {
         return;
     }
-    std::vector<std::pair<double, double>> data = FSeries[smMarkings].Data;
-    data.emplace_back(Read(FUi->FRealAvgTb), Read(FUi->FRealAvgTg));
-    SetSeries(smMarkings, std::move(data));
+    AddSeriesPoint(smMarkings, Read(FUi->FRealAvgTb), Read(FUi->FRealAvgTg));
 }
 
 void TCtlModelChart::OnMarkingsClear(const TMessageParams&) {

@@ -184,8 +184,11 @@ private:
     void BindVariables();
     // New data for a series: taken, and the replot that its layer needs marked, only when it differs.
     bool SetSeries(TModelSeries Series, std::vector<std::pair<double, double>> Data);
-    // The values beside the points of a series that shows them.
-    void UpdateMarks(TModelSeries Series);
+    // One point more at the end of a series: a file's markings replayed one by one cost each one
+    // point, not the series again.
+    void AddSeriesPoint(TModelSeries Series, double X, double Y);
+    // The values beside the points of a series that shows them, from point From on.
+    void UpdateMarks(TModelSeries Series, std::size_t From = 0);
     void SetSeriesActive(TModelSeries Series, bool Active);
     void SetSeriesBrush(TModelSeries Series, TColor Color);
     void SetSeriesColor(TModelSeries Series, TColor Color);

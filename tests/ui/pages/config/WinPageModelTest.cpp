@@ -762,6 +762,28 @@ TEST_F(PageModel, TheChartReplotsAtMostOncePerTickAndLiveChangesRepaintOnlyTheir
     EXPECT_NEAR(Chart()->SeriesData(smActual).at(0).first, 3.9, 0.01);
 }
 
+// Each marking adds the live point at its moment to the chart's markings, in order, also when a
+// file's markings arrive one after another; clearing the markings empties them.
+TEST_F(PageModel, MarkingsAddTheLivePointsInOrderAndClearEmptiesThem) {
+    Offline();
+    SetModel(KFixture);
+    Tick();
+    const TPoints expected = {{2.5, 3.1}, {4.25, 5.5}, {6, 7.75}};
+    for (const auto& [tb, tg] : expected) {
+        {
+            TVariable::TSectionLock lock;
+            Ui()->FRealAvgTb->SetDoubleValue(tb);
+            Ui()->FRealAvgTg->SetDoubleValue(tg);
+        }
+        Queue.Publish(nullptr, QStringLiteral("MARKINGS_ADD"));
+        Queue.TimerMessagesTimer();
+    }
+    ExpectPoints(Chart()->SeriesData(smMarkings), expected, "markings");
+    Queue.Publish(nullptr, QStringLiteral("MARKINGS_CLEAR"));
+    Queue.TimerMessagesTimer();
+    EXPECT_TRUE(Chart()->SeriesData(smMarkings).empty());
+}
+
 // A model point under the warning panel can still be grabbed through it.
 TEST_F(PageModel, TheWarningPanelLetsAGrabThroughWhereAPointLiesUnderIt) {
     Online();
