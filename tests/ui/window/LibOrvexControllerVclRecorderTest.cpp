@@ -110,6 +110,15 @@ struct ControllerVclRecorder : ::testing::Test {
         }
         return texts;
     }
+    // After a save that could not replace File: the old content is there, and one warning names it.
+    void ExpectOldFileKeptAndTold() {
+        QFile old(File);
+        ASSERT_TRUE(old.open(QIODevice::ReadOnly));
+        EXPECT_EQ(old.readAll(), "old content");
+        ASSERT_EQ(Warnings().size(), 1);
+        EXPECT_TRUE(Warnings()[0].contains(File)) << Warnings()[0].toStdString();
+        Rig.Platform.MessageBoxes.clear();
+    }
 
     QTemporaryDir Dir;
     TConnectionRig Rig;
@@ -212,12 +221,7 @@ TEST_F(ControllerVclRecorder, AFailedWriteKeepsTheOldFileAndSaysSo) {
     }
     ::chmod(folder.toLocal8Bit().constData(), 0755);
     EXPECT_FALSE(saved);
-    QFile old(File);
-    ASSERT_TRUE(old.open(QIODevice::ReadOnly));
-    EXPECT_EQ(old.readAll(), "old content");
-    ASSERT_EQ(Warnings().size(), 1);
-    EXPECT_TRUE(Warnings()[0].contains(File)) << Warnings()[0].toStdString();
-    Rig.Platform.MessageBoxes.clear();
+    ExpectOldFileKeptAndTold();
 }
 
 // A file that cannot be replaced, read-only or in a read-only folder, is refused at once (no wait
@@ -260,12 +264,7 @@ TEST_F(ControllerVclRecorder, ASaveThatCannotReplaceTheFileIsRefusedAtOnce) {
         ::chmod(locked.constData(), 0755);
         EXPECT_FALSE(saved);
         EXPECT_LT(took, 2500ms);
-        QFile old(File);
-        ASSERT_TRUE(old.open(QIODevice::ReadOnly));
-        EXPECT_EQ(old.readAll(), "old content");
-        ASSERT_EQ(Warnings().size(), 1);
-        EXPECT_TRUE(Warnings()[0].contains(File)) << Warnings()[0].toStdString();
-        Rig.Platform.MessageBoxes.clear();
+        ExpectOldFileKeptAndTold();
     }
 }
 
