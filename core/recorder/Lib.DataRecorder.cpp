@@ -2014,7 +2014,8 @@ bool TDataRecorder::ReadBuffer(const QString& Path, TOrderArray& Order, bool Ord
             return true;
         } catch (const std::exception& e) {
             const auto* own = dynamic_cast<const Exception*>(&e);
-            FLastReadError = own ? own->Message() : QString::fromUtf8(e.what());
+            // The recorder's own messages are texts of the catalogue.
+            FLastReadError = own ? Translate(own->Message()) : QString::fromUtf8(e.what());
             qCWarning(lcRecorder) << "recorder file" << Path << "not loaded:" << FLastReadError;
             Warning(Translate("Invalid recorder file") + QStringLiteral(": ") + KCrLf + Path + KCrLf + KCrLf +
                     FLastReadError);
@@ -2251,7 +2252,7 @@ bool TDataRecorder::ReadBufferUnguarded(const QString& Path, TOrderArray& Order,
             // Checked before the sample is taken: a failed load keeps no half-read sample.
             if (!stamps.Parse(fieldBegin, fieldEnd, when)) {
                 throw EConvertError(
-                    QStringLiteral("'%1' is not a valid date and time").arg(Quote(fieldBegin, fieldEnd)));
+                    Translate("'%1' is not a valid date and time").arg(Quote(fieldBegin, fieldEnd)));
             }
             if (!block) {
                 if (!set) {
