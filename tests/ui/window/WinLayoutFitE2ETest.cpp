@@ -132,17 +132,7 @@ const TKnown PartsOwn[] = {
 };
 
 // --- Not yet mended: each finding as the check reports it, so that a new one still fails.
-const std::vector<TKnown> NotYetMended = {
-    // Opened a second time (the windows in Russian), the small recorder window lays its recorder
-    // chart out at the height of a page's (401 px designed) when enlarged.
-    {"DlgRecorderSmall", "PnlChart", KPastEdge, "second opening: the chart laid out at a page's height"},
-    {"DlgRecorderSmall", "PnlRecView", KPastEdge, "second opening: the chart laid out at a page's height"},
-    {"DlgRecorderSmall", "PnlRecorderMenu", KPastEdge,
-     "second opening: the chart laid out at a page's height"},
-    {"DlgRecorderSmall", "AdvGDIPPicture[45678]", KHidden,
-     "second opening: the chart laid out at a page's height"},
-    {"DlgRecorderSmall", "ScrBRecViewBar", KHidden, "second opening: the chart laid out at a page's height"},
-};
+const std::vector<TKnown> NotYetMended = {};
 
 // Where and Control patterns: "*" any text, "[12]" one of the characters.
 bool Matches(const char* Pattern, const QString& Value) {

@@ -69,8 +69,12 @@ bool TDlgRecorderBase::ResizePending() const {
 void TDlgRecorderBase::showEvent(QShowEvent* Event) {
     QDialog::showEvent(Event);
     // The layout to scale is the one complete at the first show: the moved content at the
-    // designed size, with the controls the view lays out itself left to it.
+    // designed size, with the controls the view lays out itself left to it. The content is hidden
+    // until then (the first size change hid it), so the view has not laid itself out yet: it does
+    // so first, or its panels would be recorded at Qt's default size and its inner views at the
+    // size they were made at (a page's), and every rescaling would put those back.
     if (FRecView && !FResizeHelperDlg->Target()) {
+        LayOutContent();
         FResizeHelperDlg->SetTarget(FRecView->PnlView());
         FRecView->PrepareControls(FResizeHelperDlg);
     }

@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 #include <QApplication>
+#include <QLabel>
 
 #include <memory>
 
@@ -103,6 +104,39 @@ TEST_F(RecorderWindows, EnlargedWindowScalesTheViewsControls) {
     EXPECT_EQ(chart->PnlControl->size(), QSize(796 * 2, 140 * 2));
     EXPECT_EQ(std::abs(TResizeHelper::FontHeightOf(chart->PnlRecorderMenu)), 2 * designed);
     EXPECT_EQ(chart->PnlRecorderMenu->geometry().right(), 796 * 2 - 1);
+}
+
+// The layout the window records at its first show, and scales from then on, is the chart laid out
+// at the designed 796 x 140: not its panels before it placed them, nor its graph at the height it
+// was made at (a page's).
+TEST_F(RecorderWindows, SmallWindowRecordsTheChartLaidOutAtTheDesignedSize) {
+    TDlgRecorderSmall small;
+    small.show();
+    ASSERT_TRUE(WaitFor([&] { return !small.ResizePending() && small.PnlDialog()->isVisible(); },
+                        std::chrono::milliseconds(2000)));
+    auto* chart = qobject_cast<TCtlRecorderChart*>(small.RecView());
+    ASSERT_TRUE(chart);
+    // The menu 180 wide on the right, the strip 12 wide at the chart's right, the button column
+    // 140 div 8 less 2 wide, the graph between them.
+    const std::pair<QWidget*, QRect> designed[] = {
+        {chart->PnlControl, QRect(0, 0, 796, 140)},
+        {chart->PnlChart, QRect(0, 0, 616, 140)},
+        {chart->PnlRecorderMenu, QRect(616, 0, 180, 140)},
+        {chart->PnlShowHide, QRect(604, 0, 12, 140)},
+        {chart->PnlButtons, QRect(0, 0, 15, 140)},
+        {chart->PnlRecorderChartBack, QRect(15, 0, 589, 140)},
+        {chart->CtlView()->Panel(), QRect(0, 0, 589, 140)},
+    };
+    const auto text = [](const QRect& R) {
+        return QStringLiteral("%1,%2 %3x%4").arg(R.x()).arg(R.y()).arg(R.width()).arg(R.height());
+    };
+    for (const auto& [control, bounds] : designed) {
+        const TResizeInfo* info = small.ResizeHelperDlg()->GetControlInfo(control);
+        ASSERT_TRUE(info) << control->objectName().toStdString();
+        EXPECT_EQ(text(QRect(info->FLeft, info->FTop, info->FWidth, info->FHeight)), text(bounds))
+            << control->objectName().toStdString() << " recorded";
+        EXPECT_EQ(text(control->geometry()), text(bounds)) << control->objectName().toStdString() << " shown";
+    }
 }
 
 }  // namespace
