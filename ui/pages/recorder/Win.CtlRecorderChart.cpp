@@ -235,6 +235,8 @@ void TCtlRecorderChart::LayoutControl() {
     PnlShowHide->setGeometry(cw - strip, 0, strip, H);
     PnlRecorderChartBack->setGeometry(PnlButtons->width(), 0, std::max(0, cw - strip - PnlButtons->width()),
                                       H);
+    // Also when the back kept its size: a rescaling may have sized the view's panel on its own.
+    FCtlView->Panel()->setGeometry(PnlRecorderChartBack->rect());
     PnlRecGrid->setGeometry(0, 0, std::max(0, menuWidth - KOptionsWidth), H);
     AdvGwBOptions->setGeometry(menuWidth - KOptionsWidth, 0, KOptionsWidth, H);
 }
@@ -481,6 +483,11 @@ void TCtlRecorderChart::UpdateControlColors() {
 }
 
 void TCtlRecorderChart::UpdateControlSize(QWidget* AControl) {
+    // A rescaling that leaves the chart's size as it was (a window shown again) puts the recorded
+    // bounds back and no size change lays the chart out: it lays itself out here.
+    if (!AControl) {
+        LayoutControl();
+    }
     QWidget* scroll = FCtlView->Panel()->findChild<QWidget*>(QStringLiteral("ScrBRecView"));
     if (!AControl || AControl == scroll) {
         FCtlView->ScrBRecViewResize();
@@ -492,8 +499,8 @@ void TCtlRecorderChart::UpdateControlSize(QWidget* AControl) {
     if (!AControl || AControl == AGdRecValues) {
         LayoutGrid();
     }
-    if (!AControl || AControl == PnlButtons) {
-        LayoutButtons();
+    if (AControl == PnlButtons) {
+        LayoutButtons();  // with the rest of the chart when nil
     }
 }
 

@@ -1,8 +1,8 @@
 // labels: e2e
 // The whole program offscreen: the small recorder window, opened through its action, enlarged,
 // closed and opened again, lays its chart out in the window each time, at the size it opens at and
-// enlarged: every shown control of the chart inside its parent, and the chart's panels as high as
-// the window.
+// enlarged: every shown control of the chart inside its parent, the chart's panels as high as the
+// window and side by side without a gap or an overlap.
 
 #include "App.Startup.h"
 #include "Lib.OrvexControllerVcl.h"
@@ -48,6 +48,17 @@ QStringList Misfits(TDlgRecorderSmall* Window, const QString& When) {
             note(w, QStringLiteral("is not as high as the window (%1)").arg(Window->height()));
         }
     }
+    // Side by side they adjoin: the button column, the graph and the strip, then the recorder menu.
+    const auto adjoin = [&](const QWidget* Left, const QWidget* Right) {
+        if (Left->isVisibleTo(Window) && Right->isVisibleTo(Window) &&
+            Left->geometry().right() + 1 != Right->x()) {
+            note(Right, QStringLiteral("does not begin where %1 ends (%2)")
+                            .arg(Left->objectName(), Rect(Left->geometry())));
+        }
+    };
+    adjoin(chart->PnlButtons, chart->PnlRecorderChartBack);
+    adjoin(chart->PnlRecorderChartBack, chart->PnlShowHide);
+    adjoin(chart->PnlChart, chart->PnlRecorderMenu);
     // The pictures' side borders lie one pixel outside their column.
     for (const QWidget* w : chart->PnlView()->findChildren<QWidget*>()) {
         if (w->objectName().isEmpty() || !w->isVisibleTo(Window)) {
@@ -96,10 +107,9 @@ TEST(DlgRecorderSmallE2E, ItsChartFitsTheWindowEachTimeItOpens) {
             }
             ++openings;
             const QSize opened = window->size();
-            misfits << Misfits(window, QStringLiteral("%1 opening, %2x%3")
-                                           .arg(opening)
-                                           .arg(opened.width())
-                                           .arg(opened.height()));
+            misfits << Misfits(
+                window,
+                QStringLiteral("%1 opening, %2x%3").arg(opening).arg(opened.width()).arg(opened.height()));
             // Enlarged as the main window from 1016 x 529 to 1366 x 768.
             const QSize enlarged(opened.width() * 1366 / 1016, opened.height() * 768 / 529);
             if (!settled(enlarged)) {
