@@ -31,6 +31,14 @@ QApplication& App() {
 
 class RecorderWindows : public ::testing::Test {
 protected:
+    // Shows the small window and waits until it has laid itself out; its chart, or null.
+    static TCtlRecorderChart* ShowChart(TDlgRecorderSmall& Small) {
+        Small.show();
+        const bool shown = WaitFor([&] { return !Small.ResizePending() && Small.PnlDialog()->isVisible(); },
+                                   std::chrono::milliseconds(2000));
+        EXPECT_TRUE(shown);
+        return shown ? qobject_cast<TCtlRecorderChart*>(Small.RecView()) : nullptr;
+    }
     void SetUp() override {
         App();
         Rig.Recorder->StartRecording(false);
@@ -92,10 +100,7 @@ TEST_F(RecorderWindows, ContentIsHiddenWhileTheSizeChangesAndLaidOutOnceItSettle
 // chart's own layout keeps the strip and the button column it places itself.
 TEST_F(RecorderWindows, EnlargedWindowScalesTheViewsControls) {
     TDlgRecorderSmall small;
-    small.show();
-    ASSERT_TRUE(WaitFor([&] { return !small.ResizePending() && small.PnlDialog()->isVisible(); },
-                        std::chrono::milliseconds(2000)));
-    auto* chart = qobject_cast<TCtlRecorderChart*>(small.RecView());
+    TCtlRecorderChart* chart = ShowChart(small);
     ASSERT_TRUE(chart);
     const int designed = std::abs(TResizeHelper::FontHeightOf(chart->PnlRecorderMenu));
     small.resize(796 * 2, 140 * 2);
@@ -111,10 +116,7 @@ TEST_F(RecorderWindows, EnlargedWindowScalesTheViewsControls) {
 // was made at (a page's).
 TEST_F(RecorderWindows, SmallWindowRecordsTheChartLaidOutAtTheDesignedSize) {
     TDlgRecorderSmall small;
-    small.show();
-    ASSERT_TRUE(WaitFor([&] { return !small.ResizePending() && small.PnlDialog()->isVisible(); },
-                        std::chrono::milliseconds(2000)));
-    auto* chart = qobject_cast<TCtlRecorderChart*>(small.RecView());
+    TCtlRecorderChart* chart = ShowChart(small);
     ASSERT_TRUE(chart);
     // The menu 180 wide on the right, the strip 12 wide at the chart's right, the button column
     // 140 div 8 less 2 wide, the graph between them.
