@@ -39,6 +39,8 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <tuple>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -372,6 +374,32 @@ inline void StartScenario(QObject* Context, const std::function<void()>& Scenari
     timer->start(10);
 }
 
+// Runs the whole program (App, started by Startup, which the run takes over), OFF-LINE at first;
+// once its window Form shows, Scenario runs. ChecksDone turns true each time the checks after a
+// connect have ended.
+inline void RunProgramOffLine(TOrvexApplication& App, TStartup* Startup, TFormMainOrvex*& Form,
+                              bool& ChecksDone, const std::function<void()>& Scenario) {
+    const auto onShown = [&](TFormMainOrvex* Shown) {
+        Form = Shown;
+        NoteWhenRun(OrvexControllerVcl->FOnCheckVariablesAfterConnect, ChecksDone);
+        OrvexControllerVcl->MarkGasEcuOffline(true, false, false);
+        StartScenario(Shown, Scenario);
+    };
+    EXPECT_EQ(RunProgram(App, onShown, {}, Startup), 0);
+}
+
+// The view switcher's pages that have contents, in its order, each by name with its view and
+// contents: listed before the first switch, which may add views.
+inline std::vector<std::tuple<QString, TBaseView*, QWidget*>> SwitcherPages() {
+    std::vector<std::tuple<QString, TBaseView*, QWidget*>> pages;
+    for (const auto& info : dynamic_cast<TViewSwitcher*>(ViewSwitcher)->ViewInfos()) {
+        if (info->View && info->ViewContents) {
+            pages.emplace_back(info->ViewName, info->View, info->ViewContents);
+        }
+    }
+    return pages;
+}
+
 // Runs the whole program (App, started by Startup, which the run takes over) connected to Port;
 // once the checks after connecting have ended (or, with Ready, once it holds: a locked controller
 // is not checked) and no dialog is open, Step runs with the window up and may set Failure. The
@@ -398,13 +426,7 @@ inline QString RunConnected(TOrvexApplication& App, TStartup* Startup, const QSt
         }
         Step(failure);
     };
-    const auto onShown = [&](TFormMainOrvex* Form) {
-        form = Form;
-        NoteWhenRun(OrvexControllerVcl->FOnCheckVariablesAfterConnect, checksDone);
-        OrvexControllerVcl->MarkGasEcuOffline(true, false, false);
-        StartScenario(Form, scenario);
-    };
-    EXPECT_EQ(RunProgram(App, onShown, {}, Startup), 0);
+    RunProgramOffLine(App, Startup, form, checksDone, scenario);
     return failure;
 }
 

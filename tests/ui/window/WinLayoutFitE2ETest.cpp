@@ -973,12 +973,7 @@ struct TLayoutRun {
     void MeasurePages(const QString& Size) {
         auto* switcher = dynamic_cast<TViewSwitcher*>(ViewSwitcher);
         QWidget* notebook = Form->MainNotebook();
-        std::vector<std::tuple<QString, TBaseView*, QWidget*>> pages;
-        for (const auto& info : switcher->ViewInfos()) {
-            if (info->View && info->ViewContents) {
-                pages.emplace_back(info->ViewName, info->View, info->ViewContents);
-            }
-        }
+        const auto pages = SwitcherPages();
         for (const auto& [name, view, contents] : pages) {
             switcher->ChangeView(name, nullptr, true);
             Settle();

@@ -280,13 +280,7 @@ TEST(LinkFaultE2E, AChangeDuringAFaultIsWrittenOnceTheLinkIsBackOrKeptOffLineAnd
             }
         }
     };
-    const auto onShown = [&](TFormMainOrvex* Form) {
-        form = Form;
-        NoteWhenRun(OrvexControllerVcl->FOnCheckVariablesAfterConnect, checksDone);
-        OrvexControllerVcl->MarkGasEcuOffline(true, false, false);
-        StartScenario(Form, scenario);
-    };
-    EXPECT_EQ(RunProgram(app, onShown, {}, startup), 0);
+    RunProgramOffLine(app, startup, form, checksDone, scenario);
 
     EXPECT_TRUE(failure.isEmpty()) << failure.toStdString();
     EXPECT_EQ(rows.size(), faults.size());
