@@ -936,7 +936,8 @@ bool TOrvexManager::QueueWrite(TVariable* ASource) {
         throw EAutoSaveError(QStringLiteral("ReadWrite Command for %s not found"), {ASource->Name()});
     }
     TReadWriteCommand* command = *found;
-    if (command->WriteCommand()->CheckCanExecute(false)) {
+    const bool canExecute = command->WriteCommand()->CheckCanExecute(false);
+    if (canExecute) {
         const auto from =
             FPendingSettingsWriteList.begin() +
             std::min<std::ptrdiff_t>(FPendingSettingsWriteHead,
@@ -946,11 +947,9 @@ bool TOrvexManager::QueueWrite(TVariable* ASource) {
         if (!queued) {
             FPendingSettingsWriteList.push_back(std::make_unique<TPendingSettingsWrite>(ASource, command));
         }
-        FPendingSettingsWriteTime.store(DueTick());
-        return true;
     }
     FPendingSettingsWriteTime.store(DueTick());
-    return false;
+    return canExecute;
 }
 
 void TOrvexManager::DeferUserEdit(TVariable* ASource) {
