@@ -689,8 +689,8 @@ void TSettingsFile::SaveSettingsHeader(TCryptableIniFile& SettingsFile, bool Pre
     }
 }
 
-void TSettingsFile::WriteVariableSections(TCryptableIniFile& Ini, const TSectionNames& SaveSections) {
-    std::vector<TVariable*> calced;
+std::vector<TVariable*> TSettingsFile::SavedVariables(const TSectionNames& Sections) const {
+    std::vector<TVariable*> saved;
     // Variables come section by section: the section's name is looked up once per run.
     QString lastText;
     TSectionName lastSection = snUnknown;
@@ -702,11 +702,18 @@ void TSettingsFile::WriteVariableSections(TCryptableIniFile& Ini, const TSection
             lastText = v->Section();
             lastSection = SectionNameFromText(lastText);
         }
-        const TSectionName section = lastSection;
-        if (section == snUnknown || !SaveSections.Contains(section)) {
-            continue;
+        if (lastSection != snUnknown && Sections.Contains(lastSection)) {
+            saved.push_back(v);
         }
-        Ini.WriteString(v->Section(), v->Name(), v->GetValueAsString());
+    }
+    return saved;
+}
+
+void TSettingsFile::WriteVariableSections(TCryptableIniFile& Ini, const TSectionNames& SaveSections) {
+    std::vector<TVariable*> calced;
+    for (TVariable* v : SavedVariables(SaveSections)) {
+        // A text that begins or ends with blanks, or is in quotes itself, comes back whole.
+        Ini.WriteString(v->Section(), v->Name(), TCryptableIniFile::QuotedValue(v->GetValueAsString()));
         if (dynamic_cast<TFileRawDataDoubleVariable*>(v)) {
             calced.push_back(v);
         }
@@ -961,8 +968,8 @@ bool TSettingsFile::LoadPredefinedSettingsInfo(TCryptableIniFile& SettingsFile,
     if (word == 0) {
         return true;
     }
-    const QString carInfo = SettingsFile.ReadString(diagnostic, QStringLiteral("CarInfo"), QString())
-                                .replace(QStringLiteral("\\n"), KCrLf);
+    const QString carInfo = TStringVariable::ValueStringToText(
+        SettingsFile.ReadString(diagnostic, QStringLiteral("CarInfo"), QString()));
     if (carInfo.size() < 3) {
         Warning(Translate("Invalid settings file. Missing car informations."), Silent);
         return false;

@@ -156,6 +156,8 @@ protected:
     virtual bool ApplicationMode() const;
 
 private:
+    // The variables a save writes of Sections: the persistable ones, in the UI state's order.
+    std::vector<TVariable*> SavedVariables(const TSectionNames& Sections) const;
     void WriteVariableSections(TCryptableIniFile& Ini, const TSectionNames& SaveSections);
     void WriteInformationalSections(TCryptableIniFile& Ini);
     TSettingsFileHeader DefaultHeader();

@@ -247,6 +247,20 @@ QString TMemIniFile::ReadString(const QString& Section, const QString& Ident, co
     return line < 0 ? Default : ValueOf(FSections[s].Lines[line]);
 }
 
+QString TMemIniFile::QuotedValue(const QString& Value) {
+    if (Value.isEmpty()) {
+        return Value;
+    }
+    const QChar first = Value.front();
+    const QChar last = Value.back();
+    const bool quoted =
+        Value.size() >= 2 && first == last && (first == QLatin1Char('"') || first == QLatin1Char('\''));
+    if (!quoted && !first.isSpace() && !last.isSpace()) {
+        return Value;
+    }
+    return QLatin1Char('"') + Value + QLatin1Char('"');
+}
+
 void TMemIniFile::WriteString(const QString& Section, const QString& Ident, const QString& Value) {
     int s = FindSection(Section);
     if (s < 0) {

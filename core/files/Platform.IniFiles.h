@@ -29,8 +29,12 @@ public:
     const QString& FileName() const { return FFileName; }
     void Rename(const QString& FileName, bool Reload);
 
+    // A value reads back trimmed, and without one pair of quotes around it.
     QString ReadString(const QString& Section, const QString& Ident, const QString& Default) const;
     void WriteString(const QString& Section, const QString& Ident, const QString& Value);
+    // Value as WriteString must get it for ReadString to give Value back whole: in quotes when it
+    // begins or ends with white space or is in quotes itself; as it is otherwise.
+    static QString QuotedValue(const QString& Value);
     // Decimal, or hexadecimal with "$" or "0x"; the default for anything else.
     std::int64_t ReadInteger(const QString& Section, const QString& Ident, std::int64_t Default) const;
     void WriteInteger(const QString& Section, const QString& Ident, std::int64_t Value);

@@ -1127,16 +1127,75 @@ void TStringVariable::DecodeRawData() {
     }
 }
 
-QString TStringVariable::GetValueAsString() {
-    QString text = StringValue();
-    text.replace(QLatin1String("\r\n"), QLatin1String("\\n"));
+namespace {
+
+// The escapes of a text's value string: what follows the backslash, and the text it stands for.
+struct TTextEscape {
+    QLatin1String Code;
+    QLatin1String Text;
+};
+const TTextEscape KTextEscapes[] = {
+    {QLatin1String("n"), QLatin1String("\r\n")},
+    {QLatin1String("x0A"), QLatin1String("\n")},
+    {QLatin1String("x0D"), QLatin1String("\r")},
+    {QLatin1String("x5C"), QLatin1String("\\")},
+};
+
+// The escape that the characters of Text after position At begin, or nullptr.
+const TTextEscape* EscapeAfter(const QString& Text, qsizetype At) {
+    const QStringView rest = QStringView(Text).mid(At + 1);
+    for (const TTextEscape& e : KTextEscapes) {
+        if (rest.startsWith(e.Code)) {
+            return &e;
+        }
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+QString TStringVariable::TextToValueString(const QString& Text) {
+    QString value;
+    value.reserve(Text.size());
+    for (qsizetype i = 0; i < Text.size(); ++i) {
+        const QChar c = Text[i];
+        if (c == QLatin1Char('\r') && i + 1 < Text.size() && Text[i + 1] == QLatin1Char('\n')) {
+            value += QLatin1String("\\n");
+            ++i;
+        } else if (c == QLatin1Char('\n')) {
+            value += QLatin1String("\\x0A");
+        } else if (c == QLatin1Char('\r')) {
+            value += QLatin1String("\\x0D");
+        } else if (c == QLatin1Char('\\') && EscapeAfter(Text, i)) {
+            value += QLatin1String("\\x5C");
+        } else {
+            value += c;
+        }
+    }
+    return value;
+}
+
+QString TStringVariable::ValueStringToText(const QString& Value) {
+    QString text;
+    text.reserve(Value.size());
+    for (qsizetype i = 0; i < Value.size(); ++i) {
+        const TTextEscape* e = Value[i] == QLatin1Char('\\') ? EscapeAfter(Value, i) : nullptr;
+        if (e) {
+            text += e->Text;
+            i += e->Code.size();
+        } else {
+            text += Value[i];
+        }
+    }
     return text;
 }
 
+QString TStringVariable::GetValueAsString() {
+    return TextToValueString(StringValue());
+}
+
 void TStringVariable::SetValueFromString(const QString& str) {
-    QString text = str;
-    text.replace(QLatin1String("\\n"), QLatin1String("\r\n"));
-    SetStringValue(text);
+    SetStringValue(ValueStringToText(str));
 }
 
 void TStringVariable::ResetDefault(bool Notify) {

@@ -680,9 +680,14 @@ public:
     void PutIntValue(int) override {}
     double QueryDoubleValue() override { return QueryIntValue(); }
     void PutDoubleValue(double) override {}
-    // CR LF pairs are the two characters "\n" in the text form.
+    // The text form keeps the text on one line and reads back as it was: a CR LF pair is the two
+    // characters "\n" (as every stored file has it), a lone LF "\x0A", a lone CR "\x0D", and a
+    // backslash that would start one of these "\x5C". Any other backslash stays as it is, so a
+    // stored "C:\dir" or "a\nb" reads as it always did.
     QString GetValueAsString() override;
     void SetValueFromString(const QString& str) override;
+    static QString TextToValueString(const QString& Text);
+    static QString ValueStringToText(const QString& Value);
     void ResetDefault(bool Notify) override;
 
 private:

@@ -262,6 +262,20 @@ inline void AnswerDialogs(QTimer& Timer, const QString& File, const QStringList&
     Timer.start(10);
 }
 
+// Every file dialog takes the file that Path names at that moment (every 10 ms while Owner lives).
+inline QTimer* ChooseFileInDialogs(QObject* Owner, const QString& Path) {
+    auto* timer = new QTimer(Owner);
+    QObject::connect(timer, &QTimer::timeout, Owner, [&Path] {
+        if (auto* files = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) {
+            files->selectFile(Path);
+            // Queued: accepting may ask whether to replace the file, in a loop of its own.
+            QMetaObject::invokeMethod(files, "accept", Qt::QueuedConnection);
+        }
+    });
+    timer->start(10);
+    return timer;
+}
+
 // Answers the platform's message boxes, questions and task dialogs every 5 ms while Owner lives: each box's
 // text is appended to Texts, then the button Choose names for it is clicked (without Choose, or when it names
 // nothing: "Yes" where the box has it, else "OK"). Other modal dialogs are left alone.

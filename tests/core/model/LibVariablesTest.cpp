@@ -699,6 +699,31 @@ TEST(StringVariable, LineBreaksTravelAsBackslashN) {
     EXPECT_EQ(s.GetValueAsString(), "a\\nb");
 }
 
+// A text's value string stays on one line and reads back as the text; what stored files hold ("\n"
+// for CR LF, any other backslash as it is) reads as it always did.
+TEST(StringVariable, EveryTextReadsBackFromItsValueString) {
+    const std::pair<const char*, const char*> rows[] = {
+        {"a\r\nb", "a\\nb"},
+        {"a\nb\n", "a\\x0Ab\\x0A"},
+        {"a\rb", "a\\x0Db"},
+        {"\n\r", "\\x0A\\x0D"},
+        {"C:\\dir\\\\server", "C:\\dir\\\\server"},
+        {"C:\\new", "C:\\x5Cnew"},  // typed, not a line break
+        {"\\x0A\\x0D\\x5C", "\\x5Cx0A\\x5Cx0D\\x5Cx5C"},
+        {"a\\\r\nb\\", "a\\\\nb\\"},
+        {"a\\\nb", "a\\\\x0Ab"},
+    };
+    for (const auto& [text, value] : rows) {
+        SCOPED_TRACE(value);
+        TStringVariable s(nullptr, "S", "", 64);
+        s.SetStringValue(text);
+        EXPECT_EQ(s.GetValueAsString(), value);
+        s.SetStringValue("-");
+        s.SetValueFromString(value);
+        EXPECT_EQ(s.StringValue(), text);
+    }
+}
+
 TEST(VariableText, ValuesAsTextUseTheFixedFormat) {
     TWordVariable w(nullptr, "W");
     w.SetValueFromString("$1F");
