@@ -20,6 +20,7 @@
 #include <QFileInfo>
 #include <QLocale>
 #include <QScopeGuard>
+#include <QSet>
 #include <exception>
 #include <map>
 #include <memory>
@@ -116,21 +117,42 @@ QString ListEntries(const QStringList& Entries) {
     return text;
 }
 
+// No line a writer makes comes near this: the longest is a text value (80 bytes, each at most four
+// characters in the value's text form) after its key.
+constexpr qsizetype KMaxSettingsLine = 1024;
+
+// "[A], [B], [C] (2 more...)": the first few of Entries.
+QString SomeEntries(const QStringList& Entries) {
+    constexpr qsizetype KShown = 5;
+    QString text = QStringList(Entries.mid(0, KShown)).join(QStringLiteral(", "));
+    if (Entries.size() > KShown) {
+        text += Format(QStringLiteral(" (%d %s)"), {int(Entries.size() - KShown), Translate("more...")});
+    }
+    return text;
+}
+
 // What shows that a settings file is no longer whole as a writer left it: the signs of any damaged
-// text file, and lines that are neither a section's name, a key with its value, a comment nor
-// blank (a writer makes no other lines). A line cut by the file's end counts as cut only.
+// text file, lines that are neither a section's name, a key with its value, a comment nor blank (a
+// writer makes no other lines), and lines of a setting longer than a writer makes. A line is named
+// for one sign only: a line cut by the file's end counts as cut, a line with NUL characters for
+// those.
 QStringList SettingsFileDamage(const TCryptableIniFile& Ini) {
     const QStringList lines = Ini.GetStrings();
     const TTextDamage text = FindTextDamage(lines, Ini.LastLineCut());
     QStringList reasons = text.Reasons();
     int foreign = 0;
     int first = 0;
+    int longLines = 0;
+    int firstLong = 0;
     const qsizetype whole = text.CutLine > 0 ? lines.size() - 1 : lines.size();
     for (qsizetype i = 0; i < whole; ++i) {
         const QString t = lines[i].trimmed();
         if (t.isEmpty() || t.startsWith(QLatin1Char(';')) || t.startsWith(QLatin1Char('#')) ||
             (t.size() >= 2 && t.startsWith(QLatin1Char('[')) && t.endsWith(QLatin1Char(']'))) ||
             t.indexOf(QLatin1Char('=')) > 0) {
+            if (lines[i].size() > KMaxSettingsLine && !lines[i].contains(QChar(0)) && longLines++ == 0) {
+                firstLong = static_cast<int>(i + 1);
+            }
             continue;
         }
         if (foreign++ == 0) {
@@ -143,8 +165,79 @@ QStringList SettingsFileDamage(const TCryptableIniFile& Ini) {
         reasons << Format(Translate("%d lines are not settings, the first is line %d: %s"),
                           {foreign, first, QuoteLine(lines[first - 1])});
     }
+    if (longLines > 0) {
+        reasons << Format(Translate("Lines longer than a settings file holds: %d, the first is line %d: %s"),
+                          {longLines, firstLong, QuoteLine(lines[firstLong - 1])});
+    }
     return reasons;
 }
+
+// "SoftVersion" split at its first blank into the program's version and its internal name (all of
+// it when there is no blank).
+void SplitSoftVersion(const QString& SoftVersion, QString& Version, QString& Internal) {
+    const int blank = SoftVersion.indexOf(QLatin1Char(' '));
+    Version = blank < 0 ? QString() : SoftVersion.left(blank);
+    Internal = blank < 0 ? SoftVersion : SoftVersion.mid(blank + 1);
+}
+
+// The values of both states when a load begins. A load that does not go through puts them back, so
+// the program holds what it held (OFF-LINE the device state follows every value applied), with the
+// marks of the user's changes as they were. Put back as copies: no change counts as the user's.
+class TStatesSnapshot {
+public:
+    explicit TStatesSnapshot(TGlobalUIState* UIState)
+        : FUIState(UIState), FDevState(UIState->DevState()), FModified(UIState->Modified()) {
+        TVariable::TSectionLock lock("TStatesSnapshot");
+        Take(FUIState, FUI);
+        if (FDevState) {
+            Take(FDevState, FDev);
+        }
+    }
+    void Restore() {
+        TVariable::TSectionLock lock("TStatesSnapshot.Restore");
+        // A value put back may make a change handler work out another one again (a derived value
+        // that was not what its sources give): put back again what changed, a few rounds at most.
+        for (int round = 0; round < 4; ++round) {
+            const bool devChanged = FDevState && Put(FDevState, FDev);
+            if (!Put(FUIState, FUI) && !devChanged) {
+                break;
+            }
+        }
+        FUIState->SetModified(FModified);
+    }
+
+private:
+    struct TValue {
+        TRawData Raw;
+        bool Dirty;
+    };
+    static void Take(const TVariableList* List, std::vector<TValue>& Values) {
+        Values.reserve(List->Variables().size());
+        for (TVariable* v : List->Variables()) {
+            Values.push_back({v->RawData(), v->Dirty()});
+        }
+    }
+    // Whether a value had to be put back.
+    static bool Put(const TVariableList* List, const std::vector<TValue>& Values) {
+        bool changed = false;
+        const TVariables& variables = List->Variables();
+        for (std::size_t i = 0; i < variables.size() && i < Values.size(); ++i) {
+            TVariable* v = variables[i];
+            if (v->RawData() != Values[i].Raw) {
+                v->SetRawData(Values[i].Raw, vcCopyData, true);
+                changed = true;
+            }
+            v->SetDirty(Values[i].Dirty);
+        }
+        return changed;
+    }
+
+    TGlobalUIState* FUIState;
+    TVariableList* FDevState;
+    bool FModified;
+    std::vector<TValue> FUI;
+    std::vector<TValue> FDev;
+};
 
 const char* const KModuleNames[4] = {"Tarvo", "DI", "OBD", "EMUL"};
 const char* const KModuleVersionKeys[4] = {"AppMainModuleVersion", "AppExt1ModuleVersion",
@@ -887,10 +980,9 @@ bool TSettingsFile::LoadSettingsHeader(TCryptableIniFile& SettingsFile, bool& Fi
             false, true);
     }
 
-    const QString softVersion = SettingsFile.ReadString(header, QStringLiteral("SoftVersion"), QString());
-    const int blank = softVersion.indexOf(QLatin1Char(' '));
-    const QString fileVersion = blank < 0 ? QString() : softVersion.left(blank);
-    const QString fileInternal = blank < 0 ? softVersion : softVersion.mid(blank + 1);
+    QString fileVersion, fileInternal;
+    SplitSoftVersion(SettingsFile.ReadString(header, QStringLiteral("SoftVersion"), QString()), fileVersion,
+                     fileInternal);
     const QString ownVersion = Common ? Common->GetVerFileVersion() : QString();
     const QString ownInternal = Common ? Common->GetVerInternalName() : QString();
     if (result && (TCommon::SoftwareVersionCompare(fileVersion, ownVersion) == GreaterThanValue ||
@@ -900,7 +992,7 @@ bool TSettingsFile::LoadSettingsHeader(TCryptableIniFile& SettingsFile, bool& Fi
             result = ask(NewerVersionQuestion(
                              Format(QStringLiteral("%s [%s %s]"),
                                     {Translate("* Selected file contains settings saved in newer program:"),
-                                     fileVersion, fileInternal}),
+                                     QuoteLine(fileVersion), QuoteLine(fileInternal)}),
                              Translate("Please update your PC SOFTWARE first and try again.")),
                          false, true);
         }
@@ -968,8 +1060,11 @@ bool TSettingsFile::LoadPredefinedSettingsInfo(TCryptableIniFile& SettingsFile,
     if (word == 0) {
         return true;
     }
-    const QString carInfo = TStringVariable::ValueStringToText(
+    QString carInfo = TStringVariable::ValueStringToText(
         SettingsFile.ReadString(diagnostic, QStringLiteral("CarInfo"), QString()));
+    // Shown no longer than the variable holds it.
+    const TVariable* carVariable = FUIState->GetVariableByName(QStringLiteral("CarInfo"));
+    carInfo.truncate(carVariable ? carVariable->DataLength() : 80);
     if (carInfo.size() < 3) {
         Warning(Translate("Invalid settings file. Missing car informations."), Silent);
         return false;
@@ -1034,12 +1129,15 @@ void TSettingsFile::ReadSection(TCryptableIniFile& Ini, TSectionName Section, bo
                 reason = Translate("not a number");
             }
             if (!reason.isEmpty()) {
-                qCWarning(lcUi) << "settings value not taken:" << key << value << reason;
+                // Only the beginning of a value is quoted: a file may hold megabytes in one.
+                qCWarning(lcUi) << "settings value not taken:" << key << QuoteLine(value)
+                                << QuoteLine(reason, 200);
                 const QString range = ValueRangeOf(v, value);
                 if (!range.isEmpty()) {
                     reason = Translate("valid range") + QStringLiteral(": ") + range;
                 }
-                Invalid << Format(QStringLiteral("[%s] %s = %s (%s)"), {text, key, value, reason});
+                Invalid << Format(QStringLiteral("[%s] %s = %s (%s)"),
+                                  {text, key, QuoteLine(value), QuoteLine(reason, 200)});
                 continue;
             }
             if (!appMode) {
@@ -1062,7 +1160,7 @@ void TSettingsFile::ReadSection(TCryptableIniFile& Ini, TSectionName Section, bo
             const QString base = key.left(key.indexOf(KCalced));
             TVariable* named = FUIState->GetVariableByName(base);
             if (!named || named->Section() != text) {
-                Unrecognized << key;
+                Unrecognized << QuoteLine(key);
             }
         }
     }
@@ -1129,20 +1227,81 @@ bool TSettingsFile::AskInvalid(const QStringList& Invalid) {
     return !Common || Common->YesNoQuestion(text, QString(), true, true);
 }
 
+bool TSettingsFile::FromOwnVersion(const TCryptableIniFile& Ini, bool Predefined) const {
+    QString version, internal;
+    SplitSoftVersion(
+        Ini.ReadString(SettingsHeaderSection(Predefined), QStringLiteral("SoftVersion"), QString()), version,
+        internal);
+    const QString own = Common ? Common->GetVerFileVersion() : QString();
+    return !version.isEmpty() && !own.isEmpty() &&
+           TCommon::SoftwareVersionCompare(version, own) == EqualsValue;
+}
+
+QStringList TSettingsFile::OwnVersionDamage(const TCryptableIniFile& Ini,
+                                            const TSectionNames& Sections) const {
+    // What the writer writes of Sections: each section's keys, the sections in the writer's order
+    // (a section's variables need not stand together).
+    std::vector<std::pair<QString, QStringList>> written;
+    QHash<QString, std::size_t> at;
+    for (TVariable* v : SavedVariables(Sections)) {
+        auto it = at.find(v->Section());
+        if (it == at.end()) {
+            it = at.insert(v->Section(), written.size());
+            written.emplace_back(v->Section(), QStringList());
+        }
+        written[*it].second << v->Name();
+    }
+    QStringList missingSections;
+    int missing = 0;
+    int foreign = 0;
+    QString firstMissing, firstForeign;
+    for (const auto& [section, names] : written) {
+        const QString head = QLatin1Char('[') + section + QStringLiteral("] ");
+        if (!Ini.SectionExists(section)) {
+            missingSections << head.trimmed();
+            continue;
+        }
+        // Keys as the reader takes them: exactly as the variables are named.
+        const QStringList keys = Ini.ReadSection(section);
+        const QSet<QString> present(keys.cbegin(), keys.cend());
+        const QSet<QString> known(names.cbegin(), names.cend());
+        for (const QString& name : names) {
+            if (!present.contains(name) && missing++ == 0) {
+                firstMissing = head + name;
+            }
+        }
+        for (const QString& key : keys) {
+            const bool calced = key.endsWith(KCalced) && known.contains(key.chopped(KCalced.size()));
+            if (!known.contains(key) && !calced && foreign++ == 0) {
+                firstForeign = head + QuoteLine(key);
+            }
+        }
+    }
+    QStringList reasons;
+    if (!missingSections.isEmpty()) {
+        reasons << Format(Translate("Sections missing that a file of this version holds: %s"),
+                          {SomeEntries(missingSections)});
+    }
+    if (missing > 0) {
+        reasons << Format(Translate("Settings missing that a file of this version holds: %d, the first %s"),
+                          {missing, firstMissing});
+    }
+    if (foreign > 0) {
+        reasons << Format(Translate("Keys that name no setting of their section: %d, the first %s"),
+                          {foreign, firstForeign});
+    }
+    return reasons;
+}
+
 bool TSettingsFile::AskDamaged(const QStringList& Damage, const TCryptableIniFile& Ini,
-                               TSectionNames LoadSections) {
+                               const TSectionNames& ReadSections) {
     // What the load would take: the values of the file's sections that a variable takes, and the
     // last of those sections in the file's order (where a cut file stops).
-    if (ApplicationMode()) {
-        LoadSections.Exclude(snDevInfo);
-    } else {
-        LoadSections.Include(snDevInfo);
-    }
     int values = 0;
     QStringList sections;
     for (int i = 0; i < TSectionNames::Size; ++i) {
         const auto section = static_cast<TSectionName>(i);
-        if (!LoadSections.Contains(section)) {
+        if (!ReadSections.Contains(section)) {
             continue;
         }
         const QString text = SectionNameToText(section);
@@ -1217,11 +1376,24 @@ bool TSettingsFile::LoadSettings(const QString& FileName, TSectionNames LoadSect
     bool fromNewer = false;
     const bool headerOk = LoadSettingsHeader(ini, fromNewer, Predefined, false) &&
                           LoadPredefinedSettingsInfo(ini, DataOptions, Predefined);
+    const bool appMode = ApplicationMode();
+    // On-line the connected controller's identity stays; OFF-LINE the program takes the file's.
+    TSectionNames readSections = LoadSections;
+    if (appMode) {
+        readSections.Exclude(snDevInfo);
+    } else {
+        readSections.Include(snDevInfo);
+    }
     bool loaded = false;
     QStringList unrecognized;
     QStringList damage;
     if (headerOk) {
         damage = SettingsFileDamage(ini);
+        // A file of this program's version holds what its writer writes, and nothing else (a newer
+        // program's sections are asked about below, an older one's may lack some by design).
+        if (!fromNewer && FromOwnVersion(ini, Predefined)) {
+            damage += OwnVersionDamage(ini, readSections);
+        }
         if (ini.LastLineCut()) {
             // A line cut by the file's end is never read: its value may be cut too.
             QStringList lines = ini.GetStrings();
@@ -1229,27 +1401,26 @@ bool TSettingsFile::LoadSettings(const QString& FileName, TSectionNames LoadSect
             ini.SetStrings(lines);
         }
     }
-    // A damaged file is named before anything of it is taken over: a No leaves the program as it
-    // was (OFF-LINE the device state follows every value applied).
-    if (!damage.isEmpty() && !AskDamaged(damage, ini, LoadSections)) {
+    // A damaged file is named before anything of it is taken over.
+    if (!damage.isEmpty() && !AskDamaged(damage, ini, readSections)) {
         unrecognized << Translate("Cancel");  // the user stopped it: no error follows
     } else if (headerOk) {
-        const bool appMode = ApplicationMode();
+        // A load that does not go through (a No to any question below, a failed check) leaves the
+        // program's values as they were.
+        TStatesSnapshot before(FUIState);
+        const TApplicationType typeBefore = FManager ? FManager->GetSoftwareApplicationType() : AT_PRODUCTION;
         TSectionNames reset = LoadSections;
         reset.Exclude(snDevInfo);
         reset += TSectionNames{snTarvoSession, snDISession, snObdSession, snEmulSession};
         SetStandardSettings(reset);
         if (!appMode) {
             ZeroOfflineInformational();
-            LoadSections.Include(snDevInfo);
-        } else {
-            LoadSections.Exclude(snDevInfo);
         }
         QStringList corrected;
         QStringList invalid;
         for (int i = 0; i < TSectionNames::Size; ++i) {
             const auto section = static_cast<TSectionName>(i);
-            if (LoadSections.Contains(section)) {
+            if (readSections.Contains(section)) {
                 ReadSection(ini, section, fromNewer, corrected, invalid, unrecognized);
             }
             if (section == snDevInfo && FOnUpdateGUIToGasEcuInfo) {
@@ -1316,11 +1487,19 @@ bool TSettingsFile::LoadSettings(const QString& FileName, TSectionNames LoadSect
                 unrecognized << Translate("Cancel");
             }
         }
+        if (!loaded) {
+            // The interface as it was for the program's controller (OFF-LINE the file's identity
+            // took its place), then the values: adapting may change some.
+            if (FManager && FManager->GetSoftwareApplicationType() != typeBefore) {
+                FManager->SetSoftwareApplicationType(typeBefore);
+                if (FController) {
+                    FController->UpdateGUIToSoftwareApplicationType();
+                }
+            }
+            before.Restore();
+        }
     }
     if (!loaded) {
-        if (FLogic) {
-            FLogic->ForceRefreshUI();
-        }
         if (FOnUpdateLocalMaps) {
             FOnUpdateLocalMaps();
         }

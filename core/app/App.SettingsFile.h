@@ -91,7 +91,9 @@ public:
 
     // --- loading
     // A file that cannot be read (no file, too large, no permission) is a warning with the reason,
-    // and false; nothing in the program changes.
+    // and false; nothing in the program changes. Nor does anything change when the load does not
+    // go through (No to any of its questions, a failed check after loading): both states get every
+    // value back that they held when it began.
     bool LoadSettings(const QString& FileName, TSectionNames LoadSections,
                       const TDataTransferOptions& DataOptions, bool& WasWrittingToDevice,
                       const QString& QuestionAfterLoad, bool RestoreAfterUpgrade, bool SilentMode,
@@ -174,9 +176,15 @@ private:
     void SetStandardSettings(const TSectionNames& Sections);
     void ShowCorrected(const QStringList& Corrected);
     bool AskInvalid(const QStringList& Invalid);
+    // Whether the file's header names this program's version (not a newer or older one).
+    bool FromOwnVersion(const TCryptableIniFile& Ini, bool Predefined) const;
+    // The signs that a file of this program's version is not what its writer wrote: sections and
+    // keys of Sections it lacks, keys there that name no setting of their section.
+    QStringList OwnVersionDamage(const TCryptableIniFile& Ini, const TSectionNames& Sections) const;
     // Whether to load a damaged file anyway (No is the default), asked with the signs of the
-    // damage and what the load would read of LoadSections.
-    bool AskDamaged(const QStringList& Damage, const TCryptableIniFile& Ini, TSectionNames LoadSections);
+    // damage and what the load would read of ReadSections.
+    bool AskDamaged(const QStringList& Damage, const TCryptableIniFile& Ini,
+                    const TSectionNames& ReadSections);
     bool AskUnrecognized(const QStringList& Unrecognized);
     void Warning(const QString& Text, bool Silent);
 

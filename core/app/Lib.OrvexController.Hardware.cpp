@@ -70,6 +70,10 @@ void TOrvexController::UpdateGUIToGasEcuInfo() {
             FManager->SetSoftwareApplicationType(static_cast<TApplicationType>(type));
         }
     }
+    UpdateGUIToSoftwareApplicationType();
+}
+
+void TOrvexController::UpdateGUIToSoftwareApplicationType() {
     UpdateViewModeActions(true);
     SetUpdateFileExtension(FManager->GetSoftwareApplicationType());
     CustomizeApplication(CPV_QUARN_ORVEX);

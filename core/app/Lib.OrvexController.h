@@ -274,6 +274,9 @@ public:
     void UpdateSoftwareToHardware(bool JustConnected);
     // A settings file was put into the UI state: its application type becomes the program's.
     void UpdateGUIToGasEcuInfo();
+    // The interface for the manager's application type as it stands (a load that did not go
+    // through gave it back).
+    void UpdateGUIToSoftwareApplicationType();
     // The view-mode actions, the edition's offers for ProductCode and the translation.
     void CustomizeApplication(int ProductCode);
     virtual void DisableAppTypeDependentOptions();

@@ -34,15 +34,14 @@ TTextDamage FindTextDamage(const QStringList& Lines, bool LastLineCut) {
     return damage;
 }
 
-QString QuoteLine(const QString& Line) {
-    constexpr qsizetype KQuoted = 40;
-    QString text = Line.left(KQuoted);
+QString QuoteLine(const QString& Line, qsizetype Length) {
+    QString text = Line.left(Length);
     for (QChar& c : text) {
         if (!c.isPrint()) {
             c = QLatin1Char('?');
         }
     }
-    if (Line.size() > KQuoted) {
+    if (Line.size() > Length) {
         text += QStringLiteral("...");
     }
     return text;

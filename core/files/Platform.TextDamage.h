@@ -18,6 +18,7 @@ struct TTextDamage {
 // Lines: the file's lines in order (line n at n - 1); LastLineCut: no line break follows the last.
 TTextDamage FindTextDamage(const QStringList& Lines, bool LastLineCut);
 
-// The beginning of a line for a message: at most its first 40 characters, and "?" for every one
-// that cannot be shown, so a line of binary junk cannot flood a message box.
-QString QuoteLine(const QString& Line);
+// The beginning of a line (or of a value or name from a file) for a message: at most its first
+// Length characters, and "?" for every one that cannot be shown, so a line of binary junk or
+// megabytes cannot flood a message box.
+QString QuoteLine(const QString& Line, qsizetype Length = 40);

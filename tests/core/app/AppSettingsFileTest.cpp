@@ -14,6 +14,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <functional>
 #include <span>
 #include <stdexcept>
 
@@ -416,6 +417,85 @@ TEST_F(SettingsFile, SectionReaderRules) {
                                      written, {}, false, false, false, false));
     EXPECT_EQ(Dev.GetVariableByName("CylCount")->IntValue(), 4);
     EXPECT_EQ(Platform.MessageBoxes.size(), 1u);
+}
+
+// A file of this program's version holds every section and key its writer writes and no other key
+// there: what it lacks (cut exactly at a line end) or holds besides is named as damage before any
+// value is taken, and No keeps the program's values. An older program's file may lack sections by
+// design: only lines no writer makes are named then.
+TEST_F(SettingsFile, WhatAFileOfThisVersionLacksIsNamedAsDamage) {
+    const QString own = Common.GetVerFileVersion() + ' ' + Common.GetVerInternalName();
+    Files->FOnPrepareHeader = [prepare = Files->FOnPrepareHeader, own] {
+        TSettingsFileHeader h = prepare();
+        h.SoftVersion = own;
+        return h;
+    };
+    Fill();
+    Files->SaveSettings(Path("car.sdf"), SettingsFullSaveSections(), false, false);
+    const QStringList whole = TCryptableIniFile(Path("car.sdf"), false).GetStrings();
+    const auto cutBefore = [](const char* Line) {
+        return [Line](QStringList L) { return L.mid(0, L.indexOf(Line)); };
+    };
+    const auto replaced = [](const char* Line, QString By) {
+        return [Line, By](QStringList L) {
+            L[L.indexOf(Line)] = By;
+            return L;
+        };
+    };
+    struct TCase {
+        const char* Name;
+        bool Older;
+        std::function<QStringList(QStringList)> Harm;
+        QString Sign;  // empty: loaded without a question
+    };
+    const TCase cases[] = {
+        {"whole", false, [](QStringList L) { return L; }, ""},
+        {"cut before a section", false, cutBefore("[snEmulEoc]"),
+         "Sections missing that a file of this version holds: [snEmulEoc], [TarvoErrors], [ObdConfig]"},
+        {"cut before a section, older program", true, cutBefore("[snEmulEoc]"), ""},
+        {"cut inside a section", false, cutBefore("Volts=12.30"),
+         "Settings missing that a file of this version holds: 1, the first [TarvoConfig] Volts"},
+        {"a key name harmed", false, replaced("CylCount=6", "CylCXount=6"),
+         "Keys that name no setting of their section: 1, the first [TarvoConfig] CylCXount"},
+        {"a key name harmed, older program", true, replaced("CylCount=6", "CylCXount=6"), ""},
+        {"a line of megabytes, older program", true,
+         replaced("Note=line1\\nline2", "Note=" + QString(3000, 'x')),
+         "Lines longer than a settings file holds: 1, the first is line 25: Note=" + QString(35, 'x') +
+             "..."},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        QStringList lines = c.Harm(whole);
+        if (c.Older) {
+            lines[lines.indexOf("SoftVersion=" + own)] = "SoftVersion=0.9.0.0 2026-12-01";
+        }
+        TCryptableIniFile ini(Path("harmed.sdf"), false);
+        ini.SetStrings(lines);
+        ini.UpdateFile(false);
+        V("CylCount")->SetIntValue(3);
+        V("Volts")->SetDoubleValue(2.5);
+        V("EocType")->SetIntValue(7);
+        UI.CopyToDevState({vcopyWriteOnly});
+        Platform.MessageBoxes.clear();
+        Platform.MessageBoxResult = mrNo;
+        bool written = false;
+        const bool loaded = Files->LoadSettings(Path("harmed.sdf"), SettingsLoadSections(dtoSettings),
+                                                {dtoSettings}, written, {}, false, false, false, false);
+        ASSERT_EQ(Platform.MessageBoxes.size(), 1u);
+        const QString& told = Platform.MessageBoxes[0].Msg;
+        if (c.Sign.isEmpty()) {
+            EXPECT_TRUE(loaded);
+            EXPECT_EQ(told, "Settings are loaded into Off-line mode and WILL NOT BE SAVED to device!");
+            continue;
+        }
+        EXPECT_FALSE(loaded);
+        EXPECT_TRUE(told.startsWith("Damaged settings file:\r\n\r\n * ")) << told.toStdString();
+        EXPECT_TRUE(told.contains(c.Sign)) << told.toStdString();
+        EXPECT_EQ(V("CylCount")->IntValue(), 3);
+        EXPECT_DOUBLE_EQ(V("Volts")->DoubleValue(), 2.5);
+        EXPECT_EQ(V("EocType")->IntValue(), 7);
+        EXPECT_EQ(Dev.GetVariableByName("EocType")->IntValue(), 7);
+    }
 }
 
 // A value out of its variable's range is not taken: the user is asked as for an unknown entry, and
