@@ -1,5 +1,6 @@
 #include "Platform.FileAccess.h"
 
+#include <QCryptographicHash>
 #include <QFileInfo>
 
 #include <algorithm>
@@ -8,6 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <cerrno>
+#include <climits>
 #include <cstring>
 
 namespace {
@@ -109,7 +111,26 @@ bool ReadRegularFile(const QString& Path, qint64 MaxSize, QByteArray& Bytes, QSt
 }
 
 QString AtomicSaveTemporaryName(const QString& Path) {
-    return Path + QStringLiteral(".orvex-tmp");
+    const QString suffix = QStringLiteral(".orvex-tmp");
+    const QString name = QFileInfo(Path).fileName();
+    const QString folder = Path.left(Path.size() - name.size());
+    const long limit = ::pathconf(
+        QFile::encodeName(folder.isEmpty() ? QStringLiteral(".") : folder).constData(), _PC_NAME_MAX);
+    const qsizetype maxBytes = limit > 0 ? limit : NAME_MAX;
+    if (QFile::encodeName(name + suffix).size() <= maxBytes) {
+        return Path + suffix;
+    }
+    // A name near the limit is cut to make room; a digest of the whole name keeps the temporary
+    // names of two such targets apart (and stays the same, so a leftover is found again).
+    const QString tag =
+        QLatin1Char('~') +
+        QString::fromLatin1(
+            QCryptographicHash::hash(QFile::encodeName(name), QCryptographicHash::Sha1).toHex().left(12));
+    QString stem = name;
+    while (!stem.isEmpty() && QFile::encodeName(stem + tag + suffix).size() > maxBytes) {
+        stem.chop(stem.size() >= 2 && stem.back().isLowSurrogate() ? 2 : 1);
+    }
+    return folder + stem + tag + suffix;
 }
 
 bool WriteFileAtomically(const QString& Path, const QByteArray& Bytes, QString& Error) {

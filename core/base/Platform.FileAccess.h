@@ -23,7 +23,10 @@ bool OpenRegularFile(QFile& File, const QString& Path, qint64 MaxSize, QString& 
 // read is refused too.
 bool ReadRegularFile(const QString& Path, qint64 MaxSize, QByteArray& Bytes, QString& Error);
 
-// The temporary file a save of Path writes before it renames it over Path.
+// The temporary file a save of Path writes before it renames it over Path: in the same folder
+// (the rename stays atomic), named after Path plus ".orvex-tmp"; a name that would pass the
+// folder's limit (NAME_MAX bytes) is cut and given a digest of the whole name, so it fits and
+// stays apart from the temporary names of other targets.
 QString AtomicSaveTemporaryName(const QString& Path);
 
 // Replaces Path with Bytes: written to the temporary file (a leftover of an interrupted save of

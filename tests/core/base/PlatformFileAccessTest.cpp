@@ -1,7 +1,7 @@
 // labels: core
 // The one gate of every loader (only regular files, at most the size their kind can hold, never
 // blocking) and the atomic save (leftover removed, folder synced after the rename, permissions
-// kept, nothing left behind by a failure).
+// kept, nothing left behind by a failure, names up to the folder's limit).
 
 #include "FileTraps.h"
 #include "Platform.FileAccess.h"
@@ -144,6 +144,38 @@ TEST_F(FileAccess, AReadOnlyFileIsNotReplaced) {
         EXPECT_EQ(Get(target), "old");
     }
     EXPECT_FALSE(QFileInfo::exists(AtomicSaveTemporaryName(target)));
+}
+
+// Names up to the folder's limit of 255 bytes are saved (a temporary name of the target's plus a
+// suffix would pass it): in ASCII and in two-byte characters, replacing a file that was there, and
+// two names that differ only in their last character each get their own content. Nothing but the
+// targets is left in the folder.
+TEST_F(FileAccess, NamesUpToTheFoldersLimitAreSaved) {
+    struct TCase {
+        const char* What;
+        QString Stem;  // the name is Stem + "A" and Stem + "B"
+    };
+    const TCase cases[] = {
+        {.What = "246 characters", .Stem = QString(241, 'n') + ".sd"},
+        {.What = "255 characters", .Stem = QString(250, 'n') + ".sd"},
+        {.What = "255 bytes of two-byte characters", .Stem = QString(126, QChar(0x00FC)) + ".s"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.What);
+        QDir folder(Dir.filePath(c.What));
+        ASSERT_TRUE(folder.mkpath("."));
+        const QString a = folder.filePath(c.Stem + "A");
+        const QString b = folder.filePath(c.Stem + "B");
+        ASSERT_LE(QFile::encodeName(QFileInfo(a).fileName()).size(), 255);
+        Put(a, "old");
+        QString error;
+        EXPECT_TRUE(WriteFileAtomically(a, "content A", error)) << error.toStdString();
+        EXPECT_TRUE(WriteFileAtomically(b, "content B", error)) << error.toStdString();
+        EXPECT_EQ(Get(a), "content A");
+        EXPECT_EQ(Get(b), "content B");
+        EXPECT_EQ(folder.entryList(QDir::Files | QDir::Hidden, QDir::Name),
+                  (QStringList{QFileInfo(a).fileName(), QFileInfo(b).fileName()}));
+    }
 }
 
 // Content written piece by piece: the file is replaced only when the producer finished; one that

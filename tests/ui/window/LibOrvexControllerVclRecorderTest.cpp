@@ -3,7 +3,7 @@
 // a save goes into the chosen file with the recorder extension, a failed write keeps the old file
 // and says so at once, and a load takes the file's channel order with the channels the hardware may
 // not offer replaced, the whole buffer only OFF-LINE; a load that yields no sample says why, and a
-// UTF-16 one shows its progress with Cancel.
+// UTF-16 one shows its progress with Cancel; a name of the file system's full length is saved.
 
 #include "App.ActionCatalogue.h"
 #include "App.Preferences.h"
@@ -23,6 +23,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QMessageBox>
 #include <QProgressDialog>
 #include <QPushButton>
@@ -266,6 +267,23 @@ TEST_F(ControllerVclRecorder, ASaveThatCannotReplaceTheFileIsRefusedAtOnce) {
         EXPECT_LT(took, 2500ms);
         ExpectOldFileKeptAndTold();
     }
+}
+
+// A name of the file system's full length (255 characters with the extension) is saved like any
+// other, nothing else is left in its folder, and it loads back.
+TEST_F(ControllerVclRecorder, ANameOfTheFullLengthIsSaved) {
+    Record(2);
+    QDir folder(Dir.filePath("long"));
+    ASSERT_TRUE(folder.mkpath("."));
+    File = folder.filePath(QString(251, 'r') + ".srf");
+    EXPECT_TRUE(Ctl->PerformSaveRecorderFile());
+    EXPECT_TRUE(Warnings().isEmpty()) << Warnings().join("\n").toStdString();
+    EXPECT_EQ(folder.entryList(QDir::Files | QDir::Hidden), QStringList{QFileInfo(File).fileName()});
+    Recorder.Recorder->ClearBuffer(true);
+    Ctl->PerformLoadRecorderBuffer(false);
+    EXPECT_EQ(Recorder.Recorder->DataCount(), 2);
+    EXPECT_EQ(Ctl->LastLoadedRecorderFile(), File);
+    EXPECT_TRUE(Recorder.TakeWarnings().isEmpty());
 }
 
 // Loaded through the action, a file whose set headers and blocks yield no sample (5,000 repeated
