@@ -1742,7 +1742,7 @@ public:
 
     // The lines of Initial followed by the rest of Device, read in pieces (Device may be null).
     // With a Decoder each piece of Device is decoded by it and taken as UTF-8 (Initial is UTF-8
-    // already): a UTF-16 file is read piece by piece like any other.
+    // already): a UTF-16 or UTF-32 file is read piece by piece like any other.
     TLineReader(QIODevice* Device, QByteArray Initial, qsizetype Piece, qsizetype MaxLine,
                 std::function<bool(qint64 Read)> Progress, QStringDecoder* Decoder = nullptr)
         : FDevice(Device),
@@ -2045,13 +2045,15 @@ bool TDataRecorder::ReadBufferUnguarded(const QString& Path, TOrderArray& Order,
     QByteArray initial = file.read(std::max<qsizetype>(FReadPieceSize, 4));
     std::optional<QStringDecoder> wide;
     bool utf8 = false;
-    if (initial.startsWith("\xEF\xBB\xBF")) {
-        initial.remove(0, 3);
+    // The byte-order mark of UTF-8, UTF-16 or UTF-32, in either byte order.
+    if (const std::optional<QStringConverter::Encoding> marked = QStringConverter::encodingForData(initial)) {
         utf8 = true;
-    } else if (initial.startsWith("\xFF\xFE") || initial.startsWith("\xFE\xFF")) {
-        wide.emplace(QStringConverter::encodingForData(initial).value_or(QStringConverter::Utf16LE));
-        initial = QString(wide->decode(initial)).toUtf8();
-        utf8 = true;
+        if (*marked == QStringConverter::Utf8) {
+            initial.remove(0, 3);
+        } else {
+            wide.emplace(*marked);
+            initial = QString(wide->decode(initial)).toUtf8();
+        }
     }
     auto decode = [utf8](const char* Begin, const char* End) {
         const QByteArray bytes(Begin, static_cast<qsizetype>(End - Begin));

@@ -544,8 +544,8 @@ public:
     // cancelled load are failures that keep the samples read before them. Time and memory grow
     // with the samples read and the bytes of the file, not with its headers or blocks: a set, and a
     // block, is made only when its first sample is read (a header or "RECBLOCK" followed by no
-    // sample leaves nothing), the sets read share one variable list, and a UTF-16 file is decoded
-    // piece by piece like any other.
+    // sample leaves nothing), the sets read share one variable list, and a UTF-16 or UTF-32 file is
+    // decoded piece by piece like any other.
     bool ReadBuffer(const QString& Path, TOrderArray& Order, bool OrderOnly);
     // The warning a failed read shows, without the path part (tests and the fuzz target).
     const QString& LastReadError() const { return FLastReadError; }

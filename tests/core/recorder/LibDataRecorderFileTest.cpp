@@ -843,7 +843,7 @@ TEST_F(RecorderFile, HeadersAndBlocksWithoutSamplesLeaveNothing) {
     }
 }
 
-// A file in UTF-16 (either byte order) or UTF-32 is decoded piece by piece like any other: the same
+// A file in UTF-16 or UTF-32 (either byte order) is decoded piece by piece like any other: the same
 // samples as in its 8-bit form, progress after every piece up to the file's size, and a cancel
 // half-way keeps the samples read before it. Pieces of 7 bytes cut characters in two.
 TEST_F(RecorderFile, AWideTextFileIsReadPieceByPiece) {
@@ -861,6 +861,7 @@ TEST_F(RecorderFile, AWideTextFileIsReadPieceByPiece) {
         {.What = "UTF-16, little end first", .Encoding = QStringConverter::Utf16LE},
         {.What = "UTF-16, big end first", .Encoding = QStringConverter::Utf16BE},
         {.What = "UTF-32, little end first", .Encoding = QStringConverter::Utf32LE},
+        {.What = "UTF-32, big end first", .Encoding = QStringConverter::Utf32BE},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.What);
