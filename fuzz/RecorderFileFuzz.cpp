@@ -2,11 +2,12 @@
 // real catalogue of recorder variables (every module's channels), a full load that replays its
 // markings and its last sample into the real module states (their variable kinds, ranges and
 // converters), then the review cursor stepping over the first samples the same way, and the
-// replayed variables formatted as the views show them. Every load must switch sending UI changes on
-// again (left off, no change of the user reaches the controller): a load that does not is a
-// finding, and so is a set or a block in the loaded buffer that holds no sample (a load's memory
-// must grow with the samples it yields, not with the file's headers and "RECBLOCK" lines). An
-// order-only load runs first; files are read in small pieces, so lines cross piece ends often.
+// replayed variables formatted as the views show them. Every load that takes the file must switch
+// sending UI changes on again (left off, no change of the user reaches the controller), and one
+// refused before anything was read must touch nothing: a load that does otherwise is a finding, and
+// so is a set or a block in the loaded buffer that holds no sample (a load's memory must grow with
+// the samples it yields, not with the file's headers and "RECBLOCK" lines). An order-only load
+// runs first; files are read in small pieces, so lines cross piece ends often.
 // Drawing the recording needs the UI library, which the fuzz targets do not link. Any crash, hang,
 // escaped exception or sanitizer report is a finding, and so is an input that passes the time or
 // memory limit its test command sets; rejected files are expected.
@@ -64,9 +65,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
     recorder.ReadBuffer(target->Path, order, true);
     target->Program.Logic.SetSendUIStateChange(false);
     recorder.ReadBuffer(target->Path, order, false);
-    if (!target->Program.Logic.SendUIStateChange()) {
+    // A load that took the file replays its markings and must switch sending on again; a file
+    // refused before anything of it was read touches nothing (the buffer keeps the last input's).
+    if (target->Program.Logic.SendUIStateChange() != recorder.ReadTookFile()) {
         std::abort();
     }
+    target->Program.Logic.SetSendUIStateChange(true);
     const TRecorderBuffer* buffer = recorder.Buffer();
     for (int s = 0; s < buffer->SetsCount(); ++s) {
         const TRecorderSet* set = buffer->GetRecorderSet(s);

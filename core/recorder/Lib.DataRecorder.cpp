@@ -2025,15 +2025,14 @@ bool TDataRecorder::ReadBuffer(const QString& Path, TOrderArray& Order, bool Ord
     guarded([&] { ok = ReadBufferUnguarded(Path, Order, OrderOnly); });
     const bool refreshed = guarded([&] { RefreshAllViews(true, true, true); });
     const bool indexed = guarded([&] { BuildIndex(); });
-    const bool replayed = OrderOnly || guarded([&] { RestoreMarkingsInUI(); });
+    // A file refused before anything of it was taken left the buffer as it was: nothing to replay.
+    const bool replayed = OrderOnly || !FReadTookFile || guarded([&] { RestoreMarkingsInUI(); });
     return ok && refreshed && indexed && replayed;
 }
 
 bool TDataRecorder::ReadBufferUnguarded(const QString& Path, TOrderArray& Order, bool OrderOnly) {
     FEmptyReadReason.clear();
-    if (!OrderOnly) {
-        ClearBuffer(false);  // a failed load leaves an empty buffer
-    }
+    FReadTookFile = false;
     // A file larger than the buffer may grow to cannot be loaded whole anyway.
     QFile file;
     QString error;
@@ -2069,12 +2068,12 @@ bool TDataRecorder::ReadBufferUnguarded(const QString& Path, TOrderArray& Order,
     const char* begin = nullptr;
     const char* end = nullptr;
     // What was kept, for the messages of a reading that stops early (an order-only reading keeps
-    // no samples: the buffer is not its).
+    // no samples: the buffer is not its; nor does one that took nothing yet).
     const auto kept = [this, OrderOnly] {
         if (OrderOnly) {
             return QString();
         }
-        const int count = DataCount();
+        const int count = FReadTookFile ? DataCount() : 0;
         const TRecDataArray first = FindSample(0);
         const TRecDataArray last = FindSample(count - 1);
         const double seconds = first && last ? (last.When() - first.When()) * (MSecsPerDay / 1000.0) : 0.0;
@@ -2123,6 +2122,20 @@ bool TDataRecorder::ReadBufferUnguarded(const QString& Path, TOrderArray& Order,
     const char separator = separatorChar.unicode() < 0x80 ? static_cast<char>(separatorChar.unicode()) : 0;
 
     std::unique_lock lock(FBufferLock);
+    // What the buffer held goes once the first set header was read whole (or the file ends without
+    // a failure): a file refused before that leaves it as it was. A failed load then keeps what
+    // was read.
+    const auto take = [&] {
+        if (FReadTookFile) {
+            return;
+        }
+        FReadTookFile = true;
+        if (!OrderOnly) {
+            lock.unlock();  // the clear tells the views
+            ClearBuffer(false);
+            lock.lock();
+        }
+    };
     // Unrecognised names: the first ten are listed, the others only counted.
     constexpr int KListedNames = 10;
     QStringList unrecognised;
@@ -2210,6 +2223,7 @@ bool TDataRecorder::ReadBufferUnguarded(const QString& Path, TOrderArray& Order,
                     }
                 }
             }
+            take();
             // Every set read has the default list: CurrentVariables becomes it after the first
             // header, once (a copy per header would cost the whole list each time).
             if (!OrderOnly && !currentAssigned) {
@@ -2305,6 +2319,7 @@ bool TDataRecorder::ReadBufferUnguarded(const QString& Path, TOrderArray& Order,
             block->Finish();
         }
     }
+    take();
     lock.unlock();
     if (!OrderOnly && DataCount() == 0) {
         FEmptyReadReason =

@@ -540,13 +540,19 @@ public:
     void SaveBuffer(const QString& Path, const TOrderArray& Order);
     // Replaces the buffer by the file's content (or, with OrderOnly, fills only Order). Failures
     // are shown as warnings, also those of the views and the replay afterwards; true when the
-    // whole file was read. A file cut in a line, a line longer than the format allows and a
-    // cancelled load are failures that keep the samples read before them. Time and memory grow
+    // whole file was read. A file refused before its first set header was read whole (not a file,
+    // too large, its header lines, a block before any set header, a first set header that is bad
+    // or cut) leaves the buffer as it was, replays nothing and takes nothing of the file
+    // (ReadTookFile). A file cut in a line, a line longer than the format allows and a cancelled
+    // load after that are failures that keep the samples read before them. Time and memory grow
     // with the samples read and the bytes of the file, not with its headers or blocks: a set, and a
     // block, is made only when its first sample is read (a header or "RECBLOCK" followed by no
     // sample leaves nothing), the sets read share one variable list, and a UTF-16 or UTF-32 file is
     // decoded piece by piece like any other.
     bool ReadBuffer(const QString& Path, TOrderArray& Order, bool OrderOnly);
+    // Whether the last ReadBuffer took anything of its file (the buffer replaced, or with OrderOnly
+    // a set header read); false when the file was refused before: then Order holds nothing of it.
+    bool ReadTookFile() const { return FReadTookFile; }
     // The warning a failed read shows, without the path part (tests and the fuzz target).
     const QString& LastReadError() const { return FLastReadError; }
     // Why the last whole (not order-only) read that did not fail kept no sample (no set header, no
@@ -630,6 +636,7 @@ private:
     bool FSubscribed = false;
     QString FLastReadError;
     QString FEmptyReadReason;
+    bool FReadTookFile = false;
     qsizetype FReadPieceSize = qsizetype(1) << 20;
 
     // Set on the polling thread, handled by UpdateTrackerData on the main thread.

@@ -227,7 +227,9 @@ void TOrvexControllerVcl::PerformLoadRecorderBuffer(bool OrderOnly) {
             }
         }
     }
-    if (OrderOnly || DataRecorder->RecorderSettings()->LoadOrderWhenBuffer()) {
+    // A file refused before anything of it was read leaves the channels as they were.
+    if (DataRecorder->ReadTookFile() &&
+        (OrderOnly || DataRecorder->RecorderSettings()->LoadOrderWhenBuffer())) {
         DataRecorder->SetVariablesOrder(order);
     } else {
         DataRecorder->SetVariablesOrder(current);

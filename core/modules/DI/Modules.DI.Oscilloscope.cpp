@@ -329,7 +329,6 @@ bool TOscilloscope::ReadDataFromFile(const QString& FileName) {
 }
 
 QString TOscilloscope::ReadFile(const QString& FileName) {
-    ClearData();
     QByteArray bytes;
     QString error;
     if (!ReadRegularFile(FileName, KMaxTextFileSize, bytes, error)) {
@@ -421,6 +420,9 @@ QString TOscilloscope::ReadFile(const QString& FileName) {
         }
     }
 
+    // Every check is behind: only now does the file replace what the store held, so a file
+    // refused by any of them leaves the measurements as they were.
+    ClearData();
     for (int j = 0; j < n; ++j) {
         auto text = [&keyRows, j](int Key) { return keyRows[Key][j]; };
         auto integer = [&](int Key) { return ToInteger(text(Key)); };

@@ -148,11 +148,12 @@ public:
     void EnterAtomicSection() { FCriticalSection.lock(); }
     void LeaveAtomicSection() { FCriticalSection.unlock(); }
 
-    // Replaces the measurements by those of an oscilloscope file. A rejected file leaves the store
-    // empty and is reported through OnWarning (else the program's warning box); the result tells
-    // whether the file was taken. A damaged file (cut short, NUL characters, sample rows missing)
-    // is taken as far as it was read, and the warning names the damage and what was read. The
-    // program's decimal separator is never touched.
+    // Replaces the measurements by those of an oscilloscope file. A rejected file (every check
+    // comes before the first measurement is taken) leaves the store as it was and is reported
+    // through OnWarning (else the program's warning box); the result tells whether the file was
+    // taken. A damaged file (cut short, NUL characters, sample rows missing) is taken as far as it
+    // was read, and the warning names the damage and what was read. The program's decimal
+    // separator is never touched.
     bool ReadDataFromFile(const QString& FileName);
     // Writes every stored measurement, atomically. Raises Exception when the file cannot be
     // written; nothing is left on disk then.

@@ -1,7 +1,8 @@
 // labels: core
 // The recorder file: a golden file written byte for byte from a fixed buffer and read back, files
 // with another decimal separator, the table of bad files with the messages the user sees, short
-// sample lines, unknown variables, and reading the channel order alone.
+// sample lines, unknown variables, reading the channel order alone, and files refused before
+// anything of them is taken.
 
 #include "FileTraps.h"
 #include "RecorderRig.h"
@@ -44,6 +45,17 @@ const QByteArray KGolden = QByteArray(
 TDateTime At(int Hour, int Min, int Sec, int MSec) {
     return EncodeDateTime(2024, 3, 5, Hour, Min, Sec, MSec);
 }
+
+// A page that collects marked points: the tracker's position at each "MARKINGS_ADD".
+struct TMarkedPoints : QObject {
+    explicit TMarkedPoints(TRecorderRig& Rig) : Recorder(Rig.Recorder.get()) {
+        Rig.Queue.Subscribe(QStringLiteral("MARKINGS_ADD"), false,
+                            TMessageHandler(this, &TMarkedPoints::OnMarking));
+    }
+    void OnMarking(const TMessageParams&) { At.push_back(Recorder->TrackerPosition()); }
+    TDataRecorder* Recorder;
+    std::vector<int> At;
+};
 
 class RecorderFile : public ::testing::Test {
 protected:
@@ -172,48 +184,59 @@ TEST_F(RecorderFile, BadFilesFailWithTheirReason) {
         QByteArray Bytes;
         QString Message;
         int SamplesKept;
+        bool Held = false;  // refused before anything of it was taken: the recording held stays
     };
     const TCase cases[] = {
         {.What = "empty file",
          .Bytes = "",
          .Message = lead + "[A1] - Unrecognized file header",
-         .SamplesKept = 0},
+         .SamplesKept = 0,
+         .Held = true},
         {.What = "first line with a blank",
          .Bytes = "RECDATA \r\nDecimalSeparator;\".\"\r\n",
          .Message = lead + "[A1] - Unrecognized file header",
-         .SamplesKept = 0},
+         .SamplesKept = 0,
+         .Held = true},
         {.What = "lower case",
          .Bytes = "recdata\r\n",
          .Message = lead + "[A1] - Unrecognized file header",
-         .SamplesKept = 0},
+         .SamplesKept = 0,
+         .Held = true},
         {.What = "no second line",
          .Bytes = "RECDATA\r\n",
          .Message = lead + "[A2] - Invalid element in file header (DecimalSeparator)",
-         .SamplesKept = 0},
+         .SamplesKept = 0,
+         .Held = true},
         {.What = "';' after the closing quote",
          .Bytes = "RECDATA\r\nDecimalSeparator;\".\";\r\n",
          .Message = lead + "[A2] - Invalid element in file header (DecimalSeparator)",
-         .SamplesKept = 0},
+         .SamplesKept = 0,
+         .Held = true},
         {.What = "no quotes",
          .Bytes = "RECDATA\r\nDecimalSeparator;.\r\n",
          .Message = lead + "[A2] - Invalid element in file header (DecimalSeparator)",
-         .SamplesKept = 0},
+         .SamplesKept = 0,
+         .Held = true},
         {.What = "other key",
          .Bytes = "RECDATA\r\nDecimalSep;\".\"\r\n",
          .Message = lead + "[A2] - Invalid element in file header (DecimalSeparator)",
-         .SamplesKept = 0},
+         .SamplesKept = 0,
+         .Held = true},
         {.What = "block before a header",
          .Bytes = head + "RECBLOCK\r\n2024-03-05 14:07:09.120;0.000;1\r\n",
          .Message = lead + "[B3] - Missing header of variables block",
-         .SamplesKept = 0},
+         .SamplesKept = 0,
+         .Held = true},
         {.What = "empty field in a header",
          .Bytes = head + "Date/Time|x;RecordingTime;RealRPM||0|1|1;;RealPcol\r\n",
          .Message = lead + "[B4] - Missing variable name in header of variables block",
-         .SamplesKept = 0},
+         .SamplesKept = 0,
+         .Held = true},
         {.What = "field without a name",
          .Bytes = head + "Date/Time|x;RecordingTime;|rpm|0|1|1\r\n",
          .Message = lead + "[B4] - Missing variable name in header of variables block",
-         .SamplesKept = 0},
+         .SamplesKept = 0,
+         .Held = true},
         {.What = "invalid date in the second sample",
          .Bytes = head + KHeader +
                   "RECBLOCK\r\n2024-03-05 14:07:09.120;0.000;1\r\n2024-13-05 14:07:09.120;0.000;2\r\n",
@@ -221,24 +244,39 @@ TEST_F(RecorderFile, BadFilesFailWithTheirReason) {
          .SamplesKept = 1},
     };
     for (const TCase& c : cases) {
+        SCOPED_TRACE(c.What);
         TRecorderRig rig;
-        // Something recorded before: a failed load leaves only what it read.
+        // Something recorded before, its second sample marked.
         rig.Recorder->StartRecording(false);
-        rig.Record(1);
+        rig.Record(1234);
+        rig.Queue.DeliverImmediate(nullptr, QStringLiteral("MARKINGS_ADD"));
+        rig.Record(1235);
         rig.Recorder->StopRecording();
+        const TMarkedPoints page(rig);
         TOrderArray order;
         const QString path = Write(c.Bytes);
-        EXPECT_FALSE(rig.Recorder->ReadBuffer(path, order, false)) << c.What;
-        EXPECT_EQ(rig.Recorder->LastReadError(), c.Message) << c.What;
+        EXPECT_FALSE(rig.Recorder->ReadBuffer(path, order, false));
+        EXPECT_EQ(rig.Recorder->LastReadError(), c.Message);
         EXPECT_EQ(rig.TakeWarnings(),
-                  QStringList{"Invalid recorder file: \r\n" + path + "\r\n\r\n" + c.Message})
-            << c.What;
-        EXPECT_EQ(rig.Recorder->DataCount(), c.SamplesKept) << c.What;
+                  QStringList{"Invalid recorder file: \r\n" + path + "\r\n\r\n" + c.Message});
+        if (c.Held) {
+            ASSERT_EQ(RecorderLayout(*rig.Recorder), "[0+2]");
+            EXPECT_EQ(rig.Recorder->FindSample(0).Value(3), 1234);
+            EXPECT_EQ(rig.Recorder->FindSample(1).Value(3), 1235);
+            EXPECT_TRUE(rig.Recorder->FindSample(1).MarkingHere());
+            EXPECT_TRUE(page.At.empty());  // nothing new to replay
+        } else {
+            EXPECT_EQ(rig.Recorder->DataCount(), c.SamplesKept);
+        }
     }
     TRecorderRig rig;
+    rig.Recorder->StartRecording(false);
+    rig.Record(1234);
+    rig.Recorder->StopRecording();
     TOrderArray order;
     EXPECT_FALSE(rig.Recorder->ReadBuffer(Dir.filePath("missing.srf"), order, false));
     EXPECT_EQ(rig.TakeWarnings().size(), 1);
+    EXPECT_EQ(RecorderLayout(*rig.Recorder), "[0+1]");
 }
 
 TEST_F(RecorderFile, UnknownVariablesAreSkippedAndListed) {
@@ -980,14 +1018,7 @@ TEST_F(RecorderFile, ASampleCostsTheSameWhateverTheShapeOfItsBlocks) {
             bytes += line(i, c.MarkedEvery > 0 && i % c.MarkedEvery == 0);
         }
         TRecorderRig rig(c.Extra);
-        struct TPointsPage : QObject {
-            TDataRecorder* Recorder = nullptr;
-            std::vector<int> At;
-            void OnMarking(const TMessageParams&) { At.push_back(Recorder->TrackerPosition()); }
-        } page;
-        page.Recorder = rig.Recorder.get();
-        rig.Queue.Subscribe(QStringLiteral("MARKINGS_ADD"), false,
-                            TMessageHandler(&page, &TPointsPage::OnMarking));
+        const TMarkedPoints page(rig);
         TOrderArray order;
         ASSERT_TRUE(rig.Recorder->ReadBuffer(Write(bytes), order, false))
             << rig.Recorder->LastReadError().toStdString();

@@ -2,8 +2,9 @@
 // The controller's recorder files through their real dialogs: an empty recorder is not written,
 // a save goes into the chosen file with the recorder extension, a failed write keeps the old file
 // and says so at once, and a load takes the file's channel order with the channels the hardware may
-// not offer replaced, the whole buffer only OFF-LINE; a load that yields no sample says why, and a
-// UTF-16 one shows its progress with Cancel; a name of the file system's full length is saved.
+// not offer replaced, the whole buffer only OFF-LINE; a file refused before anything of it is read
+// leaves the recording held; a load that yields no sample says why, and a UTF-16 one shows its
+// progress with Cancel; a name of the file system's full length is saved.
 
 #include "App.ActionCatalogue.h"
 #include "App.Preferences.h"
@@ -284,6 +285,74 @@ TEST_F(ControllerVclRecorder, ANameOfTheFullLengthIsSaved) {
     EXPECT_EQ(Recorder.Recorder->DataCount(), 2);
     EXPECT_EQ(Ctl->LastLoadedRecorderFile(), File);
     EXPECT_TRUE(Recorder.TakeWarnings().isEmpty());
+}
+
+// Files refused before anything of them is read, through the Load action: the recording held, its
+// marking and the channel order stay as they were, the user is told why, and the file is not named
+// as the last loaded one.
+TEST_F(ControllerVclRecorder, AFileRefusedBeforeAnythingIsReadLeavesTheRecordingHeld) {
+    Recorder.Recorder->StartRecording(false);
+    Recorder.Record(1500);
+    ::MessageQueue->DeliverImmediate(nullptr, QStringLiteral("MARKINGS_ADD"));
+    Recorder.Record(1600);
+    Recorder.Recorder->StopRecording();
+    View.Order = {"RealPcol", "RealRPM"};
+    const TOrderArray held = View.Order;
+    const QByteArray head = "RECDATA\r\nDecimalSeparator;\".\"\r\n";
+    struct TCase {
+        const char* What;
+        QByteArray Bytes;  // empty: a FIFO
+        QString Reason;
+        std::int64_t MemoryLimit = 0;  // 0: the recorder's own
+    };
+    const TCase cases[] = {
+        {.What = "foreign first line",
+         .Bytes = "OSCILLOSCOPE\r\n",
+         .Reason = "[A1] - Unrecognized file header"},
+        {.What = "separator without quotes",
+         .Bytes = "RECDATA\r\nDecimalSeparator;.\r\n",
+         .Reason = "[A2] - Invalid element in file header"},
+        {.What = "a block before any set header",
+         .Bytes = head + "RECBLOCK\r\n2024-03-05 14:07:09.120;0.000;1\r\n",
+         .Reason = "[B3] - Missing header of variables block"},
+        {.What = "a field without a name in the first set header",
+         .Bytes = head + "Date/Time|x;RecordingTime;|rpm|0|1|1\r\n",
+         .Reason = "[B4] - Missing variable name in header of variables block"},
+        {.What = "cut in the first set header",
+         .Bytes = head + "Date/Time|x;RecordingTime;RealR",
+         .Reason = "The file ends early, in the middle of line 3."},
+        {.What = "a FIFO", .Bytes = {}, .Reason = "is not a file"},
+        {.What = "larger than the buffer may grow to",
+         .Bytes = head + "Date/Time|x;RealRPM\r\nRECBLOCK\r\n2024-03-05 14:07:09.120;1\r\n",
+         .Reason = "is too large",
+         .MemoryLimit = 40},
+    };
+    const std::int64_t limit = Recorder.Recorder->Buffer()->MemoryLimit();
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.What);
+        File = Dir.filePath("refused.srf");
+        QFile::remove(File);
+        if (c.Bytes.isEmpty()) {
+            MakeFifo(File);
+        } else {
+            QFile f(File);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(c.Bytes);
+        }
+        Recorder.Recorder->Buffer()->SetMemoryLimit(c.MemoryLimit > 0 ? c.MemoryLimit : limit);
+        Ctl->PerformLoadRecorderBuffer(false);
+        Recorder.Recorder->Buffer()->SetMemoryLimit(limit);
+        ASSERT_EQ(RecorderLayout(*Recorder.Recorder), "[0+2]");
+        EXPECT_EQ(Recorder.Recorder->FindSample(0).Value(3), 1500);
+        EXPECT_EQ(Recorder.Recorder->FindSample(1).Value(3), 1600);
+        EXPECT_TRUE(Recorder.Recorder->FindSample(1).MarkingHere());
+        EXPECT_EQ(View.Order, held);
+        EXPECT_TRUE(Ctl->LastLoadedRecorderFile().isEmpty());
+        const QStringList told = Recorder.TakeWarnings();
+        ASSERT_EQ(told.size(), 1);
+        EXPECT_TRUE(told[0].contains(c.Reason)) << told[0].toStdString();
+        EXPECT_TRUE(Warnings().isEmpty()) << Warnings().join("\n").toStdString();
+    }
 }
 
 // Loaded through the action, a file whose set headers and blocks yield no sample (5,000 repeated

@@ -384,8 +384,8 @@ TEST_F(ControllerVcl, AnEmptyOscilloscopeIsNotSavedAndNoDialogOpens) {
 }
 
 // An oscilloscope file damaged since it was saved, through "From file...": what was read is taken
-// and one warning names the damage and what was read; a file rejected for its damage names it too;
-// the whole file loads without a word.
+// and one warning names the damage and what was read; a file rejected for its damage names it too
+// and leaves the measurements held; the whole file loads without a word.
 TEST_F(ControllerVcl, AnOscilloscopeFileDamagedSinceItWasSavedSaysSo) {
     Make();
     Ctl->InstallRecorderActionHandlers();
@@ -464,6 +464,7 @@ TEST_F(ControllerVcl, AnOscilloscopeFileDamagedSinceItWasSavedSaysSo) {
         file.write(shape.Bytes);
         file.close();
         Rig.Platform.MessageBoxes.clear();
+        const TOscilloscopeValueBuffer held = scope->DataItem(0)->ValueBuffer();
         Act("ActOscilloscopeLoadFile")->Execute();
         QStringList warnings;
         for (const auto& box : Rig.Platform.MessageBoxes) {
@@ -478,7 +479,9 @@ TEST_F(ControllerVcl, AnOscilloscopeFileDamagedSinceItWasSavedSaysSo) {
             EXPECT_TRUE(warnings[0].endsWith(shape.Warning + "\r\n\r\n" + path)) << warnings[0].toStdString();
         }
         if (shape.Samples < 0) {
-            EXPECT_EQ(scope->DataCount(), 0);
+            // Refused before anything was taken: the measurements held stay.
+            ASSERT_EQ(scope->DataCount(), 2);
+            EXPECT_EQ(scope->DataItem(0)->ValueBuffer(), held);
             continue;
         }
         ASSERT_EQ(scope->DataCount(), 2);

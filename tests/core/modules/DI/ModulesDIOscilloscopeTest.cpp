@@ -421,7 +421,8 @@ TEST_F(TFileFixture, MissingAndSurplusRowsAndColumns) {
     EXPECT_EQ(Store.DataItem(2)->Title(), QStringLiteral("5"));
 }
 
-TEST_F(TFileFixture, RejectedFilesGiveTheirMessageAndLeaveTheStoreEmpty) {
+// A rejected file is refused before anything of it is taken: the measurement held stays.
+TEST_F(TFileFixture, RejectedFilesGiveTheirMessageAndLeaveTheStoreAsItWas) {
     const struct {
         const char* Name;
         QString Text;
@@ -450,10 +451,12 @@ TEST_F(TFileFixture, RejectedFilesGiveTheirMessageAndLeaveTheStoreEmpty) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
         Warnings.clear();
+        Store.ClearData();
         Store.AddData(Measurement(QStringLiteral("before")));
         WriteText(Path(), c.Text);
         EXPECT_FALSE(Store.ReadDataFromFile(Path()));
-        EXPECT_EQ(Store.DataCount(), 0);
+        ASSERT_EQ(Store.DataCount(), 1);
+        EXPECT_EQ(Store.DataItem(0)->Title(), QStringLiteral("before"));
         ASSERT_EQ(Warnings.size(), 1);
         EXPECT_TRUE(Warnings[0].contains(QStringLiteral("Invalid oscilloscope file: \r\n\r\n * ") +
                                          QString::fromLatin1(c.Reason) + QStringLiteral("\r\n\r\n") + Path()))
@@ -462,6 +465,7 @@ TEST_F(TFileFixture, RejectedFilesGiveTheirMessageAndLeaveTheStoreEmpty) {
     Warnings.clear();
     EXPECT_FALSE(Store.ReadDataFromFile(Path("missing.osc")));
     EXPECT_EQ(Warnings.size(), 1);
+    EXPECT_EQ(Store.DataCount(), 1);
 }
 
 // Line ends of every kind, as in every other text file; a FIFO is refused at once.

@@ -2,11 +2,13 @@
 // The DI oscilloscope page over the program's real objects (the shared ConfigPages fixture with
 // the DI engine): the measurement modes with their axes, data and options, the trigger label, and
 // the chart drawn from fixture measurements of known samples (cursor read-outs, shifts, long
-// measurements, line order, more measurements than panels) and a manual time-out.
+// measurements, line order, more measurements than panels), a manual time-out, and files its
+// "From file..." refuses.
 
 #include "AdvGlowButton.h"
 #include "AdvSmoothPanel.h"
 #include "ConfigPagesFixture.h"
+#include "FileTraps.h"
 #include "Modules.DI.Oscilloscope.h"
 #include "QtPrinters.h"
 #include "WaitFor.h"
@@ -14,6 +16,8 @@
 
 #include <qcustomplot.h>
 #include <QAbstractButton>
+#include <QFile>
+#include <QFileDialog>
 #include <QSlider>
 #include <QTest>
 
@@ -360,6 +364,64 @@ TEST_F(DiScopePage, AManualTimeOutWarnsOnceAndRebuilds) {
     EXPECT_TRUE(Questions[0].contains(QStringLiteral("Oscilloscope could not collect data.")));
     EXPECT_EQ(Page->RebuildCount(), rebuilds + 1);
     EXPECT_FALSE(Scope->TimeOut());
+}
+
+// Files refused by the page's "From file..." (a foreign first line, a separator without its quotes,
+// a row one field short, a FIFO picked as a file) leave the measurements held: the store keeps
+// them, the chart draws them, and the user is told why.
+TEST_F(DiScopePage, AFileRefusedFromTheLoadButtonLeavesTheMeasurementsHeld) {
+    const QString file = Home.filePath("refused.osc");
+    QTimer user;
+    QObject::connect(&user, &QTimer::timeout, [&] {
+        if (auto* files = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) {
+            files->selectFile(file);
+            QMetaObject::invokeMethod(files, "accept", Qt::QueuedConnection);
+        }
+    });
+    user.start(5);
+    Add(Measurement("Injector current", otcChannel1, 20, 1, [](int i) { return i / 100.0; }));
+    Add(Measurement(
+        "Injector voltage", otcChannel1, 105, 1, [](int) { return 2.0; }, 1, "V", "U"));
+    const QByteArray head = "OSCILLOSCOPE\r\nDecimalSeparator;\".\"\r\n";
+    struct TCase {
+        const char* What;
+        QByteArray Bytes;  // empty: a FIFO
+        QString Reason;
+    };
+    const TCase cases[] = {
+        {.What = "foreign first line",
+         .Bytes = "RECDATA\r\nDecimalSeparator;\".\"\r\n",
+         .Reason = "[A1] - Unrecognized file header"},
+        {.What = "separator without quotes",
+         .Bytes = "OSCILLOSCOPE\r\nDecimalSeparator;.\r\n",
+         .Reason = "[A2] - Invalid element in file header (DecimalSeparator)"},
+        {.What = "a row one field short",
+         .Bytes = head + "Data;A;B;\r\nMaxValue;20;\r\n",
+         .Reason = "[B3] - File corrupted"},
+        {.What = "a FIFO", .Bytes = {}, .Reason = "is not a file"},
+    };
+    auto* load = Page->PnlView()->findChild<QAbstractButton*>(QStringLiteral("BtnLoadFromFile"));
+    ASSERT_TRUE(load);
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.What);
+        QFile::remove(file);
+        if (c.Bytes.isEmpty()) {
+            MakeFifo(file);
+        } else {
+            QFile out(file);
+            ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+            out.write(c.Bytes);
+        }
+        Questions.clear();
+        load->click();
+        ASSERT_EQ(Scope->DataCount(), 2);
+        EXPECT_EQ(Scope->DataItem(0)->Title(), QStringLiteral("Injector current"));
+        EXPECT_DOUBLE_EQ(Scope->DataItem(0)->ValueBuffer()[300], 3.0);
+        Page->RebuildOscilloscopeChart();
+        ASSERT_EQ(Page->ResultSeries().size(), 2u);
+        EXPECT_EQ(Page->ResultSeries()[0]->data()->size(), 512);
+        EXPECT_EQ(Questions.filter(c.Reason).size(), 1) << Questions.join('\n').toStdString();
+    }
 }
 
 }  // namespace
