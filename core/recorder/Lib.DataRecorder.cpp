@@ -1387,20 +1387,36 @@ void TDataRecorder::RestoreMarkingsInUI() {
         FTrackerPositionChanged = true;
     };
     try {
-        auto replay = [this] {
-            DisplayTrackerDataInUIState(FTrackerPosition, true);
-            DeliverImmediate(KMarkingsAdd);
+        // The marked samples, the first one included, in position order; Take answers whether to
+        // go on. Only the tracker follows them: the views are moved once, at the end (a review
+        // position per marking made every view sync and redraw its labels, for a place nobody sees).
+        const auto eachMarked = [this](const std::function<bool(int Position)>& Take) {
+            const int count = DataCount();
+            for (int p = 0; p < count;) {
+                const TRecorderBlock* block = FindBlock(p);
+                if (!block) {
+                    return;
+                }
+                const int end = std::min(block->StartIndex() + block->DataCount(), count);
+                for (; p < end; ++p) {
+                    if (block->Sample(p - block->StartIndex()).MarkingHere() && !Take(p)) {
+                        return;
+                    }
+                }
+            }
         };
-        SetTrackerPosition(0);
-        // The first sample is replayed like any other: the scan below starts after the tracker.
-        const TRecDataArray first = FindSample(0);
-        if (first && first.MarkingHere()) {
-            SetViewsReviewPosition(0, true);
-            replay();
-        }
-        while (GoToNextMarking()) {
-            replay();
-        }
+        qint64 total = 0;
+        eachMarked([&total](int) {
+            ++total;
+            return true;
+        });
+        qint64 done = 0;
+        eachMarked([&](int Position) {
+            SetTrackerPosition(Position);
+            DisplayTrackerDataInUIState(Position, true);
+            DeliverImmediate(KMarkingsAdd);
+            return ++done % KReplayProgressStep != 0 || !FOnReplayProgress || FOnReplayProgress(done, total);
+        });
     } catch (...) {
         finish();
         throw;

@@ -503,6 +503,10 @@ public:
     // and refreshes the views after the polling thread removed markings.
     void HandleThreadRequests();
     void SetViewsReviewPosition(int nPos, bool bInTheMiddle);
+    // After a load: each marked sample in turn into the states, with the tracker on it, and
+    // "MARKINGS_ADD" delivered (the pages that collect marked points take it); then the views go to
+    // the last sample, once. A marking costs its replay and its subscribers, not a sync of every
+    // view. Asks FOnReplayProgress on the way.
     void RestoreMarkingsInUI();
     bool CanDisplayTrackerDataInUIState();
     bool GoToNextMarking();
@@ -586,6 +590,11 @@ public:
     // It runs with the buffer lock held: events it lets through must not start, stop or clear
     // recording (the caller keeps the user out with a modal dialog and rests the timers).
     std::function<bool(qint64 Read, qint64 Total)> FOnReadProgress;
+    // Asked by the replay of markings after every KReplayProgressStep markings (main thread, no
+    // lock held): the markings replayed so far and their number. False stops the replay there;
+    // the recording stays whole and the views go to its end all the same.
+    std::function<bool(qint64 Done, qint64 Total)> FOnReplayProgress;
+    static constexpr int KReplayProgressStep = 256;
 
 private:
     friend class TRecorderBlock;

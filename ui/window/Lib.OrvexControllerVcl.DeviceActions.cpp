@@ -163,31 +163,40 @@ void TOrvexControllerVcl::PerformLoadRecorderBuffer(bool OrderOnly) {
     if (form) {
         form->setUpdatesEnabled(false);
     }
-    // A file longer than one read piece shows its progress with Cancel. The events this lets
-    // through run no main tick (the polling thread records nothing: recording is stopped): the
-    // main timer rests until the buffer is whole again.
+    // A file longer than one read piece shows its progress with Cancel, and so does a long replay
+    // of its markings (the pages that collect marked points take each one): each dialog is made
+    // when its first step is reported. The events this lets through run no main tick (the polling
+    // thread records nothing: recording is stopped): the main timer rests until the buffer is
+    // whole again.
     const QString caller = QStringLiteral("PerformLoadRecorderBuffer");
     bool mainTimer = false;
     StopTimerMain(mainTimer, caller);
     constexpr int KProgressSteps = 1000;
-    std::unique_ptr<QProgressDialog> progress;  // made when the first piece has been read
-    DataRecorder->FOnReadProgress = [&](qint64 Read, qint64 Total) {
-        if (!progress) {
-            progress = std::make_unique<QProgressDialog>(::Translate("Reading recorder data from file..."),
-                                                         ::Translate("Cancel"), 0, KProgressSteps, form);
-            progress->setObjectName(QStringLiteral("RecorderLoadProgress"));
+    std::unique_ptr<QProgressDialog> progress;
+    const auto report = [&](const QString& Text, const char* Name, qint64 Done, qint64 Total) {
+        if (!progress || progress->objectName() != QLatin1String(Name)) {
+            progress =
+                std::make_unique<QProgressDialog>(Text, ::Translate("Cancel"), 0, KProgressSteps, form);
+            progress->setObjectName(QLatin1String(Name));
             progress->setWindowModality(Qt::ApplicationModal);
             progress->setAutoClose(false);
             progress->setAutoReset(false);
             progress->show();
         }
-        const qint64 step = Total > 0 ? std::min<qint64>(Read * KProgressSteps / Total, KProgressSteps) : 0;
+        const qint64 step = Total > 0 ? std::min<qint64>(Done * KProgressSteps / Total, KProgressSteps) : 0;
         progress->setValue(static_cast<int>(step));
         QCoreApplication::processEvents();
         return !progress->wasCanceled();
     };
+    DataRecorder->FOnReadProgress = [&](qint64 Read, qint64 Total) {
+        return report(::Translate("Reading recorder data from file..."), "RecorderLoadProgress", Read, Total);
+    };
+    DataRecorder->FOnReplayProgress = [&](qint64 Done, qint64 Total) {
+        return report(::Translate("Replaying markings..."), "RecorderReplayProgress", Done, Total);
+    };
     auto restore = qScopeGuard([&] {
         DataRecorder->FOnReadProgress = nullptr;
+        DataRecorder->FOnReplayProgress = nullptr;
         progress.reset();
         RestoreTimerMain(mainTimer, caller);
         if (recording && OrderOnly) {

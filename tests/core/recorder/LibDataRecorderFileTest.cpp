@@ -1,8 +1,8 @@
 // labels: core
 // The recorder file: a golden file written byte for byte from a fixed buffer and read back, files
 // with another decimal separator, the table of bad files with the messages the user sees, short
-// sample lines, unknown variables, reading the channel order alone, and files refused before
-// anything of them is taken.
+// sample lines, unknown variables, reading the channel order alone, files refused before anything
+// of them is taken, and the replay of markings after a load.
 
 #include "FileTraps.h"
 #include "RecorderRig.h"
@@ -1048,6 +1048,80 @@ TEST_F(RecorderFile, ASampleCostsTheSameWhateverTheShapeOfItsBlocks) {
         EXPECT_LE(buffer->BytesHeld(), KSamples * KSampleBytes);
         rig.Recorder->ClearBuffer(false);
         EXPECT_EQ(buffer->BytesHeld(), 0);
+    }
+}
+
+// The replay of markings after a load: each marked sample in turn, with the tracker on it, while
+// the views are moved once, to the last sample, however many markings there are (a sync of every
+// view per marking made 100,000 markings take a minute). Its progress is asked every 256
+// markings; a false answer stops it there, with the recording whole and its last sample shown.
+TEST_F(RecorderFile, MarkingsAreReplayedWithoutMovingTheViewsEachTimeAndCanBeStopped) {
+    struct TSyncCountingView : IRecorderView {
+        int Syncs = 0;
+        void RefreshView(bool, bool) override {}
+        void RefreshValues() override {}
+        void RequireRefresh() override {}
+        void GetVariablesOrder(TOrderArray&) override {}
+        void SetVariablesOrder(const TOrderArray&) override {}
+        void SyncView(const TRecorderSyncData&) override { ++Syncs; }
+        void SendSync(const TRecorderSyncParams&) override {}
+        void RecorderSettingsChanged() override {}
+    };
+    constexpr int KSamples = 700;
+    struct TCase {
+        const char* What;
+        int Marked;  // the first samples
+        bool Stop;
+        std::vector<std::pair<qint64, qint64>> Asked;
+        int Replayed;
+    };
+    const TCase cases[] = {
+        {.What = "no marking", .Marked = 0, .Stop = false, .Asked = {}, .Replayed = 0},
+        {.What = "600 markings",
+         .Marked = 600,
+         .Stop = false,
+         .Asked = {{256, 600}, {512, 600}},
+         .Replayed = 600},
+        {.What = "600 markings, stopped at the first question",
+         .Marked = 600,
+         .Stop = true,
+         .Asked = {{256, 600}},
+         .Replayed = 256},
+    };
+    int unmarkedSyncs = -1;
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.What);
+        QByteArray bytes = "RECDATA\r\nDecimalSeparator;\".\"\r\n" + QByteArray(KHeader) + "RECBLOCK\r\n";
+        for (int i = 0; i < KSamples; ++i) {
+            bytes += "2024-03-05 14:07:09.120;0.000;0;60;0;" + QByteArray::number(1000 + i) +
+                     (i < c.Marked ? ";;;M" : "") + "\r\n";
+        }
+        TRecorderRig rig;
+        TSyncCountingView view;
+        rig.Recorder->RegisterView(&view);
+        const TMarkedPoints page(rig);
+        std::vector<std::pair<qint64, qint64>> asked;
+        rig.Recorder->FOnReplayProgress = [&](qint64 Done, qint64 Total) {
+            asked.emplace_back(Done, Total);
+            return !c.Stop;
+        };
+        TOrderArray order;
+        ASSERT_TRUE(rig.Recorder->ReadBuffer(Write(bytes), order, false))
+            << rig.Recorder->LastReadError().toStdString();
+        rig.Recorder->UnregisterView(&view);
+        EXPECT_EQ(asked, c.Asked);
+        ASSERT_EQ(static_cast<int>(page.At.size()), c.Replayed);
+        for (int k = 0; k < c.Replayed; ++k) {
+            ASSERT_EQ(page.At[static_cast<std::size_t>(k)], k);
+        }
+        if (unmarkedSyncs < 0) {
+            unmarkedSyncs = view.Syncs;
+        }
+        EXPECT_EQ(view.Syncs, unmarkedSyncs);
+        EXPECT_EQ(rig.Recorder->DataCount(), KSamples);
+        EXPECT_EQ(rig.Recorder->TrackerPosition(), KSamples - 1);
+        EXPECT_EQ(rig.UI("RealRPM")->DoubleValue(), 1000 + KSamples - 1);
+        EXPECT_TRUE(rig.TakeWarnings().isEmpty());
     }
 }
 

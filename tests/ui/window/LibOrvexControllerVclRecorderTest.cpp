@@ -3,8 +3,8 @@
 // a save goes into the chosen file with the recorder extension, a failed write keeps the old file
 // and says so at once, and a load takes the file's channel order with the channels the hardware may
 // not offer replaced, the whole buffer only OFF-LINE; a file refused before anything of it is read
-// leaves the recording held; a load that yields no sample says why, and a UTF-16 one shows its
-// progress with Cancel; a name of the file system's full length is saved.
+// leaves the recording held; a load that yields no sample says why, a UTF-16 one and the replay of
+// many markings show their progress with Cancel; a name of the file system's full length is saved.
 
 #include "App.ActionCatalogue.h"
 #include "App.Preferences.h"
@@ -44,6 +44,25 @@ QApplication& App() {
     static QApplication* app = new QApplication(argc, argv);
     return *app;
 }
+
+// The user: presses Cancel as soon as the progress dialog with Text shows (the click comes with the
+// events the load lets through next). Listens while it lives.
+struct TCancelOnShow : QObject {
+    explicit TCancelOnShow(const char* AText) : Text(QString::fromUtf8(AText)) {
+        App().installEventFilter(this);
+    }
+    ~TCancelOnShow() override { App().removeEventFilter(this); }
+    bool eventFilter(QObject* Watched, QEvent* Event) override {
+        auto* progress = qobject_cast<QProgressDialog*>(Watched);
+        if (progress && Event->type() == QEvent::Show && progress->labelText() == Text) {
+            Shown = true;
+            QTimer::singleShot(0, progress, [progress] { progress->cancel(); });
+        }
+        return false;
+    }
+    QString Text;
+    bool Shown = false;
+};
 
 // A recorder view that only keeps its channel order.
 struct TOrderView : IRecorderView {
@@ -406,21 +425,8 @@ TEST_F(ControllerVclRecorder, AUtf16RecordingShowsProgressAndCancels) {
         f.write(QStringEncoder(QStringConverter::Utf16LE, QStringConverter::Flag::WriteBom)(text));
     }
     Recorder.Recorder->SetReadPieceSize(4096);
-    // The user presses Cancel as soon as the progress shows.
-    struct TCancelOnShow : QObject {
-        bool Shown = false;
-        bool eventFilter(QObject* Watched, QEvent* Event) override {
-            auto* progress = qobject_cast<QProgressDialog*>(Watched);
-            if (progress && Event->type() == QEvent::Show) {
-                Shown = true;
-                QTimer::singleShot(0, progress, [progress] { progress->cancel(); });
-            }
-            return false;
-        }
-    } user;
-    App().installEventFilter(&user);
+    const TCancelOnShow user("Reading recorder data from file...");
     Ctl->PerformLoadRecorderBuffer(false);
-    App().removeEventFilter(&user);
     EXPECT_TRUE(user.Shown);
     const QString error = Recorder.Recorder->LastReadError();
     EXPECT_TRUE(error.startsWith("Invalid recorder file: \r\n\r\n * Loading was cancelled. Read: "))
@@ -430,6 +436,39 @@ TEST_F(ControllerVclRecorder, AUtf16RecordingShowsProgressAndCancels) {
     EXPECT_GT(Recorder.Recorder->DataCount(), 0);
     EXPECT_LT(Recorder.Recorder->DataCount(), KSamples);
     EXPECT_TRUE(Warnings().isEmpty());
+}
+
+// A recording with many markings loaded through the action: their replay shows its progress, and
+// its Cancel stops the replay with the recording whole, loaded, and its last sample reviewed.
+TEST_F(ControllerVclRecorder, TheReplayOfManyMarkingsShowsProgressAndCancels) {
+    constexpr int KSamples = 1000;
+    QByteArray bytes =
+        "RECDATA\r\nDecimalSeparator;\".\"\r\nDate/Time|x;RecordingTime;RealRPM|rpm|0|8000|1\r\nRECBLOCK\r\n";
+    for (int i = 0; i < KSamples; ++i) {
+        bytes += "2024-03-05 14:07:09.120;0.000;" + QByteArray::number(800 + i) + ";M\r\n";
+    }
+    File = Dir.filePath("marked.srf");
+    {
+        QFile f(File);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    }
+    struct TPointsPage : QObject {
+        int Points = 0;
+        void OnMarking(const TMessageParams&) { ++Points; }
+    } page;
+    ::MessageQueue->Subscribe(QStringLiteral("MARKINGS_ADD"), false,
+                              TMessageHandler(&page, &TPointsPage::OnMarking));
+    const TCancelOnShow user("Replaying markings...");
+    Ctl->PerformLoadRecorderBuffer(false);
+    EXPECT_TRUE(user.Shown);
+    EXPECT_GT(page.Points, 0);
+    EXPECT_LT(page.Points, KSamples);
+    EXPECT_EQ(Recorder.Recorder->DataCount(), KSamples);
+    EXPECT_EQ(Recorder.Recorder->TrackerPosition(), KSamples - 1);
+    EXPECT_EQ(Ctl->LastLoadedRecorderFile(), File);
+    EXPECT_TRUE(Recorder.TakeWarnings().isEmpty());
+    EXPECT_TRUE(Warnings().isEmpty()) << Warnings().join("\n").toStdString();
 }
 
 }  // namespace
