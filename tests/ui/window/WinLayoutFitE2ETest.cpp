@@ -11,14 +11,19 @@
 // state get it as the program would (a port search over ports that never answer, a Bluetooth
 // adapter with devices found, work behind the wait dialog, an exception escaping a handler), and a
 // message box that follows one is measured too; a label whose text was elided counts as cut.
-// Each visible named control is measured against what shows of it:
+// Each visible control that is named or shows a text is measured against what shows of it (one
+// the design leaves unnamed goes by "=" and its text):
 // - "no visible part": nothing of it lies inside its page or dialog (clipped by every parent);
 // - "past the edge": it runs past its visible parent's edge;
 // - "caption wider" / "caption taller": its text, by the font's metrics, needs more room than the
-//   control gives it (labels, buttons, check boxes, group titles, edits, menus, painted captions);
+//   control gives it (labels, buttons, check boxes, group titles, edits, menus, painted captions,
+//   the captions of a grid's fixed cells and of tabs);
+// - "runs into its neighbour": a panel's painted caption, wrapped in its room, is drawn over a
+//   control on the panel that shows a text;
 // - "leaves the dialog empty": a panel that filled its dialog stays at its size when the dialog
 //   is enlarged;
-// - "out of reach": a ribbon tab that no click brings wholly into view;
+// - "out of reach": a tab (of the ribbon or of a page's tab control) that no click brings wholly
+//   into view;
 // - "scrolls sideways for its scroll bar": a page's scrolled area that scrolls sideways though
 //   its controls end no further right than its vertical scroll bar takes (the horizontal bar
 //   covers the bottom of the page, the vertical one its right edge).
@@ -26,9 +31,12 @@
 // with the reason; findings still to be mended stand in a second list. Anything else fails, with
 // the page, the control, what is wrong and the sizes.
 
+#include "AdvGlowButton.h"
 #include "AdvMenus.h"
+#include "AdvSmoothPanel.h"
 #include "AdvSmoothSlider.h"
 #include "AdvSmoothTabPager.h"
+#include "AdvStringGrid.h"
 #include "AdvToolBarPager.h"
 #include "App.Preferences.h"
 #include "App.Startup.h"
@@ -80,9 +88,11 @@
 #include <QStyleOptionButton>
 #include <QStyleOptionComboBox>
 #include <QStyleOptionFrame>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTextDocument>
 #include <QTimer>
+#include <QToolButton>
 #include <algorithm>
 #include <set>
 #include <vector>
@@ -98,6 +108,7 @@ constexpr const char* KWide = "caption wider";
 constexpr const char* KTall = "caption taller";
 constexpr const char* KEmpty = "leaves the dialog empty";
 constexpr const char* KReach = "out of reach";
+constexpr const char* KOver = "runs into its neighbour";
 constexpr const char* KSideways = "scrolls sideways for its scroll bar";
 
 // The name the system gives an FTDI adapter's port.
@@ -132,7 +143,20 @@ const TKnown PartsOwn[] = {
 };
 
 // --- Not yet mended: each finding as the check reports it, so that a new one still fails.
-const std::vector<TKnown> NotYetMended = {};
+const std::vector<TKnown> NotYetMended = {
+    {"PageDiagnosticErrors", "StGDiagnosticCodes/[145],0", KWide,
+     "headers \"Flash code\", \"Last time\", \"Present\" cut"},
+    {"DlgErrorsActions", "=...", KTall, "a label lower than its font"},
+    {"DlgPredefinedSettings", "StGFileInfo/3,0", KWide, "header \"Engine capacity [ccm]\" cut"},
+    {"PageConfigDriverPanel", "Btn*BuzzerTest", KWide, "\"Buzzer test\" cut in Russian"},
+    {"PageConfigDriverPanel", "GrBPanelConfOptions/*", KWide,
+     "the tabs squeezed into the bar's designed width"},
+    {"PageAutoSetup", "SpBAdvInfo", KWide, "\"Additional info...\" cut in Russian"},
+    {"PageDIOscilloscope", "AdvSmPnlChannel*", KOver, "a measurement's caption wraps over its cursor values"},
+    {"PageDIAngle", "SpBAngleOffsetMap", KWide, "\"Gas angle offset map\" cut in Russian"},
+    {"PageObdAutoClear", "AdvSmTbPgAutoClearRight/*", KReach, "the tab strip does not scroll"},
+    {"Dlg[BE]*", "=*", KWide, "the OBD status titles cut in Russian"},
+};
 
 // Where and Control patterns: "*" any text, "[12]" one of the characters.
 bool Matches(const char* Pattern, const QString& Value) {
@@ -249,7 +273,9 @@ QSize CaptionExcess(const QWidget* W, QString& Text) {
         if (need <= room) {
             return {};
         }
-        if (button->height() >= 2 * fm.height() + 4) {
+        // Only a glow button with its picture on top wraps its caption.
+        auto* glow = qobject_cast<const TAdvGlowButton*>(button);
+        if (glow && glow->Layout() == TAdvGlowButton::blGlyphTop && button->height() >= 2 * fm.height() + 4) {
             return {};  // room for a second line
         }
         return excess(need, room, 0, 0);
@@ -332,13 +358,211 @@ int RightmostControl(const QWidget* Contents) {
     return right;
 }
 
-// Measures every visible named control of Contents (shown inside Root, which clips it).
+// The name a finding gives W: its object name, or "=" and the text of a label, button or group the
+// design leaves unnamed; empty for a control that is neither (nothing of it is measured).
+QString ControlName(const QWidget* W) {
+    if (!W->objectName().isEmpty()) {
+        return W->objectName().startsWith(QLatin1String("qt_")) ? QString() : W->objectName();
+    }
+    QString text;
+    if (auto* label = qobject_cast<const QLabel*>(W)) {
+        text = label->text();
+    } else if (auto* button = qobject_cast<const QAbstractButton*>(W)) {
+        text = button->text();
+    } else if (auto* box = qobject_cast<const QGroupBox*>(W)) {
+        text = box->title();
+    }
+    text = text.simplified();
+    return text.isEmpty() ? QString() : QLatin1Char('=') + text;
+}
+
+QString Sizes(const QWidget* W) {
+    return QStringLiteral("%1x%2 (font %3 px)")
+        .arg(W->width())
+        .arg(W->height())
+        .arg(QFontInfo(W->font()).pixelSize());
+}
+
+// The captions of a grid's fixed cells (its headers), each within its column (a merged range: its
+// columns) less the two pixels the grid keeps free on each side, and within its row's height.
+void MeasureGridHeaders(const TAdvStringGrid* Grid, const QString& Where, std::vector<TFinding>& Findings) {
+    const QFontMetrics fm(Grid->font());
+    for (int row = 0; row < Grid->RowCount(); ++row) {
+        for (int col = 0; col < Grid->ColCount(); ++col) {
+            if (!Grid->IsFixedCell(col, row) || Grid->isRowHidden(row) || Grid->isColumnHidden(col) ||
+                Grid->BaseCell(col, row) != QPoint(col, row)) {
+                continue;
+            }
+            const QString text = Grid->Cells(col, row);
+            if (text.trimmed().isEmpty()) {
+                continue;
+            }
+            const int rows = std::max(1, Grid->rowSpan(row, col));
+            const int cols = std::max(1, Grid->columnSpan(row, col));
+            int width = 0;
+            int height = 0;
+            for (int c = col; c < col + cols; ++c) {
+                width += Grid->columnWidth(c);
+            }
+            for (int r = row; r < row + rows; ++r) {
+                height += Grid->rowHeight(r);
+            }
+            const int need = fm.horizontalAdvance(QString(text).replace(QLatin1Char('\n'), QLatin1Char(' ')));
+            const QString control = QStringLiteral("%1/%2,%3").arg(Grid->objectName()).arg(col).arg(row);
+            if (need - (width - 4) > 1) {
+                Findings.push_back(
+                    {Where, control, KWide,
+                     QStringLiteral("cell \"%1\" needs %2 px more than its %3 px column (font %4 px)")
+                         .arg(text)
+                         .arg(need - (width - 4))
+                         .arg(width)
+                         .arg(QFontInfo(Grid->font()).pixelSize())});
+            } else if (fm.height() - height > 1) {
+                Findings.push_back(
+                    {Where, control, KTall,
+                     QStringLiteral("cell \"%1\" needs %2 px more than its %3 px row (font %4 px)")
+                         .arg(text)
+                         .arg(fm.height() - height)
+                         .arg(height)
+                         .arg(QFontInfo(Grid->font()).pixelSize())});
+            }
+        }
+    }
+}
+
+// Whether Tab lies wholly inside Strip and under none of its scroll arrows (its tool buttons).
+bool TabShown(const QWidget* Strip, const QRect& Tab) {
+    if (Tab.isEmpty() || !Strip->rect().contains(Tab)) {
+        return false;
+    }
+    for (const QToolButton* arrow : Strip->findChildren<QToolButton*>(Qt::FindDirectChildrenOnly)) {
+        if (arrow->isVisible() && arrow->geometry().intersects(Tab)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Brings a tab into view by Strip's scroll arrows as a user would click them; false when none does.
+bool ClickTabIntoView(QWidget* Strip, const std::function<QRect()>& Tab) {
+    for (QToolButton* arrow : Strip->findChildren<QToolButton*>(Qt::FindDirectChildrenOnly)) {
+        for (int clicks = 0; !TabShown(Strip, Tab()) && clicks < 50; ++clicks) {
+            if (!arrow->isVisible() || !arrow->isEnabled()) {
+                break;
+            }
+            arrow->click();
+        }
+    }
+    return TabShown(Strip, Tab());
+}
+
+// The tabs of a page's tab control: each brought into view as a user would, its caption within it.
+void MeasureTabStrip(QWidget* W, const QString& Where, const QString& Name, std::vector<TFinding>& Findings) {
+    if (auto* pager = qobject_cast<TAdvSmoothTabPager*>(W)) {
+        for (int i = 0; i < pager->PageCount(); ++i) {
+            const TAdvSmoothTabPager::TTab& tab = pager->Tab(i);
+            if (!tab.TabVisible) {
+                continue;
+            }
+            const QString control = Name + QStringLiteral("/") + tab.Caption.trimmed();
+            if (!ClickTabIntoView(pager, [pager, i] { return pager->TabRect(i); })) {
+                Findings.push_back({Where, control, KReach,
+                                    QStringLiteral("tab \"%1\" at %2 in %3")
+                                        .arg(tab.Caption, Rect(pager->TabRect(i)), Sizes(pager))});
+                continue;
+            }
+            const int need = QFontMetrics(tab.Font).horizontalAdvance(tab.Caption.trimmed());
+            const int room = pager->TabRect(i).width() - pager->TabMarginLeft() - pager->TabMarginRight();
+            if (need - room > 1) {
+                Findings.push_back({Where, control, KWide,
+                                    QStringLiteral("tab \"%1\" needs %2 px more than %3")
+                                        .arg(tab.Caption)
+                                        .arg(need - room)
+                                        .arg(Rect(pager->TabRect(i)))});
+            }
+        }
+        return;
+    }
+    auto* tabs = qobject_cast<QTabWidget*>(W);
+    if (!tabs) {
+        return;
+    }
+    QTabBar* bar = tabs->tabBar();
+    for (int i = 0; i < bar->count(); ++i) {
+        if (!bar->isTabVisible(i)) {
+            continue;
+        }
+        const QString control = Name + QStringLiteral("/") + bar->tabText(i);
+        if (!ClickTabIntoView(bar, [bar, i] { return bar->tabRect(i); })) {
+            Findings.push_back({Where, control, KReach,
+                                QStringLiteral("tab \"%1\" at %2 in %3")
+                                    .arg(bar->tabText(i), Rect(bar->tabRect(i)), Sizes(bar))});
+            continue;
+        }
+        // The style's room beside the caption, as the bar asks for it.
+        QString shown = bar->tabText(i);
+        shown.replace(QStringLiteral("&&"), QStringLiteral("\x01")).remove(QLatin1Char('&'));
+        shown.replace(QLatin1Char('\x01'), QLatin1Char('&'));
+        const int need = QFontMetrics(bar->font()).horizontalAdvance(shown) +
+                         bar->style()->pixelMetric(QStyle::PM_TabBarTabHSpace, nullptr, bar);
+        if (need - bar->tabRect(i).width() > 1) {
+            Findings.push_back({Where, control, KWide,
+                                QStringLiteral("tab \"%1\" needs %2 px more than %3 (font %4 px)")
+                                    .arg(bar->tabText(i))
+                                    .arg(need - bar->tabRect(i).width())
+                                    .arg(Rect(bar->tabRect(i)))
+                                    .arg(QFontInfo(bar->font()).pixelSize())});
+        }
+    }
+}
+
+// A panel's painted caption, wrapped in the panel's room as it is drawn: within the panel, and
+// over none of the panel's shown controls that show a text.
+void MeasurePaintedCaption(const TAdvSmoothPanel* Panel, const QString& Where, const QString& Name,
+                           std::vector<TFinding>& Findings) {
+    const QString caption = Panel->Caption();
+    if (caption.isEmpty()) {
+        return;
+    }
+    const int margin = std::max(2, Panel->Fill().Rounding / 2) + Panel->Fill().BorderWidth;
+    const QRect room = Panel->rect().adjusted(margin, margin, -margin, -margin);
+    const QFontMetrics fm(Panel->font());
+    const QRect drawn = fm.boundingRect(room, int(Panel->CaptionAlignment()) | Qt::TextWordWrap, caption);
+    if (drawn.height() - room.height() > 1) {
+        Findings.push_back({Where, Name, KTall,
+                            QStringLiteral("caption \"%1\" needs %2 px more than %3")
+                                .arg(caption)
+                                .arg(drawn.height() - room.height())
+                                .arg(Sizes(Panel))});
+        return;
+    }
+    for (const QWidget* child : Panel->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        if (child->isWindow() || !child->isVisibleTo(Panel)) {
+            continue;
+        }
+        QString text;
+        if (auto* label = qobject_cast<const QLabel*>(child)) {
+            text = label->text();
+        } else if (auto* button = qobject_cast<const QAbstractButton*>(child)) {
+            text = button->text();
+        }
+        if (!text.isEmpty() && child->geometry().intersects(drawn)) {
+            Findings.push_back({Where, Name, KOver,
+                                QStringLiteral("caption \"%1\" drawn at %2 over %3 \"%4\" at %5 in %6")
+                                    .arg(caption, Rect(drawn), ControlName(child), text,
+                                         Rect(child->geometry()), Sizes(Panel))});
+            return;
+        }
+    }
+}
+
+// Measures every visible named or captioned control of Contents (shown inside Root, which clips it).
 void Measure(QWidget* Root, QWidget* Contents, const QString& Where, std::vector<TFinding>& Findings) {
     const QRect rootRect = Root->rect();
     for (QWidget* w : Contents->findChildren<QWidget*>()) {
         // A control of no size has nothing to show (an empty list of rows).
-        if (w->isWindow() || !w->isVisibleTo(Root) || w->objectName().isEmpty() ||
-            w->objectName().startsWith(QLatin1String("qt_")) || w->width() <= 0 || w->height() <= 0) {
+        const QString name = ControlName(w);
+        if (w->isWindow() || !w->isVisibleTo(Root) || name.isEmpty() || w->width() <= 0 || w->height() <= 0) {
             continue;
         }
         const QString cls = QString::fromLatin1(w->metaObject()->className());
@@ -356,14 +580,14 @@ void Measure(QWidget* Root, QWidget* Contents, const QString& Where, std::vector
             visible &= rootRect;
         }
         if (visible.isEmpty()) {
-            Findings.push_back({Where, w->objectName(), KHidden,
-                                QStringLiteral("%1 at %2 in %3").arg(cls, Rect(at), Rect(rootRect))});
+            Findings.push_back(
+                {Where, name, KHidden, QStringLiteral("%1 at %2 in %3").arg(cls, Rect(at), Rect(rootRect))});
             continue;
         }
         QWidget* parent = w->parentWidget();
         if (parent && !IsScrollViewport(parent) &&
             !parent->rect().adjusted(-1, -1, 1, 1).contains(w->geometry())) {
-            Findings.push_back({Where, w->objectName(), KPastEdge,
+            Findings.push_back({Where, name, KPastEdge,
                                 QStringLiteral("%1 %2 in %3 %4x%5")
                                     .arg(cls, Rect(w->geometry()), parent->objectName())
                                     .arg(parent->width())
@@ -377,7 +601,7 @@ void Measure(QWidget* Root, QWidget* Contents, const QString& Where, std::vector
             const int beyond = RightmostControl(host->widget()) - host->viewport()->width();
             if (beyond <= host->verticalScrollBar()->sizeHint().width()) {
                 Findings.push_back(
-                    {Where, w->objectName(), KSideways,
+                    {Where, name, KSideways,
                      QStringLiteral("%1 %2x%3: its controls end %4 px past its view, it scrolls %5 px")
                          .arg(cls)
                          .arg(w->width())
@@ -389,7 +613,7 @@ void Measure(QWidget* Root, QWidget* Contents, const QString& Where, std::vector
         QString text;
         const QSize over = CaptionExcess(w, text);
         if (over.width() > 1) {
-            Findings.push_back({Where, w->objectName(), KWide,
+            Findings.push_back({Where, name, KWide,
                                 QStringLiteral("%1 \"%2\" needs %3 px more than %4x%5 (font %6 px)")
                                     .arg(cls, text)
                                     .arg(over.width())
@@ -397,13 +621,20 @@ void Measure(QWidget* Root, QWidget* Contents, const QString& Where, std::vector
                                     .arg(w->height())
                                     .arg(QFontInfo(w->font()).pixelSize())});
         } else if (over.height() > 1) {
-            Findings.push_back({Where, w->objectName(), KTall,
+            Findings.push_back({Where, name, KTall,
                                 QStringLiteral("%1 \"%2\" needs %3 px more than %4x%5 (font %6 px)")
                                     .arg(cls, text)
                                     .arg(over.height())
                                     .arg(w->width())
                                     .arg(w->height())
                                     .arg(QFontInfo(w->font()).pixelSize())});
+        }
+        if (auto* grid = qobject_cast<const TAdvStringGrid*>(w)) {
+            MeasureGridHeaders(grid, Where, Findings);
+        }
+        MeasureTabStrip(w, Where, name, Findings);
+        if (auto* panel = qobject_cast<const TAdvSmoothPanel*>(w)) {
+            MeasurePaintedCaption(panel, Where, name, Findings);
         }
     }
 }
@@ -970,6 +1201,23 @@ struct TLayoutRun {
         Add(Size, std::move(found));
     }
 
+    // The driver-panel page lays itself out by the panel model: the square switch, the round one
+    // and the RGB model (with its own tab) are measured in turn; the RGB model stays.
+    void MeasureDriverPanelModels(QWidget* Notebook, QWidget* Contents, const QString& Size) {
+        TUIStateTarvo* tarvo = OrvexManager->FindModule<TModuleTarvo>()->UIState();
+        for (const int model : {1, 2, 4}) {
+            {
+                TVariable::TSectionLock lock("WinLayoutFitE2ETest");
+                tarvo->FDriverPanelType->SetIntValue(model);
+            }
+            Binder->ProcessBindingEvents(QString());
+            Settle();
+            std::vector<TFinding> found;
+            MeasureTabs(Notebook, Contents, QStringLiteral("PageConfigDriverPanel"), found);
+            Add(Size, std::move(found));
+        }
+    }
+
     void MeasurePages(const QString& Size) {
         auto* switcher = dynamic_cast<TViewSwitcher*>(ViewSwitcher);
         QWidget* notebook = Form->MainNotebook();
@@ -985,6 +1233,10 @@ struct TLayoutRun {
                 continue;
             }
             auto* split = qobject_cast<TSplitView*>(view);
+            if (!split && name == QLatin1String("PageConfigDriverPanel")) {
+                MeasureDriverPanelModels(notebook, contents, Size);
+                continue;
+            }
             if (!split) {
                 std::vector<TFinding> found;
                 MeasureTabs(notebook, contents, name, found);
