@@ -5,9 +5,24 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QToolButton>
 #include <QToolTip>
+#include <algorithm>
 
-TAdvSmoothTabPager::TAdvSmoothTabPager(QWidget* AParent) : QWidget(AParent) {}
+TAdvSmoothTabPager::TAdvSmoothTabPager(QWidget* AParent) : QWidget(AParent) {
+    const auto arrow = [this](const char* Name, Qt::ArrowType Type, int Step) {
+        auto* button = new QToolButton(this);
+        button->setObjectName(QLatin1String(Name));
+        button->setArrowType(Type);
+        button->setAutoRaise(true);
+        button->setFocusPolicy(Qt::NoFocus);
+        button->hide();
+        connect(button, &QToolButton::clicked, this, [this, Step] { ScrollTabs(Step); });
+        return button;
+    };
+    FBtnScrollLeft = arrow("BtnTabsScrollLeft", Qt::LeftArrow, -1);
+    FBtnScrollRight = arrow("BtnTabsScrollRight", Qt::RightArrow, 1);
+}
 
 QWidget* TAdvSmoothTabPager::AddPage(const QString& ACaption) {
     TTab tab;
@@ -39,6 +54,7 @@ void TAdvSmoothTabPager::SetActivePageIndex(int Value) {
     FTabs[std::size_t(FActivePageIndex)].Page->hide();
     FActivePageIndex = Value;
     FTabs[std::size_t(Value)].Page->show();
+    EnsureTabVisible(Value);
     update();
     if (OnChange) {
         OnChange(this);
@@ -56,27 +72,142 @@ void TAdvSmoothTabPager::SetTabMargins(int Left, int Right, int Start, int Spaci
     FTabMarginRight = Right;
     FTabMarginStart = Start;
     FTabSpacing = Spacing;
+    LayoutTabs();
+}
+
+int TAdvSmoothTabPager::TabWidth(const TTab& Tab) const {
+    const QFontMetrics fm(Tab.Font);
+    return fm.horizontalAdvance(Tab.Caption) + FTabMarginLeft + FTabMarginRight +
+           std::min(FTabPadding, fm.height());
+}
+
+QRect TAdvSmoothTabPager::TabStripRect() const {
+    const int right = FTabsScrolled ? FBtnScrollLeft->x() - 2 : width();
+    return {0, 0, std::max(0, right), FTabHeight};
+}
+
+void TAdvSmoothTabPager::LayoutTabs() {
+    // The room beside the captions shrinks to what lets every tab fit, down to none; tabs that
+    // still do not fit scroll.
+    int captions = 0;
+    int full = 0;
+    int count = 0;
+    for (const TTab& t : FTabs) {
+        if (t.TabVisible) {
+            const QFontMetrics fm(t.Font);
+            captions += fm.horizontalAdvance(t.Caption) + FTabMarginLeft + FTabMarginRight;
+            full = std::max(full, fm.height());
+            ++count;
+        }
+    }
+    const int room = width() - FTabMarginStart;
+    const int gaps = FTabSpacing * std::max(0, count - 1);
+    FTabPadding = count > 0 ? std::clamp((room - captions - gaps) / count, 0, full) : full;
+    FTabsScrolled = count > 0 && captions + gaps + FTabPadding * count > room;
+    const int side = std::max(0, FTabHeight - 6);
+    FBtnScrollRight->setGeometry(width() - side - 1, 3, side, side);
+    FBtnScrollLeft->setGeometry(width() - 2 * side - 1, 3, side, side);
+    if (!FTabsScrolled) {
+        FFirstShownTab = 0;
+    } else if (FFirstShownTab < PageCount() && !FTabs[std::size_t(FFirstShownTab)].TabVisible) {
+        ScrollTabs(1);
+    }
+    EnsureTabVisible(FActivePageIndex);
+    UpdateScrollButtons();
     update();
 }
 
 QRect TAdvSmoothTabPager::TabRect(int Index) const {
+    if (Index < 0 || Index >= PageCount() || !FTabs[std::size_t(Index)].TabVisible) {
+        return {};
+    }
+    // Laid out from the strip's start, then moved left by the tabs scrolled out of it.
     int x = FTabMarginStart;
+    int shift = 0;
+    QRect found;
     for (int i = 0; i < PageCount(); ++i) {
         const TTab& t = FTabs[std::size_t(i)];
         if (!t.TabVisible) {
             continue;
         }
-        const int w = QFontMetrics(t.Font).horizontalAdvance(t.Caption) + FTabMarginLeft + FTabMarginRight +
-                      QFontMetrics(t.Font).height();
+        const int w = TabWidth(t);
+        if (i == FFirstShownTab && FTabsScrolled) {
+            shift = x - FTabMarginStart;
+        }
         if (i == Index) {
-            return {x, 0, w, FTabHeight};
+            found = QRect(x, 0, w, FTabHeight);
         }
         x += w + FTabSpacing;
     }
-    return {};
+    return found.translated(-shift, 0);
+}
+
+void TAdvSmoothTabPager::ScrollTabs(int Step) {
+    if (!FTabsScrolled) {
+        return;
+    }
+    const int direction = Step < 0 ? -1 : 1;
+    for (int steps = std::abs(Step); steps > 0; --steps) {
+        // Not further right than needed to show the last tab whole.
+        int last = -1;
+        for (int i = 0; i < PageCount(); ++i) {
+            last = FTabs[std::size_t(i)].TabVisible ? i : last;
+        }
+        if (direction > 0 && (last < 0 || TabRect(last).right() <= TabStripRect().right())) {
+            break;
+        }
+        int next = FFirstShownTab + direction;
+        while (next >= 0 && next < PageCount() && !FTabs[std::size_t(next)].TabVisible) {
+            next += direction;
+        }
+        if (next < 0 || next >= PageCount()) {
+            break;
+        }
+        FFirstShownTab = next;
+    }
+    UpdateScrollButtons();
+    update();
+}
+
+void TAdvSmoothTabPager::EnsureTabVisible(int Index) {
+    if (!FTabsScrolled || Index < 0 || Index >= PageCount() || !FTabs[std::size_t(Index)].TabVisible) {
+        return;
+    }
+    if (Index < FFirstShownTab) {
+        FFirstShownTab = Index;
+    }
+    while (FFirstShownTab < Index && TabRect(Index).right() > TabStripRect().right()) {
+        const int before = FFirstShownTab;
+        ScrollTabs(1);
+        if (FFirstShownTab == before) {
+            break;
+        }
+    }
+    UpdateScrollButtons();
+}
+
+void TAdvSmoothTabPager::UpdateScrollButtons() {
+    FBtnScrollLeft->setVisible(FTabsScrolled);
+    FBtnScrollRight->setVisible(FTabsScrolled);
+    if (!FTabsScrolled) {
+        return;
+    }
+    int first = -1;
+    int last = -1;
+    for (int i = 0; i < PageCount(); ++i) {
+        if (FTabs[std::size_t(i)].TabVisible) {
+            first = first < 0 ? i : first;
+            last = i;
+        }
+    }
+    FBtnScrollLeft->setEnabled(first >= 0 && FFirstShownTab > first);
+    FBtnScrollRight->setEnabled(last >= 0 && TabRect(last).right() > TabStripRect().right());
 }
 
 int TAdvSmoothTabPager::TabAt(const QPoint& Pos) const {
+    if (!TabStripRect().contains(Pos)) {
+        return -1;
+    }
     for (int i = 0; i < PageCount(); ++i) {
         if (TabRect(i).contains(Pos)) {
             return i;
@@ -89,6 +220,7 @@ void TAdvSmoothTabPager::LayoutPages() {
     for (const TTab& t : FTabs) {
         t.Page->setGeometry(0, FTabHeight, width(), std::max(0, height() - FTabHeight));
     }
+    LayoutTabs();
 }
 
 void TAdvSmoothTabPager::resizeEvent(QResizeEvent* /*Event*/) {
@@ -144,6 +276,8 @@ void TAdvSmoothTabPager::paintEvent(QPaintEvent* /*Event*/) {
     const QColor border(150, 160, 175);
     p.setPen(border);
     p.drawLine(0, FTabHeight - 1, width(), FTabHeight - 1);
+    // Tabs scrolled partly out of the strip show only what lies in it.
+    p.setClipRect(TabStripRect());
     for (int i = 0; i < PageCount(); ++i) {
         const TTab& t = FTabs[std::size_t(i)];
         if (!t.TabVisible) {
@@ -157,7 +291,8 @@ void TAdvSmoothTabPager::paintEvent(QPaintEvent* /*Event*/) {
         g.setColorAt(0, active ? QColor(255, 255, 255) : QColor(232, 236, 242));
         g.setColorAt(1, active ? QColor(236, 242, 250) : QColor(208, 214, 224));
         p.save();
-        p.setClipRect(QRectF(r.left() - 1, 0, r.width() + 2, FTabHeight - (active ? 0 : 1)));
+        p.setClipRect(QRectF(r.left() - 1, 0, r.width() + 2, FTabHeight - (active ? 0 : 1)),
+                      Qt::IntersectClip);
         p.setPen(border);
         p.setBrush(g);
         p.drawPath(path);

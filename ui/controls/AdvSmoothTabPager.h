@@ -2,8 +2,10 @@
 // TAdvSmoothTabPager: a tab control with rounded tabs along its top, each tab with its own font
 // and an optional status mark (a small coloured badge with a caption at the tab's top right, moved
 // by its offsets). Tab height, margins and spacing are properties, so a page can scale them to its
-// font (TVclCommon::ScaleSmoothTabPager). Clicking a tab activates it; a click on a status mark goes
-// to OnStatusClick instead when that is set. Main thread only.
+// font (TVclCommon::ScaleSmoothTabPager). Tabs that do not fit the strip first give up the room
+// beside their captions, then scroll by two arrows at the strip's right end (the active tab kept in
+// view). Clicking a tab activates it; a click on a status mark goes to OnStatusClick instead when
+// that is set. Main thread only.
 
 #include "Lib.Rtl.h"
 
@@ -11,6 +13,8 @@
 #include <QWidget>
 #include <functional>
 #include <vector>
+
+class QToolButton;
 
 class TAdvSmoothTabPager : public QWidget {
     Q_OBJECT
@@ -58,8 +62,14 @@ public:
     int TabSpacing() const { return FTabSpacing; }
     void SetTabMargins(int Left, int Right, int Start, int Spacing);
 
+    // Tab Index's rectangle; empty for a hidden tab. A tab scrolled out of the strip lies (partly)
+    // left of it or under the scroll arrows.
     QRect TabRect(int Index) const;
     int TabAt(const QPoint& Pos) const;
+    // Whether the strip scrolls (its arrows show); scrolls it by Step visible tabs (negative: to
+    // the left), as the arrows do.
+    bool TabsScrolled() const { return FTabsScrolled; }
+    void ScrollTabs(int Step);
     // Tab Index's status mark; empty while it is hidden.
     QRect StatusRect(int Index) const;
 
@@ -71,6 +81,13 @@ protected:
 
 private:
     void LayoutPages();
+    // The room beside the captions and whether the strip scrolls, from the room the strip has.
+    void LayoutTabs();
+    // The part of the strip the tabs show in: left of the arrows while they show.
+    QRect TabStripRect() const;
+    int TabWidth(const TTab& Tab) const;
+    void EnsureTabVisible(int Index);
+    void UpdateScrollButtons();
 
     std::vector<TTab> FTabs;
     int FActivePageIndex = -1;
@@ -79,4 +96,10 @@ private:
     int FTabMarginRight = 4;
     int FTabMarginStart = 4;
     int FTabSpacing = 4;
+    // The room beside a caption: up to its font's height, less while the tabs do not fit.
+    int FTabPadding = 1 << 16;
+    bool FTabsScrolled = false;
+    int FFirstShownTab = 0;
+    QToolButton* FBtnScrollLeft;
+    QToolButton* FBtnScrollRight;
 };

@@ -1,11 +1,13 @@
 // labels: ui
 // Smooth panels, styled panels, smooth labels, status and multi-status indicators and the
-// circular progress, checked on what they paint.
+// circular progress, checked on what they paint; the smooth tab pager's strip when its tabs do not
+// fit.
 
 #include "AdvGlowButton.h"
 #include "AdvGroupBox.h"
 #include "AdvSmoothPanel.h"
 #include "AdvSmoothStatusIndicator.h"
+#include "AdvSmoothTabPager.h"
 #include "WaitFor.h"
 
 #include <gtest/gtest.h>
@@ -13,6 +15,7 @@
 #include <QImage>
 #include <QMenu>
 #include <QTest>
+#include <QToolButton>
 
 namespace {
 
@@ -292,6 +295,70 @@ TEST_F(SmoothControlsTest, NamedPropertiesReachTheControls) {
         SCOPED_TRACE(c.Name);
         EXPECT_TRUE(c.Control->setProperty(c.Name, c.Value));
         EXPECT_TRUE(c.Took());
+    }
+}
+
+// Tabs that do not fit the strip first give up the room beside their captions, then scroll by two
+// arrows: at every width each tab can be brought wholly into view by the arrows (and a click in it
+// chooses it), and a tab chosen in code is scrolled into view.
+TEST_F(SmoothControlsTest, SmoothPagerTabsStayWithinReach) {
+    TAdvSmoothTabPager pager;
+    const QStringList captions = {QStringLiteral("Выбранные коды"), QStringLiteral("Дополнительные коды"),
+                                  QStringLiteral("Зажигание  ")};
+    for (const QString& caption : captions) {
+        pager.AddPage(caption);
+    }
+    pager.SetTabMargins(4, 4, 4, 4);
+    int text = 0;
+    for (const QString& caption : captions) {
+        text += pager.fontMetrics().horizontalAdvance(caption) + 4 + 4;
+    }
+    const int strip = 4 + 2 * 4;  // before and between the tabs
+    const int room = pager.fontMetrics().height();
+    const auto inView = [&pager](int Index) {
+        const QRect tab = pager.TabRect(Index);
+        if (tab.isEmpty() || !pager.rect().contains(tab)) {
+            return false;
+        }
+        for (const QToolButton* arrow : pager.findChildren<QToolButton*>()) {
+            if (arrow->isVisible() && arrow->geometry().intersects(tab)) {
+                return false;
+            }
+        }
+        return true;
+    };
+    const struct {
+        const char* Name;
+        int Width;
+        bool Arrows;
+    } cases[] = {
+        {"full room", strip + text + 3 * room, false},
+        {"less room", strip + text + room, false},
+        {"narrower than the captions", strip + text * 2 / 3, true},
+    };
+    pager.show();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        pager.resize(c.Width, 200);
+        auto* right = pager.findChild<QToolButton*>(QStringLiteral("BtnTabsScrollRight"));
+        auto* left = pager.findChild<QToolButton*>(QStringLiteral("BtnTabsScrollLeft"));
+        ASSERT_TRUE(right && left);
+        EXPECT_EQ(right->isVisible(), c.Arrows);
+        for (int i = 0; i < 3; ++i) {
+            for (int clicks = 0; !inView(i) && clicks < 3 && right->isVisible(); ++clicks) {
+                QTest::mouseClick(right, Qt::LeftButton);
+            }
+            for (int clicks = 0; !inView(i) && clicks < 3 && left->isVisible(); ++clicks) {
+                QTest::mouseClick(left, Qt::LeftButton);
+            }
+            EXPECT_TRUE(inView(i)) << "tab " << i;
+            QTest::mouseClick(&pager, Qt::LeftButton, {}, pager.TabRect(i).center());
+            EXPECT_EQ(pager.ActivePageIndex(), i);
+        }
+        for (const int chosen : {2, 0}) {
+            pager.SetActivePageIndex(chosen);
+            EXPECT_TRUE(inView(chosen)) << "chosen tab " << chosen;
+        }
     }
 }
 

@@ -154,7 +154,6 @@ const std::vector<TKnown> NotYetMended = {
     {"PageAutoSetup", "SpBAdvInfo", KWide, "\"Additional info...\" cut in Russian"},
     {"PageDIOscilloscope", "AdvSmPnlChannel*", KOver, "a measurement's caption wraps over its cursor values"},
     {"PageDIAngle", "SpBAngleOffsetMap", KWide, "\"Gas angle offset map\" cut in Russian"},
-    {"PageObdAutoClear", "AdvSmTbPgAutoClearRight/*", KReach, "the tab strip does not scroll"},
     {"Dlg[BE]*", "=*", KWide, "the OBD status titles cut in Russian"},
 };
 
