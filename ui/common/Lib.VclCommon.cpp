@@ -6,6 +6,7 @@
 #include "AdvSmoothPanel.h"
 #include "AdvSmoothPopup.h"
 #include "AdvSmoothTabPager.h"
+#include "AdvStringGrid.h"
 
 #include <QAbstractScrollArea>
 #include <QAction>
@@ -16,6 +17,7 @@
 #include <QDragMoveEvent>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFontInfo>
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QHeaderView>
@@ -297,6 +299,36 @@ void TVclCommon::ResizeStringGridRowsEqualFont(QTableWidget* AGrid, int RowHeigh
     for (int row = 0; row < AGrid->rowCount(); ++row) {
         header->resizeSection(row, height);
     }
+}
+
+void TVclCommon::FitStringGridFixedRowFonts(TAdvStringGrid* AGrid) {
+    const QFont base = AGrid->font();
+    const int pixels = QFontInfo(base).pixelSize();
+    const int smallest = std::max(1, (pixels * 2 + 2) / 3);
+    for (int row = 0; row < std::min(AGrid->FixedRows(), AGrid->RowCount()); ++row) {
+        for (int col = 0; col < AGrid->ColCount(); ++col) {
+            QTableWidgetItem* item = AGrid->item(row, col);
+            if (!item) {
+                continue;
+            }
+            int room = 0;
+            for (int c = col; c < col + std::max(1, AGrid->columnSpan(row, col)); ++c) {
+                room += AGrid->columnWidth(c);
+            }
+            room -= 4;
+            QFont font = base;
+            for (int size = pixels;
+                 size > smallest && QFontMetrics(font).horizontalAdvance(item->text()) > room; --size) {
+                font.setPixelSize(size - 1);
+            }
+            if (font == base) {
+                item->setData(Qt::FontRole, QVariant());
+            } else {
+                item->setFont(font);
+            }
+        }
+    }
+    AGrid->viewport()->update();
 }
 
 void TVclCommon::DrawStringGridCellText(QTableWidget* Sender, QPainter* Painter, int ACol, int ARow,

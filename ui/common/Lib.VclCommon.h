@@ -36,6 +36,7 @@ class QColor;
 class TAdvSmoothPanel;
 class TAdvSmoothPopup;
 class TAdvSmoothTabPager;
+class TAdvStringGrid;
 
 class TVclCommon : public TVclCommonCore {
     Q_OBJECT
@@ -95,6 +96,10 @@ public:
     static void ResizeStringGridRowsEqual(QTableWidget* AGrid, int Rows);
     // Every row: the text height of "Xyz" in the grid's font plus RowHeightDelta (7 for -1).
     static void ResizeStringGridRowsEqualFont(QTableWidget* AGrid, int RowHeightDelta = -1);
+    // Each caption of a fixed row that is wider than its column (less the two pixels kept free on
+    // each side) takes the largest smaller font it fits in, down to two thirds of the grid's, as a
+    // cut caption does under the resize helper; the others take the grid's font again.
+    static void FitStringGridFixedRowFonts(TAdvStringGrid* AGrid);
     // Draws the cell's text on a clear background shifted by dX and dY, single line with tabs
     // expanded; DrawStyle holds Qt alignment flags. Called from the grid's paint code.
     static void DrawStringGridCellText(QTableWidget* Sender, QPainter* Painter, int ACol, int ARow,

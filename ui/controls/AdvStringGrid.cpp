@@ -261,8 +261,9 @@ void TAdvStringGrid::PaintCell(QPainter& Painter, int ACol, int ARow, const QRec
         }
         Painter.fillRect(Rect, back);
         Painter.setPen(text);
-        Painter.setFont(font());
         const QTableWidgetItem* it = item(ARow, ACol);
+        // A cell's own font (a caption fitted to its column) before the grid's.
+        Painter.setFont(it && it->data(Qt::FontRole).isValid() ? it->font() : font());
         const int align =
             it && it->textAlignment() != 0 ? it->textAlignment() : int(Qt::AlignLeft | Qt::AlignVCenter);
         Painter.drawText(Rect.adjusted(2, 0, -2, 0), align | Qt::TextSingleLine, Cells(ACol, ARow));

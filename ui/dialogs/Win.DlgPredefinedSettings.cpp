@@ -10,6 +10,7 @@
 #include "Lib.OrvexManager.h"
 #include "Lib.Rtl.h"
 #include "Lib.Translate.h"
+#include "Lib.VclCommon.h"
 
 #include <QAction>
 #include <QDir>
@@ -242,6 +243,7 @@ void TDlgPredefinedSettings::SizeColumns() {
         used += w;
     }
     StGFileInfo->setColumnWidth(KColumnCount - 1, std::max(0, width - used));
+    TVclCommon::FitStringGridFixedRowFonts(StGFileInfo);
 }
 
 void TDlgPredefinedSettings::SortByColumn(int ACol) {

@@ -1,14 +1,17 @@
 // labels: ui
 // The common services that work on the in-house controls: the notification pop-up beside a
-// control, fitting a display into its shape, the crosshair panel and the tab pager's scaling.
+// control, fitting a display into its shape, the crosshair panel, the tab pager's scaling and the
+// fonts of a grid's headers fitted to their columns.
 
 #include "AdvSmoothPanel.h"
 #include "AdvSmoothPopup.h"
 #include "AdvSmoothTabPager.h"
+#include "AdvStringGrid.h"
 #include "Lib.VclCommon.h"
 
 #include <gtest/gtest.h>
 #include <QApplication>
+#include <QFontInfo>
 #include <QTest>
 
 namespace {
@@ -202,6 +205,43 @@ TEST_F(VclCommonControlsTest, StatusMarkClickActivatesItsTab) {
     QTest::mouseClick(&pager, Qt::LeftButton, {}, outside);
     EXPECT_EQ(pager.ActivePageIndex(), 1);
     EXPECT_TRUE(pager.StatusRect(0).isEmpty());
+}
+
+// A header wider than its column (less 2 px each side) takes the largest smaller font it fits in,
+// down to two thirds of the grid's; one that fits even so stays at two thirds; one that fits keeps
+// the grid's font, also after it had a smaller one; data cells are left alone.
+TEST_F(VclCommonControlsTest, GridHeadersTakeAFontTheyFit) {
+    TAdvStringGrid grid;
+    QFont font = grid.font();
+    font.setPixelSize(12);
+    grid.setFont(font);
+    grid.SetColCount(3);
+    grid.SetRowCount(2);
+    grid.SetFixedRows(1);
+    const QString tight = QStringLiteral("Код мигания");
+    const QString hopeless = QStringLiteral("Engine capacity [ccm] of the car");
+    const QString wide = QStringLiteral("Description");
+    grid.SetCells(0, 0, tight);
+    grid.SetCells(1, 0, hopeless);
+    grid.SetCells(2, 0, QStringLiteral("OK"));
+    grid.SetCells(0, 1, wide);
+    const QFontMetrics full(font);
+    grid.setColumnWidth(0, full.horizontalAdvance(tight) * 9 / 10 + 4);
+    grid.setColumnWidth(1, 40);
+    grid.setColumnWidth(2, 200);
+    TVclCommon::FitStringGridFixedRowFonts(&grid);
+    const auto pixels = [&grid](int Col, int Row) {
+        return QFontInfo(grid.item(Row, Col)->font()).pixelSize();
+    };
+    EXPECT_LT(pixels(0, 0), 12);
+    EXPECT_GE(pixels(0, 0), 8);
+    EXPECT_LE(QFontMetrics(grid.item(0, 0)->font()).horizontalAdvance(tight), grid.columnWidth(0) - 4);
+    EXPECT_EQ(pixels(1, 0), 8);
+    EXPECT_FALSE(grid.item(0, 2)->data(Qt::FontRole).isValid());
+    EXPECT_FALSE(grid.item(1, 0)->data(Qt::FontRole).isValid());
+    grid.setColumnWidth(0, 200);
+    TVclCommon::FitStringGridFixedRowFonts(&grid);
+    EXPECT_FALSE(grid.item(0, 0)->data(Qt::FontRole).isValid());
 }
 
 }  // namespace

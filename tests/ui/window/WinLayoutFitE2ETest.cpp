@@ -144,10 +144,7 @@ const TKnown PartsOwn[] = {
 
 // --- Not yet mended: each finding as the check reports it, so that a new one still fails.
 const std::vector<TKnown> NotYetMended = {
-    {"PageDiagnosticErrors", "StGDiagnosticCodes/[145],0", KWide,
-     "headers \"Flash code\", \"Last time\", \"Present\" cut"},
     {"DlgErrorsActions", "=...", KTall, "a label lower than its font"},
-    {"DlgPredefinedSettings", "StGFileInfo/3,0", KWide, "header \"Engine capacity [ccm]\" cut"},
     {"PageConfigDriverPanel", "Btn*BuzzerTest", KWide, "\"Buzzer test\" cut in Russian"},
     {"PageConfigDriverPanel", "GrBPanelConfOptions/*", KWide,
      "the tabs squeezed into the bar's designed width"},
@@ -385,7 +382,6 @@ QString Sizes(const QWidget* W) {
 // The captions of a grid's fixed cells (its headers), each within its column (a merged range: its
 // columns) less the two pixels the grid keeps free on each side, and within its row's height.
 void MeasureGridHeaders(const TAdvStringGrid* Grid, const QString& Where, std::vector<TFinding>& Findings) {
-    const QFontMetrics fm(Grid->font());
     for (int row = 0; row < Grid->RowCount(); ++row) {
         for (int col = 0; col < Grid->ColCount(); ++col) {
             if (!Grid->IsFixedCell(col, row) || Grid->isRowHidden(row) || Grid->isColumnHidden(col) ||
@@ -396,6 +392,10 @@ void MeasureGridHeaders(const TAdvStringGrid* Grid, const QString& Where, std::v
             if (text.trimmed().isEmpty()) {
                 continue;
             }
+            // A cell's own font where it has one, as the grid draws it.
+            const QTableWidgetItem* item = Grid->item(row, col);
+            const QFont font = item && item->data(Qt::FontRole).isValid() ? item->font() : Grid->font();
+            const QFontMetrics fm(font);
             const int rows = std::max(1, Grid->rowSpan(row, col));
             const int cols = std::max(1, Grid->columnSpan(row, col));
             int width = 0;
@@ -415,7 +415,7 @@ void MeasureGridHeaders(const TAdvStringGrid* Grid, const QString& Where, std::v
                          .arg(text)
                          .arg(need - (width - 4))
                          .arg(width)
-                         .arg(QFontInfo(Grid->font()).pixelSize())});
+                         .arg(QFontInfo(font).pixelSize())});
             } else if (fm.height() - height > 1) {
                 Findings.push_back(
                     {Where, control, KTall,
@@ -423,7 +423,7 @@ void MeasureGridHeaders(const TAdvStringGrid* Grid, const QString& Where, std::v
                          .arg(text)
                          .arg(fm.height() - height)
                          .arg(height)
-                         .arg(QFontInfo(Grid->font()).pixelSize())});
+                         .arg(QFontInfo(font).pixelSize())});
             }
         }
     }

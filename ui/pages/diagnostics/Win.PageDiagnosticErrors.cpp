@@ -329,6 +329,8 @@ void TPageDiagnosticErrors::UpdateControlSize(QWidget* AControl) {
     }
     StGDiagnosticCodes->setColumnWidth(7, std::max(0, StGDiagnosticCodes->viewport()->width() - right - 2));
     TVclCommon::ResizeStringGridRowsEqualFont(StGDiagnosticCodes, 7);
+    // The designed widths are narrow for some headers (and more so translated).
+    TVclCommon::FitStringGridFixedRowFonts(StGDiagnosticCodes);
 }
 
 void TPageDiagnosticErrors::WriteHeaders() {
@@ -337,6 +339,7 @@ void TPageDiagnosticErrors::WriteHeaders() {
     for (int column = 0; column < KColumns; ++column) {
         StGDiagnosticCodes->SetCells(column, 0, ::Translate(KHeaders[column]));
     }
+    TVclCommon::FitStringGridFixedRowFonts(StGDiagnosticCodes);
 }
 
 void TPageDiagnosticErrors::RetranslateUI() {
