@@ -33,6 +33,7 @@
 #include <QScrollBar>
 #include <QSignalBlocker>
 #include <QSpinBox>
+#include <QTabWidget>
 #include <QTableWidget>
 #include <QTextCharFormat>
 #include <QTextCursor>
@@ -329,6 +330,12 @@ void TVclCommon::FitStringGridFixedRowFonts(TAdvStringGrid* AGrid) {
         }
     }
     AGrid->viewport()->update();
+}
+
+void TVclCommon::SetTabVisible(QTabWidget* Tabs, int Index, bool Visible) {
+    if (Tabs && Index >= 0 && Index < Tabs->count() && Tabs->isTabVisible(Index) != Visible) {
+        Tabs->setTabVisible(Index, Visible);
+    }
 }
 
 void TVclCommon::DrawStringGridCellText(QTableWidget* Sender, QPainter* Painter, int ACol, int ARow,

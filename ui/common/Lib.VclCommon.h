@@ -30,6 +30,7 @@ class QMouseEvent;
 class QPainter;
 class QScrollArea;
 class QTableWidget;
+class QTabWidget;
 class QTextEdit;
 class QWidget;
 class QColor;
@@ -100,6 +101,10 @@ public:
     // each side) takes the largest smaller font it fits in, down to two thirds of the grid's, as a
     // cut caption does under the resize helper; the others take the grid's font again.
     static void FitStringGridFixedRowFonts(TAdvStringGrid* AGrid);
+    // Shows or hides tab Index of Tabs. Only a change is passed on: a hidden tab bar told the
+    // visibility a tab already has forgets the new layout its changed captions are waiting for
+    // (Qt 6.4), and shows them in the old captions' widths.
+    static void SetTabVisible(QTabWidget* Tabs, int Index, bool Visible);
     // Draws the cell's text on a clear background shifted by dX and dY, single line with tabs
     // expanded; DrawStyle holds Qt alignment flags. Called from the grid's paint code.
     static void DrawStringGridCellText(QTableWidget* Sender, QPainter* Painter, int ACol, int ARow,

@@ -1,7 +1,7 @@
 // labels: ui
 // The common services that work on the in-house controls: the notification pop-up beside a
-// control, fitting a display into its shape, the crosshair panel, the tab pager's scaling and the
-// fonts of a grid's headers fitted to their columns.
+// control, fitting a display into its shape, the crosshair panel, the tab pager's scaling, the
+// fonts of a grid's headers fitted to their columns and a tab widget's tabs shown and hidden.
 
 #include "AdvSmoothPanel.h"
 #include "AdvSmoothPopup.h"
@@ -12,6 +12,8 @@
 #include <gtest/gtest.h>
 #include <QApplication>
 #include <QFontInfo>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTest>
 
 namespace {
@@ -242,6 +244,34 @@ TEST_F(VclCommonControlsTest, GridHeadersTakeAFontTheyFit) {
     grid.setColumnWidth(0, 200);
     TVclCommon::FitStringGridFixedRowFonts(&grid);
     EXPECT_FALSE(grid.item(0, 0)->data(Qt::FontRole).isValid());
+}
+
+// Captions translated while the tab widget is hidden, then a tab told the visibility it has (as a
+// page does on each change of the setting behind it): shown, each tab is as wide as its caption.
+TEST_F(VclCommonControlsTest, TabsTakeTheirTranslatedCaptionsWidths) {
+    QWidget window;
+    window.resize(500, 300);
+    auto* page = new QWidget(&window);
+    page->setGeometry(0, 0, 500, 300);
+    auto* tabs = new QTabWidget(page);
+    tabs->setGeometry(10, 10, 392, 168);
+    tabs->addTab(new QWidget, QStringLiteral("Options"));
+    tabs->addTab(new QWidget, QStringLiteral("RGB Options"));
+    TVclCommon::SetTabVisible(tabs, 1, false);
+    window.show();
+    QApplication::processEvents();
+    page->hide();
+    tabs->setTabText(0, QStringLiteral("Параметры работы"));
+    tabs->setTabText(1, QStringLiteral("Настройки RGB"));
+    TVclCommon::SetTabVisible(tabs, 1, false);
+    page->show();
+    QApplication::processEvents();
+    const QFontMetrics fm(tabs->tabBar()->font());
+    EXPECT_GE(tabs->tabBar()->tabRect(0).width(), fm.horizontalAdvance(tabs->tabText(0)));
+    TVclCommon::SetTabVisible(tabs, 1, true);
+    QApplication::processEvents();
+    EXPECT_TRUE(tabs->isTabVisible(1));
+    EXPECT_GE(tabs->tabBar()->tabRect(1).width(), fm.horizontalAdvance(tabs->tabText(1)));
 }
 
 }  // namespace

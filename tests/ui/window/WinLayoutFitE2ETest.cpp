@@ -146,8 +146,6 @@ const TKnown PartsOwn[] = {
 const std::vector<TKnown> NotYetMended = {
     {"DlgErrorsActions", "=...", KTall, "a label lower than its font"},
     {"PageConfigDriverPanel", "Btn*BuzzerTest", KWide, "\"Buzzer test\" cut in Russian"},
-    {"PageConfigDriverPanel", "GrBPanelConfOptions/*", KWide,
-     "the tabs squeezed into the bar's designed width"},
     {"PageAutoSetup", "SpBAdvInfo", KWide, "\"Additional info...\" cut in Russian"},
     {"PageDIOscilloscope", "AdvSmPnlChannel*", KOver, "a measurement's caption wraps over its cursor values"},
     {"PageDIAngle", "SpBAngleOffsetMap", KWide, "\"Gas angle offset map\" cut in Russian"},

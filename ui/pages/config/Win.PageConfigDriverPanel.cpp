@@ -19,6 +19,7 @@
 #include "Lib.OrvexLogic.h"
 #include "Lib.OrvexManager.h"
 #include "Lib.Translate.h"
+#include "Lib.VclCommon.h"
 #include "Modules.Tarvo.Module.h"
 #include "RwNotebook.h"
 #include "SelectedImage.h"
@@ -678,8 +679,8 @@ void TPageConfigDriverPanel::DriverPanelTypeChanged() {
     NtBPanelConf->SetActivePage(QLatin1String(model.PanelPage));
     NtBBuzzerConf->SetActivePage(QLatin1String(model.BuzzerPage));
     PnlDimmingScale->setVisible(model.Dimming);
-    GrBPanelConfOptions->setTabVisible(GrBPanelConfOptions->indexOf(TbSPanelConfRgbOptions),
-                                       model.RgbOptions);
+    TVclCommon::SetTabVisible(GrBPanelConfOptions, GrBPanelConfOptions->indexOf(TbSPanelConfRgbOptions),
+                              model.RgbOptions);
     const QString unknown =
         known ? QString() : Format(QStringLiteral("%s (%d)"), {::Translate("Unknown"), type});
     LblDriverPanelTypeUnknownValue->setText(unknown);

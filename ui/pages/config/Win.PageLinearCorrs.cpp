@@ -19,6 +19,7 @@
 #include "Lib.OrvexMenus.h"
 #include "Lib.Translate.h"
 #include "Lib.Variables.h"
+#include "Lib.VclCommon.h"
 #include "Modules.OBD.Module.h"
 #include "Modules.Tarvo.Maps.h"
 #include "Modules.Tarvo.Module.h"
@@ -511,7 +512,7 @@ TPageLinearCorrs::TPageLinearCorrs(QObject* AOwner, bool AutoCreateView) : TBase
     }
     // A.8
     FAdvPgCLinearCorrs->setCurrentIndex(RowOf(ctPsys));
-    FAdvPgCLinearCorrs->setTabVisible(RowOf(ctPsysInt), tarvo->Debug());
+    TVclCommon::SetTabVisible(FAdvPgCLinearCorrs, RowOf(ctPsysInt), tarvo->Debug());
     connect(FAdvPgCLinearCorrs, &QTabWidget::currentChanged, this, [this] { UpdateTabColors(); });
     FTabColors.assign(FTabs.size(), clSilver);
     UpdateTabColors();
@@ -588,7 +589,7 @@ void TPageLinearCorrs::UniverCorrFuncChanged(int Curve) {
     SetFontColor(button, color);
     button->setProperty("FontColor", QVariant::fromValue(int(color)));
     const int tab = RowOf(Curve == 1 ? ctUniver1 : ctUniver2);
-    FAdvPgCLinearCorrs->setTabVisible(tab, f != LinearCorr_FUNC_Unavailable);
+    TVclCommon::SetTabVisible(FAdvPgCLinearCorrs, tab, f != LinearCorr_FUNC_Unavailable);
 }
 
 void TPageLinearCorrs::ShowCorrectionTab(const TMessageParams& Params) {
@@ -689,7 +690,7 @@ void TPageLinearCorrs::UpdateCyclicValues() {
 
 void TPageLinearCorrs::UpdateGUIToHardware() {
     const bool obd = OrvexController && OrvexController->UIFlags()[uiOBD];
-    FAdvPgCLinearCorrs->setTabVisible(RowOf(ctTeng), obd);
+    TVclCommon::SetTabVisible(FAdvPgCLinearCorrs, RowOf(ctTeng), obd);
 }
 
 void TPageLinearCorrs::UpdateUI(bool ViewActive) {
