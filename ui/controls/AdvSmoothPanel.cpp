@@ -78,15 +78,18 @@ void TAdvSmoothPanel::SetCaptionAlignment(Qt::Alignment Value) {
     update();
 }
 
+QRect TAdvSmoothPanel::CaptionRect() const {
+    const int margin = std::max(2, FFill.Rounding / 2) + FFill.BorderWidth;
+    return rect().adjusted(margin, margin, -margin, -margin);
+}
+
 void TAdvSmoothPanel::paintEvent(QPaintEvent* /*Event*/) {
     QPainter p(this);
     FFill.Fill(p, QRectF(rect()));
     if (!FCaption.isEmpty()) {
         p.setFont(font());
         p.setPen(StyleColor(FCaptionColor));
-        const int margin = std::max(2, FFill.Rounding / 2) + FFill.BorderWidth;
-        p.drawText(rect().adjusted(margin, margin, -margin, -margin),
-                   int(FCaptionAlignment) | Qt::TextWordWrap, FCaption);
+        p.drawText(CaptionRect(), int(FCaptionAlignment) | Qt::TextWordWrap, FCaption);
     }
 }
 

@@ -54,6 +54,9 @@ public:
     void SetCaptionColor(TColor Value);
     Qt::Alignment CaptionAlignment() const { return FCaptionAlignment; }
     void SetCaptionAlignment(Qt::Alignment Value);
+    // The room the caption is drawn in, wrapped at its words: the panel inside its border and
+    // rounding.
+    QRect CaptionRect() const;
 
 protected:
     void paintEvent(QPaintEvent* Event) override;

@@ -147,7 +147,6 @@ const std::vector<TKnown> NotYetMended = {
     {"DlgErrorsActions", "=...", KTall, "a label lower than its font"},
     {"PageConfigDriverPanel", "Btn*BuzzerTest", KWide, "\"Buzzer test\" cut in Russian"},
     {"PageAutoSetup", "SpBAdvInfo", KWide, "\"Additional info...\" cut in Russian"},
-    {"PageDIOscilloscope", "AdvSmPnlChannel*", KOver, "a measurement's caption wraps over its cursor values"},
     {"PageDIAngle", "SpBAngleOffsetMap", KWide, "\"Gas angle offset map\" cut in Russian"},
     {"Dlg[BE]*", "=*", KWide, "the OBD status titles cut in Russian"},
 };
@@ -521,8 +520,7 @@ void MeasurePaintedCaption(const TAdvSmoothPanel* Panel, const QString& Where, c
     if (caption.isEmpty()) {
         return;
     }
-    const int margin = std::max(2, Panel->Fill().Rounding / 2) + Panel->Fill().BorderWidth;
-    const QRect room = Panel->rect().adjusted(margin, margin, -margin, -margin);
+    const QRect room = Panel->CaptionRect();
     const QFontMetrics fm(Panel->font());
     const QRect drawn = fm.boundingRect(room, int(Panel->CaptionAlignment()) | Qt::TextWordWrap, caption);
     if (drawn.height() - room.height() > 1) {

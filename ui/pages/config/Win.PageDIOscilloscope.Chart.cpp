@@ -20,6 +20,7 @@
 
 #include <qcustomplot.h>
 #include <QActionGroup>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QScopeGuard>
@@ -728,6 +729,26 @@ void TPageDIOscilloscope::UpdateChannelPanels() {
         if (!(fill == panel->Fill())) {
             panel->SetFill(fill);
         }
+        FitChannelCaptionFont(i);
+    }
+}
+
+void TPageDIOscilloscope::FitChannelCaptionFont(int Index) {
+    TAdvSmoothPanel* panel = FDetailPanels[std::size_t(Index)];
+    const QLabel* first = FPanelLabels[std::size_t(Index)][0];
+    const int full = std::max(8, std::abs(TResizeHelper::FontHeightOf(PnlPage)) * 7 / 9);
+    const int smallest = std::max(1, (full * 2 + 2) / 3);
+    QRect room = panel->CaptionRect();
+    room.setBottom(std::min(room.bottom(), first->y() - 1));
+    const auto fits = [&] {
+        return QFontMetrics(panel->font())
+                   .boundingRect(room, int(panel->CaptionAlignment()) | Qt::TextWordWrap, panel->Caption())
+                   .height() <= room.height();
+    };
+    int size = full;
+    TResizeHelper::SetFontHeight(panel, -size);
+    while (size > smallest && !fits()) {
+        TResizeHelper::SetFontHeight(panel, -(--size));
     }
 }
 
@@ -866,16 +887,13 @@ void TPageDIOscilloscope::UpdateControlSize(QWidget* AControl) {
     const int top = sy(80);
     for (int i = 0; i < 4; ++i) {
         FDetailPanels[std::size_t(i)]->setGeometry(i * (panelWidth + 2), 2, panelWidth, top - 4);
-        if (!AControl || AControl == FDetailPanels[std::size_t(i)]) {
-            // Seven ninths of the page's font.
-            TResizeHelper::SetFontHeight(
-                FDetailPanels[std::size_t(i)],
-                -std::max(8, std::abs(TResizeHelper::FontHeightOf(PnlPage)) * 7 / 9));
-        }
         const int lineHeight = sy(15);
         for (int l = 0; l < 3; ++l) {
             FPanelLabels[std::size_t(i)][std::size_t(l)]->setGeometry(4, sy(28) + l * lineHeight,
                                                                       panelWidth - 8, lineHeight);
+        }
+        if (!AControl || AControl == FDetailPanels[std::size_t(i)]) {
+            FitChannelCaptionFont(i);
         }
     }
     const int chartHeight = std::max(40, h - top - sy(48));

@@ -149,6 +149,9 @@ private:
     void UpdateOptionsMenus();
     void RemoveMeasurementSeries();
     void UpdateChannelPanels();
+    // Channel panel Index's caption font: seven ninths of the page's, or the largest smaller one
+    // (down to two thirds of that) its wrapped lines fit in above the panel's cursor values.
+    void FitChannelCaptionFont(int Index);
     void UpdateCursorLines();
     void TimeCursorBarChanged(int Position);
     void ValueCursorBarChanged(int Position);
