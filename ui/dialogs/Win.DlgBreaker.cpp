@@ -170,8 +170,10 @@ void TDlgBreakerBase::BuildSharedForm() {
     MemOBDTroubles->setObjectName(QStringLiteral("MemOBDTroubles"));
     MemOBDTroubles->setGeometry(8, 22, 300, 184);
     MemOBDTroubles->setReadOnly(true);
-    ActionButton(AdvGrBTroubleCodes, "ActOBDReadErrorsNoChangePage", QRect(316, 22, 176, 28));
-    ActionButton(AdvGrBTroubleCodes, "ActOBDClearErrorsNoChangePage", QRect(316, 54, 176, 28));
+    ActionButton(AdvGrBTroubleCodes, "ActOBDReadErrorsNoChangePage", QRect(316, 22, 130, 28));
+    ActionButton(AdvGrBTroubleCodes, "ActOBDClearErrorsNoChangePage", QRect(316, 54, 130, 28));
+    // Each state's title over its value, both the column's width: titles and states ("Warning:
+    // Ignition only!") are long in some languages.
     const struct {
         const char* Title;
         const char* Name;
@@ -179,16 +181,16 @@ void TDlgBreakerBase::BuildSharedForm() {
     } states[] = {{"Trouble codes", "LblOBDStatusTrouble", &LblOBDStatusTrouble},
                   {"Pending codes", "LblOBDStatusPending", &LblOBDStatusPending},
                   {"Clear errors", "LblOBDStatusClear", &LblOBDStatusClear}};
-    int top = 90;
+    int top = 88;
     for (const auto& state : states) {
-        Label(AdvGrBTroubleCodes, "", QString::fromLatin1(state.Title), QRect(316, top, 96, 18));
+        Label(AdvGrBTroubleCodes, "", QString::fromLatin1(state.Title), QRect(316, top, 176, 17));
         *state.Field =
-            Label(AdvGrBTroubleCodes, state.Name, QStringLiteral("-----"), QRect(412, top, 80, 18));
-        top += 20;
+            Label(AdvGrBTroubleCodes, state.Name, QStringLiteral("-----"), QRect(324, top + 17, 168, 17));
+        top += 38;
     }
     PnlOBDCheckEngineBlack = new QWidget(AdvGrBTroubleCodes);
     PnlOBDCheckEngineBlack->setObjectName(QStringLiteral("PnlOBDCheckEngineBlack"));
-    PnlOBDCheckEngineBlack->setGeometry(316, 160, 40, 40);
+    PnlOBDCheckEngineBlack->setGeometry(452, 32, 40, 40);
     FCheckEngineImages = new TImageList(this);
     FCheckEngineImages->SetImageSize(QSize(36, 36));
     FCheckEngineImages->SetIcon(0, QIcon(ObdPageParts::CheckEnginePicture(0)));

@@ -155,7 +155,7 @@ void TDlgErrorsActions::FormCreate() {
         auto* first = new QLabel(QLatin1String(First), Group);
         first->setGeometry(10, 20, 150, 18);
         auto* dots = new QLabel(QStringLiteral("..."), Group);
-        dots->setGeometry(10, 30, 150, 12);
+        dots->setGeometry(10, 28, 150, 16);
         auto* last = new QLabel(QLatin1String(Last), Group);
         last->setGeometry(160, 20, 110, 18);
         QLabel* action = ActionLabel ? LblAction01_08 : new QLabel(QStringLiteral("Action:"), Group);

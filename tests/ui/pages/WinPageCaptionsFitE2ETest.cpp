@@ -1,15 +1,18 @@
 // labels: e2e
 // The whole program (OFF-LINE, debug mode) shows a set of pages by their actions at the designed
-// client size 1016 x 529 and maximised on a 1600 x 1000 screen (1600 x 981). On each, the captions
-// and values named fit their controls by the font's metrics (width and height), no ancestor up to
-// the page cuts them, and the pairs named do not overlap. Values are put in as the widest the
-// control must show.
+// client size 1016 x 529 and maximised on a 1600 x 1000 screen (1600 x 981), then in Russian at the
+// designed size. On each, the captions and values named fit their controls by the font's metrics
+// (width and height), no ancestor up to the page cuts them, and the pairs named do not overlap.
+// Values are put in as the widest the control must show (English texts: in Russian only the
+// controls' own captions are measured).
 
 #include "App.Startup.h"
 #include "Lib.BaseView.h"
 #include "Lib.Binder.h"
+#include "Lib.Common.h"
 #include "Lib.OrvexControllerVcl.h"
 #include "Lib.OrvexManager.h"
+#include "Lib.Translate.h"
 #include "Lib.Variables.h"
 #include "MainWindowScenario.h"
 #include "Modules.Emul.Module.h"
@@ -80,8 +83,9 @@ QWidget* Find(QWidget* Root, const QString& Path) {
     for (const QString& step : Path.split(QLatin1Char('/'))) {
         QWidget* found = nullptr;
         for (QWidget* w : at->findChildren<QWidget*>()) {
+            // A caption in the language shown.
             const bool match = step.startsWith(QLatin1Char('='))
-                                   ? TextOf(w) == step.mid(1) && w->isVisibleTo(Root)
+                                   ? TextOf(w) == ::Translate(step.mid(1)) && w->isVisibleTo(Root)
                                    : w->objectName() == step;
             if (match) {
                 found = w;
@@ -303,7 +307,7 @@ TBaseView* ShowPage(const TPageCase& Case) {
     return view;
 }
 
-QStringList CheckPage(const TPageCase& Case, const QString& Size) {
+QStringList CheckPage(const TPageCase& Case, const QString& Size, bool OwnCaptionsOnly) {
     QStringList faults;
     TBaseView* view = ShowPage(Case);
     if (!view) {
@@ -317,6 +321,9 @@ QStringList CheckPage(const TPageCase& Case, const QString& Size) {
         faults << QStringLiteral("%1 %2: %3").arg(Size, QLatin1String(Case.Page), What);
     };
     for (const TFit& fit : Case.Fits) {
+        if (OwnCaptionsOnly && fit.Value) {
+            continue;
+        }
         QWidget* w = Find(page, QLatin1String(fit.Control));
         if (!w || !w->isVisibleTo(page)) {
             fault(QStringLiteral("%1 not shown").arg(QLatin1String(fit.Control)));
@@ -387,8 +394,18 @@ TEST(PageCaptionsFitE2E, NamedCaptionsAndValuesFitAtTheDesignedSizeAndMaximised)
                 continue;
             }
             for (const TPageCase& c : Cases()) {
-                faults << CheckPage(c, name);
+                faults << CheckPage(c, name, false);
             }
+        }
+        // The Russian texts are longer: the same pages in Russian at the designed size.
+        Common->GnuGetText().SetLocaleDir(QStringLiteral(ORVEX_LOCALE_DIR));
+        OrvexControllerVcl->Action("ActLanguageRussian")->Execute();
+        if (!Resize(form, QSize(1016, 529))) {
+            faults << QStringLiteral("ru 1016x529: no rescaling");
+            return;
+        }
+        for (const TPageCase& c : Cases()) {
+            faults << CheckPage(c, QStringLiteral("ru 1016x529"), true);
         }
     };
     const auto onShown = [&](TFormMainOrvex* Form) {

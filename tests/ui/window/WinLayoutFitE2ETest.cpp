@@ -143,13 +143,7 @@ const TKnown PartsOwn[] = {
 };
 
 // --- Not yet mended: each finding as the check reports it, so that a new one still fails.
-const std::vector<TKnown> NotYetMended = {
-    {"DlgErrorsActions", "=...", KTall, "a label lower than its font"},
-    {"PageConfigDriverPanel", "Btn*BuzzerTest", KWide, "\"Buzzer test\" cut in Russian"},
-    {"PageAutoSetup", "SpBAdvInfo", KWide, "\"Additional info...\" cut in Russian"},
-    {"PageDIAngle", "SpBAngleOffsetMap", KWide, "\"Gas angle offset map\" cut in Russian"},
-    {"Dlg[BE]*", "=*", KWide, "the OBD status titles cut in Russian"},
-};
+const std::vector<TKnown> NotYetMended = {};
 
 // Where and Control patterns: "*" any text, "[12]" one of the characters.
 bool Matches(const char* Pattern, const QString& Value) {

@@ -245,7 +245,7 @@ void TPageAutoSetup::BuildLayout(QWidget* Parent) {
         ->setToolTip(
             QStringLiteral("Auto-Setup - fully automatic configuration and calibration of gas controller"));
     Glow(p4, "BtBAutoMap", 394, 74, 384, 48, QStringLiteral("Show map [F10]"));
-    SpeedButton(p4, "SpBAdvInfo", 394, 128, 120, 24)->setText(QStringLiteral("Additional info..."));
+    SpeedButton(p4, "SpBAdvInfo", 394, 128, 210, 24)->setText(QStringLiteral("Additional info..."));
 }
 
 // --- creation

@@ -369,18 +369,19 @@ void TPageConfigDriverPanel::BuildLayout() {
     {
         QWidget* simple = NtBBuzzerConf->Page(1);
         Label(simple, "", QStringLiteral("Volume"), 4, 8, 54);
+        // The test buttons end at the group's right edge, as wide as their captions need.
         TrBBuzzerVolume = TrackBar(simple, QStringLiteral("TrBBuzzerVolume"), 0, 20, 60, 6, 180);
-        auto* test = Button(simple, "BtnBuzzerTest", QStringLiteral("Buzzer test"), 290, 4, 90);
+        auto* test = Button(simple, "BtnBuzzerTest", QStringLiteral("Buzzer test"), 250, 4, 130);
         connect(test, &QPushButton::clicked, this, [this, test] { BtnBuzzerTestClick(test); });
     }
     {
         QWidget* rgb = NtBBuzzerConf->Page(2);
         Label(rgb, "", QStringLiteral("Volume"), 4, 8, 54);
-        TrBBuzzerPwm = TrackBar(rgb, QStringLiteral("TrBBuzzerPwm"), 3, 128, 60, 6, 110);
-        ValuePanel(rgb, QStringLiteral("PnlBuzzerPwmValue"), 174, 6, 36);
-        GwBBuzzerFrequency = GlowButton(rgb, "GwBBuzzerFrequency", QString(), 214, 4, 72);
+        TrBBuzzerPwm = TrackBar(rgb, QStringLiteral("TrBBuzzerPwm"), 3, 128, 60, 6, 84);
+        ValuePanel(rgb, QStringLiteral("PnlBuzzerPwmValue"), 148, 6, 36);
+        GwBBuzzerFrequency = GlowButton(rgb, "GwBBuzzerFrequency", QString(), 188, 4, 72);
         GwBBuzzerFrequency->setToolTip(QStringLiteral("Ulvo7: buzzer frequency"));
-        auto* test = Button(rgb, "BtnRgbBuzzerTest", QStringLiteral("Buzzer test"), 290, 4, 90);
+        auto* test = Button(rgb, "BtnRgbBuzzerTest", QStringLiteral("Buzzer test"), 264, 4, 116);
         connect(test, &QPushButton::clicked, this, [this, test] { BtnBuzzerTestClick(test); });
     }
 
