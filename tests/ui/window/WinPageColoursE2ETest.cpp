@@ -5,8 +5,10 @@
 // of a plain container on it (never a control's own painting). The colour covering most of it must
 // be the edition's: the window grey on every page's PnlPage, its coloured panels and every tab page
 // (light yellow on the pages set apart), and on the data grids' cells the data-grid grey or, where
-// the page gives its grid the window colour, that.
+// the page gives its grid the window colour, that. A group box that does not fill itself shows the
+// colour of the panel it stands on, and the page's view (white) shows nowhere beside its panels.
 
+#include "AdvGroupBox.h"
 #include "AdvSmoothTabPager.h"
 #include "AdvStringGrid.h"
 #include "App.Startup.h"
@@ -26,6 +28,7 @@
 
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QGroupBox>
 #include <QImage>
 #include <QTabWidget>
 #include <QTimer>
@@ -144,6 +147,15 @@ TSeen Seen(const QImage& Shot, QWidget* Form, QWidget* Widget, TOwn Own) {
     return seen;
 }
 
+// The nearest of W's ancestors that paints a background of its own (none: a plain container).
+QWidget* PanelBehind(QWidget* W) {
+    QWidget* panel = W->parentWidget();
+    while (panel && SeeThrough(panel)) {
+        panel = panel->parentWidget();
+    }
+    return panel;
+}
+
 // A panel where it shows itself or through plain containers of its own.
 TSeen SeenPanel(QWidget* Form, QWidget* Panel) {
     return Seen(Form->grab().toImage(), Form, Panel, [Panel](QWidget* Top, QPoint) {
@@ -220,7 +232,37 @@ public:
         Settle();
     }
 
+    // A group box that does not fill itself lets the panel behind it show, as every other plain
+    // container on a page does.
+    void CheckGroupBoxes(const QString& Page, QWidget* Top) {
+        for (QGroupBox* box : Top->findChildren<QGroupBox*>()) {
+            auto* own = qobject_cast<TAdvGroupBox*>(box);
+            QWidget* behind = PanelBehind(box);
+            if (!box->isVisible() || box->autoFillBackground() || (own && !own->Transparent()) || !behind) {
+                continue;
+            }
+            const TSeen panel = SeenPanel(Form, behind);
+            if (panel.Points > 0) {
+                Check(Page + QLatin1Char(' ') + box->objectName() + QStringLiteral(" (on ") +
+                          behind->objectName() + QLatin1Char(')'),
+                      SeenPanel(Form, box), panel.Colour, true);
+            }
+        }
+    }
+
+    // The view paints its white itself: where it shows, no panel of the page covers it.
+    void CheckViewCovered(const QString& Page, QWidget* Contents) {
+        const TSeen view = SeenPanel(Form, Contents);
+        if (view.Points > 0) {
+            Failures << QStringLiteral("%1: its view shows %2 over %3 points beside its panels")
+                            .arg(Page, view.Colour.name())
+                            .arg(view.Points);
+        }
+    }
+
     void CheckPage(const QString& Page, QWidget* Contents, QWidget* Top) {
+        CheckViewCovered(Page, Contents);
+        CheckGroupBoxes(Page, Top);
         if (auto* panel = Top->findChild<QWidget*>(QStringLiteral("PnlPage"))) {
             const auto own = KPageOwnColour.find(Page);
             Check(Page + QStringLiteral(" PnlPage"), SeenPanel(Form, panel),

@@ -1,5 +1,6 @@
 #include "Win.PageDebug.h"
 
+#include "AdvGroupBox.h"
 #include "ControlAlign.h"
 #include "Lib.Binder.h"
 #include "Lib.BindingUtils.h"
@@ -27,7 +28,9 @@ constexpr TColor KPageColor = RGBToColor(255, 255, 210);
 
 QGroupBox* Group(QWidget* Parent, const char* Name, const char* Caption, int Left, int Top, int Width,
                  int Height) {
-    auto* group = new QGroupBox(QLatin1String(Caption), Parent);
+    // Lets the page colour show, as the form's group boxes do.
+    auto* group = new TAdvGroupBox(Parent);
+    group->setTitle(QLatin1String(Caption));
     group->setObjectName(QLatin1String(Name));
     group->setGeometry(Left, Top, Width, Height);
     return group;

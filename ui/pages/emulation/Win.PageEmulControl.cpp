@@ -6,6 +6,7 @@
 #include "AdvSmoothStatusIndicator.h"
 #include "App.Custom.h"
 #include "App.Styles.h"
+#include "ControlAlign.h"
 #include "DigitalDisplay.h"
 #include "Lib.Binder.h"
 #include "Lib.BindingUtils.h"
@@ -108,6 +109,8 @@ TPageEmulControl::TPageEmulControl(QObject* AOwner, bool AutoCreateView)
     setWindowTitle(QStringLiteral("PageEmulControl"));
     PnlPage->setObjectName(QStringLiteral("PnlPage"));
     PnlPage->setGeometry(0, 0, KPageWidth + 16, 40 + 7 * KRowHeight);
+    // The page panel fills the view, as on every page: the rows' group keeps its designed size.
+    SetAlign(PnlPage, alClient);
     CreateControls();
     FormCreate();
 }

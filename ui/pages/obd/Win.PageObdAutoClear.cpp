@@ -1,6 +1,7 @@
 #include "Win.PageObdAutoClear.h"
 
 #include "AdvGlowButton.h"
+#include "AdvGroupBox.h"
 #include "AdvMenus.h"
 #include "AdvSmoothPanel.h"
 #include "AdvSmoothStatusIndicator.h"
@@ -26,7 +27,6 @@
 
 #include <QApplication>
 #include <QCheckBox>
-#include <QGroupBox>
 #include <QLabel>
 #include <QListWidget>
 #include <QMouseEvent>
@@ -349,7 +349,7 @@ void TPageObdAutoClear::CreateControls() {
                                 QStringLiteral("NOTICE! Auto-Clear does not work on PETROL"), 0, 0, 252, 40);
     LblOBDACEwarnPetrol->setAlignment(Qt::AlignCenter);
     LblOBDACEwarnPetrol->setWordWrap(true);
-    auto* status = new QGroupBox(info);
+    auto* status = new TAdvGroupBox(info);
     status->setObjectName(QStringLiteral("PnlStatus"));
     status->setGeometry(0, 44, 252, 84);
     auto* disabled = ValuePanel(status, "PnlOBDACEstatusDisabled", QStringLiteral("-"), 8, 10, 32, 32);
@@ -381,7 +381,8 @@ void TPageObdAutoClear::CreateControls() {
     LblOBDStatusCntERR = Label(status, "LblOBDStatusCntERR", QStringLiteral("0"), 204, 55, 44, 18);
 
     // --- the controller's messages
-    auto* warnings = new QGroupBox(QStringLiteral("Warnings"), page);
+    auto* warnings = new TAdvGroupBox(page);
+    warnings->setTitle(QStringLiteral("Warnings"));
     warnings->setObjectName(QStringLiteral("GrBOBDACEwarnings"));
     warnings->setGeometry(266, 292, 522, 106);
     auto* empty = ValuePanel(warnings, "PnlOBDACEinfoEmpty", QStringLiteral("-"), 8, 22, 24, 24);

@@ -1,6 +1,7 @@
 #include "Win.PageObdLiveData.h"
 
 #include "AdvGlowButton.h"
+#include "AdvGroupBox.h"
 #include "AdvSmoothPanel.h"
 #include "ControlAlign.h"
 #include "DigitalDisplay.h"
@@ -237,7 +238,8 @@ void TPageObdLiveData::CreateControls() {
     };
     const auto group = [page](const char* Name, const char* Caption, int Left, int Top, int Width,
                               int Height) {
-        auto* g = new QGroupBox(QString::fromLatin1(Caption), page);
+        auto* g = new TAdvGroupBox(page);
+        g->setTitle(QString::fromLatin1(Caption));
         g->setObjectName(QLatin1String(Name));
         g->setGeometry(Left, Top, Width, Height);
         return g;

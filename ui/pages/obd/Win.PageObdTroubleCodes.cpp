@@ -1,6 +1,7 @@
 #include "Win.PageObdTroubleCodes.h"
 
 #include "AdvGlowButton.h"
+#include "AdvGroupBox.h"
 #include "AdvSmoothPanel.h"
 #include "ControlAlign.h"
 #include "Lib.Binder.h"
@@ -16,7 +17,6 @@
 #include "Win.ObdPageParts.h"
 
 #include <QCheckBox>
-#include <QGroupBox>
 #include <QLabel>
 #include <QPlainTextEdit>
 
@@ -57,7 +57,7 @@ TPageObdTroubleCodes::TPageObdTroubleCodes(QObject* AOwner, bool AutoCreateView)
     MemOBDFreeze->setGeometry(396, 28, 392, 200);
     MemOBDFreeze->setReadOnly(true);
 
-    auto* info = new QGroupBox(page);
+    auto* info = new TAdvGroupBox(page);
     info->setObjectName(QStringLiteral("GrBOBDInfo"));
     info->setGeometry(8, 236, 250, 92);
     Label(info, "LblOBDTroubleInfo", QStringLiteral("Recorded trouble codes:"), 8, 24, 172, 20);
@@ -65,7 +65,7 @@ TPageObdTroubleCodes::TPageObdTroubleCodes(QObject* AOwner, bool AutoCreateView)
     Label(info, "LblOBDFreezeInfo", QStringLiteral("Freeze frame:"), 8, 56, 172, 20);
     PnlOBDFreezeInfo = ValuePanel(info, "PnlOBDFreezeInfo", QStringLiteral("NONE"), 162, 54, 80, 24);
 
-    auto* check = new QGroupBox(page);
+    auto* check = new TAdvGroupBox(page);
     check->setObjectName(QStringLiteral("GrBOBDCheck"));
     check->setGeometry(266, 236, 250, 92);
     Label(check, "LblOBDCheck1", QStringLiteral("Check engine"), 10, 18, 120, 20);
@@ -85,7 +85,7 @@ TPageObdTroubleCodes::TPageObdTroubleCodes(QObject* AOwner, bool AutoCreateView)
                                          QStringLiteral("Read from OBD"), 0, 28, 186, 20);
     PnlOBDCheckEngine->hide();
 
-    auto* status = new QGroupBox(page);
+    auto* status = new TAdvGroupBox(page);
     status->setObjectName(QStringLiteral("GrBOBDStatus"));
     status->setGeometry(524, 236, 264, 120);
     const struct {

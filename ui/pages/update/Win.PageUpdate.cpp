@@ -1,6 +1,7 @@
 #include "Win.PageUpdate.h"
 
 #include "AdvGlowButton.h"
+#include "AdvGroupBox.h"
 #include "AdvMenus.h"
 #include "AdvStringGrid.h"
 #include "AdvStyler.h"
@@ -24,7 +25,6 @@
 #include "Win.DlgWait.h"
 
 #include <QFileInfo>
-#include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
@@ -88,7 +88,9 @@ TPageUpdate::TPageUpdate(QObject* AOwner, bool AutoCreateView)
     FPnlPage->setGeometry(0, 0, 796, 402);
     FPnlPage->setAutoFillBackground(true);
 
-    GrBDeviceInfo = new QGroupBox(QStringLiteral("Device information"), FPnlPage);
+    // Group boxes that let the page colour show, as the form's do.
+    GrBDeviceInfo = new TAdvGroupBox(FPnlPage);
+    GrBDeviceInfo->setTitle(QStringLiteral("Device information"));
     GrBDeviceInfo->setObjectName(QStringLiteral("GrBDeviceInfo"));
     GrBDeviceInfo->setGeometry(8, 4, 780, 82);
     StGDeviceInfo = NewGrid(GrBDeviceInfo, "StGDeviceInfo", QRect(8, 22, 764, 52));
@@ -99,7 +101,8 @@ TPageUpdate::TPageUpdate(QObject* AOwner, bool AutoCreateView)
     PnlUpdateButtons = new QWidget(FPnlPage);
     PnlUpdateButtons->setObjectName(QStringLiteral("PnlUpdateButtons"));
     PnlUpdateButtons->setGeometry(0, 90, 796, 312);
-    GrBUpdateInfo = new QGroupBox(QStringLiteral("Available updates"), PnlUpdateButtons);
+    GrBUpdateInfo = new TAdvGroupBox(PnlUpdateButtons);
+    GrBUpdateInfo->setTitle(QStringLiteral("Available updates"));
     GrBUpdateInfo->setObjectName(QStringLiteral("GrBUpdateInfo"));
     GrBUpdateInfo->setGeometry(8, 0, 780, 308);
     StGFileInfo = NewGrid(GrBUpdateInfo, "StGFileInfo", QRect(8, 22, 764, 190));
