@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QFocusEvent>
+#include <QFontInfo>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
@@ -265,6 +266,32 @@ int TAdvGlowButton::CaptionWidth() const {
     return best;
 }
 
+QRect TAdvGlowButton::CaptionRect() const {
+    QRect content = rect().adjusted(3, 2, -3, -2);
+    content.setRight(content.right() - ArrowWidth());
+    if (!icon().isNull()) {
+        const int h = fontMetrics().height();
+        const int side = std::min(content.height(), h + h / 4);
+        content.setLeft(content.left() + 2 + side + 3);
+    }
+    return content;
+}
+
+QFont TAdvGlowButton::CaptionFont() const {
+    QFont caption = font();
+    if (FLayout == blGlyphTop || text().isEmpty()) {
+        return caption;
+    }
+    const int room = CaptionRect().width();
+    const int pixels = QFontInfo(caption).pixelSize();
+    const int smallest = std::max(1, (pixels * 2 + 2) / 3);
+    for (int size = pixels; size > smallest && QFontMetrics(caption).horizontalAdvance(text()) > room;
+         --size) {
+        caption.setPixelSize(size - 1);
+    }
+    return caption;
+}
+
 QSize TAdvGlowButton::sizeHint() const {
     const QFontMetrics fm = fontMetrics();
     const int textWidth = CaptionWidth();
@@ -352,14 +379,14 @@ void TAdvGlowButton::paintEvent(QPaintEvent* /*Event*/) {
         }
         p.drawText(textRect, Qt::AlignHCenter | Qt::AlignVCenter | Qt::TextWordWrap, text());
     } else {
-        QRect textRect = content;
         if (!icon().isNull()) {
             const int side = std::min(content.height(), h + h / 4);
             const QRect iconRect(content.left() + 2, content.center().y() - side / 2, side, side);
             icon().paint(&p, iconRect, Qt::AlignCenter, mode);
-            textRect.setLeft(iconRect.right() + 4);
         }
-        p.drawText(textRect, (icon().isNull() ? Qt::AlignHCenter : Qt::AlignLeft) | Qt::AlignVCenter, text());
+        p.setFont(CaptionFont());
+        p.drawText(CaptionRect(), (icon().isNull() ? Qt::AlignHCenter : Qt::AlignLeft) | Qt::AlignVCenter,
+                   text());
     }
     if (hasFocus() && focusPolicy() != Qt::NoFocus) {
         p.setPen(QPen(CaptionColor(), 1, Qt::DotLine));

@@ -13,6 +13,7 @@
 #include "AdvStyler.h"
 
 #include <QAbstractButton>
+#include <QFont>
 #include <QIcon>
 #include <QMenu>
 #include <QPointer>
@@ -89,6 +90,13 @@ public:
     void SetFontColor(TColor Value);
     // The colour the caption is painted in now.
     QColor CaptionColor() const;
+    // A caption beside its picture (not one under it, which wraps): the room it is painted in
+    // (beside the picture, short of the drop-down arrow), and the font: the button's own, or, where
+    // the caption would be cut, the largest smaller one it fits in, down to two thirds (as the
+    // resize helper fits the forms' captions). Menu buttons show the chosen entry, which may be
+    // longer than the designed caption.
+    QRect CaptionRect() const;
+    QFont CaptionFont() const;
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;

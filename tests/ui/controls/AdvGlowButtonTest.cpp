@@ -1,12 +1,14 @@
 // labels: ui
-// The glow button: drop-down menus, group down states, the action it shows, and the mouse-up
-// re-sync of a grouped button with its action after a refused click.
+// The glow button: drop-down menus, group down states, the action it shows, the mouse-up
+// re-sync of a grouped button with its action after a refused click, and a caption longer than
+// its room.
 
 #include "AdvGlowButton.h"
 
 #include <gtest/gtest.h>
 #include <QAction>
 #include <QApplication>
+#include <QFontInfo>
 #include <QMenu>
 #include <QSignalSpy>
 #include <QTest>
@@ -226,6 +228,31 @@ TEST_F(GlowButtonTest, KeyWheelAndEnterHandlers) {
     QApplication::sendEvent(b, &event);
     EXPECT_EQ(wheel, -120);
     EXPECT_TRUE(event.isAccepted());
+}
+
+// A menu button's caption (the chosen entry) wider than its room, beside the arrow, is painted in
+// the largest smaller font it fits in, down to two thirds of the button's; a short one keeps the
+// button's font, and a caption under a picture (which wraps) is left alone.
+TEST_F(GlowButtonTest, ALongCaptionTakesAFontItFits) {
+    TAdvGlowButton* button = Button(10);
+    QFont font = button->font();
+    font.setPixelSize(12);
+    button->setFont(font);
+    button->SetDropDownButton(true);
+    button->setText(QStringLiteral("Ulvo"));
+    EXPECT_EQ(button->CaptionFont(), button->font());
+    const QString entry = QStringLiteral("Ulvo4: квадратная, 4 светодиода");
+    button->setText(entry);
+    button->resize(QFontMetrics(font).horizontalAdvance(entry) * 4 / 5 + 6 + 10, 30);
+    ASSERT_LT(button->CaptionRect().right(), button->width() - 3 - 8) << "short of the arrow";
+    const QFont fitted = button->CaptionFont();
+    EXPECT_LT(QFontInfo(fitted).pixelSize(), 12);
+    EXPECT_GE(QFontInfo(fitted).pixelSize(), 8);
+    EXPECT_LE(QFontMetrics(fitted).horizontalAdvance(entry), button->CaptionRect().width());
+    button->resize(40, 30);
+    EXPECT_EQ(QFontInfo(button->CaptionFont()).pixelSize(), 8);
+    button->SetLayout(TAdvGlowButton::blGlyphTop);
+    EXPECT_EQ(button->CaptionFont(), button->font());
 }
 
 }  // namespace

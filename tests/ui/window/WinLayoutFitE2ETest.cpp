@@ -244,6 +244,16 @@ QSize CaptionExcess(const QWidget* W, QString& Text) {
             &option, button);
         return excess(fm.horizontalAdvance(Text), room.width(), 0, 0);
     }
+    // A glow button's caption beside its picture, in the font and room it is painted in.
+    if (auto* glow = qobject_cast<const TAdvGlowButton*>(W);
+        glow && glow->Layout() == TAdvGlowButton::blGlyphLeft) {
+        Text = glow->text();
+        if (Text.isEmpty() || Text.contains(QLatin1Char('\n'))) {
+            return {};
+        }
+        return excess(QFontMetrics(glow->CaptionFont()).horizontalAdvance(Text), glow->CaptionRect().width(),
+                      0, 0);
+    }
     if (auto* button = qobject_cast<const QAbstractButton*>(W)) {
         Text = button->text();
         if (Text.isEmpty() || Text.contains(QLatin1Char('\n'))) {
