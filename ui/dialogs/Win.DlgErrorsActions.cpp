@@ -159,7 +159,8 @@ void TDlgErrorsActions::FormCreate() {
         auto* last = new QLabel(QLatin1String(Last), Group);
         last->setGeometry(160, 20, 110, 18);
         QLabel* action = ActionLabel ? LblAction01_08 : new QLabel(QStringLiteral("Action:"), Group);
-        action->setGeometry(350, 20, 56, 18);
+        // "Action:" as wide as it is in some languages: the error names leave it the room.
+        action->setGeometry(338, 20, 68, 18);
         Button->setGeometry(408, 16, KButtonWidth, 24);
         Button->SetDropDownButton(true);
     };
@@ -167,10 +168,10 @@ void TDlgErrorsActions::FormCreate() {
                "LblAction01_08");
     fixedGroup(GrBErrors09_16, QStringLiteral(" E009 - E016 "), "Cyl1", "Cyl8",
                KFirstTop + KGroupHeight + KGroupGap, GwBAction09_16, nullptr);
-    PnlHemiActivated->setGeometry(350, 16, 58 + KButtonWidth, 26);
+    PnlHemiActivated->setGeometry(338, 16, 70 + KButtonWidth, 26);
     auto* hemi = new QLabel(QStringLiteral("HEMI/ECO"), PnlHemiActivated);
     hemi->setObjectName(QStringLiteral("LblHemiActivated"));
-    hemi->setGeometry(0, 0, 58 + KButtonWidth, 26);
+    hemi->setGeometry(0, 0, 70 + KButtonWidth, 26);
     hemi->setAlignment(Qt::AlignCenter);
     PnlHemiActivated->setToolTip(
         QStringLiteral("Action disabled, HEMI/ECO engines may normally turn off some cylinders"));
@@ -247,15 +248,15 @@ TAdvGroupBox* TDlgErrorsActions::MakeErrorGroup(int Code, int Top) {
     group->setTitle(::Translate(" E0") + number + QLatin1Char(' '));
     auto* name = new QLabel(::Translate(ErrorName(Code)), group);
     name->setObjectName(QStringLiteral("LblError") + number);
-    name->setGeometry(10, 20, 330, 18);
+    name->setGeometry(10, 20, 318, 18);
     auto* bevel = new QFrame(group);
     bevel->setObjectName(QStringLiteral("BvlAction") + number);
     bevel->setFrameShape(QFrame::VLine);
     bevel->setFrameShadow(QFrame::Sunken);
-    bevel->setGeometry(342, 14, 4, 30);
+    bevel->setGeometry(330, 14, 4, 30);
     auto* action = new QLabel(::Translate("Action:"), group);
     action->setObjectName(QStringLiteral("LblAction") + number);
-    action->setGeometry(350, 20, 56, 18);
+    action->setGeometry(338, 20, 68, 18);
     auto* button = new TAdvGlowButton(group);
     button->setObjectName(QStringLiteral("CmBAction") + number);
     button->setGeometry(408, 16, KButtonWidth, 24);
