@@ -7,6 +7,7 @@
 #include "Lib.Translate.h"
 #include "Lib.VclCommon.h"
 #include "RegCompVerInfo.h"
+#include "ResizeHelper.h"
 #include "VersionInfo.h"
 
 #include <boost/stacktrace/frame.hpp>
@@ -310,6 +311,10 @@ TExceptionDialogMail::TExceptionDialogMail(const TExceptionReport& Report, QWidg
     // FormCreate
     if (Common) {
         Common->Translate(this);
+    }
+    // The buttons keep their designed size: a longer translated caption takes a smaller font.
+    for (QPushButton* button : {OkBtn, SendBtn, SaveBtn, DetailsBtn, BtnRestart, BtnClose}) {
+        TResizeHelper::FitCaptionFont(button, TResizeHelper::FontHeightOf(button));
     }
     FFullHeight = height();
     ApplyDetailsVisible(true);

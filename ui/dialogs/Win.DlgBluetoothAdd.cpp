@@ -97,7 +97,7 @@ TDlgBluetoothAdd::TDlgBluetoothAdd(TOrvexManager* Manager, QWidget* Parent)
     AdvProgressSearch->setGeometry(200, 32, KWidth - 212, 20);
     AdvProgressSearch->setTextVisible(false);
     ComboBoxDevices->setGeometry(12, 66, KWidth - 24, 24);
-    ButtonAddDevices->setGeometry(12, 100, 180, 28);
+    ButtonAddDevices->setGeometry(12, 100, 260, 28);
     PanelDeleteDevices->setGeometry(0, 174, KWidth, KDeletePanelHeight);
     LblDeleteDevice->setGeometry(12, 4, KWidth - 24, 18);
     ComboBoxShowDevices->setGeometry(12, 28, 260, 24);

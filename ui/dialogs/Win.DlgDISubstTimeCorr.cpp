@@ -42,9 +42,10 @@ TDlgDISubstTimeCorr::TDlgDISubstTimeCorr(QWidget* AOwner)
     PnlDialog->setGeometry(rect());
     TPageDIConfig::BuildFurtherInjections(PnlDialog, "GrBDITimeWSubstVal", 2, 2);
     QFrame* spike = Panel(PnlDialog, "PnlSpikeWidth", 2, 170, 392, 24);
-    Label(spike, "LblDiSpikeWidthCaption", QStringLiteral("High voltage spike width:"), 4, 2, 180);
-    Label(spike, "LblDiSpikeWidthValue", QString(), 188, 2, 80);
-    Label(spike, "LblDiSpikeWidthUnit", QStringLiteral("[us]"), 272, 2, 40);
+    // The caption takes room from the value, a few digits.
+    Label(spike, "LblDiSpikeWidthCaption", QStringLiteral("High voltage spike width:"), 4, 2, 224);
+    Label(spike, "LblDiSpikeWidthValue", QString(), 232, 2, 60);
+    Label(spike, "LblDiSpikeWidthUnit", QStringLiteral("[us]"), 296, 2, 40);
     TPageDIConfig::BuildInjectionTimeCheck(PnlDialog, 398, 2);
 
     // FormCreate: the engines' bindings and handlers, then the debug group by the DI debug mode.

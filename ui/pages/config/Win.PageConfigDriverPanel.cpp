@@ -285,8 +285,9 @@ void TPageConfigDriverPanel::BuildLayout() {
     // The square switch.
     {
         QWidget* ulvo4 = NtBPanelConf->Page(1);
-        Label(ulvo4, "", QStringLiteral("State LED color:"), 8, 8, 120);
-        Ulvo4GwBLedStateColor = GlowButton(ulvo4, "Ulvo4GwBLedStateColor", QString(), 130, 4, 110);
+        // The colour's caption takes what the short colour names leave of the row.
+        Label(ulvo4, "", QStringLiteral("State LED color:"), 8, 8, 144);
+        Ulvo4GwBLedStateColor = GlowButton(ulvo4, "Ulvo4GwBLedStateColor", QString(), 154, 4, 90);
         PopMnLedStateColorUlvo4 = new TAdvPopupMenu(ulvo4);
         PopMnLedStateColorUlvo4->setObjectName(QStringLiteral("PopMnLedStateColorUlvo4"));
         PopMnLedStateColorUlvo4->OnPopup = [this](TAdvPopupMenu* Menu) { PopMnLedStateColorPopup(Menu); };
@@ -324,8 +325,8 @@ void TPageConfigDriverPanel::BuildLayout() {
     // The round switch.
     {
         QWidget* ulvo5 = NtBPanelConf->Page(2);
-        Label(ulvo5, "", QStringLiteral("State LED color:"), 8, 8, 120);
-        Ulvo5GwBLedStateColor = GlowButton(ulvo5, "Ulvo5GwBLedStateColor", QString(), 130, 4, 110);
+        Label(ulvo5, "", QStringLiteral("State LED color:"), 8, 8, 144);
+        Ulvo5GwBLedStateColor = GlowButton(ulvo5, "Ulvo5GwBLedStateColor", QString(), 154, 4, 90);
         PopMnLedStateColorUlvo5 = new TAdvPopupMenu(ulvo5);
         PopMnLedStateColorUlvo5->setObjectName(QStringLiteral("PopMnLedStateColorUlvo5"));
         PopMnLedStateColorUlvo5->OnPopup = [this](TAdvPopupMenu* Menu) { PopMnLedStateColorPopup(Menu); };

@@ -97,8 +97,8 @@ void TPageConfigSwitching::BuildLayout(QWidget* Parent) {
         200, 60);
     Label(e, "LblEzpLowPsysThresholdEquation", QString(), 264, 101, 120);
     QWidget* delta = Plain(e, "GrBSwitchDelta", 0, 122, 392, 26);
-    Label(delta, "LblEzpSwitchDelta", QStringLiteral("Restoration voltage delta [mV]"), 8, 4, 188);
-    Edit(delta, "EdtEzpSwitchDelta", 200, 2, 70);
+    Label(delta, "LblEzpSwitchDelta", QStringLiteral("Restoration voltage delta [mV]"), 8, 4, 196);
+    Edit(delta, "EdtEzpSwitchDelta", 206, 2, 64);
     Label(e, "LblEzpFuelPump", QStringLiteral("Pump valve state"), 8, 156, 188);
     auto* pump = new TAdvSmoothMultiStatusIndicator(Panel(e, "PnlStIEzpFuelPump", 200, 152, 28, 28));
     pump->setObjectName(QStringLiteral("StIEzpFuelPump"));

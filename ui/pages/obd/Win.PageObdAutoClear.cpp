@@ -335,7 +335,7 @@ void TPageObdAutoClear::CreateControls() {
     explanation->setWordWrap(true);
     ChBIgnitionWithoutCodesAutoClear =
         CheckBox(options, "ChBIgnitionWithoutCodesAutoClear",
-                 QStringLiteral("Clear errors on ignition if no OBD trouble codes found"), 6, 100, 288, 40);
+                 QStringLiteral("Clear errors on ignition if no OBD trouble codes found"), 6, 100, 364, 40);
     Label(options, "LblIgnitionWithoutCodesAutoClearCountCaption",
           QStringLiteral("Number of clears on ignition:"), 6, 148, 200, 20);
     LblIgnitionWithoutCodesAutoClearCount =
