@@ -61,7 +61,8 @@ void TPageDIAngle::BuildPageLayout(QWidget* Parent) {
     Place(Parent, "GrBGasAngleDelayTimeMsMax", 196, 2, 190, 30);
     Place(Parent, "PnlPetrolInjSpaceFlags", 396, 2, 390, 60);
     Place(Parent, "GrBAngleGasDelay", 2, 64, 786, 334);
-    Place(Parent, "PnlAngleGasDelayRefDisp", 262, 16, 300, 24);
+    // Beside the simple/map buttons, the map button as wide as the engine's layout makes it.
+    Place(Parent, "PnlAngleGasDelayRefDisp", 328, 16, 300, 24);
     Place(Parent, "NtBAngle", 4, 44, 778, 262);
     Place(Parent, "LblAngleGasDelayActual", 8, 310, 200, 20);
     Place(Parent, "LblDIRpmInfo", 212, 310, 566, 20);
