@@ -10,18 +10,12 @@
 #include <algorithm>
 
 TAdvSmoothTabPager::TAdvSmoothTabPager(QWidget* AParent) : QWidget(AParent) {
-    const auto arrow = [this](const char* Name, Qt::ArrowType Type, int Step) {
-        auto* button = new QToolButton(this);
-        button->setObjectName(QLatin1String(Name));
-        button->setArrowType(Type);
-        button->setAutoRaise(true);
-        button->setFocusPolicy(Qt::NoFocus);
-        button->hide();
-        connect(button, &QToolButton::clicked, this, [this, Step] { ScrollTabs(Step); });
-        return button;
-    };
-    FBtnScrollLeft = arrow("BtnTabsScrollLeft", Qt::LeftArrow, -1);
-    FBtnScrollRight = arrow("BtnTabsScrollRight", Qt::RightArrow, 1);
+    FScroll = std::make_unique<TTabStripScroll>(
+        this, TTabStripScroll::TStrip{.Count = [this] { return PageCount(); },
+                                      .Visible = [this](int Index) { return Tab(Index).TabVisible; },
+                                      .TabRect = [this](int Index) { return TabRect(Index); },
+                                      .RoomRight = [this] { return TabStripRect().right(); },
+                                      .Changed = [this] { update(); }});
 }
 
 QWidget* TAdvSmoothTabPager::AddPage(const QString& ACaption) {
@@ -54,7 +48,7 @@ void TAdvSmoothTabPager::SetActivePageIndex(int Value) {
     FTabs[std::size_t(FActivePageIndex)].Page->hide();
     FActivePageIndex = Value;
     FTabs[std::size_t(Value)].Page->show();
-    EnsureTabVisible(Value);
+    FScroll->EnsureVisible(Value);
     update();
     if (OnChange) {
         OnChange(this);
@@ -82,7 +76,7 @@ int TAdvSmoothTabPager::TabWidth(const TTab& Tab) const {
 }
 
 QRect TAdvSmoothTabPager::TabStripRect() const {
-    const int right = FTabsScrolled ? FBtnScrollLeft->x() - 2 : width();
+    const int right = FScroll->Scrolled() ? FScroll->LeftArrow()->x() - 2 : width();
     return {0, 0, std::max(0, right), FTabHeight};
 }
 
@@ -103,17 +97,10 @@ void TAdvSmoothTabPager::LayoutTabs() {
     const int room = width() - FTabMarginStart;
     const int gaps = FTabSpacing * std::max(0, count - 1);
     FTabPadding = count > 0 ? std::clamp((room - captions - gaps) / count, 0, full) : full;
-    FTabsScrolled = count > 0 && captions + gaps + FTabPadding * count > room;
     const int side = std::max(0, FTabHeight - 6);
-    FBtnScrollRight->setGeometry(width() - side - 1, 3, side, side);
-    FBtnScrollLeft->setGeometry(width() - 2 * side - 1, 3, side, side);
-    if (!FTabsScrolled) {
-        FFirstShownTab = 0;
-    } else if (FFirstShownTab < PageCount() && !FTabs[std::size_t(FFirstShownTab)].TabVisible) {
-        ScrollTabs(1);
-    }
-    EnsureTabVisible(FActivePageIndex);
-    UpdateScrollButtons();
+    FScroll->RightArrow()->setGeometry(width() - side - 1, 3, side, side);
+    FScroll->LeftArrow()->setGeometry(width() - 2 * side - 1, 3, side, side);
+    FScroll->SetScrolled(count > 0 && captions + gaps + FTabPadding * count > room, FActivePageIndex);
     update();
 }
 
@@ -131,7 +118,7 @@ QRect TAdvSmoothTabPager::TabRect(int Index) const {
             continue;
         }
         const int w = TabWidth(t);
-        if (i == FFirstShownTab && FTabsScrolled) {
+        if (i == FScroll->FirstShown() && FScroll->Scrolled()) {
             shift = x - FTabMarginStart;
         }
         if (i == Index) {
@@ -140,68 +127,6 @@ QRect TAdvSmoothTabPager::TabRect(int Index) const {
         x += w + FTabSpacing;
     }
     return found.translated(-shift, 0);
-}
-
-void TAdvSmoothTabPager::ScrollTabs(int Step) {
-    if (!FTabsScrolled) {
-        return;
-    }
-    const int direction = Step < 0 ? -1 : 1;
-    for (int steps = std::abs(Step); steps > 0; --steps) {
-        // Not further right than needed to show the last tab whole.
-        int last = -1;
-        for (int i = 0; i < PageCount(); ++i) {
-            last = FTabs[std::size_t(i)].TabVisible ? i : last;
-        }
-        if (direction > 0 && (last < 0 || TabRect(last).right() <= TabStripRect().right())) {
-            break;
-        }
-        int next = FFirstShownTab + direction;
-        while (next >= 0 && next < PageCount() && !FTabs[std::size_t(next)].TabVisible) {
-            next += direction;
-        }
-        if (next < 0 || next >= PageCount()) {
-            break;
-        }
-        FFirstShownTab = next;
-    }
-    UpdateScrollButtons();
-    update();
-}
-
-void TAdvSmoothTabPager::EnsureTabVisible(int Index) {
-    if (!FTabsScrolled || Index < 0 || Index >= PageCount() || !FTabs[std::size_t(Index)].TabVisible) {
-        return;
-    }
-    if (Index < FFirstShownTab) {
-        FFirstShownTab = Index;
-    }
-    while (FFirstShownTab < Index && TabRect(Index).right() > TabStripRect().right()) {
-        const int before = FFirstShownTab;
-        ScrollTabs(1);
-        if (FFirstShownTab == before) {
-            break;
-        }
-    }
-    UpdateScrollButtons();
-}
-
-void TAdvSmoothTabPager::UpdateScrollButtons() {
-    FBtnScrollLeft->setVisible(FTabsScrolled);
-    FBtnScrollRight->setVisible(FTabsScrolled);
-    if (!FTabsScrolled) {
-        return;
-    }
-    int first = -1;
-    int last = -1;
-    for (int i = 0; i < PageCount(); ++i) {
-        if (FTabs[std::size_t(i)].TabVisible) {
-            first = first < 0 ? i : first;
-            last = i;
-        }
-    }
-    FBtnScrollLeft->setEnabled(first >= 0 && FFirstShownTab > first);
-    FBtnScrollRight->setEnabled(last >= 0 && TabRect(last).right() > TabStripRect().right());
 }
 
 int TAdvSmoothTabPager::TabAt(const QPoint& Pos) const {

@@ -8,13 +8,13 @@
 // that is set. Main thread only.
 
 #include "Lib.Rtl.h"
+#include "TabStripScroll.h"
 
 #include <QFont>
 #include <QWidget>
 #include <functional>
+#include <memory>
 #include <vector>
-
-class QToolButton;
 
 class TAdvSmoothTabPager : public QWidget {
     Q_OBJECT
@@ -68,8 +68,8 @@ public:
     int TabAt(const QPoint& Pos) const;
     // Whether the strip scrolls (its arrows show); scrolls it by Step visible tabs (negative: to
     // the left), as the arrows do.
-    bool TabsScrolled() const { return FTabsScrolled; }
-    void ScrollTabs(int Step);
+    bool TabsScrolled() const { return FScroll->Scrolled(); }
+    void ScrollTabs(int Step) { FScroll->Scroll(Step); }
     // Tab Index's status mark; empty while it is hidden.
     QRect StatusRect(int Index) const;
 
@@ -86,8 +86,6 @@ private:
     // The part of the strip the tabs show in: left of the arrows while they show.
     QRect TabStripRect() const;
     int TabWidth(const TTab& Tab) const;
-    void EnsureTabVisible(int Index);
-    void UpdateScrollButtons();
 
     std::vector<TTab> FTabs;
     int FActivePageIndex = -1;
@@ -98,8 +96,5 @@ private:
     int FTabSpacing = 4;
     // The room beside a caption: up to its font's height, less while the tabs do not fit.
     int FTabPadding = 1 << 16;
-    bool FTabsScrolled = false;
-    int FFirstShownTab = 0;
-    QToolButton* FBtnScrollLeft;
-    QToolButton* FBtnScrollRight;
+    std::unique_ptr<TTabStripScroll> FScroll;
 };

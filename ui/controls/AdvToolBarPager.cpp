@@ -47,18 +47,12 @@ void CollectGlowButtons(const QObject* Parent, std::vector<TAdvGlowButton*>& Out
 TAdvToolBarPager::TAdvToolBarPager(QWidget* AParent) : QWidget(AParent) {
     setMouseTracking(true);
     setAttribute(Qt::WA_Hover);
-    const auto arrow = [this](const char* Name, Qt::ArrowType Type, int Step) {
-        auto* button = new QToolButton(this);
-        button->setObjectName(QLatin1String(Name));
-        button->setArrowType(Type);
-        button->setAutoRaise(true);
-        button->setFocusPolicy(Qt::NoFocus);
-        button->hide();
-        connect(button, &QToolButton::clicked, this, [this, Step] { ScrollTabs(Step); });
-        return button;
-    };
-    FBtnScrollLeft = arrow("BtnTabsScrollLeft", Qt::LeftArrow, -1);
-    FBtnScrollRight = arrow("BtnTabsScrollRight", Qt::RightArrow, 1);
+    FScroll = std::make_unique<TTabStripScroll>(
+        this, TTabStripScroll::TStrip{.Count = [this] { return PageCount(); },
+                                      .Visible = [this](int Index) { return Pages(Index)->TabVisible(); },
+                                      .TabRect = [this](int Index) { return TabRect(Index); },
+                                      .RoomRight = [this] { return TabStripRect().right(); },
+                                      .Changed = [this] { update(); }});
     SetToolBarStyler(nullptr);
 }
 
@@ -184,7 +178,7 @@ int TAdvToolBarPager::TabWidth(const TAdvPage* Page) const {
 
 QRect TAdvToolBarPager::TabStripRect() const {
     const int left = EffectiveTabOffset() + 4;
-    const int right = FTabsScrolled ? FBtnScrollLeft->x() - 2 : width() - 2;
+    const int right = FScroll->Scrolled() ? FScroll->LeftArrow()->x() - 2 : width() - 2;
     return {left, 0, std::max(0, right - left), TabHeight()};
 }
 
@@ -205,18 +199,10 @@ void TAdvToolBarPager::LayoutTabs() {
     const int room = width() - 2 - (EffectiveTabOffset() + 4);
     const int gaps = 2 * std::max(0, count - 1);
     FTabPadding = count > 0 ? std::clamp((room - captions - gaps) / count, least, full) : full;
-    FTabsScrolled = captions + gaps + FTabPadding * count > room;
     const int side = std::max(0, TabHeight() - 4);
-    FBtnScrollRight->setGeometry(width() - side - 1, 2, side, side);
-    FBtnScrollLeft->setGeometry(width() - 2 * side - 1, 2, side, side);
-    if (!FTabsScrolled) {
-        FFirstShownTab = 0;
-    }
-    if (FTabsScrolled && Pages(FFirstShownTab) && !Pages(FFirstShownTab)->TabVisible()) {
-        ScrollTabs(1);
-    }
-    EnsureTabVisible(FActivePageIndex);
-    UpdateScrollButtons();
+    FScroll->RightArrow()->setGeometry(width() - side - 1, 2, side, side);
+    FScroll->LeftArrow()->setGeometry(width() - 2 * side - 1, 2, side, side);
+    FScroll->SetScrolled(captions + gaps + FTabPadding * count > room, FActivePageIndex);
     update();
 }
 
@@ -235,7 +221,7 @@ QRect TAdvToolBarPager::TabRect(int Index) const {
             continue;
         }
         const int w = TabWidth(p);
-        if (i == FFirstShownTab && FTabsScrolled) {
+        if (i == FScroll->FirstShown() && FScroll->Scrolled()) {
             shift = x - TabStripRect().left();
         }
         if (i == Index) {
@@ -259,67 +245,11 @@ int TAdvToolBarPager::TabAt(const QPoint& Pos) const {
 }
 
 void TAdvToolBarPager::ScrollTabs(int Step) {
-    if (!FTabsScrolled) {
-        return;
-    }
-    const int direction = Step < 0 ? -1 : 1;
-    for (int steps = std::abs(Step); steps > 0; --steps) {
-        // Not further right than needed to show the last tab whole.
-        int last = -1;
-        for (int i = 0; i < PageCount(); ++i) {
-            last = FPages[std::size_t(i)]->TabVisible() ? i : last;
-        }
-        if (direction > 0 && (last < 0 || TabRect(last).right() <= TabStripRect().right())) {
-            break;
-        }
-        int next = FFirstShownTab + direction;
-        while (next >= 0 && next < PageCount() && !FPages[std::size_t(next)]->TabVisible()) {
-            next += direction;
-        }
-        if (next < 0 || next >= PageCount()) {
-            break;
-        }
-        FFirstShownTab = next;
-    }
-    UpdateScrollButtons();
-    update();
+    FScroll->Scroll(Step);
 }
 
 void TAdvToolBarPager::EnsureTabVisible(int Index) {
-    const TAdvPage* page = Pages(Index);
-    if (!FTabsScrolled || !page || !page->TabVisible()) {
-        return;
-    }
-    if (Index < FFirstShownTab) {
-        FFirstShownTab = Index;
-    }
-    while (FFirstShownTab < Index && TabRect(Index).right() > TabStripRect().right()) {
-        const int before = FFirstShownTab;
-        ScrollTabs(1);
-        if (FFirstShownTab == before) {
-            break;
-        }
-    }
-    UpdateScrollButtons();
-    update();
-}
-
-void TAdvToolBarPager::UpdateScrollButtons() {
-    FBtnScrollLeft->setVisible(FTabsScrolled);
-    FBtnScrollRight->setVisible(FTabsScrolled);
-    if (!FTabsScrolled) {
-        return;
-    }
-    int first = -1;
-    int last = -1;
-    for (int i = 0; i < PageCount(); ++i) {
-        if (FPages[std::size_t(i)]->TabVisible()) {
-            first = first < 0 ? i : first;
-            last = i;
-        }
-    }
-    FBtnScrollLeft->setEnabled(first >= 0 && FFirstShownTab > first);
-    FBtnScrollRight->setEnabled(last >= 0 && TabRect(last).right() > TabStripRect().right());
+    FScroll->EnsureVisible(Index);
 }
 
 std::vector<TAdvGlowButton*> TAdvToolBarPager::GlowButtons() const {

@@ -17,12 +17,14 @@
 // allow), which may refuse it; then the tab changes and OnChange runs.
 
 #include "AdvStyler.h"
+#include "TabStripScroll.h"
 
 #include <QAbstractButton>
 #include <QPointer>
 #include <QToolButton>
 #include <QWidget>
 #include <functional>
+#include <memory>
 #include <vector>
 
 class QAction;
@@ -75,8 +77,8 @@ public:
     // The part of the tab strip that shows tabs: right of the menu button, left of the arrows.
     QRect TabStripRect() const;
     // Whether the strip scrolls (its arrows show), and the first visible tab it shows.
-    bool TabsScrolled() const { return FTabsScrolled; }
-    int FirstShownTab() const { return FFirstShownTab; }
+    bool TabsScrolled() const { return FScroll->Scrolled(); }
+    int FirstShownTab() const { return FScroll->FirstShown(); }
     // Scrolls the strip by Step visible tabs (negative: to the left), as the arrows do.
     void ScrollTabs(int Step);
     // Scrolls the strip so that tab Index shows whole.
@@ -112,14 +114,10 @@ private:
     void LayoutTabs();
     int TabPadding() const { return FTabPadding; }
     int TabWidth(const TAdvPage* Page) const;
-    void UpdateScrollButtons();
 
     std::vector<TAdvPage*> FPages;
-    QToolButton* FBtnScrollLeft;
-    QToolButton* FBtnScrollRight;
+    std::unique_ptr<TTabStripScroll> FScroll;
     int FTabPadding = 0;
-    bool FTabsScrolled = false;
-    int FFirstShownTab = 0;
     int FActivePageIndex = -1;
     int FHotTab = -1;
     int FTabOffset = 0;
