@@ -197,6 +197,12 @@ public:
     virtual void SetUpdateUIRequired(bool Value) = 0;
     virtual bool GetAndClearForceRefreshUIRequired() = 0;
     virtual void SetForceRefreshUIRequired(bool Value) = 0;
+    // Changes the controller will never get (dropped): each variable shows the device state's value
+    // again and no longer counts as changed, so no later write of its command carries the change.
+    virtual void RevertToDevState(const std::vector<TVariable*>& Variables) = 0;
+    // The gas map and the OSA tables are no longer marked invalid: the changes that marked them
+    // were dropped, and the controller that gets the next write never had them.
+    virtual void ForgetInvalidations() = 0;
 };
 
 // The device connection manager. Its lifetime follows its QObject parent.

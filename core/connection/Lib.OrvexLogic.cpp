@@ -435,6 +435,24 @@ void TOrvexLogic::InvalidateOsaTables() {
     }
 }
 
+void TOrvexLogic::RevertToDevState(const TVariables& Variables) {
+    TVariable::TSectionLock lock("TOrvexLogic.RevertToDevState");
+    for (TVariable* variable : Variables) {
+        variable->SetHeldForWrite(false);
+        variable->SetDirty(false);
+        UI().CopyVariableFromDevState(variable);
+    }
+}
+
+void TOrvexLogic::ForgetInvalidations() {
+    for (const auto& [module, name] : {std::pair{KMainModule, QStringLiteral("LocalInvalidGasMap")},
+                                       std::pair{KOBDModule, QStringLiteral("LocalInvalidOsaTable")}}) {
+        if (TVariable* invalid = ModuleUIVariable(module, name)) {
+            invalid->SetIntValue(0);
+        }
+    }
+}
+
 // ------------------------------------------------------------------------------------------------
 // predefined settings
 

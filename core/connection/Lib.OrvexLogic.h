@@ -83,6 +83,8 @@ public:
     void SetUpdateUIRequired(bool Value) override { FUpdateUIRequired.store(Value); }
     bool GetAndClearForceRefreshUIRequired() override { return FForceRefreshUIRequired.exchange(false); }
     void SetForceRefreshUIRequired(bool Value) override { FForceRefreshUIRequired.store(Value); }
+    void RevertToDevState(const TVariables& Variables) override;
+    void ForgetInvalidations() override;
 
     // The polling thread restores a lost link (no mode, not OFF-LINE) of a controller that was not
     // locked: a user's change is kept for it, to be written once the link is back.

@@ -87,13 +87,6 @@ void TKeptEdits::Release(TVariable* Variable) {
     }
 }
 
-void TKeptEdits::Forget() {
-    for (const TKeptEdit& edit : FEdits) {
-        edit.Variable->SetHeldForWrite(false);
-    }
-    FEdits.clear();
-}
-
 // ------------------------------------------------------------------------------------------------
 // TOrvexManager
 
@@ -349,12 +342,7 @@ void TOrvexManager::OnOfflineModeChange(bool OfflineActive) {
 
 void TOrvexManager::KeepEditsOffLine() {
     TVariable::TSectionLock lock("TOrvexManager.KeepEditsOffLine");
-    std::vector<TKeptEdit> edits = FAwaitingWrite.Take();
-    for (TKeptEdits* kept : {&FCarriedWrites, &FDeferredUserEdits}) {
-        for (TKeptEdit& edit : kept->Take()) {
-            edits.push_back(std::move(edit));
-        }
-    }
+    std::vector<TKeptEdit> edits = TakeKeptEdits();
     if (edits.empty()) {
         return;
     }
@@ -612,6 +600,7 @@ void TOrvexManager::ReplayCarriedWrites() {
 }
 
 void TOrvexManager::QueueKeptEdits(std::vector<TKeptEdit> Edits) {
+    TVariables dropped;
     for (const TKeptEdit& edit : Edits) {
         TVariable* variable = edit.Variable;
         // Reported as a change (bindings, the logic); the write is queued here whatever the logic
@@ -621,21 +610,47 @@ void TOrvexManager::QueueKeptEdits(std::vector<TKeptEdit> Edits) {
         if (QueueWrite(variable)) {
             FAwaitingWrite.Keep(variable, edit.RawData);
         } else {
-            variable->SetHeldForWrite(false);
-            FUnwrittenChanges.store(ucDropped);
+            dropped.push_back(variable);
         }
+    }
+    if (!dropped.empty()) {
+        ForgetDroppedEdits(dropped, ucDropped);
     }
 }
 
 void TOrvexManager::DropKeptEdits(TUnwrittenChanges Why) {
     TVariable::TSectionLock lock("TOrvexManager.DropKeptEdits");
-    if (!HasKeptEdits()) {
-        return;
+    TVariables dropped;
+    for (const TKeptEdit& edit : TakeKeptEdits()) {
+        dropped.push_back(edit.Variable);
     }
-    FCarriedWrites.Forget();
-    FDeferredUserEdits.Forget();
-    FAwaitingWrite.Forget();
+    if (!dropped.empty()) {
+        ForgetDroppedEdits(dropped, Why);
+    }
+}
+
+void TOrvexManager::ForgetDroppedEdits(const TVariables& Variables, TUnwrittenChanges Why) {
+    ILogic& logic = RequireLogic();
+    // A later write of the same command copies the whole section: the controller's values go with
+    // it, not the dropped change.
+    logic.RevertToDevState(Variables);
+    // The gas map or OSA tables a dropped change marked invalid are not cleared on a controller
+    // that never got it (the marks cannot tell which change set them: they stay while another
+    // change is still to be written).
+    if (!HasKeptEdits() && FPendingSettingsWriteList.empty()) {
+        logic.ForgetInvalidations();
+    }
     FUnwrittenChanges.store(Why);
+}
+
+std::vector<TKeptEdit> TOrvexManager::TakeKeptEdits() {
+    std::vector<TKeptEdit> edits = FAwaitingWrite.Take();
+    for (TKeptEdits* kept : {&FCarriedWrites, &FDeferredUserEdits}) {
+        for (TKeptEdit& edit : kept->Take()) {
+            edits.push_back(std::move(edit));
+        }
+    }
+    return edits;
 }
 
 bool TOrvexManager::HasKeptEdits() const {

@@ -70,8 +70,6 @@ public:
     std::vector<TKeptEdit> Take();
     // Forgets the variable's edit, if any; it follows the controller again.
     void Release(TVariable* Variable);
-    // Forgets every edit; the variables follow the controller again.
-    void Forget();
     bool Empty() const { return FEdits.empty(); }
 
 private:
@@ -389,6 +387,11 @@ private:
     bool QueueWrite(TVariable* ASource);
     // Forgets every kept edit and notes Why for the user when there was one.
     void DropKeptEdits(TUnwrittenChanges Why);
+    // The dropped edits' variables show the device state's values again; the invalidation marks
+    // go too unless another change is still to be written. Notes Why. Variables section held.
+    void ForgetDroppedEdits(const TVariables& Variables, TUnwrittenChanges Why);
+    // Every kept edit, handed over (the variables stay held). Variables section held.
+    std::vector<TKeptEdit> TakeKeptEdits();
     // The kept edits into the values held OFF-LINE (OFF-LINE mode already on).
     void KeepEditsOffLine();
     bool HasKeptEdits() const;

@@ -24,9 +24,20 @@ void TRigUIState::InitializeVariables() {
     FLocalInvalidGasMap = TBoolByteVariable::CreateLocal(this, VarName(QStringLiteral("LocalInvalidGasMap")));
 }
 
+void TRigObdUIState::InitializeVariables() {
+    TBaseDevState::InitializeVariables();
+    VariableSection(snLocal);
+    FLocalInvalidOsaTable =
+        TBoolByteVariable::CreateLocal(this, VarName(QStringLiteral("LocalInvalidOsaTable")));
+}
+
 TRigModule::TRigModule(IManager* AManager, TGlobalUIState* ParentUIState, TGlobalDevState* ParentDevState,
                        TBaseProtocol* AProtocol, const QString& AName, TDevStateDevice* DevInfo)
     : TBaseModule(AManager, ParentUIState, ParentDevState, AProtocol, AName) {
+    if (AName == QLatin1String("OBD")) {
+        ObdUIState = TBaseDevState::Create<TRigObdUIState>(this, ParentUIState, AManager, FLogic);
+        FInternalUIStates = {ObdUIState};
+    }
     if (!DevInfo) {
         return;
     }

@@ -11,7 +11,8 @@
 // section TarvoConfig, readings (among them those the logic looks for by name: RealDeviceIsLocked,
 // RealSystemState, RealWorkType, ConfigCylindersCount), and a second read-write command
 // "DevInfoCopy" (codes 9/10) that carries an identity variable, so that a change queued for the
-// identity section would show in the manager's queue. Its polling step reads the readings (code 6,
+// identity section would show in the manager's queue. The stand-in "OBD" holds the local flag that
+// marks its adaptation tables invalid. Its polling step reads the readings (code 6,
 // "Readings") and reports a controller restart to the manager when the controller's answer has
 // RealRestarted set.
 
@@ -66,6 +67,19 @@ public:
     TBoolByteVariable* FLocalInvalidGasMap = nullptr;
 };
 
+// The stand-in "OBD" has a UI state of one local flag, which the logic sets by name.
+class TRigObdUIState : public TBaseDevState {
+public:
+    using TBaseDevState::TBaseDevState;
+    void InitializeVariables() override;
+    void Merge(bool DevStateOnly) override {
+        if (!DevStateOnly) {
+            TBaseDevState::Merge(false);
+        }
+    }
+    TBoolByteVariable* FLocalInvalidOsaTable = nullptr;
+};
+
 class TRigModule : public TBaseModule {
 public:
     // With DevInfo the module gets the state and its two commands.
@@ -83,6 +97,7 @@ public:
 
     TRigState* DevState = nullptr;
     TRigUIState* UIState = nullptr;
+    TRigObdUIState* ObdUIState = nullptr;  // the stand-in "OBD" only
     TReadWriteCommand* Config = nullptr;
     TReadWriteCommand* DevInfoCopy = nullptr;
     TGetCommand* Readings = nullptr;

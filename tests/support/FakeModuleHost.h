@@ -62,6 +62,8 @@ public:
     void SetUpdateUIRequired(bool) override {}
     bool GetAndClearForceRefreshUIRequired() override { return false; }
     void SetForceRefreshUIRequired(bool) override {}
+    void RevertToDevState(const std::vector<TVariable*>&) override {}
+    void ForgetInvalidations() override {}
 };
 
 class TFakeManager : public QObject, public IManager {

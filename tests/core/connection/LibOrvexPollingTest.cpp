@@ -3,9 +3,11 @@
 // the polling thread running against the simulated controller on a pseudo-terminal. Batched
 // autosave (one frame per command, 500 ms after the last edit), the read-back the controller asks
 // for, a refused write, a controller restart, a line hang-up with the peer coming back, writes lost
-// with the link and edits made while it is down (no user change lost), and disabling the thread
-// with a write pending.
+// with the link and edits made while it is down (no user change lost), edits dropped when another
+// controller answers or the user connects (nothing of them written, nothing they marked cleared),
+// and disabling the thread with a write pending.
 
+#include "App.Preferences.h"
 #include "ConnectionRig.h"
 #include "WaitFor.h"
 
@@ -438,6 +440,98 @@ TEST_P(PollingKeptEdit, LeavingTheLostLinkKeepsOrDropsTheEditAndSaysSo) {
 INSTANTIATE_TEST_SUITE_P(Leaving, PollingKeptEdit,
                          ::testing::Values(KeptEditLeft{"OffLine", true, ucKeptOffLine, 77},
                                            KeptEditLeft{"UserConnects", false, ucDropped, 10}),
+                         [](const auto& Info) { return std::string(Info.param.Name); });
+
+// A change kept for a lost link that is dropped (another controller answers the reconnect, or the
+// user connects anew) leaves no trace: the page shows the connected controller's value, a later
+// change of another variable of the same command writes that value along, not the dropped one, and
+// the gas map and OSA tables the change marked invalid are not cleared on that controller (the
+// after-autosave handlers, which clear them, find no mark).
+struct DroppedEditCase {
+    const char* Name;
+    bool UserConnects;  // else the polling thread reconnects to a controller of another identity
+    TUnwrittenChanges Told;
+};
+
+struct PollingDroppedEdit : PollingOverALink, ::testing::WithParamInterface<DroppedEditCase> {
+    PollingDroppedEdit() {
+        config.SetPreventSaveIniFile(true);
+        config.Preferences()->StoreClearInvalidGasMap(true);
+        rig.Manager->AddAfterAutoSaveHandler(TAfterAutoSaveEvent(this, &PollingDroppedEdit::OnAfterAutoSave));
+    }
+    // The thread calls the handler below and reads the configuration: it ends before they go.
+    ~PollingDroppedEdit() override { rig.Manager->TimerThread->WaitFor(); }
+    TConfig config;
+    // The invalid marks each autosave found, gas map and OSA tables.
+    std::mutex Lock;
+    std::vector<std::pair<int, int>> Marks;
+    void OnAfterAutoSave(QObject*) {
+        TVariable::TSectionLock section;
+        std::lock_guard l(Lock);
+        Marks.emplace_back(rig.Tarvo->UIState->FLocalInvalidGasMap->IntValue(),
+                           rig.OBD->ObdUIState->FLocalInvalidOsaTable->IntValue());
+    }
+};
+
+TEST_P(PollingDroppedEdit, NothingOfTheDroppedChangeReachesTheController) {
+    const DroppedEditCase& c = GetParam();
+    rig.Sim.HangUp();
+    ASSERT_TRUE(WaitFor([&] { return rig.Manager->InitCommunicationErrorCount() > 0; }, 10s));
+    Edit(param(), 44);
+    rig.Logic.InvalidateGasMap();
+    rig.Logic.InvalidateOsaTables();
+    {
+        TVariable::TSectionLock section;
+        ASSERT_EQ(rig.Tarvo->UIState->FLocalInvalidGasMap->IntValue(), 1);
+        ASSERT_EQ(rig.OBD->ObdUIState->FLocalInvalidOsaTable->IntValue(), 1);
+    }
+    if (c.UserConnects) {
+        rig.Manager->SetTimerThreadEnabled(false);
+    }
+
+    TSimIdentity other = identity;
+    if (!c.UserConnects) {
+        other.Record.SerialNumber = 54321;
+    }
+    TSimulatedController back;
+    back.SetIdentity(other);
+    back.ServeReadWrite(KConfigRead, KConfigWrite, {11, 21});
+    back.SetAnswer(6, TConnectionRig::ReadingsData());
+    ASSERT_TRUE(QFile::remove(link));
+    ASSERT_TRUE(QFile::link(back.PortPath(), link));
+    TUnwrittenChanges told = ucNone;
+    if (c.UserConnects) {
+        rig.Manager->ConnectToDevice(link, true, false, {}, false, false);
+        told = rig.Manager->TakeUnwrittenChanges();
+        rig.Manager->SetTimerThreadEnabled(true);
+    } else {
+        ASSERT_TRUE(WaitFor(
+            [&] {
+                told = rig.Manager->TakeUnwrittenChanges();
+                return told != ucNone;
+            },
+            10s));
+    }
+    EXPECT_EQ(told, c.Told);
+    ASSERT_TRUE(WaitFor([&] { return rig.Manager->IsApplicationConnected(); }, 10s));
+    {
+        TVariable::TSectionLock section;
+        EXPECT_EQ(param()->IntValue(), 11);
+    }
+
+    Edit(param2(), 33);
+    ASSERT_TRUE(WaitFor([&] { return !RequestsWithCode(back, KConfigWrite).empty(); }, 10s));
+    ASSERT_TRUE(WaitFor([&] { return !rig.Manager->GetPendingSettingsWrite(); }, 10s));
+    EXPECT_EQ(back.Section(KConfigRead), (TSimBytes{11, 33}));
+    EXPECT_EQ(RequestsWithCode(back, KConfigWrite).size(), 1u);
+    rig.Manager->SetTimerThreadEnabled(false);
+    std::lock_guard l(Lock);
+    EXPECT_EQ(Marks, (std::vector<std::pair<int, int>>{{0, 0}}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Dropped, PollingDroppedEdit,
+                         ::testing::Values(DroppedEditCase{"AnotherControllerAnswers", false, ucOtherDevice},
+                                           DroppedEditCase{"UserConnects", true, ucDropped}),
                          [](const auto& Info) { return std::string(Info.param.Name); });
 
 }  // namespace
