@@ -876,8 +876,9 @@ void TOrvexController::ClearDataStateOffLine() {
     // The user's changes kept OFF-LINE went with the other values: all that stays true is that
     // they were not written.
     if (FManager->TakeUnwrittenChanges() != ucNone) {
-        FManager->NoteUnwrittenChanges(ucDropped);
+        FManager->NoteUnwrittenChanges(ucNotWritten);
     }
+    FManager->ForgetChangesHeldOffLine();
 }
 
 QString TOrvexController::TakeUnwrittenChangesText() {
@@ -893,10 +894,16 @@ QString TOrvexController::TakeUnwrittenChangesText() {
             return ::Translate(
                 "Another device answered after the connection was lost. Changes made on the pages were "
                 "not written to it.");
+        case ucNotWritten:
+            return UnwrittenChangesText();
         case ucNone:
             break;
     }
     return {};
+}
+
+QString TOrvexController::UnwrittenChangesText() {
+    return ::Translate("Changes made on the pages were not written to the device.");
 }
 
 QString TOrvexController::TakeUnwrittenChangesNote() {

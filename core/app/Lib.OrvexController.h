@@ -576,6 +576,8 @@ protected:
     TCommunicationPortList FCommPorts;
     // Stores OfflineMode when the settings exist.
     void StoreOfflineMode(bool Value);
+    // "Changes made on the pages were not written to the device.", translated.
+    static QString UnwrittenChangesText();
 
 private:
     void RunAfterConnectChecks(bool& Pending, const TObjectProcedure& Checks);
@@ -592,7 +594,8 @@ private:
     // Waits, handling events, for the search thread to end (the dialog-less search).
     int RunSearchWithoutDialog();
     QString UnableToConnectText() const;
-    // ClearDataState OFF-LINE: changes noted as kept OFF-LINE are then noted as not written only.
+    // ClearDataState OFF-LINE: changes noted as kept OFF-LINE are then noted as not written only,
+    // and none are held OFF-LINE any more.
     void ClearDataStateOffLine();
     // What became of changes that could not be written, for a message, and no longer pending
     // (empty when nothing is to be told).

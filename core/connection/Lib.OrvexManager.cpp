@@ -343,6 +343,13 @@ void TOrvexManager::OnOfflineModeChange(bool OfflineActive) {
 void TOrvexManager::KeepEditsOffLine() {
     TVariable::TSectionLock lock("TOrvexManager.KeepEditsOffLine");
     std::vector<TKeptEdit> edits = TakeKeptEdits();
+    // Changes the controller refused (or never got from the queue) are given up with the link too.
+    for (TVariable* variable : UnwrittenChanges()) {
+        if (std::none_of(edits.begin(), edits.end(),
+                         [variable](const TKeptEdit& e) { return e.Variable == variable; })) {
+            edits.push_back({variable, variable->RawData()});
+        }
+    }
     if (edits.empty()) {
         return;
     }
@@ -351,12 +358,14 @@ void TOrvexManager::KeepEditsOffLine() {
     for (const TKeptEdit& edit : edits) {
         edit.Variable->SetHeldForWrite(false);
         edit.Variable->SetRawData(edit.RawData, vcRawData, true);
+        edit.Variable->SetDirty(false);  // held OFF-LINE, no longer to be written
         if (TVariable* device = FDevState ? FDevState->GetVariableByName(edit.Variable->Name()) : nullptr) {
             TGlobal::TSectionLock data("TOrvexManager.KeepEditsOffLine");
             device->SetRawData(edit.RawData, vcCopyData, true);
         }
     }
     FUnwrittenChanges.store(ucKeptOffLine);
+    FChangesHeldOffLine.store(true);
 }
 
 bool TOrvexManager::GetTimerThreadEnabled() {
@@ -651,6 +660,22 @@ std::vector<TKeptEdit> TOrvexManager::TakeKeptEdits() {
         }
     }
     return edits;
+}
+
+TVariables TOrvexManager::UnwrittenChanges() const {
+    TVariable::TSectionLock lock("TOrvexManager.UnwrittenChanges");
+    TVariables changed;
+    for (TBaseModule* module : FModuleList) {
+        for (TBaseDevState* state : module->InternalUIStates()) {
+            for (TVariable* variable : state->Variables()) {
+                if (variable->Dirty() && variable->Persistable() && !variable->PreventAutoSave() &&
+                    !variable->LocalVariable()) {
+                    changed.push_back(variable);
+                }
+            }
+        }
+    }
+    return changed;
 }
 
 bool TOrvexManager::HasKeptEdits() const {
@@ -1145,7 +1170,12 @@ bool TOrvexManager::RunConnect(const QString& ComDev, bool ClearValues, bool Fro
     }
     if (!FromThread) {
         DropKeptEdits(ucDropped);  // a new session chosen by the user starts from its values
+        if (!UnwrittenChanges().empty()) {
+            // Changes the controller refused go with the old session too: the user is told.
+            FUnwrittenChanges.store(ucNotWritten);
+        }
     }
+    FChangesHeldOffLine.store(false);
     logic.MarkUIStateVariablesClean();
     ClearSessionErrors();
     if (FInternalClearFastBaudRateBlockers) {

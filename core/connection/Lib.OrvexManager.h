@@ -85,6 +85,9 @@ enum TUnwrittenChanges {
     ucDropped,
     // The controller answering after the reconnect is another one: nothing was written to it.
     ucOtherDevice,
+    // Not written and no longer shown: the values were cleared, or the user started a new session
+    // while the controller had refused them.
+    ucNotWritten,
 };
 
 // Called with the connect answer; sets the mode, the application type and the enabled modules.
@@ -112,8 +115,9 @@ public:
     void SetComPortDevice(const QString& Value) override;
     TBaudRateType GetComPortBaudRate() override;
     void SetComPortBaudRate(TBaudRateType Value) override;
-    // Going OFF-LINE also puts the changes kept for a lost link into the values held OFF-LINE (the
-    // device state), where they stay on the page, and notes ucKeptOffLine for the user.
+    // Going OFF-LINE also puts the changes kept for a lost link, and those the controller refused,
+    // into the values held OFF-LINE (the device state), where they stay on the page, and notes
+    // ucKeptOffLine for the user.
     void OnOfflineModeChange(bool OfflineActive) override;
     bool GetTimerThreadEnabled() override;
     // Main thread. Enabling clears the UI state's modified flag (a pending write with the flag set
@@ -205,6 +209,14 @@ public:
     TBaudRateType GetBaudRateFastDefault() override;
     // Also true while changes are kept for a link that is down: they are still to be written.
     bool GetPendingSettingsWrite() override;
+    // Changes the controller has not taken and that nothing is writing now: UI parameters still
+    // marked changed that the autosave would write (a refused write leaves its change so).
+    TVariables UnwrittenChanges() const;
+    // Changes put into the values held OFF-LINE when the link was given up, which no controller
+    // has and no settings file may hold yet; true until the next connect, until the values are
+    // cleared, or until the user has answered for them (ForgetChangesHeldOffLine).
+    bool ChangesHeldOffLine() const { return FChangesHeldOffLine.load(); }
+    void ForgetChangesHeldOffLine() { FChangesHeldOffLine.store(false); }
     // What became of changes that could not be written since the last call (read and cleared).
     TUnwrittenChanges TakeUnwrittenChanges() { return FUnwrittenChanges.exchange(ucNone); }
     // The user is to be told Value of changes that could not be written (a report not taken yet
@@ -475,6 +487,7 @@ private:
     // The identity record of the last connect that read it (polling thread or a stopped one).
     TRawData FConnectedIdentity;
     std::atomic<TUnwrittenChanges> FUnwrittenChanges{ucNone};
+    std::atomic<bool> FChangesHeldOffLine{false};
 };
 
 // The program-wide manager: the first one created; cleared when that one is destroyed.

@@ -39,6 +39,7 @@
 #include <QWidget>
 #include <cerrno>
 #include <cstring>
+#include <utility>
 
 TOrvexControllerVcl* OrvexControllerVcl = nullptr;
 
@@ -341,7 +342,12 @@ bool TOrvexControllerVcl::eventFilter(QObject* Watched, QEvent* Event) {
             }
             case QEvent::Close: {
                 bool canClose = true;
-                FormCloseQuery(FMainForm, canClose);
+                {
+                    // The close's questions and dialogs are not covered by a question of the tick.
+                    const bool semaphore = std::exchange(FTimerMainSemaphore, true);
+                    auto restore = qScopeGuard([this, semaphore] { FTimerMainSemaphore = semaphore; });
+                    FormCloseQuery(FMainForm, canClose);
+                }
                 if (!canClose) {
                     Event->ignore();
                     return true;
@@ -524,11 +530,19 @@ bool TOrvexControllerVcl::LastChanceForSavingOfflineSettings(TLastChanceAction A
     TConfigSectionPreferences* prefs = FConfig ? FConfig->Preferences() : nullptr;
     const bool askRecorder = prefs && prefs->AskIfSaveRecorder();
 
+    // Changes no controller has taken (refused, or held OFF-LINE when the link was given up) go
+    // with the window or with the values a connect clears: asked for whatever the preference.
+    const bool unwritten = FManager->ChangesHeldOffLine() || (closing && !FManager->IsOffLineModeActive() &&
+                                                              !FManager->UnwrittenChanges().empty());
+
     bool result = true;
     if ((FManager->IsOffLineModeActive() || (closing && !FManager->IsBootloaderModeActive())) && device &&
         device->CheckAppInfoData() && !blocked) {
         bool settingsAsked = false;
-        if (prefs && prefs->AskIfSaveSettings()) {
+        if (unwritten) {
+            result = UnwrittenChangesQuestion(caption);
+            settingsAsked = true;
+        } else if (prefs && prefs->AskIfSaveSettings()) {
             bool doNotAsk = false;
             result = SaveQuestion(::Translate("Do you want to save settings to file?"), FOnSaveSettingsFile,
                                   "FileSaveSettings", caption, doNotAsk);
@@ -567,6 +581,26 @@ bool TOrvexControllerVcl::SaveQuestion(const QString& Text, const TGetBooleanEve
         return false;
     }
     return Save();
+}
+
+bool TOrvexControllerVcl::UnwrittenChangesQuestion(const QString& Caption) {
+    const int answer = Common->YesNoCancelQuestion(UnwrittenChangesText() + QStringLiteral("\r\n\r\n") +
+                                                       ::Translate("Do you want to save settings to file?"),
+                                                   Caption);
+    if (answer == mrCancel || answer == TCommon::QuestionSuppressed) {
+        return false;
+    }
+    if (answer == mrYes) {
+        if (!FOnSaveSettingsFile) {
+            Common->WarningMessage(QStringLiteral("Missing FileSaveSettings implementation"));
+            return false;
+        }
+        if (!FOnSaveSettingsFile()) {
+            return false;
+        }
+    }
+    FManager->ForgetChangesHeldOffLine();
+    return true;
 }
 
 bool TOrvexControllerVcl::RecorderQuestion(const QString& Caption) {

@@ -661,6 +661,9 @@ private:
                       const QString& Caption, bool& DoNotAsk);
     bool RecorderQuestion(const QString& Caption);
     bool AppCloseQuestion();
+    // Changes no controller has taken go unless saved: says so and asks Yes (save settings), No
+    // or Cancel, whatever the preference; false for Cancel or a save that failed.
+    bool UnwrittenChangesQuestion(const QString& Caption);
     // The preference's two-state action shows the preference again.
     void ShowPreference(const char* ActionName, bool Value);
     // The action of the value checked, the others of the group unchecked.

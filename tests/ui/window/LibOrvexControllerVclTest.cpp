@@ -1,7 +1,8 @@
 // labels: ui
 // The controller's form part over the program's device side and its real action list: the
-// OFF-LINE mark following the state, the questions before closing, the window placement kept at
-// close, a refused close, the message-queue subscriptions, and the installation check at start.
+// OFF-LINE mark following the state, the questions before closing (also for a change the
+// controller refused), the window placement kept at close, a refused close, the message-queue
+// subscriptions, and the installation check at start.
 
 #include "App.ActionCatalogue.h"
 #include "App.DataConfig.h"
@@ -634,6 +635,73 @@ TEST_F(ControllerVcl, TheMainWindowsCloseStopsTheProgramAndKeepsItsPlacement) {
     EXPECT_EQ(s->PosTop, form.y());
     EXPECT_TRUE(s->OfflineMode());
     EXPECT_EQ(s->ViewMode(), 3);  // the view mode of the type last worked with
+}
+
+// A change the controller refused goes with the window unless saved: closing says so and asks to
+// save the settings whatever the preference, connected or after going OFF-LINE with the change
+// held; Cancel, or a save that failed, keeps the window. Once answered, the held change is not
+// asked about again.
+TEST_F(ControllerVcl, ClosingWithARefusedChangeOffersToSaveIt) {
+    struct Case {
+        const char* What;
+        bool OffLine;
+        int Answer;
+        bool SaveSucceeds;
+        bool Closes;
+    };
+    const std::vector<Case> cases = {
+        {"connected, cancelled", false, mrCancel, true, false},
+        {"connected, saved", false, mrYes, true, true},
+        {"connected, saving failed", false, mrYes, false, false},
+        {"connected, not saved", false, mrNo, true, true},
+        {"held OFF-LINE, cancelled", true, mrCancel, true, false},
+        {"held OFF-LINE, not saved", true, mrNo, true, true},
+    };
+    Config.Preferences()->StoreAskIfSaveSettings(false);
+    Config.Preferences()->StoreConfirmApplicationClose(false);
+    Make();
+    QWidget form;
+    Ctl->RegisterMainForm(&form);
+    Rig.Logic.OnProgramStart();  // changes count and are sent from now on
+    Rig.Serve(TSimIdentity{});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.What);
+        Rig.Manager->OnOfflineModeChange(false);
+        Rig.Connect();
+        ASSERT_TRUE(Rig.Manager->IsApplicationModeActive());
+        Rig.Sim.Queue(8, TSimReply::Status(0x00));  // the controller refuses the write
+        {
+            TVariable::TSectionLock section;
+            Rig.Tarvo->UIState->FConfigParam->SetIntValue(77);
+            ASSERT_TRUE(Rig.Manager->GetPendingSettingsWrite());
+            Rig.Manager->TimerThreadAutoSave();
+        }
+        ASSERT_FALSE(Rig.Manager->GetPendingSettingsWrite());
+        if (c.OffLine) {
+            Ctl->MarkGasEcuOffline(true, false, false);
+        }
+        Rig.Platform.MessageBoxes.clear();
+        Rig.Platform.MessageBoxResult = c.Answer;
+        int saves = 0;
+        Ctl->FOnSaveSettingsFile = [&] {
+            ++saves;
+            return c.SaveSucceeds;
+        };
+        bool canClose = !c.Closes;
+        Ctl->FormCloseQuery(&form, canClose);
+        EXPECT_EQ(canClose, c.Closes);
+        ASSERT_EQ(Rig.Platform.MessageBoxes.size(), 1u);
+        EXPECT_EQ(Rig.Platform.MessageBoxes[0].Msg,
+                  "Changes made on the pages were not written to the device.\r\n\r\n"
+                  "Do you want to save settings to file?");
+        EXPECT_EQ(Rig.Platform.MessageBoxes[0].Caption, "Closing application...");
+        EXPECT_EQ(saves, c.Answer == mrYes ? 1 : 0);
+    }
+    Rig.Platform.MessageBoxes.clear();
+    bool canClose = false;
+    Ctl->FormCloseQuery(&form, canClose);
+    EXPECT_TRUE(canClose);
+    EXPECT_TRUE(Rig.Platform.MessageBoxes.empty());
 }
 
 TEST_F(ControllerVcl, ThePortActionsFollowTheListedPorts) {

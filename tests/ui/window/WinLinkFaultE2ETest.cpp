@@ -6,11 +6,14 @@
 // through its value menu. Afterwards the controller holds the new value, or the program is OFF-LINE
 // with the value still on the page and the technician was told it was not written (and connecting
 // again first offers to save the settings). A controller of another identity that comes back under
-// the port's name gets none of the changes, and the technician is told.
+// the port's name gets none of the changes, and the technician is told. The technician is told
+// that a change the controller refused was not written when the communication-errors question
+// that follows ends OFF-LINE.
 
 #include "AdvGlowButton.h"
 #include "App.Preferences.h"
 #include "Lib.Binder.h"
+#include "Lib.Common.h"
 #include "Lib.OrvexControllerVcl.h"
 #include "Lib.OrvexManager.h"
 #include "MainWindowScenario.h"
@@ -27,9 +30,13 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QElapsedTimer>
+#include <QFileDialog>
 #include <QMenu>
 #include <QScopeGuard>
+#include <QTemporaryDir>
+#include <QTimer>
 
 #include <atomic>
 #include <functional>
@@ -54,6 +61,10 @@ const QString KOtherDevice = QStringLiteral(
     "written to it.");
 const QString KNotWritten = QStringLiteral("not written");
 const QString KSaveQuestion = QStringLiteral("Do you want to save settings to file?");
+const QString KChangesNotWritten =
+    QStringLiteral("Changes made on the pages were not written to the device.");
+// Asked before closing with changes no controller has taken.
+const QString KNotWrittenSave = KChangesNotWritten + QStringLiteral("\r\n\r\n") + KSaveQuestion;
 
 enum TOutcome {
     oWritten,      // the controller holds the new value, the program stays connected
@@ -318,5 +329,75 @@ TEST(LinkFaultE2E, AChangeDuringAFaultIsWrittenOnceTheLinkIsBackOrKeptOffLineAnd
         }
     }
 }
+
+// The controller refuses the change with status 00; the communication-errors question follows and
+// each of its answers ends OFF-LINE (to the firmware update, to a reconnection that finds no port,
+// or at once), which clears the values read from the controller as the question says: the
+// technician is told, once, that the change was not written, and nothing reaches the controller.
+class RefusedWriteE2E : public testing::TestWithParam<const char*> {};
+
+TEST_P(RefusedWriteE2E, EndingOffLineSaysTheChangeWasNotWritten) {
+    TOrvexApplication& app = TestApplication("WinLinkFaultE2ETest");
+    TSimControllerRig bench;
+    bench.tarvo.SetBytes(KConfig, Payload(41651));
+    const std::uint8_t writeCode = SimTarvoSection(KConfig).WriteCode;
+    const QString answer = QString::fromLatin1(GetParam());
+    QStringList texts;
+    QObject answers;
+    AnswerPlatformDialogs(&answers, texts, [&](const QString& Text) {
+        return Text.contains(QLatin1String("Communication error(s)")) ? answer
+               : Text.contains(QLatin1String("Press Retry"))          ? QStringLiteral("Cancel")
+               : Text.contains(KSaveQuestion)                         ? QStringLiteral("No")
+                                                                      : QString();
+    });
+    auto* startup = new TStartup;
+    TFormMainOrvex* form = nullptr;
+    bool checksDone = false;
+    QString failure;
+    qsizetype told = 0;
+    const auto scenario = [&] {
+        auto close = qScopeGuard([&] { KeepClosing(form); });
+        TOrvexManager* manager = startup->Manager();
+        ConnectToPort(*startup, bench.sim.PortPath());
+        TAdvGlowButton* control = nullptr;
+        QAction* item = nullptr;
+        if (WaitFor([&] { return checksDone && NoDialogOpen(); }, 60s)) {
+            control = RpmControl();
+            item = control ? MenuItem(control, QStringLiteral("2000")) : nullptr;
+        }
+        if (!item) {
+            failure = QStringLiteral("not connected, or no menu item 2000: ") + DescribeWindows();
+            return;
+        }
+        bench.sim.Queue(writeCode, TSimReply::Status(0x00));
+        told = texts.size();
+        item->trigger();
+        if (!WaitFor(
+                [&] {
+                    return manager->IsOffLineModeActive() && NoDialogOpen() &&
+                           !texts.mid(told).filter(KNotWritten).isEmpty();
+                },
+                60s)) {
+            failure = QStringLiteral("not OFF-LINE with the technician told: ") + DescribeWindows();
+        }
+        // A later tick tells nothing more.
+        QElapsedTimer since;
+        since.start();
+        WaitFor([&] { return since.elapsed() > 500; }, 5s);
+    };
+    RunProgramOffLine(app, startup, form, checksDone, scenario);
+
+    EXPECT_TRUE(failure.isEmpty()) << failure.toStdString();
+    const QStringList notWritten = texts.mid(told).filter(KNotWritten);
+    ASSERT_EQ(notWritten.size(), 1) << texts.mid(told).join(QStringLiteral("\n---\n")).toStdString();
+    EXPECT_TRUE(notWritten[0].contains(KChangesNotWritten)) << notWritten[0].toStdString();
+    EXPECT_EQ(bench.Requests(writeCode), 1);
+    EXPECT_EQ(RpmIn(bench.tarvo.Bytes(KConfig)), 41651);
+}
+
+INSTANTIATE_TEST_SUITE_P(Answered, RefusedWriteE2E, testing::Values("Yes", "No", "Cancel"),
+                         [](const testing::TestParamInfo<const char*>& Info) {
+                             return std::string(Info.param);
+                         });
 
 }  // namespace
