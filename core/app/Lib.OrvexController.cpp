@@ -320,9 +320,10 @@ void TOrvexController::TimerMainTimer() {
     // The polling thread's autosave reads the preference through this copy.
     FClearInvalidGasMapWanted.store(FConfig && FConfig->Preferences()->ClearInvalidGasMap());
 
-    // 2. Exhausted connection attempts.
+    // 2. Exhausted connection attempts; between two attempts of the polling thread, which parks
+    // at once then (stopping it during an attempt would hold the window until the attempt ends).
     if (!appMode && !bootMode && !offLine && FManager->InitCommunicationErrorCount() > KMaxFailedConnects &&
-        !FTimerMainSemaphore) {
+        !FManager->GetInitCommunicationInProgress() && !FTimerMainSemaphore) {
         MarkGasEcuOffline(true, true, false);
         FTimerMainSemaphore = true;
         const int answer = Common->RetryCancelQuestion(UnableToConnectText() + TakeUnwrittenChangesNote() +
@@ -507,6 +508,7 @@ void TOrvexController::FormCloseQuery(QObject* Sender, bool& CanClose) {
     } else if (FManager->GetPendingSettingsWrite()) {
         CanClose = false;
         Common->WarningBeep(QStringLiteral("FormCloseQuery"), false);
+        CloseWaitsForWrites(Sender);
     } else {
         CanClose = CanCloseForm(Sender) && CanChangeView();
     }
@@ -839,7 +841,7 @@ void TOrvexController::ActGasEcuChangePortExecute(TCommunicator* Transport, cons
 // --- errors
 
 void TOrvexController::ShowCommunicationErrorsIfPresent() {
-    if (!FManager->SessionCommunicationErrorsFound() || FTimerMainSemaphore) {
+    if (!FManager->SessionCommunicationErrorsFound() || FTimerMainSemaphore || FCloseAfterWrites) {
         return;
     }
     FTimerMainSemaphore = true;

@@ -101,9 +101,12 @@ public:
     // Stops the main timer, the polling thread and the message timer for good, then
     // AfterProgramClose.
     void ProgramClose();
-    // Whether the form may close: OFF-LINE CanCloseForm; refused (warning beep) while settings
-    // writes are queued; otherwise CanCloseForm and then CanChangeView.
+    // Whether the form may close: OFF-LINE CanCloseForm; refused (warning beep, then
+    // CloseWaitsForWrites) while settings writes are queued or changes are kept for the link;
+    // otherwise CanCloseForm and then CanChangeView.
     virtual void FormCloseQuery(QObject* Sender, bool& CanClose);
+    // The close of Sender was refused because changes are still to be written.
+    virtual void CloseWaitsForWrites(QObject*) {}
     virtual bool CanCloseForm(QObject*) { return true; }
     virtual bool CanChangeView() { return true; }
 
@@ -573,6 +576,9 @@ protected:
     bool FLanguageChangeInProgress = false;
     // Set while a question opened from the main tick is up; such steps do nothing meanwhile.
     bool FTimerMainSemaphore = false;
+    // The main window was asked to close while changes were still to be written: it closes once
+    // they are, and the communication-errors question waits until then (it would stop the writing).
+    bool FCloseAfterWrites = false;
     TCommunicationPortList FCommPorts;
     // Stores OfflineMode when the settings exist.
     void StoreOfflineMode(bool Value);

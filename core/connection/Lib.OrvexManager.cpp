@@ -29,6 +29,7 @@ constexpr TCommunicatorDebugLevel KCommunicatorDebugLevel = DBG_NONE;
 constexpr std::uint32_t KAutoSaveDelayMs = 500;
 // After a failed connect the polling thread pauses this long before it tries again.
 constexpr auto KReconnectPause = std::chrono::milliseconds(500);
+constexpr auto KReconnectPauseLook = std::chrono::milliseconds(10);
 // WritePendingSettings gives the polling thread this long to write the queue, looking this often.
 constexpr std::uint32_t KWritePendingWaitMs = 1000;
 constexpr auto KWritePendingLook = std::chrono::milliseconds(100);
@@ -452,7 +453,12 @@ void TOrvexManager::TimerThreadWorkStep() {
                 }
                 if (FInitCommunicationErrorCount.load() > 0) {
                     // Still inside the manager section: nothing else talks to a port that failed.
-                    std::this_thread::sleep_for(KReconnectPause);
+                    // Cut short when the thread is being stopped: the main thread waits for the step.
+                    const auto until = std::chrono::steady_clock::now() + KReconnectPause;
+                    while (std::chrono::steady_clock::now() < until && TimerThread->Enabled() &&
+                           !TimerThread->ShouldFinish()) {
+                        std::this_thread::sleep_for(KReconnectPauseLook);
+                    }
                 }
             }
             if (IsBootloaderModeActive() || !IsApplicationModeActive()) {

@@ -274,6 +274,8 @@ void TOrvexControllerVcl::ShowWaitStatusPanel() {
         choose("Reading recorder data from file...", color);
     } else if (FLogic->WritingRecorderToFile()) {
         choose("Writing recorder data to file...", color);
+    } else if (FCloseAfterWrites) {
+        choose("The window closes once the changes are written to the device...", color);
     } else if (FManager->GetHardwareRestarted() && FManager->GetInitCommunicationInProgress()) {
         choose("Reading settings after hardware restart...", 0xF9C8E0);
     } else if (FManager->RestoringCommunicationByThread()) {
@@ -341,6 +343,8 @@ bool TOrvexControllerVcl::eventFilter(QObject* Watched, QEvent* Event) {
                 return handled;
             }
             case QEvent::Close: {
+                FCloseAfterWrites = false;
+                FClosePosted = false;
                 bool canClose = true;
                 {
                     // The close's questions and dialogs are not covered by a question of the tick.
@@ -380,6 +384,13 @@ bool TOrvexControllerVcl::eventFilter(QObject* Watched, QEvent* Event) {
         }
     }
     return TOrvexController::eventFilter(Watched, Event);
+}
+
+void TOrvexControllerVcl::CloseWaitsForWrites(QObject* Sender) {
+    if (Sender && Sender == FMainForm) {
+        FCloseAfterWrites = true;
+        ShowWaitStatusPanel();
+    }
 }
 
 bool TOrvexControllerVcl::CanCloseForm(QObject* Sender) {
@@ -635,6 +646,18 @@ void TOrvexControllerVcl::OnUpdateController() {
     }
     UpdatePortActions();
     UpdateFormCaption(FManager->IsApplicationModeActive());
+    // A close that waited for changes to be written goes on once they are (its questions
+    // included); when the link was given up instead, the user has been told and decides again.
+    if (FCloseAfterWrites && !QApplication::activeModalWidget() &&
+        (!PlatformUtil || PlatformUtil->MessageCount() == 0) && !FManager->GetPendingSettingsWrite()) {
+        if (!FManager->IsApplicationModeActive() || !FMainForm) {
+            FCloseAfterWrites = false;
+        } else if (!FClosePosted) {
+            // Outside this handler; the close event clears the mark, or sets it again.
+            FClosePosted = true;
+            QMetaObject::invokeMethod(FMainForm.data(), "close", Qt::QueuedConnection);
+        }
+    }
     ShowWaitStatusPanel();
     UpdateFastBaudRateBlockers();
     UpdateBaudRateStatus();

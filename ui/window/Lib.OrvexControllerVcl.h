@@ -190,8 +190,9 @@ public:
     // parent, coloured and shown at once.
     void ShowWaitPanel(TColor Color, const QString& Text);
     void HideWaitPanel();
-    // The busy text of the first condition that holds (files, factory settings, a restart, a
-    // restoring connection, a view change), shown while the panel's form is the active window.
+    // The busy text of the first condition that holds (files, factory settings, a close waiting
+    // for changes to be written, a restart, a restoring connection, a view change), shown while
+    // the panel's form is the active window.
     void ShowWaitStatusPanel() override;
 
     // --- software warnings (made when the main form registers; owned here)
@@ -648,6 +649,8 @@ protected:
     void BeginLanguageChange() override;
     void EndLanguageChange() override;
     bool eventFilter(QObject* Watched, QEvent* Event) override;
+    // The main window closes by itself once the changes are written; the busy panel says so.
+    void CloseWaitsForWrites(QObject* Sender) override;
 
 private:
     // Refused with the caller's beep unless allowed; asks; then sends each action with the timers
@@ -688,6 +691,8 @@ private:
     mutable QHash<QString, QPointer<TAction>> FActionIndex;
     TWarningsVcl* FWarnings = nullptr;
     QPointer<QWidget> FMainForm;
+    // The close that waited for the writes is on its way to the main window.
+    bool FClosePosted = false;
     bool FProgramClosed = false;
     bool FDestroying = false;
     bool FAskForOBDConnection = false;

@@ -1,8 +1,8 @@
 // labels: ui
 // The controller's form part over the program's device side and its real action list: the
 // OFF-LINE mark following the state, the questions before closing (also for a change the
-// controller refused), the window placement kept at close, a refused close, the message-queue
-// subscriptions, and the installation check at start.
+// controller refused), the window placement kept at close, a refused close and the close that
+// waits for a write, the message-queue subscriptions, and the installation check at start.
 
 #include "App.ActionCatalogue.h"
 #include "App.DataConfig.h"
@@ -702,6 +702,45 @@ TEST_F(ControllerVcl, ClosingWithARefusedChangeOffersToSaveIt) {
     Ctl->FormCloseQuery(&form, canClose);
     EXPECT_TRUE(canClose);
     EXPECT_TRUE(Rig.Platform.MessageBoxes.empty());
+}
+
+// The window's close refused while a change is still to be written says why, and the window
+// closes by itself once the controller has the change.
+TEST_F(ControllerVcl, ACloseRefusedForAWriteClosesOnceTheChangeIsWritten) {
+    Config.Preferences()->StoreGasEcuAutoConnect(false);
+    Config.Preferences()->StoreConfirmApplicationClose(false);
+    Config.Preferences()->StoreAskIfSaveSettings(false);
+    Make();
+    QWidget form;
+    form.resize(600, 400);
+    auto* panel = new QWidget(&form);
+    panel->hide();
+    Ctl->RegisterMainForm(&form);
+    Ctl->SetWaitPanel(panel);
+    form.show();
+    form.activateWindow();
+    ASSERT_TRUE(WaitFor([&] { return QApplication::activeWindow() == &form; }, std::chrono::seconds(5)));
+    Rig.Serve(TSimIdentity{});
+    Rig.Manager->OnOfflineModeChange(false);
+    Rig.Connect();
+    ASSERT_TRUE(Rig.Manager->IsApplicationModeActive());
+    {
+        TVariable::TSectionLock section;
+        Rig.Tarvo->UIState->FConfigParam->SetIntValue(31);
+    }
+    ASSERT_TRUE(Rig.Manager->GetPendingSettingsWrite());
+    EXPECT_FALSE(form.close());
+    auto* label = panel->findChild<QLabel*>(QStringLiteral("LblWaitStatus"));
+    ASSERT_NE(label, nullptr);
+    EXPECT_TRUE(panel->isVisible());
+    EXPECT_EQ(label->text(),
+              QStringLiteral("The window closes once the changes are written to the device..."));
+    {
+        TVariable::TSectionLock section;
+        Rig.Manager->TimerThreadAutoSave();
+    }
+    EXPECT_TRUE(WaitFor([&] { return !form.isVisible(); }, std::chrono::seconds(5)));
+    EXPECT_EQ(Rig.Sim.Section(7), (TSimBytes{31, 20}));
 }
 
 TEST_F(ControllerVcl, ThePortActionsFollowTheListedPorts) {

@@ -6,9 +6,9 @@
 // through its value menu. Afterwards the controller holds the new value, or the program is OFF-LINE
 // with the value still on the page and the technician was told it was not written (and connecting
 // again first offers to save the settings). A controller of another identity that comes back under
-// the port's name gets none of the changes, and the technician is told. The technician is told
-// that a change the controller refused was not written when the communication-errors question
-// that follows ends OFF-LINE.
+// the port's name gets none of the changes, and the technician is told. A change the controller
+// refuses is offered for saving when the window is closed, and the technician is told that it was
+// not written when the communication-errors question that follows ends OFF-LINE.
 
 #include "AdvGlowButton.h"
 #include "App.Preferences.h"
@@ -328,6 +328,75 @@ TEST(LinkFaultE2E, AChangeDuringAFaultIsWrittenOnceTheLinkIsBackOrKeptOffLineAnd
                 break;
         }
     }
+}
+
+// The controller refuses the technician's change with an error frame, and the window is closed
+// just under half a second after the change, while its write is due: the window waits for the
+// write, then says that the change was not written and offers to save the settings (whatever the
+// preference says); the file saved holds the change, which the controller never got.
+TEST(LinkFaultE2E, ClosingAfterARefusedChangeOffersToSaveIt) {
+    TOrvexApplication& app = TestApplication("WinLinkFaultE2ETest");
+    TSimControllerRig bench;
+    bench.tarvo.SetBytes(KConfig, Payload(1200));
+    const std::uint8_t writeCode = SimTarvoSection(KConfig).WriteCode;
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("kept.sdc"));
+    QStringList texts;
+    QObject answers;
+    AnswerPlatformDialogs(&answers, texts);  // Yes: save the settings
+    QTimer fileDialogs;
+    QObject::connect(&fileDialogs, &QTimer::timeout, [&] {
+        if (auto* files = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) {
+            files->selectFile(path);
+            QMetaObject::invokeMethod(files, "accept", Qt::QueuedConnection);
+        }
+    });
+    fileDialogs.start(10);
+    auto* startup = new TStartup;
+    TFormMainOrvex* form = nullptr;
+    bool checksDone = false;
+    QString failure;
+    qsizetype told = 0;
+    std::int64_t saved = -1;
+    const auto scenario = [&] {
+        ConnectToPort(*startup, bench.sim.PortPath());
+        TAdvGlowButton* control = nullptr;
+        QAction* item = nullptr;
+        if (WaitFor([&] { return checksDone && NoDialogOpen(); }, 60s)) {
+            control = RpmControl();
+            item = control ? MenuItem(control, QStringLiteral("2000")) : nullptr;
+        }
+        if (!item) {
+            failure = QStringLiteral("not connected, or no menu item 2000: ") + DescribeWindows();
+            KeepClosing(form);
+            return;
+        }
+        Config->Preferences()->StoreAskIfSaveSettings(false);
+        Config->Preferences()->StoreAskIfSaveRecorder(false);
+        Config->Preferences()->StoreConfirmApplicationClose(false);
+        bench.sim.Queue(writeCode, TSimReply::ErrorFrame(0x01, 0x02));
+        told = texts.size();
+        item->trigger();
+        QTimer::singleShot(450ms, form, [&] { form->close(); });
+        if (!WaitFor([&] { return !form->isVisible(); }, 30s)) {
+            failure = QStringLiteral("the window did not close: ") + DescribeWindows();
+            KeepClosing(form);
+            return;
+        }
+        // Read while the program's scrambler is still installed.
+        saved = TCryptableIniFile(path, true).ReadInteger(KConfig, QStringLiteral("ConfigSwitchingRpm"), -1);
+    };
+    RunProgramOffLine(app, startup, form, checksDone, scenario);
+
+    EXPECT_TRUE(failure.isEmpty()) << failure.toStdString();
+    // First of all, and only once (the save's own checks of the settings may follow).
+    const QStringList asked = texts.mid(told);
+    EXPECT_EQ(asked.value(0), KNotWrittenSave) << asked.join(QStringLiteral("\n---\n")).toStdString();
+    EXPECT_EQ(asked.filter(KNotWritten).size(), 1);
+    EXPECT_EQ(bench.Requests(writeCode), 1);
+    EXPECT_EQ(RpmIn(bench.tarvo.Bytes(KConfig)), 1200);
+    EXPECT_EQ(saved, 2000);
 }
 
 // The controller refuses the change with status 00; the communication-errors question follows and
