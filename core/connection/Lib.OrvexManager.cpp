@@ -345,7 +345,9 @@ void TOrvexManager::KeepEditsOffLine() {
     TVariable::TSectionLock lock("TOrvexManager.KeepEditsOffLine");
     std::vector<TKeptEdit> edits = TakeKeptEdits();
     // Changes the controller refused (or never got from the queue) are given up with the link too.
-    for (TVariable* variable : UnwrittenChanges()) {
+    const TVariables unwritten = UnwrittenChanges();
+    FRefusedChanges.clear();
+    for (TVariable* variable : unwritten) {
         if (std::none_of(edits.begin(), edits.end(),
                          [variable](const TKeptEdit& e) { return e.Variable == variable; })) {
             edits.push_back({variable, variable->RawData()});
@@ -544,6 +546,10 @@ void TOrvexManager::TimerThreadAutoSave() {
             for (const TKeptEdit& edit : changes[i]) {
                 FAwaitingWrite.Release(edit.Variable);
                 edit.Variable->SetDirty(true);
+                if (std::find(FRefusedChanges.begin(), FRefusedChanges.end(), edit.Variable) ==
+                    FRefusedChanges.end()) {
+                    FRefusedChanges.push_back(edit.Variable);
+                }
             }
         }
     } catch (...) {
@@ -670,14 +676,19 @@ std::vector<TKeptEdit> TOrvexManager::TakeKeptEdits() {
 
 TVariables TOrvexManager::UnwrittenChanges() const {
     TVariable::TSectionLock lock("TOrvexManager.UnwrittenChanges");
+    // Refused, and still on the page as the user's (a refresh from the device state takes a change
+    // back and clears its mark).
     TVariables changed;
-    for (TBaseModule* module : FModuleList) {
-        for (TBaseDevState* state : module->InternalUIStates()) {
-            for (TVariable* variable : state->Variables()) {
-                if (variable->Dirty() && variable->Persistable() && !variable->PreventAutoSave() &&
-                    !variable->LocalVariable()) {
-                    changed.push_back(variable);
-                }
+    for (TVariable* variable : FRefusedChanges) {
+        if (variable->Dirty()) {
+            changed.push_back(variable);
+        }
+    }
+    // Queued, and never written.
+    for (const auto& entry : FPendingSettingsWriteList) {
+        for (const TKeptEdit& edit : ChangedUIVariablesOf(entry->Command)) {
+            if (std::find(changed.begin(), changed.end(), edit.Variable) == changed.end()) {
+                changed.push_back(edit.Variable);
             }
         }
     }
@@ -1037,11 +1048,12 @@ void TOrvexManager::OnReadFromDevice(TReadWriteCommand*) {}
 
 void TOrvexManager::OnWriteToDevice(TReadWriteCommand* Sender) {
     TVariable::TSectionLock lock("TOrvexManager.OnWriteToDevice");
-    if (!FAwaitingWrite.Empty()) {
+    if (!FAwaitingWrite.Empty() || !FRefusedChanges.empty()) {
         // The controller has the user's values: they follow it again (a read-back included).
         for (TVariable* variable : Sender->WriteCommand()->VariablesSorted()) {
             if (TVariable* ui = UIVariableOf(variable)) {
                 FAwaitingWrite.Release(ui);
+                std::erase(FRefusedChanges, ui);
             }
         }
     }
@@ -1180,6 +1192,10 @@ bool TOrvexManager::RunConnect(const QString& ComDev, bool ClearValues, bool Fro
             // Changes the controller refused go with the old session too: the user is told.
             FUnwrittenChanges.store(ucNotWritten);
         }
+    }
+    {
+        TVariable::TSectionLock lock("TOrvexManager.ConnectToDevice");
+        FRefusedChanges.clear();  // the connect's reads replace them, or the user's session does
     }
     FChangesHeldOffLine.store(false);
     logic.MarkUIStateVariablesClean();

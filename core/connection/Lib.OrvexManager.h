@@ -209,8 +209,8 @@ public:
     TBaudRateType GetBaudRateFastDefault() override;
     // Also true while changes are kept for a link that is down: they are still to be written.
     bool GetPendingSettingsWrite() override;
-    // Changes the controller has not taken and that nothing is writing now: UI parameters still
-    // marked changed that the autosave would write (a refused write leaves its change so).
+    // Changes the controller has not taken and that nothing is writing now: those of writes it
+    // refused, still on the page, and those of queued writes.
     TVariables UnwrittenChanges() const;
     // Changes put into the values held OFF-LINE when the link was given up, which no controller
     // has and no settings file may hold yet; true until the next connect, until the values are
@@ -488,6 +488,8 @@ private:
     TRawData FConnectedIdentity;
     std::atomic<TUnwrittenChanges> FUnwrittenChanges{ucNone};
     std::atomic<bool> FChangesHeldOffLine{false};
+    // Guarded by the variables section: the UI variables of writes the controller refused.
+    TVariables FRefusedChanges;
 };
 
 // The program-wide manager: the first one created; cleared when that one is destroyed.
