@@ -128,6 +128,17 @@ struct ControllerVcl : ::testing::Test {
         s->FAppMainVersion->SetIntValue(2);
         s->FAppReleaseVersion->SetIntValue('B');
     }
+    // Connected to the simulated controller, with a change of the stand-in's first parameter to
+    // Value queued for the autosave.
+    void ConnectWithAChange(int Value) {
+        Rig.Serve(TSimIdentity{});
+        Rig.Manager->OnOfflineModeChange(false);
+        Rig.Connect();
+        ASSERT_TRUE(Rig.Manager->IsApplicationModeActive());
+        TVariable::TSectionLock section;
+        Rig.Tarvo->UIState->FConfigParam->SetIntValue(Value);
+        ASSERT_TRUE(Rig.Manager->GetPendingSettingsWrite());
+    }
     QStringList TaskDialogTexts() const {
         QStringList texts;
         for (const auto& call : Rig.Platform.TaskDialogs) {
@@ -604,15 +615,7 @@ TEST_F(ControllerVcl, TheMainWindowsCloseStopsTheProgramAndKeepsItsPlacement) {
     Config.Settings()->StoreOfflineMode(false);
 
     // A queued settings write refuses the close while connected.
-    Rig.Serve(TSimIdentity{});
-    Rig.Manager->OnOfflineModeChange(false);
-    Rig.Connect();
-    ASSERT_TRUE(Rig.Manager->IsApplicationModeActive());
-    {
-        TVariable::TSectionLock section;
-        Rig.Tarvo->UIState->FConfigParam->SetIntValue(31);
-    }
-    ASSERT_TRUE(Rig.Manager->GetPendingSettingsWrite());
+    ASSERT_NO_FATAL_FAILURE(ConnectWithAChange(31));
     EXPECT_FALSE(form.close());
     EXPECT_TRUE(form.isVisible());
     EXPECT_TRUE(Ctl->IsMainTimerEnabled());
@@ -663,17 +666,12 @@ TEST_F(ControllerVcl, ClosingWithARefusedChangeOffersToSaveIt) {
     QWidget form;
     Ctl->RegisterMainForm(&form);
     Rig.Logic.OnProgramStart();  // changes count and are sent from now on
-    Rig.Serve(TSimIdentity{});
     for (const Case& c : cases) {
         SCOPED_TRACE(c.What);
-        Rig.Manager->OnOfflineModeChange(false);
-        Rig.Connect();
-        ASSERT_TRUE(Rig.Manager->IsApplicationModeActive());
+        ASSERT_NO_FATAL_FAILURE(ConnectWithAChange(77));
         Rig.Sim.Queue(8, TSimReply::Status(0x00));  // the controller refuses the write
         {
             TVariable::TSectionLock section;
-            Rig.Tarvo->UIState->FConfigParam->SetIntValue(77);
-            ASSERT_TRUE(Rig.Manager->GetPendingSettingsWrite());
             Rig.Manager->TimerThreadAutoSave();
         }
         ASSERT_FALSE(Rig.Manager->GetPendingSettingsWrite());
@@ -720,15 +718,7 @@ TEST_F(ControllerVcl, ACloseRefusedForAWriteClosesOnceTheChangeIsWritten) {
     form.show();
     form.activateWindow();
     ASSERT_TRUE(WaitFor([&] { return QApplication::activeWindow() == &form; }, std::chrono::seconds(5)));
-    Rig.Serve(TSimIdentity{});
-    Rig.Manager->OnOfflineModeChange(false);
-    Rig.Connect();
-    ASSERT_TRUE(Rig.Manager->IsApplicationModeActive());
-    {
-        TVariable::TSectionLock section;
-        Rig.Tarvo->UIState->FConfigParam->SetIntValue(31);
-    }
-    ASSERT_TRUE(Rig.Manager->GetPendingSettingsWrite());
+    ASSERT_NO_FATAL_FAILURE(ConnectWithAChange(31));
     EXPECT_FALSE(form.close());
     auto* label = panel->findChild<QLabel*>(QStringLiteral("LblWaitStatus"));
     ASSERT_NE(label, nullptr);

@@ -74,6 +74,11 @@ TEST(CloseRecordingE2E, ClosingOffLineWithARecordingSavesItThroughTheQuestionAnd
         }
         OrvexControllerVcl->Action("ActTwoStRecordStartStop")->trigger();
         samples = DataRecorder->DataCount();
+        // The repairs the checks after connecting made are written first: only the recording is
+        // left to be kept.
+        if (!WaitFor([&] { return !startup->Manager()->GetPendingSettingsWrite(); }, 10s)) {
+            failure = QStringLiteral("settings writes still pending");
+        }
         OrvexControllerVcl->MarkGasEcuOffline(true, false, false);
         if (!startup->Manager()->IsOffLineModeActive()) {
             failure = QStringLiteral("not OFF-LINE");

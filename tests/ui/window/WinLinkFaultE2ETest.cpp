@@ -330,6 +330,22 @@ TEST(LinkFaultE2E, AChangeDuringAFaultIsWrittenOnceTheLinkIsBackOrKeptOffLineAnd
     }
 }
 
+// Connects to the simulated controller and, once the checks after connecting have ended, the
+// switch-over RPM menu's item for Rpm; nullptr, and Failure set, when either is missing.
+QAction* ConnectedRpmItem(TStartup& Startup, TSimControllerRig& Bench, const bool& ChecksDone, int Rpm,
+                          QString& Failure) {
+    ConnectToPort(Startup, Bench.sim.PortPath());
+    TAdvGlowButton* control = nullptr;
+    if (WaitFor([&] { return ChecksDone && NoDialogOpen(); }, 60s)) {
+        control = RpmControl();
+    }
+    QAction* item = control ? MenuItem(control, QString::number(Rpm)) : nullptr;
+    if (!item) {
+        Failure = QStringLiteral("not connected, or no menu item %1: ").arg(Rpm) + DescribeWindows();
+    }
+    return item;
+}
+
 // The controller refuses the technician's change with an error frame, and the window is closed
 // just under half a second after the change, while its write is due: the window waits for the
 // write, then says that the change was not written and offers to save the settings (whatever the
@@ -345,14 +361,7 @@ TEST(LinkFaultE2E, ClosingAfterARefusedChangeOffersToSaveIt) {
     QStringList texts;
     QObject answers;
     AnswerPlatformDialogs(&answers, texts);  // Yes: save the settings
-    QTimer fileDialogs;
-    QObject::connect(&fileDialogs, &QTimer::timeout, [&] {
-        if (auto* files = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) {
-            files->selectFile(path);
-            QMetaObject::invokeMethod(files, "accept", Qt::QueuedConnection);
-        }
-    });
-    fileDialogs.start(10);
+    ChooseFileInDialogs(&answers, path);
     auto* startup = new TStartup;
     TFormMainOrvex* form = nullptr;
     bool checksDone = false;
@@ -360,15 +369,8 @@ TEST(LinkFaultE2E, ClosingAfterARefusedChangeOffersToSaveIt) {
     qsizetype told = 0;
     std::int64_t saved = -1;
     const auto scenario = [&] {
-        ConnectToPort(*startup, bench.sim.PortPath());
-        TAdvGlowButton* control = nullptr;
-        QAction* item = nullptr;
-        if (WaitFor([&] { return checksDone && NoDialogOpen(); }, 60s)) {
-            control = RpmControl();
-            item = control ? MenuItem(control, QStringLiteral("2000")) : nullptr;
-        }
+        QAction* item = ConnectedRpmItem(*startup, bench, checksDone, 2000, failure);
         if (!item) {
-            failure = QStringLiteral("not connected, or no menu item 2000: ") + DescribeWindows();
             KeepClosing(form);
             return;
         }
@@ -427,15 +429,8 @@ TEST_P(RefusedWriteE2E, EndingOffLineSaysTheChangeWasNotWritten) {
     const auto scenario = [&] {
         auto close = qScopeGuard([&] { KeepClosing(form); });
         TOrvexManager* manager = startup->Manager();
-        ConnectToPort(*startup, bench.sim.PortPath());
-        TAdvGlowButton* control = nullptr;
-        QAction* item = nullptr;
-        if (WaitFor([&] { return checksDone && NoDialogOpen(); }, 60s)) {
-            control = RpmControl();
-            item = control ? MenuItem(control, QStringLiteral("2000")) : nullptr;
-        }
+        QAction* item = ConnectedRpmItem(*startup, bench, checksDone, 2000, failure);
         if (!item) {
-            failure = QStringLiteral("not connected, or no menu item 2000: ") + DescribeWindows();
             return;
         }
         bench.sim.Queue(writeCode, TSimReply::Status(0x00));

@@ -57,14 +57,7 @@ TEST(SettingsFileE2E, ALoadedFileIsWrittenToTheConnectedController) {
     QObject answers;
     QStringList texts;
     AnswerPlatformDialogs(&answers, texts);
-    QTimer fileDialogs;
-    QObject::connect(&fileDialogs, &QTimer::timeout, [&] {
-        if (auto* files = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) {
-            files->selectFile(path);
-            QMetaObject::invokeMethod(files, "accept", Qt::QueuedConnection);
-        }
-    });
-    fileDialogs.start(10);
+    ChooseFileInDialogs(&answers, path);
     bool asked = false;
     const QString failure = RunConnected(app, new TStartup, rig.sim.PortPath(), [&](QString& Failure) {
         // The file of a controller like the connected one, scrambled as "Save settings" writes it.
