@@ -3,47 +3,34 @@
 // edition's style and grey window colour on the pages and the dialog colour on the predefined
 // settings dialog, one title per window, and the cleaning dialog's check-all buttons with
 // pictures. Then in a pseudo-language made from the catalogue templates (every text wrapped in
-// marks), every visible text of every page, panel, every tab of the ribbon, every group of the
-// readings panel and the menus must be marked, those the controls paint themselves (grid cells,
-// tabs, switches) included: a text left unmarked never went through the catalogue, or is missing
-// from its template.
+// marks), every visible text of every page (each tab and sub-view), panel, every tab of the
+// ribbon, every group of the readings panel, the menus and the ribbon's dialogs must be marked,
+// those the controls paint themselves (grid cells, tabs, switches) and the items of choice lists
+// included: a text left unmarked never went through the catalogue, or is missing from its
+// template.
 
-#include "AdvMenus.h"
-#include "AdvToolBarPager.h"
 #include "App.Startup.h"
 #include "App.Styles.h"
-#include "Lib.BaseView.h"
 #include "Lib.Binder.h"
 #include "Lib.Common.h"
 #include "Lib.OrvexController.h"
 #include "Lib.OrvexControllerVcl.h"
-#include "Lib.OrvexMenus.h"
 #include "MainWindowScenario.h"
 #include "RActions.h"
+#include "ShownTextWalk.h"
 #include "TestApplication.h"
-#include "Win.CtlReadingsPanelGrid.h"
-#include "Win.CtlRecorderPanel.h"
 #include "Win.DlgGasInjClean.h"
 #include "Win.DlgPredefinedSettings.h"
 #include "Win.FormMain.h"
-#include "Win.ReadingsGrid.h"
-#include "Win.ReadingsPanelCatalogue.h"
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QComboBox>
-#include <QFile>
-#include <QFrame>
-#include <QGroupBox>
+#include <QDir>
 #include <QGuiApplication>
 #include <QIcon>
-#include <QLabel>
-#include <QMenu>
-#include <QPaintEngine>
 #include <QProcess>
 #include <QRegularExpression>
-#include <QTabBar>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QToolButton>
@@ -54,31 +41,27 @@ namespace {
 const QString KOpen = QStringLiteral("\u27E6");
 const QString KClose = QStringLiteral("\u27E7");
 
-// The catalogue Domain of the pseudo-language from its template: every text wrapped in the marks
-// (as the template escapes it), compiled into Dir/ru/LC_MESSAGES. Empty when it worked, else why.
+// The catalogue Domain of the pseudo-language from its template: every text wrapped in the marks,
+// compiled into Dir/ru/LC_MESSAGES. Empty when it worked, else why.
 QString MakePseudoCatalogue(const QString& Dir, const QString& Domain) {
-    QFile in(QStringLiteral(ORVEX_LOCALE_TEMPLATE_DIR "/") + Domain + QStringLiteral(".pot"));
-    if (!in.open(QIODevice::ReadOnly)) {
-        return QStringLiteral("no template ") + in.fileName();
+    const QString templatePath =
+        QStringLiteral(ORVEX_LOCALE_TEMPLATE_DIR "/") + Domain + QStringLiteral(".pot");
+    const auto entries = ReadCatalogue(templatePath);
+    if (entries.empty()) {
+        return QStringLiteral("no template ") + templatePath;
     }
+    const auto escape = [](QString Text) {
+        return Text.replace(QLatin1Char('\\'), QStringLiteral("\\\\"))
+            .replace(QLatin1Char('"'), QStringLiteral("\\\""))
+            .replace(QLatin1Char('\n'), QStringLiteral("\\n"))
+            .replace(QLatin1Char('\r'), QStringLiteral("\\r"))
+            .replace(QLatin1Char('\t'), QStringLiteral("\\t"));
+    };
     QString po = QStringLiteral(
         "msgid \"\"\nmsgstr \"\"\n\"Language: ru\\n\"\n\"Content-Type: text/plain; charset=UTF-8\\n\"\n"
         "\"Compatible-Software-Version: " ORVEX_PROGRAM_VERSION "\\n\"\n\n");
-    const QStringList lines = QString::fromUtf8(in.readAll()).split(QLatin1Char('\n'));
-    QString id;  // the escaped text of the entry being read
-    bool inId = false;
-    for (const QString& line : lines) {
-        if (line.startsWith(QLatin1String("msgid \""))) {
-            id = line.mid(7, line.size() - 8);
-            inId = true;
-        } else if (inId && line.startsWith(QLatin1Char('"'))) {
-            id += line.mid(1, line.size() - 2);
-        } else if (line.startsWith(QLatin1String("msgstr "))) {
-            inId = false;
-            if (!id.isEmpty()) {
-                po += QStringLiteral("msgid \"%1\"\nmsgstr \"%2%1%3\"\n\n").arg(id, KOpen, KClose);
-            }
-        }
+    for (const auto& [id, translation] : entries) {
+        po += QStringLiteral("msgid \"%1\"\nmsgstr \"%2%1%3\"\n\n").arg(escape(id), KOpen, KClose);
     }
     const QString folder = Dir + QStringLiteral("/ru/LC_MESSAGES/");
     QDir().mkpath(folder);
@@ -97,229 +80,36 @@ QString MakePseudoCatalogue(const QString& Dir, const QString& Domain) {
     return QString();
 }
 
-// Texts that stay as they are in every language: values (numbers with their units and signs,
-// codes), symbols, and the untranslated names the program shows (the edition's contact data).
-bool Untranslated(const QString& Text) {
-    static const QRegularExpression units(
-        QStringLiteral("\\b(V|kHz|bar|us|ms|r/min|C\\.deg|deg|km|mA|h|s|kW|HP|ccm|mm|U\\d|t\\d)\\b|Δ[tU]|λ"));
-    static const QRegularExpression code(QStringLiteral("^[0-9A-F]{4}-[0-9A-F]{4}$|^[0-9A-F]+h$"));
-    static const QStringList names = {
-        // The edition's contact data.
-        QStringLiteral("Orvex Gas Systems"),
-        QStringLiteral("support@orvex.example"),
-        QStringLiteral("www.orvex.example"),
-        // The model page's step buttons: arrows drawn as letters.
-        QStringLiteral("^"),
-        QStringLiteral("v"),
-        // The banks dialog's erase buttons.
-        QStringLiteral("X"),
-        // The OBD protocols' captions, never translated.
-        QStringLiteral("ISO9141"),
-        QStringLiteral("KWP2000slow"),
-        QStringLiteral("KWP2000fast"),
-        QStringLiteral("CAN_11_500k"),
-        QStringLiteral("CAN_29_500k"),
-        QStringLiteral("CAN_11_250k"),
-        QStringLiteral("CAN_29_250k"),
-    };
-    // Debug mode's own items (two full stops) are the developers', never translated; a language is
-    // offered in its own name; a port by its device name.
-    static const QRegularExpression own(QStringLiteral("^\\.\\.|\\([A-Z]{2}\\)$|^(tty|rfcomm)\\w+"));
-    if (own.match(Text).hasMatch()) {
-        return true;
+// The pseudo-language's rule: a text reads as it should when it is marked, or stays as it is in
+// every language. A painted text wrapped over lines, or drawn a letter a line, comes in pieces:
+// those between its marks are marked too; a piece cut short ("…") ends what it began.
+class TMarkedJudge : public TTextJudge {
+public:
+    bool Accepts(const QString& Text) const override {
+        return Text.contains(KOpen) || NeedsNoTranslation(Text);
     }
-    QString rest = Text;
-    rest.remove(units);
-    // No word left: a value, a unit or a symbol.
-    return !rest.contains(QRegularExpression(QStringLiteral("[A-Za-z]{2}|^[A-Za-z]$"))) ||
-           code.match(Text).hasMatch() || names.contains(Text) ||
-           Text.startsWith(ProgramTitle() + QStringLiteral(", "));
-}
-
-// What a technician reads of Widget itself: its caption, title, text, tab texts or items.
-QStringList ShownTexts(QWidget* Widget) {
-    QStringList texts;
-    if (auto* label = qobject_cast<QLabel*>(Widget)) {
-        texts << label->text();
-    } else if (auto* button = qobject_cast<QAbstractButton*>(Widget)) {
-        texts << button->text();
-    } else if (auto* group = qobject_cast<QGroupBox*>(Widget)) {
-        texts << group->title();
-    } else if (auto* tabs = qobject_cast<QTabBar*>(Widget)) {
-        for (int i = 0; i < tabs->count(); ++i) {
-            if (tabs->isTabVisible(i)) {
-                texts << tabs->tabText(i);
+    QStringList WantingPieces(const QStringList& Pieces) const override {
+        QStringList found;
+        bool inside = false;
+        for (const QString& piece : Pieces) {
+            const QString text = PlainShownText(piece);
+            if (!inside && !text.isEmpty() && !Accepts(text)) {
+                found << piece;
             }
-        }
-    } else if (auto* combo = qobject_cast<QComboBox*>(Widget)) {
-        if (!combo->isEditable()) {
-            texts << combo->currentText();
-        }
-    } else {
-        const QVariant caption = Widget->property("Caption");
-        if (caption.typeId() == QMetaType::QString) {
-            texts << caption.toString();
-        }
-    }
-    return texts;
-}
-
-// A paint device that keeps the texts painted on it and draws nothing: what a widget shows of
-// the texts it paints itself (grid cells, tabs, tool-bar captions), read as it paints them.
-class TTextRecordingEngine : public QPaintEngine {
-public:
-    TTextRecordingEngine() : QPaintEngine(QPaintEngine::AllFeatures) {}
-    bool begin(QPaintDevice*) override { return true; }
-    bool end() override { return true; }
-    void updateState(const QPaintEngineState&) override {}
-    void drawPixmap(const QRectF&, const QPixmap&, const QRectF&) override {}
-    void drawImage(const QRectF&, const QImage&, const QRectF&, Qt::ImageConversionFlags) override {}
-    void drawTiledPixmap(const QRectF&, const QPixmap&, const QPointF&) override {}
-    void drawRects(const QRectF*, int) override {}
-    void drawRects(const QRect*, int) override {}
-    void drawLines(const QLineF*, int) override {}
-    void drawLines(const QLine*, int) override {}
-    void drawEllipse(const QRectF&) override {}
-    void drawEllipse(const QRect&) override {}
-    void drawPath(const QPainterPath&) override {}
-    void drawPoints(const QPointF*, int) override {}
-    void drawPoints(const QPoint*, int) override {}
-    void drawPolygon(const QPointF*, int, PolygonDrawMode) override {}
-    void drawPolygon(const QPoint*, int, PolygonDrawMode) override {}
-    void drawTextItem(const QPointF&, const QTextItem& Item) override { Texts << Item.text(); }
-    Type type() const override { return QPaintEngine::User; }
-
-    QStringList Texts;
-};
-
-class TTextRecorder : public QPaintDevice {
-public:
-    explicit TTextRecorder(QSize Size) : FSize(Size) {}
-    QPaintEngine* paintEngine() const override { return &FEngine; }
-    QStringList Texts() const { return FEngine.Texts; }
-
-protected:
-    int metric(PaintDeviceMetric Metric) const override {
-        switch (Metric) {
-            case PdmWidth:
-                return FSize.width();
-            case PdmHeight:
-                return FSize.height();
-            case PdmWidthMM:
-                return FSize.width() * 254 / 960;
-            case PdmHeightMM:
-                return FSize.height() * 254 / 960;
-            case PdmNumColors:
-                return INT_MAX;
-            case PdmDepth:
-                return 32;
-            case PdmDpiX:
-            case PdmDpiY:
-            case PdmPhysicalDpiX:
-            case PdmPhysicalDpiY:
-                return 96;
-            case PdmDevicePixelRatio:
-                return 1;
-            case PdmDevicePixelRatioScaled:
-                return int(devicePixelRatioFScale());
-            default:
-                return 0;
-        }
-    }
-
-private:
-    QSize FSize;
-    mutable TTextRecordingEngine FEngine;
-};
-
-bool Marked(const QString& Raw) {
-    static const QRegularExpression tags(QStringLiteral("<[^>]*>|&nbsp;"));
-    QString text = Raw;
-    text.remove(tags);
-    text = text.trimmed();
-    return text.isEmpty() || text.contains(KOpen) || Untranslated(text);
-}
-
-// The texts Widget paints itself (its children aside) that are not marked. A text wrapped over
-// lines, or drawn a letter a line, comes in pieces: those between its marks are marked too; a
-// piece cut short ("…") ends what it began.
-QStringList UnmarkedPainted(QWidget* Widget) {
-    TTextRecorder recorder(Widget->size());
-    Widget->render(&recorder, QPoint(), QRegion(), QWidget::RenderFlags());
-    QStringList found;
-    bool inside = false;
-    for (const QString& piece : recorder.Texts()) {
-        if (!inside && !Marked(piece)) {
-            found << piece;
-        }
-        for (const QChar c : piece) {
-            if (c == KOpen.front()) {
-                inside = true;
-            } else if (c == KClose.front()) {
+            for (const QChar c : piece) {
+                if (c == KOpen.front()) {
+                    inside = true;
+                } else if (c == KClose.front()) {
+                    inside = false;
+                }
+            }
+            if (piece.endsWith(QChar(0x2026))) {
                 inside = false;
             }
         }
-        if (piece.endsWith(QChar(0x2026))) {
-            inside = false;
-        }
+        return found;
     }
-    return found;
-}
-
-// The visible items of a menu and of its sub-menus that are not marked.
-QStringList UnmarkedItems(QMenu* Menu) {
-    QStringList found;
-    for (QAction* action : Menu->actions()) {
-        if (action->isSeparator() || !action->isVisible()) {
-            continue;
-        }
-        if (!Marked(action->text())) {
-            found << QStringLiteral("menu %1: \"%2\"").arg(Menu->objectName(), action->text());
-        }
-        if (action->menu() && action->menu() != Menu) {
-            found << UnmarkedItems(action->menu());
-        }
-    }
-    return found;
-}
-
-// Every visible text under Root that is not marked, as "Class Name: text".
-QStringList UnmarkedTexts(QWidget* Root) {
-    QStringList found;
-    static const QRegularExpression tags(QStringLiteral("<[^>]*>|&nbsp;"));
-    if (Root->isWindow() && !Marked(Root->windowTitle())) {
-        found << QStringLiteral("title %1: \"%2\"").arg(Root->objectName(), Root->windowTitle());
-    }
-    for (QWidget* widget : Root->findChildren<QWidget*>()) {
-        if (!widget->isVisible()) {
-            continue;
-        }
-        // A notebook page's caption is its name, never shown.
-        if (QLatin1String(widget->metaObject()->className()) == QLatin1String("TRWPage")) {
-            continue;
-        }
-        const QStringList shown = ShownTexts(widget);
-        for (const QString& raw : shown) {
-            QString text = raw;
-            text.remove(tags);
-            text = text.trimmed();
-            if (!text.isEmpty() && !text.contains(KOpen) && !Untranslated(text)) {
-                found << QStringLiteral("%1 %2: \"%3\"")
-                             .arg(QString::fromLatin1(widget->metaObject()->className()),
-                                  widget->objectName(), raw);
-            }
-        }
-        // What it paints besides (grid cells, tabs, captions drawn in place), once.
-        for (const QString& piece : UnmarkedPainted(widget)) {
-            if (!shown.contains(piece)) {
-                found << QStringLiteral("%1 %2 paints \"%3\"")
-                             .arg(QString::fromLatin1(widget->metaObject()->className()),
-                                  widget->objectName(), piece);
-            }
-        }
-    }
-    return found;
-}
+};
 
 // The edition's grey of pages, dialogs and panels: RGB 215, 215, 215.
 const QColor KEditionGrey(215, 215, 215);
@@ -361,25 +151,14 @@ TEST(EditionLookE2E, EditionColoursOneTitleAndShippedPictures) {
     // The predefined settings dialog is looked at and closed; Yes or OK to any question.
     bool predefinedSeen = false;
     // In the pseudo-language every dialog and message box is read, then closed without acting.
-    bool pseudoOn = false;
-    QStringList dialogTexts;
+    const TMarkedJudge judge;
+    TTextFindings unmarked;
+    QString dialogAction;  // the action whose dialogs are read, empty while none is
     QTimer answer;
     QObject::connect(&answer, &QTimer::timeout, [&] {
         QWidget* modal = QApplication::activeModalWidget();
-        if (pseudoOn && modal) {
-            Binder->ForceBindingEvents(QString());
-            dialogTexts << UnmarkedTexts(modal);
-            for (const char* name : {"No", "Cancel", "OK", "Close"}) {
-                if (auto* button = modal->findChild<QPushButton*>(QLatin1String(name))) {
-                    button->click();
-                    return;
-                }
-            }
-            if (auto* dialog = qobject_cast<QDialog*>(modal)) {
-                dialog->reject();
-            } else {
-                modal->close();
-            }
+        if (!dialogAction.isEmpty() && modal) {
+            ReadAndDismiss(modal, judge, unmarked, dialogAction);
             return;
         }
         if (auto* dialog = qobject_cast<TDlgPredefinedSettings*>(modal)) {
@@ -456,57 +235,9 @@ TEST(EditionLookE2E, EditionColoursOneTitleAndShippedPictures) {
         }
         Common->GnuGetText().SetLocaleDir(pseudo.path());
         controller->Action("ActLanguageRussian")->Execute();
-        QStringList unmarked;
-        const auto look = [&](const QString& Where) {
-            // What the main tick shows of the variables, as after its next run.
-            Binder->ForceBindingEvents(QString());
-            QApplication::processEvents();
-            for (const QString& text : UnmarkedTexts(form)) {
-                const QString line = text + QStringLiteral("  (") + Where + QLatin1Char(')');
-                if (!unmarked.contains(text)) {
-                    unmarked << text;
-                    failures << line;
-                }
-            }
-        };
-        look(QStringLiteral("start"));
-        auto* switcher = dynamic_cast<TViewSwitcher*>(ViewSwitcher);
-        QStringList views;
-        for (const auto& info : switcher->ViewInfos()) {
-            views << info->ViewName;
-        }
-        for (const QString& view : views) {
-            switcher->ChangeView(view, nullptr, true);
-            look(view);
-        }
-        // Every tab of the ribbon, with its tool bars and buttons.
-        TAdvToolBarPager* pager = form->MainPager();
-        for (int i = 0; i < pager->PageCount(); ++i) {
-            if (pager->Pages(i)->TabVisible() && pager->SetActivePageIndex(i)) {
-                look(QStringLiteral("ribbon tab ") + pager->Pages(i)->objectName());
-            }
-        }
-        // Every group of the readings panel, whichever the controller would show.
-        TCtlReadingsPanelGrid* readings = startup->ReadingsPanel();
-        for (const char* name : ReadingsPanelGroupNames) {
-            readings->ShowReadingsPanel(QLatin1String(name), true);
-        }
-        readings->GridData()->FUpdateGridRequired = true;
-        readings->GridData()->CheckAndUpdateGrid();
-        look(QStringLiteral("every readings group"));
-        // The menus the ribbon's buttons and the pages open.
-        for (QWidget* widget : QApplication::allWidgets()) {
-            auto* menu = qobject_cast<QMenu*>(widget);
-            if (!menu) {
-                continue;
-            }
-            for (const QString& text : UnmarkedItems(menu)) {
-                if (!unmarked.contains(text)) {
-                    unmarked << text;
-                    failures << text;
-                }
-            }
-        }
+        ShowEveryPart(form, startup,
+                      [&](const QString& Where) { unmarked.Add(WantingTexts(form, judge), Where); });
+        unmarked.Add(WantingMenuItems(judge), QStringLiteral("menus"));
         // The texts the technicians found in English, among them.
         const auto shows = [&](const char* Name, const char* Text) {
             QString shown;
@@ -532,21 +263,13 @@ TEST(EditionLookE2E, EditionColoursOneTitleAndShippedPictures) {
         shows("MnIErrorSettings", "Action settings");
         // The dialogs of the ribbon, read while they are up (and their warnings where they need a
         // controller).
-        pseudoOn = true;
-        for (const char* action :
-             {"ActPredefinedSettingsLoad", "ActDlgErrorsActions", "ActDlgConfigBanks", "ActDlgCleanGasInj",
-              "ActDlgBreaker", "ActDlgCarInfo", "ActDlgSubstractValDI", "ActDlgEmulManualMode"}) {
+        for (const char* action : RibbonDialogActions()) {
+            dialogAction = QLatin1String(action);
             controller->Action(action)->Execute();
             QApplication::processEvents();
-            for (const QString& text : dialogTexts) {
-                if (!unmarked.contains(text)) {
-                    unmarked << text;
-                    failures << text + QStringLiteral("  (") + QLatin1String(action) + QLatin1Char(')');
-                }
-            }
-            dialogTexts.clear();
         }
-        pseudoOn = false;
+        dialogAction.clear();
+        failures << unmarked.Lines();
         // Back to English for the close.
         controller->Action("ActLanguageEnglish")->Execute();
         scenarioDone = true;
