@@ -1,6 +1,7 @@
 #include "CommunicatorBase.h"
 
 #include "Lib.Logging.h"
+#include "Lib.Translate.h"
 #include "Lib.Types.h"
 
 #include <array>
@@ -306,7 +307,7 @@ void TCommunicatorBaseImpl::Open() {
         if (!configured) {
             Close();
             throw ECommunicatorError(
-                Format(QStringLiteral("Error while opening port %s [CommState]"), {FCommDevice}));
+                Format(Translate("Error while opening port %s [CommState]"), {FCommDevice}));
         }
     });
 }

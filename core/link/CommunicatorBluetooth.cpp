@@ -2,6 +2,7 @@
 
 #include "Lib.Clock.h"
 #include "Lib.Logging.h"
+#include "Lib.Translate.h"
 #include "RegCompVerInfo.h"
 
 #include <algorithm>
@@ -121,7 +122,7 @@ void TCommunicatorBluetooth::InternalOpen() {
     }
     if (!socket || !socket->IsConnected()) {
         throw ECommunicatorError(
-            Format(QStringLiteral("Error while opening connection to: %s"), {FCurrentDevice->Name}));
+            Format(Translate("Error while opening connection to: %s"), {FCurrentDevice->Name}));
     }
     FSocket = std::move(socket);
     FInternalBuffer.clear();

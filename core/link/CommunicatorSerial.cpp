@@ -205,7 +205,7 @@ void TCommunicatorSerial::RaiseOpenError(const QString& Path, int Code, const QS
     }
     qCWarning(lcLink, "Port %s did not open: %s", qUtf8Printable(Path), qUtf8Printable(Text));
     throw ECommunicatorError(
-        Format(QStringLiteral("Error while opening port %s [code %d]:\r\n%s"), {Path, Code, Text}), Code,
+        Format(Translate("Error while opening port %s [code %d]:\r\n%s"), {Path, Code, Text}), Code,
         OpenRemedy(Code, QFile::encodeName(Path)));
 }
 

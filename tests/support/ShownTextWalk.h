@@ -26,17 +26,18 @@
 #include <QFile>
 #include <QGroupBox>
 #include <QHash>
-#include <QPushButton>
-#include <QSet>
 #include <QLabel>
 #include <QMenu>
 #include <QPaintEngine>
+#include <QPushButton>
 #include <QRegularExpression>
+#include <QSet>
 #include <QTabBar>
 #include <QTabWidget>
 
 #include <climits>
 #include <functional>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -200,13 +201,19 @@ inline QStringList ShownTexts(QWidget* Widget) {
 }
 
 // A paint device that keeps the texts painted on it and draws nothing: what a widget shows of
-// the texts it paints itself (grid cells, tabs, tool-bar captions), read as it paints them.
+// the texts it paints itself (grid cells, tabs, tool-bar captions), read as it paints them. A text
+// comes in runs of one script each ("P" and "сист" of "Pсист"): a run that goes on where the one
+// before it ended, on its line, is kept with it.
 class TTextRecordingEngine : public QPaintEngine {
 public:
     TTextRecordingEngine() : QPaintEngine(QPaintEngine::AllFeatures) {}
     bool begin(QPaintDevice*) override { return true; }
     bool end() override { return true; }
-    void updateState(const QPaintEngineState&) override {}
+    void updateState(const QPaintEngineState& State) override {
+        if (State.state() & QPaintEngine::DirtyTransform) {
+            FEnd.reset();
+        }
+    }
     void drawPixmap(const QRectF&, const QPixmap&, const QRectF&) override {}
     void drawImage(const QRectF&, const QImage&, const QRectF&, Qt::ImageConversionFlags) override {}
     void drawTiledPixmap(const QRectF&, const QPixmap&, const QPointF&) override {}
@@ -221,10 +228,20 @@ public:
     void drawPoints(const QPoint*, int) override {}
     void drawPolygon(const QPointF*, int, PolygonDrawMode) override {}
     void drawPolygon(const QPoint*, int, PolygonDrawMode) override {}
-    void drawTextItem(const QPointF&, const QTextItem& Item) override { Texts << Item.text(); }
+    void drawTextItem(const QPointF& At, const QTextItem& Item) override {
+        if (FEnd && !Texts.isEmpty() && qAbs(At.y() - FEnd->y()) < 0.5 && qAbs(At.x() - FEnd->x()) < 1.0) {
+            Texts.last() += Item.text();
+        } else {
+            Texts << Item.text();
+        }
+        FEnd = QPointF(At.x() + Item.width(), At.y());
+    }
     Type type() const override { return QPaintEngine::User; }
 
     QStringList Texts;
+
+private:
+    std::optional<QPointF> FEnd;  // where the last run ended, on its line
 };
 
 class TTextRecorder : public QPaintDevice {
@@ -283,7 +300,8 @@ inline QStringList WantingItems(QMenu* Menu, const TTextJudge& Judge) {
         }
         const QString text = PlainShownText(action->text());
         if (!text.isEmpty() && !Judge.Accepts(text)) {
-            found << QStringLiteral("menu %1: \"%2\"%3").arg(Menu->objectName(), action->text(), Judge.Why(text));
+            found << QStringLiteral("menu %1: \"%2\"%3")
+                         .arg(Menu->objectName(), action->text(), Judge.Why(text));
         }
         if (action->menu() && action->menu() != Menu) {
             found << WantingItems(action->menu(), Judge);
@@ -298,7 +316,8 @@ inline QStringList WantingTexts(QWidget* Root, const TTextJudge& Judge) {
     QStringList found;
     const QString title = PlainShownText(Root->windowTitle());
     if (Root->isWindow() && !title.isEmpty() && !Judge.Accepts(title)) {
-        found << QStringLiteral("title %1: \"%2\"%3").arg(Root->objectName(), Root->windowTitle(), Judge.Why(title));
+        found << QStringLiteral("title %1: \"%2\"%3")
+                     .arg(Root->objectName(), Root->windowTitle(), Judge.Why(title));
     }
     for (QWidget* widget : Root->findChildren<QWidget*>()) {
         if (!widget->isVisible()) {
@@ -308,8 +327,8 @@ inline QStringList WantingTexts(QWidget* Root, const TTextJudge& Judge) {
         if (QLatin1String(widget->metaObject()->className()) == QLatin1String("TRWPage")) {
             continue;
         }
-        const QString name =
-            QStringLiteral("%1 %2").arg(QString::fromLatin1(widget->metaObject()->className()), widget->objectName());
+        const QString name = QStringLiteral("%1 %2").arg(
+            QString::fromLatin1(widget->metaObject()->className()), widget->objectName());
         const QStringList shown = ShownTexts(widget);
         for (const QString& raw : shown) {
             const QString text = PlainShownText(raw);
@@ -322,7 +341,8 @@ inline QStringList WantingTexts(QWidget* Root, const TTextJudge& Judge) {
         const QString own = shown.join(QLatin1Char('\n'));
         for (const QString& piece : Judge.WantingPieces(PaintedTexts(widget))) {
             if (!own.contains(piece.trimmed())) {
-                found << QStringLiteral("%1 paints \"%2\"%3").arg(name, piece, Judge.Why(PlainShownText(piece)));
+                found << QStringLiteral("%1 paints \"%2\"%3")
+                             .arg(name, piece, Judge.Why(PlainShownText(piece)));
             }
         }
     }
@@ -344,7 +364,8 @@ inline QStringList WantingMenuItems(const TTextJudge& Judge) {
 // Brings each tab of the tab pagers and tab widgets shown under Root forward in turn, a tab's own
 // tabs too, and calls Look with the tab's caption after each; the tab shown first is shown again
 // afterwards.
-inline void ShowEveryTab(QWidget* Root, const QString& Where, const std::function<void(const QString& Where)>& Look) {
+inline void ShowEveryTab(QWidget* Root, const QString& Where,
+                         const std::function<void(const QString& Where)>& Look) {
     // Only the outermost ones under Root: those inside a tab's page are walked with that tab.
     const auto outermost = [Root](QWidget* W) {
         for (QWidget* p = W->parentWidget(); p && p != Root; p = p->parentWidget()) {
@@ -394,7 +415,8 @@ inline void ShowEveryTab(QWidget* Root, const QString& Where, const std::functio
 // of the view switcher with each tab on it, each sub-view of a split page, every tab of the ribbon,
 // and every group of the readings panel (whichever the controller would show). Look reads what
 // the main tick would show of the variables by then.
-inline void ShowEveryPart(TFormMainOrvex* Form, TStartup* Startup, const std::function<void(const QString& Where)>& Look) {
+inline void ShowEveryPart(TFormMainOrvex* Form, TStartup* Startup,
+                          const std::function<void(const QString& Where)>& Look) {
     const auto look = [&Look](const QString& Where) {
         Binder->ForceBindingEvents(QString());
         QApplication::processEvents();
@@ -442,8 +464,9 @@ inline void ShowEveryPart(TFormMainOrvex* Form, TStartup* Startup, const std::fu
 // controller), by their actions.
 inline const std::vector<const char*>& RibbonDialogActions() {
     static const std::vector<const char*> actions = {
-        "ActPredefinedSettingsLoad", "ActDlgErrorsActions", "ActDlgConfigBanks",    "ActDlgCleanGasInj",
-        "ActDlgBreaker",             "ActDlgCarInfo",       "ActDlgSubstractValDI", "ActDlgEmulManualMode"};
+        "ActPredefinedSettingsLoad", "ActDlgErrorsActions", "ActDlgConfigBanks",
+        "ActDlgCleanGasInj",         "ActDlgBreaker",       "ActDlgCarInfo",
+        "ActDlgSubstractValDI",      "ActDlgEmulManualMode"};
     return actions;
 }
 
@@ -467,7 +490,8 @@ private:
 
 // Reads the modal dialog Modal as it shows now (the variables' latest values bound) into
 // Findings, then closes it without acting: by No, Cancel, OK or Close where it has one.
-inline void ReadAndDismiss(QWidget* Modal, const TTextJudge& Judge, TTextFindings& Findings, const QString& Where) {
+inline void ReadAndDismiss(QWidget* Modal, const TTextJudge& Judge, TTextFindings& Findings,
+                           const QString& Where) {
     Binder->ForceBindingEvents(QString());
     Findings.Add(WantingTexts(Modal, Judge), Where);
     for (const char* name : {"No", "Cancel", "OK", "Close"}) {

@@ -31,6 +31,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <cstring>
 
 namespace {
 
@@ -41,6 +42,7 @@ class TRussianJudge : public TTextJudge {
 public:
     TRussianJudge() {
         static const QRegularExpression latin(QStringLiteral("[A-Za-z]{2,}"));
+        static const QRegularExpression cyrillic(QStringLiteral("\\p{Cyrillic}"));
         for (const char* domain : {"Darudedo", "Duvivuzuda"}) {
             const auto entries = ReadCatalogue(QStringLiteral(ORVEX_LOCALE_TEMPLATE_DIR "/ru/") +
                                                QLatin1String(domain) + QStringLiteral(".po"));
@@ -53,8 +55,14 @@ public:
                     FTranslations.insert(line, russian.trimmed());
                     FKeys.insert(Squeezed(line), line);
                 }
-                for (auto words = latin.globalMatch(russian); words.hasNext();) {
-                    FLatinKept.insert(words.next().captured());
+                for (const QString& line : Lines(russian)) {
+                    FRussian.insert(line);
+                }
+                // The Latin words a Russian text of the catalogue keeps.
+                if (cyrillic.match(russian).hasMatch()) {
+                    for (auto words = latin.globalMatch(russian); words.hasNext();) {
+                        FLatinKept.insert(words.next().captured());
+                    }
                 }
             }
         }
@@ -79,7 +87,8 @@ public:
                 continue;
             }
             if (FTranslations.contains(line)) {
-                return QStringLiteral(" - shown in English, the catalogue has \"%1\"").arg(FTranslations.value(line));
+                return QStringLiteral(" - shown in English, the catalogue has \"%1\"")
+                    .arg(FTranslations.value(line));
             }
             const QString key = FKeys.value(Squeezed(line));
             if (!key.isEmpty()) {
@@ -91,7 +100,8 @@ public:
     }
 
 private:
-    // A message's lines, each without the blanks around it; the empty ones left out. A text drawn a letter a line is one word.
+    // A message's lines, each without the blanks around it; the empty ones left out. A text drawn a letter a
+    // line is one word.
     static QStringList Lines(const QString& Text) {
         QStringList lines;
         bool letters = true;
@@ -116,19 +126,37 @@ private:
                       : QStringList();
     }
 
+    // The system's own messages (why a port did not open), as the system gives them.
+    static const QSet<QString>& SystemMessages() {
+        static const QSet<QString> messages = [] {
+            QSet<QString> all;
+            for (int code = 1; code < 134; ++code) {
+                all.insert(QString::fromLocal8Bit(std::strerror(code)));
+            }
+            return all;
+        }();
+        return messages;
+    }
+
     bool LineAccepted(const QString& Line) const {
         static const QRegularExpression latin(QStringLiteral("[A-Za-z]{2,}"));
-        // A file's path (a missing component's folder) stays as it is.
-        static const QRegularExpression path(QStringLiteral("^[/\\\\]"));
+        // A file's path (a missing component's folder, a port) stays as it is.
+        static const QRegularExpression path(QStringLiteral("(^|\\s)[/\\\\]\\S*"));
         // So do a model code ("MX-112") and the keys of a short-cut, in any text.
         static const QRegularExpression model(QStringLiteral("\\b[A-Z]+-\\d+\\b"));
-        static const QStringList keys = {QStringLiteral("Ctrl"), QStringLiteral("Shift"), QStringLiteral("Alt")};
-        if (NeedsNoTranslation(Line) || path.match(Line).hasMatch()) {
+        static const QStringList keys = {QStringLiteral("Ctrl"), QStringLiteral("Shift"),
+                                         QStringLiteral("Alt")};
+        if (NeedsNoTranslation(Line) || Line.startsWith(QLatin1Char('/')) ||
+            SystemMessages().contains(Line)) {
             return true;
         }
-        // A text the catalogue translates reads as its translation, which may keep it as it is.
+        // A text the catalogue translates reads as its translation, which may keep it as it is
+        // ("PIDs:" reads "PID:").
         if (FTranslations.contains(Line)) {
             return FTranslations.value(Line) == Line;
+        }
+        if (FRussian.contains(Line)) {
+            return true;
         }
         // Otherwise no word may be English but the program's title, its brand names and those
         // the Russian translations keep ("OBD"): a Russian text with an English word left in it
@@ -136,6 +164,7 @@ private:
         QString rest = Line;
         rest.remove(ProgramTitle());
         rest.remove(model);
+        rest.remove(path);
         for (auto words = latin.globalMatch(rest); words.hasNext();) {
             const QString word = words.next().captured();
             if (!FLatinKept.contains(word) && !keys.contains(word) && !Brands().contains(word) &&
@@ -149,6 +178,7 @@ private:
     bool FRead = true;
     QHash<QString, QString> FTranslations;  // each line of a translated text: the translation
     QHash<QString, QString> FKeys;          // the catalogue's texts by their squeezed form
+    QSet<QString> FRussian;                 // each line of a translation
     QSet<QString> FLatinKept;               // the Latin words the Russian translations keep
 };
 
@@ -214,7 +244,8 @@ TEST(RussianTextsE2E, EveryTextShownInRussianIsRussian) {
             return;
         }
         stage = QStringLiteral("pages");
-        ShowEveryPart(form, startup, [&](const QString& Where) { wanting.Add(WantingTexts(form, judge), Where); });
+        ShowEveryPart(form, startup,
+                      [&](const QString& Where) { wanting.Add(WantingTexts(form, judge), Where); });
         wanting.Add(WantingMenuItems(judge), QStringLiteral("menus"));
         for (const char* action : RibbonDialogActions()) {
             stage = QLatin1String(action);
@@ -249,13 +280,17 @@ TEST(RussianTextsE2E, EveryTextShownInRussianIsRussian) {
             notes << QStringLiteral("cannot write ") + ini.fileName();
             return;
         }
-        ini.write("[Settings]\r\nLanguage=ru\r\n[Preferences]\r\nGasEcuAutoConnect=1\r\nConfirmApplicationClose=1\r\n"
-                  "AskIfSaveSettings=0\r\nAskIfSaveRecorder=0\r\n");
+        ini.write(
+            "[Settings]\r\nLanguage=ru\r\n[Preferences]\r\nGasEcuAutoConnect=1\r\nConfirmApplicationClose=1\r\n"
+            "AskIfSaveSettings=0\r\nAskIfSaveRecorder=0\r\n");
         ini.close();
         if (auto* platform = dynamic_cast<TPlatformQt*>(PlatformUtil)) {
             platform->SetSerialPortSource([] {
-                return std::vector<TSerialPortRecord>{
-                    {QStringLiteral("ttyUSB7"), QStringLiteral("/nonexistent/ttyUSB7"), QStringLiteral("FT232R USB UART"), {}, FtdiVendorId}};
+                return std::vector<TSerialPortRecord>{{QStringLiteral("ttyUSB7"),
+                                                       QStringLiteral("/nonexistent/ttyUSB7"),
+                                                       QStringLiteral("FT232R USB UART"),
+                                                       {},
+                                                       FtdiVendorId}};
             });
         }
     };

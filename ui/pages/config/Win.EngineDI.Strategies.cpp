@@ -110,7 +110,7 @@ void TEngineDI::BuildAngleLayout(QWidget* Parent) {
     using namespace PageLayout;
     TAdvGroupBox* angle =
         Group(Parent, "GrBAngleGasDelay", QStringLiteral("Gas angle offset"), 2, 2, 392, 300);
-    SpeedButton(angle, "SpBAngleOffsetSimple", 8, 18, 120)->setText(QStringLiteral(".Simple"));
+    SpeedButton(angle, "SpBAngleOffsetSimple", 8, 18, 120)->setText(QStringLiteral("Simple"));
     // The map button takes the group's free room: its caption is long in some languages.
     SpeedButton(angle, "SpBAngleOffsetMap", 132, 18, 188)->setText(QStringLiteral("Gas angle offset map"));
     TRWNotebook* notebook = Notebook(angle, "NtBAngle", 4, 46, 384, 170, 0);
