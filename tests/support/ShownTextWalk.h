@@ -148,6 +148,10 @@ public:
     virtual QStringList WantingPieces(const QStringList& Pieces) const;
     // Why Text is wanting, appended to its finding (empty: nothing to add).
     virtual QString Why(const QString&) const { return {}; }
+    // Whether the hints of the controls (their tool tips) are read too, and whether Hint reads as
+    // it should.
+    virtual bool ReadsHints() const { return false; }
+    virtual bool AcceptsHint(const QString& Hint) const { return Accepts(Hint); }
 };
 
 // Text without its rich-text tags and the blanks around it.
@@ -334,6 +338,17 @@ inline QStringList WantingTexts(QWidget* Root, const TTextJudge& Judge) {
             const QString text = PlainShownText(raw);
             if (!text.isEmpty() && !Judge.Accepts(text)) {
                 found << QStringLiteral("%1: \"%2\"%3").arg(name, raw, Judge.Why(text));
+            }
+        }
+        if (Judge.ReadsHints()) {
+            // A hint's lines and paragraphs, each on its own.
+            QString hint = widget->toolTip();
+            hint.replace(QRegularExpression(QStringLiteral("<br\\s*/?>|</p>|\\|"),
+                                            QRegularExpression::CaseInsensitiveOption),
+                         QStringLiteral("\n"));
+            const QString text = PlainShownText(hint);
+            if (!text.isEmpty() && !Judge.AcceptsHint(text)) {
+                found << QStringLiteral("%1 hint: \"%2\"%3").arg(name, widget->toolTip(), Judge.Why(text));
             }
         }
         // What it paints besides (grid cells, tabs, captions drawn in place), once: the pieces

@@ -81,6 +81,14 @@ public:
         return true;
     }
 
+    // A hint written in Russian reads as Russian as a whole: it may quote car makes, tables and
+    // key names at length.
+    bool ReadsHints() const override { return true; }
+    bool AcceptsHint(const QString& Hint) const override {
+        static const QRegularExpression cyrillic(QStringLiteral("\\p{Cyrillic}"));
+        return cyrillic.match(Hint).hasMatch() || Accepts(Hint);
+    }
+
     QString Why(const QString& Text) const override {
         for (const QString& line : Lines(Text)) {
             if (LineAccepted(line)) {
@@ -142,8 +150,9 @@ private:
         static const QRegularExpression latin(QStringLiteral("[A-Za-z]{2,}"));
         // A file's path (a missing component's folder, a port) stays as it is.
         static const QRegularExpression path(QStringLiteral("(^|\\s)[/\\\\]\\S*"));
-        // So do a model code ("MX-112") and the keys of a short-cut, in any text.
-        static const QRegularExpression model(QStringLiteral("\\b[A-Z]+-\\d+\\b"));
+        // So do a model code ("MX-112"), a count with its unit ("4cyl") and the keys of a
+        // short-cut, in any text.
+        static const QRegularExpression model(QStringLiteral("\\b[A-Z]+-\\d+\\b|\\b\\d+[a-z]+\\b"));
         static const QStringList keys = {QStringLiteral("Ctrl"), QStringLiteral("Shift"),
                                          QStringLiteral("Alt")};
         if (NeedsNoTranslation(Line) || Line.startsWith(QLatin1Char('/')) ||
@@ -153,7 +162,7 @@ private:
         // A text the catalogue translates reads as its translation, which may keep it as it is
         // ("PIDs:" reads "PID:").
         if (FTranslations.contains(Line)) {
-            return FTranslations.value(Line) == Line;
+            return Lines(FTranslations.value(Line)).contains(Line);
         }
         if (FRussian.contains(Line)) {
             return true;
