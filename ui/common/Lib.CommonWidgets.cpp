@@ -119,12 +119,13 @@ void TInputBoxDialog::EditChange() {
 // --- widget translation
 
 namespace {
-// "Caption" is the in-house controls' caption where it is not their "text" too.
-// The state texts of a two-state action come last: setting one shows it as the action's text.
+// "Caption" is the in-house controls' caption where it is not their "text" too, "Hint" an
+// action's hint. The state texts of a two-state action come last: setting one shows it as the
+// action's text.
 const char* const TextProperties[] = {
-    "windowTitle",     "toolTip",          "statusTip",      "whatsThis",        "text",       "title",
-    "placeholderText", "prefix",           "suffix",         "specialValueText", "Caption",    "CaptionOn",
-    "CaptionOff",      "CaptionUnchecked", "CaptionChecked", "HintUnchecked",    "HintChecked"};
+    "windowTitle",     "toolTip",    "statusTip",        "whatsThis",        "text",          "title",
+    "placeholderText", "prefix",     "suffix",           "specialValueText", "Caption",       "Hint",
+    "CaptionOn",       "CaptionOff", "CaptionUnchecked", "CaptionChecked",   "HintUnchecked", "HintChecked"};
 
 // What Qt shows for an action's tool tip when none was set.
 QString ActionDerivedToolTip(const QString& Text) {

@@ -24,6 +24,9 @@ class QWidget;
 
 class TAction : public QAction {
     Q_OBJECT
+    // The hint is the action's own text: it is translated like its caption, though it may read
+    // the same as the caption (the tool tip Qt would derive from it, which follows the caption).
+    Q_PROPERTY(QString Hint READ Hint WRITE SetHint)
 public:
     using TExecuteEvent = std::function<void(QObject* Sender)>;
 
