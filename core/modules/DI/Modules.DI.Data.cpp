@@ -180,10 +180,12 @@ const TDIOscChannelType KChannelTypes[] = {
 // Any other type: the scale of type 0, without a name of its own.
 const TDIOscChannelType KOtherChannelType = {"", "", "", 20, 0.079};
 
+// Labels and hints pass through translation as they are set ("*" labels stay as they are); a
+// text composed of translated pieces comes back unchanged.
 void SetText(TVariable* V, const QString& Desc, const QString& Hint = QString()) {
-    V->PutVarDesc(Desc);
+    V->PutVarDesc(TranslateVariableText(Desc));
     if (!Hint.isEmpty()) {
-        V->PutVarHint(Hint);
+        V->PutVarHint(TranslateVariableText(Hint));
     }
 }
 
