@@ -376,11 +376,6 @@ void TPageModel::UpdateControlSize(QWidget*) {
 }
 
 void TPageModel::RetranslateUI() {
-    const auto hint = [this](const char* Name, const QString& Text) {
-        if (auto* w = findChild<QWidget*>(QLatin1String(Name))) {
-            w->setToolTip(Text);
-        }
-    };
     const auto chartHint = [this](const char* Name, const QString& Text) {
         if (QWidget* w = FCtlModel->Control(Name)) {
             w->setToolTip(Text);
@@ -396,10 +391,13 @@ void TPageModel::RetranslateUI() {
     chartHint("BtBModelManualRight", key.arg(::Translate("Move right"), ::Translate("Right")));
     chartHint("BtBEditManualAdd", key.arg(::Translate("Add point"), QStringLiteral("Insert")));
     chartHint("BtBEditManualRemove", key.arg(::Translate("Remove point"), QStringLiteral("Delete")));
-    hint("UpDModelTilt", QStringLiteral("%1 (%2 / %3)")
-                             .arg(::Translate("Model tilt"), ::Translate("PageUp"), ::Translate("PageDown")));
-    hint("UpDModelMove", QStringLiteral("%1 (Ctrl+%2 / Ctrl+%3)")
-                             .arg(::Translate("Model move"), ::Translate("PageUp"), ::Translate("PageDown")));
+    // Through the members: the page's panel lives in its host, out of reach of a search from here.
+    UpDModelTilt->setToolTip(
+        QStringLiteral("%1 (%2 / %3)")
+            .arg(::Translate("Model tilt"), ::Translate("PageUp"), ::Translate("PageDown")));
+    UpDModelMove->setToolTip(
+        QStringLiteral("%1 (Ctrl+%2 / Ctrl+%3)")
+            .arg(::Translate("Model move"), ::Translate("PageUp"), ::Translate("PageDown")));
     ChBIdleModelActive->setToolTip(::Translate("Idle model") + QStringLiteral(" (") + ::Translate("RPM") +
                                    QStringLiteral(" &lt;1200)"));
 }
