@@ -11,6 +11,7 @@
 #include "App.Startup.h"
 #include "Lib.BaseView.h"
 #include "Lib.Binder.h"
+#include "Lib.OrvexControllerVcl.h"
 #include "Lib.SplitView.h"
 #include "MainWindowScenario.h"
 #include "RwNotebook.h"
@@ -475,14 +476,54 @@ inline void ShowEveryPart(TFormMainOrvex* Form, TStartup* Startup,
     look(QStringLiteral("every readings group"));
 }
 
-// The ribbon's dialogs a technician opens OFF-LINE (some answer with a warning where they need a
-// controller), by their actions.
-inline const std::vector<const char*>& RibbonDialogActions() {
-    static const std::vector<const char*> actions = {
-        "ActPredefinedSettingsLoad", "ActDlgErrorsActions", "ActDlgConfigBanks",
-        "ActDlgCleanGasInj",         "ActDlgBreaker",       "ActDlgCarInfo",
-        "ActDlgSubstractValDI",      "ActDlgEmulManualMode"};
-    return actions;
+// Opens, one after the other, the dialogs a technician opens OFF-LINE by the main window's actions
+// (some answer with a warning where they need a controller), the recorder's search from the
+// recorder page. Opening names the action while its modal dialogs are up, for the test's reader of
+// modal dialogs (empty afterwards); a window the action leaves open beside the main one (the
+// search) is handed to ReadWindow, then closed.
+inline void OpenEveryDialog(QString& Opening, const std::function<void(QWidget* Window)>& ReadWindow) {
+    struct TStep {
+        const char* Page;  // the page shown first, nullptr for none
+        const char* Action;
+    };
+    static const TStep steps[] = {
+        {nullptr, "ActPredefinedSettingsLoad"},
+        {nullptr, "ActDlgErrorsActions"},
+        {nullptr, "ActDlgConfigBanks"},
+        {nullptr, "ActDlgCleanGasInj"},
+        {nullptr, "ActDlgBreaker"},
+        {nullptr, "ActDlgCarInfo"},
+        {nullptr, "ActDlgSubstractValDI"},
+        {nullptr, "ActDlgEmulManualMode"},
+        {nullptr, "ActRecorderSelectColors"},
+        {"ActRecorder", "ActRecorderSearch"},
+    };
+    const auto shownWindows = [] {
+        QList<QWidget*> windows;
+        for (QWidget* top : QApplication::topLevelWidgets()) {
+            if (top->isVisible() && !qobject_cast<QMenu*>(top)) {
+                windows << top;
+            }
+        }
+        return windows;
+    };
+    for (const TStep& step : steps) {
+        if (step.Page) {
+            OrvexControllerVcl->Action(step.Page)->Execute();
+        }
+        const QList<QWidget*> before = shownWindows();
+        Opening = QLatin1String(step.Action);
+        OrvexControllerVcl->Action(step.Action)->Execute();
+        QApplication::processEvents();
+        Opening.clear();
+        for (QWidget* window : shownWindows()) {
+            if (!before.contains(window)) {
+                Binder->ForceBindingEvents(QString());
+                ReadWindow(window);
+                window->close();
+            }
+        }
+    }
 }
 
 // What a check found wanting, each once, with where it was first met.

@@ -263,12 +263,9 @@ TEST(EditionLookE2E, EditionColoursOneTitleAndShippedPictures) {
         shows("MnIErrorSettings", "Action settings");
         // The dialogs of the ribbon, read while they are up (and their warnings where they need a
         // controller).
-        for (const char* action : RibbonDialogActions()) {
-            dialogAction = QLatin1String(action);
-            controller->Action(action)->Execute();
-            QApplication::processEvents();
-        }
-        dialogAction.clear();
+        OpenEveryDialog(dialogAction, [&](QWidget* Window) {
+            unmarked.Add(WantingTexts(Window, judge), Window->objectName());
+        });
         failures << unmarked.Lines();
         // Back to English for the close.
         controller->Action("ActLanguageEnglish")->Execute();

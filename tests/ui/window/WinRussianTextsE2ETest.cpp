@@ -256,11 +256,8 @@ TEST(RussianTextsE2E, EveryTextShownInRussianIsRussian) {
         ShowEveryPart(form, startup,
                       [&](const QString& Where) { wanting.Add(WantingTexts(form, judge), Where); });
         wanting.Add(WantingMenuItems(judge), QStringLiteral("menus"));
-        for (const char* action : RibbonDialogActions()) {
-            stage = QLatin1String(action);
-            OrvexControllerVcl->Action(action)->Execute();
-            QApplication::processEvents();
-        }
+        OpenEveryDialog(
+            stage, [&](QWidget* Window) { wanting.Add(WantingTexts(Window, judge), Window->objectName()); });
         // Once more after a switch to English and back.
         stage = QStringLiteral("pages");
         OrvexControllerVcl->Action("ActLanguageEnglish")->Execute();
