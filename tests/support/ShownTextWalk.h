@@ -21,6 +21,7 @@
 #include "Win.ReadingsGrid.h"
 #include "Win.ReadingsPanelCatalogue.h"
 
+#include <qcustomplot.h>
 #include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
@@ -174,8 +175,8 @@ inline QStringList TTextJudge::WantingPieces(const QStringList& Pieces) const {
     return wanting;
 }
 
-// What a technician reads of Widget itself: its caption, title, text, tab texts, or a choice
-// list's items (all of them: the list shows them when it opens).
+// What a technician reads of Widget itself: its caption, title, text, tab texts, a chart's axis
+// titles, or a choice list's items (all of them: the list shows them when it opens).
 inline QStringList ShownTexts(QWidget* Widget) {
     QStringList texts;
     if (auto* label = qobject_cast<QLabel*>(Widget)) {
@@ -188,6 +189,15 @@ inline QStringList ShownTexts(QWidget* Widget) {
         for (int i = 0; i < tabs->count(); ++i) {
             if (tabs->isTabVisible(i)) {
                 texts << tabs->tabText(i);
+            }
+        }
+    } else if (auto* chart = qobject_cast<QCustomPlot*>(Widget)) {
+        // A chart draws from its own buffer: its axes' titles are read from them.
+        for (QCPAxisRect* rect : chart->axisRects()) {
+            for (QCPAxis* axis : rect->axes()) {
+                if (axis->visible()) {
+                    texts << axis->label();
+                }
             }
         }
     } else if (auto* combo = qobject_cast<QComboBox*>(Widget)) {

@@ -1,12 +1,12 @@
 // labels: e2e
 // The whole program started in Russian, as a technician who chose Russian meets it: the question
-// about missing components and the failed connection at start, every page (each tab and sub-view),
-// panel, ribbon tab, readings group and menu, the ribbon's dialogs, all of it again after a switch
-// to English and back, and the question at close. Every
-// text shown must be Russian, read with the program's own catalogues: a text the Russian catalogue
-// translates but shown in English fails, and so does an English text it has no entry for (values,
-// units, names and debug mode's items aside; a Latin word stays only where a Russian translation of
-// the catalogue keeps it, as "OBD" does).
+// about missing components and the failed connection at start, every page (each tab and
+// sub-view), panel, ribbon tab, readings group and menu with their hints, the dialogs of the
+// ribbon and the recorder's search, all of it again after a switch to English and back, and the
+// question at close. Every text shown must be Russian, read with the program's own catalogues: a
+// text the Russian catalogue translates but shown in English fails, and so does an English text
+// it has no entry for (values, units, names and debug mode's items aside; a Latin word stays only
+// where a Russian translation of the catalogue keeps it, as "OBD" does).
 
 #include "App.Preferences.h"
 #include "App.Startup.h"
@@ -108,8 +108,8 @@ public:
     }
 
 private:
-    // A message's lines, each without the blanks around it; the empty ones left out. A text drawn a letter a
-    // line is one word.
+    // A message's lines, each without the blanks around it; the empty ones left out. A text drawn
+    // a letter a line is one word.
     static QStringList Lines(const QString& Text) {
         QStringList lines;
         bool letters = true;
@@ -225,9 +225,6 @@ TEST(RussianTextsE2E, EveryTextShownInRussianIsRussian) {
         }
         Binder->ForceBindingEvents(QString());
         wanting.Add(WantingTexts(modal, judge), stage);
-        if (auto* message = modal->findChild<QLabel*>(QStringLiteral("Message"))) {
-            questions << message->text();
-        }
         for (const char* name : {"Yes", "Cancel", "OK"}) {
             if (auto* button = modal->findChild<QPushButton*>(QLatin1String(name))) {
                 button->click();
