@@ -453,15 +453,22 @@ struct DroppedEditCase {
     TUnwrittenChanges Told;
 };
 
-struct PollingDroppedEdit : PollingOverALink, ::testing::WithParamInterface<DroppedEditCase> {
-    PollingDroppedEdit() {
+// The polling thread reads the configuration from its first connect on: it is made before the
+// thread starts and goes after it.
+struct WithConfig {
+    WithConfig() {
         config.SetPreventSaveIniFile(true);
         config.Preferences()->StoreClearInvalidGasMap(true);
+    }
+    TConfig config;
+};
+
+struct PollingDroppedEdit : WithConfig, PollingOverALink, ::testing::WithParamInterface<DroppedEditCase> {
+    PollingDroppedEdit() {
         rig.Manager->AddAfterAutoSaveHandler(TAfterAutoSaveEvent(this, &PollingDroppedEdit::OnAfterAutoSave));
     }
-    // The thread calls the handler below and reads the configuration: it ends before they go.
+    // The thread calls the handler below: it ends before the handler's data go.
     ~PollingDroppedEdit() override { rig.Manager->TimerThread->WaitFor(); }
-    TConfig config;
     // The invalid marks each autosave found, gas map and OSA tables.
     std::mutex Lock;
     std::vector<std::pair<int, int>> Marks;
