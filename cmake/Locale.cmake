@@ -24,6 +24,19 @@ function(orvex_compile_catalogues target source_dir output_dir)
             VERBATIM)
         list(APPEND outputs ${mo})
     endforeach()
+    # A template is only read by translators' tools: it is checked here, or a broken entry (a
+    # conflict resolved by hand) stays unseen until a translator merges it.
+    file(GLOB pot_files CONFIGURE_DEPENDS ${source_dir}/*.pot)
+    foreach(pot IN LISTS pot_files)
+        get_filename_component(domain ${pot} NAME_WE)
+        set(checked ${CMAKE_CURRENT_BINARY_DIR}/po/${target}/${domain}.pot.checked)
+        add_custom_command(OUTPUT ${checked}
+            COMMAND ${ORVEX_MSGFMT} --check-format --check-domain -o ${checked} ${pot}
+            DEPENDS ${pot}
+            COMMENT "Catalogue template ${domain}.pot"
+            VERBATIM)
+        list(APPEND outputs ${checked})
+    endforeach()
     add_custom_target(${target} ALL DEPENDS ${outputs})
 endfunction()
 
