@@ -1328,25 +1328,33 @@ void TDataRecorder::HandleThreadRequests() {
     }
 }
 
+int TDataRecorder::NextMarking(int From) const {
+    const int count = DataCount();
+    const TRecorderBlock* block = nullptr;
+    for (int p = std::max(From, 0); p < count; ++p) {
+        if (!block || p < block->StartIndex() || p >= block->StartIndex() + block->DataCount()) {
+            block = FindBlock(p);
+            if (!block) {
+                return -1;
+            }
+        }
+        if (block->Sample(p - block->StartIndex()).MarkingHere()) {
+            return p;
+        }
+    }
+    return -1;
+}
+
 bool TDataRecorder::GoToNextMarking() {
     if (Recording()) {
         return false;
     }
-    const int count = DataCount();
-    const TRecorderBlock* block = nullptr;
-    for (int p = FTrackerPosition + 1; p < count; ++p) {
-        if (!block || p < block->StartIndex() || p >= block->StartIndex() + block->DataCount()) {
-            block = FindBlock(p);
-            if (!block) {
-                return false;
-            }
-        }
-        if (block->Sample(p - block->StartIndex()).MarkingHere()) {
-            SetViewsReviewPosition(p, true);
-            return true;
-        }
+    const int p = NextMarking(FTrackerPosition + 1);
+    if (p < 0) {
+        return false;
     }
-    return false;
+    SetViewsReviewPosition(p, true);
+    return true;
 }
 
 bool TDataRecorder::GoToPreviousMarking() {
@@ -1387,36 +1395,22 @@ void TDataRecorder::RestoreMarkingsInUI() {
         FTrackerPositionChanged = true;
     };
     try {
-        // The marked samples, the first one included, in position order; Take answers whether to
-        // go on. Only the tracker follows them: the views are moved once, at the end (a review
-        // position per marking made every view sync and redraw its labels, for a place nobody sees).
-        const auto eachMarked = [this](const std::function<bool(int Position)>& Take) {
-            const int count = DataCount();
-            for (int p = 0; p < count;) {
-                const TRecorderBlock* block = FindBlock(p);
-                if (!block) {
-                    return;
-                }
-                const int end = std::min(block->StartIndex() + block->DataCount(), count);
-                for (; p < end; ++p) {
-                    if (block->Sample(p - block->StartIndex()).MarkingHere() && !Take(p)) {
-                        return;
-                    }
-                }
-            }
-        };
+        // The marked samples, the first one included, in position order. Only the tracker follows
+        // them: the views are moved once, at the end (a review position per marking made every
+        // view sync and redraw its labels, for a place nobody sees).
         qint64 total = 0;
-        eachMarked([&total](int) {
+        for (int p = NextMarking(0); p >= 0; p = NextMarking(p + 1)) {
             ++total;
-            return true;
-        });
+        }
         qint64 done = 0;
-        eachMarked([&](int Position) {
-            SetTrackerPosition(Position);
-            DisplayTrackerDataInUIState(Position, true);
+        for (int p = NextMarking(0); p >= 0; p = NextMarking(p + 1)) {
+            SetTrackerPosition(p);
+            DisplayTrackerDataInUIState(p, true);
             DeliverImmediate(KMarkingsAdd);
-            return ++done % KReplayProgressStep != 0 || !FOnReplayProgress || FOnReplayProgress(done, total);
-        });
+            if (++done % KReplayProgressStep == 0 && FOnReplayProgress && !FOnReplayProgress(done, total)) {
+                break;
+            }
+        }
     } catch (...) {
         finish();
         throw;

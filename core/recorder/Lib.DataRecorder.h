@@ -459,6 +459,8 @@ public:
     int DataCount() const { return FBuffer->DataCount(); }
     // The block holding Position (TRecorderBuffer::FindBlock); nullptr when none does.
     TRecorderBlock* FindBlock(int Position) const;
+    // The first marked sample at or after From; -1 when there is none.
+    int NextMarking(int From) const;
     TRecDataArray FindSample(int Position) const;
 
     // --- catalogue and lists
