@@ -7,6 +7,7 @@
 #include "AdvSmoothPopup.h"
 #include "AdvSmoothTabPager.h"
 #include "AdvStringGrid.h"
+#include "ResizeHelper.h"
 
 #include <QAbstractScrollArea>
 #include <QAction>
@@ -17,7 +18,6 @@
 #include <QDragMoveEvent>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QFontInfo>
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QHeaderView>
@@ -304,8 +304,6 @@ void TVclCommon::ResizeStringGridRowsEqualFont(QTableWidget* AGrid, int RowHeigh
 
 void TVclCommon::FitStringGridFixedRowFonts(TAdvStringGrid* AGrid) {
     const QFont base = AGrid->font();
-    const int pixels = QFontInfo(base).pixelSize();
-    const int smallest = std::max(1, (pixels * 2 + 2) / 3);
     for (int row = 0; row < std::min(AGrid->FixedRows(), AGrid->RowCount()); ++row) {
         for (int col = 0; col < AGrid->ColCount(); ++col) {
             QTableWidgetItem* item = AGrid->item(row, col);
@@ -316,12 +314,7 @@ void TVclCommon::FitStringGridFixedRowFonts(TAdvStringGrid* AGrid) {
             for (int c = col; c < col + std::max(1, AGrid->columnSpan(row, col)); ++c) {
                 room += AGrid->columnWidth(c);
             }
-            room -= 4;
-            QFont font = base;
-            for (int size = pixels;
-                 size > smallest && QFontMetrics(font).horizontalAdvance(item->text()) > room; --size) {
-                font.setPixelSize(size - 1);
-            }
+            const QFont font = TResizeHelper::WidthFittingFont(base, item->text(), room - 4);
             if (font == base) {
                 item->setData(Qt::FontRole, QVariant());
             } else {

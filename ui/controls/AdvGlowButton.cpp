@@ -1,8 +1,9 @@
 #include "AdvGlowButton.h"
 
+#include "ResizeHelper.h"
+
 #include <QAction>
 #include <QFocusEvent>
-#include <QFontInfo>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
@@ -278,18 +279,10 @@ QRect TAdvGlowButton::CaptionRect() const {
 }
 
 QFont TAdvGlowButton::CaptionFont() const {
-    QFont caption = font();
     if (FLayout == blGlyphTop || text().isEmpty()) {
-        return caption;
+        return font();
     }
-    const int room = CaptionRect().width();
-    const int pixels = QFontInfo(caption).pixelSize();
-    const int smallest = std::max(1, (pixels * 2 + 2) / 3);
-    for (int size = pixels; size > smallest && QFontMetrics(caption).horizontalAdvance(text()) > room;
-         --size) {
-        caption.setPixelSize(size - 1);
-    }
-    return caption;
+    return TResizeHelper::WidthFittingFont(font(), text(), CaptionRect().width());
 }
 
 QSize TAdvGlowButton::sizeHint() const {

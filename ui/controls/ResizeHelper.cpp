@@ -8,6 +8,7 @@
 
 #include <QCheckBox>
 #include <QEvent>
+#include <QFontInfo>
 #include <QFontMetrics>
 #include <QGroupBox>
 #include <QLabel>
@@ -404,6 +405,15 @@ void TResizeHelper::FitCaptionFont(QWidget* Control, int Height) {
     for (int size = std::abs(Height); size > smallest && !CaptionFits(Control); --size) {
         SetFontHeight(Control, -(size - 1));
     }
+}
+
+QFont TResizeHelper::WidthFittingFont(QFont Font, const QString& Text, int Width) {
+    const int pixels = QFontInfo(Font).pixelSize();
+    const int smallest = std::max(1, (pixels * 2 + 2) / 3);
+    for (int size = pixels; size > smallest && QFontMetrics(Font).horizontalAdvance(Text) > Width; --size) {
+        Font.setPixelSize(size - 1);
+    }
+    return Font;
 }
 
 void TResizeHelper::UpdateFont(TResizeInfo* Info) {

@@ -8,6 +8,7 @@
 // (UpdatePage). A font height follows the Delphi sign convention: negative is the character
 // height in pixels. Main thread only.
 
+#include <QFont>
 #include <QHash>
 #include <QObject>
 #include <QPointer>
@@ -135,6 +136,9 @@ public:
     // Lowers the font of a caption (label, check box, radio button, plain button, group title) that
     // would be cut at Height until it fits, by at most a third.
     static void FitCaptionFont(QWidget* Control, int Height);
+    // Font, lowered until Text fits Width pixels, by at most a third (as FitCaptionFont): for
+    // captions painted in a room of their own (grid headers, glow buttons, recorder names).
+    static QFont WidthFittingFont(QFont Font, const QString& Text, int Width);
 
 protected:
     bool eventFilter(QObject* Watched, QEvent* Event) override;

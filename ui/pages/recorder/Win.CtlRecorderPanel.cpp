@@ -546,17 +546,6 @@ QFont TCtlRecorderPanel::FittingNameFont(QFont Font, int BarHeight) {
     return Font;
 }
 
-QFont TCtlRecorderPanel::FittingWidthFont(QFont Font, const QString& Text, int Width) {
-    // The desktop's font is not the one the design was measured in: a name that would be cut takes
-    // the largest smaller font it fits in, down to two thirds, as the resize helper's captions do.
-    const int pixels = QFontInfo(Font).pixelSize();
-    const int smallest = std::max(1, (pixels * 2 + 2) / 3);
-    for (int size = pixels; size > smallest && QFontMetrics(Font).horizontalAdvance(Text) > Width; --size) {
-        Font.setPixelSize(size - 1);
-    }
-    return Font;
-}
-
 void TCtlRecorderPanel::SetNameFont(const TRecorderValueInfo& Info, const QFont& Font) {
     Info.BDesc->setProperty("NameFont", Font);
     SetDescText(Info, Info.BDesc->property("FullText").toString());
@@ -715,7 +704,9 @@ void TCtlRecorderPanel::SetDescText(const TRecorderValueInfo& Info, const QStrin
         Info.BDesc->property("ElidedText").toString() == Info.BDesc->text()) {
         return;
     }
-    const QFont font = FittingWidthFont(nameFont, Text, room);
+    // The desktop's font is not the one the design was measured in: a name that would be cut takes
+    // the largest smaller font it fits in.
+    const QFont font = TResizeHelper::WidthFittingFont(nameFont, Text, room);
     if (Info.BDesc->font() != font) {
         Info.BDesc->setFont(font);
     }

@@ -216,8 +216,6 @@ private:
     void ApplyFontSize(QWidget* W, int PointSize);
     // Font, lowered until a channel name's line fits a bar of BarHeight pixels.
     static QFont FittingNameFont(QFont Font, int BarHeight);
-    // Font, lowered until Text fits Width pixels, by at most a third.
-    static QFont FittingWidthFont(QFont Font, const QString& Text, int Width);
     // The font of the channel's name (kept in "NameFont"); a long name may take a smaller one.
     static void SetNameFont(const TRecorderValueInfo& Info, const QFont& Font);
     // The description in the name's font, or a smaller one it fits the button in; elided only when
